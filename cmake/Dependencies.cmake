@@ -1,0 +1,23 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg Test)
+find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+
+# Debian's mupdf.pc is incomplete: name every library the static archive needs.
+pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET
+  freetype2 harfbuzz libopenjp2 jbig2dec libjpeg zlib gumbo mujs)
+find_path(MUPDF_INCLUDE_DIR mupdf/fitz.h REQUIRED)
+find_library(MUPDF_LIB NAMES libmupdf.a mupdf REQUIRED)
+find_library(MUPDF_THIRD_LIB NAMES libmupdf-third.a mupdf-third REQUIRED)
+add_library(mupdf::mupdf STATIC IMPORTED)
+set_target_properties(mupdf::mupdf PROPERTIES
+  IMPORTED_LOCATION "${MUPDF_LIB}"
+  INTERFACE_INCLUDE_DIRECTORIES "${MUPDF_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${MUPDF_THIRD_LIB};PkgConfig::MUPDF_DEPS")
+
+find_package(GTest)
+find_package(benchmark)

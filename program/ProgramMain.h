@@ -1,0 +1,5 @@
+#pragma once
+
+// Runs the whole program: creates the Qt application and the application object, starts up,
+// runs the event loop and shuts down. Returns the process's exit code.
+int VorelProgramMain(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "program/ProgramMain.h"
+
+int main(int argc, char** argv) { return VorelProgramMain(argc, argv); }

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds VorelPDF into build/ (or $VOREL_BUILD_DIR).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VOREL_BUILD_DIR:-$top/build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
+jobs=$(nproc)
+cmake --build "$build" --parallel "$jobs"

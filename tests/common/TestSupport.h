@@ -1,0 +1,25 @@
+#pragma once
+// Helpers shared by the tests: fixture paths, temporary folders and running external checkers.
+
+#include <QString>
+#include <QStringList>
+
+namespace vtest {
+
+// Path of a file under tests/fixtures.
+QString Fixture(const QString& name);
+
+struct ProcessResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs an external program (qpdf, pdftotext, mutool ...) and waits for it, at most 60 s.
+ProcessResult RunTool(const QString& program, const QStringList& args);
+// TRUE when the program can be found on PATH.
+bool HaveTool(const QString& program);
+
+// Lets queued events and posted messages run until none are left (bounded).
+void ProcessEvents(int rounds = 10);
+
+} // namespace vtest
