@@ -29,6 +29,30 @@ function(vorel_subsystem name)
   set(VOREL_LIBRARIES ${VOREL_LIBRARIES} vorel_${name} CACHE INTERNAL "")
 endfunction()
 
+# Links the subsystem libraries up to and including the layer of `top` (bottom to top, in the
+# order they are declared), so a test of a low layer builds without the layers above it.
+function(vorel_link_upto target top)
+  set(libs "")
+  foreach(lib ${VOREL_LIBRARIES})
+    list(APPEND libs ${lib})
+    if(lib STREQUAL "vorel_${top}")
+      break()
+    endif()
+  endforeach()
+  string(JOIN "," joined ${libs})
+  if(joined)
+    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
+  endif()
+  target_link_libraries(${target} PRIVATE
+    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML CURL::libcurl
+    Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
+  if(TARGET vorel_resources)
+    target_link_libraries(${target} PRIVATE vorel_resources)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${target} PRIVATE ${VOREL_WARNINGS})
+endfunction()
+
 # Links every subsystem library into a program. The subsystems call each other through
 # registered interfaces, so the linker may need to revisit the archives.
 function(vorel_link_all target)

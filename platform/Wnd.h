@@ -103,6 +103,8 @@ protected:
     virtual void OnShowWindow(BOOL show, UINT status) {}
     // WM_COMMAND: routes the id through OnCmdMsg. Returns TRUE when handled.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // The handler-table form stays visible beside the message handler above.
+    using CCmdTarget::OnCommand;
     // Messages without a dedicated handler; registered with OnMessage, else 0.
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
     void OnMessage(UINT msg, MessageHandler fn) { m_messageMap[msg] = std::move(fn); }

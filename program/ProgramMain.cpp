@@ -1,12 +1,20 @@
 #include "program/ProgramMain.h"
 
-#include "platform/WinApp.h"
+#include "app/VorelPDFApp.h"
 
 #include <QApplication>
+
+std::unique_ptr<CVorelPDFApp> CreateVorelApp()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOREL_VERSION));
+    AppFactories factories;
+    FillAppFactories(factories);
+    return std::make_unique<CVorelPDFApp>(std::move(factories));
+}
 
 int VorelProgramMain(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    CWinApp app(QStringLiteral("Kestrionex"));
-    return app.Run();
+    auto app = CreateVorelApp();
+    return app->Run();
 }

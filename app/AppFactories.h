@@ -1,0 +1,54 @@
+#pragma once
+// What the upper layers hand to start-up: the document template, the main frame, the default
+// tool and sink, the modules and the About dialog. program/ fills one AppFactories, one line per
+// subsystem; start-up skips a step whose factory is missing.
+
+#include "app/ToolInterfaces.h"
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CWnd;
+class CVorelPDFApp;
+class IDocServices;
+class IPdfEngineDocument;
+
+// The application's document template: makes the document, its frame and view in a new tab.
+class IDocumentTemplate {
+public:
+    virtual ~IDocumentTemplate() = default;
+    // The document shown in the main frame's active view; null when none.
+    virtual IDocServices* GetActiveDocument() = 0;
+    // Opens a file as File > Open does (with its recent-file entry); null on failure (the
+    // document has shown its own error).
+    virtual IDocServices* OpenDocumentFile(const QString& path) = 0;
+    // Shows an already loaded engine document in a new window under that title; the document
+    // takes the engine document only when the result is not null. markModified: a new document
+    // that has never been saved.
+    virtual IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) = 0;
+    // File > New; null when not offered.
+    virtual IDocServices* NewDocument() { return nullptr; }
+};
+
+struct AppFactories {
+    std::function<std::unique_ptr<IDocumentTemplate>(CVorelPDFApp& app)> documentTemplate;
+    // Creates (not shows) the main frame; null on failure, which ends start-up.
+    std::function<CWnd*(CVorelPDFApp& app)> mainFrame;
+    // The default "Hand" tool and "Base" view-event sink.
+    std::function<IPDFTool*(IAppServices* host)> handTool;
+    std::function<std::unique_ptr<IViewEventSink>(IAppServices* host)> baseSink;
+    // The module factory table, in start-up order ("SelectText", "EditContent",
+    // "module_annotation", "Signature"); a factory may return null.
+    std::vector<std::function<IModule*(IAppServices* host)>> modules;
+    // Shows the About dialog modally over owner.
+    std::function<void(CWnd* owner)> showAbout;
+    // Attaches a popup window to the tool-pane button of a command (null detaches).
+    std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
+};
+
+// Filled by program/Subsystems.cpp.
+void FillAppFactories(AppFactories& factories);

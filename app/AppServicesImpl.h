@@ -1,0 +1,191 @@
+#pragma once
+// The registries and notification hub behind IAppServices. The application object derives from
+// it; tests use it on its own.
+
+#include "app/AppServices.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IDocumentTemplate;
+
+class CAppServices : public IAppServices {
+public:
+    CAppServices();
+    ~CAppServices() override;
+    CAppServices(const CAppServices&) = delete;
+    CAppServices& operator=(const CAppServices&) = delete;
+
+    void InitServices() override;
+    void ReleaseAll() override;
+
+    IDocServices* GetActiveDocument() override;
+    IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title) override;
+    IDocServices* CreateBlankDocument(float width, float height, int pageCount, const QString& title) override;
+    IDocServices* OpenDocument(const QString& path) override;
+
+    void RegisterTool(IPDFTool* tool) override { m_tools.push_back(tool); }
+    IPDFTool* GetCurrentTool() override { return m_currentTool; }
+    int SetCurrentTool(const char* name, int flag) override;
+    int SetCurrentToolObject(IPDFTool* tool, int flag) override;
+    IPDFTool* FindToolByName(const char* name) override;
+    int GetToolCount() override { return int(m_tools.size()); }
+    IPDFTool* GetTool(int index) override { return At(m_tools, index); }
+
+    void RegisterDocObserver(IPDFDocObserver* o) override { m_docObservers.push_back(o); }
+    int GetDocObserverCount() override { return int(m_docObservers.size()); }
+    IPDFDocObserver* GetDocObserver(int index) override { return At(m_docObservers, index); }
+    void RegisterPageEventSink(IPageEventSink* s) override { m_pageSinks.push_back(s); }
+    int GetPageEventSinkCount() override { return int(m_pageSinks.size()); }
+    IPageEventSink* GetPageEventSink(int index) override { return At(m_pageSinks, index); }
+    void RegisterDocEventSink(IDocEventSink* s) override { m_docSinks.push_back(s); }
+    int GetDocEventSinkCount() override { return int(m_docSinks.size()); }
+    IDocEventSink* GetDocEventSink(int index) override { return At(m_docSinks, index); }
+    void RegisterTextFormatSink(ITextFormatSink* s) override { m_textSinks.push_back(s); }
+    int GetTextFormatSinkCount() override { return int(m_textSinks.size()); }
+    ITextFormatSink* GetTextFormatSink(int index) override { return At(m_textSinks, index); }
+
+    void RegisterModule(IModule* m) override { m_modules.push_back(m); }
+    int GetModuleCount() override { return int(m_modules.size()); }
+    IModule* FindModuleByName(const char* name) override;
+    IModule* GetModule(int index) override { return At(m_modules, index); }
+
+    CBrxEdtFontManager* GetFontManager() override;
+
+    int RouteLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteLButtonUp(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteLButtonDblClk(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteMouseMove(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteRButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteRButtonUp(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
+    int RouteMouseWheel(CBrxEdtPage* page, ISelItem* entry, UINT flags, short delta, CPoint pt) override;
+
+    void RegisterViewEventSink(IViewEventSink* s) override { m_viewSinks.push_back(s); }
+    IViewEventSink* FindViewEventSink(const char* name) override;
+    IViewEventSink* GetCurrentToolEventSink() override;
+
+    void RegisterPageObjHandler(CPageObjHandler* h) override { m_pageObjHandlers.push_back(h); }
+    int GetPageObjHandlerCount() override { return int(m_pageObjHandlers.size()); }
+    CPageObjHandler* FindPageObjHandler(void* object) override;
+    CPageObjHandler* GetPageObjHandler(int index) override { return At(m_pageObjHandlers, index); }
+    CPageObjHandler* FindPageObjHandlerByType(int type) override;
+    void RegisterAnnotHandler(CAnnotHandler* h) override { m_annotHandlers.push_back(h); }
+    int GetAnnotHandlerCount() override { return int(m_annotHandlers.size()); }
+    CAnnotHandler* FindAnnotHandler(const QString& ownerName, void* annotation) override;
+    CAnnotHandler* GetAnnotHandler(int index) override { return At(m_annotHandlers, index); }
+    CAnnotHandler* FindAnnotHandlerByType(int type) override;
+    void RegisterSelectionHandler(ISelectionHandler* h) override { m_selectionHandlers.push_back(h); }
+    int GetSelectionHandlerCount() override { return int(m_selectionHandlers.size()); }
+    ISelectionHandler* GetSelectionHandler(int index) override { return At(m_selectionHandlers, index); }
+    ISelectionHandler* FindSelectionHandler(const char* name) override;
+
+    void RegisterSignatureFileSink(ISignatureFileSink* s) override { m_signatureSinks.push_back(s); }
+    void NotifySignatureFileChosen(const QString& path) override;
+
+    void SetSetting(int index, int value) override;
+    int GetSetting(int index) override;
+    void SetModeFlags(int flags) override { m_modeFlags = flags; }
+    int GetModeFlags() override { return m_modeFlags; }
+
+    void SetToolButtonPopup(UINT commandId, CWnd* popup) override;
+    void NotifyToolsFrameSize(int state) override;
+
+    // Removal (first equal entry; nothing when absent).
+    virtual void RemoveDocObserver(IPDFDocObserver* o) { RemoveFirst(m_docObservers, o); }
+    virtual void RemovePageEventSink(IPageEventSink* s) { RemoveFirst(m_pageSinks, s); }
+    virtual void RemoveDocEventSink(IDocEventSink* s) { RemoveFirst(m_docSinks, s); }
+
+    // Broadcasts, in registration order, over the listeners registered when the broadcast began.
+    virtual void NotifyCurrentPageChanged(int page);
+    virtual void NotifyPagesStamped(IDocServices* doc, const std::vector<int>& pages);
+    virtual void NotifyBeforeInsertPages(IDocServices* doc, int index, int count);
+    virtual void NotifyAfterInsertPages(IDocServices* doc, int index, int count);
+    virtual void NotifyBeforeDeletePages(IDocServices* doc, int first, int count);
+    virtual void NotifyAfterDeletePages(IDocServices* doc, int first, int count);
+    virtual void NotifyBeforeReplacePages(IDocServices* doc, int first, IPdfEngineDocument* src,
+                                          const std::vector<int>& pages);
+    virtual void NotifyAfterReplacePages(IDocServices* doc, int first, IPdfEngineDocument* src,
+                                         const std::vector<int>& pages);
+    virtual void NotifyBeforePagePair(IDocServices* doc, int a, int b);
+    virtual void NotifyAfterPagePair(IDocServices* doc, int a, int b);
+    virtual void NotifyBeforeRotatePage(IDocServices* doc, int page, int quarterTurns);
+    virtual void NotifyAfterRotatePage(IDocServices* doc, int page, int quarterTurns);
+    virtual void NotifyBeforeSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second);
+    virtual void NotifyAfterSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second);
+    virtual void NotifyBeforeExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target);
+    virtual void NotifyAfterExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target);
+    virtual void NotifySpareNoticeA(IDocServices* doc, int a, int b, int c);
+    virtual void NotifySpareNoticeB(IDocServices* doc, int a, int b, int c);
+    virtual void NotifyBeforeMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
+    virtual void NotifyAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
+    virtual void NotifySpareNoticeC(IDocServices* doc, int a, int b, int c, int d, int e);
+    void NotifyDocumentActivated(IDocServices* doc);
+    void NotifyDocumentDeactivated(IDocServices* doc);
+    void NotifyDocumentClosing(IDocServices* doc);
+    void NotifyBeforeSave(IDocServices* doc);
+    void NotifyAfterSave(IDocServices* doc);
+    void NotifyFontChanged(int fontIndex);
+    void NotifyFontSizeChanged(float points);
+    void NotifyAlignmentChanged(int alignment);
+    void NotifyItalicChanged(int on);
+    void NotifyBoldChanged(int on);
+    void NotifyUnderlineChanged(int on);
+    void NotifyTextColorChanged(COLORREF color);
+    void NotifyScriptModeChanged(int mode);
+    void NotifyDefaultFontChanged(int fontIndex);
+
+    // Start-up hands these in (Part of the application object's start-up).
+    void SetDocumentTemplate(std::unique_ptr<IDocumentTemplate> tmpl);
+    IDocumentTemplate* GetDocumentTemplate() const { return m_template.get(); }
+    // The default tool and sink, owned here until ReleaseAll.
+    void SetDefaultToolAndSink(IPDFTool* hand, std::unique_ptr<IViewEventSink> base);
+    void SetToolButtonPopupHandler(std::function<void(UINT, CWnd*)> fn) { m_toolButtonPopup = std::move(fn); }
+
+private:
+    template <class T> static T* At(const std::vector<T*>& v, int index)
+    {
+        return index >= 0 && index < int(v.size()) ? v[size_t(index)] : nullptr;
+    }
+    template <class T> static void RemoveFirst(std::vector<T*>& v, T* p)
+    {
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (*it == p) {
+                v.erase(it);
+                return;
+            }
+    }
+    // Calls fn on every non-null entry of a copy of the registry taken before the first call.
+    template <class T, class Fn> static void Broadcast(const std::vector<T*>& v, Fn fn)
+    {
+        const std::vector<T*> snapshot = v;
+        for (T* p : snapshot)
+            if (p)
+                fn(p);
+    }
+    template <class Fn> int Route(Fn fn);
+
+    std::vector<IPDFTool*> m_tools;
+    std::vector<IModule*> m_modules;
+    std::vector<IPDFDocObserver*> m_docObservers;
+    std::vector<IViewEventSink*> m_viewSinks;
+    std::vector<IPageEventSink*> m_pageSinks;
+    std::vector<IDocEventSink*> m_docSinks;
+    std::vector<ITextFormatSink*> m_textSinks;
+    std::vector<CPageObjHandler*> m_pageObjHandlers;
+    std::vector<CAnnotHandler*> m_annotHandlers;
+    std::vector<ISelectionHandler*> m_selectionHandlers;
+    std::vector<ISignatureFileSink*> m_signatureSinks;
+    IPDFTool* m_currentTool = nullptr;
+    IPDFTool* m_handTool = nullptr;
+    std::unique_ptr<IViewEventSink> m_baseSink;
+    std::unique_ptr<CBrxEdtFontManager> m_fontManager;
+    std::array<int, kSettingCells> m_cells;
+    int m_modeFlags = 0;
+    std::unique_ptr<IDocumentTemplate> m_template;
+    std::function<void(UINT, CWnd*)> m_toolButtonPopup;
+};
+
+// The services object of the running application (null when there is none).
+CAppServices* GetAppHub();

@@ -1,0 +1,47 @@
+#pragma once
+// Interface texts from the language file of the chosen language, falling back to the program's
+// own string table, dialog and menu resources. The file lies at <program dir>/lang/<folder>/
+// <file> (see LanguageTable), enciphered with RC4 under the key of the setting
+// "CmnSettings\Lan"/"LangKey". A language change is saved at once and shown after a restart.
+
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+class CWnd;
+class CMenu;
+class IPdfEngineXmlElement;
+
+constexpr const char* kLangSettingsSection = "CmnSettings\\Lan";
+constexpr const char* kDefaultLangKey = "Kx7mQw2Rt9Zb4e";
+
+// Start-up: loads the saved language once.
+void InitLanguage();
+// The saved language id (0 when none or the text has no leading number).
+int ReadLanguageIdSetting();
+int GetSavedLanguageId();
+// Saves id as the user's choice and makes it the current id.
+void SetLanguageId(int id);
+// The language whose texts are in use now (0: built-in texts).
+int GetCurrentLanguageId();
+// Loads the file of id. TRUE when its texts are in use; on failure the built-in texts stay and
+// the saved choice is left as it is.
+BOOL LoadLanguage(int id);
+QString GetLanguageFilePath(int id);
+// Deciphers and parses a language file; null when it is missing, empty, damaged or not a
+// language file. The caller releases the result.
+IPdfEngineXmlElement* ReadLanguageXml(const QString& path);
+void FreeLanguageXml();
+// Folder holding the "lang" tree (the program's folder unless set, e.g. by tests).
+void SetLanguageBaseDir(const QString& dir);
+
+QString LoadLangString(const char* section, UINT id);
+inline QString LoadLangString(UINT id) { return LoadLangString("VorelPDF", id); }
+void TranslateDialog(const char* section, CWnd* dialog, UINT dialogId);
+void TranslateMenu(const char* section, CMenu* menu, UINT menuId);
+
+// The general lookup of the three above (empty when missing).
+QString GetLangXmlValue(IPdfEngineXmlElement* root, const QString& section, const QString& group, const QString& key,
+                        const QString& childKey, const QString& attribute);
+// "\t" and "\n" pairs to TAB and line feed, up to the first other backslash pair.
+QString UnescapeLangText(const QString& text);

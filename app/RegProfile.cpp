@@ -1,0 +1,270 @@
+#include "app/RegProfile.h"
+
+#include "platform/WinApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <cmath>
+
+namespace {
+
+// On platforms without a registry the store is a JSON file, so integers, texts and bytes keep
+// their types (an INI file would read every value back as text).
+bool ReadJson(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray data = device.readAll();
+    if (data.trimmed().isEmpty())
+        return true;
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false; // QSettings then reports FormatError and starts empty
+    const QJsonObject obj = doc.object();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isDouble())
+            map.insert(it.key(), QVariant(qint32(v.toInteger())));
+        else if (v.isString())
+            map.insert(it.key(), v.toString());
+        else if (v.isObject() && v.toObject().contains(QLatin1String("bytes")))
+            map.insert(it.key(),
+                       QByteArray::fromBase64(v.toObject().value(QLatin1String("bytes")).toString().toLatin1()));
+    }
+    return true;
+}
+
+bool WriteJson(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QJsonObject obj;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QVariant& v = it.value();
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            obj.insert(it.key(), qint64(v.toInt()));
+            break;
+        case QMetaType::QByteArray:
+            obj.insert(it.key(),
+                       QJsonObject{{QStringLiteral("bytes"), QString::fromLatin1(v.toByteArray().toBase64())}});
+            break;
+        default:
+            obj.insert(it.key(), v.toString());
+            break;
+        }
+    }
+    return device.write(QJsonDocument(obj).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+QSettings::Format StoreFormat()
+{
+#ifdef Q_OS_WIN
+    return QSettings::NativeFormat;
+#else
+    static const QSettings::Format format = [] {
+        const QSettings::Format f = QSettings::registerFormat(QStringLiteral("json"), ReadJson, WriteJson);
+        // The user's XDG config home, also when Qt's test mode would redirect standard paths
+        // into one folder shared by every test process.
+        QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (home.isEmpty())
+            home = QDir::homePath() + QStringLiteral("/.config");
+        QSettings::setPath(f, QSettings::UserScope, home);
+        return f;
+    }();
+    return format;
+#endif
+}
+
+bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool IsInt(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::LongLong;
+}
+
+} // namespace
+
+CRegProfile::CRegProfile() = default;
+
+CRegProfile::CRegProfile(const QString& registryKey, const QString& profileName)
+    : m_registryKey(registryKey), m_profileName(profileName)
+{
+}
+
+CRegProfile::~CRegProfile()
+{
+    if (m_settings)
+        m_settings->sync();
+}
+
+bool CRegProfile::InitKeyNames()
+{
+    if (!m_registryKey.isEmpty() && !m_profileName.isEmpty())
+        return true;
+    m_registryKey = QCoreApplication::organizationName();
+    CWinApp* app = AfxGetApp();
+    m_profileName = app ? app->GetAppName() : QCoreApplication::applicationName();
+    return !m_registryKey.isEmpty() && !m_profileName.isEmpty();
+}
+
+QSettings* CRegProfile::GetAppKey()
+{
+    if (!m_settings && InitKeyNames())
+        m_settings = std::make_unique<QSettings>(StoreFormat(), QSettings::UserScope, m_registryKey, m_profileName);
+    return m_settings.get();
+}
+
+QString CRegProfile::GroupOf(const QString& section)
+{
+    QString g = section;
+    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (g.endsWith(QLatin1Char('/')))
+        g.chop(1);
+    return g;
+}
+
+QString CRegProfile::GetStoreLocation()
+{
+    QSettings* s = GetAppKey();
+    return s ? s->fileName() : QString();
+}
+
+int CRegProfile::GetInt(const QString& section, const QString& name, int def)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return def;
+    const QVariant v = s->value(GroupOf(section) + QLatin1Char('/') + name);
+    return IsInt(v) ? v.toInt() : def;
+}
+
+QString CRegProfile::GetString(const QString& section, const QString& name, const QString& def)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return def;
+    const QVariant v = s->value(GroupOf(section) + QLatin1Char('/') + name);
+    return IsText(v) ? v.toString() : def;
+}
+
+QByteArray CRegProfile::GetBinary(const QString& section, const QString& name)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return {};
+    const QVariant v = s->value(GroupOf(section) + QLatin1Char('/') + name);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+BOOL CRegProfile::SetInt(const QString& section, const QString& name, int value)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty() || !s->isWritable())
+        return FALSE;
+    s->setValue(GroupOf(section) + QLatin1Char('/') + name, QVariant(qint32(value)));
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+BOOL CRegProfile::SetString(const QString& section, const QString& name, const QString& text)
+{
+    if (text.isNull()) {
+        DeleteValue(section, name);
+        return TRUE;
+    }
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty() || !s->isWritable())
+        return FALSE;
+    s->setValue(GroupOf(section) + QLatin1Char('/') + name, text);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+BOOL CRegProfile::SetBinary(const QString& section, const QString& name, const QByteArray& bytes)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty() || !s->isWritable())
+        return FALSE;
+    s->setValue(GroupOf(section) + QLatin1Char('/') + name, bytes);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+void CRegProfile::DeleteValue(const QString& section, const QString& name)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return;
+    const QString key = GroupOf(section) + QLatin1Char('/') + name;
+    if (s->contains(key)) {
+        s->remove(key);
+        s->sync();
+    }
+}
+
+void CRegProfile::DeleteSection(const QString& section)
+{
+    QSettings* s = GetAppKey();
+    if (!s || GroupOf(section).isEmpty())
+        return;
+    s->remove(GroupOf(section));
+    s->sync();
+}
+
+BOOL CRegProfile::CreateSection(const QString& section)
+{
+    QSettings* s = GetAppKey();
+    return s && !section.isEmpty() && s->isWritable();
+}
+
+int CRegProfile::GetSubKeyCount(const QString& section)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return 0;
+    s->beginGroup(GroupOf(section));
+    const int n = int(s->childGroups().size());
+    s->endGroup();
+    return n;
+}
+
+QString CRegProfile::GetSubKeyName(const QString& section, int index)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return {};
+    s->beginGroup(GroupOf(section));
+    const QStringList groups = s->childGroups();
+    s->endGroup();
+    return index >= 0 && index < groups.size() ? groups[index] : QString();
+}
+
+QString CRegProfile::GetKeyValueName(const QString& section, int index)
+{
+    QSettings* s = GetAppKey();
+    if (!s || section.isEmpty())
+        return {};
+    s->beginGroup(GroupOf(section));
+    const QStringList keys = s->childKeys();
+    s->endGroup();
+    return index >= 0 && index < keys.size() ? keys[index] : QString();
+}
+
+QString CRegProfile::FormatFloat(double value) { return QString::asprintf("%4f", value); }
+
+BOOL CRegProfile::SetFloat(const QString& section, const QString& name, double value)
+{
+    return SetString(section, name, FormatFloat(value));
+}
+
+double CRegProfile::GetFloat(const QString& section, const QString& name, double def)
+{
+    const QString text = GetString(section, name, QString());
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : def;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The settings store. Sections are paths such as "CmnSettings\Lan" under the application's
+// settings root (registry key "VorelPDF", profile name = the application title); each maps one to
+// one onto a settings group. Values keep their type: integers, texts and bytes. Reading never
+// creates anything; a value of the wrong type reads as the caller's default.
+
+#include "platform/WinTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+class CRegProfile {
+public:
+    // Names taken from the running application on first use.
+    CRegProfile();
+    // Explicit names (tests, tools).
+    CRegProfile(const QString& registryKey, const QString& profileName);
+    virtual ~CRegProfile();
+    CRegProfile(const CRegProfile&) = delete;
+    CRegProfile& operator=(const CRegProfile&) = delete;
+
+    int GetInt(const QString& section, const QString& name, int def);
+    QString GetString(const QString& section, const QString& name, const QString& def);
+    BOOL SetInt(const QString& section, const QString& name, int value);
+    // A null text deletes the value.
+    BOOL SetString(const QString& section, const QString& name, const QString& text);
+    BOOL SetBinary(const QString& section, const QString& name, const QByteArray& bytes);
+    QByteArray GetBinary(const QString& section, const QString& name);
+    void DeleteValue(const QString& section, const QString& name);
+    // Removes the section with all its sub-sections.
+    void DeleteSection(const QString& section);
+    // Sections exist through their values; TRUE when the store can be written.
+    BOOL CreateSection(const QString& section);
+    int GetSubKeyCount(const QString& section);
+    // Sub-section names in ascending order; empty text for an index out of range.
+    QString GetSubKeyName(const QString& section, int index);
+    // Value names of the section in ascending order.
+    QString GetKeyValueName(const QString& section, int index);
+
+    // Floats as text "%4f" (1.5 -> "1.500000"); a missing or malformed text reads as def.
+    BOOL SetFloat(const QString& section, const QString& name, double value);
+    double GetFloat(const QString& section, const QString& name, double def);
+    static QString FormatFloat(double value);
+
+    // The file or registry location of the store (diagnostics, tests).
+    QString GetStoreLocation();
+
+private:
+    bool InitKeyNames();
+    QSettings* GetAppKey();
+    static QString GroupOf(const QString& section);
+
+    QString m_registryKey;
+    QString m_profileName;
+    std::unique_ptr<QSettings> m_settings;
+};

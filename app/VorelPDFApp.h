@@ -1,0 +1,80 @@
+#pragma once
+// The application object: start-up and shut-down in order, the single-instance hand-over, the
+// application services and notification hub, and the process-wide UI font and scale.
+
+#include "app/AppFactories.h"
+#include "app/AppServicesImpl.h"
+#include "app/RecentFileList.h"
+#include "app/ViewHistory.h"
+#include "platform/WinApp.h"
+
+#include <QFont>
+
+#include <memory>
+#include <thread>
+
+class CSingleInstance;
+
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_MRU_FIRST = 57616;
+constexpr UINT ID_FILE_MRU_LAST = 57631;
+
+class CVorelPDFApp : public CWinApp, public CAppServices {
+    Q_OBJECT
+public:
+    explicit CVorelPDFApp(AppFactories factories);
+    ~CVorelPDFApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // Sizes: the screen's logical DPI / 96 (normally 1.0; Qt scales high-DPI screens itself).
+    void GetDpiScale(float* x, float* y);
+    void GetScreenScale(float* x, float* y);
+    const QFont& GetUIFont() const { return m_uiFont; }
+    // Sends WM_SETFONT with the UI font to the window and its direct child windows.
+    void ApplyUiFont(CWnd* wnd);
+    // Rounded window corners are the window manager's business here: always FALSE.
+    BOOL SetWindowCornerPreference(CWnd* wnd, int preference) { return FALSE; }
+    void SetAlwaysShowFloatBar(int on);
+    int GetAlwaysShowFloatBar() const { return m_alwaysShowFloatBar; }
+    QString GetPrinterDeviceName() const;
+    QString GetVersionText(bool withBuild) const;
+
+    CViewHistory& GetViewHistory() { return m_viewHistory; }
+    CRecentFileList& GetRecentFileList() { return m_recentFiles; }
+    // Opens the files of a command line (arguments, not the program path).
+    int OpenFiles(const QStringList& paths);
+    // TRUE when start-up found another instance and handed the command line to it.
+    bool HandedOver() const { return m_handedOver; }
+
+private:
+    bool CheckSingleInstance();
+    void InitDefaultTool();
+    void LoadModules();
+    void CreateMainWindow();
+    void OnSecondInstance(const QStringList& args);
+    void OnOpenRecentFile(UINT id);
+    void StartStartupCounter();
+    static bool IsRegisterSwitch(const QStringList& args);
+
+    AppFactories m_factories;
+    std::unique_ptr<CSingleInstance> m_instance;
+    bool m_handedOver = false;
+    bool m_engineLoaded = false;
+    QFont m_uiFont;
+    bool m_uiFontMade = false;
+    float m_dpiX = 1.f, m_dpiY = 1.f;
+    int m_alwaysShowFloatBar = 1;
+    CViewHistory m_viewHistory;
+    bool m_viewHistoryLoaded = false;
+    CRecentFileList m_recentFiles;
+    std::thread m_startupCounter;
+};
+
+// The running application object, or null.
+CVorelPDFApp* GetVorelApp();
+// Counts one start in "Startup\Record" / "StartupTimes"; returns the new count.
+int IncrementStartupCount();

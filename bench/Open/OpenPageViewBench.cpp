@@ -1,0 +1,189 @@
+// Page view speed as a user feels it, on a 1,000-page file made here:
+//  1. from the open command to the first fully painted page, beside `mutool draw` of page 1 at the same resolution;
+//  2. the longest stall of the user-interface thread while scrolling through 200 pages at 150 %
+//     (a 1 ms timer notes the largest gap between its ticks);
+//  3. peak memory after scrolling through all 1,000 pages.
+#include "app/AppServicesImpl.h"
+#include "docview/DocPrompts.h"
+#include "docview/PdfView.h"
+#include "docview/SaveProgress.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfEngine.h"
+#include "platform/ScrollBarCodes.h"
+#include "platform/WinApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchApp : public CWinApp, public CAppServices {
+public:
+    BenchApp() : CWinApp(QStringLiteral("VorelPDFBench")) {}
+};
+
+class SilentPrompts : public IDocPrompts {
+public:
+    bool AskOpenPassword(const QString&, QString*) override { return false; }
+    bool AskPermissionPassword(QString*) override { return false; }
+    void ShowOpenError(const QString& p) override { std::fprintf(stderr, "open error: %s\n", qPrintable(p)); }
+    void ShowFileUnreadable(const QString& p) override { std::fprintf(stderr, "unreadable: %s\n", qPrintable(p)); }
+    bool AskSaveTarget(const QString&, QString*) override { return false; }
+    void ShowSaveFailed(const QString&, const QString&) override {}
+    std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return nullptr; }
+    void ShowProtected() override {}
+};
+
+// Pages with text and vector drawing, so rendering costs what a real page costs.
+void MakeBigPdf(const QString& path, int pages)
+{
+    QByteArray body = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    auto add = [&](const QByteArray& object) {
+        offsets << body.size();
+        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    };
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < pages; ++i) {
+        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+            "/Contents " +
+            QByteArray::number(5 + 2 * i) + " 0 R >>");
+        QByteArray c = "BT /F1 11 Tf 14 TL 56 740 Td (Page " + QByteArray::number(i + 1) + ") Tj\n";
+        for (int line = 0; line < 46; ++line)
+            c += "T* (The quick brown fox jumps over the lazy dog, line " + QByteArray::number(line) +
+                 " of a page with real text on it.) Tj\n";
+        c += "ET\n";
+        for (int r = 0; r < 40; ++r)
+            c += QByteArray::number(0.1 + 0.02 * r) + " 0.3 0.6 rg " + QByteArray::number(56 + r * 12) + " 40 10 " +
+                 QByteArray::number(10 + (r * 7) % 60) + " re f\n";
+        add("<< /Length " + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream");
+    }
+    const qsizetype xref = body.size();
+    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(body);
+}
+
+long PeakRssKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+struct OpenedView {
+    std::unique_ptr<CVorelPDFDoc> doc;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdt_PDFView* view = nullptr;
+};
+
+bool WaitRendered(CBrxEdt_PDFView* view)
+{
+    return QTest::qWaitFor(
+        [&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender) && !view->LoadedPages().empty(); }, 60000);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    BenchApp app;
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("thousand.pdf");
+    MakeBigPdf(path, 1000);
+    std::printf("file: 1000 pages, %.1f MB\n", QFileInfo(path).size() / 1048576.0);
+
+    // 1. Open to first painted page.
+    OpenedView v;
+    QElapsedTimer clock;
+    clock.start();
+    v.doc = std::make_unique<CVorelPDFDoc>();
+    v.doc->SetPrompts(std::make_unique<SilentPrompts>());
+    if (!v.doc->OnOpenDocument(path))
+        return 1;
+    v.host = std::make_unique<CVorelPDFView>(v.doc.get());
+    v.host->resize(1000, 800);
+    v.host->show();
+    v.host->OnInitialUpdate();
+    v.view = v.host->GetPDFView();
+    const bool rendered = WaitRendered(v.view);
+    v.view->repaint();
+    const qint64 ourMs = clock.elapsed();
+    const double dpi = 96.0 * v.view->GetZoom();
+
+    QElapsedTimer mu;
+    mu.start();
+    const int rc = QProcess::execute(
+        "mutool", {"draw", "-q", "-o", dir.filePath("p1.pnm"), "-r", QString::number(dpi, 'f', 1), path, "1"});
+    const qint64 mutoolMs = mu.elapsed();
+    std::printf("open to first page (fit width, %.0f dpi): %lld ms%s; mutool draw page 1: %lld ms%s; ratio %.2f\n", dpi,
+                ourMs, rendered ? "" : " (render did not finish)", mutoolMs, rc == 0 ? "" : " (mutool failed)",
+                mutoolMs > 0 ? double(ourMs) / double(mutoolMs) : 0.0);
+
+    // 2. Longest stall while scrolling through 200 pages at 150 %.
+    v.view->SetZoomMode(kViewerZoomCustom, 1.5f);
+    WaitRendered(v.view);
+    qint64 longest = 0;
+    QElapsedTimer tick;
+    tick.start();
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, tick.restart()); });
+    probe.start(1);
+    CRect page;
+    v.view->GetViewer()->GetPageRect(200, &page, 1);
+    const int target = int(page.top);
+    const int step = 120; // a fast wheel
+    QElapsedTimer scrollClock;
+    scrollClock.start();
+    for (int y = 0; y < target; y += step) {
+        v.view->OnVScroll(SB_THUMBTRACK, y);
+        QTest::qWait(4);
+    }
+    WaitRendered(v.view);
+    probe.stop();
+    std::printf("scroll through 200 pages at 150%%: %lld ms, longest event-loop stall %lld ms\n", scrollClock.elapsed(),
+                longest);
+
+    // 3. Peak memory through all 1,000 pages.
+    v.view->SetZoomMode(kViewerZoomFitWidth, v.view->GetViewer()->GetFitZoom(kViewerZoomFitWidth));
+    int docW = 0, docH = 0;
+    v.view->GetViewer()->GetDocExtent(&docW, &docH);
+    for (int y = 0; y < docH; y += 400) {
+        v.view->OnVScroll(SB_THUMBTRACK, y);
+        QTest::qWait(2);
+    }
+    WaitRendered(v.view);
+    std::printf("peak memory after scrolling 1000 pages: %.1f MB\n", PeakRssKb() / 1024.0);
+    v.host.reset();
+    v.doc.reset();
+    return 0;
+}

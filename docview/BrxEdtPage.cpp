@@ -1,0 +1,185 @@
+#include "docview/BrxEdtPage.h"
+
+#include "docview/IDocServices.h"
+#include "docview/PdfView.h"
+#include "engine/PdfMatrix.h"
+
+#include <cmath>
+
+namespace {
+
+EngineRef<IPdfEngineMatrix> NewIdentity() { return EngineRef<IPdfEngineMatrix>(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0)); }
+
+int RoundHalfUp(float v) { return int(std::floor(v + 0.5f)); }
+
+} // namespace
+
+CBrxEdtPage::~CBrxEdtPage() { ReleaseEngineObjects(); }
+
+int CBrxEdtPage::GetPageIndex() const { return m_view ? m_view->IndexOfPage(this) : -1; }
+
+IPdfEnginePage* CBrxEdtPage::GetEnginePage()
+{
+    if (!m_enginePage) {
+        const int index = GetPageIndex();
+        IPdfEngineDocument* doc = m_doc ? m_doc->GetEngineDocument() : nullptr;
+        if (doc && index >= 0)
+            m_enginePage.reset(doc->GetPage(index));
+    }
+    return m_enginePage.get();
+}
+
+void CBrxEdtPage::GetDisplayMatrix(IPdfEngineMatrix* matrix)
+{
+    if (!matrix || !m_view)
+        return;
+    m_view->GetPageMatrix(GetPageIndex(), matrix, m_view->GetViewRotation());
+}
+
+void CBrxEdtPage::GetSize(float* width, float* height)
+{
+    IPdfEnginePage* page = GetEnginePage();
+    *width = page ? page->GetWidth() : 0;
+    *height = page ? page->GetHeight() : 0;
+}
+
+void CBrxEdtPage::GetDeviceRect(CRect* rect, int layoutRect)
+{
+    *rect = CRect();
+    if (m_view)
+        m_view->GetPageDeviceRect(this, rect, layoutRect);
+}
+
+PdfRectF CBrxEdtPage::DeviceToPage(const CRect& rect)
+{
+    auto display = NewIdentity();
+    auto inverse = NewIdentity();
+    GetDisplayMatrix(display.get());
+    inverse->SetInverse(display.get());
+    PdfRectF r{float(rect.left), float(rect.bottom), float(rect.right), float(rect.top)};
+    inverse->TransformRect(&r);
+    return r;
+}
+
+PdfPointF CBrxEdtPage::DeviceToPage(const CPoint& point)
+{
+    auto display = NewIdentity();
+    auto inverse = NewIdentity();
+    GetDisplayMatrix(display.get());
+    inverse->SetInverse(display.get());
+    PdfPointF p{float(point.x), float(point.y)};
+    inverse->TransformPoint(&p.x, &p.y);
+    return p;
+}
+
+CRect CBrxEdtPage::PageToDevice(const PdfRectF& rect)
+{
+    auto display = NewIdentity();
+    GetDisplayMatrix(display.get());
+    PdfRectF r = rect;
+    display->TransformRect(&r);
+    CRect out(RoundHalfUp(r.left), RoundHalfUp(r.top), RoundHalfUp(r.right), RoundHalfUp(r.bottom));
+    // TransformRect gives bottom <= top in its own sense; in pixels y grows downwards.
+    out.NormalizeRect();
+    return out;
+}
+
+CPoint CBrxEdtPage::PageToDevice(const PdfPointF& point)
+{
+    auto display = NewIdentity();
+    GetDisplayMatrix(display.get());
+    float x = point.x, y = point.y;
+    display->TransformPoint(&x, &y);
+    return CPoint(RoundHalfUp(x), RoundHalfUp(y));
+}
+
+IPdfEngineTextPage* CBrxEdtPage::GetTextPage()
+{
+    if (!m_textPage) {
+        if (IPdfEnginePage* page = GetEnginePage()) {
+            m_textPage.reset(page->GetTextPage());
+            if (m_textPage)
+                m_textPage->Prepare();
+        }
+    }
+    return m_textPage.get();
+}
+
+int CBrxEdtPage::ReloadTextPage()
+{
+    m_textPage.reset();
+    IPdfEnginePage* page = GetEnginePage();
+    if (!page)
+        return 0;
+    m_textPage.reset(page->GetTextPage());
+    return m_textPage ? m_textPage->Prepare() : 0;
+}
+
+void CBrxEdtPage::ReleaseEngineObjects()
+{
+    m_textPage.reset();
+    m_enginePage.reset();
+}
+
+void CBrxEdtPage::GetTextSelection(int* start, int* end) const
+{
+    *start = m_selStart;
+    *end = m_selEnd;
+}
+
+void CBrxEdtPage::SetTextSelection(int start, int end, int)
+{
+    m_prevStart = m_selStart;
+    m_prevEnd = m_selEnd;
+    if (start == -1 && end == -1) {
+        if (m_selStart == -1 && m_selEnd == -1)
+            return;
+        if (!m_loaded)
+            m_prevStart = m_prevEnd = -1;
+        m_selStart = m_selEnd = -1;
+    } else {
+        m_selStart = start;
+        m_selEnd = end;
+    }
+    QRegion previous, current;
+    if (!GetSelectionRegions(&previous, &current) || (previous.isEmpty() && current.isEmpty()))
+        return;
+    if (!m_loaded || !m_view)
+        return;
+    if (m_selStart == -1 && m_selEnd == -1) {
+        m_prevStart = m_prevEnd = -1;
+        m_view->InvalidateRegion(previous);
+    } else {
+        m_view->InvalidateRegion(previous.xored(current));
+    }
+}
+
+int CBrxEdtPage::GetSelectionRegions(QRegion* previous, QRegion* current)
+{
+    IPdfEngineTextPage* text = GetTextPage();
+    if (!text || (m_prevStart == -1 && m_prevEnd == -1 && m_selStart == -1 && m_selEnd == -1))
+        return 0;
+    auto build = [&](int s, int e, QRegion* out) {
+        *out = QRegion();
+        if (s < 0 || e < 0)
+            return;
+        const int count = text->GetRangeRectCount(std::min(s, e), std::max(s, e));
+        for (int i = 0; i < count; ++i) {
+            PdfRectF r;
+            if (text->GetRangeRect(i, &r))
+                *out += PageToDevice(r).ToQt();
+        }
+    };
+    build(m_prevStart, m_prevEnd, previous);
+    build(m_selStart, m_selEnd, current);
+    return 1;
+}
+
+void CBrxEdtPage::GetSelectedText(QString* out)
+{
+    IPdfEngineTextPage* text = GetTextPage();
+    if (text && m_selStart >= 0 && m_selEnd >= 0)
+        out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
+}
+
+int CBrxEdtPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }

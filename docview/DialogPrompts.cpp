@@ -1,0 +1,76 @@
+#include "app/Language.h"
+#include "docview/DocDialogs.h"
+#include "docview/DocPrompts.h"
+#include "docview/PendingSecurity.h"
+#include "docview/SaveProgressPopup.h"
+#include "platform/MessageBox.h"
+#include "platform/WinApp.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+class CDialogPrompts : public IDocPrompts {
+public:
+    bool AskOpenPassword(const QString& displayName, QString* password) override
+    {
+        CUnlockPwdDlg dlg(nullptr);
+        dlg.SetStrings(displayName, QString(), QString());
+        if (dlg.DoModal() != IDOK)
+            return false;
+        *password = dlg.m_strPassword;
+        return true;
+    }
+
+    bool AskPermissionPassword(QString* password) override
+    {
+        CUnlockPwdDlg dlg(nullptr);
+        dlg.m_nMode = 1;
+        dlg.m_bDimOwner = 1;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        *password = dlg.m_strPassword;
+        return true;
+    }
+
+    void ShowOpenError(const QString&) override
+    {
+        CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+        dlg.DoModal();
+    }
+
+    void ShowFileUnreadable(const QString& path) override
+    {
+        AfxMessageBox(LoadLangString(34903).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+    }
+
+    bool AskSaveTarget(const QString& proposedName, QString* path) override
+    {
+        QWidget* parent = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+        QString name = proposedName;
+        if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            name += QLatin1String(".pdf");
+        QFileDialog dialog(parent, QString(), name, LoadLangString(34906));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        *path = dialog.selectedFiles().front();
+        return true;
+    }
+
+    void ShowSaveFailed(const QString& path, const QString& reason) override
+    {
+        AfxMessageBox(LoadLangString(34902).arg(QFileInfo(path).fileName(), reason), MB_OK | MB_ICONERROR);
+    }
+
+    std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }
+
+    void ShowProtected() override { AfxMessageBox(LoadLangString(34135), MB_OK | MB_ICONINFORMATION); }
+};
+
+} // namespace
+
+std::unique_ptr<IDocPrompts> CreateDialogPrompts() { return std::make_unique<CDialogPrompts>(); }

@@ -1,0 +1,150 @@
+#include "docview/DocAppLink.h"
+
+#include "app/AppServicesImpl.h"
+#include "app/Language.h"
+#include "app/UndoManager.h"
+#include "app/ViewHistory.h"
+#include "app/VorelPDFApp.h"
+#include "docview/PdfView.h"
+#include "docview/SelItem.h"
+
+namespace docapp {
+
+void NotifyDocumentClosing(IDocServices* doc)
+{
+    if (CAppServices* hub = GetAppHub())
+        hub->NotifyDocumentClosing(doc);
+}
+
+void NotifyBeforeSave(IDocServices* doc)
+{
+    if (CAppServices* hub = GetAppHub())
+        hub->NotifyBeforeSave(doc);
+}
+
+void NotifyAfterSave(IDocServices* doc)
+{
+    if (CAppServices* hub = GetAppHub())
+        hub->NotifyAfterSave(doc);
+}
+
+void NotifyCurrentPageChanged(int page)
+{
+    if (CAppServices* hub = GetAppHub())
+        hub->NotifyCurrentPageChanged(page);
+}
+
+QString UntitledBaseName()
+{
+    const QString text = LoadLangString(33912);
+    return text.isEmpty() ? QStringLiteral("Untitled") : text;
+}
+
+void AddRecentFile(const QString& path)
+{
+    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+        app->GetRecentFileList().Add(path);
+}
+
+std::unique_ptr<CUndoManager> NewUndoManager(IDocServices* owner) { return std::make_unique<CUndoManager>(owner); }
+
+void AddUndoItem(CUndoManager* manager, IUndoItem* item)
+{
+    if (manager)
+        manager->AddItem(item);
+    else if (item)
+        item->Release();
+}
+
+void ResolveUndoItems(CUndoManager* manager)
+{
+    if (manager)
+        manager->ResolveItems();
+}
+
+// The annotation handlers registered today declare no drag operations (CAnnotHandler offers type and ownership
+// only): a drag of a selected annotation reaches its handler once the annotation module adds them there.
+void AnnotUpdateDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint, CPoint, int) {}
+void AnnotApplyDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint) {}
+void AnnotInvalidateDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint) {}
+
+bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled)
+{
+    IAppServices* services = GetAppServices();
+    if (!services || !item)
+        return false;
+    QString name;
+    item->GetName(name);
+    ISelectionHandler* handler = services->FindSelectionHandler(name.toLatin1().constData());
+    if (!handler)
+        return false;
+    *handled = down ? handler->OnKeyDown(doc, item, key, flags) : handler->OnKeyUp(doc, item, key, flags);
+    return true;
+}
+
+void RegisterDocObserver(IPDFDocObserver* observer)
+{
+    if (IAppServices* services = GetAppServices())
+        services->RegisterDocObserver(observer);
+}
+
+void RemoveDocObserver(IPDFDocObserver* observer)
+{
+    if (CAppServices* hub = GetAppHub())
+        hub->RemoveDocObserver(observer);
+}
+
+// IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
+void DrawCurrentTool(CBrxEdtPage*, CDC*) {}
+
+namespace {
+// The application's history when it keeps one; otherwise the stored history is read and written around each
+// use, so a view closed without the full application still reopens where it was left.
+CViewHistory* AppHistory()
+{
+    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    return app ? &app->GetViewHistory() : nullptr;
+}
+} // namespace
+
+bool LookupViewHistory(const QString& path, PdfViewPosition* position)
+{
+    CViewHistory stored;
+    CViewHistory* history = AppHistory();
+    if (!history) {
+        stored.Load();
+        history = &stored;
+    }
+    const ViewHistoryEntry* e = history->Find(path);
+    if (!e || e->Page < 0)
+        return false;
+    position->page = e->Page;
+    position->layoutMode = e->ShowMode;
+    position->layoutOption = e->Facing;
+    position->x = e->PosX;
+    position->y = e->PosY;
+    position->zoom = e->Scale;
+    return true;
+}
+
+void StoreViewHistory(const QString& path, const PdfViewPosition& position)
+{
+    ViewHistoryEntry e;
+    e.FilePath = path;
+    e.Page = position.page;
+    e.ShowMode = position.layoutMode;
+    e.Facing = position.layoutOption;
+    e.PosX = position.x;
+    e.PosY = position.y;
+    e.Scale = position.zoom;
+    if (CViewHistory* history = AppHistory()) {
+        history->Add(e);
+        return;
+    }
+    CViewHistory stored;
+    stored.Load();
+    stored.Add(e);
+    stored.Save();
+}
+
+} // namespace docapp

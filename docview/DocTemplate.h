@@ -1,0 +1,47 @@
+#pragma once
+// The document template: opening a file makes the document, a child frame with its host view and a tab in the
+// main window; documents made in memory come the same way. It owns the open documents.
+
+#include "app/AppFactories.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class CVorelPDFDoc;
+class CVorelPDFView;
+class CMainFrame;
+class IDocPrompts;
+
+class CVorelPDFDocTemplate : public IDocumentTemplate {
+public:
+    CVorelPDFDocTemplate();
+    ~CVorelPDFDocTemplate() override;
+
+    IDocServices* GetActiveDocument() override;
+    IDocServices* OpenDocumentFile(const QString& path) override;
+    IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) override;
+    IDocServices* NewDocument() override;
+
+    // Who answers the prompts of documents opened from now on (the scripted driver); null: the dialogs.
+    using PromptsFactory = std::function<std::unique_ptr<IDocPrompts>()>;
+    void SetPromptsFactory(PromptsFactory factory) { m_promptsFactory = std::move(factory); }
+
+    int GetDocumentCount() const { return int(m_docs.size()); }
+    CVorelPDFDoc* GetDocument(int index) const;
+    CVorelPDFView* FindView(CVorelPDFDoc* doc) const;
+
+private:
+    struct Entry;
+    IDocServices* Show(std::unique_ptr<CVorelPDFDoc> doc);
+    void OnViewDestroyed(CVorelPDFDoc* doc);
+    void LinkRecentFilesToFrame(CMainFrame* frame);
+
+    std::vector<std::unique_ptr<Entry>> m_docs;
+    PromptsFactory m_promptsFactory;
+    bool m_recentLinked = false;
+};
+
+// The factory start-up calls (one line in program/).
+std::unique_ptr<IDocumentTemplate> CreateDocumentTemplate(CVorelPDFApp& app);

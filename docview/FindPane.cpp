@@ -1,0 +1,235 @@
+#include "docview/FindPane.h"
+
+#include "app/Language.h"
+#include "docview/BrxEdtPage.h"
+#include "docview/PdfView.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfTextPage.h"
+#include "platform/Controls.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr QColor kBackground(245, 248, 250);
+} // namespace
+
+CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view) {}
+
+BOOL CFindTextDlg::Create() { return CDialog::Create(kTemplateId, m_view); }
+
+BOOL CFindTextDlg::OnInitDialog()
+{
+    TranslateDialog("VorelPDF", this, kTemplateId);
+    setAutoFillBackground(false);
+    if (CWnd* sep = GetDlgItem(kSeparator))
+        sep->ShowWindow(SW_HIDE);
+    QFont title = font();
+    title.setPixelSize(18);
+    title.setBold(true);
+    if (CWnd* t = GetDlgItem(kTitle))
+        t->setFont(title);
+    CheckDlgButton(kMatchCase, BST_UNCHECKED);
+    CheckDlgButton(kWholeWord, BST_UNCHECKED);
+    for (int id : {kNext, kPrevious})
+        if (CWnd* b = GetDlgItem(id))
+            b->EnableWindow(FALSE);
+    SetDefID(kNext);
+    OnControlNotify(kNext, BN_CLICKED, [this] { OnNextClicked(); });
+    OnControlNotify(kPrevious, BN_CLICKED, [this] { OnPreviousClicked(); });
+    OnControlNotify(kMatchCase, BN_CLICKED, [this] { OnOptionChanged(); });
+    OnControlNotify(kWholeWord, BN_CLICKED, [this] { OnOptionChanged(); });
+    OnControlNotify(kEdit, EN_CHANGE, [this] { OnTextChanged(); });
+    return TRUE;
+}
+
+void CFindTextDlg::SetSearchText(const QString& text)
+{
+    SetDlgItemText(kEdit, text);
+    OnTextChanged();
+}
+
+void CFindTextDlg::SetOptions(bool matchCase, bool wholeWord)
+{
+    CheckDlgButton(kMatchCase, matchCase ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kWholeWord, wholeWord ? BST_CHECKED : BST_UNCHECKED);
+    OnOptionChanged();
+}
+
+void CFindTextDlg::OnTextChanged()
+{
+    m_text = GetDlgItemText(kEdit);
+    for (int id : {kNext, kPrevious})
+        if (CWnd* b = GetDlgItem(id))
+            b->EnableWindow(!m_text.isEmpty());
+    m_restart = true;
+}
+
+void CFindTextDlg::OnOptionChanged()
+{
+    const bool matchCase = IsDlgButtonChecked(kMatchCase) == BST_CHECKED;
+    const bool wholeWord = IsDlgButtonChecked(kWholeWord) == BST_CHECKED;
+    if (matchCase != m_matchCase || wholeWord != m_wholeWord)
+        m_restart = true;
+    m_matchCase = matchCase;
+    m_wholeWord = wholeWord;
+}
+
+int CFindTextDlg::Flags() const
+{
+    return (m_matchCase ? kPdfFindMatchCase : 0) | (m_wholeWord ? kPdfFindWholeWord : 0);
+}
+
+void CFindTextDlg::OnNextClicked()
+{
+    if (m_searchPage == -1)
+        m_searchPage = 0;
+    m_text = GetDlgItemText(kEdit);
+    FindNext();
+}
+
+void CFindTextDlg::OnPreviousClicked()
+{
+    if (m_searchPage == -1)
+        m_searchPage = 0;
+    m_text = GetDlgItemText(kEdit);
+    FindPrevious();
+}
+
+IPdfEngineTextPage* CFindTextDlg::GetSearchTextPage()
+{
+    if (!m_view || m_searchPage < 0 || m_searchPage >= m_view->GetPageCount())
+        return nullptr;
+    CBrxEdtPage* page = m_view->GetPage(m_searchPage);
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    if (!engine)
+        return nullptr;
+    if (!engine->IsLoaded())
+        engine->Load();
+    IPdfEngineTextPage* text = page->GetTextPage();
+    if (text && !text->IsPrepared())
+        text->Prepare();
+    return text;
+}
+
+void CFindTextDlg::ReleaseSearchedPage(int index)
+{
+    CBrxEdtPage* page = m_view ? m_view->GetPage(index) : nullptr;
+    if (!page || page->IsLoaded())
+        return; // on screen: its objects stay
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    if (s < 0 && e < 0 && page->GetHighlightRect().IsEmpty())
+        page->ReleaseEngineObjects();
+}
+
+bool CFindTextDlg::FindNext() { return Step(1); }
+
+bool CFindTextDlg::FindPrevious() { return Step(-1); }
+
+bool CFindTextDlg::Step(int direction)
+{
+    if (m_text.isEmpty() || !m_view)
+        return false;
+    const bool forward = direction > 0;
+    const int count = m_view->GetPageCount();
+    const int stepButton = forward ? kNext : kPrevious;
+    const int otherButton = forward ? kPrevious : kNext;
+    auto runOut = [&] {
+        // No match further in this direction: stay on the last page tried.
+        m_searchPage = forward ? count - 1 : 0;
+        m_restart = true;
+        if (CWnd* b = GetDlgItem(stepButton))
+            b->EnableWindow(FALSE);
+        return false;
+    };
+    // Pages without a match are skipped in a loop, however many there are.
+    while (m_searchPage >= 0 && m_searchPage < count) {
+        IPdfEngineTextPage* text = GetSearchTextPage();
+        if (!text) {
+            m_searchPage += direction; // a page whose text cannot be read has no match
+            m_restart = true;
+            continue;
+        }
+        if (m_restart && text->FindFirst(m_text, Flags(), forward ? kPdfFindForward : kPdfFindBackward) < 1) {
+            ReleaseSearchedPage(m_searchPage);
+            m_searchPage += direction;
+            continue;
+        }
+        m_restart = false;
+        if ((forward ? text->FindNext() : text->FindPrev()) < 1) {
+            m_searchPage += direction;
+            m_restart = true;
+            continue;
+        }
+        ShowFindHit(text, m_view, m_searchPage);
+        if (CWnd* b = GetDlgItem(otherButton))
+            b->EnableWindow(TRUE);
+        return true;
+    }
+    return runOut();
+}
+
+void ShowFindHit(IPdfEngineTextPage* text, CBrxEdt_PDFView* view, int pageIndex)
+{
+    const int n = text ? text->GetHitRectCount() : 0;
+    if (n <= 0 || !view)
+        return;
+    PdfRectF merged;
+    text->GetHitRect(0, &merged);
+    for (int i = 1; i < n; ++i) {
+        PdfRectF r;
+        if (!text->GetHitRect(i, &r))
+            continue;
+        // A rectangle on a new line ends the first line's part of the match.
+        if (merged.bottom > r.top - (r.top - r.bottom) / 2 || merged.right > r.left)
+            break;
+        merged.left = std::min(merged.left, r.left);
+        merged.bottom = std::min(merged.bottom, r.bottom);
+        merged.right = std::max(merged.right, r.right);
+        merged.top = std::max(merged.top, r.top);
+    }
+    view->ScrollToPageRect(pageIndex, merged);
+}
+
+CRect CFindTextDlg::CloseButtonRect() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return CRect(client.right - 8 - 32, client.top + 8, client.right - 8, client.top + 8 + 32);
+}
+
+void CFindTextDlg::OnPaint()
+{
+    QPainter p(this);
+    p.fillRect(rect(), kBackground);
+    p.setRenderHint(QPainter::Antialiasing);
+    const CRect x = CloseButtonRect();
+    const QRectF cross(x.left + 8, x.top + 8, x.Width() - 16, x.Height() - 16);
+    p.setPen(QPen(QColor(88, 88, 88), 2));
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.topRight(), cross.bottomLeft());
+    if (CWnd* sep = GetDlgItem(kSeparator)) {
+        const QRect r = sep->geometry();
+        p.setPen(QPen(QColor(213, 213, 213), 1));
+        p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+    }
+    if (CWnd* edit = GetDlgItem(kEdit)) {
+        p.setPen(QPen(QColor(204, 204, 204), 1));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawRect(edit->geometry().adjusted(-4, -4, 3, 3));
+    }
+}
+
+void CFindTextDlg::OnLButtonDown(UINT flags, CPoint pt)
+{
+    if (CloseButtonRect().PtInRect(pt))
+        Close();
+}
+
+void CFindTextDlg::Close()
+{
+    m_restart = true;
+    ShowWindow(SW_HIDE);
+}

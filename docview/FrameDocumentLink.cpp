@@ -1,0 +1,27 @@
+#include "docview/FrameDocumentLink.h"
+
+#include "docview/DocDialogs.h"
+#include "docview/VorelPDFDoc.h"
+
+QString CFrameDocumentLink::GetTitle() const { return m_doc->GetTitle(); }
+
+QString CFrameDocumentLink::GetPathName() const { return m_doc->GetPathName(); }
+
+bool CFrameDocumentLink::IsModified() const { return m_doc->IsModified() != 0; }
+
+BOOL CFrameDocumentLink::Save() { return m_doc->Save(); }
+
+bool CFrameDocumentLink::HasEngineDocument() const { return m_doc->GetEngineDocument() != nullptr; }
+
+int CFrameDocumentLink::PromptSave(CWnd* parent)
+{
+    CBrxEdt_SavePromptDlg prompt(m_doc->GetTitle(), parent);
+    switch (prompt.DoModal()) {
+    case IDOK:
+        return 1;
+    case IDNO:
+        return 0;
+    default:
+        return 2;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The "Hand" tool: pans the document by dragging; over text it hands the pointer to the
+// "SelectText" tool so that text can be selected without switching tools.
+
+#include "app/Listeners.h"
+#include "app/ToolInterfaces.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CHandTool : public IPDFTool, public IDocEventSink {
+public:
+    CHandTool() = default;
+
+    void SetHost(IAppServices* host) override { m_host = host; }
+    void Release() override;
+    const char* GetName() const override { return "Hand"; }
+    int Activate(int flag) override;
+    void Deactivate(IPDFTool* next) override {}
+    IViewEventSink* GetEventSink() override;
+    void OnFrameSize(int state) override;
+
+    int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint pt) override;
+    int IsCapturing() override;
+    int Copy(CBrxEdtPage* page) override;
+    int OnSelectionCommand(CBrxEdtPage* page, UINT commandId) override;
+
+    // A character of the page's text lies within 10 points of pt.
+    static bool IsOverText(CBrxEdtPage* page, CPoint pt);
+    bool IsPanning() const { return m_panning; }
+    IPDFTool* GetDelegate() const { return m_delegate; }
+
+private:
+    void SetCursor(CBrxEdtPage* page, Qt::CursorShape shape);
+
+    IAppServices* m_host = nullptr;
+    CPoint m_dragPoint;
+    bool m_panning = false;
+    IPDFTool* m_delegate = nullptr; // not owned
+    QPointer<QWidget> m_cursorView;
+};

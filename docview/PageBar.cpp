@@ -1,0 +1,310 @@
+#include "docview/PageBar.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/VorelPDFApp.h"
+#include "docview/PdfView.h"
+#include "frame/ToolBoxes.h"
+#include "frame/ToolButton.h"
+#include "platform/DC.h"
+#include "platform/WinApp.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+const double ZoomPresetTable[21] = {0.01, 0.05, 0.10, 0.15, 0.25, 0.33, 0.50,  0.75,  1.00,  1.25, 1.50,
+                                    2.00, 3.00, 4.00, 6.00, 8.00, 12.0, 16.00, 24.00, 32.00, 64.00};
+
+namespace {
+
+enum : int {
+    kTwoPages = 34247,
+    kZoomMode = 33064,
+    kZoomTo = 33067,
+    kZoomOut = 33066,
+    kZoomIn = 33065,
+    kSeparator = 33078,
+    kPrevPage = 33068,
+    kNextPage = 33069,
+    kGoToPage = 33070,
+    kHand = 33071,
+    kSelectText = 33072,
+    kPin = 34248,
+};
+
+struct BarRow {
+    int command;
+    int tooltip;
+    const char* icon;
+};
+const BarRow kRows[] = {
+    {kTwoPages, kTwoPages, "MainToolPane/Zoom/TwoPages.pdf"},
+    {kZoomMode, kZoomMode, "MainToolPane/Zoom/Actual.pdf"},
+    {kZoomTo, kZoomTo, nullptr},
+    {kZoomOut, kZoomOut, "MainToolPane/Zoom/ZoomOut.pdf"},
+    {kZoomIn, kZoomIn, "MainToolPane/Zoom/ZoomIn.pdf"},
+    {kSeparator, 0, nullptr},
+    {kPrevPage, kPrevPage, "MainToolPane/Basic/prevpage.pdf"},
+    {kNextPage, kNextPage, "MainToolPane/Basic/nextpage.pdf"},
+    {kGoToPage, kGoToPage, nullptr},
+    {kSeparator, 0, nullptr},
+    {kHand, kHand, "MainToolPane/Basic/handtool.pdf"},
+    {kSelectText, kSelectText, "MainToolPane/Basic/selecttext.pdf"},
+    {kSeparator, 0, nullptr},
+    {kPin, kPin, "MainToolPane/Nail.pdf"},
+};
+
+// Short texts for buttons whose picture is missing from the skin folder.
+QString FallbackText(int command)
+{
+    switch (command) {
+    case kTwoPages:
+        return QStringLiteral("2");
+    case kZoomMode:
+        return QStringLiteral("Fit");
+    case kZoomOut:
+        return QStringLiteral("−");
+    case kZoomIn:
+        return QStringLiteral("+");
+    case kPrevPage:
+        return QStringLiteral("‹");
+    case kNextPage:
+        return QStringLiteral("›");
+    case kHand:
+        return QStringLiteral("Hand");
+    case kSelectText:
+        return QStringLiteral("Text");
+    case kPin:
+        return QStringLiteral("Pin");
+    default:
+        return QString();
+    }
+}
+
+bool IsToolNamed(IPDFTool* tool, const char* name)
+{
+    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
+{
+    setMouseTracking(true);
+    m_group = std::make_unique<CToolButtonGroup>(this, FALSE);
+    m_group->SetSpacing(4);
+    QFont font = this->font();
+    font.setPixelSize(std::min(font.pixelSize() > 0 ? font.pixelSize() : 13, 20));
+    for (const BarRow& row : kRows) {
+        CToolButton* button = nullptr;
+        if (row.command == kGoToPage) {
+            button = new CPageNumberBox();
+            button->SetFont(font);
+        } else {
+            button = new CToolButton();
+        }
+        const QString tooltip = row.tooltip ? LoadLangString("VorelPDF", UINT(row.tooltip)) : QString();
+        CWnd* target = row.command == kPin ? static_cast<CWnd*>(this) : CommandTarget();
+        const bool separator = row.command == kSeparator;
+        button->SetSeparator(separator);
+        button->SetIconSize(20, 20);
+        button->SetFont(font);
+        QString text;
+        if (row.command == kZoomTo)
+            text = QStringLiteral("100%");
+        const QString icon = row.icon ? QString::fromLatin1(row.icon) : QString();
+        button->Create(&text, &tooltip, CRect(), this, target, separator ? QString() : icon, row.command);
+        if (!separator && row.icon && button->GetStateImage(0).isNull())
+            button->SetText(FallbackText(row.command));
+        button->SetHighlightModes(TRUE, TRUE);
+        if (row.command == kZoomMode) {
+            button->SetMenuId(346);
+            button->SetDropDownArrow(TRUE);
+        } else if (row.command == kZoomTo) {
+            button->SetMenuId(515);
+            button->SetDropDownArrow(TRUE);
+        }
+        m_group->Add(button);
+    }
+    m_tracker = std::make_unique<CDrawButtonTracker>([this](CPoint pt) { return m_group->HitTest(pt); });
+    Relayout();
+    OnCommandRange(kFirstZoomPreset, kFirstZoomPreset + 20, [this](UINT id) {
+        m_view->SetZoomMode(1, float(ZoomPresetTable[id - kFirstZoomPreset]));
+        SetZoom(m_view->GetZoom());
+    });
+    CCmdTarget::OnCommand(kPin, [] {
+        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+            app->SetAlwaysShowFloatBar(app->GetAlwaysShowFloatBar() ? 0 : 1);
+    });
+}
+
+CViewNavBar::~CViewNavBar() = default;
+
+CWnd* CViewNavBar::CommandTarget() const
+{
+    // The host view: the parent of the page view's parent; the page view itself when alone.
+    CWnd* show = m_view ? m_view->GetParent() : nullptr;
+    CWnd* host = show ? show->GetParent() : nullptr;
+    return host ? host : m_view;
+}
+
+void CViewNavBar::Relayout()
+{
+    m_group->SetOrigin(CPoint(10, 10), FALSE);
+    m_group->Layout();
+}
+
+void CViewNavBar::GetBarSize(int* width, int* height)
+{
+    Relayout();
+    const CRect rc = m_group->GetRect();
+    *width = rc.Width() + 20;
+    *height = rc.Height() + 20;
+}
+
+CDrawButton* CViewNavBar::FindButton(int commandId) const { return m_group->FindById(commandId); }
+
+void CViewNavBar::SetPage(int number, int count)
+{
+    auto* box = dynamic_cast<CPageNumberBox*>(FindButton(kGoToPage));
+    if (!box)
+        return;
+    const bool resize = box->NeedsResize(count);
+    box->SetPage(number, count);
+    if (resize) {
+        int w = 0, h = 0;
+        const int before = width();
+        GetBarSize(&w, &h);
+        const int grow = w - before;
+        setGeometry(x() - grow / 2, y(), w, h);
+    }
+    update();
+}
+
+void CViewNavBar::SetZoom(double factor)
+{
+    CDrawButton* box = FindButton(kZoomTo);
+    if (!box)
+        return;
+    box->SetText(QStringLiteral("%1%").arg(int(factor * 100)));
+    int w = 0, h = 0;
+    const int before = width();
+    GetBarSize(&w, &h);
+    if (w != before)
+        setGeometry(x() - (w - before) / 2, y(), w, h);
+    update();
+}
+
+void CViewNavBar::ClickButton(int commandId)
+{
+    CDrawButton* b = FindButton(commandId);
+    if (!b)
+        return;
+    const CPoint c = b->GetRect().CenterPoint();
+    OnLButtonDown(MK_LBUTTON, c);
+    OnLButtonUp(0, c);
+}
+
+void CViewNavBar::OnIdleUpdateCmdUI()
+{
+    if (!m_group)
+        return;
+    IAppServices* host = GetAppServices();
+    IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
+    CDrawButton* hand = FindButton(kHand);
+    CDrawButton* select = FindButton(kSelectText);
+    const bool isHand = IsToolNamed(tool, "Hand"), isSelect = IsToolNamed(tool, "SelectText");
+    hand->SetCheck(isHand);
+    select->SetCheck(isSelect);
+    m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
+    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    FindButton(kPin)->SetCheck(app && app->GetAlwaysShowFloatBar());
+    const int page = m_view->GetCurrentPage();
+    const double zoom = m_view->GetZoom();
+    FindButton(kPrevPage)->Enable(page >= 1);
+    FindButton(kNextPage)->Enable(page < m_view->GetPageCount() - 1);
+    // The zoom steps end at 64 and 0.0833; the presets reach down to 0.01.
+    FindButton(kZoomIn)->Enable(zoom < kPageBarMaxZoom - 1e-4);
+    FindButton(kZoomOut)->Enable(zoom > ZoomStepTable[0] + 1e-4);
+    int option = 0;
+    FindButton(kTwoPages)->SetCheck(m_view->GetPageLayout(&option) == 3);
+    SetPage(page + 1, m_view->GetPageCount());
+    if (CDrawButton* box = FindButton(kZoomTo); box && box->GetText() != QStringLiteral("%1%").arg(int(zoom * 100)))
+        SetZoom(zoom);
+    update();
+}
+
+void CViewNavBar::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF body = QRectF(rect()).adjusted(6, 6, -6, -6);
+    double rx = body.width() / 4.3 / 2, ry = body.height() / 4.3 / 2;
+    if (std::abs(rx - ry) > 10)
+        rx = ry = std::min(rx, ry);
+    // A soft shadow round the body.
+    for (int i = 6; i > 0; --i) {
+        QPainterPath ring;
+        ring.addRoundedRect(body.adjusted(-i, -i + 1, i, i + 1), rx + i, ry + i);
+        p->fillPath(ring, QColor(0, 0, 0, 6));
+    }
+    QPainterPath path;
+    path.addRoundedRect(body, rx, ry);
+    p->fillPath(path, QColor(254, 254, 254));
+    p->setPen(QPen(QColor(228, 228, 228), 2));
+    p->drawPath(path);
+    m_group->Draw(&dc);
+}
+
+void CViewNavBar::OnLButtonDown(UINT flags, CPoint pt)
+{
+    CDrawButton* b = m_group->HitTest(pt);
+    if (b && b != m_checkedTool) {
+        if (b->GetId() == kZoomTo) {
+            // Mark the preset equal to the current zoom in the drop-down menu.
+            const double zoom = m_view->GetZoom();
+            for (int i = 0; i < 21; ++i)
+                if (std::abs(ZoomPresetTable[i] - zoom) < 1e-6)
+                    b->SetText(QStringLiteral("%1%").arg(int(zoom * 100)));
+        }
+        b->OnLButtonDown(pt);
+    }
+}
+
+void CViewNavBar::OnLButtonUp(UINT flags, CPoint pt)
+{
+    CDrawButton* b = m_group->HitTest(pt);
+    if (!b || b == m_checkedTool)
+        return;
+    if (b->GetId() == kPin) {
+        b->OnLButtonUp(pt);
+        b->SetCheck(!b->IsChecked());
+        return;
+    }
+    if (b->GetId() == kTwoPages) {
+        const bool on = b->IsChecked();
+        b->SetCheck(!on);
+        if (on)
+            m_view->SetPageLayout(1, 1);
+        else
+            m_view->SetPageLayout(3, 2);
+        return;
+    }
+    b->OnLButtonUp(pt);
+    if (b->GetId() == kHand || b->GetId() == kSelectText) {
+        if (m_checkedTool)
+            m_checkedTool->SetCheck(FALSE);
+        b->SetCheck(TRUE);
+        m_checkedTool = b;
+    }
+    update();
+}
+
+void CViewNavBar::OnMouseMove(UINT flags, CPoint pt)
+{
+    setCursor(Qt::ArrowCursor);
+    m_tracker->OnMouseMove(pt);
+}
+
+void CViewNavBar::OnMouseLeave() { m_tracker->OnMouseLeave(); }

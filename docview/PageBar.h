@@ -1,0 +1,50 @@
+#pragma once
+// The floating bar at the bottom of a page view: two-page layout, zoom mode and factor, zoom out
+// and in, previous and next page, the page number, the hand and select-text tools, and the pin
+// that keeps it shown.
+
+#include "platform/Wnd.h"
+
+#include <memory>
+
+class CToolButtonGroup;
+class CDrawButton;
+class CDrawButtonTracker;
+class CBrxEdt_PDFView;
+
+// The zoom presets of menu 515 (32963 .. 32983) and their factors.
+extern const double ZoomPresetTable[21];
+constexpr UINT kFirstZoomPreset = 32963;
+constexpr double kPageBarMaxZoom = 64.0;
+constexpr double kPageBarMinZoom = 0.01;
+
+class CViewNavBar : public CWnd {
+    Q_OBJECT
+public:
+    explicit CViewNavBar(CBrxEdt_PDFView* view);
+    ~CViewNavBar() override;
+
+    void GetBarSize(int* width, int* height);
+    void SetPage(int number, int count);
+    void SetZoom(double factor);
+    CDrawButton* FindButton(int commandId) const;
+    // Presses and releases the button of a command as a click does.
+    void ClickButton(int commandId);
+    void OnIdleUpdateCmdUI() override;
+
+protected:
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
+    void OnMouseLeave() override;
+
+private:
+    CWnd* CommandTarget() const;
+    void Relayout();
+
+    CBrxEdt_PDFView* m_view;
+    std::unique_ptr<CToolButtonGroup> m_group;
+    std::unique_ptr<CDrawButtonTracker> m_tracker;
+    CDrawButton* m_checkedTool = nullptr;
+};

@@ -1,0 +1,273 @@
+// The page view's command table: tool toggles, clipboard and undo, find, zoom and paging, the
+// context menu's items and the go-to-page message.
+#include "app/AppServices.h"
+#include "app/UndoManager.h"
+#include "docview/BrxEdtPage.h"
+#include "docview/Clipboard.h"
+#include "docview/FindPane.h"
+#include "docview/InputCommandIds.h"
+#include "docview/PageViewInput.h"
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/selecttext/TextSelectionText.h"
+#include "frame/FrameMessages.h"
+#include "frame/MainFrame.h"
+
+namespace {
+
+// The edit messages an open note edit window answers.
+constexpr UINT WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_UNDO = 0x0304;
+constexpr UINT EM_REDO = WM_USER + 84;
+
+struct ToolToggle {
+    UINT command;
+    const char* tool;
+    int flag;
+};
+// The zoom presets of the page bar's menu share 32979 .. 32983 with these tools: that menu
+// sends its commands to the page bar alone, so here they only mean tools.
+constexpr ToolToggle kToolToggles[] = {
+    {12782, "EditPara", 1},  {12792, "Note", 0},       {12793, "Highlight", 1}, {12794, "Underline", 1},
+    {12795, "StrikeOut", 1}, {12797, "Caret", 1},      {12798, "Squiggly", 1},  {12800, "Ink", 0},
+    {12801, "Eraser", 1},    {32897, "SelectText", 1}, {32979, "Line", 0},      {32981, "Rectangle", 0},
+    {32982, "Ellipse", 0},   {32983, "Polyline", 0},   {32984, "Polygon", 0},
+};
+
+bool IsCurrent(IAppServices* host, const char* name)
+{
+    IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
+    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool EditVisible(CPageViewInput* input)
+{
+    CWnd* edit = input ? input->GetActiveEdit() : nullptr;
+    return edit && edit->isVisible();
+}
+
+} // namespace
+
+void CBrxEdt_PDFView::SetCurrentPageIndex(int index)
+{
+    if (index >= 0 && index < GetPageCount())
+        m_currentPage = index;
+}
+
+void CBrxEdt_PDFView::InstallInputAndCommands()
+{
+    auto* input = new CPageViewInput(this);
+    auto host = [] { return GetAppServices(); };
+    auto currentPage = [this] { return GetPage(m_currentPage); };
+
+    for (const ToolToggle& t : kToolToggles) {
+        CCmdTarget::OnCommand(t.command, [host, t] {
+            IAppServices* h = host();
+            if (!h)
+                return;
+            if (IsCurrent(h, t.tool))
+                h->SetCurrentTool("Hand", 1);
+            else
+                h->SetCurrentTool(t.tool, t.flag);
+        });
+        // A tool no module has registered yet cannot be chosen.
+        OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
+            IAppServices* h = host();
+            ui->Enable(h && h->FindToolByName(t.tool));
+            ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
+        });
+    }
+    CCmdTarget::OnCommand(cmd::kHandAlways, [host] {
+        if (IAppServices* h = host())
+            h->SetCurrentTool("Hand", 1);
+    });
+
+    // Clipboard: an open note edit first, then the current tool, then the selection handlers.
+    CCmdTarget::OnCommand(cmd::kEditCopy, [this, host, input, currentPage] {
+        CBrxEdtPage* page = currentPage();
+        if (!page)
+            return;
+        if (EditVisible(input)) {
+            input->GetActiveEdit()->SendMessage(WM_COPY);
+            return;
+        }
+        IAppServices* h = host();
+        IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
+        if (!tool)
+            return;
+        if (!IsCurrent(h, "SelectText")) {
+            if (tool->Copy(page) || !m_doc)
+                return;
+            for (int i = 0; i < m_doc->GetSelectionCount(); ++i) {
+                ISelItem* item = m_doc->GetSelectionItem(i);
+                QString name;
+                if (item)
+                    item->GetName(name);
+                ISelectionHandler* handler = item ? h->FindSelectionHandler(name.toLatin1().constData()) : nullptr;
+                if (handler && handler->CanCopy(m_doc, item))
+                    handler->Copy(m_doc, item);
+            }
+            return;
+        }
+        // The copy permission as the document grants it, owner access included.
+        int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
+        if (m_doc)
+            m_doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+        if (!copy)
+            return;
+        int s = -1, e = -1;
+        page->GetTextSelection(&s, &e);
+        if (s < 0 || e < 0)
+            return;
+        const QString text = SelectedDocumentText(m_doc, page);
+        if (!text.isEmpty())
+            CopyTextToClipboard(text);
+    });
+    CCmdTarget::OnCommand(cmd::kEditCut, [this, host, input, currentPage] {
+        if (EditVisible(input)) {
+            input->GetActiveEdit()->SendMessage(WM_CUT);
+            return;
+        }
+        IAppServices* h = host();
+        IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
+        if (!tool || IsCurrent(h, "SelectText"))
+            return;
+        if (CBrxEdtPage* page = currentPage(); page && tool->Cut(page))
+            return;
+        for (int i = 0; m_doc && i < m_doc->GetSelectionCount(); ++i) {
+            ISelItem* item = m_doc->GetSelectionItem(i);
+            QString name;
+            if (item)
+                item->GetName(name);
+            ISelectionHandler* handler = item ? h->FindSelectionHandler(name.toLatin1().constData()) : nullptr;
+            if (handler && handler->CanCut(m_doc, item))
+                handler->Cut(m_doc, item);
+        }
+    });
+    CCmdTarget::OnCommand(cmd::kEditPaste, [this, host, input, currentPage] {
+        if (EditVisible(input)) {
+            input->GetActiveEdit()->SendMessage(WM_PASTE);
+            return;
+        }
+        IAppServices* h = host();
+        IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
+        if (!tool || IsCurrent(h, "SelectText"))
+            return;
+        if (CBrxEdtPage* page = currentPage(); page && tool->Paste(page))
+            return;
+        for (int i = 0; m_doc && i < h->GetSelectionHandlerCount(); ++i) {
+            ISelectionHandler* handler = h->GetSelectionHandler(i);
+            if (handler && QString::fromLatin1(handler->GetName()).contains(QLatin1String("Annot_")) &&
+                handler->CanPaste(m_doc)) {
+                handler->Paste(m_doc);
+                break;
+            }
+        }
+    });
+    // Cut and paste work on objects of the annotation and editing modules: without a selection
+    // handler registered there is nothing they could act on.
+    for (UINT id : {cmd::kEditCut, cmd::kEditPaste})
+        OnUpdateCommandUI(id, [host](CCmdUI* ui) {
+            IAppServices* h = host();
+            ui->Enable(h && h->GetSelectionHandlerCount() > 0 && !IsCurrent(h, "SelectText"));
+        });
+    OnUpdateCommandUI(cmd::kEditCopy, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    CCmdTarget::OnCommand(cmd::kEditSelectAll, [host, currentPage] {
+        IAppServices* h = host();
+        IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
+        CBrxEdtPage* page = currentPage();
+        if (tool && page && !tool->SelectAll(page) && IsCurrent(h, "Hand")) {
+            // Text is what the hand and select-text tools select.
+            if (IPDFTool* select = h->FindToolByName("SelectText"))
+                select->OnSelectionCommand(page, 57642);
+        } else if (tool && page && IsCurrent(h, "SelectText")) {
+            tool->OnSelectionCommand(page, 57642);
+        }
+    });
+    CCmdTarget::OnCommand(cmd::kEditUndo, [this, input] {
+        if (EditVisible(input))
+            input->GetActiveEdit()->SendMessage(WM_UNDO);
+        else if (m_doc && m_doc->GetUndoManager())
+            m_doc->GetUndoManager()->Undo();
+    });
+    CCmdTarget::OnCommand(cmd::kEditRedo, [this, input] {
+        if (EditVisible(input))
+            input->GetActiveEdit()->SendMessage(EM_REDO);
+        else if (m_doc && m_doc->GetUndoManager())
+            m_doc->GetUndoManager()->Redo();
+    });
+    OnUpdateCommandUI(cmd::kEditUndo, [this](CCmdUI* ui) {
+        ui->Enable(m_doc && m_doc->GetUndoManager() && m_doc->GetUndoManager()->CanUndo());
+    });
+    OnUpdateCommandUI(cmd::kEditRedo, [this](CCmdUI* ui) {
+        ui->Enable(m_doc && m_doc->GetUndoManager() && m_doc->GetUndoManager()->CanRedo());
+    });
+
+    // Find: one route, from the main window, the host view or the keyboard.
+    CCmdTarget::OnCommand(cmd::kEditFind, [input] { input->ShowFindPane(); });
+    CCmdTarget::OnCommand(cmd::kFindNext, [input] {
+        CFindTextDlg* pane = input->GetFindPane();
+        if (!pane || !pane->isVisible() || pane->GetDlgItemText(CFindTextDlg::kEdit).isEmpty())
+            pane = input->ShowFindPane();
+        else if (pane)
+            pane->SendMessage(WM_COMMAND, MAKEWPARAM(CFindTextDlg::kNext, BN_CLICKED), 0);
+    });
+
+    // Printing, mail and the properties dialog belong to subsystems this program does not have yet.
+    for (UINT id : {cmd::kFilePrint, cmd::kMail, cmd::kProperties, cmd::kCtxPrint})
+        OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+
+    // Zoom and paging.
+    CCmdTarget::OnCommand(cmd::kZoomIn, [this] { ZoomIn(0); });
+    CCmdTarget::OnCommand(cmd::kZoomOut, [this] { ZoomOut(0); });
+    OnUpdateCommandUI(cmd::kZoomIn,
+                      [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() < ZoomStepTable[18] - 1e-4); });
+    OnUpdateCommandUI(cmd::kZoomOut,
+                      [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() > ZoomStepTable[0] + 1e-4); });
+    CCmdTarget::OnCommand(cmd::kPrevPage, [this] { GoToPage(std::max(m_currentPage - 1, 0), 1); });
+    CCmdTarget::OnCommand(cmd::kNextPage, [this] { GoToPage(std::min(m_currentPage + 1, GetPageCount() - 1), 1); });
+    CCmdTarget::OnCommand(cmd::kFirstPage, [this] { GoToPage(0, 1); });
+    CCmdTarget::OnCommand(cmd::kLastPage, [this] { GoToPage(GetPageCount() - 1, 1); });
+    OnUpdateCommandUI(cmd::kPrevPage, [this](CCmdUI* ui) { ui->Enable(m_currentPage >= 1); });
+    OnUpdateCommandUI(cmd::kNextPage, [this](CCmdUI* ui) { ui->Enable(m_currentPage < GetPageCount() - 1); });
+    CCmdTarget::OnCommand(cmd::kFitPage, [this] { SetZoomMode(kViewerZoomFitPage, 1.0f); });
+    CCmdTarget::OnCommand(cmd::kActualSize, [this] { SetZoomMode(kViewerZoomActualSize, 1.0f); });
+    CCmdTarget::OnCommand(cmd::kFitWidth, [this] { SetZoomMode(kViewerZoomFitWidth, 1.0f); });
+    CCmdTarget::OnCommand(cmd::kFitVisible, [this] { SetZoomMode(kViewerZoomFitVisible, 1.0f); });
+    CCmdTarget::OnCommand(cmd::kFullScreen, [this] {
+        if (auto* frame = dynamic_cast<CMainFrame*>(window())) {
+            if (frame->IsFullScreen())
+                frame->ExitFullScreen();
+            else
+                frame->EnterFullScreen();
+        }
+    });
+
+    // The context menu's items.
+    CCmdTarget::OnCommand(cmd::kCtxZoomIn, [this] { ZoomIn(0); });
+    CCmdTarget::OnCommand(cmd::kCtxZoomOut, [this] { ZoomOut(0); });
+    CCmdTarget::OnCommand(cmd::kCtxRotate, [this] { SetViewRotation((GetViewRotation() + 1) % 4); });
+    CCmdTarget::OnCommand(cmd::kCtxNextView, [this] {
+        if (m_viewer && m_viewer->CanGoForward()) {
+            m_viewer->GoForward();
+            UpdateScrollBars();
+            Invalidate();
+        }
+    });
+    CCmdTarget::OnCommand(cmd::kCtxPrevView, [this] {
+        if (m_viewer && m_viewer->CanGoBack()) {
+            m_viewer->GoBack();
+            UpdateScrollBars();
+            Invalidate();
+        }
+    });
+    OnUpdateCommandUI(cmd::kCtxNextView, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoForward()); });
+    OnUpdateCommandUI(cmd::kCtxPrevView, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoBack()); });
+
+    // Go to a 1-based page; numbers outside the document are ignored.
+    OnMessage(WM_GOTO_PAGE, [this](WPARAM, LPARAM number) {
+        const int index = int(number) - 1;
+        if (index >= 0 && index < GetPageCount())
+            GoToPage(index, 1);
+        return LRESULT(0);
+    });
+}

@@ -1,0 +1,656 @@
+#include "docview/PageViewInput.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/VorelPDFApp.h"
+#include "docview/BrxEdtPage.h"
+#include "docview/Clipboard.h"
+#include "docview/DocAppLink.h"
+#include "docview/FindPane.h"
+#include "docview/PageBar.h"
+#include "docview/PageHitItem.h"
+#include "docview/PdfView.h"
+#include "docview/ShowView.h"
+#include "docview/TextCaret.h"
+#include "docview/VorelPDFDoc.h"
+#include "frame/MainFrame.h"
+#include "platform/Menu.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WinApp.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr UINT kIdPrint = 57607;
+constexpr UINT kViewContextMenu = 441;
+constexpr UINT kEditContextMenu = 311;
+
+UINT FlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    UINT f = 0;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
+
+CPoint PointOf(const QPointF& p) { return CPoint(int(p.x()), int(p.y())); }
+
+bool NameContains(const ISelItem* item, const char* part, bool atStart)
+{
+    QString name;
+    item->GetName(name);
+    return atStart ? name.startsWith(QLatin1String(part)) : name.contains(QLatin1String(part));
+}
+
+// Removes, from the last to the first, the selection entries for which remove() holds; true when
+// any went.
+template <class Pred> bool RemoveSelection(IDocServices* doc, Pred remove)
+{
+    bool removed = false;
+    for (int i = doc->GetSelectionCount() - 1; i >= 0; --i) {
+        ISelItem* item = doc->GetSelectionItem(i);
+        if (item && remove(item)) {
+            doc->RemoveFromSelection(item);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view)
+{
+    setObjectName(QStringLiteral("PageViewInput"));
+    view->installEventFilter(this);
+    view->setMouseTracking(true);
+    m_pageBar = new CViewNavBar(view);
+    LayoutPageBar();
+}
+
+CPageViewInput::~CPageViewInput() = default;
+
+CPageViewInput* CPageViewInput::Of(const CBrxEdt_PDFView* view)
+{
+    return view ? view->findChild<CPageViewInput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+IPDFViewSite* GetViewSite(const CBrxEdtPage* page) { return page ? CPageViewInput::Of(page->GetView()) : nullptr; }
+
+IAppServices* CPageViewInput::Host() const { return GetAppServices(); }
+
+IPDFTool* CPageViewInput::CurrentTool() const
+{
+    IAppServices* host = Host();
+    return host ? host->GetCurrentTool() : nullptr;
+}
+
+bool CPageViewInput::IsCapturing() const
+{
+    IPDFTool* tool = CurrentTool();
+    return tool && tool->IsCapturing();
+}
+
+void* CPageViewInput::HitTest(CBrxEdtPage* page, CPoint pt, QString* owner) const
+{
+    IAppServices* host = Host();
+    IViewEventSink* sink = host ? host->GetCurrentToolEventSink() : nullptr;
+    return sink ? sink->HitTest(page, pt, owner) : nullptr;
+}
+
+CBrxEdtPage* CPageViewInput::PageAt(CPoint pt) const
+{
+    CBrxEdtPage* page = m_view->PageAtPoint(pt.x, pt.y, 0);
+    // A gesture in progress keeps its page when the pointer crosses the gap between pages.
+    if (!page && IsCapturing())
+        page = m_view->GetPage(m_view->GetCurrentPage());
+    return page;
+}
+
+void CPageViewInput::MakeCurrent(CBrxEdtPage* page)
+{
+    const int index = m_view->IndexOfPage(page);
+    if (index >= 0)
+        m_view->SetCurrentPageIndex(index);
+}
+
+// ---- mouse ----
+
+void CPageViewInput::OnLButtonDown(UINT flags, CPoint pt)
+{
+    m_view->ClearHighlights();
+    m_pressPoint = pt;
+    CBrxEdtPage* page = PageAt(pt);
+    if (!page)
+        return;
+    MakeCurrent(page);
+    IPDFTool* tool = CurrentTool();
+    if (IsCapturing()) {
+        tool->OnLButtonDown(page, flags, pt);
+        return;
+    }
+    IDocServices* doc = m_view->GetDocument();
+    QString owner;
+    void* hit = HitTest(page, pt, &owner);
+    int handled = 0;
+    if (hit) {
+        const bool removed = doc && RemoveSelection(doc, [](ISelItem* i) { return !NameContains(i, "Annot_", false); });
+        CPageViewHitItem item(hit, page, owner);
+        if (IAppServices* host = Host())
+            handled = host->RouteLButtonDown(page, &item, flags, pt);
+        if (removed)
+            m_view->Invalidate();
+    } else if (doc) {
+        const bool removed = RemoveSelection(doc, [](ISelItem* i) { return NameContains(i, "Annot_", true); });
+        doc->SetAuxValue(0);
+        m_activeEdit = nullptr;
+        doc->SetCachedObject(nullptr);
+        if (removed)
+            m_view->Invalidate();
+    }
+    if (!handled && tool)
+        tool->OnLButtonDown(page, flags, pt);
+}
+
+void CPageViewInput::OnLButtonDblClk(UINT flags, CPoint pt)
+{
+    CBrxEdtPage* page = PageAt(pt);
+    if (!page)
+        return;
+    MakeCurrent(page);
+    int handled = 0;
+    if (IPDFTool* tool = CurrentTool())
+        handled = tool->OnLButtonDblClk(page, flags, pt);
+    if (!handled) {
+        QString owner;
+        if (void* hit = HitTest(page, pt, &owner)) {
+            CPageViewHitItem item(hit, page, owner);
+            Host()->RouteLButtonDblClk(page, &item, flags, pt);
+        }
+    }
+}
+
+void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
+{
+    CBrxEdtPage* page = PageAt(pt);
+    IDocServices* doc = m_view->GetDocument();
+    if (page) {
+        MakeCurrent(page);
+        if (pt == m_pressPoint && doc)
+            doc->SetCachedObject(nullptr);
+        IPDFTool* tool = CurrentTool();
+        if (IsCapturing()) {
+            tool->OnLButtonUp(page, flags, pt);
+        } else if (doc && doc->GetCachedObject()) {
+            doc->DispatchApplyDrag(page, page->GetDragPart(), m_pressPoint, pt);
+        } else {
+            int handled = 0;
+            QString owner;
+            if (void* hit = HitTest(page, pt, &owner)) {
+                CPageViewHitItem item(hit, page, owner);
+                handled = Host()->RouteLButtonUp(page, &item, flags, pt);
+            }
+            if (!handled && tool)
+                tool->OnLButtonUp(page, flags, pt);
+        }
+    }
+    m_pressPoint = CPoint();
+    m_dragPoint = CPoint();
+}
+
+void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
+{
+    if (m_pageBar) {
+        auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+        if (app && !app->GetAlwaysShowFloatBar()) {
+            CRect zone = m_pageBarRect;
+            zone.InflateRect(12, 12);
+            m_pageBar->setVisible(zone.PtInRect(pt));
+        }
+    }
+    CBrxEdtPage* page = PageAt(pt);
+    if (!page)
+        return;
+    IPDFTool* tool = CurrentTool();
+    if (IsCapturing()) {
+        tool->OnMouseMove(page, flags, pt);
+        return;
+    }
+    IDocServices* doc = m_view->GetDocument();
+    int handled = 0;
+    if (doc && doc->GetCachedObject() && flags == MK_LBUTTON) {
+        if (m_dragPoint == CPoint())
+            m_dragPoint = m_pressPoint;
+        doc->DispatchUpdateDrag(page, page->GetDragPart(), m_pressPoint, m_dragPoint, pt, m_firstDragUpdate);
+        m_dragPoint = pt;
+        m_firstDragUpdate = 0;
+        handled = 1;
+    } else {
+        QString owner;
+        if (void* hit = HitTest(page, pt, &owner)) {
+            m_hoverAnnot = hit;
+            m_hoverPage = page;
+            CPageViewHitItem item(hit, page, owner);
+            handled = Host()->RouteMouseMove(page, &item, flags, pt);
+        } else if (m_hoverAnnot) {
+            m_hoverAnnot = nullptr;
+            m_hoverPage = nullptr;
+        }
+    }
+    if (!handled && tool)
+        tool->OnMouseMove(page, flags, pt);
+}
+
+BOOL CPageViewInput::OnMouseWheel(UINT flags, short delta, CPoint screenPt)
+{
+    CPoint pt = screenPt;
+    m_view->ScreenToClient(&pt);
+    const bool ctrl = flags & MK_CONTROL;
+    int handled = 0;
+    if (CBrxEdtPage* page = PageAt(pt)) {
+        IPDFTool* tool = CurrentTool();
+        if (IsCapturing()) {
+            handled = tool->OnMouseWheel(page, flags, delta, pt);
+        } else {
+            QString owner;
+            if (void* hit = HitTest(page, pt, &owner)) {
+                CPageViewHitItem item(hit, page, owner);
+                handled = Host()->RouteMouseWheel(page, &item, flags, delta, pt);
+            }
+            if (!handled && tool)
+                handled = tool->OnMouseWheel(page, flags, delta, pt);
+        }
+    }
+    if (handled)
+        return TRUE;
+    IPdfEngineViewer* viewer = m_view->GetViewer();
+    CBrxEdtPage* current = m_view->GetPage(m_view->GetCurrentPage());
+    if (ctrl && current) {
+        // Zoom around the pointer: the page point under it stays there.
+        const PdfPointF anchor = current->DeviceToPage(pt);
+        const float zoom = m_view->GetZoom();
+        const bool zoomIn = delta > 0;
+        if (zoomIn)
+            m_view->ZoomIn(0);
+        else
+            m_view->ZoomOut(1);
+        const bool moved = zoomIn ? zoom < ZoomStepTable[18] - 1e-4 : zoom > ZoomStepTable[0] + 1e-4;
+        if (moved) {
+            const CPoint d = current->PageToDevice(anchor);
+            ScrollRectIntoView(pt.x, pt.y, d.x, d.y);
+        }
+        return TRUE;
+    }
+    if (viewer) {
+        viewer->ScrollBy(0, -delta, 0);
+        AfterScroll();
+    }
+    return TRUE;
+}
+
+void CPageViewInput::AfterScroll()
+{
+    m_view->UpdateScrollBars();
+    m_view->Invalidate();
+    m_view->UpdateWindow();
+    m_view->UpdateCurrentPage();
+    docapp::NotifyCurrentPageChanged(m_view->GetCurrentPage());
+    if (m_pageBar)
+        m_pageBar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
+}
+
+void CPageViewInput::OnRButtonDown(UINT flags, CPoint pt)
+{
+    CBrxEdtPage* page = PageAt(pt);
+    if (!page)
+        return;
+    MakeCurrent(page);
+    m_activeEdit = nullptr;
+    IPDFTool* tool = CurrentTool();
+    if (IsCapturing()) {
+        tool->OnRButtonDown(page, flags, pt);
+        return;
+    }
+    int handled = 0;
+    QString owner;
+    if (void* hit = HitTest(page, pt, &owner)) {
+        CPageViewHitItem item(hit, page, owner);
+        handled = Host()->RouteRButtonDown(page, &item, flags, pt);
+    }
+    if (!handled && tool)
+        tool->OnRButtonDown(page, flags, pt);
+}
+
+void CPageViewInput::OnRButtonUp(UINT flags, CPoint pt)
+{
+    CBrxEdtPage* page = PageAt(pt);
+    if (!page)
+        return;
+    MakeCurrent(page);
+    IPDFTool* tool = CurrentTool();
+    int handled = 0;
+    if (IsCapturing()) {
+        handled = tool->OnRButtonUp(page, flags, pt);
+    } else {
+        QString owner;
+        if (void* hit = HitTest(page, pt, &owner)) {
+            CPageViewHitItem item(hit, page, owner);
+            handled = Host()->RouteRButtonUp(page, &item, flags, pt);
+        }
+        if (!handled && tool)
+            handled = tool->OnRButtonUp(page, flags, pt);
+    }
+    if (!handled)
+        ShowContextMenu(flags, pt.x, pt.y);
+}
+
+void CPageViewInput::ShowContextMenu(UINT flags, int x, int y)
+{
+    CPoint screen(x, y);
+    m_view->ClientToScreen(&screen);
+    CMenu menu;
+    if (!menu.LoadMenu(kViewContextMenu))
+        return;
+    TranslateMenu("VorelPDF", &menu, kViewContextMenu);
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    // The items run through the view's command table (its update handlers grey the history
+    // steps the viewer cannot take).
+    popup->TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, m_view);
+}
+
+// ---- keys ----
+
+bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    IPDFTool* tool = CurrentTool();
+    IDocServices* doc = m_view->GetDocument();
+    int handled = 0;
+    if (IsCapturing())
+        handled = tool->OnKeyDown(key, flags);
+    else if (doc)
+        handled = doc->DispatchKeyDown(m_view->GetPage(m_view->GetCurrentPage()), key, repeat, flags);
+    if (!handled && tool)
+        handled = tool->OnKeyDown(key, flags);
+    if (handled)
+        return true;
+    auto* frame = dynamic_cast<CMainFrame*>(m_view->window());
+    if (key == VK_F11) {
+        if (frame && !frame->IsFullScreen())
+            frame->EnterFullScreen();
+        return frame != nullptr;
+    }
+    if (key == VK_ESCAPE) {
+        if (frame && frame->IsFullScreen()) {
+            frame->ExitFullScreen();
+            return true;
+        }
+        return false;
+    }
+    if (key == 'P' && IsKeyDown(VK_CONTROL)) {
+        SendCommand(m_view, kIdPrint);
+        return true;
+    }
+    return false;
+}
+
+bool CPageViewInput::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    IPDFTool* tool = CurrentTool();
+    IDocServices* doc = m_view->GetDocument();
+    int handled = 0;
+    if (IsCapturing())
+        handled = tool->OnKeyUp(key, flags);
+    else if (doc)
+        handled = doc->DispatchKeyUp(m_view->GetPage(m_view->GetCurrentPage()), key, repeat, flags);
+    if (!handled && tool)
+        handled = tool->OnKeyUp(key, flags);
+    return handled != 0;
+}
+
+bool CPageViewInput::OnChar(UINT ch, UINT repeat, UINT flags)
+{
+    IPDFTool* tool = CurrentTool();
+    return tool && tool->OnChar(ch, flags);
+}
+
+bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const UINT flags = FlagsOf(e->buttons(), e->modifiers());
+        const CPoint pt = PointOf(e->position());
+        if (event->type() == QEvent::MouseButtonPress)
+            m_view->setFocus(Qt::MouseFocusReason);
+        if (e->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress)
+                OnLButtonDown(flags, pt);
+            else if (event->type() == QEvent::MouseButtonRelease)
+                OnLButtonUp(flags, pt);
+            else
+                OnLButtonDblClk(flags, pt);
+        } else if (e->button() == Qt::RightButton) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                OnRButtonUp(flags, pt);
+            else
+                OnRButtonDown(flags, pt);
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        OnMouseMove(FlagsOf(e->buttons(), e->modifiers()), PointOf(e->position()));
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        const int delta = e->angleDelta().y();
+        if (delta == 0)
+            return false;
+        OnMouseWheel(FlagsOf(e->buttons(), e->modifiers()), short(delta), PointOf(e->globalPosition()));
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const UINT vk = VkFromQtKey(e->key());
+        const UINT flags = FlagsOf(Qt::NoButton, e->modifiers());
+        bool handled = vk && OnKeyDown(vk, e->isAutoRepeat() ? 1 : 0, flags);
+        if (!handled && !e->text().isEmpty() && e->text().at(0).isPrint())
+            handled = OnChar(e->text().at(0).unicode(), 1, flags);
+        return handled;
+    }
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const UINT vk = VkFromQtKey(e->key());
+        return vk && OnKeyUp(vk, 1, FlagsOf(Qt::NoButton, e->modifiers()));
+    }
+    case QEvent::ContextMenu: {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        if (e->reason() == QContextMenuEvent::Keyboard) {
+            CMenu menu;
+            if (menu.LoadMenu(kEditContextMenu)) {
+                TranslateMenu("VorelPDF", &menu, kEditContextMenu);
+                if (CMenu* popup = menu.GetSubMenu(0))
+                    popup->TrackPopupMenu(TPM_LEFTALIGN, e->globalPos().x(), e->globalPos().y(), m_view);
+            }
+        }
+        return true; // the mouse's right button has its own handling
+    }
+    case QEvent::Resize:
+        LayoutPageBar();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- panes ----
+
+CFindTextDlg* CPageViewInput::ShowFindPane()
+{
+    if (!m_findPane) {
+        auto* pane = new CFindTextDlg(m_view);
+        if (!pane->Create()) {
+            delete pane;
+            return nullptr;
+        }
+        m_findPane = pane;
+        const CRect client = m_view->ViewClientRect();
+        pane->move(client.right - pane->width() - 20, client.top);
+    }
+    m_findPane->SetSearchPage(m_view->GetCurrentPage());
+    m_findPane->show();
+    m_findPane->raise();
+    if (CWnd* edit = m_findPane->GetDlgItem(CFindTextDlg::kEdit))
+        edit->SetFocus();
+    return m_findPane;
+}
+
+void CPageViewInput::LayoutPageBar()
+{
+    if (!m_pageBar)
+        return;
+    int w = 0, h = 0;
+    m_pageBar->GetBarSize(&w, &h);
+    const CRect client = m_view->ViewClientRect();
+    const int left = (client.Width() - w) / 2;
+    m_pageBarRect = CRect(left, client.bottom - 12 - h, left + w, client.bottom - 12);
+    m_pageBar->MoveWindow(m_pageBarRect);
+    m_pageBar->raise();
+}
+
+void CPageViewInput::StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2)
+{
+    if (!m_tracker)
+        m_tracker = std::make_unique<CBrxEdtSelRectTracker>();
+    m_tracker->Start(page, p1, p2);
+}
+
+void CPageViewInput::StopTracker()
+{
+    if (m_tracker)
+        m_tracker->Stop();
+    m_tracker.reset();
+}
+
+// ---- view site ----
+
+void CPageViewInput::Invalidate() { m_view->Invalidate(); }
+
+void CPageViewInput::InvalidateRect(int left, int top, int right, int bottom)
+{
+    const CRect rc(left, top, right, bottom);
+    m_view->InvalidateRect(&rc);
+}
+
+void CPageViewInput::InvalidateRgn(const QRegion& region) { m_view->InvalidateRegion(region); }
+
+CPoint CPageViewInput::ScrollBy(int dx, int dy, int flag)
+{
+    IPdfEngineViewer* viewer = m_view->GetViewer();
+    if (!viewer)
+        return CPoint();
+    const int x0 = viewer->GetScrollX(), y0 = viewer->GetScrollY();
+    viewer->ScrollBy(dx, dy, flag);
+    const CPoint moved(viewer->GetScrollX() - x0, viewer->GetScrollY() - y0);
+    if (moved != CPoint()) {
+        m_view->UpdateScrollBars();
+        m_view->Invalidate();
+        m_view->UpdateCurrentPage();
+    }
+    return moved;
+}
+
+void CPageViewInput::ScrollRectIntoView(int x1, int y1, int x2, int y2)
+{
+    IPdfEngineViewer* viewer = m_view->GetViewer();
+    if (!viewer)
+        return;
+    int docW = 0, docH = 0;
+    viewer->GetDocExtent(&docW, &docH);
+    const CRect client = m_view->ViewClientRect();
+    if (docW > client.Width() || docH > client.Height())
+        ScrollBy(x2 - x1, y2 - y1, 1);
+}
+
+int CPageViewInput::GetPageIndex(const CBrxEdtPage* page) { return m_view->IndexOfPage(page); }
+
+int CPageViewInput::GetPageCount() { return m_view->GetPageCount(); }
+
+int CPageViewInput::TrackPopupMenu(CMenu* menu, CPoint* pt)
+{
+    if (!menu)
+        return 0;
+    m_view->ClientToScreen(pt);
+    return int(menu->TrackPopupMenu(0, pt->x, pt->y, m_view));
+}
+
+int CPageViewInput::TrackMenuResource(UINT menuId, CPoint* pt)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(menuId))
+        return 0;
+    CMenu* popup = menu.GetSubMenu(0);
+    return popup ? TrackPopupMenu(popup, pt) : 0;
+}
+
+void CPageViewInput::ClientToScreen(CPoint* pt) { m_view->ClientToScreen(pt); }
+
+void CPageViewInput::ClientToScreen(CRect* rc) { m_view->ClientToScreen(rc); }
+
+void CPageViewInput::ScreenToClient(CPoint* pt) { m_view->ScreenToClient(pt); }
+
+void CPageViewInput::ScreenToClient(CRect* rc) { m_view->ScreenToClient(rc); }
+
+int CPageViewInput::SetClipboardText(const QString& text) { return CopyTextToClipboard(text) ? 1 : 0; }
+
+void CPageViewInput::RefreshViewer()
+{
+    if (IPdfEngineViewer* viewer = m_view->GetViewer())
+        viewer->Refresh();
+}
+
+void CPageViewInput::RefreshLayout() { RefreshViewer(); }
+
+void CPageViewInput::GotoPosition(int page, int kind, float x, float y, float zoom, int extra)
+{
+    m_view->GotoPosition(page, kind, x, y, zoom, extra);
+}
+
+float CPageViewInput::GetZoom() { return m_view->GetZoom(); }
+
+void CPageViewInput::SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour)
+{
+    m_view->SetDragFeedback(newRect, penWidth, colour);
+    CRect both;
+    both.UnionRect(oldRect, newRect);
+    if (both.IsRectEmpty())
+        return;
+    both.InflateRect(2, 2);
+    m_view->InvalidateRect(&both, FALSE);
+}
+
+void CPageViewInput::ShowNavPanel(int expand)
+{
+    // The navigation panel belongs to the panels subsystem; the show view has no switch for it yet.
+}
+
+void CPageViewInput::SetFocus() { m_view->SetFocus(); }

@@ -1,0 +1,56 @@
+#include "docview/PdfViewerCallback.h"
+
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfBitmap.h"
+#include "engine/PdfPage.h"
+
+#include <chrono>
+
+IPdfEngineDocument* CPDFViewerCallback::GetDocument()
+{
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    return doc ? doc->GetEngineDocument() : nullptr;
+}
+
+IPdfEnginePage* CPDFViewerCallback::GetPage(int index)
+{
+    if (index < 0 || index >= m_view->GetPageCount())
+        return nullptr;
+    CBrxEdtPage* page = m_view->GetPage(index);
+    return page ? page->GetEnginePage() : nullptr;
+}
+
+int CPDFViewerCallback::LoadPage(int index)
+{
+    if (IPdfEnginePage* page = GetPage(index))
+        page->Load();
+    return 1;
+}
+
+std::uint32_t CPDFViewerCallback::GetTickCount()
+{
+    using namespace std::chrono;
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void CPDFViewerCallback::FillBackground(IPdfEngineBitmap* bitmap)
+{
+    if (bitmap)
+        bitmap->Fill(0xE6E6E6);
+}
+
+void CPDFViewerCallback::DrawPageOverlay(IPdfEngineBitmap* target, int index)
+{
+    m_view->DrawPageOverlay(target, index);
+}
+
+void CPDFViewerCallback::OnPageLoaded(int index, int loaded) { m_view->OnPageLoaded(index, loaded); }
+
+void CPDFViewerCallback::RequestRender() { m_view->StartRenderTimers(); }
+
+void CPDFViewerCallback::CancelRender() { m_view->StopRenderTimer(); }
+
+void CPDFViewerCallback::OnLayoutChanged(int) { m_view->OnViewerLayoutChanged(false); }
+
+void CPDFViewerCallback::OnRedraw(int) { m_view->OnViewerLayoutChanged(true); }

@@ -1,0 +1,8 @@
+#pragma once
+// The cancellable progress popup shown over the main window while a document is written.
+
+#include "docview/SaveProgress.h"
+
+#include <memory>
+
+std::unique_ptr<ISaveProgressView> CreateSaveProgressPopup();

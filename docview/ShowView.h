@@ -1,0 +1,35 @@
+#pragma once
+// The container of one document window in page-view mode: the navigation panel on the left (when one is
+// plugged in) and the page view on the right.
+
+#include "platform/Wnd.h"
+
+#include <functional>
+
+class CVorelPDFDoc;
+class CBrxEdt_PDFView;
+
+class CBrxEdt_ShowView : public CWnd {
+    Q_OBJECT
+public:
+    // Makes the navigation panel beside a page view; the panels subsystem provides it.
+    using NavPanelFactory = std::function<CWnd*(CBrxEdt_ShowView* host, CBrxEdt_PDFView* pageView)>;
+
+    explicit CBrxEdt_ShowView(CVorelPDFDoc* doc, QWidget* parent = nullptr,
+                              const NavPanelFactory& navPanelFactory = {});
+
+    CBrxEdt_PDFView* GetPDFView() const { return m_pageView; }
+    CWnd* GetNavPanel() const { return m_navPanel; }
+    // After a save replaced the document's file: the page view and the panel read it again.
+    void Reload();
+    void OnInitialUpdate();
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+
+private:
+    CVorelPDFDoc* m_doc;
+    CBrxEdt_PDFView* m_pageView = nullptr;
+    CWnd* m_navPanel = nullptr;
+};

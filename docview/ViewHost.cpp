@@ -1,0 +1,67 @@
+#include "docview/ViewHost.h"
+
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfMatrix.h"
+#include "platform/WinApp.h"
+
+#include <QPrinterInfo>
+
+IPdfEngineDocument* CBrxEdtViewHost::GetEngineDocument()
+{
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    return doc ? doc->GetEngineDocument() : nullptr;
+}
+
+void CBrxEdtViewHost::GetPrinterName(QString* name) { *name = QPrinterInfo::defaultPrinterName(); }
+
+CWnd* CBrxEdtViewHost::GetViewWindow() { return m_view; }
+
+int CBrxEdtViewHost::GetCurrentPage() { return m_view->GetCurrentPage(); }
+
+void CBrxEdtViewHost::GetPageRect(PdfRectF* rect, int page)
+{
+    *rect = PdfRectF{};
+    CBrxEdtPage* object = m_view->GetPage(page);
+    IPdfEnginePage* engine = object ? object->GetEnginePage() : nullptr;
+    if (!engine)
+        return;
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+    m_view->GetPageMatrix(page, matrix.get(), m_view->GetViewRotation());
+    PdfRectF box = engine->GetPageBox(kPdfCropBox);
+    matrix->TransformRect(&box);
+    *rect = box;
+}
+
+void CBrxEdtViewHost::GetPathName(QString* path)
+{
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    *path = doc ? doc->GetPathName() : QString();
+}
+
+int CBrxEdtViewHost::GetPageLayout(int* option) { return m_view->GetPageLayout(option); }
+
+int CBrxEdtViewHost::GetViewRotation() { return m_view->GetViewRotation(); }
+
+CWnd* CBrxEdtViewHost::GetMainWindow()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+int CBrxEdtViewHost::CanPrint()
+{
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    IPdfEngineDocument* engine = doc ? doc->GetEngineDocument() : nullptr;
+    if (!engine)
+        return 0;
+    return (doc->HasOwnerAccess() || (engine->GetPermissions() & 0x4)) ? 1 : 0;
+}
+
+void GetUnitName(QString* name, int unit)
+{
+    static const char* const names[] = {"px", "in", "cm", "pica", "mm"};
+    *name = (unit >= 0 && unit < 5) ? QString::fromLatin1(names[unit]) : QString();
+}
+
+int DiscardMessage(const QString&) { return 0; }

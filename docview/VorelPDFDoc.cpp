@@ -1,0 +1,596 @@
+#include "docview/VorelPDFDoc.h"
+
+#include "docview/DocAppLink.h"
+#include "docview/DocNotify.h"
+#include "docview/DocumentWriter.h"
+#include "docview/NewDocumentName.h"
+#include "docview/PageUndoItems.h"
+#include "docview/PdfView.h"
+#include "docview/SaveProgress.h"
+#include "docview/SelItem.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfPermissions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kMaxOpenPasswordTries = 3;
+constexpr int kMaxPermissionPasswordTries = 4;
+
+QString ObjectOwner(const ISelItem* item)
+{
+    QString name;
+    item->GetOwnerName(name);
+    return name;
+}
+
+QByteArray ModDateText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toLatin1();
+}
+
+} // namespace
+
+CVorelPDFDoc::CVorelPDFDoc() : m_prompts(CreateDialogPrompts()) {}
+
+CVorelPDFDoc::~CVorelPDFDoc()
+{
+    m_cached.reset();
+    m_undo.reset();
+    m_selection.clear();
+    m_engine.reset();
+    WipeSecret(m_password);
+    m_pendingSecurity.Clear();
+}
+
+void CVorelPDFDoc::SetTitle(const QString& title)
+{
+    m_title = title;
+    NotifyTitleChanged();
+}
+
+BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
+{
+    // A file that cannot be read at all never reaches the engine.
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            if (m_prompts)
+                m_prompts->ShowFileUnreadable(path);
+            return FALSE;
+        }
+    }
+
+    m_engine.reset(PDSDK_NewDocument());
+    if (!m_engine) {
+        if (m_prompts)
+            m_prompts->ShowOpenError(path);
+        return FALSE;
+    }
+    int status = m_engine->Load(path, 0);
+    const QString displayName = QFileInfo(path).fileName();
+
+    for (int tries = 0; status == kPdfLoadPassword && tries < kMaxOpenPasswordTries; ++tries) {
+        QString entered;
+        if (!m_prompts || !m_prompts->AskOpenPassword(displayName, &entered)) {
+            WipeSecret(entered);
+            m_engine.reset();
+            return FALSE; // cancelled: no message
+        }
+        QByteArray utf8 = entered.toUtf8();
+        m_engine->SetPassword(utf8);
+        WipeSecret(utf8);
+        status = m_engine->Load(path, 0);
+        if (status == kPdfLoadOk) {
+            m_password = entered;
+            if (m_engine->IsOwnerAccess())
+                m_pendingSecurity.PermPassword = entered;
+            else
+                m_pendingSecurity.OpenPassword = entered;
+        }
+        WipeSecret(entered);
+    }
+
+    if (status == kPdfLoadOk && m_engine->GetPageCount() > 0) {
+        m_ownerAccess = m_engine->IsOwnerAccess() ? 1 : 0;
+        m_pathName = QFileInfo(path).absoluteFilePath();
+        m_title = QFileInfo(path).completeBaseName();
+        AddToRecentFiles(m_pathName);
+        return TRUE;
+    }
+
+    m_engine.reset();
+    WipeSecret(m_password);
+    m_pendingSecurity.ClearPasswords();
+    if (m_prompts)
+        m_prompts->ShowOpenError(path);
+    return FALSE;
+}
+
+void CVorelPDFDoc::OnCloseDocument() { docapp::NotifyDocumentClosing(this); }
+
+int CVorelPDFDoc::AttachEngineDocument(IPdfEngineDocument* doc, const QString& title)
+{
+    if (!doc)
+        return 0;
+    m_engine.reset(doc);
+    m_title = title;
+    m_createdInMemory = true;
+    m_ownerAccess = doc->IsOwnerAccess() ? 1 : 0;
+    return 1;
+}
+
+QString CVorelPDFDoc::MakeNewDocumentPath()
+{
+    return MakeUntitledName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                            docapp::UntitledBaseName());
+}
+
+void CVorelPDFDoc::AddView(CVorelPDFView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CVorelPDFDoc::RemoveView(CVorelPDFView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+CBrxEdt_PDFView* CVorelPDFDoc::GetPageView() const
+{
+    for (CVorelPDFView* view : m_views)
+        if (CBrxEdt_PDFView* pageView = view->GetPDFView())
+            return pageView;
+    return nullptr;
+}
+
+void CVorelPDFDoc::SetEngineDocument(IPdfEngineDocument* doc)
+{
+    // The interface replaces the pointer without releasing: ownership passes to the caller.
+    (void)m_engine.release();
+    m_engine.reset(doc);
+}
+
+int CVorelPDFDoc::GetPageCount() { return m_engine ? m_engine->GetPageCount() : 0; }
+
+CBrxEdtPage* CVorelPDFDoc::GetPage(int index)
+{
+    CBrxEdt_PDFView* view = GetPageView();
+    if (!view || index < 0 || index >= view->GetPageCount())
+        return nullptr;
+    return view->GetPage(index);
+}
+
+CBrxEdtPage* CVorelPDFDoc::FindPageByEnginePage(PdfPageHandle handle)
+{
+    CBrxEdt_PDFView* view = GetPageView();
+    return view ? view->FindPageByHandle(handle) : nullptr;
+}
+
+CBrxEdtPage* CVorelPDFDoc::GetCurrentPage(int* index)
+{
+    CBrxEdt_PDFView* view = GetPageView();
+    if (!view || view->GetCurrentPage() < 0)
+        return nullptr;
+    if (index)
+        *index = view->GetCurrentPage();
+    return view->GetPage(view->GetCurrentPage());
+}
+
+void CVorelPDFDoc::SetModified(int modified)
+{
+    modified = modified ? 1 : 0;
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    NotifyTitleChanged();
+}
+
+void CVorelPDFDoc::NotifyTitleChanged()
+{
+    for (CVorelPDFView* view : m_views)
+        view->OnDocumentTitleChanged();
+}
+
+void CVorelPDFDoc::AddToRecentFiles(const QString& path) { docapp::AddRecentFile(path); }
+
+// ---- page operations ----
+
+int CVorelPDFDoc::DeletePages(int index, int count)
+{
+    if (!m_engine || count <= 0)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    auto item = std::make_unique<CDeletePagesUndo>(this, index, count);
+    item->CapturePages();
+    docnotify::BeforeDeletePages(this, index, count);
+    const int ok = organizer->DeletePages(index, count);
+    organizer.reset();
+    docnotify::AfterDeletePages(this, index, count);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    return 1;
+}
+
+int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    const int count = int(pages.size());
+    auto item = std::make_unique<CInsertPagesUndo>(this, index, count);
+    docnotify::BeforeInsertPages(this, index, count);
+    const int ok = organizer->InsertPages(index, source, pages.data(), count);
+    organizer.reset();
+    docnotify::AfterInsertPages(this, index, count);
+    if (ok) {
+        item->CapturePages();
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    }
+    return 1;
+}
+
+int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    const int count = int(pages.size());
+    auto item = std::make_unique<CReplacePagesUndo>(this, index, count);
+    item->CapturePages();
+    docnotify::BeforeReplacePages(this, index, source, pages);
+    const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
+    organizer.reset();
+    docnotify::AfterReplacePages(this, index, source, pages);
+    if (ok) {
+        item->CaptureNewPages();
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    }
+    return 1;
+}
+
+int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    docnotify::BeforeMovePages(this, destination, pages);
+    // The listed pages move as a list: repeating a move of "the first listed index" would move the wrong pages
+    // for scattered lists and backward moves.
+    const int ok = organizer->MovePages(destination, pages.data(), int(pages.size()));
+    organizer.reset();
+    docnotify::AfterMovePages(this, destination, pages);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
+    return 1;
+}
+
+int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    if (pages.empty())
+        return 1;
+    docnotify::BeforeExtractPages(this, pages, target);
+    organizer->ExtractPages(pages.data(), int(pages.size()), target);
+    organizer.reset();
+    docnotify::AfterExtractPages(this, pages, target);
+    return 1;
+}
+
+int CVorelPDFDoc::RotatePage(int page, int rotation)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    auto item = std::make_unique<CPagePropertyUndo>(this, page, rotation);
+    // Read from the engine page itself: a document without a page view must rotate too.
+    EngineRef<IPdfEnginePage> enginePage(m_engine->GetPage(page));
+    item->SetOldRotation(enginePage ? enginePage->GetRotation() : 0);
+    enginePage.reset();
+    docnotify::BeforeRotatePage(this, page, rotation);
+    const int ok = organizer->SetRotation(page, rotation);
+    organizer.reset();
+    docnotify::AfterRotatePage(this, page, rotation);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    return 1;
+}
+
+int CVorelPDFDoc::SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    docnotify::BeforeSetPageBoxes(this, page, firstBox, cropBox);
+    if (firstBox)
+        organizer->SetFirstBox(page, *firstBox);
+    if (cropBox)
+        organizer->SetCropBox(page, *cropBox);
+    organizer.reset();
+    docnotify::AfterSetPageBoxes(this, page, firstBox, cropBox);
+    return 1;
+}
+
+int CVorelPDFDoc::ApplyPagePair(int a, int b)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    // The engine's organiser has no pair operation; the notices keep their order for observers.
+    docnotify::BeforePagePair(this, a, b);
+    organizer.reset();
+    docnotify::AfterPagePair(this, a, b);
+    return 1;
+}
+
+// ---- selection ----
+
+void CVorelPDFDoc::SetCachedObject(const ISelItem* item)
+{
+    if (!item) {
+        m_cached.reset();
+        return;
+    }
+    if (m_cached && m_cached->GetObject() == item->GetObject())
+        return;
+    m_cached.reset(item->Clone());
+}
+
+int CVorelPDFDoc::IsSelected(void* object)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if ((*it)->GetObject() == object)
+            return 1;
+    return 0;
+}
+
+int CVorelPDFDoc::AddToSelection(const ISelItem* item)
+{
+    if (!item)
+        return -1;
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if ((*it)->GetObject() == item->GetObject())
+            return int(m_selection.rend() - it) - 1;
+    m_selection.emplace_back(item->Clone());
+    return int(m_selection.size()) - 1;
+}
+
+void CVorelPDFDoc::RemoveFromSelection(const ISelItem* item)
+{
+    if (!item)
+        return;
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it) {
+        if ((*it)->GetObject() == item->GetObject()) {
+            m_selection.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+ISelItem* CVorelPDFDoc::GetSelectionItem(int index)
+{
+    if (index < 0 || index >= int(m_selection.size()))
+        return nullptr;
+    return m_selection[index].get();
+}
+
+void CVorelPDFDoc::DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
+            docapp::AnnotUpdateDrag(it->get(), page, part, press, last, now, first);
+}
+
+void CVorelPDFDoc::DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
+            docapp::AnnotApplyDrag(it->get(), page, part, press, now);
+    m_cached.reset();
+}
+
+void CVorelPDFDoc::DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
+            docapp::AnnotInvalidateDrag(it->get(), page, part, press, now);
+}
+
+int CVorelPDFDoc::DispatchKeyDown(CBrxEdtPage*, UINT key, UINT, UINT flags)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it) {
+        int handled = 0;
+        if (docapp::SelectionKey(this, it->get(), key, flags, true, &handled))
+            return handled;
+    }
+    return 0;
+}
+
+int CVorelPDFDoc::DispatchKeyUp(CBrxEdtPage*, UINT key, UINT, UINT flags)
+{
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it) {
+        int handled = 0;
+        if (docapp::SelectionKey(this, it->get(), key, flags, false, &handled))
+            return handled;
+    }
+    return 0;
+}
+
+// ---- undo, permissions ----
+
+CUndoManager* CVorelPDFDoc::GetUndoManager()
+{
+    if (!m_undo)
+        m_undo = docapp::NewUndoManager(this);
+    return m_undo.get();
+}
+
+void CVorelPDFDoc::ResolveUndoItems()
+{
+    if (m_undo)
+        docapp::ResolveUndoItems(m_undo.get());
+}
+
+void CVorelPDFDoc::GetPermissions(int* modify, int* assemble, int* annotate, int* fillForms, int* copy, int* extract,
+                                  int* modifyAnnotate)
+{
+    const int word = m_engine ? m_engine->GetPermissions() : 0;
+    const PdfPermissionFlags f = PdfComputePermissionFlags(word, m_ownerAccess);
+    if (modify)
+        *modify = f.modify;
+    if (assemble)
+        *assemble = f.assemble;
+    if (annotate)
+        *annotate = f.annotate;
+    if (fillForms)
+        *fillForms = f.fillForms;
+    if (copy)
+        *copy = f.copy;
+    if (extract)
+        *extract = f.accessibility;
+    if (modifyAnnotate)
+        *modifyAnnotate = f.modifyAndAnnotate;
+}
+
+int CVorelPDFDoc::PromptPermissionPassword()
+{
+    if (!m_engine || !m_prompts)
+        return m_ownerAccess;
+    if (m_ownerAccess)
+        return 1;
+    int accepted = 0;
+    for (int refused = 0; refused < kMaxPermissionPasswordTries;) {
+        QString entered;
+        if (!m_prompts->AskPermissionPassword(&entered))
+            break;
+        QByteArray utf8 = entered.toUtf8();
+        accepted = m_engine->Authenticate(utf8.constData(), int(utf8.size()), 1) ? 1 : 0;
+        WipeSecret(utf8);
+        WipeSecret(entered);
+        if (accepted)
+            break;
+        ++refused;
+    }
+    if (accepted)
+        m_ownerAccess = 1;
+    return m_ownerAccess;
+}
+
+// ---- saving ----
+
+int CVorelPDFDoc::Save()
+{
+    if (!m_engine)
+        return 0;
+    QString target = m_pathName;
+    if (m_createdInMemory) {
+        if (m_saveTarget.isEmpty()) {
+            QString chosen;
+            if (!m_prompts || !m_prompts->AskSaveTarget(m_title, &chosen) || chosen.isEmpty())
+                return 0;
+            m_saveTarget = chosen;
+        }
+        target = m_saveTarget;
+    }
+    return SaveTo(target, m_createdInMemory ? SaveKind::NewFile : SaveKind::InPlace);
+}
+
+int CVorelPDFDoc::SaveAs()
+{
+    if (!m_engine)
+        return 0;
+    QString chosen;
+    if (!m_prompts || !m_prompts->AskSaveTarget(m_title, &chosen) || chosen.isEmpty())
+        return 0;
+    return SaveTo(chosen, SaveKind::NewFile);
+}
+
+int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
+{
+    m_engine->SetModDate(ModDateText().constData());
+    docapp::NotifyBeforeSave(this);
+
+    std::unique_ptr<ISaveProgressView> progressView = m_prompts ? m_prompts->BeginSaveProgress() : nullptr;
+    CSaveProgress progress(progressView.get());
+    const WriteResult written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, target, &progress);
+    progressView.reset();
+
+    if (written.outcome == WriteOutcome::Cancelled)
+        return 0;
+    if (written.outcome == WriteOutcome::Failed) {
+        if (m_prompts)
+            m_prompts->ShowSaveFailed(target, written.error);
+        return 0;
+    }
+
+    // The file now carries the security change: later saves keep it, so the passwords can go.
+    if (m_pendingSecurity.Action == CPendingSecurity::ActionRemove) {
+        WipeSecret(m_password);
+    } else if (m_pendingSecurity.Action == CPendingSecurity::ActionProtect) {
+        if (m_pendingSecurity.OpenPwdChanged)
+            m_password = m_pendingSecurity.OpenPassword;
+        if (m_pendingSecurity.PermPwdChanged)
+            m_password = m_pendingSecurity.PermPassword;
+    }
+
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    if (!RebindTo(absolute))
+        return 0;
+    if (m_pendingSecurity.Action != CPendingSecurity::ActionNone)
+        m_pendingSecurity.Clear();
+
+    const bool newFile = kind == SaveKind::NewFile || absolute != m_pathName;
+    m_createdInMemory = false;
+    m_saveTarget.clear();
+    m_pathName = absolute;
+    if (newFile) {
+        m_title = QFileInfo(absolute).completeBaseName();
+        AddToRecentFiles(absolute);
+        for (CVorelPDFView* view : m_views)
+            view->Reload();
+    }
+    docapp::NotifyAfterSave(this);
+    m_modified = 1; // always refresh the tab title, also when the flag was already clear
+    SetModified(0);
+    return 1;
+}
+
+bool CVorelPDFDoc::RebindTo(const QString& path)
+{
+    m_engine->Close(1);
+    QByteArray utf8 = m_password.toUtf8();
+    m_engine->SetPassword(utf8);
+    WipeSecret(utf8);
+    const int status = m_engine->Load(path, 1);
+    if (status == kPdfLoadOk) {
+        m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
+        return true;
+    }
+    if (m_prompts)
+        m_prompts->ShowSaveFailed(path, QStringLiteral("The saved file could not be opened again."));
+    return false;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The open document of one tab: its engine document, how it was opened, the pending security change, selection,
+// modified flag and undo history, offered to the rest of the program through IDocServices.
+
+#include "app/UndoManager.h"
+#include "docview/DocPrompts.h"
+#include "docview/EngineHandles.h"
+#include "docview/FrameDocumentLink.h"
+#include "docview/IDocServices.h"
+#include "docview/PendingSecurity.h"
+#include "docview/SelItem.h"
+#include "platform/CmdTarget.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CVorelPDFView;
+class CBrxEdt_PDFView;
+
+class CVorelPDFDoc : public CCmdTarget, public IDocServices {
+public:
+    CVorelPDFDoc();
+    ~CVorelPDFDoc() override;
+    CVorelPDFDoc(const CVorelPDFDoc&) = delete;
+    CVorelPDFDoc& operator=(const CVorelPDFDoc&) = delete;
+
+    // The open road: reads the file, asks for its password up to three times, refuses files without pages.
+    // FALSE when the document is not ready (the user has been told, unless they cancelled the password prompt).
+    BOOL OnOpenDocument(const QString& path);
+    // Tells the document-event sinks that the document closes.
+    void OnCloseDocument();
+    // Takes an engine document made in memory (blank, extracted, combined); 0 for null.
+    int AttachEngineDocument(IPdfEngineDocument* doc, const QString& title);
+    // "Untitled", or the first free "UntitledN.pdf" in the documents folder.
+    static QString MakeNewDocumentPath();
+
+    CPendingSecurity* GetPendingSecurity() { return &m_pendingSecurity; }
+    QString GetPassword() const { return m_password; }
+
+    const QString& GetTitle() const { return m_title; }
+    void SetTitle(const QString& title);
+    void SetPathName(const QString& path) { m_pathName = path; }
+    bool IsCreatedInMemory() const { return m_createdInMemory; }
+
+    void SetPrompts(std::unique_ptr<IDocPrompts> prompts) { m_prompts = std::move(prompts); }
+    IDocPrompts* Prompts() { return m_prompts.get(); }
+    IFrameDocument* FrameLink() { return &m_frameLink; }
+
+    // Host views showing this document, first added first.
+    void AddView(CVorelPDFView* view);
+    void RemoveView(CVorelPDFView* view);
+    const std::vector<CVorelPDFView*>& Views() const { return m_views; }
+    CBrxEdt_PDFView* GetPageView() const;
+
+    // IDocServices
+    IPdfEngineDocument* GetEngineDocument() override { return m_engine.get(); }
+    void SetEngineDocument(IPdfEngineDocument* doc) override;
+    int GetPageCount() override;
+    CBrxEdtPage* GetPage(int index) override;
+    CBrxEdtPage* FindPageByEnginePage(PdfPageHandle handle) override;
+    CBrxEdtPage* GetCurrentPage(int* index) override;
+    int IsModified() override { return m_modified; }
+    void SetModified(int modified) override;
+    void AddFlags(int bits) override { m_flags |= bits; }
+    int GetFlags() override { return m_flags; }
+    QString GetPathName() override { return m_pathName; }
+    int MovePages(int destination, const PageList& pages) override;
+    int InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int reserved1 = 0, int reserved2 = 0,
+                    const QString& reserved3 = QString()) override;
+    int ExtractPages(const PageList& pages, IPdfEngineDocument* target) override;
+    int DeletePages(int index, int count) override;
+    int ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages) override;
+    int ApplyPagePair(int a, int b) override;
+    int RotatePage(int page, int rotation) override;
+    int SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox) override;
+    int Save() override;
+    int SaveAs() override;
+    void SetAuxValue(int value) override { m_auxValue = value; }
+    int GetAuxValue() override { return m_auxValue; }
+    ISelItem* GetCachedObject() override { return m_cached.get(); }
+    void SetCachedObject(const ISelItem* item) override;
+    int IsSelected(void* object) override;
+    int AddToSelection(const ISelItem* item) override;
+    int GetSelectionCount() override { return int(m_selection.size()); }
+    void ClearSelection() override { m_selection.clear(); }
+    void RemoveFromSelection(const ISelItem* item) override;
+    ISelItem* GetSelectionItem(int index) override;
+    void DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first) override;
+    void DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) override;
+    void DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) override;
+    int DispatchKeyDown(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) override;
+    int DispatchKeyUp(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) override;
+    void SetAuxText(const QByteArray& text) override { m_auxText = text; }
+    QByteArray GetAuxText() override { return m_auxText; }
+    int ContainsObject(void* object) override { return IsSelected(object); }
+    CUndoManager* GetUndoManager() override;
+    void ResolveUndoItems() override;
+    void GetPermissions(int* modify, int* assemble, int* annotate, int* fillForms, int* copy, int* extract,
+                        int* modifyAnnotate) override;
+    int HasOwnerAccess() override { return m_ownerAccess; }
+    int PromptPermissionPassword() override;
+
+private:
+    enum class SaveKind { InPlace, NewFile };
+    int SaveTo(const QString& target, SaveKind kind);
+    // Binds the engine document to the file just written; false (and the user told) when it cannot be read back.
+    bool RebindTo(const QString& path);
+    void NotifyTitleChanged();
+    void AddToRecentFiles(const QString& path);
+
+    EngineDocumentRef m_engine;
+    int m_ownerAccess = 0;
+    QString m_password;
+    CPendingSecurity m_pendingSecurity;
+    int m_auxValue = 0;
+    std::unique_ptr<ISelItem> m_cached;
+    int m_modified = 0;
+    int m_flags = 0;
+    std::vector<std::unique_ptr<ISelItem>> m_selection;
+    bool m_createdInMemory = false;
+    QString m_saveTarget;
+    QByteArray m_auxText;
+    std::unique_ptr<CUndoManager> m_undo;
+
+    QString m_title;
+    QString m_pathName;
+    std::vector<CVorelPDFView*> m_views;
+    std::unique_ptr<IDocPrompts> m_prompts;
+    CFrameDocumentLink m_frameLink{this};
+};

@@ -1,0 +1,149 @@
+#include "docview/VorelPDFView.h"
+
+#include "docview/PdfView.h"
+#include "docview/ShowView.h"
+#include "docview/VorelPDFDoc.h"
+
+#include "app/AppServicesImpl.h"
+#include "frame/FrameMessages.h"
+
+CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent) : CWnd(parent), m_doc(doc)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_doc)
+        m_doc->AddView(this);
+    m_pShowView = new CBrxEdt_ShowView(doc, this);
+    m_pShowView->show();
+    OnMessage(WM_GOTO_PAGE, [this](WPARAM w, LPARAM l) {
+        CBrxEdt_PDFView* view = GetPDFView();
+        return view ? view->SendMessage(WM_GOTO_PAGE, w, l) : LRESULT(0);
+    });
+    InstallCommands();
+}
+
+BOOL CVorelPDFView::OnCmdMsg(UINT id, CCmdUI* ui)
+{
+    if (DispatchOwn(id, ui))
+        return TRUE;
+    CBrxEdt_PDFView* view = GetPDFView();
+    return view && view->OnCmdMsg(id, ui);
+}
+
+CVorelPDFView::~CVorelPDFView()
+{
+    // The children go first, while the document is still there: the page view records where the user left the
+    // file. (QWidget announces its destruction before it deletes its children, and the document may go then.)
+    delete m_pOrganizer;
+    m_pOrganizer = nullptr;
+    delete m_pShowView;
+    m_pShowView = nullptr;
+    if (m_doc)
+        m_doc->RemoveView(this);
+}
+
+CBrxEdt_PDFView* CVorelPDFView::GetPDFView() const { return m_pShowView ? m_pShowView->GetPDFView() : nullptr; }
+
+void CVorelPDFView::OnInitialUpdate()
+{
+    if (m_pShowView)
+        m_pShowView->OnInitialUpdate();
+    if (m_getOrganizerMode && m_getOrganizerMode()) {
+        CreateOrganizer();
+        ShowOrganizer();
+    }
+}
+
+void CVorelPDFView::CreateOrganizer()
+{
+    if (m_pOrganizer || !m_organizerFactory)
+        return;
+    m_pOrganizer = m_organizerFactory(this);
+    if (m_pOrganizer) {
+        m_pOrganizer->setParent(this);
+        m_pOrganizer->MoveWindow(CRect(0, 0, width(), height()));
+    }
+}
+
+void CVorelPDFView::ShowOrganizer()
+{
+    if (m_pOrganizer)
+        m_pOrganizer->ShowWindow(SW_SHOW);
+    if (m_pShowView)
+        m_pShowView->ShowWindow(SW_HIDE);
+    if (m_setOrganizerMode)
+        m_setOrganizerMode(true);
+    if (IAppServices* services = GetAppServices())
+        services->SetCurrentTool("Hand", 1);
+}
+
+void CVorelPDFView::ShowPageView()
+{
+    if (m_pOrganizer)
+        m_pOrganizer->ShowWindow(SW_HIDE);
+    if (m_pShowView)
+        m_pShowView->ShowWindow(SW_SHOW);
+    if (m_setOrganizerMode)
+        m_setOrganizerMode(false);
+}
+
+void CVorelPDFView::OnActivateView(bool activate)
+{
+    if (!activate)
+        return;
+    if (m_getOrganizerMode && m_getOrganizerMode()) {
+        CreateOrganizer();
+        ShowOrganizer();
+    } else {
+        ShowPageView();
+    }
+}
+
+void CVorelPDFView::Reload()
+{
+    if (m_pShowView)
+        m_pShowView->Reload();
+}
+
+void CVorelPDFView::OnDocumentTitleChanged()
+{
+    if (m_titleChanged)
+        m_titleChanged();
+}
+
+void CVorelPDFView::OnSize(UINT, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0)
+        return;
+    if (m_pShowView)
+        m_pShowView->MoveWindow(0, 0, cx, cy);
+    if (m_pOrganizer)
+        m_pOrganizer->MoveWindow(0, 0, cx, cy);
+}
+
+IFrameDocument* CVorelPDFView::GetFrameDocument() { return m_doc ? m_doc->FrameLink() : nullptr; }
+
+CWnd* CVorelPDFView::GetPageViewWnd() { return GetPDFView(); }
+
+bool CVorelPDFView::IsNavPanelVisible() const
+{
+    return m_pShowView && m_pShowView->isVisible() && m_pShowView->GetNavPanel() &&
+           m_pShowView->GetNavPanel()->isVisible();
+}
+
+void CVorelPDFView::NotifyDocumentActivation(bool active)
+{
+    OnActivateView(active);
+    CAppServices* hub = GetAppHub();
+    if (!hub || !m_doc)
+        return;
+    if (active)
+        hub->NotifyDocumentActivated(m_doc);
+    else
+        hub->NotifyDocumentDeactivated(m_doc);
+}
+
+void CVorelPDFView::ResetTransientState()
+{
+    if (CBrxEdt_PDFView* view = GetPDFView())
+        view->ClearHighlights();
+}

@@ -1,0 +1,69 @@
+#include "docview/selecttext/SelTextPane.h"
+
+#include "app/Language.h"
+#include "app/ToolInterfaces.h"
+#include "docview/selecttext/SelectTextTool.h"
+#include "platform/Controls.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct BarButton {
+    int control;
+    UINT command;
+};
+// Copy, highlight, underline, strike-out, squiggly, note, link, add bookmark, and the label.
+constexpr BarButton kButtons[] = {
+    {1520, kCmdCopyText}, {1521, kCmdHighlight}, {1504, kCmdUnderline},   {1522, kCmdStrikeout}, {1523, kCmdSquiggly},
+    {1524, kCmdNote},     {1525, kCmdLink},      {1527, kCmdAddBookmark}, {1526, kCmdTranslate},
+};
+
+} // namespace
+
+CSelTextPane::CSelTextPane(CWnd* owner) : CDialog(kTemplateId, owner) {}
+
+UINT CSelTextPane::CommandOfControl(int controlId)
+{
+    for (const BarButton& b : kButtons)
+        if (b.control == controlId)
+            return b.command;
+    return 0;
+}
+
+BOOL CSelTextPane::OnInitDialog()
+{
+    TranslateDialog("VorelPDF", this, kTemplateId);
+    for (int hidden : {1511, 1489, 1478, 1479})
+        if (CWnd* w = GetDlgItem(hidden))
+            w->ShowWindow(SW_HIDE);
+    for (const BarButton& b : kButtons) {
+        CWnd* w = GetDlgItem(b.control);
+        if (!w)
+            continue;
+        w->EnableWindow(IsSelectionCommandAvailable(b.command));
+        w->setFocusPolicy(Qt::NoFocus);
+        const UINT command = b.command;
+        OnControlNotify(b.control, BN_CLICKED, [this, command] { SendSelectionCommand(command); });
+    }
+    return TRUE;
+}
+
+void CSelTextPane::SendSelectionCommand(UINT command)
+{
+    // The tool closes (deletes) this bar while it runs the command.
+    if (m_tool)
+        m_tool->OnSelectionCommand(m_page, command);
+}
+
+void CSelTextPane::OnPaint()
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.fillPath(body, QColor(240, 240, 240));
+    p.setPen(QColor(204, 204, 204));
+    p.drawPath(body);
+}

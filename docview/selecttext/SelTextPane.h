@@ -1,0 +1,37 @@
+#pragma once
+// The small floating bar over freshly selected text: copy, markups, note, link, bookmark and
+// "Translate". It only sends selection commands to the select-text tool for its page.
+
+#include "platform/Dialog.h"
+
+class IPDFTool;
+class CBrxEdtPage;
+
+class CSelTextPane : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT kTemplateId = 545;
+    explicit CSelTextPane(CWnd* owner);
+
+    void SetTarget(IPDFTool* tool, CBrxEdtPage* page)
+    {
+        m_tool = tool;
+        m_page = page;
+    }
+    BOOL Create() { return CDialog::Create(kTemplateId, GetParent()); }
+    // The selection command a control sends, 0 for none.
+    static UINT CommandOfControl(int controlId);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnPaint() override;
+    void OnOK() override {}
+    // Escape hides the bar and leaves the selection as it is.
+    void OnCancel() override { ShowWindow(SW_HIDE); }
+
+private:
+    void SendSelectionCommand(UINT command);
+
+    IPDFTool* m_tool = nullptr;
+    CBrxEdtPage* m_page = nullptr;
+};

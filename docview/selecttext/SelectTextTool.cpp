@@ -1,0 +1,410 @@
+#include "docview/selecttext/SelectTextTool.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "docview/BrxEdtPage.h"
+#include "docview/Clipboard.h"
+#include "docview/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "docview/PdfView.h"
+#include "docview/selecttext/SelTextPane.h"
+#include "docview/selecttext/TextSelectionText.h"
+#include "engine/PdfTextPage.h"
+#include "platform/Menu.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+#include <QRegion>
+
+#include <algorithm>
+
+namespace {
+
+// Tolerances (points) of the character hit tests.
+constexpr float kPressTolerance = 4.0f;
+constexpr float kDragTolerance = 1.0f;
+constexpr float kHoverTolerance = 10.0f;
+constexpr float kWordTolerance = 12.0f;
+constexpr UINT kSelectTextMenu = 119;
+constexpr UINT kProtectedText = 34135;
+
+int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
+{
+    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    if (!text)
+        return -1;
+    return text->GetCharIndexAtPos(page->DeviceToPage(pt), tolerance, tolerance);
+}
+
+bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
+{
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    if (start)
+        *start = s;
+    if (end)
+        *end = e;
+    return s >= 0 && e >= 0;
+}
+
+} // namespace
+
+bool IsSelectionCommandAvailable(UINT commandId)
+{
+    switch (commandId) {
+    case kCmdDeselectAll:
+    case kCmdCopyText:
+    case kCmdSelectAll:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CSelectTextTool::~CSelectTextTool() { CloseSelectionBar(); }
+
+void CSelectTextTool::Release()
+{
+    CloseSelectionBar();
+    delete this;
+}
+
+int CSelectTextTool::Activate(int flag)
+{
+    SetTextCursor(nullptr, Qt::ArrowCursor);
+    return 1;
+}
+
+void CSelectTextTool::Deactivate(IPDFTool* next)
+{
+    CloseSelectionBar();
+    if (IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr) {
+        const int count = doc->GetPageCount();
+        for (int i = 0; i < count; ++i)
+            if (CBrxEdtPage* page = doc->GetPage(i); page && HasRange(page))
+                page->SetTextSelection(-1, -1, 1);
+    }
+    m_anchor = m_committedEnd = m_dragEnd = -1;
+    m_dragging = false;
+    m_dragStartPage = m_lastPage = nullptr;
+}
+
+void CSelectTextTool::CloseSelectionBar()
+{
+    // The bar may be closing from inside one of its own button clicks: it goes once that returns.
+    if (m_bar) {
+        m_bar->hide();
+        m_bar->deleteLater();
+    }
+    m_bar = nullptr;
+}
+
+bool CSelectTextTool::HasSelection() const
+{
+    if (m_anchor < 0 || m_committedEnd < 0)
+        return false;
+    return std::min(m_anchor, m_committedEnd) < std::max(m_anchor, m_committedEnd);
+}
+
+void CSelectTextTool::SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape)
+{
+    if (page && page->GetView())
+        m_cursorView = page->GetView();
+    if (m_cursorView)
+        m_cursorView->setCursor(shape);
+}
+
+void CSelectTextTool::ClearOtherSelections(CBrxEdtPage* page)
+{
+    IDocServices* doc = page->GetDocServices();
+    if (!doc)
+        return;
+    // Selections are contiguous in page order: the first page without one after a selected page
+    // ends the walk.
+    bool found = false;
+    const int count = doc->GetPageCount();
+    for (int i = 0; i < count; ++i) {
+        CBrxEdtPage* p = doc->GetPage(i);
+        if (p && HasRange(p)) {
+            p->SetTextSelection(-1, -1, 1);
+            found = true;
+        } else if (found) {
+            break;
+        }
+    }
+}
+
+int CSelectTextTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    CloseSelectionBar();
+    if (!page || !page->GetTextPage())
+        return 0;
+    ClearOtherSelections(page);
+    m_dragStartPage = m_lastPage = page;
+    m_dragging = true;
+    m_anchor = m_dragEnd = -1;
+    const int index = CharAt(page, pt, kPressTolerance);
+    if (index < 0)
+        return 1; // the drag is on; the first character it reaches becomes the anchor
+    m_anchor = m_dragEnd = index;
+    if (m_textCursor)
+        SetTextCursor(page, Qt::IBeamCursor);
+    return 1;
+}
+
+int CSelectTextTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!m_dragging) {
+        if (m_textCursor && page && page->GetTextPage())
+            SetTextCursor(page, CharAt(page, pt, kHoverTolerance) >= 0 ? Qt::IBeamCursor : Qt::ArrowCursor);
+        return 1;
+    }
+    if (!page || !page->GetTextPage() || !m_dragStartPage || !m_lastPage)
+        return 0;
+    int rangeStart = m_anchor;
+    if (page != m_dragStartPage || page != m_lastPage) {
+        if (m_lastPage != m_dragStartPage) {
+            IPDFViewSite* site = GetViewSite(page);
+            const int startIndex = site ? site->GetPageIndex(m_dragStartPage) : -1;
+            const int lastIndex = site ? site->GetPageIndex(m_lastPage) : -1;
+            const int hereIndex = site ? site->GetPageIndex(page) : -1;
+            IPdfEngineTextPage* lastText = m_lastPage->GetTextPage();
+            if (lastIndex < startIndex || hereIndex < lastIndex || !lastText || lastText->GetCharCount() <= 0)
+                m_lastPage->SetTextSelection(-1, -1);
+            else
+                m_lastPage->SetTextSelection(0, lastText->GetCharCount() - 1);
+        }
+        rangeStart = 0;
+    }
+    const int index = CharAt(page, pt, kDragTolerance);
+    if (index >= 0) {
+        if (m_anchor == -1)
+            m_anchor = rangeStart = index;
+        page->SetTextSelection(rangeStart, index);
+        m_dragEnd = index;
+        if (m_textCursor)
+            SetTextCursor(page, Qt::IBeamCursor);
+    }
+    m_lastPage = page;
+    return 1;
+}
+
+int CSelectTextTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!m_dragging || !page || !page->GetTextPage())
+        return 0;
+    if (page != m_lastPage && page != m_dragStartPage) {
+        const int index = CharAt(page, pt, kDragTolerance);
+        if (index >= 0)
+            page->SetTextSelection(0, index);
+    }
+    ShowSelectionBar(page);
+    m_dragging = false;
+    m_dragStartPage = m_lastPage = nullptr;
+    m_committedEnd = m_dragEnd;
+    return 1;
+}
+
+int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    qDebug("dbl %p", (void*)page);
+    CloseSelectionBar();
+    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    if (!text)
+        return 0;
+    // The larger units of Shift and Ctrl need the engine's paragraph analysis, which this
+    // program's engine layer does not offer: those double-clicks select nothing.
+    if (flags & (MK_CONTROL | MK_SHIFT))
+        return 0;
+    const int index = CharAt(page, pt, kWordTolerance);
+    if (index < 0)
+        return 1;
+    const int start = text->GetWordBoundary(index, -1);
+    const int end = text->GetWordBoundary(index, 1) - 1;
+    if (start >= 0 && end >= start)
+        page->SetTextSelection(start, end);
+    return 1;
+}
+
+int CSelectTextTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    CloseSelectionBar();
+    if (!page)
+        return 0;
+    QRegion previous, current;
+    page->GetSelectionRegions(&previous, &current);
+    if (!current.contains(QPoint(pt.x, pt.y)))
+        page->SetTextSelection(-1, -1);
+    return 1;
+}
+
+int CSelectTextTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!page)
+        return 0;
+    QRegion previous, current;
+    page->GetSelectionRegions(&previous, &current);
+    if (!current.contains(QPoint(pt.x, pt.y)))
+        return 1;
+    if (!GetViewSite(page))
+        return 0;
+    return ShowContextMenu(page, pt);
+}
+
+int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    CPoint screen = pt;
+    site->ClientToScreen(&screen);
+    CMenu menu;
+    if (!menu.LoadMenu(kSelectTextMenu))
+        return -1;
+    TranslateMenu("VorelPDF", &menu, kSelectTextMenu);
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return -1;
+    int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
+    if (IDocServices* doc = page->GetDocServices())
+        doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+    const bool selected = HasSelection();
+    popup->EnableMenuItem(kCmdCopyText, MF_BYCOMMAND | (copy && selected ? MF_ENABLED : MF_GRAYED));
+    for (UINT id : {kCmdHighlight, kCmdUnderline, kCmdStrikeout})
+        popup->EnableMenuItem(
+            id, MF_BYCOMMAND | (annotate && selected && IsSelectionCommandAvailable(id) ? MF_ENABLED : MF_GRAYED));
+    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, site->GetView());
+    if (chosen)
+        OnSelectionCommand(page, chosen);
+    return -1;
+}
+
+int CSelectTextTool::OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint pt)
+{
+    CloseSelectionBar();
+    return 0;
+}
+
+int CSelectTextTool::Copy(CBrxEdtPage* page)
+{
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!doc)
+        return 0;
+    int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
+    doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+    if (!copy || !extract) {
+        doc->PromptPermissionPassword();
+        if (!doc->HasOwnerAccess()) {
+            MessageBox(page->GetView(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+            return 0;
+        }
+    }
+    if (!page->GetTextPage())
+        return 0;
+    // Every page of the selection, in page order: a drag over three pages copies all three parts.
+    const QString text = SelectedDocumentText(doc, page);
+    if (text.isEmpty())
+        return 1;
+    CopyTextToClipboard(text);
+    return 1;
+}
+
+CRect CSelectTextTool::SelectionBox(CBrxEdtPage* page)
+{
+    IPdfEngineTextPage* text = page->GetTextPage();
+    int s = -1, e = -1;
+    if (!text || !HasRange(page, &s, &e))
+        return CRect();
+    QRegion region;
+    const int count = text->GetRangeRectCount(std::min(s, e), std::max(s, e));
+    for (int i = 0; i < count; ++i) {
+        PdfRectF r;
+        if (!text->GetRangeRect(i, &r))
+            continue;
+        CRect d = page->PageToDevice(r);
+        d.NormalizeRect();
+        region += QRect(d.left, d.top, d.Width(), d.Height());
+    }
+    const QRect b = region.boundingRect();
+    return CRect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+}
+
+int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
+{
+    CloseSelectionBar();
+    IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
+    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    if (!site || !text)
+        return 0;
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    // Select All works from any state; the other commands need a selection of two characters or more.
+    if (commandId == kCmdSelectAll) {
+        const int count = text->GetCharCount();
+        if (count <= 0)
+            return 1;
+        ClearOtherSelections(page);
+        m_anchor = 0;
+        m_committedEnd = count - 1;
+        page->SetTextSelection(0, count - 1);
+        return 1;
+    }
+    if (s < 0 || e < 0 || s == e)
+        return 0;
+    switch (commandId) {
+    case kCmdDeselectAll:
+        m_anchor = m_committedEnd = -1;
+        page->SetTextSelection(-1, -1);
+        return 0;
+    case kCmdCopyText:
+        if (CBrxEdt_PDFView* view = site->GetView())
+            SendCommand(view, kCmdCopyText);
+        return 0;
+    default:
+        // Markups, notes, links, bookmarks and translation belong to subsystems this program
+        // does not have yet; their buttons and menu items are disabled.
+        return 0;
+    }
+}
+
+void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)
+{
+    CloseSelectionBar();
+    IPDFTool* current = m_host ? m_host->GetCurrentTool() : nullptr;
+    if (!current || QString::fromLatin1(current->GetName()).compare(QLatin1String("Hand"), Qt::CaseInsensitive) != 0)
+        return;
+    IPDFViewSite* site = GetViewSite(page);
+    if (!site || !site->GetView() || !page->GetTextPage())
+        return;
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    if (s < 0 || e < 0 || s == e)
+        return;
+    auto* bar = new CSelTextPane(site->GetView());
+    bar->SetTarget(this, page);
+    if (!bar->Create()) {
+        delete bar;
+        return;
+    }
+    m_bar = bar;
+    const CRect box = SelectionBox(page);
+    CRect client;
+    site->GetView()->GetClientRect(&client);
+    const int w = bar->width(), h = bar->height();
+    CRect rc;
+    rc.left = box.left + box.Width() / 2 - w / 2;
+    rc.bottom = box.top - 12;
+    rc.top = rc.bottom - h;
+    if (rc.top < 0) {
+        rc.top = box.bottom + 12;
+        rc.bottom = rc.top + h;
+    }
+    rc.right = rc.left + w;
+    if (rc.bottom > client.bottom)
+        rc.OffsetRect(0, client.bottom - rc.bottom);
+    if (rc.left < 0)
+        rc.OffsetRect(-rc.left, 0);
+    if (rc.right > client.right)
+        rc.OffsetRect(client.right - rc.right, 0);
+    bar->MoveWindow(rc);
+    bar->show();
+    bar->raise();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The "SelectText" tool: selects page text with the mouse (drags over one or several pages,
+// double-click for a word), copies it as Unicode text, and shows the selection bar and the
+// selection's context menu.
+
+#include "app/Listeners.h"
+#include "app/ToolInterfaces.h"
+
+#include "docview/selecttext/SelTextPane.h"
+
+#include <QPointer>
+#include <QWidget>
+
+
+// Selection commands of the context menu and the selection bar.
+enum SelectTextCommand : UINT {
+    kCmdDeselectAll = 57633,
+    kCmdCopyText = 57634,
+    kCmdSelectAll = 57642,
+    kCmdHighlight = 32917,
+    kCmdUnderline = 32918,
+    kCmdStrikeout = 32919,
+    kCmdSquiggly = 32920,
+    kCmdNote = 32922,
+    kCmdAddBookmark = 32923,
+    kCmdLink = 32924,
+    kCmdTranslate = 32928,
+};
+
+// True for the selection commands whose work belongs to a subsystem that is not part of this
+// program yet (markups, notes, links, bookmarks, translation): they are shown disabled.
+bool IsSelectionCommandAvailable(UINT commandId);
+
+class CSelectTextTool : public IPDFTool, public IDocEventSink {
+public:
+    CSelectTextTool() = default;
+    ~CSelectTextTool() override;
+
+    void SetHost(IAppServices* host) override { m_host = host; }
+    void Release() override;
+    const char* GetName() const override { return "SelectText"; }
+    int Activate(int flag) override;
+    void Deactivate(IPDFTool* next) override;
+    IViewEventSink* GetEventSink() override { return nullptr; }
+    void OnFrameSize(int state) override { CloseSelectionBar(); }
+
+    int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint pt) override;
+    void SetCursorOption(int option) override { m_textCursor = option; }
+    int IsCapturing() override { return m_dragging ? 1 : 0; }
+    int Copy(CBrxEdtPage* page) override;
+    int OnSelectionCommand(CBrxEdtPage* page, UINT commandId) override;
+
+    // At least two characters are selected by the last finished drag or Select All, in either
+    // direction.
+    bool HasSelection() const;
+    int GetAnchor() const { return m_anchor; }
+    int GetCommittedEnd() const { return m_committedEnd; }
+    CSelTextPane* GetSelectionBar() const { return m_bar; }
+    void CloseSelectionBar();
+    // Shows the bar over the page's selection, only while the tool works for "Hand".
+    void ShowSelectionBar(CBrxEdtPage* page);
+
+private:
+    void ClearOtherSelections(CBrxEdtPage* page);
+    void SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape);
+    // The selection's rectangles united, in view pixels.
+    CRect SelectionBox(CBrxEdtPage* page);
+    int ShowContextMenu(CBrxEdtPage* page, CPoint pt);
+
+    int m_anchor = -1;
+    int m_committedEnd = -1;
+    int m_dragEnd = -1;
+    bool m_dragging = false;
+    IAppServices* m_host = nullptr;
+    CBrxEdtPage* m_dragStartPage = nullptr; // not owned
+    CBrxEdtPage* m_lastPage = nullptr;      // not owned
+    int m_textCursor = 1;
+    QPointer<CSelTextPane> m_bar; // a child of the page view
+    QPointer<QWidget> m_cursorView;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The writer: saves a document as a complete new file, optionally changing its security.
+
+#include "engine/EngineCallbacks.h"
+#include <QString>
+
+class IPdfEngineDocument;
+
+// Result of IPdfEngineCreator::GetLastStatus.
+enum PdfSaveStatus : int { kPdfSaveOk = 0, kPdfSaveCancelled = 1, kPdfSaveFailed = 2 };
+
+class IPdfEngineCreator {
+public:
+    virtual void Release() = 0;
+    // Binds the creator to a document; flags are kept for callers and select nothing yet.
+    virtual int Begin(IPdfEngineDocument* doc, int flags) = 0;
+    // The next save writes no security at all.
+    virtual void ResetSecurity() = 0;
+    // Password security: permission word P, owner (permission) and user (open) passwords as
+    // UTF-8 (either may be empty), algorithm 1 RC4-128, 2 AES-128, 3 AES-256. The key length
+    // follows the algorithm. Metadata is always encrypted: the writer cannot leave it in clear.
+    // 0 for an unknown algorithm.
+    virtual int SetPasswordSecurity(int permissions, const char* ownerPassword, const char* userPassword, int algorithm,
+                                    int keyLengthBytes, int encryptMetadata) = 0;
+    // Writes the document to `path` through a temporary file beside it that replaces the target
+    // only when complete. 1 on success; 0 when cancelled or failed (the target is then unchanged).
+    // Without a security choice an encrypted file keeps its security and a plain one stays plain;
+    // keeping it is refused once the same loaded document was written with a security choice
+    // (Close(1) and Load(path, 1) first).
+    virtual int SaveAs(const QString& path, IEnginePause* pause, CTransferCallback* progress) = 0;
+    virtual int GetLastStatus() const = 0;
+    virtual QString GetLastError() const = 0;
+
+protected:
+    virtual ~IPdfEngineCreator() = default;
+};
+
+IPdfEngineCreator* PDSDK_NewCreator();

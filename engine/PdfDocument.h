@@ -1,0 +1,80 @@
+#pragma once
+// An open PDF document. Made by PDSDK_NewDocument, closed with Close, freed with
+// PDSDK_ReleaseDocument. Safe to call from any thread: every operation takes the document's lock.
+
+#include "engine/EngineTypes.h"
+#include <QByteArray>
+#include <QString>
+
+class IPdfEnginePage;
+class IPdfEnginePageOrganizer;
+
+// Results of IPdfEngineDocument::Load.
+enum PdfLoadStatus : int {
+    kPdfLoadOk = 0,
+    kPdfLoadFileError = 1,
+    kPdfLoadFormatError = 2,
+    kPdfLoadPassword = 3,           // a password is needed, or the one given is wrong
+    kPdfLoadUnsupportedSecurity = 4 // the file uses a security handler the engine does not know
+};
+
+// Security algorithms for the creator and GetSecurityInfo.
+enum PdfSecurityAlgorithm : int {
+    kPdfSecurityNone = 0,
+    kPdfRc4_128 = 1,
+    kPdfAes128 = 2,
+    kPdfAes256 = 3,
+    kPdfRc4_40 = 4
+};
+
+class IPdfEngineDocument {
+public:
+    // Opens the file with the password set by SetPassword (empty when none). flag 1 re-binds this
+    // same object after Close(1): pages handed out before stay valid and follow the new file.
+    virtual int Load(const QString& path, int flag) = 0;
+    // UTF-8 password for the next Load.
+    virtual void SetPassword(const QByteArray& utf8) = 0;
+    // Tries a password on the open document; with wantOwner 1 it must be the owner (permission)
+    // password. Nonzero when accepted; an accepted owner password grants owner access.
+    virtual int Authenticate(const char* bytes, int length, int wantOwner) = 0;
+    // Nonzero when the document is not encrypted or was opened with its owner password.
+    virtual int IsOwnerAccess() const = 0;
+    virtual int IsEncrypted() const = 0;
+    virtual int IsMetadataEncrypted() const = 0;
+    // Algorithm (PdfSecurityAlgorithm), key length in bytes and the metadata flag of the open file.
+    virtual int GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryptMetadata) const = 0;
+    // The raw /P permission word (all bits set, -1, for an unencrypted file).
+    virtual int GetPermissions() const = 0;
+    // Drops the file binding. flag 1 keeps the object ready for Load(path, 1); 0 is a final close.
+    virtual void Close(int flag) = 0;
+    virtual int IsLoaded() const = 0;
+    virtual QString GetPath() const = 0;
+
+    // Makes a new document in memory with `count` blank pages of width x height points.
+    virtual int CreateNew(float width, float height, int count) = 0;
+    virtual int GetPageCount() const = 0;
+    // Page sizes in points as displayed (after /Rotate); count is the number of slots filled.
+    virtual int GetPageSizes(int count, float* widths, float* heights) const = 0;
+    // The page object of a page: the same object for the same page while the document lives.
+    // Each call adds a reference; the caller releases it with IPdfEnginePage::Release. Null when
+    // the index is outside 0 .. count - 1.
+    virtual IPdfEnginePage* GetPage(int index) = 0;
+    // The page whose handle this is, without a new reference; null when it is gone.
+    virtual IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) = 0;
+    // A new organiser for every call; the caller releases it.
+    virtual IPdfEnginePageOrganizer* GetPageOrganizer() = 0;
+
+    // Document information (/Info), UTF-8.
+    virtual int SetModDate(const char* pdfDate) = 0;
+    virtual QString GetInfo(const char* key) const = 0;
+    virtual int SetInfo(const char* key, const QString& value) = 0;
+    // Nonzero when the document changed since it was loaded or saved.
+    virtual int IsDirty() const = 0;
+
+protected:
+    virtual ~IPdfEngineDocument() = default;
+    friend void PDSDK_ReleaseDocument(IPdfEngineDocument*);
+};
+
+IPdfEngineDocument* PDSDK_NewDocument();
+void PDSDK_ReleaseDocument(IPdfEngineDocument* doc);

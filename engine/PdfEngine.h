@@ -1,0 +1,22 @@
+#pragma once
+// The PDF engine: start-up, shut-down and every public interface.
+
+#include "engine/EngineCallbacks.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTypes.h"
+#include "engine/PdfBitmap.h"
+#include "engine/PdfCreator.h"
+#include "engine/PdfDevices.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfMatrix.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfPageOrganizer.h"
+#include "engine/PdfPermissions.h"
+#include "engine/PdfRender.h"
+
+// Starts the engine. Call once before any other engine call; later calls only count. 1 on success.
+int PDF_LoadSDK();
+// Stops the engine after every engine object is released; pairs with PDF_LoadSDK.
+void PDF_UnLoadSDK();
+// Nonzero while the engine is loaded.
+int PDF_IsSDKLoaded();

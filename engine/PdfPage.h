@@ -1,0 +1,58 @@
+#pragma once
+// One page of an engine document. Reference-counted: IPdfEngineDocument::GetPage adds a
+// reference, Release drops it. The object follows its page when pages are moved and when the
+// document is re-bound to its saved file; a page deleted from its document reports IsLoaded 0.
+
+#include "engine/EngineTypes.h"
+
+class IPdfEngineMatrix;
+class IPdfEngineTextPage;
+class IPdfEngineAnnotList;
+class IPdfEngineDocument;
+
+// Page boxes for GetPageBox / SetPageBox.
+enum PdfPageBox : int { kPdfMediaBox = 0, kPdfCropBox = 1, kPdfBleedBox = 2, kPdfTrimBox = 3, kPdfArtBox = 4 };
+
+class IPdfEnginePage {
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    // Parses the page; nonzero when it is ready. Called implicitly by every other operation.
+    virtual int Load() = 0;
+    virtual int IsLoaded() const = 0;
+    virtual IPdfEngineDocument* GetDocument() const = 0;
+    // 0-based index in its document now; -1 when the page was deleted.
+    virtual int GetIndex() const = 0;
+    // Stable identity (the same value for this page for the life of its document).
+    virtual PdfPageHandle GetHandle() const = 0;
+    // Size in points as displayed: the visible box turned by /Rotate.
+    virtual float GetWidth() const = 0;
+    virtual float GetHeight() const = 0;
+    // Rotation in quarter turns clockwise, 0 .. 3.
+    virtual int GetRotation() const = 0;
+    // Page boxes in default user space; a missing crop box reports the media box, other missing
+    // boxes report the crop box.
+    virtual PdfRectF GetMediaBox() const = 0;
+    virtual PdfRectF GetCropBox() const = 0;
+    virtual PdfRectF GetPageBox(int box = kPdfCropBox) const = 0;
+    virtual int SetPageBox(int box, const PdfRectF& rect) = 0;
+    // User-unit factor (/UserUnit, 1.0 when absent).
+    virtual float GetUnitScale() const = 0;
+    // Fills `matrix` with the map from page points to device pixels that puts the page into the
+    // rectangle (left, top, width, height) turned by `rotation` more quarter turns clockwise. The
+    // page is stretched to the rectangle; the aspect ratio is not kept.
+    virtual void GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height,
+                                  int rotation) const = 0;
+    virtual int HasTransparency() const = 0;
+    // Re-reads the page after its content or annotations changed, dropping cached renderings.
+    virtual int Regenerate() = 0;
+    // Bracket a series of renders (kept for callers; the engine needs no state between them).
+    virtual void BeginRender() = 0;
+    virtual void EndRender() = 0;
+    // Text and annotation objects of the page (new objects; the caller releases them).
+    virtual IPdfEngineTextPage* GetTextPage() = 0;
+    virtual IPdfEngineAnnotList* GetAnnotList() = 0;
+
+protected:
+    virtual ~IPdfEnginePage() = default;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Page-level changes of one document. A new organiser comes from every
+// IPdfEngineDocument::GetPageOrganizer call. Every operation returns 1 on success, 0 when the
+// arguments are invalid or the change failed (the document is then unchanged).
+
+#include "engine/EngineTypes.h"
+
+class IPdfEngineDocument;
+
+class IPdfEnginePageOrganizer {
+public:
+    virtual void Release() = 0;
+    virtual int DeletePages(int index, int count) = 0;
+    // Copies pages `indices[0 .. count)` of `source` (which may be this document) so that the
+    // first lands at `index` (count of pages = append). Annotations and links come along.
+    virtual int InsertPages(int index, IPdfEngineDocument* source, const int* indices, int count) = 0;
+    // Replaces pages [index, index + oldCount) by the listed pages of `source`.
+    virtual int ReplacePages(int index, int oldCount, IPdfEngineDocument* source, const int* indices, int count) = 0;
+    // Appends copies of the listed pages to `target`.
+    virtual int ExtractPages(const int* indices, int count, IPdfEngineDocument* target) = 0;
+    // Moves the listed pages, in list order, in front of the page that stands at `destination`
+    // before the move (destination = page count moves them to the end). The listed pages may be
+    // in any order and need not be contiguous; a destination inside the list is allowed.
+    virtual int MovePages(int destination, const int* indices, int count) = 0;
+    // Rotation in quarter turns clockwise, any integer (taken modulo 4).
+    virtual int SetRotation(int index, int rotation) = 0;
+    // The media box (the first box) and the crop box; an empty or inverted box is refused, and so
+    // is a crop box that does not overlap the media box.
+    virtual int SetFirstBox(int index, const PdfRectF& box) = 0;
+    virtual int SetCropBox(int index, const PdfRectF& box) = 0;
+
+protected:
+    virtual ~IPdfEnginePageOrganizer() = default;
+};
+
+// A complete copy of one page (content, resources, boxes, rotation, annotations), kept apart from
+// every document, that can be written back into any page.
+struct PdfPageHandlerClone;
+
+// Null when the handle names no live page.
+PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle page);
+// Makes the page identical to the clone, keeping the page's identity. 1 on success.
+int PDSDK_CopyPageHandler(PdfPageHandle page, const PdfPageHandlerClone* clone);
+void PDSDK_DestroyPageHandlerClone(PdfPageHandlerClone* clone);

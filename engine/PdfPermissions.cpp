@@ -1,0 +1,19 @@
+#include "engine/PdfPermissions.h"
+
+PdfPermissionFlags PdfComputePermissionFlags(int p, int ownerAccess)
+{
+    PdfPermissionFlags f;
+    if (ownerAccess) {
+        f.modify = f.assemble = f.annotate = f.fillForms = f.copy = f.accessibility = f.modifyAndAnnotate = 1;
+        return f;
+    }
+    auto has = [p](int bit) { return (p & bit) != 0 ? 1 : 0; };
+    f.modify = has(0x8);
+    f.assemble = has(0x400);
+    f.annotate = has(0x20) && has(0x100);
+    f.fillForms = has(0x100);
+    f.copy = has(0x10) && has(0x200);
+    f.accessibility = has(0x200);
+    f.modifyAndAnnotate = has(0x8) && has(0x20);
+    return f;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Rendering pages into engine bitmaps and QImages.
+
+#include "engine/EngineTypes.h"
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class IPdfEngineBitmap;
+class IPdfEngineMatrix;
+class IPdfEnginePage;
+
+// What AddPage draws.
+enum PdfRenderContent : int { kPdfRenderContents = 0, kPdfRenderWithAnnots = 1, kPdfRenderAnnotsOnly = 2 };
+
+// A list of page drawings rendered together into one bitmap.
+class IPdfEngineRenderContext {
+public:
+    virtual void Release() = 0;
+    // `matrix` maps page points to bitmap pixels; null uses the matrix given to Render.
+    virtual int AddPage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix, int content = kPdfRenderContents) = 0;
+    // Draws every added item over the bitmap's current pixels (items added without a matrix use
+    // `matrix`). Grayscale options turn the result grey. 1 when every item was drawn.
+    virtual int Render(IPdfEngineBitmap* bitmap, const IPdfEngineMatrix* matrix, const PdfRenderOptions& options) = 0;
+
+protected:
+    virtual ~IPdfEngineRenderContext() = default;
+};
+
+IPdfEngineRenderContext* PDSDK_NewRenderContext();
+
+// Renders the part `region` (device pixels) of a page under `matrix` onto white; a null image
+// when the page cannot be drawn or the region is empty or too large.
+QImage PdfRenderPageToImage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix, const QRect& region,
+                            int content = kPdfRenderContents);
+
+// Renders page `index` of the PDF file at `width` x `height` pixels (stretched) onto white. A null
+// image when the file cannot be opened without a password, the index is outside the file or
+// the size is invalid. What icon pictures are made from.
+QImage PdfRenderFilePage(const QString& path, int index, int width, int height);
+
+// A recorded page drawing. Build it under the document's lock (on any thread); rasterise it on
+// any thread without that lock, several threads at once if wanted.
+class PdfDisplayList {
+public:
+    // Null when the page cannot be recorded.
+    static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots);
+    virtual ~PdfDisplayList() = default;
+    // The page's bounds as displayed at 72 dpi (its /Rotate applied, y down).
+    virtual QRectF Bounds() const = 0;
+    // Renders `region` (device pixels) under the page-to-device matrix onto white. Setting
+    // `abort` to nonzero from another thread stops it soon; a stopped render gives a null image.
+    virtual QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region,
+                             const std::atomic<int>* abort = nullptr) const = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// The text of one page as a flat index of characters, with selection geometry and search.
+// Made by IPdfEnginePage::GetTextPage; the caller releases it. Character indices run from 0 to
+// GetCharCount() - 1; ranges are inclusive. A line break between two text lines is one index of
+// its own: it has no box and reads as "\r\n". Boxes are page points (origin bottom left).
+//
+// One text page serves one thread at a time (the search keeps a cursor); a worker that searches
+// takes its own text page.
+
+#include "engine/EngineTypes.h"
+#include <QString>
+
+// Flags of FindFirst.
+enum PdfFindFlags : int { kPdfFindMatchCase = 1, kPdfFindWholeWord = 2 };
+// Directions of FindFirst: forward from the start of the page, or backward from its end.
+enum PdfFindDirection : int { kPdfFindForward = 0, kPdfFindBackward = -1 };
+
+class IPdfEngineTextPage {
+public:
+    virtual void Release() = 0;
+    // Reads the page's text; nonzero on success (an empty page succeeds with no characters).
+    virtual int Prepare() = 0;
+    virtual int IsPrepared() const = 0;
+    virtual int GetCharCount() const = 0;
+    // Text of the characters start .. end (inclusive, clamped to the page); empty when the range
+    // holds nothing.
+    virtual QString GetText(int start, int end) const = 0;
+    // Text of `count` characters from `index`.
+    virtual QString GetTextAt(int index, int count) const = 0;
+    // The character's box; 0 for an index outside the page or a line break.
+    virtual int GetCharBox(int index, PdfRectF* box) const = 0;
+    // Computes the rectangles covering start .. end, one per text line the range touches, and
+    // returns their number; GetRangeRect reads them.
+    virtual int GetRangeRectCount(int start, int end) = 0;
+    virtual int GetRangeRect(int i, PdfRectF* rect) const = 0;
+    // The character under `point`, or within toleranceX / toleranceY points of it (the nearest
+    // wins); -1 when none is that close.
+    virtual int GetCharIndexAtPos(const PdfPointF& point, float toleranceX, float toleranceY) const = 0;
+    int GetCharIndexAtPoint(const PdfPointF& point, float toleranceX, float toleranceY) const
+    {
+        return GetCharIndexAtPos(point, toleranceX, toleranceY);
+    }
+    // direction -1: first index of the word holding `index`; 1: one past its last index. A space
+    // or punctuation mark is a word of its own, as is each ideograph. -1 for a bad index.
+    virtual int GetWordBoundary(int index, int direction) const = 0;
+
+    // Starts a search for `text` (PdfFindFlags) and returns the number of matches on the page.
+    // The cursor stands before the first match (kPdfFindForward) or after the last
+    // (kPdfFindBackward); FindNext and FindPrev move it onto a match and return 1, or 0 when
+    // there is none in that direction. Whitespace runs match any whitespace run, line breaks
+    // included. An empty text finds nothing.
+    virtual int FindFirst(const QString& text, int flags, int direction) = 0;
+    virtual int FindNext() = 0;
+    virtual int FindPrev() = 0;
+    // Geometry and first character of the current match (0 / -1 when the cursor is on none).
+    virtual int GetHitRectCount() const = 0;
+    virtual int GetHitRect(int i, PdfRectF* rect) const = 0;
+    virtual int GetHitCharIndex() const = 0;
+
+protected:
+    virtual ~IPdfEngineTextPage() = default;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The annotation list of a page, kept over the page's /Annots array itself (the library's own
+// iteration leaves out links and pop-ups). Annotation objects are keyed by the object number of
+// their dictionary, which is also their id, and live as long as the list.
+
+#include "engine/PdfAnnot.h"
+#include "engine/mupdf/MuPdf.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+class MuPage;
+class MuAnnot;
+
+class MuAnnotList final : public IPdfEngineAnnotList {
+public:
+    explicit MuAnnotList(MuPage& page);
+
+    void Release() override;
+    int GetCount() override;
+    IPdfEngineAnnot* GetAt(int index) override;
+    IPdfEngineAnnot* Create(int type) override;
+    int Remove(IPdfEngineAnnot* annot) override;
+    IPdfEngineAnnot* GetById(int id) override;
+    int RemoveById(int id) override;
+    int ReinsertById(int position, int id) override;
+    int IndexOf(const IPdfEngineAnnot* annot) override;
+    int Add(IPdfEngineAnnot* annot) override;
+
+    MuPage& Page() const { return m_page; }
+    // The document the list was made for; its objects mean nothing in any other.
+    pdf_document* BoundDocument() const { return m_doc; }
+    // The wrapper of an annotation dictionary (made on first use); document lock held.
+    MuAnnot* Wrap(fz_context* ctx, pdf_obj* obj);
+
+private:
+    ~MuAnnotList() override;
+    // Re-reads the order from /Annots; document lock held.
+    void Sync(fz_context* ctx);
+    MuAnnot* Own(const IPdfEngineAnnot* annot) const;
+
+    MuPage& m_page;
+    pdf_document* m_doc = nullptr;
+    std::map<int, std::unique_ptr<MuAnnot>> m_byId;
+    std::vector<MuAnnot*> m_order;
+};
+
+IPdfEngineAnnotList* MuNewAnnotList(MuPage& page);

@@ -1,0 +1,163 @@
+#include "engine/mupdf/MuContext.h"
+
+#include "engine/EngineLog.h"
+#include "engine/PdfEngine.h"
+#include "engine/mupdf/MuPageExtensions.h"
+#include "engine/mupdf/MuTextAnnotMakers.h"
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Process-wide library state. The locks outlive every context (clones may be dropped after the
+// base context at thread exit), so the state is never destroyed.
+struct EngineState {
+    std::mutex guard;
+    std::mutex locks[FZ_LOCK_MAX];
+    fz_locks_context lockContext{};
+    fz_context* base = nullptr;
+    int loadCount = 0;
+    unsigned generation = 0;
+    std::thread::id baseThread;
+    MuPageExtensions extensions;
+};
+
+EngineState& State()
+{
+    static EngineState* state = new EngineState;
+    return *state;
+}
+
+void LockFn(void* user, int lock) { static_cast<EngineState*>(user)->locks[lock].lock(); }
+void UnlockFn(void* user, int lock) { static_cast<EngineState*>(user)->locks[lock].unlock(); }
+
+void WarningFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Warning, message ? message : ""); }
+void ErrorFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Error, message ? message : ""); }
+
+void InstallCallbacks(fz_context* ctx)
+{
+    fz_set_warning_callback(ctx, WarningFn, nullptr);
+    fz_set_error_callback(ctx, ErrorFn, nullptr);
+}
+
+struct ThreadClone {
+    fz_context* ctx = nullptr;
+    unsigned generation = 0;
+    ~ThreadClone()
+    {
+        if (ctx)
+            fz_drop_context(ctx);
+    }
+};
+thread_local ThreadClone t_clone;
+
+} // namespace
+
+namespace mu {
+
+fz_context* BaseContext()
+{
+    std::lock_guard lock(State().guard);
+    return State().base;
+}
+
+fz_context* Ctx()
+{
+    EngineState& s = State();
+    fz_context* base;
+    unsigned generation;
+    {
+        std::lock_guard lock(s.guard);
+        base = s.base;
+        generation = s.generation;
+        if (base && std::this_thread::get_id() == s.baseThread)
+            return base;
+    }
+    if (!base)
+        throw Error(FZ_ERROR_GENERIC, "the PDF engine is not loaded");
+    if (t_clone.ctx && t_clone.generation != generation) {
+        fz_drop_context(t_clone.ctx);
+        t_clone.ctx = nullptr;
+    }
+    if (!t_clone.ctx) {
+        fz_context* clone = fz_clone_context(base);
+        if (!clone)
+            throw Error(FZ_ERROR_MEMORY, "cannot clone the PDF engine context");
+        InstallCallbacks(clone);
+        t_clone.ctx = clone;
+        t_clone.generation = generation;
+    }
+    return t_clone.ctx;
+}
+
+} // namespace mu
+
+namespace {
+
+int LoadBaseContext()
+{
+    EngineState& s = State();
+    std::lock_guard lock(s.guard);
+    if (s.loadCount > 0) {
+        ++s.loadCount;
+        return 1;
+    }
+    s.lockContext.user = &s;
+    s.lockContext.lock = LockFn;
+    s.lockContext.unlock = UnlockFn;
+    fz_context* ctx = fz_new_context(nullptr, &s.lockContext, mu::kStoreLimit);
+    if (!ctx)
+        return 0;
+    InstallCallbacks(ctx);
+    int ok = 1;
+    fz_try(ctx) { fz_register_document_handlers(ctx); }
+    fz_catch(ctx) { ok = 0; }
+    if (!ok) {
+        fz_drop_context(ctx);
+        return 0;
+    }
+    s.base = ctx;
+    s.baseThread = std::this_thread::get_id();
+    ++s.generation;
+    s.loadCount = 1;
+    return 2;
+}
+
+} // namespace
+
+int PDF_LoadSDK()
+{
+    const int result = LoadBaseContext();
+    if (result == 2)
+        MuInstallTextAndAnnotMakers(); // outside the state lock: it registers through it
+    return result ? 1 : 0;
+}
+
+void PDF_UnLoadSDK()
+{
+    EngineState& s = State();
+    std::lock_guard lock(s.guard);
+    if (s.loadCount == 0 || --s.loadCount > 0)
+        return;
+    fz_drop_context(s.base);
+    s.base = nullptr;
+    ++s.generation;
+}
+
+int PDF_IsSDKLoaded()
+{
+    std::lock_guard lock(State().guard);
+    return State().base != nullptr;
+}
+
+void MuSetPageExtensions(const MuPageExtensions& ext)
+{
+    std::lock_guard lock(State().guard);
+    State().extensions = ext;
+}
+
+MuPageExtensions MuGetPageExtensions()
+{
+    std::lock_guard lock(State().guard);
+    return State().extensions;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The library context: one base context made by PDF_LoadSDK, with real locks, and one clone per
+// other thread that uses the engine. Errors thrown by the library become mu::Error.
+//
+// fz_try/fz_catch use setjmp/longjmp: code run inside mu::Call must hold no C++ object with a
+// destructor, and must not throw C++ exceptions.
+
+#include "engine/mupdf/MuPdf.h"
+#include <stdexcept>
+#include <string>
+
+namespace mu {
+
+struct Error : std::runtime_error {
+    int code;
+    Error(int c, const std::string& what) : std::runtime_error(what), code(c) {}
+};
+
+// Null when the engine is not loaded.
+fz_context* BaseContext();
+// The calling thread's context: the base context on the thread that loaded the engine, a clone
+// (made on first use, dropped at thread exit) on every other thread. Throws when not loaded.
+fz_context* Ctx();
+
+// Soft cap on the resource store, in bytes.
+constexpr size_t kStoreLimit = 256u << 20;
+
+// Runs `f` inside fz_try; a library error is rethrown as mu::Error after fz_catch.
+template <class F> void Call(fz_context* ctx, F&& f)
+{
+    int failed = 0;
+    fz_try(ctx) { f(); }
+    fz_catch(ctx) { failed = 1; }
+    if (failed)
+        throw Error(fz_caught(ctx), fz_caught_message(ctx));
+}
+
+// Like Call, but answers false instead of throwing.
+template <class F> bool TryCall(fz_context* ctx, F&& f)
+{
+    int failed = 0;
+    fz_try(ctx) { f(); }
+    fz_catch(ctx) { failed = 1; }
+    return !failed;
+}
+
+} // namespace mu

@@ -1,0 +1,227 @@
+#include "engine/PdfCreator.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum class SecurityChoice { Keep, Reset, Set };
+
+// State of one write, reached from the library's output callbacks.
+struct SaveSink {
+    QSaveFile* file = nullptr;
+    IEnginePause* pause = nullptr;
+    CTransferCallback* progress = nullptr;
+    long long written = 0;
+    float upper = 1;
+    bool cancelled = false;
+    bool ioError = false;
+};
+
+// C++ work of a write callback: 0 to go on, 1 cancelled, 2 write error. Never throws.
+int SinkWrite(SaveSink* sink, const void* data, size_t size)
+{
+    try {
+        if (sink->file->write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
+            sink->ioError = true;
+            return 2;
+        }
+        sink->written += (long long)size;
+        if (sink->progress && (!sink->pause || sink->pause->NeedToPause())) {
+            sink->progress->SetPos(std::min(float(sink->written), sink->upper));
+            if (sink->progress->IsCancelled()) {
+                sink->cancelled = true;
+                return 1;
+            }
+        }
+    } catch (...) {
+        sink->ioError = true;
+        return 2;
+    }
+    return 0;
+}
+
+void WriteFn(fz_context* ctx, void* state, const void* data, size_t size)
+{
+    const int status = SinkWrite(static_cast<SaveSink*>(state), data, size);
+    if (status == 1)
+        fz_throw(ctx, FZ_ERROR_ABORT, "save cancelled");
+    if (status == 2)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the file");
+}
+
+int64_t TellFn(fz_context*, void* state) { return static_cast<SaveSink*>(state)->written; }
+
+int MethodOf(int algorithm)
+{
+    switch (algorithm) {
+    case kPdfRc4_128:
+        return PDF_ENCRYPT_RC4_128;
+    case kPdfAes128:
+        return PDF_ENCRYPT_AES_128;
+    case kPdfAes256:
+        return PDF_ENCRYPT_AES_256;
+    default:
+        return -1;
+    }
+}
+
+void CopyPassword(char* dst, const std::string& src)
+{
+    const size_t n = std::min(src.size(), size_t(127));
+    memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+class MuCreator final : public IPdfEngineCreator {
+public:
+    ~MuCreator() override { Forget(); }
+    void Release() override { delete this; }
+
+    int Begin(IPdfEngineDocument* doc, int) override
+    {
+        m_doc = dynamic_cast<MuDocument*>(doc);
+        m_choice = SecurityChoice::Keep;
+        return m_doc && m_doc->IsLoaded() ? 1 : 0;
+    }
+    void ResetSecurity() override
+    {
+        Forget();
+        m_choice = SecurityChoice::Reset;
+    }
+    int SetPasswordSecurity(int permissions, const char* ownerPassword, const char* userPassword, int algorithm, int,
+                            int) override
+    {
+        const int method = MethodOf(algorithm);
+        if (method < 0)
+            return 0;
+        const std::string owner = ownerPassword ? ownerPassword : "";
+        const std::string user = userPassword ? userPassword : "";
+        // The format stores at most 127 bytes of a password.
+        if (owner.size() > 127 || user.size() > 127)
+            return 0;
+        Forget();
+        m_security.method = method;
+        m_security.permissions = permissions;
+        m_security.owner = owner;
+        m_security.user = user;
+        m_choice = SecurityChoice::Set;
+        return 1;
+    }
+    int SaveAs(const QString& path, IEnginePause* pause, CTransferCallback* progress) override;
+    int GetLastStatus() const override { return m_status; }
+    QString GetLastError() const override { return m_error; }
+
+private:
+    void Forget() { m_security.Clear(); }
+    int Fail(int status, const QString& error)
+    {
+        m_status = status;
+        m_error = error;
+        return 0;
+    }
+
+    MuDocument* m_doc = nullptr;
+    SecurityChoice m_choice = SecurityChoice::Keep;
+    MuSavedSecurity m_security;
+    int m_status = kPdfSaveOk;
+    QString m_error;
+};
+
+int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallback* progress)
+{
+    if (!m_doc || path.isEmpty() || !mu::BaseContext())
+        return Fail(kPdfSaveFailed, QStringLiteral("nothing to save"));
+    DocLock lock(m_doc->Mutex());
+    pdf_document* doc = m_doc->Pdf();
+    if (!doc)
+        return Fail(kPdfSaveFailed, QStringLiteral("the document is not loaded"));
+    fz_context* ctx = mu::Ctx();
+
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    opts.do_garbage = 1; // drops objects left behind by page and annotation changes
+    // The encryption choice is always explicit, except for keeping an encrypted file's own
+    // security, which the library can only do on a document it has not yet written with an
+    // explicit choice (it would write a file no password opens): that case is refused.
+    if (m_choice == SecurityChoice::Set) {
+        opts.do_encrypt = m_security.method;
+        opts.permissions = m_security.permissions;
+        CopyPassword(opts.opwd_utf8, m_security.owner);
+        CopyPassword(opts.upwd_utf8, m_security.user);
+    } else if (m_choice == SecurityChoice::Keep && m_doc->LoadedEncrypted()) {
+        if (m_doc->ExplicitSecuritySaved())
+            return Fail(kPdfSaveFailed, QStringLiteral("reload the document before saving it with its own security"));
+        opts.do_encrypt = PDF_ENCRYPT_KEEP;
+    } else {
+        opts.do_encrypt = PDF_ENCRYPT_NONE;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
+        memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
+        return Fail(kPdfSaveFailed, file.errorString());
+    }
+    SaveSink sink;
+    sink.file = &file;
+    sink.pause = pause;
+    sink.progress = progress;
+    // The output is about as large as the file it came from; a document made in memory has none,
+    // so its object count gives the estimate.
+    qint64 estimate = m_doc->GetPath().isEmpty() ? 0 : QFileInfo(m_doc->GetPath()).size();
+    if (estimate <= 0)
+        estimate = qint64(pdf_xref_len(ctx, doc)) * 512;
+    sink.upper = float(std::max<qint64>(estimate, 1));
+    if (progress)
+        progress->SetRange(0, sink.upper);
+
+    // Even a write that stops half way has changed the library's security state.
+    if (opts.do_encrypt != PDF_ENCRYPT_KEEP)
+        m_doc->SetExplicitSecuritySaved();
+    fz_output* out = nullptr;
+    SaveSink* sinkPtr = &sink;
+    struct WritingScope {
+        MuDocument& doc;
+        explicit WritingScope(MuDocument& d) : doc(d) { doc.SetWriting(true); }
+        ~WritingScope() { doc.SetWriting(false); }
+    } writing(*m_doc);
+    const bool written = mu::TryCall(ctx, [&] {
+        out = fz_new_output(ctx, 64 * 1024, sinkPtr, WriteFn, nullptr, nullptr);
+        out->tell = TellFn;
+        pdf_write_document(ctx, doc, out, &opts);
+        fz_close_output(ctx, out);
+    });
+    fz_drop_output(ctx, out);
+    memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
+    memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
+
+    if (!written || sink.cancelled || sink.ioError) {
+        file.cancelWriting();
+        if (sink.cancelled)
+            return Fail(kPdfSaveCancelled, QStringLiteral("cancelled"));
+        return Fail(kPdfSaveFailed,
+                    sink.ioError ? file.errorString() : QStringLiteral("the document cannot be written"));
+    }
+    if (!file.commit())
+        return Fail(kPdfSaveFailed, file.errorString());
+    if (progress)
+        progress->SetPos(sink.upper);
+
+    m_status = kPdfSaveOk;
+    m_error.clear();
+    return 1;
+}
+
+} // namespace
+
+IPdfEngineCreator* PDSDK_NewCreator()
+{
+    if (!mu::BaseContext())
+        return nullptr;
+    return new MuCreator;
+}

@@ -1,0 +1,502 @@
+#include "engine/mupdf/MuDocument.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPageOrganizer.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+void MuSavedSecurity::Clear()
+{
+    std::fill(owner.begin(), owner.end(), '\0');
+    std::fill(user.begin(), user.end(), '\0');
+    owner.clear();
+    user.clear();
+    method = PDF_ENCRYPT_NONE;
+    permissions = -1;
+}
+
+namespace {
+
+void Wipe(QByteArray& bytes)
+{
+    bytes.fill('\0');
+    bytes.clear();
+}
+
+// The library reports an unknown security handler only through its message text.
+bool IsUnsupportedSecurity(const std::string& message)
+{
+    return message.find("encryption handler") != std::string::npos ||
+           message.find("crypt filter") != std::string::npos ||
+           message.find("unsupported encryption") != std::string::npos ||
+           message.find("unknown encryption") != std::string::npos;
+}
+
+} // namespace
+
+MuDocument::MuDocument() = default;
+
+MuDocument::~MuDocument()
+{
+    DocLock lock(m_mutex);
+    DropDocument();
+    for (auto& page : m_pages)
+        page->Detach();
+    Wipe(m_password);
+}
+
+void MuDocument::DropDocument()
+{
+    if (!m_doc)
+        return;
+    for (auto& page : m_pages)
+        page->DropParsed();
+    if (mu::BaseContext())
+        pdf_drop_document(mu::Ctx(), m_doc);
+    m_doc = nullptr;
+    ++m_generation;
+}
+
+int MuDocument::OpenFile(const QString& path)
+{
+    QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile() || !info.isReadable())
+        return kPdfLoadFileError;
+    fz_context* ctx = mu::Ctx();
+    const QByteArray file = QFile::encodeName(path);
+    pdf_document* doc = nullptr;
+    try {
+        mu::Call(ctx, [&] { doc = pdf_open_document(ctx, file.constData()); });
+    } catch (const mu::Error& e) {
+        if (IsUnsupportedSecurity(e.what()))
+            return kPdfLoadUnsupportedSecurity;
+        // The file was readable a moment ago, so anything the parser throws is a format error.
+        return kPdfLoadFormatError;
+    }
+    // Authenticate before any other access: objects read earlier would stay cached undecrypted.
+    int auth = 0;
+    int needs = 0;
+    int pages = -1;
+    int owner = 0;
+    const int ok = mu::TryCall(ctx, [&] {
+        needs = pdf_needs_password(ctx, doc);
+        if (needs) {
+            auth = pdf_authenticate_password(ctx, doc, m_password.constData());
+        } else if (doc->crypt && !m_password.isEmpty()) {
+            // Opens without a password, but the one given may be the owner's.
+            auth = pdf_authenticate_password(ctx, doc, m_password.constData());
+            if (!(auth & 4))
+                auth = pdf_authenticate_password(ctx, doc, "") ? 1 : 0;
+        }
+        if (!needs || auth) {
+            owner = !doc->crypt || (auth & 4);
+            pages = pdf_count_pages(ctx, doc);
+        }
+    });
+    if (!ok || pages < 0) {
+        pdf_drop_document(ctx, doc);
+        return !ok ? kPdfLoadFormatError : kPdfLoadPassword;
+    }
+    m_doc = doc;
+    m_ownerAccess = owner != 0;
+    m_loadedEncrypted = doc->crypt != nullptr;
+    m_explicitSecuritySaved = false;
+    m_path = path;
+    ++m_generation;
+    return kPdfLoadOk;
+}
+
+int MuDocument::Load(const QString& path, int flag)
+{
+    DocLock lock(m_mutex);
+    if (m_doc)
+        Close(flag == 1 ? 1 : 0);
+    // Close(1) left each page's former position in its object number (as -(index + 1)).
+    std::vector<MuPage*> byIndex;
+    if (flag == 1) {
+        for (auto& page : m_pages) {
+            const int pos = -page->ObjectNumber() - 1;
+            if (page->ObjectNumber() < 0 && pos >= 0) {
+                if (size_t(pos) >= byIndex.size())
+                    byIndex.resize(pos + 1, nullptr);
+                byIndex[pos] = page.get();
+            }
+        }
+    }
+    int status;
+    try {
+        status = OpenFile(path);
+    } catch (const mu::Error&) {
+        status = kPdfLoadFormatError;
+    }
+    if (status == kPdfLoadOk && flag == 1) {
+        RekeyPagesByIndex(byIndex);
+    } else {
+        for (auto& page : m_pages)
+            if (page->ObjectNumber() < 0)
+                page->Detach();
+    }
+    return status;
+}
+
+void MuDocument::RekeyPagesByIndex(const std::vector<MuPage*>& byIndex)
+{
+    fz_context* ctx = mu::Ctx();
+    m_pageByObject.clear();
+    for (auto& page : m_pages)
+        if (std::find(byIndex.begin(), byIndex.end(), page.get()) == byIndex.end())
+            page->Detach();
+    const int count = GetPageCount();
+    for (size_t i = 0; i < byIndex.size(); ++i) {
+        MuPage* page = byIndex[i];
+        if (!page)
+            continue;
+        pdf_obj* obj = nullptr;
+        if (int(i) < count)
+            mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, int(i)); });
+        const int num = obj ? pdf_to_num(ctx, obj) : 0;
+        if (num > 0 && !m_pageByObject.count(num)) {
+            page->SetObjectNumber(num);
+            m_pageByObject[num] = page;
+        } else {
+            page->Detach();
+        }
+    }
+}
+
+void MuDocument::SetPassword(const QByteArray& utf8)
+{
+    DocLock lock(m_mutex);
+    Wipe(m_password);
+    m_password = utf8;
+}
+
+int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return 0;
+    if (!m_loadedEncrypted) {
+        m_ownerAccess = true;
+        return 1;
+    }
+    fz_context* ctx = mu::Ctx();
+    QByteArray pw(bytes ? bytes : "", bytes ? std::max(length, 0) : 0);
+    int result = 0;
+    mu::TryCall(ctx, [&] { result = pdf_authenticate_password(ctx, m_doc, pw.constData()); });
+    const bool owner = (result & 4) != 0;
+    const bool accepted = wantOwner ? owner : result != 0;
+    // A refused try leaves the library's file key computed from the wrong password: restore it
+    // from the password that opened the file before anything else is read.
+    if (!accepted || !(result & 6)) {
+        int restored = 0;
+        mu::TryCall(ctx, [&] { restored = pdf_authenticate_password(ctx, m_doc, m_password.constData()); });
+        Q_UNUSED(restored);
+    }
+    if (owner)
+        m_ownerAccess = true;
+    Wipe(pw);
+    return accepted ? 1 : 0;
+}
+
+int MuDocument::IsOwnerAccess() const
+{
+    DocLock lock(m_mutex);
+    return m_doc && (m_ownerAccess || !m_loadedEncrypted) ? 1 : 0;
+}
+
+int MuDocument::IsEncrypted() const
+{
+    DocLock lock(m_mutex);
+    return m_doc && m_loadedEncrypted ? 1 : 0;
+}
+
+int MuDocument::IsMetadataEncrypted() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
+        return 0;
+    return pdf_crypt_encrypt_metadata(mu::Ctx(), m_doc->crypt) ? 1 : 0;
+}
+
+int MuDocument::GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryptMetadata) const
+{
+    DocLock lock(m_mutex);
+    int alg = kPdfSecurityNone, bytes = 0, meta = 0;
+    if (m_doc && m_loadedEncrypted && m_doc->crypt) {
+        fz_context* ctx = mu::Ctx();
+        const char* method = pdf_crypt_method(ctx, m_doc->crypt);
+        const int bits = pdf_crypt_length(ctx, m_doc->crypt);
+        bytes = bits / 8;
+        meta = pdf_crypt_encrypt_metadata(ctx, m_doc->crypt) ? 1 : 0;
+        if (method && !strncmp(method, "AES", 3))
+            alg = bits >= 256 ? kPdfAes256 : kPdfAes128;
+        else if (method && !strcmp(method, "RC4"))
+            alg = bits > 40 ? kPdfRc4_128 : kPdfRc4_40;
+    }
+    if (algorithm)
+        *algorithm = alg;
+    if (keyLengthBytes)
+        *keyLengthBytes = bytes;
+    if (encryptMetadata)
+        *encryptMetadata = meta;
+    return m_doc && m_loadedEncrypted ? 1 : 0;
+}
+
+int MuDocument::GetPermissions() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
+        return -1;
+    return pdf_document_permissions(mu::Ctx(), m_doc);
+}
+
+void MuDocument::Close(int flag)
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return;
+    if (flag == 1) {
+        // Remember each page's position (as a negative number) for the re-bind.
+        fz_context* ctx = mu::Ctx();
+        for (auto& page : m_pages) {
+            int index = -1;
+            if (!page->Detached()) {
+                pdf_obj* obj = page->PageObject();
+                if (obj)
+                    mu::TryCall(ctx, [&] { index = pdf_lookup_page_number(ctx, m_doc, obj); });
+            }
+            page->DropParsed();
+            if (index >= 0)
+                page->SetObjectNumber(-(index + 1));
+            else
+                page->Detach();
+        }
+    } else {
+        for (auto& page : m_pages)
+            page->Detach();
+    }
+    m_pageByObject.clear();
+    DropDocument();
+    m_loadedEncrypted = false;
+    if (flag != 1)
+        Wipe(m_password);
+}
+
+int MuDocument::IsLoaded() const
+{
+    DocLock lock(m_mutex);
+    return m_doc ? 1 : 0;
+}
+
+QString MuDocument::GetPath() const
+{
+    DocLock lock(m_mutex);
+    return m_path;
+}
+
+int MuDocument::CreateNew(float width, float height, int count)
+{
+    DocLock lock(m_mutex);
+    if (!(width > 0) || !(height > 0) || count < 0 || width > 14400 || height > 14400)
+        return 0;
+    Close(0);
+    fz_context* ctx = mu::Ctx();
+    pdf_document* doc = nullptr;
+    const bool ok = mu::TryCall(ctx, [&] {
+        doc = pdf_create_document(ctx);
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* page = pdf_add_page(ctx, doc, fz_make_rect(0, 0, width, height), 0, nullptr, nullptr);
+            fz_try(ctx) { pdf_insert_page(ctx, doc, -1, page); }
+            fz_always(ctx) { pdf_drop_obj(ctx, page); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+        }
+    });
+    if (!ok) {
+        pdf_drop_document(ctx, doc);
+        return 0;
+    }
+    m_doc = doc;
+    m_ownerAccess = true;
+    m_loadedEncrypted = false;
+    m_explicitSecuritySaved = false;
+    m_path.clear();
+    ++m_generation;
+    return 1;
+}
+
+int MuDocument::GetPageCount() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    int count = 0;
+    if (!mu::TryCall(ctx, [&] { count = pdf_count_pages(ctx, m_doc); }))
+        return 0;
+    return count;
+}
+
+int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || count <= 0 || !widths || !heights)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const int n = std::min(count, GetPageCount());
+    // Looking pages up one by one walks the page tree each time; a loaded page-tree map makes
+    // the whole pass linear, which matters for the time to first page of long documents.
+    const bool mapped = mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
+    for (int i = 0; i < n; ++i) {
+        fz_rect box = fz_empty_rect;
+        fz_matrix ctm = fz_identity;
+        mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, i), &box, &ctm); });
+        const fz_rect bounds = fz_transform_rect(box, ctm);
+        widths[i] = bounds.x1 - bounds.x0;
+        heights[i] = bounds.y1 - bounds.y0;
+    }
+    if (mapped)
+        pdf_drop_page_tree(ctx, m_doc);
+    return n;
+}
+
+MuPage* MuDocument::PageForObject(pdf_obj* pageObj)
+{
+    if (!m_doc || !pageObj)
+        return nullptr;
+    const int num = pdf_to_num(mu::Ctx(), pageObj);
+    if (num <= 0)
+        return nullptr;
+    auto it = m_pageByObject.find(num);
+    if (it != m_pageByObject.end())
+        return it->second;
+    m_pages.push_back(std::make_unique<MuPage>(*this, num));
+    m_pageByObject[num] = m_pages.back().get();
+    return m_pages.back().get();
+}
+
+void MuDocument::DetachMissingPages()
+{
+    if (!m_doc)
+        return;
+    fz_context* ctx = mu::Ctx();
+    std::set<int> live;
+    const int count = GetPageCount();
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* obj = nullptr;
+        mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, i); });
+        if (obj)
+            live.insert(pdf_to_num(ctx, obj));
+    }
+    for (auto it = m_pageByObject.begin(); it != m_pageByObject.end();) {
+        if (!live.count(it->first)) {
+            it->second->Detach();
+            it = m_pageByObject.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+IPdfEnginePage* MuDocument::GetPage(int index)
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || index < 0 || index >= GetPageCount())
+        return nullptr;
+    fz_context* ctx = mu::Ctx();
+    pdf_obj* obj = nullptr;
+    if (!mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, index); }))
+        return nullptr;
+    MuPage* page = PageForObject(obj);
+    if (page)
+        page->AddRef();
+    return page;
+}
+
+IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
+{
+    DocLock lock(m_mutex);
+    for (auto& page : m_pages)
+        if (page.get() == handle)
+            return page->Detached() ? nullptr : page.get();
+    return nullptr;
+}
+
+IPdfEnginePageOrganizer* MuDocument::GetPageOrganizer()
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return nullptr;
+    return new MuPageOrganizer(*this);
+}
+
+namespace {
+pdf_obj* InfoDict(fz_context* ctx, pdf_document* doc, bool create)
+{
+    pdf_obj* trailer = pdf_trailer(ctx, doc);
+    pdf_obj* info = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+    if (!pdf_is_dict(ctx, info) && create) {
+        info = pdf_add_new_dict(ctx, doc, 4);
+        pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), info);
+    }
+    return pdf_is_dict(ctx, info) ? info : nullptr;
+}
+} // namespace
+
+int MuDocument::SetModDate(const char* pdfDate)
+{
+    return SetInfo("ModDate", QString::fromUtf8(pdfDate ? pdfDate : ""));
+}
+
+QString MuDocument::GetInfo(const char* key) const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || !key)
+        return {};
+    fz_context* ctx = mu::Ctx();
+    QString result;
+    const char* text = nullptr;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* info = InfoDict(ctx, m_doc, false);
+        if (info)
+            text = pdf_to_text_string(ctx, pdf_dict_gets(ctx, info, key));
+    });
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+int MuDocument::SetInfo(const char* key, const QString& value)
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || !key || !*key)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const QByteArray utf8 = value.toUtf8();
+    return mu::TryCall(ctx,
+                       [&] {
+                           pdf_obj* info = InfoDict(ctx, m_doc, true);
+                           pdf_obj* name = pdf_new_name(ctx, key);
+                           fz_try(ctx) { pdf_dict_put_text_string(ctx, info, name, utf8.constData()); }
+                           fz_always(ctx) { pdf_drop_obj(ctx, name); }
+                           fz_catch(ctx) { fz_rethrow(ctx); }
+                       })
+               ? 1
+               : 0;
+}
+
+int MuDocument::IsDirty() const
+{
+    DocLock lock(m_mutex);
+    return m_doc && pdf_has_unsaved_changes(mu::Ctx(), m_doc) ? 1 : 0;
+}
+
+IPdfEngineDocument* PDSDK_NewDocument()
+{
+    if (!mu::BaseContext())
+        return nullptr;
+    return new MuDocument;
+}
+
+void PDSDK_ReleaseDocument(IPdfEngineDocument* doc) { delete doc; }

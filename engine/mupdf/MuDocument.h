@@ -1,0 +1,101 @@
+#pragma once
+// The engine document over a pdf_document. One recursive mutex per document guards every use of
+// its library objects; take it (DocLock) around any direct library call on this document.
+
+#include "engine/PdfDocument.h"
+#include "engine/mupdf/MuPdf.h"
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class MuPage;
+
+// A password security choice for the writer (passwords wiped on Clear).
+struct MuSavedSecurity {
+    int method = PDF_ENCRYPT_NONE;
+    int permissions = -1;
+    std::string owner;
+    std::string user;
+    void Clear();
+};
+
+class MuDocument final : public IPdfEngineDocument {
+public:
+    MuDocument();
+    ~MuDocument() override;
+
+    // IPdfEngineDocument
+    int Load(const QString& path, int flag) override;
+    void SetPassword(const QByteArray& utf8) override;
+    int Authenticate(const char* bytes, int length, int wantOwner) override;
+    int IsOwnerAccess() const override;
+    int IsEncrypted() const override;
+    int IsMetadataEncrypted() const override;
+    int GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryptMetadata) const override;
+    int GetPermissions() const override;
+    void Close(int flag) override;
+    int IsLoaded() const override;
+    QString GetPath() const override;
+    int CreateNew(float width, float height, int count) override;
+    int GetPageCount() const override;
+    int GetPageSizes(int count, float* widths, float* heights) const override;
+    IPdfEnginePage* GetPage(int index) override;
+    IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override;
+    IPdfEnginePageOrganizer* GetPageOrganizer() override;
+    int SetModDate(const char* pdfDate) override;
+    QString GetInfo(const char* key) const override;
+    int SetInfo(const char* key, const QString& value) override;
+    int IsDirty() const override;
+
+    // For the wrappers of this folder.
+    std::recursive_mutex& Mutex() const { return m_mutex; }
+    // Null when nothing is loaded. Use under Mutex().
+    pdf_document* Pdf() const { return m_doc; }
+    fz_document* Fz() const { return m_doc ? &m_doc->super : nullptr; }
+    // Grows whenever the page tree changes or the document is re-bound; cached page state made
+    // under an older value must be rebuilt.
+    unsigned Generation() const { return m_generation; }
+    void BumpGeneration() { ++m_generation; }
+    // The page object for a page dictionary (made on first use); null for a non-page.
+    MuPage* PageForObject(pdf_obj* pageObj);
+    // Forgets pages that are no longer in the page tree (after deletions).
+    void DetachMissingPages();
+    // Whether the file was encrypted when it was loaded. An encrypted save of a document changes
+    // the library's own security state, so this, not that state, says what the document is.
+    bool LoadedEncrypted() const { return m_loadedEncrypted; }
+    // Set once this document was written with an explicit security choice; keeping the file's
+    // own security afterwards writes a broken file, so it needs a reload first.
+    bool ExplicitSecuritySaved() const { return m_explicitSecuritySaved; }
+    void SetExplicitSecuritySaved() { m_explicitSecuritySaved = true; }
+    // True while the writer runs. Progress reports pump the event loop, so code on the same
+    // thread can re-enter the document mid-write; it must not parse or draw pages then (the
+    // writer's security state would decrypt them wrongly).
+    bool Writing() const { return m_writing; }
+    void SetWriting(bool writing) { m_writing = writing; }
+    // The password that opened the file (UTF-8).
+    const QByteArray& OpenPassword() const { return m_password; }
+
+private:
+    int OpenFile(const QString& path);
+    void DropDocument();
+    void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
+
+    mutable std::recursive_mutex m_mutex;
+    pdf_document* m_doc = nullptr;
+    QString m_path;
+    QByteArray m_password;
+    bool m_ownerAccess = false;
+    bool m_loadedEncrypted = false;
+    bool m_explicitSecuritySaved = false;
+    bool m_writing = false;
+    unsigned m_generation = 1;
+    // Page objects live as long as the document so their handles stay valid.
+    std::vector<std::unique_ptr<MuPage>> m_pages;
+    std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+};
+
+// Locks a document for the scope.
+using DocLock = std::lock_guard<std::recursive_mutex>;

@@ -1,0 +1,317 @@
+#include "engine/mupdf/MuGraft.h"
+
+#include "engine/mupdf/MuContext.h"
+#include <map>
+
+namespace mu {
+
+const std::vector<pdf_obj*>& PageContentKeys()
+{
+    static const std::vector<pdf_obj*> keys = {
+        PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
+        PDF_NAME(TrimBox),  PDF_NAME(ArtBox),    PDF_NAME(Rotate),   PDF_NAME(UserUnit), PDF_NAME(Group)};
+    return keys;
+}
+
+namespace {
+
+// The copied pages, as plain arrays so that the routines below can run inside fz_try.
+struct PageSet {
+    const int* srcNums; // object numbers of the source pages being copied
+    pdf_obj** dstPages; // their copies in the destination (indirect references)
+    int count;
+};
+
+enum DestMode { kDropOuter, kKeepOuterIndex, kResolveOuterIndex };
+
+// Rewrites the page named by a destination array (a fresh copy) into an integer: -(k + 1) for
+// the k-th copied page, else the source page index (an integer already there is kept).
+void EncodeDest(fz_context* ctx, pdf_document* src, pdf_obj* dest, const PageSet& set)
+{
+    pdf_obj* first = pdf_array_get(ctx, dest, 0);
+    if (pdf_is_int(ctx, first) || !pdf_is_indirect(ctx, first))
+        return;
+    const int num = pdf_to_num(ctx, first);
+    for (int k = 0; k < set.count; ++k) {
+        if (set.srcNums[k] == num) {
+            pdf_array_put_drop(ctx, dest, 0, pdf_new_int(ctx, -(k + 1)));
+            return;
+        }
+    }
+    int index = -1;
+    fz_try(ctx) { index = pdf_lookup_page_number(ctx, src, first); }
+    fz_catch(ctx) { index = -1; }
+    // Not a page of this document: an index that no page has, so the link is treated as outer.
+    pdf_array_put_drop(ctx, dest, 0, pdf_new_int(ctx, index >= 0 ? index : 1 << 30));
+}
+
+// Turns the integer written by EncodeDest back into a page reference in `dst`; 0 drops the link.
+int DecodeDest(fz_context* ctx, pdf_document* dst, pdf_obj* dest, const PageSet& set, DestMode mode)
+{
+    pdf_obj* first = pdf_array_get(ctx, dest, 0);
+    if (!pdf_is_int(ctx, first))
+        return 1;
+    const int value = pdf_to_int(ctx, first);
+    if (value < 0) {
+        const int k = -value - 1;
+        if (k >= set.count)
+            return 0;
+        pdf_array_put(ctx, dest, 0, set.dstPages[k]);
+        return 1;
+    }
+    if (mode == kKeepOuterIndex)
+        return 1;
+    if (mode == kDropOuter || value >= pdf_count_pages(ctx, dst))
+        return 0;
+    pdf_array_put(ctx, dest, 0, pdf_lookup_page_obj(ctx, dst, value));
+    return 1;
+}
+
+// The destination array of a link or GoTo action dictionary, or null.
+pdf_obj* DestArray(fz_context* ctx, pdf_obj* annot, pdf_obj** holder, pdf_obj** key)
+{
+    pdf_obj* dest = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
+    if (pdf_is_array(ctx, dest)) {
+        *holder = annot;
+        *key = PDF_NAME(Dest);
+        return dest;
+    }
+    pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
+    if (pdf_is_dict(ctx, action) && pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo))) {
+        dest = pdf_dict_get(ctx, action, PDF_NAME(D));
+        if (pdf_is_array(ctx, dest)) {
+            *holder = action;
+            *key = PDF_NAME(D);
+            return dest;
+        }
+    }
+    return nullptr;
+}
+
+// A direct, shallow copy of an annotation without the keys that would pull in its page, its
+// pop-up or its form field; page destinations are encoded as integers.
+pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const PageSet& set)
+{
+    pdf_obj* copy = pdf_copy_dict(ctx, annot);
+    fz_try(ctx)
+    {
+        pdf_dict_del(ctx, copy, PDF_NAME(P));
+        pdf_dict_del(ctx, copy, PDF_NAME(Popup));
+        pdf_dict_del(ctx, copy, PDF_NAME(IRT));
+        pdf_dict_del(ctx, copy, PDF_NAME(Parent));
+        pdf_obj* action = pdf_dict_get(ctx, copy, PDF_NAME(A));
+        if (pdf_is_dict(ctx, action))
+            pdf_dict_put_drop(ctx, copy, PDF_NAME(A), pdf_copy_dict(ctx, action));
+        pdf_obj* holder = nullptr;
+        pdf_obj* key = nullptr;
+        pdf_obj* dest = DestArray(ctx, copy, &holder, &key);
+        if (dest) {
+            pdf_obj* destCopy = pdf_copy_array(ctx, dest);
+            pdf_dict_put_drop(ctx, holder, key, destCopy);
+            EncodeDest(ctx, src, destCopy, set);
+        }
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, copy);
+        fz_rethrow(ctx);
+    }
+    return copy;
+}
+
+// Copies one annotation to `dst` and appends it to `list`; 1 when copied (a link whose target is
+// gone is left out). Runs inside fz_try.
+int CopyOneAnnot(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list,
+                 pdf_document* src, pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
+{
+    pdf_obj* prepared = PrepareCopy(ctx, src, annot, set);
+    pdf_obj* volatile grafted = nullptr;
+    pdf_obj* volatile ref = nullptr;
+    volatile int copied = 0;
+    fz_try(ctx)
+    {
+        grafted = map ? pdf_graft_mapped_object(ctx, map, prepared) : pdf_keep_obj(ctx, prepared);
+        pdf_obj* holder = nullptr;
+        pdf_obj* key = nullptr;
+        pdf_obj* dest = DestArray(ctx, grafted, &holder, &key);
+        if (!dest || DecodeDest(ctx, dst, dest, set, mode)) {
+            ref = pdf_add_object(ctx, dst, grafted);
+            pdf_dict_put(ctx, ref, PDF_NAME(P), dstPage);
+            pdf_array_push(ctx, list, ref);
+            *dstNum = pdf_to_num(ctx, ref);
+            copied = 1;
+        }
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, grafted);
+        pdf_drop_obj(ctx, prepared);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return copied;
+}
+
+// Re-links one key (pop-up, reply, parent) of a copied annotation to the copy of its target.
+void RelinkKey(fz_context* ctx, pdf_document* src, pdf_document* dst, int srcNum, int dstNum, pdf_obj* key,
+               const std::map<int, int>& copies)
+{
+    int targetNum = 0;
+    Call(ctx, [&] {
+        pdf_obj* original = pdf_load_object(ctx, src, srcNum);
+        pdf_obj* target = pdf_dict_get(ctx, original, key);
+        targetNum = pdf_is_indirect(ctx, target) ? pdf_to_num(ctx, target) : 0;
+        pdf_drop_obj(ctx, original);
+    });
+    auto it = copies.find(targetNum);
+    if (targetNum <= 0 || it == copies.end())
+        return;
+    const int copyNum = it->second;
+    Call(ctx, [&] {
+        pdf_obj* copy = pdf_load_object(ctx, dst, dstNum);
+        fz_try(ctx) { pdf_dict_put_drop(ctx, copy, key, pdf_new_indirect(ctx, dst, copyNum, 0)); }
+        fz_always(ctx) { pdf_drop_obj(ctx, copy); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    });
+}
+
+// Re-links pop-ups, replies and their parents among the copied annotations.
+void RelinkAnnots(fz_context* ctx, pdf_document* src, pdf_document* dst, const std::map<int, int>& copies)
+{
+    for (const auto& [srcNum, dstNum] : copies)
+        for (pdf_obj* key : {PDF_NAME(Popup), PDF_NAME(IRT), PDF_NAME(Parent)})
+            RelinkKey(ctx, src, dst, srcNum, dstNum, key, copies);
+}
+
+void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
+                    pdf_obj* srcPage, const PageSet& set, DestMode mode)
+{
+    int n = 0;
+    Call(ctx, [&] { n = pdf_array_len(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots))); });
+    pdf_obj* list = nullptr;
+    Call(ctx, [&] { list = pdf_new_array(ctx, dst, n > 0 ? n : 1); });
+    std::map<int, int> copies;
+    try {
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* annot = nullptr;
+            int srcNum = 0, dstNum = 0, copied = 0;
+            Call(ctx, [&] {
+                annot = pdf_array_get(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots)), i);
+                if (pdf_is_dict(ctx, annot)) {
+                    srcNum = pdf_to_num(ctx, annot);
+                    copied = CopyOneAnnot(ctx, map, dst, dstPage, list, src, annot, set, mode, &dstNum);
+                }
+            });
+            if (copied && srcNum > 0)
+                copies[srcNum] = dstNum;
+        }
+        Call(ctx, [&] {
+            if (pdf_array_len(ctx, list) > 0)
+                pdf_dict_put(ctx, dstPage, PDF_NAME(Annots), list);
+            else
+                pdf_dict_del(ctx, dstPage, PDF_NAME(Annots));
+        });
+    } catch (...) {
+        pdf_drop_obj(ctx, list);
+        throw;
+    }
+    pdf_drop_obj(ctx, list);
+    RelinkAnnots(ctx, src, dst, copies);
+}
+
+} // namespace
+
+std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
+                            const std::vector<int>& indices, OuterLinks outer)
+{
+    int count = 0;
+    Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
+    if (at < 0 || at > count)
+        at = count;
+    pdf_graft_map* map = nullptr;
+    if (src != dst)
+        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    std::vector<int> srcNums, dstNums;
+    std::vector<pdf_obj*> srcPages, dstPages;
+    int inserted = 0;
+    try {
+        for (size_t k = 0; k < indices.size(); ++k) {
+            const int index = indices[k];
+            const int to = at + int(k);
+            pdf_obj* srcPage = nullptr;
+            pdf_obj* dstPage = nullptr;
+            Call(ctx, [&] {
+                srcPage = pdf_lookup_page_obj(ctx, src, index);
+                if (map) {
+                    pdf_graft_mapped_page(ctx, map, to, src, index);
+                } else {
+                    // Same document: a new page dictionary sharing the content objects.
+                    pdf_obj* page = pdf_new_dict(ctx, dst, 8);
+                    fz_try(ctx)
+                    {
+                        pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
+                        pdf_obj* keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
+                                           PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
+                                           PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit)};
+                        for (pdf_obj* key : keys) {
+                            pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
+                            if (value)
+                                pdf_dict_put(ctx, page, key, value);
+                        }
+                        pdf_obj* ref = pdf_add_object(ctx, dst, page);
+                        fz_try(ctx) { pdf_insert_page(ctx, dst, to, ref); }
+                        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+                        fz_catch(ctx) { fz_rethrow(ctx); }
+                    }
+                    fz_always(ctx) { pdf_drop_obj(ctx, page); }
+                    fz_catch(ctx) { fz_rethrow(ctx); }
+                }
+                dstPage = pdf_lookup_page_obj(ctx, dst, to);
+                // The library's page graft leaves out the transparency group, which changes blending.
+                pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
+                if (group && !pdf_dict_get(ctx, dstPage, PDF_NAME(Group)))
+                    pdf_dict_put_drop(ctx, dstPage, PDF_NAME(Group),
+                                      map ? pdf_graft_mapped_object(ctx, map, group) : pdf_keep_obj(ctx, group));
+            });
+            ++inserted;
+            srcPages.push_back(srcPage);
+            dstPages.push_back(dstPage);
+            srcNums.push_back(pdf_to_num(ctx, srcPage));
+            dstNums.push_back(pdf_to_num(ctx, dstPage));
+        }
+        const PageSet set{srcNums.data(), dstPages.data(), int(dstPages.size())};
+        const DestMode mode = outer == OuterLinks::Drop ? kDropOuter : kKeepOuterIndex;
+        for (size_t k = 0; k < srcPages.size(); ++k)
+            CopyPageAnnots(ctx, map, dst, dstPages[k], src, srcPages[k], set, mode);
+    } catch (...) {
+        if (map)
+            pdf_drop_graft_map(ctx, map);
+        if (inserted > 0)
+            TryCall(ctx, [&] { pdf_delete_page_range(ctx, dst, at, at + inserted); });
+        throw;
+    }
+    if (map)
+        pdf_drop_graft_map(ctx, map);
+    return dstNums;
+}
+
+void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage)
+{
+    pdf_graft_map* map = nullptr;
+    if (src != dst)
+        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    const int srcNum = pdf_to_num(ctx, srcPage);
+    pdf_obj* dstPages[] = {dstPage};
+    const PageSet set{&srcNum, dstPages, 1};
+    try {
+        CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
+    } catch (...) {
+        if (map)
+            pdf_drop_graft_map(ctx, map);
+        throw;
+    }
+    if (map)
+        pdf_drop_graft_map(ctx, map);
+}
+
+} // namespace mu

@@ -1,0 +1,31 @@
+#pragma once
+// Copying pages between documents with their annotations. The library's page graft leaves the
+// annotations behind, and grafting an annotation as it stands would pull its page (/P) and with
+// it the source's whole page tree, so annotations are copied here by hand.
+
+#include "engine/mupdf/MuPdf.h"
+#include <vector>
+
+namespace mu {
+
+// What happens to a link whose destination page is not among the copied pages.
+enum class OuterLinks {
+    Drop,       // remove the link (its target does not exist in the destination)
+    AsPageIndex // keep it, naming the target by page index (for page clones)
+};
+
+// Inserts copies of `src` pages `indices` into `dst` so that the first lands at `at` (-1 appends).
+// Returns the new pages' object numbers in order. Links between the copied pages point at the
+// copies. `src` may equal `dst`. Throws mu::Error; on failure the pages inserted so far are
+// removed again.
+std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
+                            const std::vector<int>& indices, OuterLinks outer);
+
+// Replaces the annotations of page `dstPage` in `dst` by copies of those of page `srcPage` in
+// `src`; link targets named by page index are resolved in `dst`.
+void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage);
+
+// Page dictionary keys that make up a page's look (besides its annotations).
+const std::vector<pdf_obj*>& PageContentKeys();
+
+} // namespace mu

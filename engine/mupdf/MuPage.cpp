@@ -1,0 +1,309 @@
+#include "engine/mupdf/MuPage.h"
+
+#include "engine/PdfMatrix.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPageExtensions.h"
+#include <cmath>
+
+namespace {
+
+PdfRectF ToPdfRect(fz_rect r) { return PdfRectF{r.x0, r.y0, r.x1, r.y1}; }
+
+pdf_obj* BoxName(int box)
+{
+    switch (box) {
+    case kPdfMediaBox:
+        return PDF_NAME(MediaBox);
+    case kPdfCropBox:
+        return PDF_NAME(CropBox);
+    case kPdfBleedBox:
+        return PDF_NAME(BleedBox);
+    case kPdfTrimBox:
+        return PDF_NAME(TrimBox);
+    case kPdfArtBox:
+        return PDF_NAME(ArtBox);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+MuPage::MuPage(MuDocument& doc, int objectNumber) : m_doc(doc), m_objectNumber(objectNumber) {}
+
+MuPage::~MuPage() { DropParsed(); }
+
+std::recursive_mutex& MuPage::DocMutex() const { return m_doc.Mutex(); }
+
+void MuPage::AddRef() { ++m_refs; }
+
+void MuPage::Release()
+{
+    DocLock lock(m_doc.Mutex());
+    if (m_refs > 0 && --m_refs == 0)
+        DropParsed();
+}
+
+void MuPage::DropParsed() const
+{
+    // After the engine was unloaded nothing can be dropped any more (and nothing needs to be).
+    fz_context* ctx = mu::BaseContext() ? mu::Ctx() : nullptr;
+    if (m_page && ctx)
+        fz_drop_page(ctx, &m_page->super);
+    if (m_ref && ctx)
+        pdf_drop_obj(ctx, m_ref);
+    m_page = nullptr;
+    m_ref = nullptr;
+    m_parsedGeneration = 0;
+}
+
+void MuPage::SetObjectNumber(int num)
+{
+    DropParsed();
+    m_objectNumber = num;
+    m_indexGeneration = 0;
+}
+
+void MuPage::Detach()
+{
+    DropParsed();
+    m_objectNumber = 0;
+    m_indexGeneration = 0;
+}
+
+pdf_obj* MuPage::PageObject() const
+{
+    pdf_document* doc = m_doc.Pdf();
+    if (!doc || Detached())
+        return nullptr;
+    fz_context* ctx = mu::Ctx();
+    if (!m_ref)
+        mu::TryCall(ctx, [&] { m_ref = pdf_new_indirect(ctx, doc, m_objectNumber, 0); });
+    if (!m_ref || !pdf_is_dict(ctx, m_ref))
+        return nullptr;
+    return m_ref;
+}
+
+int MuPage::GetIndex() const
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_document* doc = m_doc.Pdf();
+    if (!doc || Detached())
+        return -1;
+    if (m_indexGeneration == m_doc.Generation())
+        return m_cachedIndex;
+    fz_context* ctx = mu::Ctx();
+    pdf_obj* obj = PageObject();
+    int index = -1;
+    if (obj)
+        mu::TryCall(ctx, [&] { index = pdf_lookup_page_number(ctx, doc, obj); });
+    m_cachedIndex = index;
+    m_indexGeneration = m_doc.Generation();
+    return index;
+}
+
+bool MuPage::EnsureParsed() const
+{
+    if (m_doc.Writing())
+        return false;
+    if (m_page && m_parsedGeneration == m_doc.Generation())
+        return true;
+    DropParsed();
+    const int index = GetIndex();
+    pdf_document* doc = m_doc.Pdf();
+    if (index < 0 || !doc)
+        return false;
+    fz_context* ctx = mu::Ctx();
+    pdf_page* page = nullptr;
+    if (!mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }))
+        return false;
+    m_page = page;
+    m_parsedGeneration = m_doc.Generation();
+    return true;
+}
+
+pdf_page* MuPage::Pdf() const { return EnsureParsed() ? m_page : nullptr; }
+
+fz_page* MuPage::Fz() const { return EnsureParsed() ? &m_page->super : nullptr; }
+
+int MuPage::Load()
+{
+    DocLock lock(m_doc.Mutex());
+    return EnsureParsed() ? 1 : 0;
+}
+
+int MuPage::IsLoaded() const
+{
+    DocLock lock(m_doc.Mutex());
+    return m_doc.Pdf() && !Detached() && GetIndex() >= 0 ? 1 : 0;
+}
+
+IPdfEngineDocument* MuPage::GetDocument() const { return &m_doc; }
+
+fz_matrix MuPage::PageToFz() const
+{
+    pdf_obj* obj = PageObject();
+    fz_rect box = fz_unit_rect;
+    fz_matrix ctm = fz_identity;
+    if (obj) {
+        fz_context* ctx = mu::Ctx();
+        mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, obj, &box, &ctm); });
+    }
+    return ctm;
+}
+
+fz_rect MuPage::FzBounds() const
+{
+    pdf_obj* obj = PageObject();
+    fz_rect box = fz_empty_rect;
+    fz_matrix ctm = fz_identity;
+    if (obj) {
+        fz_context* ctx = mu::Ctx();
+        mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, obj, &box, &ctm); });
+    }
+    return fz_transform_rect(box, ctm);
+}
+
+float MuPage::GetWidth() const
+{
+    DocLock lock(m_doc.Mutex());
+    const fz_rect b = FzBounds();
+    return fz_is_empty_rect(b) ? 0.f : b.x1 - b.x0;
+}
+
+float MuPage::GetHeight() const
+{
+    DocLock lock(m_doc.Mutex());
+    const fz_rect b = FzBounds();
+    return fz_is_empty_rect(b) ? 0.f : b.y1 - b.y0;
+}
+
+int MuPage::GetRotation() const
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_obj* obj = PageObject();
+    if (!obj)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    int degrees = 0;
+    mu::TryCall(ctx, [&] { degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))); });
+    // Only multiples of 90 count; others are rounded down, as the library draws them.
+    const int quarters = (degrees / 90) % 4;
+    return quarters < 0 ? quarters + 4 : quarters;
+}
+
+PdfRectF MuPage::GetMediaBox() const { return GetPageBox(kPdfMediaBox); }
+PdfRectF MuPage::GetCropBox() const { return GetPageBox(kPdfCropBox); }
+
+PdfRectF MuPage::GetPageBox(int box) const
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_obj* obj = PageObject();
+    pdf_obj* name = BoxName(box);
+    if (!obj || !name)
+        return {};
+    fz_context* ctx = mu::Ctx();
+    fz_rect media = fz_empty_rect, crop = fz_empty_rect, result = fz_empty_rect;
+    mu::TryCall(ctx, [&] {
+        media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+        if (fz_is_empty_rect(media))
+            media = fz_make_rect(0, 0, 612, 792);
+        crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
+        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
+        if (box == kPdfMediaBox) {
+            result = media;
+        } else if (box == kPdfCropBox) {
+            result = crop;
+        } else {
+            result = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, name));
+            result = fz_is_empty_rect(result) ? crop : result;
+        }
+    });
+    return ToPdfRect(result);
+}
+
+int MuPage::SetPageBox(int box, const PdfRectF& rect)
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_obj* obj = PageObject();
+    pdf_obj* name = BoxName(box);
+    if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
+        !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const bool ok = mu::TryCall(
+        ctx, [&] { pdf_dict_put_rect(ctx, obj, name, fz_make_rect(rect.left, rect.bottom, rect.right, rect.top)); });
+    DropParsed();
+    return ok ? 1 : 0;
+}
+
+float MuPage::GetUnitScale() const
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_obj* obj = PageObject();
+    if (!obj)
+        return 1.f;
+    fz_context* ctx = mu::Ctx();
+    float unit = 1.f;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* value = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+        if (pdf_is_number(ctx, value))
+            unit = pdf_to_real(ctx, value);
+    });
+    return unit > 0 ? unit : 1.f;
+}
+
+fz_matrix MuPage::DisplayMatrix(int left, int top, int width, int height, int rotation) const
+{
+    const fz_matrix ctm = PageToFz();
+    const fz_rect bounds = FzBounds();
+    const fz_matrix rot = fz_rotate(90.f * float(((rotation % 4) + 4) % 4));
+    const fz_rect turned = fz_transform_rect(bounds, rot);
+    fz_matrix m = fz_concat(ctm, rot);
+    m = fz_concat(m, fz_translate(-turned.x0, -turned.y0));
+    const float w = turned.x1 - turned.x0;
+    const float h = turned.y1 - turned.y0;
+    const float sx = w > 0 ? float(width) / w : 1.f;
+    const float sy = h > 0 ? float(height) / h : 1.f;
+    m = fz_concat(m, fz_scale(sx, sy));
+    return fz_concat(m, fz_translate(float(left), float(top)));
+}
+
+void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height, int rotation) const
+{
+    if (!matrix)
+        return;
+    DocLock lock(m_doc.Mutex());
+    const fz_matrix m = DisplayMatrix(left, top, width, height, rotation);
+    matrix->Set(m.a, m.b, m.c, m.d, m.e, m.f);
+}
+
+int MuPage::HasTransparency() const
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_page* page = Pdf();
+    return page && page->transparency ? 1 : 0;
+}
+
+int MuPage::Regenerate()
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_page* page = Pdf();
+    if (!page)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    return mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); }) ? 1 : 0;
+}
+
+IPdfEngineTextPage* MuPage::GetTextPage()
+{
+    const MuPageExtensions ext = MuGetPageExtensions();
+    return ext.newTextPage ? ext.newTextPage(*this) : nullptr;
+}
+
+IPdfEngineAnnotList* MuPage::GetAnnotList()
+{
+    const MuPageExtensions ext = MuGetPageExtensions();
+    return ext.newAnnotList ? ext.newAnnotList(*this) : nullptr;
+}

@@ -1,0 +1,87 @@
+#include "engine/PdfPageOrganizer.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuPage.h"
+#include <memory>
+
+// A clone keeps the page in a private one-page document; links to other pages are kept by
+// page index so that writing the clone back restores them.
+struct PdfPageHandlerClone {
+    pdf_document* scratch = nullptr;
+    ~PdfPageHandlerClone()
+    {
+        if (scratch && mu::BaseContext())
+            pdf_drop_document(mu::Ctx(), scratch);
+    }
+};
+
+PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle handle)
+{
+    auto* page = static_cast<MuPage*>(handle);
+    if (!page || !mu::BaseContext())
+        return nullptr;
+    MuDocument& doc = page->Doc();
+    DocLock lock(doc.Mutex());
+    if (!doc.FindPageByHandle(handle))
+        return nullptr;
+    const int index = page->GetIndex();
+    if (index < 0)
+        return nullptr;
+    fz_context* ctx = mu::Ctx();
+    auto clone = std::make_unique<PdfPageHandlerClone>();
+    try {
+        mu::Call(ctx, [&] { clone->scratch = pdf_create_document(ctx); });
+        mu::GraftPages(ctx, clone->scratch, 0, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex);
+    } catch (const mu::Error&) {
+        return nullptr;
+    }
+    return clone.release();
+}
+
+int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone)
+{
+    auto* page = static_cast<MuPage*>(handle);
+    if (!page || !clone || !clone->scratch || !mu::BaseContext())
+        return 0;
+    MuDocument& doc = page->Doc();
+    DocLock lock(doc.Mutex());
+    if (!doc.FindPageByHandle(handle))
+        return 0;
+    pdf_obj* target = page->PageObject();
+    pdf_document* dst = doc.Pdf();
+    if (!target || !dst)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    pdf_graft_map* map = nullptr;
+    try {
+        pdf_obj* source = nullptr;
+        mu::Call(ctx, [&] {
+            source = pdf_lookup_page_obj(ctx, clone->scratch, 0);
+            map = pdf_new_graft_map(ctx, dst);
+        });
+        // The page dictionary stays the same object, so the page keeps its identity.
+        for (pdf_obj* key : mu::PageContentKeys()) {
+            mu::Call(ctx, [&] {
+                pdf_obj* value = pdf_dict_get(ctx, source, key);
+                if (value)
+                    pdf_dict_put_drop(ctx, target, key, pdf_graft_mapped_object(ctx, map, value));
+                else
+                    pdf_dict_del(ctx, target, key);
+            });
+        }
+        pdf_drop_graft_map(ctx, map);
+        map = nullptr;
+        mu::ReplacePageAnnots(ctx, dst, target, clone->scratch, source);
+    } catch (const mu::Error&) {
+        if (map)
+            pdf_drop_graft_map(ctx, map);
+        doc.BumpGeneration();
+        return 0;
+    }
+    doc.BumpGeneration();
+    return 1;
+}
+
+void PDSDK_DestroyPageHandlerClone(PdfPageHandlerClone* clone) { delete clone; }

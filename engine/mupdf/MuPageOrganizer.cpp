@@ -1,0 +1,233 @@
+#include "engine/mupdf/MuPageOrganizer.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuPage.h"
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+bool ValidList(const int* indices, int count, int pageCount, bool unique)
+{
+    if (!indices || count <= 0)
+        return false;
+    std::set<int> seen;
+    for (int i = 0; i < count; ++i) {
+        if (indices[i] < 0 || indices[i] >= pageCount)
+            return false;
+        if (unique && !seen.insert(indices[i]).second)
+            return false;
+    }
+    return true;
+}
+
+bool ValidBox(const PdfRectF& box)
+{
+    return std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom) &&
+           !box.IsEmpty();
+}
+
+// Locks one or two documents without deadlock.
+struct PairLock {
+    std::unique_lock<std::recursive_mutex> first, second;
+    PairLock(MuDocument& a, MuDocument* b)
+    {
+        if (!b || b == &a) {
+            first = std::unique_lock(a.Mutex());
+        } else {
+            first = std::unique_lock(a.Mutex(), std::defer_lock);
+            second = std::unique_lock(b->Mutex(), std::defer_lock);
+            std::lock(first, second);
+        }
+    }
+};
+
+} // namespace
+
+int MuPageOrganizer::DeletePages(int index, int count)
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_document* doc = m_doc.Pdf();
+    const int pages = m_doc.GetPageCount();
+    if (!doc || index < 0 || count <= 0 || index > pages - count)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const bool ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });
+    m_doc.BumpGeneration();
+    m_doc.DetachMissingPages();
+    return ok ? 1 : 0;
+}
+
+int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const int* indices, int count)
+{
+    auto* src = dynamic_cast<MuDocument*>(source);
+    if (!src)
+        return 0;
+    PairLock lock(m_doc, src);
+    pdf_document* doc = m_doc.Pdf();
+    if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
+        !ValidList(indices, count, src->GetPageCount(), false))
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    try {
+        mu::GraftPages(ctx, doc, index, src->Pdf(), std::vector<int>(indices, indices + count), mu::OuterLinks::Drop);
+    } catch (const mu::Error&) {
+        m_doc.BumpGeneration();
+        return 0;
+    }
+    m_doc.BumpGeneration();
+    return 1;
+}
+
+int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* source, const int* indices, int count)
+{
+    auto* src = dynamic_cast<MuDocument*>(source);
+    if (!src)
+        return 0;
+    PairLock lock(m_doc, src);
+    pdf_document* doc = m_doc.Pdf();
+    const int pages = m_doc.GetPageCount();
+    if (!doc || !src->Pdf() || index < 0 || oldCount < 0 || index > pages - oldCount ||
+        !ValidList(indices, count, src->GetPageCount(), false))
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    // Insert first so that a failure leaves the old pages in place.
+    try {
+        mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), std::vector<int>(indices, indices + count),
+                       mu::OuterLinks::Drop);
+    } catch (const mu::Error&) {
+        m_doc.BumpGeneration();
+        return 0;
+    }
+    bool ok = true;
+    if (oldCount > 0)
+        ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + oldCount); });
+    m_doc.BumpGeneration();
+    m_doc.DetachMissingPages();
+    return ok ? 1 : 0;
+}
+
+int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocument* target)
+{
+    auto* dst = dynamic_cast<MuDocument*>(target);
+    if (!dst || dst == &m_doc)
+        return 0;
+    IPdfEnginePageOrganizer* organizer = dst->GetPageOrganizer();
+    if (!organizer)
+        return 0;
+    const int ok = organizer->InsertPages(dst->GetPageCount(), &m_doc, indices, count);
+    organizer->Release();
+    return ok;
+}
+
+int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_document* doc = m_doc.Pdf();
+    const int pages = m_doc.GetPageCount();
+    if (!doc || destination < 0 || destination > pages || !ValidList(indices, count, pages, true))
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const std::set<int> moving(indices, indices + count);
+    // The pages move in front of the first page at or after `destination` that stays put.
+    int anchorNum = 0;
+    for (int i = destination; i < pages; ++i) {
+        if (!moving.count(i)) {
+            pdf_obj* obj = nullptr;
+            if (!mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, doc, i); }))
+                return 0;
+            anchorNum = pdf_to_num(ctx, obj);
+            break;
+        }
+    }
+    // Keep references to the moving page objects: removing them from the tree must not free them.
+    std::vector<pdf_obj*> refs;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        pdf_obj* obj = nullptr;
+        ok = mu::TryCall(ctx, [&] { obj = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, indices[i])); });
+        if (ok)
+            refs.push_back(obj);
+    }
+    std::vector<int> sorted(moving.rbegin(), moving.rend());
+    size_t removed = 0;
+    for (; ok && removed < sorted.size(); ++removed)
+        ok = mu::TryCall(ctx, [&] { pdf_delete_page(ctx, doc, sorted[removed]); });
+    int at = -1;
+    if (ok && anchorNum > 0) {
+        ok = mu::TryCall(ctx, [&] {
+            pdf_obj* anchor = pdf_new_indirect(ctx, doc, anchorNum, 0);
+            fz_try(ctx) { at = pdf_lookup_page_number(ctx, doc, anchor); }
+            fz_always(ctx) { pdf_drop_obj(ctx, anchor); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+        });
+    }
+    if (ok) {
+        if (at < 0)
+            at = m_doc.GetPageCount();
+        for (size_t k = 0; k < refs.size() && ok; ++k)
+            ok = mu::TryCall(ctx, [&] { pdf_insert_page(ctx, doc, at + int(k), refs[k]); });
+    } else if (removed > 0) {
+        // Put the removed pages back where they were (ascending order restores the positions).
+        for (auto it = sorted.rbegin() + (sorted.size() - removed); it != sorted.rend(); ++it) {
+            const int index = *it;
+            const size_t k = size_t(std::find(indices, indices + count, index) - indices);
+            mu::TryCall(ctx, [&] { pdf_insert_page(ctx, doc, index, refs[k]); });
+        }
+    }
+    for (pdf_obj* obj : refs)
+        pdf_drop_obj(ctx, obj);
+    m_doc.BumpGeneration();
+    return ok ? 1 : 0;
+}
+
+int MuPageOrganizer::SetRotation(int index, int rotation)
+{
+    DocLock lock(m_doc.Mutex());
+    pdf_document* doc = m_doc.Pdf();
+    if (!doc || index < 0 || index >= m_doc.GetPageCount())
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const int degrees = ((rotation % 4) + 4) % 4 * 90;
+    const bool ok = mu::TryCall(ctx, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, doc, index);
+        pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), degrees);
+    });
+    m_doc.BumpGeneration();
+    return ok ? 1 : 0;
+}
+
+int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
+{
+    DocLock lock(m_doc.Mutex());
+    if (!ValidBox(box))
+        return 0;
+    IPdfEnginePage* page = m_doc.GetPage(index);
+    if (!page)
+        return 0;
+    const int ok = page->SetPageBox(kPdfMediaBox, box);
+    page->Release();
+    m_doc.BumpGeneration();
+    return ok;
+}
+
+int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
+{
+    DocLock lock(m_doc.Mutex());
+    if (!ValidBox(box))
+        return 0;
+    IPdfEnginePage* page = m_doc.GetPage(index);
+    if (!page)
+        return 0;
+    // A crop box outside the media box would leave nothing visible.
+    const PdfRectF media = page->GetMediaBox();
+    const PdfRectF inside{std::max(box.left, media.left), std::max(box.bottom, media.bottom),
+                          std::min(box.right, media.right), std::min(box.top, media.top)};
+    const int ok = inside.IsEmpty() ? 0 : page->SetPageBox(kPdfCropBox, box);
+    page->Release();
+    m_doc.BumpGeneration();
+    return ok;
+}

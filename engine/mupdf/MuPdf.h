@@ -1,0 +1,7 @@
+#pragma once
+// The PDF library's C headers, for the files of this folder only.
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}

@@ -1,0 +1,277 @@
+#include "engine/PdfRender.h"
+
+#include "engine/PdfBitmap.h"
+#include "engine/PdfDocument.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuMatrix.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuRenderContext.h"
+#include <QPainter>
+#include <memory>
+
+namespace mu {
+
+void RunPage(fz_context* ctx, MuPage& page, fz_device* dev, fz_matrix pageToDevice, int content, fz_cookie* cookie)
+{
+    pdf_page* p = page.Pdf();
+    if (!p)
+        throw Error(FZ_ERROR_GENERIC, "the page cannot be loaded");
+    // The library's run calls apply the page transform themselves: undo it first.
+    const fz_matrix run = fz_concat(fz_invert_matrix(page.PageToFz()), pageToDevice);
+    Call(ctx, [&] {
+        if (content != kPdfRenderAnnotsOnly)
+            pdf_run_page_contents(ctx, p, dev, run, cookie);
+        if (content != kPdfRenderContents) {
+            pdf_run_page_annots(ctx, p, dev, run, cookie);
+            pdf_run_page_widgets(ctx, p, dev, run, cookie);
+        }
+    });
+}
+
+bool DrawIntoImage(fz_context* ctx, QImage& image, const std::function<void(fz_device*)>& draw)
+{
+    if (image.isNull() || (long long)image.width() * image.height() > kPdfMaxBitmapPixels)
+        return false;
+    fz_colorspace* cs = nullptr;
+    int alpha = 0;
+    switch (image.format()) {
+    case QImage::Format_RGB888:
+        cs = fz_device_rgb(ctx);
+        break;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        cs = fz_device_bgr(ctx);
+        alpha = 1;
+        break;
+    default:
+        return false;
+    }
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    bool ok = TryCall(ctx, [&] {
+        pix = fz_new_pixmap_with_data(ctx, cs, image.width(), image.height(), nullptr, alpha, int(image.bytesPerLine()),
+                                      image.bits());
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+    });
+    if (ok) {
+        try {
+            draw(dev);
+        } catch (const Error&) {
+            ok = false;
+        }
+        // Closed in every case: the library complains about a device dropped open.
+        ok = TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
+    }
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+    return ok;
+}
+
+} // namespace mu
+
+namespace {
+
+void ToGray(QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    QImage back = gray.convertToFormat(image.format());
+    if (image.hasAlphaChannel()) {
+        // Keep the coverage: grey only the colour.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const auto* src = reinterpret_cast<const QRgb*>(back.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                dst[x] = qRgba(qRed(src[x]), qGreen(src[x]), qBlue(src[x]), qAlpha(dst[x]));
+        }
+    } else {
+        image = back;
+    }
+}
+
+} // namespace
+
+MuRenderContext::~MuRenderContext()
+{
+    for (Item& item : m_items)
+        item.page->Release();
+}
+
+int MuRenderContext::AddPage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix, int content)
+{
+    auto* mp = dynamic_cast<MuPage*>(page);
+    if (!mp || content < kPdfRenderContents || content > kPdfRenderAnnotsOnly)
+        return 0;
+    mp->AddRef();
+    m_items.push_back({mp, matrix != nullptr, mu::ToFz(matrix), content, {}});
+    return 1;
+}
+
+void MuRenderContext::AddDrawing(MuPage& page, const IPdfEngineMatrix* matrix, Drawing drawing)
+{
+    page.AddRef();
+    m_items.push_back({&page, matrix != nullptr, mu::ToFz(matrix), kPdfRenderContents, std::move(drawing)});
+}
+
+int MuRenderContext::Render(IPdfEngineBitmap* bitmap, const IPdfEngineMatrix* matrix, const PdfRenderOptions& options)
+{
+    if (!bitmap || m_items.empty() || !mu::BaseContext())
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    QImage& image = bitmap->Image();
+    int drawn = 0;
+    for (Item& item : m_items) {
+        DocLock lock(item.page->DocMutex());
+        const fz_matrix m = item.hasMatrix ? item.matrix : mu::ToFz(matrix);
+        const bool ok = mu::DrawIntoImage(ctx, image, [&](fz_device* dev) {
+            if (item.drawing)
+                item.drawing(ctx, dev, fz_concat(fz_invert_matrix(item.page->PageToFz()), m), nullptr);
+            else
+                mu::RunPage(ctx, *item.page, dev, m, item.content, nullptr);
+        });
+        drawn += ok ? 1 : 0;
+    }
+    if (options.grayscale)
+        ToGray(image);
+    return drawn == int(m_items.size()) ? 1 : 0;
+}
+
+IPdfEngineRenderContext* PDSDK_NewRenderContext()
+{
+    if (!mu::BaseContext())
+        return nullptr;
+    return new MuRenderContext;
+}
+
+QImage PdfRenderPageToImage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix, const QRect& region, int content)
+{
+    auto* mp = dynamic_cast<MuPage*>(page);
+    if (!mp || region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels ||
+        !mu::BaseContext())
+        return {};
+    QImage image(region.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    fz_context* ctx = mu::Ctx();
+    const fz_matrix m = fz_concat(mu::ToFz(matrix), fz_translate(float(-region.x()), float(-region.y())));
+    DocLock lock(mp->DocMutex());
+    const bool ok =
+        mu::DrawIntoImage(ctx, image, [&](fz_device* dev) { mu::RunPage(ctx, *mp, dev, m, content, nullptr); });
+    return ok ? image : QImage();
+}
+
+QImage PdfRenderFilePage(const QString& path, int index, int width, int height)
+{
+    if (width <= 0 || height <= 0 || (long long)width * height > kPdfMaxBitmapPixels || !mu::BaseContext())
+        return {};
+    MuDocument doc;
+    if (doc.Load(path, 0) != kPdfLoadOk || index < 0 || index >= doc.GetPageCount())
+        return {};
+    IPdfEnginePage* page = doc.GetPage(index);
+    if (!page)
+        return {};
+    auto* mp = static_cast<MuPage*>(page);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    fz_context* ctx = mu::Ctx();
+    bool ok;
+    {
+        DocLock lock(doc.Mutex());
+        const fz_matrix m = mp->DisplayMatrix(0, 0, width, height, 0);
+        ok = mu::DrawIntoImage(ctx, image,
+                               [&](fz_device* dev) { mu::RunPage(ctx, *mp, dev, m, kPdfRenderContents, nullptr); });
+    }
+    page->Release();
+    doc.Close(0);
+    return ok ? image : QImage();
+}
+
+namespace {
+
+class MuDisplayList final : public PdfDisplayList {
+public:
+    MuDisplayList(fz_display_list* list, fz_matrix pageToFz, fz_rect bounds)
+        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds)
+    {
+    }
+    ~MuDisplayList() override
+    {
+        if (mu::BaseContext())
+            fz_drop_display_list(mu::Ctx(), m_list);
+    }
+    QRectF Bounds() const override
+    {
+        return QRectF(m_bounds.x0, m_bounds.y0, m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0);
+    }
+    QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region, const std::atomic<int>* abort) const override
+    {
+        if (region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels || !mu::BaseContext())
+            return {};
+        QImage image(region.size(), QImage::Format_RGB32);
+        if (image.isNull())
+            return {};
+        image.fill(Qt::white);
+        fz_context* ctx = mu::Ctx();
+        const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
+                                        fz_translate(float(-region.x()), float(-region.y())));
+        // Bands keep an abort request from waiting for a whole large render.
+        constexpr int kBand = 256;
+        for (int top = 0; top < image.height(); top += kBand) {
+            if (abort && abort->load())
+                return {};
+            const int rows = std::min(kBand, image.height() - top);
+            QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
+            const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
+            fz_cookie cookie = {};
+            const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {
+                mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, fz_infinite_rect, &cookie); });
+            });
+            if (!ok)
+                return {};
+        }
+        if (abort && abort->load())
+            return {};
+        return image;
+    }
+
+private:
+    fz_display_list* m_list;
+    fz_matrix m_pageToFz;
+    fz_rect m_bounds;
+};
+
+} // namespace
+
+std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content)
+{
+    auto* mp = dynamic_cast<MuPage*>(page);
+    if (!mp || !mu::BaseContext())
+        return nullptr;
+    fz_context* ctx = mu::Ctx();
+    DocLock lock(mp->DocMutex());
+    if (!mp->Pdf())
+        return nullptr;
+    const fz_rect bounds = mp->FzBounds();
+    const fz_matrix pageToFz = mp->PageToFz();
+    fz_display_list* list = nullptr;
+    fz_device* dev = nullptr;
+    bool ok = mu::TryCall(ctx, [&] {
+        list = fz_new_display_list(ctx, bounds);
+        dev = fz_new_list_device(ctx, list);
+    });
+    if (ok) {
+        try {
+            mu::RunPage(ctx, *mp, dev, pageToFz, content, nullptr);
+        } catch (const mu::Error&) {
+            ok = false;
+        }
+        ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
+    }
+    fz_drop_device(ctx, dev);
+    if (!ok) {
+        fz_drop_display_list(ctx, list);
+        return nullptr;
+    }
+    return std::make_shared<MuDisplayList>(list, pageToFz, bounds);
+}

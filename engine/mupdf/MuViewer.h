@@ -1,0 +1,190 @@
+#pragma once
+// The engine viewer over display lists: layout and navigation on the user-interface thread,
+// display lists, small whole-page previews and full-resolution tiles made by worker threads,
+// composed into the surface from what is finished.
+
+#include "engine/PdfEngineViewer.h"
+#include "engine/ViewerLayout.h"
+#include "engine/mupdf/ViewerRenderQueue.h"
+#include "engine/mupdf/ViewerTileCache.h"
+
+#include <QObject>
+#include <QRectF>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class PdfDisplayList;
+class IPdfEngineMatrix;
+
+namespace vorel::viewer {
+
+struct ViewerResult;
+struct ViewerResultBox;
+
+class MuViewer final : public IPdfEngineViewer {
+public:
+    MuViewer();
+    ~MuViewer() override;
+
+    // IPdfEngineViewer
+    void Release() override;
+    void SetCallback(IPDFViewerCallback* callback, int mode) override;
+    void SetClientSize(int width, int height) override;
+    int Init(int dpiX, int dpiY, const ViewerOptions& options) override;
+    int GetPageLayout(int* option) const override;
+    void SetPageLayout(int mode, int option) override;
+    void SetViewRotation(int rotation) override;
+    int GetViewRotation() const override { return rotation_; }
+    void GotoPage(int index, int flag) override;
+    void GotoPagePoint(int index, int x, int y) override;
+    void RestorePosition(int index, int kind, float x, float y, float zoom, int extra) override;
+    int CanGoBack() const override { return back_.empty() ? 0 : 1; }
+    void GoBack() override;
+    int CanGoForward() const override { return forward_.empty() ? 0 : 1; }
+    void GoForward() override;
+    void SetZoom(int mode, float factor, int x, int y, int flag) override;
+    float GetZoom() const override { return float(zoom_); }
+    int GetZoomMode() const override { return zoomMode_; }
+    float GetFitZoom(int mode) const override;
+    void ScrollBy(int dx, int dy, int flag) override;
+    int GetScrollX() const override { return int(scrollX_); }
+    int GetScrollY() const override { return int(scrollY_); }
+    void SetScrollX(int x) override;
+    void SetScrollY(int y) override;
+    void GetDocExtent(int* width, int* height) const override;
+    int GetPageRect(int index, CRect* rect, int flag) const override;
+    int GetPageDisplayRect(int index, CRect* rect) const override;
+    int GetPageRect17(int index, CRect* rect) const override;
+    int GetColumnCount() const override { return layout_.Columns(); }
+    void Refresh() override;
+    void ResetPages() override;
+    void ReloadPages() override { ResetPages(); }
+    void InvalidatePage(int index) override;
+    int OnTimer() override;
+    void OnViewSettled() override;
+    IPdfEngineBitmap* GetSurface(int flag) override;
+
+    // Diagnostics for tests and benchmarks.
+    struct Stats {
+        int64_t cacheBytes = 0;
+        int64_t cacheBudget = 0;
+        int tiles = 0;      // full-resolution tiles held
+        int staleTiles = 0; // tiles of another scale, rotation or page version
+        int jobs = 0;       // render jobs queued or running
+        int displayLists = 0;
+    };
+    Stats GetStats() const;
+    void SetCacheBudget(int64_t bytes);
+    // Device pixels per client pixel; starts as the application's (Qt's) ratio. The surface and
+    // the tiles are made at this density, so pages stay sharp on high-density screens.
+    void SetDevicePixelRatio(double ratio);
+    double DevicePixelRatio() const { return dpr_; }
+    // Every page in view is drawn at full resolution (or failed to draw).
+    bool IsComplete() const;
+    static constexpr int kTileSize = 512;
+
+private:
+    struct PageSlot {
+        uint32_t version = 1;
+        std::shared_ptr<PdfDisplayList> list;
+        std::shared_ptr<RenderJob> listJob;
+        std::shared_ptr<RenderJob> previewJob;
+        bool failed = false;
+        bool haveMatrices = false;
+        float matrices[4][6] = {}; // page points -> unit square, per view rotation
+        uint32_t previewVersion = 0;
+        int previewRotation = -1;
+        QRectF content; // drawn content as fractions of the displayed page; empty when unknown
+        uint64_t lastUse = 0;
+    };
+    struct Position {
+        int page = 0;
+        // The client's top-left corner against the page: fractions of it, or pixels outside it.
+        double fx = 0, fy = 0;
+        int64_t dx = 0, dy = 0;
+        double zoom = 1;
+        int zoomMode = 1;
+    };
+
+    // Layout
+    void readPages();
+    void relayout();
+    double clampZoom(double zoom) const;
+    double fitZoom(int mode) const;
+    void applyZoom(int mode, double zoom, int anchorX, int anchorY);
+    void clampScroll();
+    int64_t offsetX() const { return layout_.ClientOffsetX(); }
+    int64_t offsetY() const { return layout_.ClientOffsetY(); }
+    DocRect clientRectOf(int index) const; // document rect moved to client pixels
+    DocRect viewBand(int64_t extra) const; // the client area in document pixels, grown by `extra`
+    int currentPage() const;
+    Position currentPosition() const;
+    void applyPosition(const Position& pos);
+    void pushHistory();
+    int64_t pageTopScroll(int index) const;
+    bool pagePointToFraction(int index, float x, float y, double& fx, double& fy);
+    void viewChanged();
+
+    // Rendering
+    void drainResults();
+    void syncShownPages();
+    void schedule(bool prefetch);
+    void scheduleList(int index, int64_t priority);
+    void schedulePreview(int index, int64_t priority);
+    void scheduleTile(int index, int tx, int ty, int64_t priority);
+    void abortStale();
+    void abortAll();
+    void noteActive(int index); // keeps `active_` in step with the slot
+    void compose();
+    void trimCache();
+    std::shared_ptr<IPdfEngineMatrix> matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const;
+    bool pageComplete(int index) const;
+    // Tile geometry in device pixels (document pixels times the device pixel ratio).
+    DocRect devicePageRect(int index) const;
+    DocRect deviceBand(int64_t extra) const;
+    DocRect tileRect(int index, int tx, int ty) const;
+    void tileRange(int index, const DocRect& deviceBand, int& tx0, int& ty0, int& tx1, int& ty1) const;
+    int jobsInFlight() const;
+
+    IPDFViewerCallback* callback_ = nullptr;
+    bool thumbnails_ = false;
+    bool inited_ = false;
+    int clientW_ = 0, clientH_ = 0;
+    double dpiX_ = 96, dpiY_ = 96;
+    double dpr_ = 1.0;
+    bool contentsOnly_ = true;
+    int gapOption_ = 0, marginOption_ = 0;
+
+    ViewerLayout layout_;
+    int mode_ = kViewerContinuous;
+    int option_ = 1;
+    int rotation_ = 0;
+    double zoom_ = 1.0;
+    int zoomMode_ = kViewerZoomCustom;
+    int focusPage_ = 0;
+    int64_t scrollX_ = 0, scrollY_ = 0;
+    double laidScaleX_ = 0;
+    int laidRotation_ = -1;
+
+    std::vector<PageSlot> slots_;
+    std::vector<int> shown_; // pages reported in view, sorted
+    std::set<int> active_;   // pages holding a display list or a list or preview job
+    std::unordered_map<TileKey, std::shared_ptr<RenderJob>, TileKeyHash> tileJobs_;
+    uint32_t epoch_ = 1;
+    uint64_t useClock_ = 0;
+    ViewerTileCache cache_;
+    bool dirty_ = true;
+    bool settled_ = false;
+
+    std::vector<Position> back_, forward_;
+
+    std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> surface_;
+    std::unique_ptr<QObject> notifier_; // lives on the user-interface thread; receives posted results
+    std::shared_ptr<ViewerResultBox> results_;
+    std::unique_ptr<ViewerRenderQueue> queue_; // last: its workers stop first
+};
+
+} // namespace vorel::viewer

@@ -1,0 +1,517 @@
+// The viewer's rendering half: display lists, previews and tiles scheduled on the workers, their
+// results taken back on the user-interface thread, the surface composed from what is finished.
+#include "engine/mupdf/MuViewer.h"
+
+#include "engine/PdfBitmap.h"
+#include "engine/PdfMatrix.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfRender.h"
+#include "engine/mupdf/ViewerJobs.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vorel::viewer {
+
+std::shared_ptr<IPdfEngineMatrix> MuViewer::matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const
+{
+    const float* v = slot.matrices[rotation_];
+    IPdfEngineMatrix* m = PDSDK_NewMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (!m)
+        return nullptr;
+    m->Scale(float(double(pw) / 1000.0), float(double(ph) / 1000.0));
+    return std::shared_ptr<IPdfEngineMatrix>(m, [](IPdfEngineMatrix* mm) { mm->Release(); });
+}
+
+DocRect MuViewer::devicePageRect(int index) const
+{
+    // Device pixels: document pixels times the device pixel ratio, sized from the page's points so
+    // that tiles are sharp on high-density screens.
+    const DocRect r = layout_.PageRect(index);
+    if (r.IsEmpty())
+        return r;
+    double w, h;
+    layout_.RotatedPagePt(index, w, h);
+    const LayoutParams& p = layout_.Params();
+    DocRect d;
+    d.left = std::llround(double(r.left) * dpr_);
+    d.top = std::llround(double(r.top) * dpr_);
+    d.right = d.left + std::max<int64_t>(1, std::llround(w * p.scaleX * dpr_));
+    d.bottom = d.top + std::max<int64_t>(1, std::llround(h * p.scaleY * dpr_));
+    return d;
+}
+
+DocRect MuViewer::deviceBand(int64_t extra) const
+{
+    const DocRect b = viewBand(extra);
+    return {int64_t(std::floor(double(b.left) * dpr_)), int64_t(std::floor(double(b.top) * dpr_)),
+            int64_t(std::ceil(double(b.right) * dpr_)), int64_t(std::ceil(double(b.bottom) * dpr_))};
+}
+
+DocRect MuViewer::tileRect(int index, int tx, int ty) const
+{
+    const DocRect d = devicePageRect(index);
+    DocRect t{d.left + int64_t(tx) * kTileSize, d.top + int64_t(ty) * kTileSize, 0, 0};
+    t.right = std::min(t.left + kTileSize, d.right);
+    t.bottom = std::min(t.top + kTileSize, d.bottom);
+    return t;
+}
+
+void MuViewer::scheduleList(int index, int64_t priority)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    if (slot.list || slot.listJob || slot.failed || !callback_)
+        return;
+    IPdfEnginePage* page = callback_->GetPage(index);
+    if (!page) {
+        slot.failed = true;
+        return;
+    }
+    auto ref = std::make_shared<PageRef>(page);
+    const int content = contentsOnly_ ? kPdfRenderContents : kPdfRenderWithAnnots;
+    TileKey key{index, slot.version, 0, -1, -1};
+    auto box = results_;
+    slot.listJob = queue_->Submit(priority, [ref, content, key, box](const std::atomic<int>& abort) {
+        ViewerResult r;
+        r.kind = ViewerResult::List;
+        r.key = key;
+        r.list = PdfDisplayList::Build(ref->page, content);
+        r.ok = r.list != nullptr;
+        for (int rot = 0; r.ok && rot < 4; ++rot) {
+            IPdfEngineMatrix* m = PDSDK_NewMatrix();
+            r.ok = m != nullptr;
+            if (m) {
+                ref->page->GetDisplayMatrix(m, 0, 0, 1000, 1000, rot);
+                float* v = r.matrices[rot];
+                m->GetValues(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                m->Release();
+            }
+        }
+        r.aborted = abort != 0;
+        box->Post(std::move(r));
+    });
+}
+
+void MuViewer::schedulePreview(int index, int64_t priority)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    if (!slot.list || slot.previewJob || (slot.previewVersion == slot.version && slot.previewRotation == rotation_))
+        return;
+    double w, h;
+    layout_.RotatedPagePt(index, w, h);
+    const double s = kPreviewLongSide / std::max(w, h);
+    const int pw = std::max(1, int(std::lround(w * s))), ph = std::max(1, int(std::lround(h * s)));
+    auto matrix = matrixFor(slot, pw, ph);
+    if (!matrix)
+        return;
+    TileKey key{index, slot.version, 0, -1, -1};
+    auto list = slot.list;
+    auto box = results_;
+    const int rotation = rotation_;
+    slot.previewJob =
+        queue_->Submit(priority, [list, matrix, key, box, pw, ph, rotation](const std::atomic<int>& abort) {
+            ViewerResult r;
+            r.kind = ViewerResult::Preview;
+            r.key = key;
+            r.rotation = rotation;
+            r.image = list->Rasterise(matrix.get(), QRect(0, 0, pw, ph), &abort);
+            r.ok = !r.image.isNull();
+            if (r.ok)
+                r.content = ContentFraction(r.image);
+            box->Post(std::move(r));
+        });
+}
+
+void MuViewer::scheduleTile(int index, int tx, int ty, int64_t priority)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    TileKey key{index, slot.version, epoch_, tx, ty};
+    if (cache_.Find(key))
+        return;
+    auto it = tileJobs_.find(key);
+    if (it != tileJobs_.end()) {
+        queue_->Reprioritise(it->second, priority);
+        return;
+    }
+    const DocRect d = devicePageRect(index);
+    const int64_t pw = d.Width(), ph = d.Height();
+    auto matrix = matrixFor(slot, pw, ph);
+    if (!matrix)
+        return;
+    const QRect region(tx * kTileSize, ty * kTileSize, int(std::min<int64_t>(kTileSize, pw - int64_t(tx) * kTileSize)),
+                       int(std::min<int64_t>(kTileSize, ph - int64_t(ty) * kTileSize)));
+    auto list = slot.list;
+    auto box = results_;
+    tileJobs_[key] = queue_->Submit(priority, [list, matrix, key, box, region](const std::atomic<int>& abort) {
+        ViewerResult r;
+        r.kind = ViewerResult::Tile;
+        r.key = key;
+        r.image = list->Rasterise(matrix.get(), region, &abort);
+        r.ok = !r.image.isNull();
+        box->Post(std::move(r));
+    });
+}
+
+void MuViewer::drainResults()
+{
+    for (ViewerResult& r : results_->Take()) {
+        const int index = r.key.page;
+        if (index < 0 || index >= int(slots_.size()))
+            continue;
+        PageSlot& slot = slots_[size_t(index)];
+        const bool current = r.key.version == slot.version;
+        switch (r.kind) {
+        case ViewerResult::List:
+            if (!current)
+                break;
+            slot.listJob.reset();
+            if (r.ok) {
+                slot.list = std::move(r.list);
+                std::memcpy(slot.matrices, r.matrices, sizeof slot.matrices);
+                slot.haveMatrices = true;
+                slot.lastUse = ++useClock_;
+            } else if (!r.aborted) {
+                slot.failed = true; // drawn as a blank page; not tried again until the page changes
+            }
+            dirty_ = true;
+            noteActive(index);
+            break;
+        case ViewerResult::Preview:
+            if (!current)
+                break;
+            slot.previewJob.reset();
+            noteActive(index);
+            if (r.ok && r.rotation == rotation_) {
+                cache_.Insert(TileKey{index, 0, 0, -1, -1}, std::move(r.image));
+                slot.previewVersion = r.key.version;
+                slot.previewRotation = r.rotation;
+                slot.content = r.content;
+                dirty_ = true;
+            }
+            break;
+        case ViewerResult::Tile: {
+            auto it = tileJobs_.find(r.key);
+            if (it != tileJobs_.end())
+                tileJobs_.erase(it);
+            // Results of an older scale, rotation or page version are dropped here.
+            if (r.ok && current && r.key.epoch == epoch_) {
+                cache_.Insert(r.key, std::move(r.image));
+                dirty_ = true;
+            }
+            break;
+        }
+        }
+    }
+}
+
+void MuViewer::syncShownPages()
+{
+    std::vector<int> now;
+    DocRect band = viewBand(0);
+    if (clientW_ > 0 && clientH_ > 0)
+        layout_.PagesInBand(band.top, band.bottom, now);
+    now.erase(std::remove_if(now.begin(), now.end(), [&](int i) { return !layout_.PageRect(i).Intersects(band); }),
+              now.end());
+    if (now == shown_)
+        return;
+    std::vector<int> gone, added;
+    std::set_difference(shown_.begin(), shown_.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), shown_.begin(), shown_.end(), std::back_inserter(added));
+    shown_ = now;
+    if (!callback_)
+        return;
+    for (int index : gone)
+        callback_->OnPageLoaded(index, 0);
+    for (int index : added) {
+        callback_->LoadPage(index);
+        callback_->OnPageLoaded(index, 1);
+    }
+}
+
+void MuViewer::tileRange(int index, const DocRect& band, int& tx0, int& ty0, int& tx1, int& ty1) const
+{
+    DocRect r = devicePageRect(index);
+    int64_t pw = r.Width(), ph = r.Height();
+    const int64_t maxTx = (pw - 1) / kTileSize, maxTy = (ph - 1) / kTileSize;
+    tx0 = int(std::clamp<int64_t>((band.left - r.left) / kTileSize, 0, maxTx));
+    ty0 = int(std::clamp<int64_t>((band.top - r.top) / kTileSize, 0, maxTy));
+    tx1 = int(std::clamp<int64_t>((band.right - 1 - r.left) / kTileSize, 0, maxTx));
+    ty1 = int(std::clamp<int64_t>((band.bottom - 1 - r.top) / kTileSize, 0, maxTy));
+}
+
+void MuViewer::abortStale()
+{
+    // Tiles of another scale, a changed page, or too far from the view are not worth finishing.
+    DocRect keep = deviceBand(kTileSize);
+    for (auto it = tileJobs_.begin(); it != tileJobs_.end();) {
+        const TileKey& k = it->first;
+        bool stale = k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version;
+        if (!stale)
+            stale = !layout_.IsLaidOut(k.page) || !tileRect(k.page, k.tx, k.ty).Intersects(keep);
+        if (stale) {
+            queue_->Abort(it->second);
+            it = tileJobs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    cache_.DropIf([this](const TileKey& k) {
+        return !k.IsPreview() &&
+               (k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version);
+    });
+    DocRect near = viewBand(int64_t(clientH_) * 2 + kTileSize);
+    std::vector<int> far;
+    for (int i : active_) {
+        PageSlot& slot = slots_[size_t(i)];
+        if ((slot.listJob || slot.previewJob) && !layout_.PageRect(i).Intersects(near)) {
+            queue_->Abort(slot.listJob);
+            queue_->Abort(slot.previewJob);
+            slot.listJob.reset();
+            slot.previewJob.reset();
+            far.push_back(i);
+        }
+    }
+    for (int i : far)
+        noteActive(i);
+}
+
+void MuViewer::schedule(bool prefetch)
+{
+    if (!callback_ || clientW_ <= 0 || clientH_ <= 0)
+        return;
+    abortStale();
+    const DocRect band = viewBand(0), dband = deviceBand(0);
+    const int64_t cx = (dband.left + dband.right) / 2, cy = (dband.top + dband.bottom) / 2;
+    auto distance = [&](const DocRect& r) {
+        int64_t dx = std::max<int64_t>({r.left - cx, cx - r.right, 0});
+        int64_t dy = std::max<int64_t>({r.top - cy, cy - r.bottom, 0});
+        return dx + dy;
+    };
+    for (int index : shown_) {
+        PageSlot& slot = slots_[size_t(index)];
+        const DocRect r = devicePageRect(index);
+        slot.lastUse = ++useClock_;
+        scheduleList(index, kListBand + distance(r));
+        if (!slot.list)
+            continue;
+        // A page shown smaller than its preview gets its full picture as fast; the preview (the
+        // stand-in for later zooms) then waits until the view settles.
+        if (prefetch || std::max(r.Width(), r.Height()) > kPreviewLongSide)
+            schedulePreview(index, kPreviewBand + distance(r));
+        int tx0, ty0, tx1, ty1;
+        tileRange(index, dband, tx0, ty0, tx1, ty1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx)
+                scheduleTile(index, tx, ty, kTileBand + distance(tileRect(index, tx, ty)));
+    }
+    if (!prefetch)
+        return;
+    // Ahead of need: the pages within a client height above and below get lists and previews.
+    std::vector<int> around;
+    layout_.PagesInBand(band.top - clientH_, band.bottom + clientH_, around);
+    for (int index : around) {
+        if (std::binary_search(shown_.begin(), shown_.end(), index))
+            continue;
+        const DocRect r = devicePageRect(index);
+        scheduleList(index, kPrefetchBand + distance(r));
+        if (slots_[size_t(index)].list)
+            schedulePreview(index, kPrefetchBand + distance(r));
+    }
+}
+
+void MuViewer::compose()
+{
+    if (clientW_ <= 0 || clientH_ <= 0)
+        return;
+    const int surfaceW = int(std::ceil(clientW_ * dpr_)), surfaceH = int(std::ceil(clientH_ * dpr_));
+    if (!surface_ || surface_->GetWidth() != surfaceW || surface_->GetHeight() != surfaceH)
+        surface_.reset(PDSDK_NewDIBitmap(kPdfBitmapIcon, surfaceW, surfaceH));
+    if (!surface_)
+        return;
+    surface_->Image().setDevicePixelRatio(dpr_);
+    dirty_ = false;
+    if (callback_)
+        callback_->FillBackground(surface_.get());
+    else
+        surface_->Fill(0xFFE6E6E6);
+    const DocRect band = deviceBand(0);
+    {
+        QPainter painter(&surface_->Image());
+        // Device pixels here; callers draw their overlays in client pixels afterwards.
+        painter.setWorldTransform(QTransform::fromScale(1.0 / dpr_, 1.0 / dpr_));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect surfaceRect(0, 0, surfaceW, surfaceH);
+        for (int index : shown_) {
+            const PageSlot& slot = slots_[size_t(index)];
+            const DocRect d = devicePageRect(index);
+            const DocRect cr{d.left - band.left, d.top - band.top, d.right - band.left, d.bottom - band.top};
+            QRect pageRect(ClampInt(cr.left), ClampInt(cr.top), ClampInt(cr.Width()), ClampInt(cr.Height()));
+            QRect visible = pageRect.intersected(surfaceRect);
+            painter.fillRect(visible, Qt::white);
+            if (slot.previewRotation == rotation_)
+                if (const QImage* preview = cache_.Find(TileKey{index, 0, 0, -1, -1})) {
+                    // Map the visible part only: the whole page may be far larger than the client.
+                    const double sx = double(preview->width()) / double(cr.Width());
+                    const double sy = double(preview->height()) / double(cr.Height());
+                    QRectF source((visible.left() - cr.left) * sx, (visible.top() - cr.top) * sy, visible.width() * sx,
+                                  visible.height() * sy);
+                    painter.drawImage(QRectF(visible), *preview, source);
+                }
+            if (!slot.list)
+                continue;
+            int tx0, ty0, tx1, ty1;
+            tileRange(index, band, tx0, ty0, tx1, ty1);
+            for (int ty = ty0; ty <= ty1; ++ty)
+                for (int tx = tx0; tx <= tx1; ++tx)
+                    if (const QImage* tile = cache_.Find(TileKey{index, slot.version, epoch_, tx, ty})) {
+                        const DocRect t = tileRect(index, tx, ty);
+                        painter.drawImage(QPoint(ClampInt(t.left - band.left), ClampInt(t.top - band.top)), *tile);
+                    }
+        }
+    }
+    if (callback_)
+        for (int index : shown_)
+            callback_->DrawPageOverlay(surface_.get(), index);
+}
+
+void MuViewer::trimCache()
+{
+    const DocRect band = deviceBand(0);
+    auto distanceTo = [&](const DocRect& r) -> int64_t {
+        int64_t dx = std::max<int64_t>({r.left - band.right, band.left - r.right, 0});
+        int64_t dy = std::max<int64_t>({r.top - band.bottom, band.top - r.bottom, 0});
+        return dx + dy;
+    };
+    cache_.Trim([&](const TileKey& k, const QImage&) -> int64_t {
+        if (!layout_.IsLaidOut(k.page))
+            return INT64_MAX / 2;
+        const DocRect r = k.IsPreview() ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty);
+        int64_t d = distanceTo(r);
+        if (d == 0)
+            return -1; // in view: stays
+        // Previews are small and stand in for whole pages: they go after the tiles near them.
+        return k.IsPreview() ? d / 4 : d;
+    });
+    // Display lists: those in view and the most recently used others stay.
+    std::vector<std::pair<uint64_t, int>> held;
+    for (int i : active_)
+        if (slots_[size_t(i)].list && !std::binary_search(shown_.begin(), shown_.end(), i))
+            held.emplace_back(slots_[size_t(i)].lastUse, i);
+    if (int(held.size()) > kKeptDisplayLists) {
+        std::sort(held.begin(), held.end());
+        for (size_t k = 0; k + kKeptDisplayLists < held.size(); ++k) {
+            slots_[size_t(held[k].second)].list.reset();
+            noteActive(held[k].second);
+        }
+    }
+}
+
+int MuViewer::jobsInFlight() const
+{
+    int n = int(tileJobs_.size());
+    for (int i : active_)
+        n += (slots_[size_t(i)].listJob ? 1 : 0) + (slots_[size_t(i)].previewJob ? 1 : 0);
+    return n;
+}
+
+int MuViewer::OnTimer()
+{
+    drainResults();
+    syncShownPages();
+    schedule(settled_);
+    if (dirty_)
+        compose();
+    trimCache();
+    const int busy = jobsInFlight() > 0 ? 1 : 0;
+    // Finished work posts a new render request, so the timer need not spin while workers run.
+    if (callback_ && !results_->Pending())
+        callback_->CancelRender();
+    return busy;
+}
+
+void MuViewer::OnViewSettled()
+{
+    settled_ = true;
+    schedule(true);
+    trimCache();
+    if (callback_ && jobsInFlight() > 0)
+        callback_->RequestRender();
+}
+
+IPdfEngineBitmap* MuViewer::GetSurface(int flag)
+{
+    if (flag) {
+        drainResults();
+        syncShownPages();
+        if (dirty_ || !surface_)
+            compose();
+    }
+    return surface_.get();
+}
+
+bool MuViewer::pageComplete(int index) const
+{
+    const PageSlot& slot = slots_[size_t(index)];
+    if (slot.failed)
+        return true;
+    if (!slot.list)
+        return false;
+    int tx0, ty0, tx1, ty1;
+    tileRange(index, deviceBand(0), tx0, ty0, tx1, ty1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx)
+            if (!cache_.Find(TileKey{index, slot.version, epoch_, tx, ty}))
+                return false;
+    return true;
+}
+
+bool MuViewer::IsComplete() const
+{
+    std::vector<int> now;
+    DocRect band = viewBand(0);
+    layout_.PagesInBand(band.top, band.bottom, now);
+    for (int index : now)
+        if (layout_.PageRect(index).Intersects(band) && !pageComplete(index))
+            return false;
+    return !dirty_;
+}
+
+MuViewer::Stats MuViewer::GetStats() const
+{
+    Stats s;
+    s.cacheBytes = cache_.Bytes();
+    s.cacheBudget = cache_.Budget();
+    s.jobs = jobsInFlight();
+    cache_.ForEach([&](const TileKey& k, const QImage&) {
+        if (k.IsPreview())
+            return;
+        ++s.tiles;
+        if (k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version)
+            ++s.staleTiles;
+    });
+    for (int i : active_)
+        s.displayLists += slots_[size_t(i)].list ? 1 : 0;
+    return s;
+}
+
+void MuViewer::SetDevicePixelRatio(double ratio)
+{
+    ratio = std::isfinite(ratio) ? std::clamp(ratio, 1.0, 8.0) : 1.0;
+    if (ratio == dpr_)
+        return;
+    dpr_ = ratio;
+    ++epoch_; // every tile is made again at the new density
+    surface_.reset();
+    Refresh();
+}
+
+void MuViewer::SetCacheBudget(int64_t bytes)
+{
+    cache_.SetBudget(std::max<int64_t>(bytes, 1));
+    trimCache();
+}
+
+} // namespace vorel::viewer

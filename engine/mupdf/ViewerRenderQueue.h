@@ -1,0 +1,55 @@
+#pragma once
+// Worker threads for the viewer. Jobs run in priority order (lower first); each carries an abort
+// flag that the viewer raises when the job's result would no longer be used. The library context
+// of every worker is its own clone (made on the worker's first engine call).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vorel::viewer {
+
+struct RenderJob {
+    std::atomic<int> abort{0};
+    std::atomic<bool> finished{false};
+    int64_t priority = 0;
+    uint64_t order = 0; // FIFO among equal priorities
+    std::function<void(const std::atomic<int>& abort)> run;
+};
+
+class ViewerRenderQueue {
+public:
+    explicit ViewerRenderQueue(int threads);
+    ~ViewerRenderQueue(); // drops what is queued, aborts what runs, and joins the workers
+
+    ViewerRenderQueue(const ViewerRenderQueue&) = delete;
+    ViewerRenderQueue& operator=(const ViewerRenderQueue&) = delete;
+
+    std::shared_ptr<RenderJob> Submit(int64_t priority, std::function<void(const std::atomic<int>&)> run);
+    // Raises the job's abort flag and takes it off the queue when it has not started.
+    void Abort(const std::shared_ptr<RenderJob>& job);
+    // Changes the priority of a queued job.
+    void Reprioritise(const std::shared_ptr<RenderJob>& job, int64_t priority);
+    // Waits until no job is queued or running (used at shut-down and by tests).
+    void Drain();
+    int ThreadCount() const { return int(workers_.size()); }
+
+private:
+    void workerMain();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::vector<std::shared_ptr<RenderJob>> queue_; // unordered; picked by priority
+    std::vector<std::shared_ptr<RenderJob>> running_;
+    uint64_t nextOrder_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+} // namespace vorel::viewer

@@ -1,0 +1,123 @@
+#include "frame/AboutDlg.h"
+
+#include "frame/FrameFonts.h"
+#include "platform/Controls.h"
+#include "platform/WinApp.h"
+#include "ui/PdfIcon.h"
+#include "ui/controls/OverlayWnd.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainterPath>
+
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialogEx(100, parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setMouseTracking(true);
+}
+
+CAboutDlg::~CAboutDlg() { delete m_overlay.data(); }
+
+QString CAboutDlg::UpdateNoticeYear(const QString& notice, int currentYear)
+{
+    const int at = notice.indexOf(QStringLiteral("202"));
+    if (at <= 0 || at + 4 > notice.size())
+        return notice;
+    const QString stated = notice.mid(at, 4);
+    const QString current = QString::number(currentYear);
+    if (current <= stated)
+        return notice;
+    QString out = notice;
+    out.replace(stated, current);
+    return out;
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CWinApp* app = AfxGetApp();
+    if (!m_overlay && app && app->m_pMainWnd) {
+        m_overlay = new CBrxEdtOverlayWnd();
+        m_overlay->Create(app->m_pMainWnd);
+    }
+    CDialogEx::OnInitDialog();
+    m_titleFont = MakeFrameFont(48, 700, QStringLiteral("Arial"));
+    m_versionFont = MakeFrameFont(20, 700, QStringLiteral("Arial"));
+    if (CWnd* banner = GetDlgItem(1408))
+        banner->hide();
+    auto style = [this](int id, const QFont& font, const QColor& color) {
+        auto* label = dynamic_cast<CStatic*>(GetDlgItem(id));
+        QWidget* inner = label ? label->GetQtWidget() : nullptr;
+        if (!inner)
+            return;
+        inner->setFont(font);
+        QPalette pal = inner->palette();
+        pal.setColor(QPalette::WindowText, color);
+        inner->setPalette(pal);
+        if (auto* q = qobject_cast<QLabel*>(inner))
+            q->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    };
+    style(1205, m_titleFont, Qt::black);
+    style(1206, m_versionFont, Qt::black);
+    style(1208, font(), QColor(184, 184, 184));
+    SetDlgItemText(1206, GetDlgItemText(1206) + GetFileVersionText(true));
+    SetDlgItemText(1208, UpdateNoticeYear(GetDlgItemText(1208), QDate::currentDate().year()));
+    return TRUE;
+}
+
+void CAboutDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    CRect client;
+    GetClientRect(&client);
+    p->fillRect(client.ToQt(), Qt::white);
+    p->setRenderHint(QPainter::Antialiasing, true);
+    if (m_banner.isNull())
+        if (CWnd* holder = GetDlgItem(1408))
+            m_banner = RenderIconToBitmap("About\\AboutBanner.pdf", holder->width(), holder->height());
+    if (!m_banner.isNull())
+        dc.DrawImage(0, 0, m_banner);
+    m_closeBox = CRect(client.right - 40, client.top + 8, client.right - 8, client.top + 40);
+    if (m_closeHover) {
+        p->setPen(QColor(255, 98, 98));
+        p->setBrush(QColor(255, 98, 98));
+        p->drawRoundedRect(m_closeBox.ToQtF(), 3, 3);
+    }
+    CRect cross = m_closeBox;
+    cross.DeflateRect(8, 8);
+    p->setPen(QPen(m_closeHover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2.0));
+    p->drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
+    p->drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+}
+
+void CAboutDlg::OnMouseMove(UINT, CPoint pt)
+{
+    const bool hover = m_closeBox.PtInRect(pt);
+    if (hover != m_closeHover) {
+        m_closeHover = hover;
+        CRect rc = m_closeBox;
+        rc.InflateRect(1, 1);
+        InvalidateRect(&rc, FALSE);
+    }
+}
+
+void CAboutDlg::OnLButtonDown(UINT, CPoint pt)
+{
+    if (m_closeBox.PtInRect(pt))
+        EndDialog(IDCANCEL);
+}
+
+void CAboutDlg::OnSize(UINT, int cx, int cy)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, cx, cy), 3, 3);
+    if (QGuiApplication::platformName() != "offscreen")
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void CAboutDlg::OnDestroy()
+{
+    m_banner = QImage();
+    delete m_overlay.data();
+}

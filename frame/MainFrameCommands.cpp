@@ -1,0 +1,237 @@
+// The main frame's commands: menus of the title bar, the tab bar and the tool pane.
+
+#include "app/AppServices.h"
+#include "frame/AboutDlg.h"
+#include "frame/ChildFrame.h"
+#include "frame/FrameCommandIds.h"
+#include "frame/FrameMessages.h"
+#include "frame/MainFrame.h"
+#include "frame/RestartDlg.h"
+#include "frame/ToolPaneTable.h"
+#include "platform/MessageBox.h"
+#include "platform/WinApp.h"
+#include "ui/UiText.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct LanguageItem {
+    UINT commandId;
+    int languageId;
+};
+
+const std::array<LanguageItem, 21> kLanguages = {{
+    {12001, 0},  {12002, 13}, {12004, 15}, {12005, 17}, {12006, 28}, {12007, 23}, {12008, 9},
+    {12009, 6},  {12010, 7},  {12011, 32}, {12012, 5},  {12013, 8},  {12014, 21}, {12015, 29},
+    {12016, 30}, {12017, 16}, {12020, 24}, {12021, 39}, {12022, 38}, {32986, 26}, {32988, 33},
+}};
+
+// Commands that create or export from the active document: a never-saved document is saved
+// first and the command itself does not run.
+bool IsGuardedCommand(UINT id)
+{
+    static const UINT ids[] = {33003, 33028, 33005, 33006, 33970, 33007, 33008, 33019, 33020, 33021, 33022};
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// Buttons that stay usable with no handler: they open a menu or switch the tool pane's page.
+bool IsFreeStandingButton(UINT id)
+{
+    return (id >= UINT(kCategoryEdit) && id <= UINT(kCategoryTool)) || id == kIdFileMenu || id == kIdMoreSettings ||
+           id == 137 || id == 138 || id == 139 || id == 33086;
+}
+
+const char* WebAddress(UINT id)
+{
+    switch (id) {
+    case kIdFeedback: return "https://www.kestrionex.com/feedback";
+    case kIdSupport: return "https://www.kestrionex.com/support";
+    case kIdUserGuide: return "https://www.kestrionex.com/user-guide";
+    case kIdHelp: return "https://www.kestrionex.com/help";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
+{
+    IFrameDocView* view = m_activeView;
+    if (!ui && IsGuardedCommand(id) && view) {
+        IFrameDocument* doc = view->GetFrameDocument();
+        if (doc && doc->GetPathName().isEmpty()) {
+            doc->Save();
+            return TRUE;
+        }
+    }
+    if (view && view->GetViewWnd() && view->GetViewWnd()->OnCmdMsg(id, ui))
+        return TRUE;
+    if (DispatchOwn(id, ui))
+        return TRUE;
+    if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(id, ui))
+        return TRUE;
+    // Nobody carries the command out now: say so rather than offer a button that does nothing.
+    if (ui && !IsFreeStandingButton(id)) {
+        ui->Enable(FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    for (CDrawButtonGroup* g : {m_homeGroup.get(), m_functionGroup.get(), m_captionGroup.get()})
+        if (g)
+            g->UpdateCmdUI();
+}
+
+void CMainFrame::RegisterCommands()
+{
+    OnCommandRange(33010, 33014, [this](UINT id) { OpenRecentFile(int(id - 33010)); });
+    OnCommandRange(34446, 34450, [this](UINT id) { OpenRecentFile(int(id - 34446) + 5); });
+    auto recentUpdate = [this](UINT first, int base) {
+        return [this, first, base](CCmdUI* ui) { ui->Enable(int(ui->m_nID - first) + base < GetRecentFiles().size()); };
+    };
+    OnUpdateCommandUIRange(33010, 33014, recentUpdate(33010, 0));
+    OnUpdateCommandUIRange(34446, 34450, recentUpdate(34446, 5));
+
+    CCmdTarget::OnCommand(kIdSaveToCloud, [this] {
+        IFrameDocView* view = m_activeView;
+        IFrameDocument* doc = view ? view->GetFrameDocument() : nullptr;
+        if (!doc || !m_links.saveToCloud)
+            return;
+        if (doc->GetPathName().isEmpty()) {
+            doc->Save();
+            return;
+        }
+        m_links.saveToCloud(this, doc->GetPathName());
+    });
+    OnUpdateCommandUI(kIdSaveToCloud, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.saveToCloud); });
+
+    CCmdTarget::OnCommand(kIdProperties, [this] {
+        if (m_activeView && m_links.showProperties)
+            m_links.showProperties(this, m_activeView);
+    });
+    OnUpdateCommandUI(kIdProperties, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.showProperties); });
+
+    CCmdTarget::OnCommand(kIdTabPrint, [this] {
+        if (m_activeView && m_activeView->GetViewWnd())
+            m_activeView->GetViewWnd()->OnCmdMsg(kIdPrint, nullptr);
+    });
+    OnUpdateCommandUI(kIdTabPrint, [this](CCmdUI* ui) {
+        CCmdUI print(kIdPrint);
+        print.DoUpdate(m_activeView ? m_activeView->GetViewWnd() : nullptr, TRUE);
+        ui->Enable(m_activeView && print.IsEnabled());
+    });
+
+    CCmdTarget::OnCommand(kIdCloseThisTab, [this] {
+        if (m_tabBar)
+            m_tabBar->CloseHoveredTab();
+    });
+
+    CCmdTarget::OnCommand(kIdNewBlank, [this] {
+        if (m_links.createBlankDocument)
+            m_links.createBlankDocument(this);
+    });
+    OnUpdateCommandUI(kIdNewBlank, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createBlankDocument)); });
+    OnCommandRange(kIdCombinePdfs, kIdCreateFromImages, [this](UINT) {
+        if (m_links.createFromFiles)
+            m_links.createFromFiles(this);
+    });
+    OnUpdateCommandUIRange(kIdCombinePdfs, kIdCreateFromImages,
+                           [this](CCmdUI* ui) { ui->Enable(bool(m_links.createFromFiles)); });
+
+    CCmdTarget::OnCommand(kIdDefaultReader, [] {
+        // A second copy of the program registers the file association and ends.
+        CWinApp* app = AfxGetApp();
+        const QString program = app ? app->GetProgramPath() : QCoreApplication::applicationFilePath();
+        QProcess::startDetached(program, {QStringLiteral("-register")});
+    });
+
+    for (UINT id : {kIdFeedback, kIdSupport, kIdUserGuide, kIdHelp})
+        CCmdTarget::OnCommand(id, [id] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(WebAddress(id)))); });
+
+    CCmdTarget::OnCommand(kIdAbout, [this] {
+        CAboutDlg dlg(this);
+        dlg.DoModal();
+    });
+
+    for (const LanguageItem& item : kLanguages) {
+        const int language = item.languageId;
+        CCmdTarget::OnCommand(item.commandId, [this, language] { SwitchLanguage(language); });
+        OnUpdateCommandUI(item.commandId, [this, language](CCmdUI* ui) {
+            ui->Enable(bool(m_links.setLanguageId));
+            ui->SetCheck(m_links.savedLanguageId && m_links.savedLanguageId() == language ? 1 : 0);
+        });
+    }
+
+    CCmdTarget::OnCommand(kIdHome, [this] { OnHome(); });
+
+    // The categories switch the tool pane's page themselves; the Organize category also puts
+    // the document windows into organiser mode, every other one takes them out of it.
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+        SetOrganizerMode(id == UINT(kCategoryOrganize));
+    });
+
+    OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
+        const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;
+        ui->Enable(on);
+        ui->SetCheck(on && m_activeView->IsNavPanelVisible() ? 1 : 0);
+    });
+
+    CCmdTarget::OnCommand(kIdAccount, [this] {
+        if (!m_links.showAccountPopup)
+            return;
+        CRect rc;
+        if (CDrawButton* b = FindTitleButton(int(kIdAccount)))
+            rc = b->GetRect();
+        ClientToScreen(&rc);
+        m_links.showAccountPopup(this, rc);
+    });
+    OnUpdateCommandUI(kIdAccount, [this](CCmdUI* ui) { ui->Enable(bool(m_links.showAccountPopup)); });
+
+}
+
+void CMainFrame::OnHome()
+{
+    if (m_tabBar)
+        m_tabBar->DeactivateAll();
+    ShowHomePage(TRUE);
+    if (CDrawButton* home = m_homeGroup ? m_homeGroup->GetAt(0) : nullptr)
+        home->SetCheck(TRUE);
+    PaintTitleBar();
+}
+
+void CMainFrame::OpenRecentFile(int index)
+{
+    const QStringList files = GetRecentFiles();
+    if (index < 0 || index >= files.size())
+        return;
+    const QString path = files[index];
+    if (QFileInfo::exists(path)) {
+        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+            services->OpenDocument(path);
+        return;
+    }
+    const int answer = AfxMessageBox(LoadUiText(34446), MB_YESNO);
+    if (answer == IDYES && m_links.removeRecentFile)
+        m_links.removeRecentFile(index);
+}
+
+void CMainFrame::SwitchLanguage(int languageId)
+{
+    if (!m_links.setLanguageId)
+        return;
+    m_links.setLanguageId(languageId);
+    CRestartDlg dlg(this);
+    if (dlg.DoModal() == IDOK)
+        SendMessage(WM_RESTART_APP, 1, 0);
+}

@@ -1,0 +1,509 @@
+#include "frame/ToolPane.h"
+
+#include "app/AppServices.h"
+#include "frame/FrameMessages.h"
+#include "frame/FrameFonts.h"
+#include "frame/ToolPaneTable.h"
+#include "platform/WinApp.h"
+#include "ui/SkinImage.h"
+#include "ui/UiText.h"
+
+#include <QHelpEvent>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+const COLORREF kPaneColor = RGB(217, 237, 253);
+const COLORREF kHoverColor = RGB(195, 213, 227);
+
+QString IconPath(const char* icon)
+{
+    if (!icon || QString::fromLatin1(icon) == "Sep")
+        return {};
+    QString rel = QString::fromLatin1(icon);
+    rel.replace('\\', '/');
+    return CSkinImageManager::Instance()->GetSkinFolder() + rel;
+}
+
+QString Text(int id) { return id > 0 ? LoadUiText(UINT(id)) : QString(); }
+
+CWnd* MainWindow()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+} // namespace
+
+CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent)
+    : CWnd(parent), m_tracker([this](CPoint pt) { return HitTest(pt); })
+{
+    setMouseTracking(true);
+    m_tabFont = MakeFrameFont(24, 700);
+    m_buttonFont = MakeFrameFont(18, 400);
+    setFont(m_buttonFont);
+    BuildButtons();
+}
+
+CBrxEdt_ToolPane::~CBrxEdt_ToolPane() = default;
+
+template <class Fn>
+void CBrxEdt_ToolPane::ForEachButton(Fn fn) const
+{
+    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+        for (int i = 0; i < g->GetCount(); ++i)
+            fn(g->GetAt(i));
+    }
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage())
+            for (int k = 0; k < page->GetCount(); ++k)
+                fn(page->GetAt(k));
+}
+
+CToolButtonGroup* CBrxEdt_ToolPane::BuildPage(const ToolPaneCategory& category)
+{
+    auto* page = new CToolButtonGroup(this, FALSE);
+    page->SetItemSize(48, 48);
+    for (const ToolPaneButtonRecord& rec : category.page) {
+        CToolButton* b = nullptr;
+        if (rec.commandId == 33058)
+            b = new CPageRangeBox();
+        else
+            b = new CToolButton();
+        b->SetFont(m_buttonFont);
+        b->SetTextColor(RGB(51, 51, 51));
+        b->SetHoverTextColor(RGB(51, 51, 51));
+        b->SetCheckedTextColor(RGB(51, 51, 51));
+        if (rec.commandId == kToolSeparatorId) {
+            b->SetSeparator(TRUE);
+        } else {
+            b->SetHighlightModes(TRUE, TRUE);
+            if (category.tabId == kCategoryEdit || category.tabId == kCategoryComment)
+                b->SetHoverBkColor(kHoverColor);
+            if (rec.menuId > 0)
+                b->SetMenuId(rec.menuId);
+            if (rec.arrow)
+                b->SetDropDownArrow(TRUE);
+            if (rec.popupFlags)
+                b->SetPopupFlags(rec.popupFlags);
+        }
+        const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
+        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        page->Add(b);
+    }
+    page->SetVisible(FALSE);
+    return page;
+}
+
+void CBrxEdt_ToolPane::BuildButtons()
+{
+    m_left = std::make_unique<CToolButtonGroup>(this, FALSE);
+    m_left->SetItemSize(48, 48);
+    for (const ToolPaneButtonRecord& rec : ToolPaneLeftGroup()) {
+        auto* b = new CToolButton();
+        b->SetFont(m_buttonFont);
+        b->SetTextColor(RGB(51, 51, 51));
+        b->SetHoverTextColor(RGB(51, 51, 51));
+        b->SetIconSize(24, 24);
+        b->SetHoverBkColor(kHoverColor);
+        if (rec.commandId == kToolSeparatorId)
+            b->SetSeparator(TRUE);
+        else
+            b->SetHighlightModes(TRUE, TRUE);
+        if (rec.menuId > 0)
+            b->SetMenuId(rec.menuId);
+        const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
+        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        m_left->Add(b);
+    }
+
+    m_tabs = std::make_unique<CToolButtonGroup>(this, FALSE);
+    m_tabs->SetItemSize(60, 48);
+    m_tabs->SetSpacing(32);
+    for (const ToolPaneCategory& cat : ToolPaneCategories()) {
+        auto* tab = new CToolCategoryButton();
+        tab->SetFont(m_tabFont);
+        tab->SetTextColor(RGB(51, 51, 51));
+        tab->SetHoverTextColor(RGB(0, 0, 0));
+        tab->SetCheckedTextColor(RGB(51, 51, 51));
+        const QString text = Text(cat.tabId);
+        const QString noTip;
+        tab->Create(&text, &noTip, CRect(), this, MainWindow(), QString(), cat.tabId);
+        tab->SetPage(BuildPage(cat));
+        m_tabs->Add(tab);
+    }
+
+    m_search = std::make_unique<CSearchButtonGroup>(this, FALSE);
+    CToolEditBox* box = nullptr;
+    CDrawButton* clear = nullptr;
+    for (const ToolPaneButtonRecord& rec : ToolPaneSearchGroup()) {
+        CToolButton* b = rec.commandId == 33088 ? new CToolEditBox() : new CToolButton();
+        b->SetFont(m_buttonFont);
+        b->SetIconSize(24, 24);
+        b->SetVisible(rec.commandId != 33089);
+        if (rec.commandId == 33088)
+            box = static_cast<CToolEditBox*>(b);
+        if (rec.commandId == 33089)
+            clear = b;
+        m_search->Add(b);
+    }
+    if (box)
+        box->SetClearButton(clear);
+    for (int i = 0; i < m_search->GetCount(); ++i) {
+        CDrawButton* b = m_search->GetAt(i);
+        const ToolPaneButtonRecord& rec = ToolPaneSearchGroup()[size_t(i)];
+        b->Create(nullptr, nullptr, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+    }
+    SelectCategory(m_tabs->GetAt(0));
+}
+
+void CBrxEdt_ToolPane::SelectCategory(CDrawButton* tab)
+{
+    if (!tab || tab == m_activeTab)
+        return;
+    tab->SetCheck(TRUE);
+    if (CDrawButtonGroup* page = tab->GetPage())
+        page->SetVisible(TRUE);
+    if (m_activeTab) {
+        m_activeTab->SetCheck(FALSE);
+        if (CDrawButtonGroup* page = m_activeTab->GetPage())
+            page->SetVisible(FALSE);
+    }
+    m_activeTab = tab;
+    Invalidate(FALSE);
+}
+
+void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
+{
+    int x = margin;
+    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+        g->SetVisible(TRUE);
+        if (g == m_search.get())
+            if (CDrawButton* clear = g->FindById(33089))
+                clear->SetVisible(FALSE);
+        g->SetShowText(TRUE);
+        g->SetSpacing(g == m_tabs.get() && spacing == 4 ? 32 : spacing);
+        g->SetOrigin(CPoint(x, 4));
+        g->Layout();
+        if (g == m_search.get() && m_search->GetRect().Height() < m_tabs->GetRect().Height())
+            m_search->Offset(0, (m_tabs->GetRect().Height() - m_search->GetRect().Height()) / 2);
+        x = g->GetRect().right + gap;
+    }
+}
+
+void CBrxEdt_ToolPane::Relayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width();
+    if (width <= 0)
+        return;
+    int margin = 8, gap = 4;
+    CalcLayout(margin, gap, 4);
+    m_requiredHeight = m_left->GetRect().bottom + 4;
+    if (m_search->GetRect().right > width - 4) {
+        margin = gap = 2;
+        CalcLayout(margin, gap, 2);
+        if (m_search->GetRect().right > width - 4) {
+            const int before = m_tabs->GetRect().Width();
+            m_tabs->SetShowText(FALSE, TRUE);
+            const int lost = before - m_tabs->GetRect().Width();
+            if (m_search->IsVisible())
+                m_search->Offset(-lost, 0);
+        }
+    }
+    // A File button wider than its cell with text gets the room it needs.
+    if (CDrawButton* first = m_left->GetAt(0)) {
+        int w = 0, h = 0;
+        first->CalcSize(&w, &h, TRUE);
+        const CRect fr = first->GetRect();
+        if (fr.Width() < w) {
+            const int grow = w - fr.Width() + 4;
+            first->SetRect(CRect(fr.left, fr.top, fr.right + grow, fr.bottom));
+            for (int i = 1; i < m_left->GetCount(); ++i) {
+                CRect r = m_left->GetAt(i)->GetRect();
+                r.OffsetRect(grow, 0);
+                m_left->GetAt(i)->SetRect(r);
+            }
+            CRect lr = m_left->GetRect();
+            lr.right += grow;
+            m_left->SetRect(lr, TRUE);
+        }
+    }
+    const int freeSpace = width - 4 - m_search->GetRect().right;
+    if (freeSpace > 0) {
+        if (m_search->IsVisible())
+            m_search->Offset(freeSpace, 0);
+        m_tabs->Offset(freeSpace, 0);
+        const CRect tr = m_tabs->GetRect();
+        const int centre = tr.left + tr.Width() / 2;
+        if (centre > width / 2) {
+            int move = centre - width / 2;
+            move = std::min(move, tr.left - m_left->GetRect().right);
+            if (move > 0)
+                m_tabs->Offset(-move, 0);
+        }
+    }
+    m_x0 = margin + 96 + 2 * gap;
+    const int pageTop = m_left->GetRect().bottom + 12;
+    const CRect tabsRect = m_tabs->GetRect();
+    for (int i = 0; i < m_tabs->GetCount(); ++i) {
+        CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage();
+        if (!page)
+            continue;
+        page->SetShowText(TRUE);
+        page->SetSpacing(12);
+        page->SetOrigin(CPoint(m_x0, pageTop));
+        page->Layout();
+        if (page->GetRect().Width() > width)
+            page->SetShowText(FALSE, TRUE);
+        m_requiredHeight = std::max(m_requiredHeight, page->GetRect().bottom + 4);
+        const CRect pr = page->GetRect();
+        int dx = (tabsRect.left + tabsRect.Width() / 2) - (pr.left + pr.Width() / 2);
+        if (pr.left + dx < m_x0)
+            dx = m_x0 - pr.left;
+        page->Offset(dx, 0);
+    }
+    if (m_search->GetRect().left >= m_tabs->GetRect().right + 24)
+        m_search->Offset(-24, 0);
+    if (m_rebar)
+        m_rebar->SetHeight(m_requiredHeight);
+    if (client.Height() < m_requiredHeight)
+        resize(width, m_requiredHeight);
+    m_search->SetVisible(FALSE);
+    Invalidate(FALSE);
+}
+
+void CBrxEdt_ToolPane::SetNotifyWindow(CWnd* wnd)
+{
+    m_notify = wnd;
+    CWnd* target = wnd ? wnd : MainWindow();
+    ForEachButton([target](CDrawButton* b) { b->SetNotifyWindow(target); });
+}
+
+CDrawButton* CBrxEdt_ToolPane::FindPageButton(int commandId) const
+{
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage())
+            if (CDrawButton* b = page->FindById(commandId))
+                return b;
+    return nullptr;
+}
+
+CDrawButton* CBrxEdt_ToolPane::FindTab(int commandId) const { return m_tabs->FindById(commandId); }
+
+CDrawButton* CBrxEdt_ToolPane::FindButton(int commandId) const
+{
+    CDrawButton* found = nullptr;
+    ForEachButton([&](CDrawButton* b) {
+        if (!found && b->GetId() == commandId)
+            found = b;
+    });
+    return found;
+}
+
+void CBrxEdt_ToolPane::SetButtonPopup(int commandId, CWnd* popup)
+{
+    if (CDrawButton* b = FindPageButton(commandId))
+        b->SetPopup(popup);
+}
+
+void CBrxEdt_ToolPane::GetButtonScreenRect(int commandId, CRect* rc) const
+{
+    CDrawButton* b = FindPageButton(commandId);
+    if (!b)
+        return;
+    *rc = b->GetRect();
+    ClientToScreen(rc);
+}
+
+CDrawButton* CBrxEdt_ToolPane::HitTest(CPoint pt) const
+{
+    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+        for (int i = 0; i < g->GetCount(); ++i) {
+            CDrawButton* b = g->GetAt(i);
+            if (b->IsVisible() && b->GetRect().PtInRect(pt))
+                return b;
+        }
+    }
+    if (m_activeTab && m_activeTab->GetPage())
+        return m_activeTab->GetPage()->HitTest(pt);
+    return nullptr;
+}
+
+void CBrxEdt_ToolPane::ReleaseToolButton(int commandId)
+{
+    if (CDrawButton* b = FindPageButton(commandId))
+        b->SetCheck(FALSE);
+    if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        services->SetCurrentTool("Hand", 1);
+}
+
+void CBrxEdt_ToolPane::GetSearchText(QString* text) const
+{
+    text->clear();
+    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088)))
+        box->GetText(text);
+}
+
+void CBrxEdt_ToolPane::SetSearchText(const QString& text)
+{
+    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088)))
+        box->SetText(text, TRUE);
+}
+
+QWidget* CBrxEdt_ToolPane::GetSearchEdit() const
+{
+    auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088));
+    return box ? box->GetEdit() : nullptr;
+}
+
+void CBrxEdt_ToolPane::GetPageRangeText(QString* text) const
+{
+    CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
+    auto* box = tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(33058)) : nullptr;
+    if (box)
+        box->GetRangeText(text);
+}
+
+void CBrxEdt_ToolPane::SetPageRangeText(const QString& text)
+{
+    CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
+    auto* box = tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(33058)) : nullptr;
+    if (box)
+        box->SetRangeText(text);
+}
+
+void CBrxEdt_ToolPane::OnIdleUpdateCmdUI()
+{
+    // Hidden pages too: their buttons must be right the moment their tab opens.
+    ForEachButton([](CDrawButton* b) { b->UpdateCmdUI(); });
+}
+
+void CBrxEdt_ToolPane::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    CRect client;
+    GetClientRect(&client);
+    p->fillRect(client.ToQt(), Qt::black);
+    p->setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath top;
+    top.addRoundedRect(QRectF(client.left - 1, client.top - 1, client.Width() + 1, client.Height() / 2.0), 16, 16);
+    p->fillPath(top, ToQColor(kPaneColor));
+    p->fillRect(QRect(client.left, client.bottom - client.Height() / 2 - 12, client.Width(),
+                      client.Height() / 2 + 12),
+                ToQColor(kPaneColor));
+    m_left->Draw(&dc);
+    m_tabs->Draw(&dc);
+    m_search->Draw(&dc);
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage(); page && page->IsVisible())
+            page->Draw(&dc);
+}
+
+void CBrxEdt_ToolPane::OnSize(UINT, int cx, int cy)
+{
+    if (cx > 0 && cy > 0)
+        Relayout();
+}
+
+void CBrxEdt_ToolPane::OnMouseMove(UINT, CPoint pt)
+{
+    setCursor(Qt::ArrowCursor);
+    m_tracker.OnMouseMove(pt);
+}
+
+void CBrxEdt_ToolPane::OnMouseLeave()
+{
+    m_mouseFlags = 0;
+    m_tracker.OnMouseLeave();
+}
+
+void CBrxEdt_ToolPane::OnLButtonDown(UINT, CPoint pt)
+{
+    CDrawButton* b = HitTest(pt);
+    if (!b || b == m_activeTab)
+        return;
+    b->OnLButtonDown(pt);
+}
+
+void CBrxEdt_ToolPane::OnLButtonUp(UINT, CPoint pt)
+{
+    CDrawButton* b = HitTest(pt);
+    if (!b)
+        return;
+    if (b != m_activeTab && m_tabs->FindById(b->GetId()) == b) {
+        CDrawButton* old = m_activeTab;
+        if (old) {
+            old->SetCheck(FALSE);
+            if (CDrawButtonGroup* page = old->GetPage())
+                page->SetVisible(FALSE);
+        }
+        m_tracker.Forget(nullptr);
+        b->OnLButtonUp(pt);
+        b->SetCheck(TRUE);
+        if (CDrawButtonGroup* page = b->GetPage())
+            page->SetVisible(TRUE);
+        m_activeTab = b;
+    } else if (b != m_activeTab) {
+        b->OnLButtonUp(pt);
+    }
+    Invalidate(FALSE);
+}
+
+bool CBrxEdt_ToolPane::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        CDrawButton* b = HitTest(CPoint(help->pos()));
+        if (b && b->IsVisible() && !b->GetTooltip().isEmpty())
+            QToolTip::showText(help->globalPos(), b->GetTooltip(), this, b->GetRect().ToQt());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return CWnd::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CBrxEdt_Rebar::CBrxEdt_Rebar(QWidget* parent) : CWnd(parent) {}
+
+void CBrxEdt_Rebar::SetHeight(int h)
+{
+    if (h == m_height)
+        return;
+    m_height = h;
+    // The frame places the rebar by its height; tell it the pane wants more or less room.
+    if (auto* top = dynamic_cast<CWnd*>(window()); top && top != this)
+        top->SendMessage(WM_SIZE_REBAR_CHANGED, 0, 0);
+}
+
+void CBrxEdt_Rebar::SetActiveTabSpan(int left, int right)
+{
+    m_tabLeft = left;
+    m_tabRight = right;
+    CRect band(0, 0, width(), 4);
+    InvalidateRect(&band, FALSE);
+}
+
+void CBrxEdt_Rebar::OnSize(UINT, int cx, int cy)
+{
+    if (m_pane)
+        m_pane->MoveWindow(0, 4, cx, std::max(0, cy - 4), TRUE);
+}
+
+void CBrxEdt_Rebar::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    p->fillRect(rect(), Qt::black);
+    p->fillRect(QRect(2, height() - 24, width() - 2, 24), ToQColor(kPaneColor));
+    if (m_tabRight > m_tabLeft)
+        p->fillRect(QRect(m_tabLeft - 8, 0, m_tabRight - 7 - (m_tabLeft - 8), 4), ToQColor(kPaneColor));
+}

@@ -1,0 +1,101 @@
+#include "platform/MessageBox.h"
+
+#include "platform/AppScoped.h"
+#include "platform/Messages.h"
+#include "platform/WinApp.h"
+#include "platform/Wnd.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct ResponderSlot {
+    MessageBoxResponder fn;
+};
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+std::vector<ButtonSpec> ButtonsFor(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+} // namespace
+
+void SetMessageBoxResponder(MessageBoxResponder responder) { AppScoped<ResponderSlot>().fn = std::move(responder); }
+
+int MessageBox(CWnd* parent, const QString& text, const QString& caption, UINT type)
+{
+    if (const auto& fn = AppScoped<ResponderSlot>().fn)
+        return fn(text, caption, type);
+
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setWindowTitle(caption);
+    switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const auto specs = ButtonsFor(type);
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonSpec& s : specs)
+        buttons |= s.button;
+    box.setStandardButtons(buttons);
+    const size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, specs.size() - 1);
+    box.setDefaultButton(specs[def].button);
+    // Escape: Cancel where there is one, otherwise the single OK button.
+    for (const ButtonSpec& s : specs)
+        if (s.id == IDCANCEL || specs.size() == 1)
+            box.setEscapeButton(s.button);
+    // The driver picks buttons by their ID* value through the object name.
+    for (const ButtonSpec& s : specs)
+        if (QAbstractButton* b = box.button(s.button))
+            b->setObjectName(QStringLiteral("id_%1").arg(s.id));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonSpec& s : specs)
+        if (clicked && clicked == box.button(s.button))
+            return s.id;
+    // Closed without a button (close box, quit while open).
+    for (const ButtonSpec& s : specs)
+        if (s.id == IDCANCEL)
+            return IDCANCEL;
+    return specs.size() == 1 ? specs[0].id : IDNO;
+}
+
+int AfxMessageBox(const QString& text, UINT type)
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    return MessageBox(main, text, app ? app->GetAppName() : QString(), type);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The user's standard folders: the program's application-data folder ("VorelPDF" under the
+// user's data home, made on demand), the documents folder and the temporary folder.
+
+#include <QString>
+
+// Made when missing; empty when it cannot be made.
+QString GetAppDataFolder();
+// The user's documents folder, else the home folder.
+QString GetDocumentsFolder();
+QString GetTempFolder();

@@ -1,0 +1,261 @@
+// Language files: the file the build enciphers, hand-made files, damaged and foreign ones,
+// fallback to the built-in texts, and translation of dialogs and menus.
+#include "app/Language.h"
+#include "app/LanguageTable.h"
+#include "app/RegProfile.h"
+#include "engine/EngineCrypto.h"
+#include "engine/EngineXml.h"
+#include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/Wnd.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName("VorelPDFTest");
+        QCoreApplication::setApplicationName(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        FreeLanguageXml();
+        SetLanguageBaseDir(m_dir.path());
+    }
+    void TearDown() override
+    {
+        FreeLanguageXml();
+        SetLanguageBaseDir(QString());
+        QCoreApplication::setOrganizationName(QString());
+    }
+
+public:
+    // Writes an enciphered language file for id under the test's base folder.
+    void WriteLanguage(int id, const QByteArray& xml, const char* key = kDefaultLangKey)
+    {
+        QByteArray data = xml;
+        PDSDK_ArcFourCryptBlock(reinterpret_cast<unsigned char*>(data.data()), size_t(data.size()),
+                                reinterpret_cast<const unsigned char*>(key), strlen(key));
+        WriteRaw(id, data);
+    }
+    void WriteRaw(int id, const QByteArray& data)
+    {
+        const QString path = GetLanguageFilePath(id);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QByteArray kGerman = R"(<?xml version="1.0" encoding="UTF-8"?>
+<lang><vorelpdf><STRINGS>
+  <s id="57344" text="Kestrionex DE"/>
+  <s id="65001" text="Zeile\nzwei\tTab"/>
+  <s id="65002" text="C:\data\n bleibt"/>
+  <s id="65003" text=""/>
+  <s id="65004" text="Ελληνικά 中文 Grüße"/>
+</STRINGS>
+<Dialogs>
+  <d id="100" text="Über">
+    <c id="1205" text="Version" left="0" top="0" width="120" height="30"/>
+    <group id="9"><c id="1206" text="Tief" left="5" top="6" width="70" height="20"/></group>
+    <c id="1207" text="Nur Text" left="1" top="1" width="0" height="20"/>
+  </d>
+</Dialogs>
+<Menus>
+  <m id="9101">
+    <p id="|0" text="&amp;Datei">
+      <i id="57601" text="&amp;Öffnen..."/>
+      <p id="|0|1" text="Zuletzt"><i id="33010" text="Eins"/></p>
+    </p>
+  </m>
+</Menus></vorelpdf></lang>)";
+
+TEST_F(LanguageTest, TableHasThirtyNineLanguagesWithTheirFolders)
+{
+    EXPECT_EQ(LanguageTable.size(), 39u);
+    for (size_t i = 0; i < LanguageTable.size(); ++i)
+        EXPECT_EQ(LanguageTable[i].id, i + 1);
+    EXPECT_EQ(LookupLanguageFileName(15), QString("lang_de_de.xml"));
+    EXPECT_EQ(LookupLanguageFileName(0), QString());
+    EXPECT_EQ(LookupLanguageFileName(40), QString());
+    EXPECT_EQ(LanguageFolderOf("lang_es_la.xml"), QString("es_la"));
+    // Folder and file come from the same (requested) id.
+    EXPECT_EQ(GetLanguageFilePath(15), m_dir.path() + "/lang/de_de/lang_de_de.xml");
+    EXPECT_EQ(GetLanguageFilePath(32), m_dir.path() + "/lang/jp_jp/lang_jp_jp.xml");
+}
+
+TEST_F(LanguageTest, TheBuildsEnglishFileDeciphersAndMatchesTheBuiltInTexts)
+{
+    SetLanguageBaseDir(QStringLiteral(VOREL_BUILD_DIR) + "/bin");
+    const QString path = GetLanguageFilePath(10);
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    IPdfEngineXmlElement* root = ReadLanguageXml(path);
+    ASSERT_NE(root, nullptr);
+    IPdfEngineXmlElement* strings = root->FindChild("VorelPDF")->FindChild("Strings");
+    ASSERT_NE(strings, nullptr);
+    ASSERT_GT(strings->GetChildCount(), 3);
+    for (int i = 0; i < strings->GetChildCount(); ++i) {
+        IPdfEngineXmlElement* s = strings->GetChild(i);
+        EXPECT_EQ(UnescapeLangText(s->GetAttribute("text")), LoadResString(UINT(s->GetAttributeInt("id"))))
+            << s->GetAttributeInt("id");
+    }
+    root->Release();
+
+    ASSERT_TRUE(LoadLanguage(10));
+    EXPECT_EQ(GetCurrentLanguageId(), 10);
+    EXPECT_EQ(GetSavedLanguageId(), 10);
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex"));
+    EXPECT_TRUE(LoadLangString(130).startsWith("\nPDF\nPDF\n")) << "line breaks survive the file's escapes";
+}
+
+TEST_F(LanguageTest, StringsComeFromTheFileAndFallBackToTheStringTable)
+{
+    WriteLanguage(15, kGerman);
+    ASSERT_TRUE(LoadLanguage(15));
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE")) << "section and group names ignore case";
+    EXPECT_EQ(LoadLangString(65001), QString("Zeile\nzwei\tTab"));
+    EXPECT_EQ(LoadLangString(65002), QString("C:\\data\\n bleibt")) << "unescaping stops at the first other pair";
+    EXPECT_EQ(LoadLangString(65004), QString::fromUtf8("Ελληνικά 中文 Grüße")) << "texts are UTF-8";
+    EXPECT_EQ(LoadLangString(130), LoadResString(130)) << "missing in the file: the string table";
+    EXPECT_EQ(LoadLangString(65003), LoadResString(65003)) << "empty in the file: the string table";
+    EXPECT_EQ(LoadLangString("BrxPDFEdt", 57344), LoadResString(57344)) << "another section";
+
+    // Id 0 means the built-in texts.
+    ASSERT_TRUE(LoadLanguage(0));
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex"));
+    EXPECT_EQ(GetSavedLanguageId(), 0);
+}
+
+TEST_F(LanguageTest, DamagedForeignOrMissingFilesKeepBuiltInTextsAndTheUsersChoice)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LanguageTest*)> write;
+    };
+    const Case cases[] = {
+        {"missing", [](LanguageTest*) {}},
+        {"empty", [](LanguageTest* t) { t->WriteRaw(15, QByteArray()); }},
+        {"truncated", [](LanguageTest* t) { t->WriteLanguage(15, kGerman.left(kGerman.size() / 2)); }},
+        {"not enciphered", [](LanguageTest* t) { t->WriteRaw(15, kGerman); }},
+        {"other key", [](LanguageTest* t) { t->WriteLanguage(15, kGerman, "WrongKey123456"); }},
+        {"foreign xml",
+         [](LanguageTest* t) { t->WriteLanguage(15, "<html><body><p id=\"57344\" text=\"x\"/></body></html>"); }},
+    };
+    for (const Case& c : cases) {
+        QDir(m_dir.path() + "/lang").removeRecursively();
+        SetLanguageId(15); // the user chose German earlier
+        c.write(this);
+        EXPECT_FALSE(LoadLanguage(15)) << c.what;
+        EXPECT_EQ(GetCurrentLanguageId(), 0) << c.what;
+        EXPECT_EQ(LoadLangString(57344), QString("Kestrionex")) << c.what;
+        EXPECT_EQ(GetSavedLanguageId(), 15) << c.what << ": the choice is not overwritten";
+    }
+    // A damaged file does not replace one already loaded.
+    WriteLanguage(15, kGerman);
+    ASSERT_TRUE(LoadLanguage(15));
+    WriteRaw(13, "garbage");
+    EXPECT_FALSE(LoadLanguage(13));
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE"));
+}
+
+TEST_F(LanguageTest, SavedIdIsReadFromItsLeadingNumber)
+{
+    CRegProfile p;
+    const struct {
+        const char* text;
+        int id;
+    } cases[] = {{"15", 15}, {"7abc", 7}, {"abc", 0}, {"", 0}, {" 3", 3}};
+    for (const auto& c : cases) {
+        p.SetString(kLangSettingsSection, "lang_id", c.text);
+        EXPECT_EQ(ReadLanguageIdSetting(), c.id) << c.text;
+    }
+    // InitLanguage loads the saved language once.
+    WriteLanguage(15, kGerman);
+    p.SetString(kLangSettingsSection, "lang_id", "15");
+    InitLanguage();
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE"));
+}
+
+TEST_F(LanguageTest, UnescapeTable)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"a\\tb", "a\tb"},
+                 {"a\\nb\\tc", "a\nb\tc"},
+                 {"a\\xb\\nc", "a\\xb\\nc"},
+                 {"end\\", "end\\"},
+                 {"plain", "plain"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UnescapeLangText(c.in), QString(c.out)) << c.in;
+}
+
+TEST_F(LanguageTest, DialogsGetTextsAndGeometryFromTheirEntry)
+{
+    WriteLanguage(15, kGerman);
+    ASSERT_TRUE(LoadLanguage(15));
+    CWnd dialog;
+    dialog.resize(400, 300);
+    auto make = [&](int id, QRect r) {
+        auto* w = new CWnd(&dialog);
+        w->SetDlgCtrlID(id);
+        w->setGeometry(r);
+        w->SetWindowText("orig");
+        return w;
+    };
+    CWnd* version = make(1205, QRect(10, 10, 50, 12));
+    CWnd* deep = make(1206, QRect(10, 30, 50, 12));
+    CWnd* textOnly = make(1207, QRect(10, 50, 50, 12));
+    CWnd* untouched = make(1300, QRect(10, 70, 50, 12));
+    TranslateDialog("VorelPDF", &dialog, 100);
+    EXPECT_EQ(dialog.GetWindowText(), QString::fromUtf8("Über"));
+    EXPECT_EQ(version->GetWindowText(), QString("Version"));
+    EXPECT_EQ(version->geometry(), QRect(10, 10, 120, 30)) << "left and top 0: size only";
+    EXPECT_EQ(deep->GetWindowText(), QString("Tief")) << "controls are found at any depth";
+    EXPECT_EQ(deep->geometry(), QRect(5, 6, 70, 20));
+    EXPECT_EQ(textOnly->GetWindowText(), QString("Nur Text"));
+    EXPECT_EQ(textOnly->geometry(), QRect(10, 50, 50, 12)) << "width 0: text only";
+    EXPECT_EQ(untouched->GetWindowText(), QString("orig"));
+}
+
+TEST_F(LanguageTest, MenusAreTranslatedByCommandIdAndPositionPath)
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    CMenu file, recent;
+    file.CreatePopupMenu();
+    recent.CreatePopupMenu();
+    file.AppendMenu(MF_STRING, 57601, "&Open...");
+    recent.AppendMenu(MF_STRING, 33010, "One");
+    file.AppendMenu(MF_POPUP, UINT_PTR(&recent), "Recent");
+    file.AppendMenu(MF_SEPARATOR);
+    file.AppendMenu(MF_STRING, 57603, "&Save");
+    menu.AppendMenu(MF_POPUP, UINT_PTR(&file), "&File");
+
+    TranslateMenu("VorelPDF", &menu, 9101);
+    EXPECT_EQ(menu.GetMenuString(0, MF_BYPOSITION), QString("&File")) << "no file loaded: resource texts";
+
+    WriteLanguage(15, kGerman);
+    ASSERT_TRUE(LoadLanguage(15));
+    TranslateMenu("VorelPDF", &menu, 9101);
+    CMenu* sub = menu.GetSubMenu(0);
+    EXPECT_EQ(menu.GetMenuString(0, MF_BYPOSITION), QString("&Datei"));
+    EXPECT_EQ(sub->GetMenuString(57601, MF_BYCOMMAND), QString::fromUtf8("&Öffnen..."));
+    EXPECT_EQ(sub->GetMenuString(1, MF_BYPOSITION), QString("Zuletzt"));
+    EXPECT_EQ(sub->GetSubMenu(1)->GetMenuString(0, MF_BYPOSITION), QString("Eins"));
+    EXPECT_EQ(sub->GetMenuString(57603, MF_BYCOMMAND), QString("&Save")) << "absent from the file: unchanged";
+}
+
+} // namespace

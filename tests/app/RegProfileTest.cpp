@@ -1,0 +1,108 @@
+// The settings store: typed values, sections as paths, floats as "%4f" text.
+#include "app/RegProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A profile of its own per test, so tests never see each other's values.
+CRegProfile Fresh() { return CRegProfile("VorelPDFTest", QUuid::createUuid().toString(QUuid::WithoutBraces)); }
+
+TEST(RegProfile, IntsAndTextsKeepTheirTypes)
+{
+    CRegProfile p = Fresh();
+    EXPECT_EQ(p.GetInt("Startup\\Record", "StartupTimes", 0), 0);
+    EXPECT_EQ(p.GetSubKeyCount("Startup"), 0) << "reading creates nothing";
+    EXPECT_TRUE(p.SetInt("Startup\\Record", "StartupTimes", 41));
+    EXPECT_EQ(p.GetSubKeyCount("Startup"), 1) << "writing creates every missing level";
+    EXPECT_EQ(p.GetSubKeyName("Startup", 0), QString("Record"));
+    EXPECT_EQ(p.GetInt("Startup\\Record", "StartupTimes", 0), 41);
+
+    // A value of the other type reads as the default, never as garbage.
+    EXPECT_TRUE(p.SetString("CmnSettings\\Lan", "lang_id", "12"));
+    EXPECT_EQ(p.GetInt("CmnSettings\\Lan", "lang_id", -5), -5);
+    EXPECT_EQ(p.GetString("CmnSettings\\Lan", "lang_id", ""), QString("12"));
+    EXPECT_EQ(p.GetString("Startup\\Record", "StartupTimes", "def"), QString("def"));
+    EXPECT_TRUE(p.SetInt("Neg", "v", -7));
+    EXPECT_EQ(p.GetInt("Neg", "v", 0), -7);
+
+    // A null text deletes; an empty one is a value.
+    EXPECT_TRUE(p.SetString("CmnSettings\\Lan", "lang_id", QString()));
+    EXPECT_EQ(p.GetString("CmnSettings\\Lan", "lang_id", "gone"), QString("gone"));
+    EXPECT_TRUE(p.SetString("CmnSettings\\Lan", "empty", QString("")));
+    EXPECT_EQ(p.GetString("CmnSettings\\Lan", "empty", "x"), QString(""));
+    p.DeleteValue("CmnSettings\\Lan", "empty");
+    EXPECT_EQ(p.GetString("CmnSettings\\Lan", "empty", "x"), QString("x"));
+
+    EXPECT_TRUE(p.SetBinary("Bin", "b", QByteArray("\x00\x01\xff", 3)));
+    EXPECT_EQ(p.GetBinary("Bin", "b"), QByteArray("\x00\x01\xff", 3));
+}
+
+TEST(RegProfile, ValuesPersistAcrossObjectsAndSectionsDeleteWithTheirChildren)
+{
+    const QString profile = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        CRegProfile p("VorelPDFTest", profile);
+        for (int i = 1; i <= 3; ++i)
+            p.SetString(QString("History\\%1").arg(i), "FilePath", QString("/f%1.pdf").arg(i));
+        p.SetInt("Other", "keep", 1);
+    }
+    CRegProfile p("VorelPDFTest", profile);
+    EXPECT_EQ(p.GetSubKeyCount("History"), 3);
+    EXPECT_EQ(p.GetString("History\\2", "FilePath", ""), QString("/f2.pdf"));
+    p.DeleteSection("History");
+    EXPECT_EQ(p.GetSubKeyCount("History"), 0);
+    EXPECT_EQ(p.GetString("History\\2", "FilePath", "none"), QString("none"));
+    EXPECT_EQ(p.GetInt("Other", "keep", 0), 1);
+    EXPECT_TRUE(p.GetSubKeyName("History", 5).isEmpty());
+}
+
+TEST(RegProfile, FloatsAreStoredAsTextAndMalformedOnesFallBack)
+{
+    CRegProfile p = Fresh();
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{1.5, "1.500000"}, Case{1.0, "1.000000"}, Case{-0.25, "-0.250000"}, Case{100, "100.000000"}}) {
+        EXPECT_EQ(CRegProfile::FormatFloat(c.value), QString(c.text));
+        p.SetFloat("History\\1", "Scale", c.value);
+        EXPECT_EQ(p.GetString("History\\1", "Scale", ""), QString(c.text));
+        EXPECT_DOUBLE_EQ(p.GetFloat("History\\1", "Scale", 0), c.value);
+    }
+    for (const char* bad : {"", "abc", "1.5x", "nan", "inf"}) {
+        p.SetString("History\\1", "PosX", bad);
+        EXPECT_DOUBLE_EQ(p.GetFloat("History\\1", "PosX", 7.0), 7.0) << bad;
+    }
+    p.SetInt("History\\1", "PosY", 3);
+    EXPECT_DOUBLE_EQ(p.GetFloat("History\\1", "PosY", 9.0), 9.0) << "an integer value is not a float text";
+}
+
+TEST(RegProfile, CorruptStoreFileReadsDefaultsAndWithoutNamesNothingIsWritten)
+{
+    CRegProfile p = Fresh();
+    p.SetInt("A", "x", 1);
+    const QString file = p.GetStoreLocation();
+    ASSERT_FALSE(file.isEmpty());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{ this is not json");
+    }
+    CRegProfile again("VorelPDFTest", QFileInfo(file).completeBaseName());
+    EXPECT_EQ(again.GetInt("A", "x", 99), 99);
+
+    CRegProfile unnamed("", "");
+    if (QCoreApplication::organizationName().isEmpty()) {
+        EXPECT_FALSE(unnamed.SetInt("A", "x", 1));
+        EXPECT_EQ(unnamed.GetInt("A", "x", 5), 5);
+    }
+}
+
+} // namespace

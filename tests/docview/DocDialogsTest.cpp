@@ -1,0 +1,63 @@
+// The dialogs of the document road, built from their templates: texts with the file name as an argument,
+// the password field, and the save prompt's answers.
+#include "DocTestSupport.h"
+
+#include "docview/DocDialogs.h"
+#include "platform/Controls.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+TEST(DocDialogs, PasswordPromptNamesTheFileAndReturnsTheEnteredPassword)
+{
+    TestApp app;
+    CUnlockPwdDlg dlg(nullptr);
+    dlg.SetStrings("100%s report.pdf", QString(), QString());
+    QTimer::singleShot(0, [&] {
+        EXPECT_NE(dlg.GetDlgItemText(1374).indexOf("“100%s report.pdf”"), -1) << dlg.GetDlgItemText(1374).toStdString();
+        auto* edit = dlg.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        dlg.SetDlgItemText(1375, "s3cret");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strPassword, "s3cret");
+    EXPECT_TRUE(dlg.GetDlgItemText(1375).isEmpty()); // the typed password does not stay in the field
+}
+
+TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
+{
+    TestApp app;
+    CBrxEdt_SavePromptDlg prompt("50% off.pdf", nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_NE(prompt.GetDlgItemText(1374).indexOf("'50% off.pdf'"), -1) << prompt.GetDlgItemText(1374).toStdString();
+        prompt.SendMessage(WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(prompt.DoModal(), IDNO);
+
+    CBrxEdt_SavePromptDlg cancelled("x.pdf", nullptr);
+    QTimer::singleShot(0, [&] { QTest::keyClick(&cancelled, Qt::Key_Escape); });
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+}
+
+TEST(DocDialogs, OpenErrorShowsItsMessage)
+{
+    TestApp app;
+    CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(dlg.GetDlgItemText(1374).startsWith("Can not open this file"));
+        EXPECT_EQ(dlg.GetWindowText(), "Open Error");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+} // namespace

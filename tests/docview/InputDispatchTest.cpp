@@ -1,0 +1,218 @@
+// Mouse, wheel, keys and commands of the page view and host view: the hand tool's text hand-over
+// and panning, copy to the clipboard, page and zoom commands, tool switches and their states.
+#include "InputTestSupport.h"
+
+#include "docview/HandTool.h"
+#include "docview/HostViewCommands.h"
+#include "docview/InputCommandIds.h"
+#include "docview/PageBar.h"
+#include "docview/selecttext/SelectTextTool.h"
+#include "frame/FrameMessages.h"
+#include "platform/MessageBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace inputtest;
+
+namespace {
+
+const QStringList kFirstPage{QStringLiteral("Hello brave world"), QStringLiteral("Second line here")};
+
+class PageViewInput : public InputFixture {};
+
+QString PdftotextFirstLine(const QString& file)
+{
+    const auto r =
+        vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                     QStringLiteral("1"), file, QStringLiteral("-")});
+    return r.out.split(QLatin1Char('\n')).value(0).trimmed();
+}
+
+TEST_F(PageViewInput, HandDragOverTheFirstLineThenCopyPutsExactlyThatLineOnTheClipboard)
+{
+    Open({kFirstPage, {QStringLiteral("Page two")}});
+    ASSERT_STREQ(CurrentToolName(), "Hand");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const QString line = kFirstPage[0];
+    const int first = IndexOf(0, line);
+    ASSERT_GE(first, 0);
+    Drag(CharPoint(0, first), CharPoint(0, first + line.size() - 1, 4.0f));
+    EXPECT_STREQ(CurrentToolName(), "Hand"); // the hand tool stays current while it delegates
+    SendCommand(view, cmd::kEditCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+    if (vtest::HaveTool(QStringLiteral("pdftotext"))) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), PdftotextFirstLine(path));
+    }
+
+    // A backward drag (end to start) copies the same text.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Drag(CharPoint(0, first + line.size() - 1, 4.0f), CharPoint(0, first));
+    SendCommand(view, cmd::kEditCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+    auto* select = static_cast<CSelectTextTool*>(app.FindToolByName("SelectText"));
+    EXPECT_TRUE(select->HasSelection());
+}
+
+TEST_F(PageViewInput, DragOnBlankPageAreaPansAndReleasesTheGesture)
+{
+    Open({kFirstPage, {}, {}});
+    SendCommand(view, cmd::kActualSize);
+    for (int i = 0; i < 3; ++i)
+        SendCommand(view, cmd::kZoomIn);
+    Settle();
+    IPdfEngineViewer* viewer = view->GetViewer();
+    viewer->SetScrollY(200);
+    view->UpdateScrollBars();
+    Settle();
+    const int before = viewer->GetScrollY();
+    // Well below the text of page 1: blank page area.
+    CBrxEdtPage* page = view->GetPage(view->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    CRect rc;
+    page->GetDeviceRect(&rc);
+    const QPoint start(std::clamp(rc.left + 40, 10, 700), 400);
+    ASSERT_NE(view->PageAtPoint(start.x(), start.y()), nullptr);
+    ASSERT_FALSE(CHandTool::IsOverText(view->PageAtPoint(start.x(), start.y()), CPoint(start.x(), start.y())));
+    Drag(start, start - QPoint(0, 120));
+    EXPECT_EQ(viewer->GetScrollY() - before, 120);
+    auto* hand = static_cast<CHandTool*>(app.FindToolByName("Hand"));
+    EXPECT_FALSE(hand->IsPanning());
+    EXPECT_EQ(hand->IsCapturing(), 0);
+}
+
+TEST_F(PageViewInput, GoToPageTakesOneBasedNumbersAndIgnoresOthers)
+{
+    Open({kFirstPage, {QStringLiteral("two")}, {QStringLiteral("three")}, {QStringLiteral("four")}});
+    host->SendMessage(WM_GOTO_PAGE, 0, 3);
+    EXPECT_EQ(view->GetCurrentPage(), 2);
+    for (LPARAM bad : {LPARAM(0), LPARAM(5), LPARAM(-1)}) {
+        host->SendMessage(WM_GOTO_PAGE, 0, bad);
+        EXPECT_EQ(view->GetCurrentPage(), 2) << bad;
+    }
+    SendCommand(view, cmd::kLastPage);
+    EXPECT_EQ(view->GetCurrentPage(), 3);
+    EXPECT_FALSE(QueryCommand(view, cmd::kNextPage).enabled);
+    SendCommand(view, cmd::kFirstPage);
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+    EXPECT_FALSE(QueryCommand(view, cmd::kPrevPage).enabled);
+    SendCommand(host.get(), cmd::kNextPage);
+    EXPECT_EQ(view->GetCurrentPage(), 1);
+}
+
+TEST_F(PageViewInput, ZoomInStopsAtTheLargestStepAndIsThenDisabled)
+{
+    Open({kFirstPage});
+    for (int i = 0; i < 40; ++i)
+        SendCommand(host.get(), cmd::kZoomIn);
+    EXPECT_NEAR(view->GetZoom(), 64.0, 1e-3);
+    EXPECT_FALSE(QueryCommand(host.get(), cmd::kZoomIn).enabled);
+    EXPECT_TRUE(QueryCommand(host.get(), cmd::kZoomOut).enabled);
+    for (int i = 0; i < 40; ++i)
+        SendCommand(host.get(), cmd::kZoomOut);
+    EXPECT_NEAR(view->GetZoom(), ZoomStepTable[0], 1e-3);
+    EXPECT_FALSE(QueryCommand(host.get(), cmd::kZoomOut).enabled);
+}
+
+TEST_F(PageViewInput, CtrlWheelZoomsAroundThePointerAndPlainWheelScrolls)
+{
+    Open({kFirstPage, {}, {}});
+    SendCommand(view, cmd::kActualSize);
+    Settle();
+    CBrxEdtPage* page = view->GetPage(0);
+    const QPoint pointer = CharPoint(0, IndexOf(0, QStringLiteral("brave")));
+    const PdfPointF anchor = page->DeviceToPage(CPoint(pointer.x(), pointer.y()));
+    const float zoom = view->GetZoom();
+    QWheelEvent in(QPointF(pointer), view->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &in);
+    EXPECT_GT(view->GetZoom(), zoom);
+    // The pages are narrower than the view and stay centred; vertically the point keeps its place.
+    const CPoint after = page->PageToDevice(anchor);
+    EXPECT_NEAR(after.y, pointer.y(), 2);
+
+    const int y = view->GetViewer()->GetScrollY();
+    QWheelEvent down(QPointF(pointer), view->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &down);
+    EXPECT_EQ(view->GetViewer()->GetScrollY() - y, 120);
+}
+
+TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
+{
+    Open({kFirstPage});
+    // Select text from the tool pane and from the page bar; the same command again returns to Hand.
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    EXPECT_STREQ(CurrentToolName(), "SelectText");
+    EXPECT_EQ(QueryCommand(host.get(), cmd::kSelectTextTool).check, 1);
+    EXPECT_EQ(QueryCommand(host.get(), cmd::kHandTool).check, 0);
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    EXPECT_STREQ(CurrentToolName(), "Hand");
+    SendCommand(host.get(), 32897);
+    EXPECT_STREQ(CurrentToolName(), "SelectText");
+    SendCommand(host.get(), cmd::kHandTool);
+    EXPECT_STREQ(CurrentToolName(), "Hand");
+
+    // Annotation, editing and signing tools have no module yet; the organiser, conversions and
+    // printing neither.
+    for (UINT id : {12782u, 12793u, 32979u, 32981u, 12816u, 12804u, 12821u, 57607u, 34238u}) {
+        const CommandState s = QueryCommand(host.get(), id);
+        EXPECT_TRUE(s.handled) << id;
+        EXPECT_FALSE(s.enabled) << id;
+    }
+    SendCommand(host.get(), 32981); // the Rectangle tool: nothing to switch to
+    EXPECT_STREQ(CurrentToolName(), "Hand");
+    EXPECT_TRUE(QueryCommand(host.get(), cmd::kEditCopy).enabled);
+    EXPECT_TRUE(QueryCommand(host.get(), cmd::kEditFind).enabled);
+
+    // The page bar's buttons.
+    CViewNavBar* bar = Input()->GetPageBar();
+    ASSERT_NE(bar, nullptr);
+    bar->OnIdleUpdateCmdUI();
+    bar->ClickButton(33072);
+    EXPECT_STREQ(CurrentToolName(), "SelectText");
+    bar->ClickButton(33071);
+    EXPECT_STREQ(CurrentToolName(), "Hand");
+    const float zoom = view->GetZoom();
+    bar->ClickButton(cmd::kZoomIn);
+    EXPECT_GT(view->GetZoom(), zoom);
+}
+
+TEST(PermissionCheck, OwnerPasswordGrantsAForbiddenPermissionAndACancelShowsTheMessage)
+{
+    PDF_LoadSDK();
+    if (!vtest::HaveTool(QStringLiteral("qpdf")) || !vtest::HaveTool(QStringLiteral("mutool")))
+        GTEST_SKIP() << "qpdf and mutool are needed";
+    doctest::TestApp app;
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("p.pdf")), locked = dir.filePath(QStringLiteral("l.pdf"));
+    ASSERT_TRUE(MakeTextPdf(plain, {{QStringLiteral("text")}}));
+    ASSERT_TRUE(doctest::EncryptPdf(plain, locked, QString(), QStringLiteral("owner"), 256,
+                                    {QStringLiteral("--annotate=n"), QStringLiteral("--modify=none")}));
+    QStringList shown;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        shown << text;
+        return IDOK;
+    });
+    auto record = std::make_shared<doctest::ScriptedPrompts::Record>();
+    auto prompts = std::make_unique<doctest::ScriptedPrompts>(record);
+    doctest::ScriptedPrompts* user = prompts.get();
+    CVorelPDFDoc doc;
+    doc.SetPrompts(std::move(prompts));
+    ASSERT_TRUE(doc.OnOpenDocument(locked));
+
+    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Annotate, nullptr), 0);
+    EXPECT_EQ(record->permAsked, 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("protected")));
+
+    user->permPasswords.push_back(QStringLiteral("owner"));
+    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Modify, nullptr), 1);
+    EXPECT_EQ(shown.size(), 1);
+    // Owner access now counts for every check, without another prompt.
+    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Annotate, nullptr), 1);
+    EXPECT_EQ(record->permAsked, 2);
+    SetMessageBoxResponder({});
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The page view over the engine viewer: first view fitted to the width, navigation, zoom steps, page changes
+// followed after page operations, and pages painted without the user-interface thread waiting.
+#include "DocTestSupport.h"
+
+#include "app/UndoManager.h"
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfEngine.h"
+#include "platform/ScrollBarCodes.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+class PageView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!HaveQpdf())
+            GTEST_SKIP() << "qpdf is needed to make the fixtures";
+        path = dir.filePath("three.pdf");
+        MakePdf(path, 3);
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<ScriptedPrompts>(record));
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        host = std::make_unique<CVorelPDFView>(doc.get());
+        host->resize(800, 600);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        host->OnInitialUpdate();
+        view = host->GetPDFView();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        doc.reset();
+    }
+
+    // Lets the viewer's threads finish and the view compose their work (bounded, no fixed sleeps).
+    void SettleRendering()
+    {
+        (void)QTest::qWaitFor([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }, 10000);
+        QCoreApplication::processEvents();
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
+    std::unique_ptr<CVorelPDFDoc> doc;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdt_PDFView* view = nullptr;
+};
+
+TEST_F(PageView, OpensOnPageOneFittedToTheWidthAndPaintsIt)
+{
+    EXPECT_EQ(view->GetPageCount(), 3);
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+    EXPECT_EQ(view->GetZoomMode(), kViewerZoomFitWidth);
+    EXPECT_NEAR(view->GetZoom(), view->GetViewer()->GetFitZoom(kViewerZoomFitWidth), 1e-3);
+    int option = 0;
+    EXPECT_NE(view->GetPageLayout(&option), kViewerSinglePage); // several pages: never single-page layout
+
+    SettleRendering();
+    const QImage shot = view->grab().toImage();
+    CRect page;
+    view->GetViewer()->GetPageRect(0, &page, 0);
+    ASSERT_FALSE(page.IsRectEmpty());
+    // The blue block drawn by the page's content (page points 20..120 x 20..220).
+    const QPoint inside = view->GetPage(0)->PageToDevice(PdfPointF{60, 200}).ToQt();
+    ASSERT_TRUE(shot.rect().contains(inside));
+    // Rendering runs on the viewer's threads: wait (bounded) until the page's picture reaches the screen.
+    QColor c;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            c = view->grab().toImage().pixelColor(inside);
+            return c.blue() > 150 && c.red() < 120;
+        },
+        10000));
+    EXPECT_GT(c.blue(), 150);
+    EXPECT_LT(c.red(), 120);
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(0xE6, 0xE6, 0xE6)); // around the pages
+}
+
+TEST_F(PageView, GoToPageZoomAndStepsThroughTheZoomList)
+{
+    view->GoToPage(2, 0);
+    EXPECT_EQ(view->GetCurrentPage(), 2);
+    view->GoToPage(7, 0); // out of range: page 1
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+
+    view->SetZoomMode(kViewerZoomCustom, 1.0f);
+    view->ZoomIn();
+    EXPECT_NEAR(view->GetZoom(), 1.25, 1e-3);
+    view->ZoomOut();
+    view->ZoomOut();
+    EXPECT_NEAR(view->GetZoom(), 0.75, 1e-3);
+
+    view->SetZoomMode(kViewerZoomCustom, 64.0f);
+    view->ZoomIn(); // at the top of the list nothing happens
+    EXPECT_NEAR(view->GetZoom(), 64.0, 1e-3);
+    view->SetZoomMode(kViewerZoomCustom, float(ZoomStepTable[0]));
+    view->ZoomOut();
+    EXPECT_NEAR(view->GetZoom(), ZoomStepTable[0], 1e-4);
+
+    // A step that lands on the fit-width zoom takes the fit-width mode.
+    const double fit = view->GetViewer()->GetFitZoom(kViewerZoomFitWidth);
+    const std::vector<double> list = view->BuildZoomList();
+    auto at = std::find_if(list.begin(), list.end(), [&](double v) { return std::fabs(v - fit) < 1e-6; });
+    ASSERT_NE(at, list.end());
+    ASSERT_NE(at, list.begin());
+    view->SetZoomMode(kViewerZoomCustom, float(*(at - 1)) + 1e-5f);
+    view->ZoomIn();
+    EXPECT_EQ(view->GetZoomMode(), kViewerZoomFitWidth);
+}
+
+TEST_F(PageView, ScrollingMovesTheCurrentPage)
+{
+    view->SetZoomMode(kViewerZoomCustom, 2.0f);
+    const int before = view->GetViewer()->GetScrollY();
+    view->OnVScroll(SB_PAGEDOWN, 0); // the trough pages by a view height
+    EXPECT_GT(view->GetViewer()->GetScrollY(), before);
+    view->OnVScroll(SB_BOTTOM, 0);
+    EXPECT_EQ(view->GetCurrentPage(), 2);
+    view->OnVScroll(SB_TOP, 0);
+    EXPECT_EQ(view->GetViewer()->GetScrollY(), 0);
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+}
+
+TEST_F(PageView, FollowsPageOperationsAndTheirUndo)
+{
+    view->GoToPage(2, 0);
+    ASSERT_EQ(doc->DeletePages(1, 2), 1);
+    EXPECT_EQ(view->GetPageCount(), 1);
+    EXPECT_EQ(view->GetCurrentPage(), 0); // the current page inside the deleted range moves to its start, clamped
+    int option = 0;
+    EXPECT_EQ(view->GetPageLayout(&option), kViewerSinglePage); // one page: single-page layout
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(view->GetPageCount(), 3);
+    // Page objects are made afresh for the new pages.
+    CBrxEdtPage* page = view->GetPage(2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPageIndex(), 2);
+    float w = 0, h = 0;
+    page->GetSize(&w, &h);
+    EXPECT_NEAR(w, 220, 0.5);
+    SettleRendering();
+}
+
+TEST_F(PageView, PageObjectConvertsBetweenPixelsAndPoints)
+{
+    view->SetZoomMode(kViewerZoomCustom, 1.5f);
+    CBrxEdtPage* page = view->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    CRect device;
+    page->GetDeviceRect(&device, 1);
+    ASSERT_FALSE(device.IsRectEmpty());
+    // The page's bottom-left corner in points is the bottom-left of its rectangle in pixels.
+    const CPoint corner = page->PageToDevice(PdfPointF{0, 0});
+    EXPECT_NEAR(corner.x, device.left, 1);
+    EXPECT_NEAR(corner.y, device.bottom, 1);
+    // Pixels per point: the zoom at the view's resolution (a point is dpi / 72 pixels at 100 %).
+    const double scale = 1.5 * view->logicalDpiX() / 72.0;
+    EXPECT_NEAR(device.Width(), 200 * scale, 2);
+    const PdfPointF back = page->DeviceToPage(CPoint(device.left + int(30 * scale), device.bottom - int(60 * scale)));
+    EXPECT_NEAR(back.x, 30, 1.0);
+    EXPECT_NEAR(back.y, 60, 1.0);
+    const CRect r = page->PageToDevice(PdfRectF{20, 20, 120, 220});
+    EXPECT_NEAR(r.Width(), 100 * scale, 2);
+    EXPECT_NEAR(r.Height(), 200 * scale, 2);
+    EXPECT_LT(r.top, r.bottom);
+}
+
+} // namespace
+
+namespace {
+
+// A file reopens where the user left it: the page being read, the zoom and the layout.
+TEST(PageViewHistory, ReopensOnTheCurrentPageAtTheSameZoom)
+{
+    PDF_LoadSDK();
+    if (!HaveQpdf())
+        GTEST_SKIP() << "qpdf is needed to make the fixtures";
+    TestApp app;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.pdf");
+    MakePdf(path, 4);
+    auto record = std::make_shared<ScriptedPrompts::Record>();
+    auto openView = [&](std::unique_ptr<CVorelPDFDoc>& doc, std::unique_ptr<CVorelPDFView>& host) {
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<ScriptedPrompts>(record));
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        host = std::make_unique<CVorelPDFView>(doc.get());
+        host->resize(700, 500);
+        host->show();
+        host->OnInitialUpdate();
+    };
+    std::unique_ptr<CVorelPDFDoc> doc;
+    std::unique_ptr<CVorelPDFView> host;
+    openView(doc, host);
+    CBrxEdt_PDFView* view = host->GetPDFView();
+    view->SetZoomMode(kViewerZoomCustom, 2.0f);
+    view->GoToPage(2, 0);
+    // Show the foot of page 2 above page 3: the viewer then holds page 2 as well, while page 3 stays current.
+    view->OnVScroll(SB_LINEUP, 0);
+    view->OnVScroll(SB_LINEUP, 0);
+    ASSERT_EQ(view->GetCurrentPage(), 2);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !view->LoadedPages().empty() && view->LoadedPages().front() < 2; }, 10000));
+    ASSERT_FALSE(view->LoadedPages().empty());
+    EXPECT_LT(view->LoadedPages().front(), 2);
+    host.reset();
+    doc.reset();
+
+    openView(doc, host);
+    view = host->GetPDFView();
+    EXPECT_EQ(view->GetCurrentPage(), 2);
+    EXPECT_NEAR(view->GetZoom(), 2.0, 1e-3);
+    CRect page;
+    view->GetViewer()->GetPageRect(2, &page, 0);
+    EXPECT_LE(page.top, 0); // page 3 fills the top of the view again
+    EXPECT_GT(page.bottom, 250);
+}
+
+} // namespace
+
+namespace {
+
+// Very large pages and very many pages open, navigate and paint without stalling or crashing.
+TEST(PageViewLargeFiles, HugePageAndFiveThousandPages)
+{
+    PDF_LoadSDK();
+    if (!HaveQpdf())
+        GTEST_SKIP() << "qpdf is needed to make the fixtures";
+    TestApp app;
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        int pages, width, height;
+    } cases[] = {{"huge.pdf", 2, 14400, 14400}, {"many.pdf", 5000, 300, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        MakeSizedPdf(path, c.pages, c.width, c.height);
+        auto record = std::make_shared<ScriptedPrompts::Record>();
+        CVorelPDFDoc doc;
+        doc.SetPrompts(std::make_unique<ScriptedPrompts>(record));
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        CVorelPDFView host(&doc);
+        host.resize(800, 600);
+        host.show();
+        host.OnInitialUpdate();
+        CBrxEdt_PDFView* view = host.GetPDFView();
+        ASSERT_EQ(view->GetPageCount(), c.pages);
+        view->GoToPage(c.pages - 1, 0);
+        EXPECT_EQ(view->GetCurrentPage(), c.pages - 1);
+        view->SetZoomMode(kViewerZoomCustom, 4.0f);
+        view->OnVScroll(SB_TOP, 0);
+        EXPECT_EQ(view->GetCurrentPage(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->LoadedPages().empty(); }, 20000));
+        host.grab(); // paints without waiting for the renderers
+    }
+}
+
+} // namespace

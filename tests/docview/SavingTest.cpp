@@ -1,0 +1,232 @@
+// Saving: the file is replaced only by a complete new one; cancel and failure leave file and modified flag as
+// they were; Save As re-binds the document; the pending security change reaches the file.
+#include "DocTestSupport.h"
+
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfEngine.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+class Saving : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!HaveQpdf())
+            GTEST_SKIP() << "qpdf is needed to make and read the fixtures";
+        path = dir.filePath("doc.pdf");
+        MakePdf(path, 3);
+        doc = Open(path);
+        ASSERT_TRUE(doc);
+    }
+
+    std::unique_ptr<CVorelPDFDoc> Open(const QString& file, const QString& password = QString())
+    {
+        auto d = std::make_unique<CVorelPDFDoc>();
+        auto p = std::make_unique<ScriptedPrompts>(record);
+        prompts = p.get();
+        if (!password.isEmpty())
+            p->openPasswords = {password};
+        d->SetPrompts(std::move(p));
+        if (!d->OnOpenDocument(file))
+            return nullptr;
+        return d;
+    }
+
+    QStringList FolderEntries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
+    ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<CVorelPDFDoc> doc;
+};
+
+TEST_F(Saving, CancelMidwayLeavesFileAndModifiedStateAsTheyWere)
+{
+    const QByteArray before = FileSha(path);
+    ASSERT_EQ(doc->RotatePage(0, 1), 1);
+    doc->SetModified(1);
+    prompts->cancelProgressAt = 1;
+    EXPECT_EQ(doc->Save(), 0);
+    EXPECT_GE(record->progressReports, 1);
+    EXPECT_EQ(FileSha(path), before);
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(record->saveFailures, 0); // a cancel is not an error
+    EXPECT_EQ(FolderEntries(), QStringList{"doc.pdf"});
+
+    // The document still works: the next save goes through.
+    prompts->cancelProgressAt = 0;
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(doc->IsModified(), 0);
+    EXPECT_EQ(QpdfPageRotations(path), (QList<int>{90, 0, 0}));
+}
+
+TEST_F(Saving, AWriteThatFailsIsReportedAndKeepsTheDocumentModified)
+{
+    // The folder disappears while the engine writes: nothing may pass for a finished file.
+    const QString sub = dir.filePath("sub");
+    QDir().mkpath(sub);
+    const QString target = sub + "/doc.pdf";
+    QFile::copy(path, target);
+    auto inSub = Open(target);
+    ASSERT_TRUE(inSub);
+    inSub->SetModified(1);
+    prompts->atFirstProgress = [&] { QDir(sub).removeRecursively(); };
+    EXPECT_EQ(inSub->Save(), 0);
+    EXPECT_EQ(record->saveFailures, 1);
+    EXPECT_FALSE(record->lastFailure.isEmpty());
+    EXPECT_EQ(inSub->IsModified(), 1);
+    EXPECT_EQ(inSub->GetPageCount(), 3); // still bound to its content
+}
+
+TEST_F(Saving, ReadOnlyFolderIsReportedAndTheFileIsUntouched)
+{
+    const QString ro = dir.filePath("ro");
+    QDir().mkpath(ro);
+    const QString target = ro + "/doc.pdf";
+    QFile::copy(path, target);
+    auto locked = Open(target);
+    ASSERT_TRUE(locked);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(ro + "/probe");
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    const QByteArray before = FileSha(target);
+    locked->SetModified(1);
+    EXPECT_EQ(locked->Save(), 0);
+    EXPECT_EQ(record->saveFailures, 1);
+    EXPECT_EQ(FileSha(target), before);
+    EXPECT_EQ(locked->IsModified(), 1);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Saving, SaveAsRebindsTheDocumentToTheNewFile)
+{
+    const QString copy = dir.filePath("copy.pdf");
+    const QByteArray original = FileSha(path);
+    ASSERT_EQ(doc->DeletePages(0, 1), 1);
+    doc->SetModified(1);
+    prompts->saveTargets = {copy};
+    EXPECT_EQ(doc->SaveAs(), 1);
+    EXPECT_TRUE(QpdfCheckOk(copy));
+    EXPECT_EQ(QpdfPageWidths(copy), (QList<int>{210, 220}));
+    EXPECT_EQ(FileSha(path), original); // the old file is left alone
+    EXPECT_EQ(doc->GetPathName(), QFileInfo(copy).absoluteFilePath());
+    EXPECT_EQ(doc->GetTitle(), "copy");
+    EXPECT_EQ(doc->IsModified(), 0);
+
+    // A later save writes the file the document is now bound to.
+    ASSERT_EQ(doc->RotatePage(0, 2), 1);
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(QpdfPageRotations(copy), (QList<int>{180, 0}));
+    EXPECT_EQ(FileSha(path), original);
+
+    // Cancelling the file dialog writes nothing.
+    EXPECT_EQ(doc->SaveAs(), 0);
+}
+
+TEST_F(Saving, BlankDocumentAsksForItsFileOnlyOnce)
+{
+    auto blank = std::make_unique<CVorelPDFDoc>();
+    auto p = std::make_unique<ScriptedPrompts>(record);
+    ScriptedPrompts* bp = p.get();
+    blank->SetPrompts(std::move(p));
+    IPdfEngineDocument* engine = PDSDK_NewDocument();
+    ASSERT_TRUE(engine->CreateNew(595, 842, 2));
+    ASSERT_EQ(blank->AttachEngineDocument(engine, "Untitled"), 1);
+
+    EXPECT_EQ(blank->Save(), 0); // the file dialog was cancelled
+    EXPECT_EQ(record->saveAsked, 1);
+
+    const QString target = dir.filePath("new.pdf");
+    bp->saveTargets = {target};
+    EXPECT_EQ(blank->Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(target));
+    EXPECT_FALSE(blank->IsCreatedInMemory());
+    EXPECT_EQ(blank->GetTitle(), "new");
+    EXPECT_EQ(blank->GetPathName(), QFileInfo(target).absoluteFilePath());
+
+    ASSERT_EQ(blank->RotatePage(1, 1), 1);
+    EXPECT_EQ(blank->Save(), 1);
+    EXPECT_EQ(record->saveAsked, 2); // not asked again
+    EXPECT_EQ(QpdfPageRotations(target), (QList<int>{0, 90}));
+}
+
+TEST_F(Saving, PendingProtectionReachesTheFileAndSurvivesTheNextSave)
+{
+    CPendingSecurity* s = doc->GetPendingSecurity();
+    s->Action = CPendingSecurity::ActionProtect;
+    s->OpenPwdChanged = 1;
+    s->PermPwdChanged = 1;
+    s->OpenPassword = "open-1";
+    s->PermPassword = "perm-1";
+    s->Algorithm = CPendingSecurity::AlgAES_256;
+    s->KeyLength = 32;
+    s->Permissions = -4;
+    s->EncryptMetadata = 1;
+    ASSERT_EQ(doc->Save(), 1);
+    auto enc = vtest::RunTool("qpdf", {"--show-encryption", "--password=open-1", path});
+    EXPECT_NE(enc.out.indexOf("AESv3"), -1) << enc.out.toStdString();
+    // The permission password wins when both change; the passwords are no longer held by the pending change.
+    EXPECT_EQ(doc->GetPassword(), "perm-1");
+    EXPECT_TRUE(s->OpenPassword.isEmpty());
+
+    // A second save keeps the protection the file now has.
+    ASSERT_EQ(doc->RotatePage(0, 1), 1);
+    ASSERT_EQ(doc->Save(), 1);
+    enc = vtest::RunTool("qpdf", {"--show-encryption", "--password=open-1", path});
+    EXPECT_NE(enc.out.indexOf("AESv3"), -1) << enc.out.toStdString();
+    EXPECT_NE(vtest::RunTool("qpdf", {"--check", "--password=perm-1", path}).exitCode, 2);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--requires-password", path}).exitCode, 0); // 0: a password is required
+
+    // Removing security writes an open file.
+    s->Action = CPendingSecurity::ActionRemove;
+    ASSERT_EQ(doc->Save(), 1);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--is-encrypted", path}).exitCode, 2); // 2: not encrypted
+    EXPECT_TRUE(doc->GetPassword().isEmpty());
+}
+
+TEST_F(Saving, EncryptedFileOpenedWithUserPasswordSavesAndStaysEncrypted)
+{
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(EncryptPdf(path, locked, "user-pw", "owner-pw", 256));
+    auto enc = Open(locked, "user-pw");
+    ASSERT_TRUE(enc);
+    ASSERT_EQ(enc->RotatePage(2, 3), 1);
+    ASSERT_EQ(enc->Save(), 1);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--requires-password", locked}).exitCode, 0);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=user-pw", locked}).exitCode, 0);
+    EXPECT_EQ(enc->GetPageCount(), 3); // re-bound with its password
+}
+
+} // namespace
+
+namespace {
+
+// The file is deleted behind the program's back: the document still holds its pages, and saving writes them all
+// back to the same place.
+TEST_F(Saving, FileDeletedOnDiskWhileOpenIsWrittenBackWhole)
+{
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(doc->RotatePage(1, 1), 1);
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(path));
+    EXPECT_EQ(QpdfPageWidths(path), (QList<int>{200, 210, 220}));
+    EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 90, 0}));
+}
+
+} // namespace

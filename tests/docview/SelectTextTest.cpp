@@ -1,0 +1,161 @@
+// Text selection with the select-text tool and through the hand tool: drags over several pages,
+// words, select all, the selection bar, the context menu's clearing rule and the copy permission.
+#include "InputTestSupport.h"
+
+#include "docview/HandTool.h"
+#include "docview/InputCommandIds.h"
+#include "docview/selecttext/SelTextPane.h"
+#include "docview/selecttext/SelectTextTool.h"
+#include "platform/MessageBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace inputtest;
+
+namespace {
+
+class SelectText : public InputFixture {
+protected:
+    CSelectTextTool* Tool() { return static_cast<CSelectTextTool*>(app.FindToolByName("SelectText")); }
+    std::pair<int, int> Range(int page)
+    {
+        int s = -1, e = -1;
+        view->GetPage(page)->GetTextSelection(&s, &e);
+        return {s, e};
+    }
+    int CharCount(int page) { return view->GetPage(page)->GetTextPage()->GetCharCount(); }
+};
+
+const QList<QStringList> kThreePages{
+    {QStringLiteral("Alpha first page")}, {QStringLiteral("Bravo middle page")}, {QStringLiteral("Charlie last page")}};
+
+TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
+{
+    Open(kThreePages);
+    view->SetZoomMode(1, 0.35f);
+    Settle();
+    ASSERT_NE(view->PageAtPoint(CharPoint(2, 0).x(), CharPoint(2, 0).y()), nullptr) << "all pages on screen";
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    ASSERT_STREQ(CurrentToolName(), "SelectText");
+
+    const int from = IndexOf(0, QStringLiteral("first"));
+    const int to = IndexOf(2, QStringLiteral("last"));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, CharPoint(0, from));
+    for (QPoint p : {CharPoint(1, 3), CharPoint(2, to, 3.0f)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, CharPoint(2, to, 3.0f));
+
+    EXPECT_EQ(Range(0), std::make_pair(from, CharCount(0) - 1));
+    EXPECT_EQ(Range(1), std::make_pair(0, CharCount(1) - 1));
+    EXPECT_EQ(Range(2), std::make_pair(0, to));
+    // The tool chosen by the user shows no selection bar.
+    EXPECT_EQ(Tool()->GetSelectionBar(), nullptr);
+
+    view->SetCurrentPageIndex(2);
+    SendCommand(view, cmd::kEditCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first page\r\nBravo middle page\r\nCharlie l"));
+
+    // A new press clears every page's selection; leaving the tool clears them too.
+    Drag(CharPoint(1, 0), CharPoint(1, 4, 3.0f));
+    EXPECT_EQ(Range(0), std::make_pair(-1, -1));
+    EXPECT_EQ(Range(2), std::make_pair(-1, -1));
+    EXPECT_EQ(Range(1), std::make_pair(0, 4));
+    SendCommand(host.get(), cmd::kHandTool);
+    EXPECT_EQ(Range(1), std::make_pair(-1, -1));
+}
+
+TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
+{
+    Open({{QStringLiteral("Words to select here")}});
+    const int from = IndexOf(0, QStringLiteral("to")), to = IndexOf(0, QStringLiteral("select")) + 5;
+    Drag(CharPoint(0, from), CharPoint(0, to, 3.0f));
+    CSelTextPane* bar = Tool()->GetSelectionBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    // Over the selection, inside the view.
+    EXPECT_GE(bar->x(), 0);
+    EXPECT_LE(bar->geometry().right(), view->width());
+    // Only copy works today; markups, notes, links, bookmarks and translation wait for their modules.
+    EXPECT_TRUE(bar->GetDlgItem(1520)->IsWindowEnabled());
+    for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1527, 1526})
+        EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(bar->GetDlgItem(1520), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
+    EXPECT_EQ(Tool()->GetSelectionBar(), nullptr); // a command closes the bar
+
+    // A single character shows no bar.
+    Drag(CharPoint(0, from), CharPoint(0, from, 2.0f));
+    EXPECT_EQ(Tool()->GetSelectionBar(), nullptr);
+}
+
+TEST_F(SelectText, DoubleClickSelectsAWordAndSelectAllThePage)
+{
+    Open({{QStringLiteral("one twothree four")}});
+    const int word = IndexOf(0, QStringLiteral("twothree"));
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, CharPoint(0, word + 2));
+    EXPECT_EQ(Range(0), std::make_pair(word, word + 7));
+    SendCommand(host.get(), cmd::kEditSelectAll);
+    EXPECT_EQ(Range(0), std::make_pair(0, CharCount(0) - 1));
+    SendCommand(view, cmd::kEditCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one twothree four"));
+}
+
+TEST_F(SelectText, ARightClickOutsideTheSelectionClearsItWithoutAMenu)
+{
+    Open({{QStringLiteral("Right click text"), QStringLiteral("another line below")}});
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    Drag(CharPoint(0, 0), CharPoint(0, 4, 3.0f));
+    ASSERT_EQ(Range(0), std::make_pair(0, 4));
+    const QPoint outside = CharPoint(0, IndexOf(0, QStringLiteral("below")));
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, outside);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, outside);
+    EXPECT_EQ(Range(0), std::make_pair(-1, -1));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(SelectText, OnAPageWithoutTextTheHandToolPans)
+{
+    Open({{}, {}, {}});
+    CBrxEdtPage* page = view->GetPage(0);
+    CRect rc;
+    page->GetDeviceRect(&rc);
+    const QPoint p(rc.CenterPoint().x, std::min(rc.CenterPoint().y, 300));
+    auto* hand = static_cast<CHandTool*>(app.FindToolByName("Hand"));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_TRUE(hand->IsPanning());
+    EXPECT_EQ(hand->GetDelegate(), nullptr);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_FALSE(hand->IsPanning());
+}
+
+TEST_F(SelectText, CopyWithoutTheCopyPermissionShowsTheMessageAndKeepsTheClipboard)
+{
+    PDF_LoadSDK();
+    if (!vtest::HaveTool(QStringLiteral("qpdf")) || !vtest::HaveTool(QStringLiteral("mutool")))
+        GTEST_SKIP() << "qpdf and mutool are needed";
+    const QString plain = dir.filePath(QStringLiteral("p.pdf")), locked = dir.filePath(QStringLiteral("l.pdf"));
+    ASSERT_TRUE(MakeTextPdf(plain, {{QStringLiteral("Secret words")}}));
+    ASSERT_TRUE(
+        doctest::EncryptPdf(plain, locked, QString(), QStringLiteral("owner"), 256, {QStringLiteral("--extract=n")}));
+    QStringList shown;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        shown << text;
+        return IDOK;
+    });
+    OpenFile(locked);
+    QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
+    Drag(CharPoint(0, 0), CharPoint(0, 5, 3.0f)); // through the hand tool, which asks its delegate
+    SendCommand(view, cmd::kEditCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("unchanged"));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(record->permAsked, 1);
+    SetMessageBoxResponder({});
+}
+
+} // namespace

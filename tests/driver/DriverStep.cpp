@@ -1,0 +1,42 @@
+#include "tests/driver/DriverStep.h"
+
+#include "app/VorelPDFApp.h"
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace drive {
+
+std::map<QString, StepInfo>& Steps()
+{
+    static std::map<QString, StepInfo> steps;
+    return steps;
+}
+
+QString Context::Resolve(const QString& path) const
+{
+    return QDir::isAbsolutePath(path) ? path : QDir(outDir).filePath(path);
+}
+
+QWidget* Context::TopWindow() const
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+bool ParseUInt(const QString& text, unsigned* out)
+{
+    bool ok = false;
+    const unsigned v =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16) : text.toUInt(&ok, 10);
+    if (ok && out)
+        *out = v;
+    return ok;
+}
+
+} // namespace drive

@@ -1,0 +1,169 @@
+#include "tests/driver/ScriptRunner.h"
+
+#include "app/VorelPDFApp.h"
+#include "program/ProgramMain.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace drive {
+
+QString ExpandEnvironment(const QString& word)
+{
+    static const QRegularExpression var(QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
+    QString out = word;
+    QRegularExpressionMatch m;
+    qsizetype from = 0;
+    while ((m = var.match(out, from)).hasMatch()) {
+        const QString value = qEnvironmentVariable(m.captured(1).toLatin1().constData());
+        out.replace(m.capturedStart(), m.capturedLength(), value);
+        from = m.capturedStart() + value.size();
+    }
+    return out;
+}
+
+bool ParseScript(const QString& text, std::vector<ScriptLine>* out, QString* error)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ScriptLine sl;
+        sl.lineNumber = n + 1;
+        sl.text = line;
+        QString word;
+        bool inWord = false, quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted) {
+                if (c == QLatin1Char('\\') && i + 1 < line.size() &&
+                    (line[i + 1] == QLatin1Char('"') || line[i + 1] == QLatin1Char('\\')))
+                    word += line[++i];
+                else if (c == QLatin1Char('"'))
+                    quoted = false;
+                else
+                    word += c;
+            } else if (c == QLatin1Char('"')) {
+                quoted = inWord = true;
+            } else if (c.isSpace()) {
+                if (inWord)
+                    sl.words << word;
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (quoted) {
+            *error = QStringLiteral("line %1: unterminated quote").arg(n + 1);
+            return false;
+        }
+        if (inWord)
+            sl.words << word;
+        for (QString& w : sl.words)
+            w = ExpandEnvironment(w);
+        out->push_back(sl);
+    }
+    return true;
+}
+
+ScriptRunner::ScriptRunner(std::vector<ScriptLine> lines, Context& ctx) : m_lines(std::move(lines)), m_ctx(ctx) {}
+
+void ScriptRunner::Report(const ScriptLine& line, const Result& r)
+{
+    const char* verdict = r.status == Status::Failed ? "FAIL" : "ok";
+    std::printf("step %d (line %d): %s ... %s%s%s\n", int(&line - m_lines.data()) + 1, line.lineNumber,
+                qPrintable(line.text), verdict, r.message.isEmpty() ? "" : ": ", qPrintable(r.message));
+    std::fflush(stdout);
+}
+
+int ScriptRunner::Run()
+{
+    if (m_lines.empty() || m_lines[0].words.value(0) != QLatin1String("start")) {
+        std::fprintf(stderr, "the script must begin with \"start\"\n");
+        return 2;
+    }
+    for (const ScriptLine& l : m_lines)
+        if (l.words.value(0) != QLatin1String("start") && !Steps().count(l.words.value(0))) {
+            std::fprintf(stderr, "line %d: unknown step \"%s\"\n", l.lineNumber, qPrintable(l.words.value(0)));
+            return 2;
+        }
+
+    std::unique_ptr<CVorelPDFApp> app = CreateVorelApp();
+    app->SetArguments(m_lines[0].words.mid(1));
+    m_ctx.app = app.get();
+    Report(m_lines[0], Result::Ok());
+    m_next = 1;
+    QTimer::singleShot(0, this, &ScriptRunner::Tick);
+    m_ctx.running = true;
+    m_ctx.exitCode = app->Run();
+    m_ctx.running = false;
+    if (!m_failed)
+        RunStepsOutsideLoop();
+    m_ctx.app = nullptr;
+    app.reset();
+    return m_failed ? 1 : 0;
+}
+
+void ScriptRunner::Tick()
+{
+    if (m_failed || !m_ctx.running || m_next >= m_lines.size())
+        return;
+    if (m_inStep) {
+        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+        return;
+    }
+    const ScriptLine& line = m_lines[m_next];
+    const StepInfo& step = Steps().at(line.words[0]);
+    m_inStep = true;
+    const Result r = step.run(m_ctx, line.words.mid(1));
+    m_inStep = false;
+    if (r.status == Status::Again) {
+        ++m_ctx.turn;
+        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+        return;
+    }
+    Report(line, r);
+    m_ctx.turn = 0;
+    ++m_next;
+    if (r.status == Status::Failed) {
+        m_failed = true;
+        if (m_ctx.app)
+            m_ctx.app->Quit(1);
+        return;
+    }
+    // A step that ended the application ("quit") leaves the rest to run after the loop.
+    if (m_ctx.running)
+        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+}
+
+bool ScriptRunner::RunStepsOutsideLoop()
+{
+    for (; m_next < m_lines.size(); ++m_next) {
+        const ScriptLine& line = m_lines[m_next];
+        const StepInfo& step = Steps().at(line.words[0]);
+        Result r;
+        if (step.needsRunningApp) {
+            r = Result::Fail(
+                QStringLiteral("the application is not running (it ended with code %1)").arg(m_ctx.exitCode));
+        } else {
+            m_ctx.turn = 0;
+            do {
+                r = step.run(m_ctx, line.words.mid(1));
+                ++m_ctx.turn;
+            } while (r.status == Status::Again && m_ctx.turn < 1000);
+        }
+        Report(line, r);
+        if (r.status != Status::Done) {
+            m_failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace drive

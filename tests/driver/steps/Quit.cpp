@@ -1,0 +1,28 @@
+// quit: ends the program as closing its main window does; the steps after it run once the
+// program has shut down (settings it wrote at exit, its exit code).
+// expect-exit <code>: the program's exit code.
+#include "app/VorelPDFApp.h"
+#include "platform/Wnd.h"
+#include "tests/driver/DriverStep.h"
+
+VOREL_DRIVER_STEP("quit", "quit", [](drive::Context& ctx, const QStringList&) {
+    ctx.running = false;
+    if (CWnd* main = ctx.app->m_pMainWnd)
+        main->PostMessage(WM_CLOSE);
+    ctx.app->Quit(0);
+    return drive::Result::Ok();
+});
+
+VOREL_DRIVER_STEP(
+    "expect-exit", "expect-exit <code>",
+    [](drive::Context& ctx, const QStringList& args) {
+        bool ok = false;
+        const int code = args.value(0).toInt(&ok);
+        if (!ok)
+            return drive::Result::Fail("expected an exit code");
+        if (ctx.running)
+            return drive::Result::Fail("the program is still running");
+        return ctx.exitCode == code ? drive::Result::Ok()
+                                    : drive::Result::Fail(QStringLiteral("exit code %1").arg(ctx.exitCode));
+    },
+    false);

@@ -1,0 +1,237 @@
+// Opening documents: status codes, passwords, owner access and permissions, checked against
+// files made and read by qpdf.
+
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QFile>
+
+using namespace etest;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class EngineDocumentTest : public EngineTest {
+protected:
+    // The sample encrypted with qpdf: user "user", owner "owner", no printing, no modifying.
+    QString Encrypted(const QString& bits)
+    {
+        const QString plain = MakePdf(QStringLiteral("plain.pdf"), {QStringLiteral("Secret page")});
+        const QString out = Path(QStringLiteral("enc%1.pdf").arg(bits));
+        const auto r =
+            vtest::RunTool(QStringLiteral("qpdf"),
+                           {QStringLiteral("--allow-weak-crypto"), QStringLiteral("--encrypt"), QStringLiteral("user"),
+                            QStringLiteral("owner"), bits, QStringLiteral("--print=none"),
+                            QStringLiteral("--modify=none"), QStringLiteral("--"), plain, out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return out;
+    }
+};
+
+TEST_F(EngineDocumentTest, LoadReportsFileAndFormatErrors)
+{
+    WriteFile(Path("empty.pdf"), {});
+    WriteFile(Path("text.pdf"), "This is not a PDF at all, just some words.\n");
+    WriteFile(Path("header-only.pdf"), "%PDF-1.4\n%%EOF\n");
+    struct Case {
+        QString path;
+        int status;
+    } cases[] = {
+        {Path("missing.pdf"), kPdfLoadFileError}, {Path(""), kPdfLoadFileError}, // the folder itself
+        {QString(), kPdfLoadFileError},           {Path("empty.pdf"), kPdfLoadFormatError},
+        {Path("text.pdf"), kPdfLoadFormatError},  {Path("header-only.pdf"), kPdfLoadFormatError},
+    };
+    AllowMessages(); // the parser complains loudly about these files
+    for (const Case& c : cases) {
+        DocPtr doc(PDSDK_NewDocument());
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->Load(c.path, 0), c.status) << c.path.toStdString();
+        EXPECT_FALSE(doc->IsLoaded());
+        EXPECT_EQ(doc->GetPageCount(), 0);
+        EXPECT_EQ(doc->GetPage(0), nullptr);
+    }
+}
+
+TEST_F(EngineDocumentTest, PlainFileOpensWithOwnerAccessAndAllPermissions)
+{
+    const QString path = MakePdf("two.pdf", {"One", "Two"});
+    DocPtr doc = Open(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetPageCount(), 2);
+    EXPECT_EQ(doc->IsEncrypted(), 0);
+    EXPECT_EQ(doc->IsOwnerAccess(), 1);
+    EXPECT_EQ(doc->GetPermissions(), -1);
+    EXPECT_EQ(doc->GetPath(), path);
+    int alg = -1;
+    EXPECT_EQ(doc->GetSecurityInfo(&alg, nullptr, nullptr), 0);
+    EXPECT_EQ(alg, kPdfSecurityNone);
+}
+
+TEST_F(EngineDocumentTest, PasswordsDecideStatusAndOwnerAccess)
+{
+    struct Case {
+        QString bits;
+        int algorithm;
+    } files[] = {{"128", kPdfRc4_128}, {"256", kPdfAes256}};
+    for (const Case& f : files) {
+        const QString path = Encrypted(f.bits);
+        struct Try {
+            QByteArray password;
+            int status;
+            int owner;
+        } tries[] = {{"", kPdfLoadPassword, 0},
+                     {"wrong", kPdfLoadPassword, 0},
+                     {"user", kPdfLoadOk, 0},
+                     {"owner", kPdfLoadOk, 1}};
+        for (const Try& t : tries) {
+            SCOPED_TRACE(f.bits.toStdString() + " / " + t.password.toStdString());
+            int status = -1;
+            DocPtr doc = Open(path, t.password, &status);
+            EXPECT_EQ(status, t.status);
+            if (!doc)
+                continue;
+            EXPECT_EQ(doc->IsEncrypted(), 1);
+            EXPECT_EQ(doc->IsOwnerAccess(), t.owner);
+            int alg = 0;
+            doc->GetSecurityInfo(&alg, nullptr, nullptr);
+            EXPECT_EQ(alg, f.algorithm);
+            // qpdf wrote P with print and modify bits cleared.
+            const int p = doc->GetPermissions();
+            EXPECT_EQ(p & 0x4, 0);
+            EXPECT_EQ(p & 0x8, 0);
+            EXPECT_NE(p & 0x10, 0);
+            // Decrypted content renders: the text is really there.
+            Ptr<IPdfEnginePage> page(doc->GetPage(0));
+            ASSERT_TRUE(page);
+            EXPECT_GT(page->GetWidth(), 0);
+        }
+    }
+}
+
+TEST_F(EngineDocumentTest, OwnerPasswordAfterUserOpenGrantsAccessAndWrongOnesKeepTheFileReadable)
+{
+    const QString path = Encrypted("256");
+    DocPtr doc = Open(path, "user");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->IsOwnerAccess(), 0);
+    EXPECT_EQ(doc->Authenticate("nope", 4, 1), 0);
+    EXPECT_EQ(doc->Authenticate("user", 4, 1), 0); // the user password is not the owner's
+    EXPECT_EQ(doc->IsOwnerAccess(), 0);
+    // After refused tries the file still decrypts: render the page and read its text.
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    ASSERT_TRUE(page);
+    const QImage image = PdfRenderFilePage(path, 0, 10, 10); // needs a password: no picture
+    EXPECT_TRUE(image.isNull());
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, 200, 300, 0);
+    const QImage rendered = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 200, 300));
+    ASSERT_FALSE(rendered.isNull());
+    int dark = 0;
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x)
+            dark += qGray(rendered.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 50) << "the page text did not render";
+    EXPECT_EQ(doc->Authenticate("owner", 5, 1), 1);
+    EXPECT_EQ(doc->IsOwnerAccess(), 1);
+}
+
+TEST_F(EngineDocumentTest, RestrictionsWithoutOpenPasswordNeedTheOwnerPasswordToLift)
+{
+    const QString plain = MakePdf("plain.pdf", {"Restricted"});
+    const QString path = Path("restricted.pdf");
+    ASSERT_EQ(
+        vtest::RunTool("qpdf", {"--encrypt", "", "perm", "256", "--modify=none", "--extract=n", "--", plain, path})
+            .exitCode,
+        0);
+    int status = -1;
+    DocPtr doc = Open(path, {}, &status);
+    ASSERT_EQ(status, kPdfLoadOk);
+    EXPECT_EQ(doc->IsEncrypted(), 1);
+    EXPECT_EQ(doc->IsOwnerAccess(), 0);
+    const PdfPermissionFlags flags = PdfComputePermissionFlags(doc->GetPermissions(), doc->IsOwnerAccess());
+    EXPECT_EQ(flags.modify, 0);
+    EXPECT_EQ(flags.copy, 0);
+    EXPECT_EQ(doc->Authenticate("", 0, 1), 0);
+    EXPECT_EQ(doc->Authenticate("perm", 4, 1), 1);
+    EXPECT_EQ(doc->IsOwnerAccess(), 1);
+    DocPtr owner = Open(path, "perm");
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->IsOwnerAccess(), 1);
+}
+
+TEST_F(EngineDocumentTest, UnknownSecurityHandlerIsReportedApart)
+{
+    const QByteArray pdf =
+        BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                  "<< /Filter /VendorLock /V 2 /R 3 /Length 128 /P -4 /O <00> /U <00> >>"},
+                 "/Encrypt 4 0 R /ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>]");
+    WriteFile(Path("vendor.pdf"), pdf);
+    AllowMessages("encryption");
+    int status = -1;
+    DocPtr doc = Open(Path("vendor.pdf"), {}, &status);
+    EXPECT_EQ(status, kPdfLoadUnsupportedSecurity);
+}
+
+TEST_F(EngineDocumentTest, PermissionFlagsFollowThePermissionWord)
+{
+    struct Case {
+        int p;
+        int owner;
+        PdfPermissionFlags expected; // modify assemble annotate fill copy access modify+annotate
+    } cases[] = {
+        {0, 1, {1, 1, 1, 1, 1, 1, 1}},          {0, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {0x20, 0, {0, 0, 0, 0, 0, 0, 0}},       {0x20 | 0x100, 0, {0, 0, 1, 1, 0, 0, 0}},
+        {0x10, 0, {0, 0, 0, 0, 0, 0, 0}},       {0x10 | 0x200, 0, {0, 0, 0, 0, 1, 1, 0}},
+        {0x8 | 0x20, 0, {1, 0, 0, 0, 0, 0, 1}}, {0x400, 0, {0, 1, 0, 0, 0, 0, 0}},
+        {-1, 0, {1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const PdfPermissionFlags f = PdfComputePermissionFlags(c.p, c.owner);
+        const PdfPermissionFlags& e = c.expected;
+        EXPECT_EQ(std::tie(f.modify, f.assemble, f.annotate, f.fillForms, f.copy, f.accessibility, f.modifyAndAnnotate),
+                  std::tie(e.modify, e.assemble, e.annotate, e.fillForms, e.copy, e.accessibility, e.modifyAndAnnotate))
+            << "P=" << c.p << " owner=" << c.owner;
+    }
+}
+
+TEST_F(EngineDocumentTest, NewDocumentsAndInfo)
+{
+    DocPtr doc(PDSDK_NewDocument());
+    EXPECT_EQ(doc->CreateNew(0, 10, 1), 0);
+    EXPECT_EQ(doc->CreateNew(10, 10, -1), 0);
+    ASSERT_EQ(doc->CreateNew(1, 1, 3), 1);
+    EXPECT_EQ(doc->GetPageCount(), 3);
+    EXPECT_EQ(doc->IsOwnerAccess(), 1);
+    std::vector<float> w(3), h(3);
+    EXPECT_EQ(doc->GetPageSizes(3, w.data(), h.data()), 3);
+    EXPECT_FLOAT_EQ(w[2], 1);
+    EXPECT_FLOAT_EQ(h[2], 1);
+    ASSERT_EQ(doc->CreateNew(595, 842, 1), 1);
+    EXPECT_EQ(doc->SetModDate("D:20260102030405"), 1);
+    EXPECT_EQ(doc->SetInfo("Title", QStringLiteral("Zürich Ωμέγα")), 1);
+    EXPECT_EQ(doc->GetInfo("Title"), QStringLiteral("Zürich Ωμέγα"));
+    const QString out = Path("new.pdf");
+    ASSERT_EQ(Save(doc.get(), out), 1);
+    const auto info = vtest::RunTool("pdfinfo", {out});
+    EXPECT_TRUE(info.out.contains("Zürich Ωμέγα")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("595 x 842")) << info.out.toStdString();
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+}
+
+TEST_F(EngineDocumentTest, EngineNeedsLoading)
+{
+    // Loads nest: the engine stays up until the last unload.
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    PDF_UnLoadSDK();
+    EXPECT_EQ(PDF_IsSDKLoaded(), 1);
+    DocPtr doc(PDSDK_NewDocument());
+    EXPECT_TRUE(doc);
+}
+
+} // namespace

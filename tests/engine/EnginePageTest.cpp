@@ -1,0 +1,130 @@
+// Pages: sizes, boxes, rotation, display matrices and identity.
+
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <cmath>
+
+using namespace etest;
+
+namespace {
+
+class EnginePageTest : public EngineTest {};
+
+TEST_F(EnginePageTest, SizesRotationAndBoxes)
+{
+    const QString path = MakePdf("p.pdf", {"A", "B"}, 200, 300);
+    DocPtr doc = Open(path);
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Load(), 1);
+    EXPECT_FLOAT_EQ(page->GetWidth(), 200);
+    EXPECT_FLOAT_EQ(page->GetHeight(), 300);
+    EXPECT_EQ(page->GetRotation(), 0);
+    EXPECT_FLOAT_EQ(page->GetUnitScale(), 1);
+    const PdfRectF media = page->GetMediaBox();
+    EXPECT_EQ(std::tie(media.left, media.bottom, media.right, media.top), std::make_tuple(0.f, 0.f, 200.f, 300.f));
+    // No crop box: it reports the media box; trim falls back to the crop box.
+    EXPECT_FLOAT_EQ(page->GetCropBox().top, 300);
+    EXPECT_FLOAT_EQ(page->GetPageBox(kPdfTrimBox).right, 200);
+
+    EXPECT_EQ(page->SetPageBox(kPdfCropBox, {10, 20, 110, 220}), 1);
+    EXPECT_EQ(page->SetPageBox(kPdfCropBox, {110, 20, 10, 220}), 0); // inverted
+    EXPECT_EQ(page->SetPageBox(kPdfCropBox, {10, 20, 10, 220}), 0);  // empty
+    EXPECT_FLOAT_EQ(page->GetWidth(), 100);
+    EXPECT_FLOAT_EQ(page->GetHeight(), 200);
+
+    Ptr<IPdfEnginePageOrganizer> org(doc->GetPageOrganizer());
+    ASSERT_EQ(org->SetRotation(0, 1), 1);
+    EXPECT_EQ(page->GetRotation(), 1);
+    EXPECT_FLOAT_EQ(page->GetWidth(), 200);
+    EXPECT_FLOAT_EQ(page->GetHeight(), 100);
+    ASSERT_EQ(org->SetRotation(0, -1), 1);
+    EXPECT_EQ(page->GetRotation(), 3);
+
+    // The saved file agrees (read by qpdf).
+    const QString out = Path("out.pdf");
+    ASSERT_EQ(Save(doc.get(), out), 1);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+    const auto info = vtest::RunTool("pdfinfo", {"-box", out});
+    EXPECT_TRUE(info.out.contains("Page rot:        270")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("CropBox:            10.00    20.00   110.00   220.00")) << info.out.toStdString();
+}
+
+TEST_F(EnginePageTest, DisplayMatrixPutsPageCornersOnTheTargetRectangle)
+{
+    const QString path = MakePdf("p.pdf", {"A"}, 200, 300);
+    DocPtr doc = Open(path);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    struct Case {
+        int rotation;
+        float px, py; // page point
+        float dx, dy; // where it lands in the rectangle (10, 20, 400 x 600 or 600 x 400)
+    } cases[] = {
+        {0, 0, 0, 10, 620}, {0, 200, 300, 410, 20},  {0, 0, 300, 10, 20},
+        {1, 0, 0, 10, 20},  {1, 200, 300, 610, 420}, // a quarter turn clockwise
+        {2, 0, 0, 410, 20}, {3, 0, 0, 610, 420},
+    };
+    for (const Case& c : cases) {
+        const bool turned = c.rotation % 2 == 1;
+        page->GetDisplayMatrix(m.get(), 10, 20, turned ? 600 : 400, turned ? 400 : 600, c.rotation);
+        float x = c.px, y = c.py;
+        m->TransformPoint(&x, &y);
+        EXPECT_NEAR(x, c.dx, 0.01) << "rotation " << c.rotation;
+        EXPECT_NEAR(y, c.dy, 0.01) << "rotation " << c.rotation;
+    }
+    // The inverse brings device points back; rectangles come back normalised.
+    page->GetDisplayMatrix(m.get(), 0, 0, 200, 300, 0);
+    Ptr<IPdfEngineMatrix> inv(PDSDK_NewMatrix());
+    ASSERT_EQ(inv->SetInverse(m.get()), 1);
+    PdfRectF r{0, 0, 100, 50};
+    inv->TransformRect(&r);
+    EXPECT_NEAR(r.left, 0, 0.01);
+    EXPECT_NEAR(r.right, 100, 0.01);
+    EXPECT_NEAR(r.bottom, 250, 0.01);
+    EXPECT_NEAR(r.top, 300, 0.01);
+    Ptr<IPdfEngineMatrix> singular(PDSDK_NewMatrix(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(inv->SetInverse(singular.get()), 0);
+}
+
+TEST_F(EnginePageTest, MatrixOperationsAppend)
+{
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    m->Scale(2, 3);
+    m->Translate(10, 20); // applied after the scale
+    float x = 1, y = 1;
+    m->TransformPoint(&x, &y);
+    EXPECT_FLOAT_EQ(x, 12);
+    EXPECT_FLOAT_EQ(y, 23);
+    Ptr<IPdfEngineMatrix> r(PDSDK_NewMatrix());
+    ASSERT_EQ(r->SetRectToRect({0, 0, 100, 100}, {10, 10, 20, 30}), 1);
+    x = 20, y = 30;
+    r->TransformPoint(&x, &y);
+    EXPECT_FLOAT_EQ(x, 100);
+    EXPECT_FLOAT_EQ(y, 100);
+    EXPECT_EQ(r->SetRectToRect({0, 0, 1, 1}, {5, 5, 5, 9}), 0);
+    PdfQuadF q{{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    m->TransformQuad(&q);
+    EXPECT_FLOAT_EQ(q.rt.x, 12);
+    EXPECT_FLOAT_EQ(q.rt.y, 23);
+}
+
+TEST_F(EnginePageTest, PageObjectsKeepTheirIdentity)
+{
+    const QString path = MakePdf("p.pdf", {"A", "B", "C"});
+    DocPtr doc = Open(path);
+    IPdfEnginePage* first = doc->GetPage(1);
+    IPdfEnginePage* second = doc->GetPage(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetHandle(), second->GetHandle());
+    EXPECT_EQ(doc->FindPageByHandle(first->GetHandle()), first);
+    EXPECT_EQ(doc->GetPage(3), nullptr);
+    EXPECT_EQ(doc->GetPage(-1), nullptr);
+    EXPECT_EQ(first->GetIndex(), 1);
+    first->Release();
+    second->Release();
+}
+
+} // namespace

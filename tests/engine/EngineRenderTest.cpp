@@ -1,0 +1,278 @@
+// Rendering: pixels compared with the reference renderer's output, orientation, bitmaps, icons,
+// display lists on worker threads, and the drawing devices.
+
+#include "platform/DC.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QPainter>
+#include <thread>
+
+using namespace etest;
+
+namespace {
+
+// Mean absolute difference per channel, 0..255.
+double MeanDiff(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool IsWhite(QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; }
+
+class EngineRenderTest : public EngineTest {
+protected:
+    // A 200 x 300 page: a red square at the bottom left, a blue bar along the top, some text.
+    QString Sample()
+    {
+        return MakePdfFromContents("sample.pdf",
+                                   {"1 0 0 rg 0 0 50 50 re f 0 0 1 rg 0 280 200 20 re f "
+                                    "BT /F1 20 Tf 0 g 20 150 Td (Render me) Tj ET"},
+                                   200, 300, "%%Font F1 Helvetica\n");
+    }
+    QImage Reference(const QString& path, int dpi, int rotation)
+    {
+        const QString png = Path(QString("ref%1_%2.png").arg(dpi).arg(rotation));
+        const auto r = vtest::RunTool("mutool", {"draw", "-q", "-r", QString::number(dpi), "-R",
+                                                 QString::number(rotation), "-o", png, path, "1"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(png);
+    }
+};
+
+TEST_F(EngineRenderTest, MatchesTheReferenceRendererAtEachRotation)
+{
+    const QString path = Sample();
+    DocPtr doc = Open(path);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        SCOPED_TRACE(quarter);
+        const QImage ref = Reference(path, 96, quarter * 90);
+        ASSERT_FALSE(ref.isNull());
+        page->GetDisplayMatrix(m.get(), 0, 0, ref.width(), ref.height(), quarter);
+        const QImage mine = PdfRenderPageToImage(page.get(), m.get(), QRect(QPoint(0, 0), ref.size()));
+        ASSERT_EQ(mine.size(), ref.size());
+        EXPECT_LT(MeanDiff(mine, ref), 2.0);
+    }
+    // Orientation without the reference: unrotated, the red square sits at the bottom left.
+    page->GetDisplayMatrix(m.get(), 0, 0, 200, 300, 0);
+    const QImage image = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 200, 300));
+    EXPECT_TRUE(IsRed(image.pixel(10, 290)));
+    EXPECT_TRUE(IsWhite(image.pixel(190, 290)));
+    // A region: the top-left 50 x 50 pixels of the bottom-left corner area.
+    const QImage region = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 250, 50, 50));
+    ASSERT_EQ(region.size(), QSize(50, 50));
+    EXPECT_TRUE(IsRed(region.pixel(25, 25)));
+}
+
+TEST_F(EngineRenderTest, RenderContextIntoEachBitmapFormat)
+{
+    DocPtr doc = Open(Sample());
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, 100, 150, 0);
+    QImage first;
+    for (int format : {kPdfBitmapPage, kPdfBitmapIcon, kPdfBitmapBand}) {
+        SCOPED_TRACE(format);
+        Ptr<IPdfEngineBitmap> bmp(PDSDK_NewDIBitmap(format, 100, 150));
+        ASSERT_TRUE(bmp);
+        EXPECT_EQ(bmp->GetBitsPerPixel(), format == kPdfBitmapPage ? 24 : 32);
+        bmp->Fill(0xFFFFFF);
+        Ptr<IPdfEngineRenderContext> rc(PDSDK_NewRenderContext());
+        ASSERT_EQ(rc->AddPage(page.get(), m.get()), 1);
+        ASSERT_EQ(rc->Render(bmp.get(), m.get(), PdfRenderOptions{}), 1);
+        const QImage img = bmp->ToImage();
+        EXPECT_TRUE(IsRed(img.pixel(5, 145)));
+        EXPECT_TRUE(IsWhite(img.pixel(95, 145)));
+        if (first.isNull())
+            first = img;
+        else
+            EXPECT_LT(MeanDiff(first, img), 0.5);
+    }
+    Ptr<IPdfEngineBitmap> gray(PDSDK_NewDIBitmap(kPdfBitmapIcon, 100, 150));
+    gray->Fill(0xFFFFFF);
+    Ptr<IPdfEngineRenderContext> rc(PDSDK_NewRenderContext());
+    rc->AddPage(page.get(), nullptr);
+    ASSERT_EQ(rc->Render(gray.get(), m.get(), PdfRenderOptions{1, 0xFFFFFF, 0, 1}), 1);
+    const QRgb c = gray->ToImage().pixel(5, 145);
+    EXPECT_EQ(qRed(c), qGreen(c));
+    EXPECT_EQ(qGreen(c), qBlue(c));
+    EXPECT_LT(qRed(c), 200);
+
+    EXPECT_EQ(PDSDK_NewDIBitmap(1, 10, 10), nullptr);
+    EXPECT_EQ(PDSDK_NewDIBitmap(2, 0, 10), nullptr);
+    EXPECT_EQ(PDSDK_NewDIBitmap(2, 1 << 20, 1 << 20), nullptr);
+}
+
+TEST_F(EngineRenderTest, AnnotationsOnlyWhenAsked)
+{
+    // A square annotation with its own appearance, over an empty page.
+    const QByteArray ap = "0 0 1 rg 0 0 40 40 re f";
+    const QByteArray pdf = BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [4 0 R] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /AP << /N 5 0 R >> /P 3 0 R >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 40 40] /Length " + QByteArray::number(ap.size()) +
+            " >>\nstream\n" + ap + "\nendstream",
+    });
+    QFile f(Path("annot.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    DocPtr doc = Open(Path("annot.pdf"));
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, 100, 100, 0);
+    const QRgb plain = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 100, 100)).pixel(30, 70);
+    const QRgb with =
+        PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 100, 100), kPdfRenderWithAnnots).pixel(30, 70);
+    EXPECT_TRUE(IsWhite(plain));
+    EXPECT_EQ(qBlue(with), 255);
+    EXPECT_LT(qRed(with), 30);
+}
+
+TEST_F(EngineRenderTest, FileIconsAtAnySize)
+{
+    const QString path =
+        MakePdfFromContents("icon.pdf", {"1 0 0 rg 0 0 50 50 re f", "0 0 1 rg 0 0 100 100 re f"}, 100, 100);
+    const QImage small = PdfRenderFilePage(path, 0, 32, 48); // stretched, the aspect ratio is not kept
+    ASSERT_EQ(small.size(), QSize(32, 48));
+    EXPECT_TRUE(IsRed(small.pixel(8, 40)));
+    EXPECT_TRUE(IsWhite(small.pixel(24, 10)));
+    const QImage second = PdfRenderFilePage(path, 1, 7, 7);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(qBlue(second.pixel(3, 3)), 255);
+    EXPECT_TRUE(PdfRenderFilePage(path, 2, 16, 16).isNull());
+    EXPECT_TRUE(PdfRenderFilePage(path, -1, 16, 16).isNull());
+    EXPECT_TRUE(PdfRenderFilePage(path, 0, 0, 16).isNull());
+    EXPECT_TRUE(PdfRenderFilePage(Path("missing.pdf"), 0, 16, 16).isNull());
+    const QImage big = PdfRenderFilePage(path, 0, 1024, 1024);
+    EXPECT_TRUE(IsRed(big.pixel(10, 1013)));
+}
+
+TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
+{
+    DocPtr doc = Open(Sample());
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, 400, 600, 0);
+    const QImage direct = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 400, 600));
+    const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get());
+    ASSERT_TRUE(list);
+    std::vector<QImage> results(4);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&, i] { results[i] = list->Rasterise(m.get(), QRect(0, 0, 400, 600)); });
+    // The document stays usable on this thread meanwhile.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FLOAT_EQ(page->GetWidth(), 200);
+    for (auto& w : workers)
+        w.join();
+    for (const QImage& r : results) {
+        ASSERT_FALSE(r.isNull());
+        EXPECT_LT(MeanDiff(r, direct), 0.5);
+    }
+    // A region, and a render stopped before it starts.
+    const QImage part = list->Rasterise(m.get(), QRect(0, 500, 100, 100));
+    EXPECT_LT(MeanDiff(part, direct.copy(0, 500, 100, 100)), 0.5);
+    std::atomic<int> abort{1};
+    EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 400, 600), &abort).isNull());
+    EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 1 << 20, 1 << 20)).isNull());
+}
+
+TEST_F(EngineRenderTest, OneDocumentRendersFromSeveralThreads)
+{
+    QStringList texts;
+    for (int i = 0; i < 8; ++i)
+        texts << QString("Page %1").arg(i);
+    DocPtr doc = Open(MakePdf("many.pdf", texts));
+    auto render = [&](int index) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(index));
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 0, 0, 100, 150, index % 4);
+        const QSize size = index % 2 ? QSize(150, 100) : QSize(100, 150);
+        return PdfRenderPageToImage(page.get(), m.get(), QRect(QPoint(0, 0), size));
+    };
+    std::vector<QImage> serial;
+    for (int i = 0; i < 8; ++i)
+        serial.push_back(render(i));
+    std::vector<QImage> parallel(8);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = t; i < 8; i += 4)
+                parallel[i] = render(i);
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_FALSE(parallel[i].isNull());
+        EXPECT_EQ(parallel[i], serial[i]) << "page " << i;
+    }
+}
+
+TEST_F(EngineRenderTest, DevicesDrawBitmapsLinesAndShapes)
+{
+    Ptr<IPdfEngineBitmap> target(PDSDK_NewDIBitmap(kPdfBitmapIcon, 40, 40));
+    target->Fill(0xFFFFFFFF);
+    Ptr<IPdfEngineBitmap> red(PDSDK_NewDIBitmap(kPdfBitmapIcon, 10, 10));
+    red->Fill(0xFFFF0000);
+    Ptr<IPdfEngineRasterDevice> raster(PDSDK_CreateRasterDevice());
+    ASSERT_EQ(raster->Attach(target.get()), 1);
+    raster->DrawBitmap(red.get(), 30, 30, 0);
+    raster->DrawLine(0, 5.5f, 40, 5.5f, 0xFF000000, 0, 0);
+    QImage img = target->ToImage();
+    EXPECT_TRUE(IsRed(img.pixel(35, 35)));
+    EXPECT_LT(qGray(img.pixel(20, 5)), 60);
+
+    QImage surface(40, 40, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        CDC dc(&painter);
+        Ptr<IPdfEngineWindowsDevice> dev(PDSDK_CreateWindowsDevice());
+        ASSERT_EQ(dev->Attach(&dc, 0, 0, 2), 1);
+        dev->DrawBitmap(red.get(), 0, 0, 0);
+        const PdfPathPoint square[] = {{20, 20, 6}, {38, 20, 2}, {38, 38, 2}, {20, 38, 2}, {20, 20, 2}};
+        dev->DrawShape(square, 5, 1, 0, 0xFF0000FF, 1);
+        dev->DrawLine(0, 15, 40, 15, 0x800000FF, 2, 45);
+    }
+    EXPECT_TRUE(IsRed(surface.pixel(5, 5)));
+    EXPECT_EQ(qBlue(surface.pixel(30, 30)), 255);
+    EXPECT_LT(qRed(surface.pixel(30, 30)), 30);
+    const QRgb translucent = surface.pixel(30, 15);
+    EXPECT_GT(qRed(translucent), 80); // half blue over white
+    EXPECT_LT(qRed(translucent), 180);
+
+    // Bitmaps from image files, composed and rescaled in place.
+    const QString png = Path("red.png");
+    ASSERT_TRUE(red->ToImage().save(png));
+    Ptr<IPdfEngineBitmap> loaded(PDSDK_LoadDIBitmap(png));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetWidth(), 10);
+    EXPECT_EQ(PDSDK_LoadDIBitmap(Path("missing.png")), nullptr);
+    Ptr<IPdfEngineBitmap> canvas(PDSDK_NewDIBitmap(kPdfBitmapPage, 20, 20));
+    ASSERT_EQ(canvas->CopyFrom(loaded.get(), 10, 10), 1);
+    EXPECT_TRUE(IsRed(canvas->ToImage().pixel(15, 15)));
+    EXPECT_TRUE(IsWhite(canvas->ToImage().pixel(5, 5)));
+    ASSERT_EQ(canvas->ScaleTo(40, 10), 1);
+    EXPECT_EQ(canvas->GetWidth(), 40);
+    EXPECT_EQ(canvas->GetBitsPerPixel(), 24);
+    EXPECT_TRUE(IsRed(canvas->ToImage().pixel(35, 8)));
+    EXPECT_EQ(canvas->ScaleTo(0, 10), 0);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "tests/engine/EngineTestSupport.h"
+
+#include "tests/common/TestSupport.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextStream>
+
+namespace etest {
+
+QByteArray BuildPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra)
+{
+    QByteArray out = "%PDF-1.7\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+QJsonObject QpdfView::Object(const QString& ref) const
+{
+    return objects.value(QStringLiteral("obj:") + ref).toObject().value(QStringLiteral("value")).toObject();
+}
+
+QpdfView ReadWithQpdf(const QString& path, const QString& password)
+{
+    QStringList args{QStringLiteral("--json=2")};
+    if (!password.isEmpty())
+        args << QStringLiteral("--password=") + password;
+    args << path;
+    const auto result = vtest::RunTool(QStringLiteral("qpdf"), args);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QpdfView view;
+    view.objects = root.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    for (const QJsonValue& page : root.value(QStringLiteral("pages")).toArray())
+        view.pages << page.toObject().value(QStringLiteral("object")).toString();
+    return view;
+}
+
+void EngineTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    SetEngineLogHook([this](EngineLogLevel, const std::string& message) {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(message);
+    });
+}
+
+void EngineTest::TearDown()
+{
+    SetEngineLogHook({});
+    PDF_UnLoadSDK();
+    if (m_allowAll)
+        return;
+    for (const std::string& message : Messages()) {
+        bool allowed = false;
+        for (const std::string& fragment : m_allowed)
+            allowed = allowed || message.find(fragment) != std::string::npos;
+        EXPECT_TRUE(allowed) << "unexpected engine message: " << message;
+    }
+}
+
+std::vector<std::string> EngineTest::Messages()
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+QString EngineTest::MakePdf(const QString& name, const QStringList& pageTexts, int width, int height)
+{
+    QStringList contents;
+    for (const QString& text : pageTexts)
+        contents << QStringLiteral("BT /F1 24 Tf 20 %1 Td (%2) Tj ET").arg(height - 50).arg(text);
+    return MakePdfFromContents(name, contents, width, height, QStringLiteral("%%Font F1 Helvetica\n"));
+}
+
+QString EngineTest::MakePdfFromContents(const QString& name, const QStringList& contents, int width, int height,
+                                        const QString& extraHeader)
+{
+    QStringList args{QStringLiteral("-o"), Path(name)};
+    for (int i = 0; i < contents.size(); ++i) {
+        const QString pageFile = Path(QStringLiteral("%1.page%2.txt").arg(name).arg(i));
+        QFile file(pageFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QTextStream out(&file);
+        out << "%%MediaBox 0 0 " << width << " " << height << "\n" << extraHeader << contents[i] << "\n";
+        args << pageFile;
+    }
+    const auto result = vtest::RunTool(QStringLiteral("mutool"), QStringList{QStringLiteral("create")} + args);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    return Path(name);
+}
+
+namespace {
+QByteArray Stream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+QByteArray TextContent(const char* text) { return Stream(QByteArray("BT /F1 24 Tf 20 250 Td (") + text + ") Tj ET"); }
+} // namespace
+
+QString EngineTest::MakeAnnotatedPdf(const QString& name)
+{
+    const QByteArray pdf = BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 300] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /Font << /F1 9 0 R >> >> "
+        "/Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources << /Font << /F1 9 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Resources << /Font << /F1 9 0 R >> >> /Annots [14 0 R] >>",
+        TextContent("S1"),
+        TextContent("S2"),
+        TextContent("S3"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] /Dest [5 0 R /Fit] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Link /Rect [50 0 100 50] /Border [0 0 0] /A << /S /URI /URI (https://example.org/) "
+        ">> "
+        "/P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (Note) /Popup 13 0 R /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [120 100 220 160] /Parent 12 0 R /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] /Dest [3 0 R /XYZ 0 300 0] /P 5 0 R >>",
+    });
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    return Path(name);
+}
+
+DocPtr EngineTest::Open(const QString& path, const QByteArray& password, int* status)
+{
+    DocPtr doc(PDSDK_NewDocument());
+    if (!doc)
+        return doc;
+    doc->SetPassword(password);
+    const int result = doc->Load(path, 0);
+    if (status)
+        *status = result;
+    if (result != kPdfLoadOk)
+        doc.reset();
+    return doc;
+}
+
+QStringList EngineTest::PageTexts(const QString& path, const QString& password)
+{
+    QStringList args;
+    if (!password.isEmpty())
+        args << QStringLiteral("-upw") << password;
+    args << QStringLiteral("-layout") << path << QStringLiteral("-");
+    const auto result = vtest::RunTool(QStringLiteral("pdftotext"), args);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QStringList pages = result.out.split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.trimmed();
+    return pages;
+}
+
+int EngineTest::Save(IPdfEngineDocument* doc, const QString& path)
+{
+    Ptr<IPdfEngineCreator> creator(PDSDK_NewCreator());
+    if (!creator || !creator->Begin(doc, 12))
+        return 0;
+    return creator->SaveAs(path, nullptr, nullptr);
+}
+
+} // namespace etest

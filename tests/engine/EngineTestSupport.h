@@ -1,0 +1,85 @@
+#pragma once
+// Shared set-up for the engine tests: the engine loaded per test, every library warning or error
+// captured (a test fails on any it did not announce), and small PDFs made with real tools.
+
+#include "engine/PdfEngine.h"
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace etest {
+
+// Engine object holders.
+struct DocDeleter {
+    void operator()(IPdfEngineDocument* d) const
+    {
+        if (d) {
+            d->Close(0);
+            PDSDK_ReleaseDocument(d);
+        }
+    }
+};
+using DocPtr = std::unique_ptr<IPdfEngineDocument, DocDeleter>;
+template <class T> struct ReleaseDeleter {
+    void operator()(T* p) const
+    {
+        if (p)
+            p->Release();
+    }
+};
+template <class T> using Ptr = std::unique_ptr<T, ReleaseDeleter<T>>;
+
+// A hand-written PDF: objects 1.. in order (object 1 is the catalog), with a correct
+// cross-reference table.
+QByteArray BuildPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra = {});
+// Object values of a file as qpdf reads them ("N 0 R" -> value) and its page objects in order.
+struct QpdfView {
+    QJsonObject objects;
+    QStringList pages;
+    QJsonObject Object(const QString& ref) const;
+};
+QpdfView ReadWithQpdf(const QString& path, const QString& password = {});
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Library messages containing this text are expected in this test (e.g. for damaged files).
+    void AllowMessages(const std::string& fragment = "")
+    {
+        m_allowAll = fragment.empty();
+        m_allowed.push_back(fragment);
+    }
+    std::vector<std::string> Messages();
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    // A PDF whose pages show the given texts (one page each, "Helvetica" 24 pt) at width x height.
+    QString MakePdf(const QString& name, const QStringList& pageTexts, int width = 200, int height = 300);
+    // A PDF from raw page content streams (one page each).
+    QString MakePdfFromContents(const QString& name, const QStringList& contents, int width = 200, int height = 300,
+                                const QString& extraHeader = {});
+    // Three pages S1..S3 (200 x 300). Page 1 carries a link to page 3, a web link and a note with
+    // its pop-up; page 3 links back to page 1.
+    QString MakeAnnotatedPdf(const QString& name);
+    DocPtr Open(const QString& path, const QByteArray& password = {}, int* status = nullptr);
+    // The text of each page by pdftotext, trimmed.
+    QStringList PageTexts(const QString& path, const QString& password = {});
+    // Saves `doc` to `path` with a plain creator; 1 on success.
+    int Save(IPdfEngineDocument* doc, const QString& path);
+
+private:
+    QTemporaryDir m_dir;
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+    std::vector<std::string> m_allowed;
+    bool m_allowAll = false;
+};
+
+} // namespace etest

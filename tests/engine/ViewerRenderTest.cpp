@@ -1,0 +1,387 @@
+// Progressive rendering of the viewer: the composed surface against mutool's rendering of the
+// same page, abort on zoom, pages reported in view, the cache budget, huge pages and thousands of
+// pages.
+#include "tests/common/TestSupport.h"
+#include "tests/engine/ViewerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vtest::viewer;
+
+namespace {
+
+class ViewerRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        std::vector<QString> pages;
+        for (int i = 0; i < 30; ++i)
+            pages.push_back(ColourPage(i));
+        path_ = new QString(MakePdf(*dir_, "thirty.pdf", pages));
+    }
+    static void TearDownTestSuite()
+    {
+        delete path_;
+        delete dir_;
+    }
+    void SetUp() override { ASSERT_TRUE(vtest::HaveTool("mutool")); }
+    void TearDown() override
+    {
+        viewer_.reset();
+        cb_.reset();
+        doc_.reset();
+        EXPECT_EQ(messages_.Take(), std::vector<std::string>{});
+    }
+    EngineMessages messages_;
+    vorel::viewer::MuViewer& Open(const QString& path, int w, int h, int dpi = 72, int thumbnails = 0)
+    {
+        doc_ = OpenPdf(path);
+        EXPECT_TRUE(doc_->doc) << path.toStdString();
+        cb_ = std::make_unique<RecordingCallback>(doc_->doc);
+        viewer_ = NewViewer(*cb_, w, h, dpi, thumbnails);
+        return *viewer_;
+    }
+    // The visible part of a page in the surface against the same part of mutool's rendering.
+    ImageDiff CompareWithMutool(int page, double dpi, int rotate = 0)
+    {
+        IPdfEngineBitmap* surface = viewer_->GetSurface(1);
+        EXPECT_TRUE(surface);
+        if (!surface)
+            return {};
+        CRect r;
+        viewer_->GetPageRect(page, &r, 0);
+        QRect visible = r.ToQt().intersected(QRect(0, 0, surface->GetWidth(), surface->GetHeight()));
+        QImage reference = MutoolRender(*dir_, *path_, page, dpi, rotate);
+        EXPECT_EQ(reference.size(), QSize(r.Width(), r.Height()));
+        QImage ours = surface->Image().copy(visible);
+        QImage theirs = reference.copy(visible.translated(-r.left, -r.top));
+        return CompareImages(ours, theirs, 8);
+    }
+
+    static QTemporaryDir* dir_;
+    static QString* path_;
+    std::unique_ptr<DocHandle> doc_;
+    std::unique_ptr<RecordingCallback> cb_;
+    ViewerPtr viewer_;
+};
+
+QTemporaryDir* ViewerRender::dir_ = nullptr;
+QString* ViewerRender::path_ = nullptr;
+
+} // namespace
+
+TEST_F(ViewerRender, SurfaceMatchesMutoolAcrossTileSeams)
+{
+    struct Case {
+        float zoom;
+        int rotation;
+        int scrollX, scrollY;
+    };
+    // Pages span several 512-pixel tiles; the scroll offsets put seams inside the client.
+    const Case cases[] = {{1.0f, 0, 0, 0}, {1.5f, 0, 130, 300}, {1.0f, 1, 0, 0}, {2.0f, 2, 400, 700}};
+    auto& v = Open(*path_, 700, 900);
+    for (const Case& c : cases) {
+        v.SetViewRotation(c.rotation);
+        v.SetZoom(kViewerZoomCustom, c.zoom, -1, -1, 1);
+        v.GotoPage(0, 0);
+        v.SetScrollX(c.scrollX);
+        v.SetScrollY(c.scrollY);
+        ASSERT_TRUE(RenderUntilComplete(v)) << c.zoom << " rot " << c.rotation;
+        ImageDiff d = CompareWithMutool(0, 72.0 * c.zoom, 90 * c.rotation);
+        // Anti-aliasing differs a little where a tile cuts an edge; nothing else may differ.
+        EXPECT_LE(d.maxDiff, 40) << c.zoom << " rot " << c.rotation;
+        EXPECT_LT(d.overTolerance, 0.002) << c.zoom << " rot " << c.rotation;
+    }
+    EXPECT_GT(cb_->cancels, 0); // the render timer is released once the work is done
+    EXPECT_FALSE(cb_->overlays.empty());
+}
+
+TEST_F(ViewerRender, HighDensitySurfaceHoldsDevicePixels)
+{
+    auto& v = Open(*path_, 500, 600);
+    v.SetDevicePixelRatio(2.0);
+    v.SetZoom(kViewerZoomCustom, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    v.SetScrollX(40);
+    v.SetScrollY(100);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    IPdfEngineBitmap* surface = v.GetSurface(1);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->GetWidth(), 1000);
+    EXPECT_EQ(surface->GetHeight(), 1200);
+    EXPECT_DOUBLE_EQ(surface->Image().devicePixelRatio(), 2.0);
+    // Client geometry stays in client pixels; the pixels are those of a 144 dpi rendering.
+    CRect r;
+    v.GetPageRect(0, &r, 0);
+    EXPECT_EQ(r.Width(), 612);
+    QRect device(r.left * 2, r.top * 2, r.Width() * 2, r.Height() * 2);
+    QRect visible = device.intersected(QRect(0, 0, 1000, 1200));
+    QImage reference = MutoolRender(*dir_, *path_, 0, 144);
+    ASSERT_EQ(reference.size(), device.size());
+    QImage ours = surface->Image().copy(visible);
+    ours.setDevicePixelRatio(1.0);
+    ImageDiff d = CompareImages(ours, reference.copy(visible.translated(-device.left(), -device.top())), 8);
+    EXPECT_LE(d.maxDiff, 40);
+    EXPECT_LT(d.overTolerance, 0.002);
+}
+
+TEST_F(ViewerRender, ZoomDuringRenderingLeavesNoStaleTiles)
+{
+    auto& v = Open(*path_, 700, 900);
+    v.SetZoom(kViewerZoomCustom, 3.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    for (int i = 0; i < 3; ++i)
+        v.OnTimer(); // display list, then tiles queued or under way
+    v.SetZoom(kViewerZoomCustom, 1.5f, 0, 0, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    auto stats = v.GetStats();
+    EXPECT_EQ(stats.staleTiles, 0);
+    EXPECT_GT(stats.tiles, 0);
+    ImageDiff d = CompareWithMutool(0, 108);
+    EXPECT_LE(d.maxDiff, 40);
+    EXPECT_LT(d.overTolerance, 0.002);
+}
+
+TEST_F(ViewerRender, PagesInViewAreReportedLoadedAndLeavingPagesUnloaded)
+{
+    auto& v = Open(*path_, 600, 500);
+    v.SetZoom(kViewerZoomFitWidth, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    std::set<int> seen;
+    for (int step = 0; step < 12; ++step) {
+        v.OnTimer();
+        std::vector<int> inView;
+        for (int i = 0; i < 30; ++i) {
+            CRect r;
+            if (v.GetPageDisplayRect(i, &r))
+                inView.push_back(i);
+        }
+        EXPECT_EQ(cb_->loaded, inView) << "step " << step;
+        seen.insert(inView.begin(), inView.end());
+        v.ScrollBy(0, 437, 0);
+    }
+    // Once the view settles, the pages next to the view get their display lists ahead of need,
+    // without being reported in view.
+    v.OnViewSettled();
+    QElapsedTimer clock;
+    clock.start();
+    while ((!v.IsComplete() || v.GetStats().jobs > 0) && clock.elapsed() < 30000) {
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        v.OnTimer();
+    }
+    EXPECT_EQ(v.GetStats().jobs, 0);
+    EXPECT_GT(v.GetStats().displayLists, int(cb_->loaded.size()));
+    // Scrolling one way, each page is loaded once, when it comes into view.
+    EXPECT_EQ(cb_->loadCalls, int(seen.size()));
+    EXPECT_GT(seen.size(), 5u);
+}
+
+TEST_F(ViewerRender, CacheStaysWithinItsBudgetWhileScrolling)
+{
+    auto& v = Open(*path_, 600, 800);
+    const int64_t budget = 6 << 20;
+    v.SetCacheBudget(budget);
+    v.SetZoom(kViewerZoomCustom, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    int docW = 0, docH = 0;
+    v.GetDocExtent(&docW, &docH);
+    int64_t peak = 0;
+    for (int y = 0; y < docH; y += 700) {
+        v.SetScrollY(y);
+        v.OnViewSettled();
+        ASSERT_TRUE(RenderUntilComplete(v)) << y;
+        peak = std::max(peak, v.GetStats().cacheBytes);
+        EXPECT_LE(v.GetStats().cacheBytes, budget) << y;
+    }
+    // The budget was actually under pressure: without eviction 30 pages would hold far more.
+    EXPECT_GT(peak, budget / 2);
+    EXPECT_LE(v.GetStats().displayLists, 30);
+}
+
+TEST_F(ViewerRender, HugePageRendersOnlyTheTilesInView)
+{
+    QTemporaryDir dir;
+    QString huge = MakePdf(dir, "huge.pdf", {ColourPage(1, 14400, 14400)});
+    ASSERT_FALSE(huge.isEmpty());
+    auto& v = Open(huge, 800, 600, 96);
+    v.SetZoom(kViewerZoomCustom, 4.0f, -1, -1, 1); // 76,800 pixels square
+    v.GotoPage(0, 0);
+    v.SetScrollX(50000);
+    v.SetScrollY(50000);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    auto stats = v.GetStats();
+    EXPECT_LE(stats.tiles, 3 * 3);
+    EXPECT_LT(stats.cacheBytes, 16 << 20);
+    // This part of the page lies inside its large blue rectangle, seen at full resolution.
+    IPdfEngineBitmap* surface = v.GetSurface(1);
+    ASSERT_TRUE(surface);
+    for (QPoint p : {QPoint(1, 1), QPoint(400, 300), QPoint(798, 598)}) {
+        QRgb px = surface->Image().pixel(p);
+        EXPECT_LT(qRed(px), 10) << p.x() << "," << p.y();
+        EXPECT_GT(qBlue(px), 245) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(ViewerRender, ThousandsOfPagesTouchOnlyThePagesInView)
+{
+    QTemporaryDir dir;
+    QString many = MakeManyPagesPdf(dir, 5000, 300, 400);
+    ASSERT_FALSE(many.isEmpty());
+    auto& v = Open(many, 800, 600, 96);
+    int extentW = 0, extentH = 0;
+    v.GetDocExtent(&extentW, &extentH);
+    EXPECT_GT(extentH, 5000 * 400);
+    v.SetZoom(kViewerZoomFitWidth, 1.0f, -1, -1, 1);
+    v.GotoPage(4000, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    ASSERT_FALSE(cb_->loaded.empty());
+    EXPECT_EQ(cb_->loaded.front(), 4000);
+    EXPECT_LE(cb_->loadCalls, 4);
+    EXPECT_LE(v.GetStats().displayLists, 4);
+    // The blue square near the page's top left: a real picture, not a blank page.
+    IPdfEngineBitmap* surface = v.GetSurface(1);
+    CRect r;
+    v.GetPageRect(4000, &r, 0);
+    const double s = double(r.Width()) / 300.0;
+    QRgb px = surface->Image().pixel(r.left + int(70 * s), r.top + int(70 * s));
+    EXPECT_LT(qRed(px), 40);
+    EXPECT_GT(qBlue(px), 200);
+}
+
+TEST_F(ViewerRender, InvalidatedPageIsDrawnAgainAndReleaseMidRenderIsSafe)
+{
+    auto& v = Open(*path_, 700, 900);
+    v.SetZoom(kViewerZoomCustom, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    v.InvalidatePage(0);
+    EXPECT_FALSE(v.IsComplete());
+    ASSERT_TRUE(RenderUntilComplete(v));
+    EXPECT_EQ(v.GetStats().staleTiles, 0);
+    ImageDiff d = CompareWithMutool(0, 72);
+    EXPECT_LE(d.maxDiff, 40);
+
+    // Released with work queued and under way: the workers stop before the viewer goes.
+    v.SetZoom(kViewerZoomCustom, 8.0f, -1, -1, 1);
+    v.OnTimer();
+    v.OnTimer();
+    viewer_.reset();
+}
+
+TEST_F(ViewerRender, PageOperationsShowAfterResetAndInvalidate)
+{
+    auto& v = Open(*path_, 1000, 900);
+    v.SetZoom(kViewerZoomCustom, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+
+    // A page turned in the document: its picture and its place follow.
+    IPdfEngineDocument* doc = doc_->doc;
+    IPdfEnginePageOrganizer* organizer = doc->GetPageOrganizer();
+    ASSERT_TRUE(organizer);
+    ASSERT_TRUE(organizer->SetRotation(0, 1));
+    v.InvalidatePage(0);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    CRect r;
+    v.GetPageRect(0, &r, 0);
+    EXPECT_EQ(r.Width(), 792);
+    EXPECT_EQ(r.Height(), 612);
+    ImageDiff d = CompareWithMutool(0, 72, 90);
+    EXPECT_LE(d.maxDiff, 40);
+    EXPECT_LT(d.overTolerance, 0.002);
+    ASSERT_TRUE(organizer->SetRotation(0, 0));
+
+    // Pages deleted: after a reset the viewer lays out and draws what is left.
+    ASSERT_TRUE(organizer->DeletePages(0, 2));
+    organizer->Release();
+    cb_->ForgetPages();
+    v.ResetPages();
+    v.GotoPage(0, 0);
+    EXPECT_FALSE(v.GetPageRect(28, &r, 0));
+    EXPECT_TRUE(v.GetPageRect(27, &r, 0));
+    ASSERT_TRUE(RenderUntilComplete(v));
+    // The new first page is the old third one.
+    IPdfEngineBitmap* surface = v.GetSurface(1);
+    v.GetPageRect(0, &r, 0);
+    QImage reference = MutoolRender(*dir_, *path_, 2, 72);
+    QRect visible = r.ToQt().intersected(QRect(0, 0, 1000, 900));
+    d = CompareImages(surface->Image().copy(visible), reference.copy(visible.translated(-r.left, -r.top)), 8);
+    EXPECT_LE(d.maxDiff, 40);
+    EXPECT_LT(d.overTolerance, 0.002);
+}
+
+TEST_F(ViewerRender, FitVisibleFillsTheWidthWithTheDrawnContent)
+{
+    QTemporaryDir dir;
+    // Content only in the middle third of the page.
+    QString narrow = MakePdf(dir, "narrow.pdf", {"%%MediaBox 0 0 600 800\n0 0 1 rg 200 100 200 600 re f\n"});
+    ASSERT_FALSE(narrow.isEmpty());
+    auto& v = Open(narrow, 800, 600, 96);
+    v.SetZoom(kViewerZoomFitWidth, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v)); // the content's extent is known once the page was drawn
+    EXPECT_NEAR(v.GetFitZoom(kViewerZoomFitVisible), 3 * v.GetFitZoom(kViewerZoomFitWidth), 0.1);
+    v.SetZoom(kViewerZoomFitVisible, 1.0f, -1, -1, 1);
+    EXPECT_EQ(v.GetZoomMode(), kViewerZoomFitVisible);
+    CRect r;
+    v.GetPageRect(0, &r, 0);
+    // The blue band now spans the client between the margins.
+    const double left = r.left + r.Width() / 3.0, right = r.left + 2 * r.Width() / 3.0;
+    EXPECT_NEAR(left, 18, 4);
+    EXPECT_NEAR(right, 800 - 18, 4);
+}
+
+TEST_F(ViewerRender, RenderTimerStopsWhileWorkersRunAndRestartsOnTheirResults)
+{
+    // Drives the viewer the way a view does: a zero-interval timer from RequestRender to
+    // CancelRender, nothing else.
+    struct TimerCallback : RecordingCallback {
+        using RecordingCallback::RecordingCallback;
+        QTimer timer;
+        void RequestRender() override
+        {
+            ++requests;
+            timer.start(0);
+        }
+        void CancelRender() override
+        {
+            ++cancels;
+            timer.stop();
+        }
+    };
+    doc_ = OpenPdf(*path_);
+    ASSERT_TRUE(doc_->doc);
+    auto cb = std::make_unique<TimerCallback>(doc_->doc);
+    ViewerPtr v = NewViewer(*cb, 900, 1200, 72);
+    int ticks = 0;
+    QObject::connect(&cb->timer, &QTimer::timeout, [&] {
+        ++ticks;
+        v->OnTimer();
+    });
+    v->SetZoom(kViewerZoomCustom, 2.0f, -1, -1, 1);
+    v->GotoPage(0, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!v->IsComplete() && clock.elapsed() < 30000) {
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ASSERT_TRUE(v->IsComplete());
+    EXPECT_FALSE(cb->timer.isActive());
+    // One tick per batch of results, not a spin while the workers render.
+    EXPECT_LT(ticks, 60);
+    v.reset();
+}

@@ -1,0 +1,224 @@
+#include "tests/engine/ViewerTestSupport.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+
+namespace vtest::viewer {
+
+QString MakePdf(const QTemporaryDir& dir, const QString& name, const std::vector<QString>& pages)
+{
+    QStringList args{"create", "-o", dir.filePath(name)};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        QString path = dir.filePath(QString("%1-page%2.txt").arg(name).arg(i));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(pages[i].toUtf8());
+        args << path;
+    }
+    ProcessResult r = RunTool("mutool", args);
+    return r.exitCode == 0 ? dir.filePath(name) : QString();
+}
+
+QString ColourPage(int variant, int width, int height)
+{
+    const double c = (variant % 5) / 5.0;
+    return QString("%%MediaBox 0 0 %1 %2\n"
+                   "%3 0 %4 rg %5 %6 %7 %8 re f\n"
+                   "0 %3 1 rg %9 40 %10 %11 re f\n"
+                   "0 0.5 0 RG 6 w 10 10 m %12 %13 l S\n")
+        .arg(width)
+        .arg(height)
+        .arg(1.0 - c)
+        .arg(c)
+        .arg(20 + variant * 7)
+        .arg(height / 2)
+        .arg(width / 2 - 40)
+        .arg(height / 2 - 60)
+        .arg(width / 2 + 10)
+        .arg(width / 2 - 50)
+        .arg(height / 2 + 80)
+        .arg(width - 10)
+        .arg(height - 10);
+}
+
+QString MakeManyPagesPdf(const QTemporaryDir& dir, int count, int width, int height)
+{
+    // Catalog 1, Pages 2, shared content 3, pages from 4 on.
+    QByteArray out = "%PDF-1.7\n";
+    std::vector<qint64> offsets;
+    auto add = [&](const QByteArray& body) {
+        offsets.push_back(out.size());
+        out += QByteArray::number(int(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < count; ++i)
+        kids += QByteArray::number(4 + i) + " 0 R ";
+    add("<< /Type /Pages /Count " + QByteArray::number(count) + " /Kids [" + kids + "] >>");
+    QByteArray content = "0 0 1 rg 20 " + QByteArray::number(height - 120) + " 100 100 re f\n";
+    add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
+    for (int i = 0; i < count; ++i)
+        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width) + " " +
+            QByteArray::number(height) + "] /Contents 3 0 R >>");
+    const qint64 xref = out.size();
+    out += "xref\n0 " + QByteArray::number(int(offsets.size()) + 1) + "\n0000000000 65535 f \n";
+    for (qint64 off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(int(offsets.size()) + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QString path = dir.filePath(QString("many%1.pdf").arg(count));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        return {};
+    return path;
+}
+
+QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate)
+{
+    QString png = dir.filePath(QString("mutool-%1-%2-%3.png").arg(index).arg(dpi).arg(rotate));
+    ProcessResult r = RunTool("mutool", {"draw", "-r", QString::number(dpi), "-R", QString::number(rotate), "-o", png,
+                                         pdf, QString::number(index + 1)});
+    if (r.exitCode != 0)
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance)
+{
+    ImageDiff d;
+    if (a.size() != b.size() || a.isNull())
+        return d;
+    QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int64_t over = 0;
+    d.maxDiff = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            int m = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                              std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            d.maxDiff = std::max(d.maxDiff, m);
+            over += m > tolerance ? 1 : 0;
+        }
+    }
+    d.overTolerance = double(over) / double(int64_t(x.width()) * x.height());
+    return d;
+}
+
+EngineMessages::EngineMessages()
+{
+    auto mutex = mutex_;
+    auto messages = messages_;
+    previous_ = SetEngineLogHook([mutex, messages](EngineLogLevel, const std::string& text) {
+        std::lock_guard lock(*mutex);
+        messages->push_back(text);
+    });
+}
+
+EngineMessages::~EngineMessages() { SetEngineLogHook(previous_); }
+
+std::vector<std::string> EngineMessages::Take()
+{
+    std::lock_guard lock(*mutex_);
+    return std::exchange(*messages_, {});
+}
+
+RecordingCallback::~RecordingCallback()
+{
+    for (IPdfEnginePage* p : pages_)
+        if (p)
+            p->Release();
+}
+
+void RecordingCallback::ForgetPages()
+{
+    for (IPdfEnginePage* p : pages_)
+        if (p)
+            p->Release();
+    pages_.clear();
+}
+
+IPdfEnginePage* RecordingCallback::GetPage(int index)
+{
+    if (!doc_ || index < 0 || index >= doc_->GetPageCount())
+        return nullptr;
+    if (size_t(index) >= pages_.size())
+        pages_.resize(size_t(doc_->GetPageCount()), nullptr);
+    if (!pages_[size_t(index)])
+        pages_[size_t(index)] = doc_->GetPage(index);
+    return pages_[size_t(index)];
+}
+
+int RecordingCallback::LoadPage(int index)
+{
+    ++loadCalls;
+    IPdfEnginePage* p = GetPage(index);
+    return p && p->Load() ? 1 : 0;
+}
+
+void RecordingCallback::FillBackground(IPdfEngineBitmap* bitmap) { bitmap->Fill(0xE6E6E6); }
+
+void RecordingCallback::OnPageLoaded(int index, int isLoaded)
+{
+    auto it = std::lower_bound(loaded.begin(), loaded.end(), index);
+    if (!isLoaded) {
+        if (it != loaded.end() && *it == index)
+            loaded.erase(it);
+    } else if (it == loaded.end() || *it != index) {
+        loaded.insert(it, index);
+    }
+}
+
+DocHandle::~DocHandle()
+{
+    if (doc) {
+        doc->Close(0);
+        PDSDK_ReleaseDocument(doc);
+    }
+}
+
+std::unique_ptr<DocHandle> OpenPdf(const QString& path)
+{
+    PDF_LoadSDK();
+    auto h = std::make_unique<DocHandle>();
+    h->doc = PDSDK_NewDocument();
+    if (h->doc && h->doc->Load(path, 0) != kPdfLoadOk) {
+        PDSDK_ReleaseDocument(h->doc);
+        h->doc = nullptr;
+    }
+    return h;
+}
+
+ViewerPtr NewViewer(RecordingCallback& cb, int width, int height, int dpi, int thumbnails)
+{
+    ViewerPtr v(static_cast<vorel::viewer::MuViewer*>(PDSDK_NewViewer()));
+    v->SetCallback(&cb, thumbnails);
+    v->SetClientSize(width, height);
+    v->Init(dpi, dpi, ViewerOptions::ForZoom(1.0f));
+    return v;
+}
+
+bool RenderUntilComplete(vorel::viewer::MuViewer& viewer, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < boundMs) {
+        viewer.OnTimer();
+        if (viewer.IsComplete())
+            return true;
+        // Wakes as soon as a render thread posts its result; the timer only bounds the wait.
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return false;
+}
+
+} // namespace vtest::viewer

@@ -1,0 +1,103 @@
+// Headless pictures of the main window: the drawn title bar and the tool pane with its icons
+// right after start, and each category's page of buttons.
+
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/common/TestSupport.h"
+#include "frame/MainFrame.h"
+#include "frame/ToolPane.h"
+#include "frame/ToolPaneTable.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+// Share of pixels in rc that differ from the colour at its top-left: a blank area gives 0.
+double InkShare(const QImage& image, const QRect& rc)
+{
+    const QRgb base = image.pixel(rc.topLeft());
+    int ink = 0;
+    for (int y = rc.top(); y <= rc.bottom(); ++y)
+        for (int x = rc.left(); x <= rc.right(); ++x)
+            if (image.pixel(x, y) != base)
+                ++ink;
+    return double(ink) / (rc.width() * rc.height());
+}
+
+class MainFrameLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ftest::UseBuiltSkin());
+        frame = new CMainFrame();
+        app.m_pMainWnd = frame;
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->resize(1280, 800);
+        frame->show();
+        vtest::ProcessEvents();
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        delete frame;
+    }
+    QImage Shot() const { return frame->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    ftest::TestApp app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameLook, StartShowsTitleBarAndToolPaneWithIcons)
+{
+    const QImage shot = Shot();
+    shot.save("/tmp/vorel-frame-start.png");
+    // The title bar is drawn (dark strip with the logo and caption buttons).
+    const QColor title = shot.pixelColor(600, 3);
+    EXPECT_LT(title.lightness(), 60);
+    CRect logo(24, 8, 56, 40);
+    EXPECT_GT(InkShare(shot, QRect(24, 8, 32, 32)), 0.3) << "logo";
+    for (int id : {137, 138, 139, 33080, 34361}) {
+        CWnd* host = nullptr;
+        CRect rc;
+        ASSERT_TRUE(frame->FindDrawButton(UINT(id), &host, &rc)) << id;
+        EXPECT_EQ(host, frame);
+        EXPECT_GT(InkShare(shot, rc.ToQt()), 0.02) << "title button " << id;
+    }
+    // Every Edit page button shows its icon.
+    CBrxEdt_ToolPane* pane = frame->GetToolPane();
+    const QImage paneShot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const ToolPaneButtonRecord& rec : ToolPaneCategories()[0].page) {
+        if (rec.commandId == kToolSeparatorId)
+            continue;
+        CDrawButton* b = pane->FindPageButton(rec.commandId);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->GetStateImage(0).isNull()) << rec.icon;
+        EXPECT_GT(InkShare(paneShot, b->GetRect().ToQt()), 0.05) << rec.icon;
+    }
+}
+
+TEST_F(MainFrameLook, EachCategoryShowsItsButtons)
+{
+    CBrxEdt_ToolPane* pane = frame->GetToolPane();
+    for (const ToolPaneCategory& cat : ToolPaneCategories()) {
+        CDrawButton* tab = pane->FindTab(cat.tabId);
+        ASSERT_NE(tab, nullptr);
+        const CPoint c = tab->GetRect().CenterPoint();
+        QTest::mouseClick(pane, Qt::LeftButton, {}, c.ToQt());
+        vtest::ProcessEvents();
+        EXPECT_EQ(pane->GetActiveTab(), tab);
+        const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString("/tmp/vorel-frame-category-%1.png").arg(cat.tabId));
+        for (const ToolPaneButtonRecord& rec : cat.page) {
+            if (rec.commandId == kToolSeparatorId || !rec.icon)
+                continue;
+            CWnd* host = nullptr;
+            CRect rc;
+            ASSERT_TRUE(frame->FindDrawButton(UINT(rec.commandId), &host, &rc)) << rec.commandId;
+            EXPECT_EQ(host, pane);
+            EXPECT_GT(InkShare(shot, rc.ToQt()), 0.05) << rec.icon;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The main window's behaviour: title-bar geometry, closing with unsaved documents, command
+// routing and update-UI with and without a document, the restart after a language change,
+// the search box keys, tab titles and the query used by scripts.
+
+#include "frame/FrameCommandIds.h"
+#include "platform/Dialog.h"
+#include "frame/FrameMessages.h"
+#include "frame/ToolPane.h"
+#include "frame/ToolPaneTable.h"
+#include "tests/common/TestSupport.h"
+#include "tests/frame/FakeDocuments.h"
+#include "tests/frame/FrameTestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+using ftest::FakeView;
+using ftest::Journal;
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ftest::UseBuiltSkin());
+        frame = new CMainFrame();
+        app.m_pMainWnd = frame;
+    }
+    void Build(const CMainFrameLinks& links = {})
+    {
+        frame->SetLinks(links);
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->resize(1280, 800);
+        frame->show();
+        vtest::ProcessEvents();
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        delete frame.data();
+    }
+    // Enabled state and check of a command as the idle pass sees it.
+    std::pair<bool, int> State(UINT id)
+    {
+        CCmdUI ui(id);
+        ui.DoUpdate(frame, TRUE);
+        return {ui.IsEnabled(), ui.GetCheck()};
+    }
+    FakeView* Open(const QString& title) { return ftest::OpenFake(frame, &journal, title); }
+
+    ftest::TestApp app;
+    QPointer<CMainFrame> frame;
+    Journal journal;
+};
+
+TEST_F(MainFrame, TitleBarGeometryAt1280)
+{
+    Build();
+    frame->resize(1280, 800);
+    vtest::ProcessEvents();
+    const CRect close = frame->FindTitleButton(139)->GetRect();
+    const CRect min = frame->FindTitleButton(137)->GetRect();
+    const CRect settings = frame->FindTitleButton(34361)->GetRect();
+    const CRect account = frame->FindTitleButton(33080)->GetRect();
+    const CRect home = frame->FindTitleButton(33941)->GetRect();
+    EXPECT_EQ(1280 - close.right, 20);
+    EXPECT_EQ(min.left - settings.right, 24);
+    EXPECT_EQ(frame->GetTabBar()->GetRect().left, home.right + 1);
+    EXPECT_EQ(frame->GetTabBar()->GetRect().right, account.left - 40);
+    EXPECT_EQ(home.top, 8);
+    EXPECT_EQ(home.bottom, 42) << "the Home button reaches the bottom of the title bar";
+    // The document area starts under the title bar, one border inside the edges.
+    CRect pane;
+    frame->GetToolPane()->GetWindowRect(&pane);
+    frame->ScreenToClient(&pane);
+    EXPECT_GE(pane.top, frame->GetCaptionHeight());
+    EXPECT_EQ(pane.left, frame->GetBorderWidth());
+}
+
+TEST_F(MainFrame, CloseAsksFromTheLastTabAndStopsOnCancelOrFailedSave)
+{
+    Build();
+    FakeView* a = Open("a");
+    FakeView* b = Open("b");
+    a->doc.modified = b->doc.modified = true;
+    a->doc.promptAnswer = IDCANCEL;
+    b->doc.promptAnswer = IDOK;
+    journal.events.clear();
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->IsClosed());
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"prompt b", "save b", "prompt a"}));
+    EXPECT_EQ(frame->GetTabBar()->GetCount(), 2) << "both stay open, the saved one included";
+
+    journal.events.clear();
+    a->doc.promptAnswer = IDOK;
+    a->doc.saveSucceeds = false;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_FALSE(frame->IsClosed()) << "a save that failed keeps the window";
+
+    a->doc.saveSucceeds = true;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame->IsClosed());
+}
+
+TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
+{
+    Build();
+    FakeView* a = Open("keep");
+    a->doc.modified = true;
+    a->doc.promptAnswer = IDCANCEL;
+    EXPECT_EQ(frame->SendMessage(WM_RESTART_APP, 1, 0), 1);
+    // The close was refused: no second copy may start next to this one.
+    EXPECT_FALSE(frame->IsClosed());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
+{
+    Build();
+    EXPECT_FALSE(State(12782).first) << "Edit All needs a document";
+    EXPECT_FALSE(State(57603).first) << "Save";
+    EXPECT_FALSE(State(kIdSaveToCloud).first);
+    EXPECT_FALSE(State(33010).first) << "no recent files";
+    EXPECT_FALSE(State(12002).first) << "no language service";
+    for (int tab = kCategoryEdit; tab <= kCategoryTool; ++tab)
+        if (tab != 33043)
+            EXPECT_TRUE(State(UINT(tab)).first) << tab;
+    EXPECT_TRUE(State(kIdHome).first);
+    EXPECT_TRUE(State(kIdAbout).first);
+    // The tool pane's buttons follow, hidden pages included.
+    frame->GetToolPane()->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(frame->GetToolPane()->FindPageButton(12821)->IsEnabled());
+    EXPECT_TRUE(frame->GetToolPane()->FindTab(kCategoryConvert)->IsEnabled());
+    EXPECT_TRUE(frame->GetToolPane()->FindButton(int(kIdFileMenu))->IsEnabled()) << "its menu has Open";
+}
+
+TEST_F(MainFrame, CommandsReachTheActiveViewFirst)
+{
+    Build();
+    FakeView* a = Open("a");
+    FakeView* b = Open("b");
+    EXPECT_EQ(State(12782), std::make_pair(true, 1)) << "the view's update handler answers";
+    // A tool-pane click reaches the active view.
+    frame->GetToolPane()->OnIdleUpdateCmdUI();
+    CDrawButton* editAll = frame->GetToolPane()->FindPageButton(12782);
+    ASSERT_NE(editAll, nullptr);
+    EXPECT_TRUE(editAll->IsChecked());
+    editAll->OnLButtonDown(editAll->GetRect().CenterPoint());
+    editAll->OnLButtonUp(editAll->GetRect().CenterPoint());
+    frame->MDIActivate(frame->GetChildFrames()[0]);
+    editAll->OnLButtonDown(editAll->GetRect().CenterPoint());
+    editAll->OnLButtonUp(editAll->GetRect().CenterPoint());
+    EXPECT_EQ(journal.events.back(), "view 12782 a");
+    EXPECT_NE(std::find(journal.events.begin(), journal.events.end(), "view 12782 b"), journal.events.end());
+    (void)a;
+    (void)b;
+}
+
+TEST_F(MainFrame, ExportOfANeverSavedDocumentSavesItFirst)
+{
+    Build();
+    FakeView* v = Open("new");
+    v->doc.path.clear();
+    frame->SendMessage(WM_COMMAND, 33020, 0);
+    EXPECT_EQ(journal.events.back(), "save new") << "saved, not converted";
+    v->doc.path = "/tmp/new.pdf";
+    frame->SendMessage(WM_COMMAND, 33020, 0);
+    EXPECT_EQ(journal.events.back(), "convert new");
+}
+
+TEST_F(MainFrame, LanguageItemsCheckTheSavedLanguageAndOfferARestart)
+{
+    int saved = 15;
+    CMainFrameLinks links;
+    links.savedLanguageId = [&] { return saved; };
+    links.setLanguageId = [&](int id) { saved = id; };
+    Build(links);
+    EXPECT_EQ(State(12004), std::make_pair(true, 1)) << "German";
+    EXPECT_EQ(State(12001), std::make_pair(true, 0));
+    // Choosing French stores it at once; "Restart Later" keeps the window.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = dynamic_cast<CDialog*>(w); dlg && dlg->isVisible())
+                dlg->EndDialog(IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, 12002, 0);
+    EXPECT_EQ(saved, 13);
+    EXPECT_FALSE(frame->IsClosed());
+}
+
+TEST_F(MainFrame, TabTitleMarksModifiedAndEncrypted)
+{
+    Build();
+    Open("Annual.Report.PDF");
+    frame->UpdateActiveTabTitle("ignored", TRUE, TRUE);
+    EXPECT_EQ(frame->GetTabBar()->GetActiveTab()->GetTitle(), "Annual.Report[Encrypted]*");
+    frame->UpdateActiveTabTitle("ignored", FALSE, FALSE);
+    EXPECT_EQ(frame->GetTabBar()->GetActiveTab()->GetTitle(), "Annual.Report");
+}
+
+TEST_F(MainFrame, HomeButtonActsOnThePressAndIsNotHoveredWhileChecked)
+{
+    Build();
+    Open("doc");
+    EXPECT_FALSE(frame->IsHomePageShown());
+    const CRect home = frame->FindTitleButton(33941)->GetRect();
+    QTest::mousePress(frame, Qt::LeftButton, {}, home.CenterPoint().ToQt());
+    EXPECT_TRUE(frame->IsHomePageShown()) << "before the release";
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, home.CenterPoint().ToQt());
+    QTest::mouseMove(frame, home.CenterPoint().ToQt());
+    EXPECT_FALSE(frame->FindTitleButton(33941)->IsHovered());
+}
+
+TEST_F(MainFrame, FindDrawButtonReportsWhereButtonsAreShown)
+{
+    Build();
+    CWnd* host = nullptr;
+    CRect rc;
+    ASSERT_TRUE(frame->FindDrawButton(139, &host, &rc));
+    EXPECT_EQ(host, frame.data());
+    ASSERT_TRUE(frame->FindDrawButton(12782, &host, &rc)) << "Edit page is shown at start";
+    EXPECT_EQ(host, frame->GetToolPane());
+    EXPECT_FALSE(frame->FindDrawButton(12821, &host, &rc)) << "Convert page is hidden";
+    EXPECT_FALSE(frame->FindDrawButton(99999, &host, &rc));
+}
+
+TEST_F(MainFrame, NarrowWindowsKeepEveryGroupInside)
+{
+    Build();
+    for (int w : {1600, 1000, 700, 480}) {
+        frame->resize(w, 600);
+        vtest::ProcessEvents();
+        CBrxEdt_ToolPane* pane = frame->GetToolPane();
+        const CRect tabs = pane->GetTabsGroup()->GetRect();
+        EXPECT_GE(tabs.left, pane->GetLeftGroup()->GetRect().right) << w;
+        const CDrawButton* active = pane->GetActiveTab();
+        ASSERT_NE(active, nullptr);
+        if (w <= 700) {
+            // Narrow: the tabs lose their texts, but the checked one still shows its name.
+            EXPECT_FALSE(pane->GetTabsGroup()->GetShowText()) << w;
+        }
+        EXPECT_GT(frame->FindTitleButton(139)->GetRect().left, 0) << w;
+    }
+}
+
+TEST(UpdateSchedule, DueAfterSevenWholeDays)
+{
+    const QDate today(2026, 5, 20);
+    struct Case {
+        const char* stored;
+        bool due;
+    };
+    const Case cases[] = {
+        {"", true},           {"2026-5-14", false},  {"2026-5-13", true},   {"2026-05-13", true},
+        {"2026-5-21", false}, {"2026-13-1", false},  {"2026/5/1", false},   {"-2026-5-1", false},
+        {"2026--1", false},   {"2026-5-", false},    {"abc-de-fg", false},  {"2025-12-31", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUpdateCheckDue(c.stored, today), c.due) << c.stored;
+}
+
+TEST(UpdateSchedule, WorkerIsCancelledAndJoinedWithItsOwner)
+{
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> started{false};
+    {
+        CWnd target;
+        CUpdateCheck check(
+            [&](UpdateInfoRecord*, const std::atomic<bool>& cancel) {
+                started = true;
+                while (!cancel)
+                    std::this_thread::yield();
+                sawCancel = true;
+                return true;
+            },
+            &target, WM_UPDATE_FOUND);
+        check.Start();
+        while (!started)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(sawCancel) << "the owner waited for the worker";
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The tool pane: where its clicks go before and after a document view is attached, the active
+// category tab, and the boxes that host an edit (page range, page number, search text).
+
+#include "frame/FrameMessages.h"
+#include "frame/ToolPane.h"
+#include "frame/ToolPaneTable.h"
+#include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
+
+#include <QTest>
+
+namespace {
+
+class Recorder : public CWnd {
+public:
+    Recorder()
+    {
+        CCmdTarget::OnCommandRange(1, 0xFFFF, [this](UINT id) { commands.push_back(int(id)); });
+        OnMessage(WM_GOTO_PAGE, [this](WPARAM, LPARAM l) -> LRESULT {
+            pages.push_back(int(l));
+            return 0;
+        });
+        OnMessage(WM_RELAYOUT_TOOLBAR, [this](WPARAM, LPARAM l) -> LRESULT {
+            relayouts.push_back(int(l));
+            return 0;
+        });
+    }
+    std::vector<int> commands, pages, relayouts;
+};
+
+class ToolPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ftest::UseBuiltSkin());
+        app.m_pMainWnd = &mainWnd;
+        pane = new CBrxEdt_ToolPane();
+        pane->resize(1280, 140);
+        pane->show();
+        vtest::ProcessEvents();
+    }
+    void TearDown() override
+    {
+        delete pane;
+        app.m_pMainWnd = nullptr;
+    }
+    void Click(CDrawButton* b)
+    {
+        QTest::mouseClick(pane, Qt::LeftButton, {}, b->GetRect().CenterPoint().ToQt());
+        vtest::ProcessEvents();
+    }
+
+    ftest::TestApp app;
+    Recorder mainWnd;
+    CBrxEdt_ToolPane* pane = nullptr;
+};
+
+TEST_F(ToolPane, ClicksGoToTheMainWindowUntilAViewIsAttached)
+{
+    CDrawButton* print = pane->FindButton(57607);
+    ASSERT_NE(print, nullptr);
+    Click(print);
+    Click(pane->FindTab(kCategoryComment));
+    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607, kCategoryComment}));
+    Recorder view;
+    pane->SetNotifyWindow(&view);
+    Click(print);
+    Click(pane->FindPageButton(12793)); // Highlight, on the Comment page now shown
+    EXPECT_EQ(view.commands, (std::vector<int>{57607, 12793}));
+    pane->SetNotifyWindow(nullptr);
+    Click(print);
+    EXPECT_EQ(mainWnd.commands.back(), 57607);
+}
+
+TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
+{
+    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(kCategoryEdit));
+    Click(pane->FindTab(kCategoryEdit));
+    EXPECT_TRUE(mainWnd.commands.empty());
+    Click(pane->FindTab(kCategoryProtect));
+    int checked = 0;
+    for (const ToolPaneCategory& c : ToolPaneCategories()) {
+        CDrawButton* tab = pane->FindTab(c.tabId);
+        checked += tab->IsChecked();
+        EXPECT_EQ(bool(tab->GetPage()->IsVisible()), c.tabId == kCategoryProtect) << c.tabId;
+    }
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(pane->HitTest(pane->FindPageButton(12814)->GetRect().CenterPoint()), pane->FindPageButton(12814));
+    EXPECT_EQ(pane->HitTest(CPoint(-5, -5)), nullptr);
+}
+
+TEST_F(ToolPane, PageRangeBoxTypingAndReading)
+{
+    struct Case {
+        const char* current;
+        QChar ch;
+        bool taken;
+    };
+    const Case cases[] = {{"", '-', false},   {"1", '-', true},    {"1-", '-', false}, {"1-", ',', false},
+                          {"1,", ',', false}, {"1", QChar(0xFF0C), true}, {"", '7', true}, {"1", 'a', false},
+                          {"1", '.', true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
+
+    Click(pane->FindTab(kCategoryOrganize));
+    auto* box = dynamic_cast<CPageRangeBox*>(pane->FindPageButton(33058));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->GetEdit()->isVisible());
+    box->GetEdit()->setFocus();
+    QTest::keyClicks(box->GetEdit(), "1--3,,5x");
+    EXPECT_EQ(box->GetEdit()->text(), "1-3,5");
+    QString range;
+    pane->GetPageRangeText(&range);
+    EXPECT_EQ(range, "1-3,5,");
+    pane->SetPageRangeText("2-4,");
+    EXPECT_EQ(box->GetEdit()->text(), "2-4");
+    box->GetEdit()->setText("-2-");
+    pane->GetPageRangeText(&range);
+    EXPECT_EQ(range, "2,");
+    // Another category hides the box's edit with its page.
+    Click(pane->FindTab(kCategoryEdit));
+    EXPECT_FALSE(box->GetEdit()->isVisible());
+}
+
+TEST(PageNumberBox, TypedNumbersGoToClampedPagesAndAskForRoom)
+{
+    ftest::TestApp app;
+    Recorder host, notify;
+    host.resize(400, 60);
+    host.show();
+    CPageNumberBox box;
+    box.SetFont(QFont());
+    box.Create(nullptr, nullptr, CRect(), &host, &notify, QString(), int(WM_GOTO_PAGE));
+    box.SetPage(1, 120);
+    int w = 0, h = 0;
+    box.CalcSize(&w, &h, TRUE);
+    box.SetRect(CRect(0, 0, w, h));
+    CBoxEdit* edit = box.GetEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(notify.pages.back(), 7);
+    EXPECT_EQ(box.GetPage(), 7);
+    QTest::keyClicks(edit, "a");
+    EXPECT_EQ(edit->text(), "7") << "letters are dropped";
+    // 75 -> 750: above the count, so it shows and goes to the last page; a third digit needs room.
+    QTest::keyClicks(edit, "50");
+    EXPECT_EQ(notify.pages.back(), 120);
+    EXPECT_EQ(box.GetPage(), 120);
+    EXPECT_EQ(edit->text(), "120");
+    EXPECT_FALSE(host.relayouts.empty());
+    EXPECT_EQ(host.relayouts.back(), 120);
+}
+
+} // namespace

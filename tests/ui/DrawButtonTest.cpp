@@ -1,0 +1,340 @@
+// Drawn buttons and groups: flow layout, hit testing, the mouse protocol (hover, press, click,
+// menus), check and enable states, update-UI through the notify window, and what they draw.
+
+#include "engine/PdfEngine.h"
+#include "platform/WinApp.h"
+#include "tests/ui/IconFixtures.h"
+#include "ui/DrawButton.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/Menu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that records the commands it receives and answers update-UI from a table.
+class Host : public CWnd {
+public:
+    Host()
+    {
+        resize(400, 200);
+        CCmdTarget::OnCommandRange(1, 0xFFFF, [this](UINT id) { commands.push_back(int(id)); });
+        OnUpdateCommandUIRange(500, 599, [this](CCmdUI* ui) {
+            ui->Enable(enabled);
+            ui->SetCheck(checked);
+        });
+    }
+    std::vector<int> commands;
+    BOOL enabled = TRUE;
+    int checked = 0;
+};
+
+// A button of a given size (no icon, no text).
+class SizedButton : public CDrawButton {
+public:
+    SizedButton(int w, int h, bool separator = false) : m_w(w), m_h(h) { SetSeparator(separator); }
+    void CalcSize(int* w, int* h, BOOL) override
+    {
+        *w = m_w;
+        *h = m_h;
+    }
+
+private:
+    int m_w, m_h;
+};
+
+std::vector<CRect> LayoutOf(CDrawButtonGroup& g)
+{
+    std::vector<CRect> out;
+    for (int i = 0; i < g.GetCount(); ++i)
+        out.push_back(g.GetAt(i)->GetRect());
+    return out;
+}
+
+TEST(DrawButtonGroup, FlowLayoutTable)
+{
+    struct Item {
+        int w, h;
+        bool sep;
+    };
+    struct Case {
+        const char* name;
+        bool vertical;
+        int spacing;
+        int wrapWidth; // 0: no wrap
+        CSize fixed;   // {0, 0}: none
+        std::vector<Item> items;
+        std::vector<CRect> expected;
+    };
+    const Case cases[] = {
+        {"row", false, 16, 0, {}, {{10, 20, false}, {30, 40, false}}, {{5, 7, 15, 27}, {31, 7, 61, 47}}},
+        // a lower item is centred on the previous one's height
+        {"centred", false, 4, 0, {}, {{10, 40, false}, {10, 20, false}}, {{5, 7, 15, 47}, {19, 17, 29, 37}}},
+        // a separator is 24 high and centred on the previous item; first in the group it sits at y
+        {"separator", false, 4, 0, {}, {{0, 0, true}, {10, 40, false}, {0, 0, true}},
+         {{5, 7, 9, 31}, {13, 7, 23, 47}, {27, 15, 31, 39}}},
+        {"column", true, 2, 0, {}, {{10, 20, false}, {10, 20, false}}, {{5, 7, 15, 27}, {5, 29, 15, 49}}},
+        {"fixed size", false, 0, 0, {48, 48}, {{10, 20, false}, {60, 50, false}}, {{5, 7, 53, 55}, {53, 7, 113, 57}}},
+        // the first item to pass the wrap width starts a new row at the origin's x
+        {"wrap", false, 5, 45, {}, {{20, 10, false}, {20, 10, false}, {10, 10, false}},
+         {{5, 7, 25, 17}, {5, 22, 25, 32}, {30, 22, 40, 32}}},
+    };
+    for (const Case& c : cases) {
+        CDrawButtonGroup g(nullptr, c.vertical);
+        g.SetSpacing(c.spacing);
+        if (c.wrapWidth)
+            g.SetWrapWidth(c.wrapWidth);
+        if (c.fixed.cx)
+            g.SetItemSize(c.fixed.cx, c.fixed.cy);
+        for (const Item& it : c.items)
+            g.Add(new SizedButton(it.w, it.h, it.sep));
+        g.SetOrigin(CPoint(5, 7), TRUE);
+        EXPECT_EQ(LayoutOf(g), c.expected) << c.name;
+        CRect all;
+        for (const CRect& r : c.expected)
+            all.UnionRect(all, r);
+        EXPECT_EQ(g.GetRect(), all) << c.name;
+    }
+}
+
+TEST(DrawButtonGroup, HitTestFindAndRecentre)
+{
+    CDrawButtonGroup g(nullptr, FALSE);
+    auto* a = new SizedButton(10, 10);
+    auto* b = new SizedButton(10, 30);
+    g.Add(a);
+    g.Add(b);
+    a->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
+    b->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
+    g.SetSpacing(0);
+    g.Layout();
+    b->SetVisible(FALSE);
+    EXPECT_EQ(g.HitTest(CPoint(0, 0)), a);
+    EXPECT_EQ(g.HitTest(CPoint(15, 20)), b) << "hidden items are hit too";
+    EXPECT_EQ(g.HitTest(CPoint(10, 0)), b) << "a right edge belongs to the next item";
+    EXPECT_EQ(g.HitTest(CPoint(20, 0)), nullptr);
+    EXPECT_EQ(g.FindById(7), a) << "first match";
+    EXPECT_EQ(g.FindById(8), nullptr);
+    EXPECT_EQ(g.GetAt(2), nullptr);
+    EXPECT_EQ(g.GetAt(-1), nullptr);
+    g.SetRect(CRect(0, 100, 20, 140), TRUE);
+    EXPECT_EQ(a->GetRect(), CRect(0, 115, 10, 125));
+    EXPECT_EQ(b->GetRect(), CRect(10, 105, 20, 135));
+    g.Remove(a);
+    EXPECT_EQ(g.GetCount(), 1);
+    delete a;
+}
+
+class DrawButtonProtocol : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        ASSERT_TRUE(dir.isValid());
+        icon = itest::MakeColourPdf(dir, "states.pdf", {itest::StateColours().begin(), itest::StateColours().begin() + 4});
+        ASSERT_FALSE(icon.isEmpty());
+        button.SetIconSize(16, 16);
+        button.Create(QString(), QString("tip"), CRect(10, 10, 40, 40), &host, &notify, icon, 500);
+    }
+    QImage Render()
+    {
+        CMemoryDC dc(60, 60);
+        dc.GetImage().fill(Qt::white);
+        button.Draw(&dc);
+        dc.End();
+        return dc.GetImage();
+    }
+    QColor IconCentre() { return Render().pixelColor(25, 25); }
+
+    QTemporaryDir dir;
+    QString icon;
+    Host host, notify;
+    CDrawButton button;
+};
+
+TEST_F(DrawButtonProtocol, ClickSendsItsCommandToTheNotifyWindow)
+{
+    button.OnLButtonDown(CPoint(20, 20));
+    EXPECT_TRUE(button.IsPressed());
+    button.OnLButtonUp(CPoint(20, 20));
+    EXPECT_EQ(notify.commands, std::vector<int>{500});
+    EXPECT_TRUE(host.commands.empty());
+    // A release without a press sends nothing.
+    button.OnLButtonUp(CPoint(20, 20));
+    EXPECT_EQ(notify.commands.size(), 1u);
+}
+
+TEST_F(DrawButtonProtocol, WithoutNotifyWindowTheMainWindowGetsIt)
+{
+    CWinApp app("VorelPDF");
+    Host main;
+    app.m_pMainWnd = &main;
+    button.SetNotifyWindow(nullptr);
+    button.OnLButtonDown(CPoint(20, 20));
+    button.OnLButtonUp(CPoint(20, 20));
+    EXPECT_EQ(main.commands, std::vector<int>{500});
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(DrawButtonProtocol, DisabledAndHiddenButtonsIgnoreTheMouse)
+{
+    button.Enable(FALSE);
+    button.OnMouseEnter();
+    EXPECT_FALSE(button.IsHovered());
+    button.OnLButtonDown(CPoint(20, 20));
+    button.OnLButtonUp(CPoint(20, 20));
+    EXPECT_TRUE(notify.commands.empty());
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[3])) << "draws its disabled picture";
+    button.Enable(TRUE);
+    button.SetVisible(FALSE);
+    button.OnLButtonDown(CPoint(20, 20));
+    button.OnLButtonUp(CPoint(20, 20));
+    EXPECT_TRUE(notify.commands.empty());
+    EXPECT_EQ(Render().pixelColor(25, 25), QColor(Qt::white)) << "a hidden button draws nothing";
+}
+
+TEST_F(DrawButtonProtocol, StatePictures)
+{
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[0]));
+    button.OnMouseEnter();
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[1]));
+    button.SetCheck(TRUE);
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[2])) << "checked wins over hover";
+    button.OnMouseLeave();
+    EXPECT_FALSE(button.IsHovered());
+    button.SetNoCheck(TRUE);
+    button.SetCheck(FALSE);
+    EXPECT_TRUE(button.IsChecked()) << "the no-check flag ignores SetCheck";
+    // A button whose file has only one page falls back to it in every state.
+    CDrawButton one;
+    const QString onePage = itest::MakeColourPdf(dir, "one.pdf", {QColor(10, 20, 30)});
+    one.SetIconSize(16, 16);
+    one.Create(QString(), QString(), CRect(10, 10, 40, 40), &host, &notify, onePage, 501);
+    one.Enable(FALSE);
+    CMemoryDC dc(60, 60);
+    one.Draw(&dc);
+    dc.End();
+    EXPECT_TRUE(itest::Near(dc.GetImage().pixelColor(25, 25), QColor(10, 20, 30)));
+}
+
+TEST_F(DrawButtonProtocol, UpdateUiEnablesAndChecksThroughTheNotifyWindow)
+{
+    notify.enabled = FALSE;
+    notify.checked = 1;
+    button.UpdateCmdUI();
+    EXPECT_FALSE(button.IsEnabled());
+    EXPECT_TRUE(button.IsChecked());
+    notify.enabled = TRUE;
+    notify.checked = 0;
+    button.UpdateCmdUI();
+    EXPECT_TRUE(button.IsEnabled());
+    EXPECT_FALSE(button.IsChecked());
+    // A command nobody answers keeps the button as it is.
+    CDrawButton other;
+    other.Create(QString(), QString(), CRect(), &host, &notify, QString(), 700);
+    other.UpdateCmdUI();
+    EXPECT_TRUE(other.IsEnabled());
+}
+
+TEST_F(DrawButtonProtocol, MissingIconGivesATextOnlyButton)
+{
+    CDrawButton text;
+    text.SetFont(QFont());
+    text.Create(QString("Hello"), QString(), CRect(0, 0, 200, 40), &host, &notify, dir.filePath("none.pdf"), 9);
+    int iw = -1, ih = -1;
+    text.GetIconSize(&iw, &ih);
+    EXPECT_EQ(iw, 0);
+    int tw = 0, th = 0;
+    text.CalcTextSize(&tw, &th);
+    ASSERT_GT(tw, 0);
+    int w = 0, h = 0;
+    text.CalcSize(&w, &h, TRUE);
+    EXPECT_EQ(w, 2 * 4 + tw) << "no gap without an icon";
+    EXPECT_EQ(h, th + 2 * 4);
+    text.SetDropDownArrow(TRUE);
+    text.CalcSize(&w, &h, TRUE);
+    EXPECT_EQ(w, 2 * 4 + tw + 12);
+    // The text is centred (6 px left with the arrow).
+    text.SetDropDownArrow(FALSE);
+    CMemoryDC dc(200, 40);
+    dc.GetImage().fill(Qt::white);
+    text.Draw(&dc);
+    dc.End();
+    int left = 200, right = -1;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 40; ++y)
+            if (dc.GetImage().pixelColor(x, y).lightness() < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GT(right, left);
+    EXPECT_NEAR((left + right) / 2.0, 100.0, 4.0);
+    // No host: no measuring.
+    CDrawButton hostless;
+    hostless.SetText("Hello");
+    hostless.CalcTextSize(&tw, &th);
+    EXPECT_EQ(tw, 0);
+}
+
+TEST_F(DrawButtonProtocol, MenuButtonShowsItsMenuAndSendsTheChosenItemOnly)
+{
+    CWinApp app("VorelPDF");
+    app.m_pMainWnd = &host;
+    host.show();
+    CDrawButton menuButton;
+    menuButton.SetMenuId(514); // the tab menu: Close this tab, Print..., Print all, Properties...
+    menuButton.HideMenuItem(32960);
+    menuButton.Create(QString("Menu"), QString(), CRect(0, 0, 50, 20), &host, &notify, QString(), 600);
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                seen << a->text();
+        for (QAction* a : menu->actions())
+            if (a->text() == "Print...")
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    menuButton.OnLButtonDown(CPoint(5, 5));
+    menuButton.OnLButtonUp(CPoint(5, 5));
+    vtest::ProcessEvents();
+    EXPECT_FALSE(seen.contains("Print all")) << "hidden items are removed";
+    EXPECT_TRUE(seen.contains("Close this tab"));
+    // The chosen item reaches the main window; the button's own id is never sent.
+    EXPECT_EQ(host.commands, std::vector<int>{32961});
+    EXPECT_TRUE(notify.commands.empty());
+    app.m_pMainWnd = nullptr;
+}
+
+TEST(DrawButtonRecent, OpenRecentListsAtMostTenWithTheirIds)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(577));
+    CMenu* recent = menu.GetSubMenu(0)->GetSubMenu(1);
+    ASSERT_NE(recent, nullptr);
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << QString("/docs/file %1.pdf").arg(i);
+    FillRecentFileMenu(recent, files);
+    ASSERT_EQ(recent->GetMenuItemCount(), 10);
+    EXPECT_EQ(recent->GetMenuItemID(0), 33010u);
+    EXPECT_EQ(recent->GetMenuItemID(4), 33014u);
+    EXPECT_EQ(recent->GetMenuItemID(5), 34446u);
+    EXPECT_EQ(recent->GetMenuItemID(9), 34450u);
+    EXPECT_EQ(recent->GetMenuString(1, MF_BYPOSITION), "2 /docs/file 1.pdf");
+    FillRecentFileMenu(recent, files.mid(0, 2));
+    EXPECT_EQ(recent->GetMenuItemCount(), 2) << "surplus entries go";
+    FillRecentFileMenu(recent, {});
+    EXPECT_EQ(recent->GetMenuItemCount(), 0);
+}
+
+} // namespace

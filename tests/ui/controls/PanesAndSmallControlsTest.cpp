@@ -1,0 +1,172 @@
+// Page navigator, spinner and loading indicator, right-panel queries and the folder dialog.
+#include "ControlTestSupport.h"
+
+#include "ui/controls/CircleProgress.h"
+#include "ui/controls/EscapeKey.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/LoadingAnim.h"
+#include "ui/controls/RightPanelView.h"
+#include "ui/controls/SelectFolderDlg.h"
+#include "ui/controls/SelectPagePane.h"
+
+#include <gtest/gtest.h>
+
+using namespace ctltest;
+
+namespace {
+
+struct Navigator {
+    MessageRecorder owner{WM_COMMAND};
+    CSelectPagePane* pane = new CSelectPagePane(&owner);
+    Navigator(int count, int current)
+    {
+        pane->Init(&owner, count, current);
+        EXPECT_TRUE(pane->Create(CSelectPagePane::IDD, &owner));
+        owner.show();
+        pane->show();
+    }
+    void Press(int id) { dynamic_cast<CBrxEdtIconButton*>(pane->GetDlgItem(id))->Click(); }
+    bool Enabled(int id) const { return pane->GetDlgItem(id)->isEnabled(); }
+    QString Number() const { return pane->GetDlgItemText(CSelectPagePane::IDC_PAGE); }
+    int Notices() const { return owner.Count(WM_COMMAND); }
+};
+
+} // namespace
+
+TEST(SelectPagePane, ButtonsMoveClampEnableAndNotify)
+{
+    Navigator n(5, 2);
+    EXPECT_EQ(n.Number(), QString("3"));
+    n.Press(CSelectPagePane::IDC_NEXT);
+    n.Press(CSelectPagePane::IDC_NEXT);
+    EXPECT_EQ(n.pane->GetCurrentPage(), 4);
+    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_NEXT));
+    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_LAST));
+    n.Press(CSelectPagePane::IDC_FIRST);
+    EXPECT_EQ(n.Number(), QString("1"));
+    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_PREV));
+    n.Press(CSelectPagePane::IDC_LAST);
+    EXPECT_EQ(n.Number(), QString("5"));
+    EXPECT_EQ(n.Notices(), 4);
+    EXPECT_EQ(n.owner.Last(WM_COMMAND)->wParam, WPARAM(ID_SELECTPAGE_CHANGED));
+}
+
+TEST(SelectPagePane, OnePageAndIgnoredSetPageAndEscape)
+{
+    Navigator n(1, 0);
+    n.Press(CSelectPagePane::IDC_NEXT);
+    n.Press(CSelectPagePane::IDC_LAST);
+    n.Press(CSelectPagePane::IDC_PREV);
+    n.Press(CSelectPagePane::IDC_FIRST);
+    EXPECT_EQ(n.pane->GetCurrentPage(), 0);
+    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_NEXT));
+
+    Navigator m(5, 1);
+    m.pane->SetPage(5);
+    m.pane->SetPage(-1);
+    EXPECT_EQ(m.pane->GetCurrentPage(), 1);
+    m.pane->SetPage(3);
+    EXPECT_EQ(m.Number(), QString("4"));
+    EXPECT_EQ(m.Notices(), 0); // SetPage tells nobody
+    Key(m.pane->GetDlgItem(CSelectPagePane::IDC_PAGE), Qt::Key_Escape);
+    Key(m.pane, Qt::Key_Escape);
+    EXPECT_TRUE(m.pane->isVisible());
+}
+
+TEST(SelectPagePane, EnterInThePageFieldGoesToTheTypedPageWithinRange)
+{
+    Navigator n(5, 0);
+    n.pane->SetDlgItemText(CSelectPagePane::IDC_PAGE, "12");
+    Key(n.pane, Qt::Key_Return);
+    EXPECT_EQ(n.pane->GetCurrentPage(), 4);
+    EXPECT_EQ(n.Number(), QString("5"));
+    EXPECT_EQ(n.Notices(), 1);
+}
+
+TEST(Spinners, AnglesAdvanceAndWrap)
+{
+    CBrxEdtLoadingAnim loading(CBrxEdtLoadingAnim::kLoading);
+    EXPECT_TRUE(loading.HasTimer(CBrxEdtLoadingAnim::kTimerId));
+    EXPECT_TRUE(loading.GetIconPath().isEmpty() || loading.GetIconPath().endsWith("ProgressCtrl/Loading.pdf"));
+    for (int i = 0; i < 37; ++i)
+        loading.SendMessage(WM_TIMER, CBrxEdtLoadingAnim::kTimerId);
+    EXPECT_EQ(loading.GetAngle(), 10);
+
+    CCircleProgressStatic circle;
+    EXPECT_EQ(circle.GetText(), QString("0%"));
+    circle.StartAnimation();
+    EXPECT_TRUE(circle.IsAnimating());
+    for (int i = 0; i < 71; ++i)
+        circle.SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(circle.GetAngle(), 355);
+    circle.SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(circle.GetAngle(), 0);
+    circle.StopAnimation();
+    EXPECT_FALSE(circle.IsAnimating());
+    // Without a spinner picture the control still paints its text.
+    circle.SetText("40%");
+    circle.resize(60, 60);
+    EXPECT_FALSE(circle.grab().isNull());
+}
+
+TEST(RightPanelView, KindsTitlesAndNothingShown)
+{
+    CBrxEdt_RightPanelView view;
+    EXPECT_EQ(CBrxEdt_RightPanelView::KindToIndex(1), 0);
+    EXPECT_EQ(CBrxEdt_RightPanelView::KindToIndex(6), 5);
+    EXPECT_EQ(CBrxEdt_RightPanelView::KindToIndex(0), -1);
+    EXPECT_EQ(CBrxEdt_RightPanelView::KindToIndex(7), -1);
+    EXPECT_TRUE(view.GetPanelTitle().isEmpty());
+    for (int kind = 0; kind <= 7; ++kind)
+        EXPECT_EQ(view.IsPanelShown(kind), 0);
+    view.m_nCurrentPanel = 3;
+    EXPECT_EQ(view.GetPanelTitle(), QString("Find Result"));
+    EXPECT_EQ(view.IsPanelShown(4), 1);
+}
+
+TEST(SelectFolderDlg, TypedInitialAndBrowsedFolders)
+{
+    struct Dlg : CSelectFolderDlg {
+        QString answer;
+        QString BrowseForFolder(const QString&, const QString&) override { return answer; }
+    };
+    EXPECT_EQ(CSelectFolderDlg::WithTrailingSeparator("/tmp/out"), QString("/tmp/out/"));
+    EXPECT_EQ(CSelectFolderDlg::WithTrailingSeparator("/tmp/out/"), QString("/tmp/out/"));
+    EXPECT_EQ(CSelectFolderDlg::WithTrailingSeparator(""), QString(""));
+
+    Dlg dlg;
+    dlg.m_strInitFolder = "/srv/share/";
+    QString shown;
+    WhenModal([&] {
+        shown = dlg.GetDlgItemText(CSelectFolderDlg::IDC_FOLDER);
+        dlg.SetDlgItemText(CSelectFolderDlg::IDC_FOLDER, "/tmp/typed");
+        Key(&dlg, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, QString("/srv/share/"));
+    EXPECT_EQ(dlg.m_strFolder, QString("/tmp/typed/"));
+
+    Dlg browsing;
+    browsing.m_strInitFolder = "/srv";
+    WhenModal([&] {
+        browsing.answer = "";
+        browsing.Browse(); // cancelled: the box empties
+        EXPECT_TRUE(browsing.GetDlgItemText(CSelectFolderDlg::IDC_FOLDER).isEmpty());
+        browsing.answer = "/home/user/Pictures";
+        browsing.Browse();
+        browsing.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(browsing.DoModal(), IDOK);
+    EXPECT_EQ(browsing.m_strFolder, QString("/home/user/Pictures/"));
+}
+
+TEST(EscapeKey, HidesOnlyOnEscape)
+{
+    MessageRecorder pane({});
+    pane.show();
+    EXPECT_FALSE(HideOnEscapeKey(&pane, 'A'));
+    EXPECT_TRUE(pane.isVisible());
+    EXPECT_TRUE(HideOnEscapeKey(&pane, 0x1B));
+    EXPECT_FALSE(pane.isVisible());
+    EXPECT_FALSE(HideOnEscapeKey(nullptr, 0x1B));
+}

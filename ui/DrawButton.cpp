@@ -1,0 +1,551 @@
+#include "ui/DrawButton.h"
+
+#include "platform/WinApp.h"
+#include "platform/Wnd.h"
+#include "platform/Menu.h"
+#include "ui/PdfIcon.h"
+
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainterPath>
+
+#include <algorithm>
+
+void CDrawButtonCmdUI::Enable(BOOL on)
+{
+    CCmdUI::Enable(on);
+    m_owner->Enable(on);
+}
+
+void CDrawButtonCmdUI::SetCheck(int check)
+{
+    CCmdUI::SetCheck(check);
+    m_owner->SetCheck(check != 0);
+}
+
+CDrawButton::CDrawButton() = default;
+CDrawButton::~CDrawButton() = default;
+
+BOOL CDrawButton::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
+                         const QString& iconPath, int commandId)
+{
+    if (text)
+        m_text = *text;
+    if (tooltip)
+        m_tooltip = *tooltip;
+    m_host = host;
+    m_notify = notify;
+    m_rect = rect;
+    m_id = commandId;
+    if (!iconPath.isEmpty())
+        LoadStateImages(iconPath, m_iconW, m_iconH);
+    return TRUE;
+}
+
+void CDrawButton::LoadStateImages(const QString& path, int width, int height)
+{
+    QImage loaded[4];
+    if (!LoadPdfIconPages(path, width, height, 4, loaded))
+        return;
+    // Drawn buttons have no two-page rule: page 1 is always the hover picture.
+    for (int i = 0; i < 4; ++i)
+        m_images[i] = loaded[i];
+}
+
+void CDrawButton::GetIconSize(int* w, int* h) const
+{
+    const CSize s = LogicalSize(m_images[0]);
+    *w = s.cx;
+    *h = s.cy;
+}
+
+void CDrawButton::CalcTextSize(int* w, int* h) const
+{
+    *w = *h = 0;
+    if (m_text.isEmpty() || !m_host)
+        return;
+    QFontMetrics fm(m_font.value_or(m_host->font()));
+    const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                    m_text);
+    *w = r.width();
+    *h = fm.height();
+}
+
+void CDrawButton::CalcSize(int* width, int* height, BOOL withText)
+{
+    int iw = 0, ih = 0;
+    GetIconSize(&iw, &ih);
+    if (!withText) {
+        *width = iw + 2;
+        *height = ih + 2;
+        return;
+    }
+    int tw = 0, th = 0;
+    CalcTextSize(&tw, &th);
+    const int gap = (tw == 0 || iw == 0) ? 0 : m_gap;
+    *height = std::max(ih, th) + 2 * m_paddingY;
+    *width = iw + 2 * m_paddingX + tw + gap + (m_arrow ? GetArrowWidth() : 0);
+}
+
+const QImage& CDrawButton::CurrentImage() const
+{
+    const QImage* img = &m_images[0];
+    if (m_checked)
+        img = &m_images[2];
+    else if (m_disabled)
+        img = &m_images[3];
+    else if (m_hover)
+        img = &m_images[1];
+    return img->isNull() ? m_images[0] : *img;
+}
+
+void CDrawButton::Draw(CDC* dc)
+{
+    QPainter* p = dc->GetPainter();
+    if (!p)
+        return;
+    if (m_separator) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(QPen(QColor(168, 168, 168), 1.0));
+        const int x = m_rect.left + m_rect.Width() / 2;
+        p->drawLine(QPointF(x + 0.5, m_rect.top), QPointF(x + 0.5, m_rect.bottom));
+        p->restore();
+        return;
+    }
+    if (!m_visible)
+        return;
+    const QImage& image = CurrentImage();
+    const CSize is = LogicalSize(image);
+    const int offset = m_pressed ? 2 : 0;
+    int x = m_rect.left + offset;
+    if (m_text.isEmpty() && !image.isNull())
+        x += (m_rect.Width() - is.cx) / 2;
+    int textX = x;
+    int arrowX = m_rect.left;
+    if (!image.isNull()) {
+        if (m_hover && m_hoverBkColor != kNoColor)
+            dc->FillSolidRect(m_rect, m_hoverBkColor);
+        dc->DrawImage(x, m_rect.top + (m_rect.Height() - is.cy) / 2 + offset, image);
+        textX = x + is.cx + m_gap;
+        arrowX = m_rect.left + is.cx + m_gap;
+    }
+    if (!m_text.isEmpty() && m_font && m_showText) {
+        int tw = 0, th = 0;
+        CalcTextSize(&tw, &th);
+        if (image.isNull())
+            textX = m_rect.left + (m_rect.Width() - tw) / 2 + offset - (m_arrow ? 6 : 0);
+        const int y = m_rect.top + (m_rect.Height() - th) / 2 + offset;
+        COLORREF color = m_textColor;
+        if (m_hover)
+            color = m_hoverTextColor;
+        if (m_checked)
+            color = m_checkedTextColor;
+        p->save();
+        p->setFont(*m_font);
+        p->setPen(ToQColor(color & 0xFFFFFF));
+        p->drawText(QRect(textX, y, tw + 1, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+        p->restore();
+        arrowX = textX + tw + m_paddingX;
+    }
+    if (m_arrow) {
+        if (!m_arrowImage.isNull()) {
+            const CSize as = LogicalSize(m_arrowImage);
+            dc->DrawImage(arrowX, m_rect.top + (m_rect.Height() - as.cy) / 2 + offset, m_arrowImage);
+        } else {
+            const int boxL = m_rect.right - GetArrowWidth();
+            const int boxT = m_rect.top + m_rect.Height() / 2 - GetArrowWidth() / 2;
+            const int boxR = m_rect.right, boxB = boxT + GetArrowWidth();
+            QPainterPath tri;
+            tri.moveTo(boxL + 2, boxT + 4);
+            tri.lineTo(boxR - 2, boxT + 4);
+            tri.lineTo((boxL + boxR) / 2.0, boxB - 4);
+            tri.closeSubpath();
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing, true);
+            p->fillPath(tri, QColor(54, 54, 54));
+            p->restore();
+        }
+    }
+}
+
+void CDrawButton::Repaint(int inflate) const
+{
+    if (!m_host)
+        return;
+    CRect rc = m_rect;
+    rc.InflateRect(inflate, inflate);
+    m_host->InvalidateRect(&rc, FALSE);
+}
+
+CWnd* CDrawButton::CommandTarget() const
+{
+    if (m_notify)
+        return m_notify;
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+void CDrawButton::OnMouseEnter()
+{
+    if (m_disabled || m_hover)
+        return;
+    m_hover = TRUE;
+    Repaint(18);
+    if (m_popup && (m_popupFlags & 2) && !(m_popupFlags & 1) && m_checked)
+        ShowPopupBelow();
+}
+
+void CDrawButton::OnMouseLeave()
+{
+    if (m_disabled)
+        return;
+    m_hover = FALSE;
+    m_pressed = FALSE;
+    Repaint(18);
+}
+
+void CDrawButton::OnLButtonDown(CPoint pt)
+{
+    if (!m_visible || m_disabled)
+        return;
+    m_pressed = TRUE;
+    Repaint(2);
+    ShowDropDownMenu(pt);
+    Repaint(2);
+}
+
+void CDrawButton::OnLButtonUp(CPoint)
+{
+    if (!m_visible || m_disabled || !m_pressed)
+        return;
+    m_pressed = FALSE;
+    Repaint(0);
+    if (m_menuId > 0)
+        return;
+    // The host or the target may destroy this button while the command runs: keep what is
+    // needed afterwards first.
+    QPointer<CWnd> popup = m_popup;
+    const bool showPopup = popup && (m_popupFlags & 4);
+    if (CWnd* target = CommandTarget())
+        target->SendMessage(WM_COMMAND, WPARAM(UINT(m_id)), 0);
+    if (showPopup && popup)
+        ShowPopupBelow();
+}
+
+void CDrawButton::ShowPopupBelow()
+{
+    if (!m_popup || !m_host)
+        return;
+    CRect rc = m_rect;
+    m_host->ClientToScreen(&rc);
+    const int w = m_popup->width(), h = m_popup->height();
+    QWidget* parent = m_popup->parentWidget();
+    QPoint topLeft(rc.left + rc.Width() / 2 - w / 2, rc.bottom + 1);
+    if (parent && !m_popup->isWindow())
+        topLeft = parent->mapFromGlobal(topLeft);
+    m_popup->MoveWindow(topLeft.x(), topLeft.y(), w, h, TRUE);
+    m_popup->ShowWindow(SW_SHOW);
+}
+
+void FillRecentFileMenu(CMenu* recent, const QStringList& files)
+{
+    const int count = std::min<int>(int(files.size()), 10);
+    while (recent->GetMenuItemCount() > count)
+        recent->DeleteMenu(UINT(recent->GetMenuItemCount() - 1), MF_BYPOSITION);
+    const int existing = recent->GetMenuItemCount();
+    for (int k = 0; k < count; ++k) {
+        const QString text = QString::asprintf("%d ", k + 1) + files[k];
+        const UINT id = k < 5 ? 33010 + UINT(k) : 34446 + UINT(k - 5);
+        if (k < existing)
+            recent->ModifyMenu(UINT(k), MF_BYPOSITION | MF_STRING, id, text);
+        else
+            recent->AppendMenu(MF_STRING, id, text);
+    }
+}
+
+void CDrawButton::ShowDropDownMenu(CPoint)
+{
+    if (m_menuId <= 0)
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(UINT(m_menuId)))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    CWinApp* app = AfxGetApp();
+    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    if (m_menuId == 577) {
+        QStringList files;
+        if (auto* list = dynamic_cast<IRecentFileList*>(mainWnd))
+            files = list->GetRecentFiles();
+        if (CMenu* recent = popup->GetSubMenu(1))
+            FillRecentFileMenu(recent, files);
+    }
+    for (int id : m_hiddenMenuIds)
+        popup->DeleteMenu(UINT(id), MF_BYCOMMAND);
+    CWnd* anchor = (m_titleBar || m_menuFromMain) && mainWnd ? mainWnd : CommandTarget();
+    if (!anchor || !m_host)
+        return;
+    CRect rc = m_rect;
+    m_host->ClientToScreen(&rc);
+    // The chosen command reaches the anchor as WM_COMMAND; dismissing sends nothing.
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, rc.left, rc.bottom, anchor);
+    m_pressed = FALSE;
+}
+
+void CDrawButton::Enable(BOOL on)
+{
+    m_disabled = !on;
+    if (m_disabled) {
+        m_hover = FALSE;
+        m_pressed = FALSE;
+    }
+    if (m_host)
+        Repaint(2);
+}
+
+void CDrawButton::SetCheck(BOOL on)
+{
+    on = on ? TRUE : FALSE;
+    if (m_noCheck || m_checked == on)
+        return;
+    m_checked = on;
+    if (m_host)
+        Repaint(4);
+}
+
+void CDrawButton::UpdateCmdUI()
+{
+    if (m_separator || m_id <= 0)
+        return;
+    CWnd* target = CommandTarget();
+    if (!target)
+        return;
+    m_cmdUI.m_nID = UINT(m_id);
+    m_cmdUI.DoUpdate(target, FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CDrawButtonGroup::CDrawButtonGroup(CWnd* host, BOOL vertical) : m_vertical(vertical), m_host(host) {}
+CDrawButtonGroup::~CDrawButtonGroup() = default;
+
+void CDrawButtonGroup::Add(CDrawButton* button) { m_items.emplace_back(button); }
+
+void CDrawButtonGroup::Remove(CDrawButton* button)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == button; });
+    if (it != m_items.end()) {
+        it->release();
+        m_items.erase(it);
+    }
+}
+
+CDrawButton* CDrawButtonGroup::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr;
+}
+
+CDrawButton* CDrawButtonGroup::FindById(int id) const
+{
+    for (const auto& b : m_items)
+        if (b->GetId() == id)
+            return b.get();
+    return nullptr;
+}
+
+CDrawButton* CDrawButtonGroup::HitTest(CPoint pt) const
+{
+    for (const auto& b : m_items)
+        if (b->GetRect().PtInRect(pt))
+            return b.get();
+    return nullptr;
+}
+
+void CDrawButtonGroup::SetOrigin(CPoint pt, BOOL relayout)
+{
+    m_origin = pt;
+    if (relayout)
+        Layout();
+}
+
+void CDrawButtonGroup::SetShowText(BOOL on, BOOL relayout)
+{
+    m_showText = on;
+    for (auto& b : m_items)
+        b->SetShowText(on);
+    if (relayout)
+        Layout();
+}
+
+void CDrawButtonGroup::SetItemSize(int w, int h)
+{
+    m_fixedSize = TRUE;
+    m_minW = w;
+    m_minH = h;
+}
+
+void CDrawButtonGroup::SetWrapWidth(int width)
+{
+    m_wrap = TRUE;
+    m_wrapWidth = width;
+}
+
+void CDrawButtonGroup::SetVisible(BOOL on)
+{
+    m_visible = on;
+    for (auto& b : m_items)
+        b->SetVisible(on);
+}
+
+void CDrawButtonGroup::Offset(int dx, int dy)
+{
+    m_origin.Offset(dx, dy);
+    for (auto& b : m_items) {
+        CRect rc = b->GetRect();
+        rc.OffsetRect(dx, dy);
+        b->SetRect(rc);
+    }
+    m_rect.OffsetRect(dx, dy);
+}
+
+void CDrawButtonGroup::Inflate(int dx, int dy)
+{
+    m_origin.Offset(dx, dy);
+    for (auto& b : m_items) {
+        CRect rc = b->GetRect();
+        rc.InflateRect(dx, dy);
+        b->SetRect(rc);
+    }
+    m_rect.InflateRect(dx, dy);
+}
+
+void CDrawButtonGroup::Layout()
+{
+    m_rect.SetRectEmpty();
+    int x = m_origin.x, y = m_origin.y;
+    CRect prev;
+    bool first = true;
+    for (auto& item : m_items) {
+        CRect rc;
+        if (item->IsSeparator()) {
+            int top = y;
+            if (!first)
+                top += (prev.Height() - 24) / 2;
+            rc = CRect(x, top, x + m_separatorWidth, top + 24);
+        } else {
+            int w = 0, h = 0;
+            item->CalcSize(&w, &h, m_showText);
+            if (m_fixedSize) {
+                w = std::max(w, m_minW);
+                h = std::max(h, m_minH);
+            }
+            rc = CRect(x, y, x + w, y + h);
+        }
+        if (m_vertical)
+            y = rc.bottom + m_spacing;
+        else
+            x = rc.right + m_spacing;
+        if (!item->IsSeparator()) {
+            if (!first && rc.Height() < prev.Height())
+                rc.OffsetRect(0, (prev.Height() - rc.Height()) / 2);
+            if (m_wrap && rc.right > m_wrapWidth) {
+                rc.OffsetRect(m_origin.x - rc.left, rc.Height() + m_spacing);
+                x = rc.right + m_spacing;
+                y = rc.top;
+            }
+        }
+        item->SetRect(rc);
+        prev = rc;
+        if (first)
+            m_rect = rc;
+        else
+            m_rect.UnionRect(m_rect, rc);
+        first = false;
+    }
+}
+
+void CDrawButtonGroup::SetRect(const CRect& rc, BOOL recentre)
+{
+    m_rect = rc;
+    if (!recentre)
+        return;
+    const int centre = rc.top + rc.Height() / 2;
+    for (auto& b : m_items) {
+        CRect r = b->GetRect();
+        r.OffsetRect(0, centre - (r.top + r.Height() / 2));
+        b->SetRect(r);
+    }
+}
+
+void CDrawButtonGroup::Draw(CDC* dc)
+{
+    if (!m_visible || !dc->GetPainter())
+        return;
+    QPainter* p = dc->GetPainter();
+    const QRect clip = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
+    for (auto& b : m_items) {
+        if (!b->IsVisible())
+            continue;
+        if (!clip.isEmpty() && !clip.intersects(b->GetRect().ToQt().adjusted(-4, -4, 4, 4)))
+            continue;
+        b->Draw(dc);
+    }
+}
+
+void CDrawButtonGroup::LockUpdate()
+{
+    for (auto& b : m_items)
+        b->LockUpdate();
+}
+
+void CDrawButtonGroup::UnlockUpdate()
+{
+    for (auto& b : m_items)
+        b->UnlockUpdate();
+}
+
+void CDrawButtonGroup::UpdateCmdUI()
+{
+    for (auto& b : m_items)
+        b->UpdateCmdUI();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CDrawButtonTracker::OnMouseMove(CPoint pt)
+{
+    CDrawButton* item = m_hit(pt);
+    if (item == m_hovered)
+        return;
+    if (m_hovered)
+        m_hovered->OnMouseLeave();
+    m_hovered = item;
+    if (m_hovered)
+        m_hovered->OnMouseEnter();
+}
+
+void CDrawButtonTracker::OnMouseLeave()
+{
+    if (m_hovered)
+        m_hovered->OnMouseLeave();
+    m_hovered = nullptr;
+}
+
+CDrawButton* CDrawButtonTracker::OnLButtonDown(CPoint pt)
+{
+    CDrawButton* item = m_hit(pt);
+    if (item)
+        item->OnLButtonDown(pt);
+    return item;
+}
+
+CDrawButton* CDrawButtonTracker::OnLButtonUp(CPoint pt)
+{
+    CDrawButton* item = m_hit(pt);
+    if (item)
+        item->OnLButtonUp(pt);
+    return item;
+}

@@ -1,0 +1,246 @@
+#pragma once
+// Windowless buttons drawn into a host window, and ordered groups of them with a flow layout.
+// A click sends WM_COMMAND with the button's id to its notify window (else the main window).
+
+#include "platform/CmdTarget.h"
+#include "platform/DC.h"
+#include "platform/WinTypes.h"
+#include "platform/Wnd.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CWnd;
+class CDrawButton;
+class CDrawButtonGroup;
+
+// Recent files for the File menu's "Open Recent" pop-up; the main window offers it.
+class IRecentFileList {
+public:
+    virtual ~IRecentFileList() = default;
+    virtual QStringList GetRecentFiles() const = 0;
+};
+
+class CMenu;
+// Fills the recent-file pop-up: "1 path" ... with ids 33010-33014 then 34446-34450, at most ten;
+// surplus items are deleted from the end.
+void FillRecentFileMenu(CMenu* recent, const QStringList& files);
+
+// Update-UI record of one button: Enable and SetCheck reach the button.
+class CDrawButtonCmdUI : public CCmdUI {
+public:
+    explicit CDrawButtonCmdUI(CDrawButton* owner) : m_owner(owner) {}
+    void Enable(BOOL on = TRUE) override;
+    void SetCheck(int check = 1) override;
+    void SetText(const QString&) override {}
+
+private:
+    CDrawButton* m_owner;
+};
+
+constexpr COLORREF kNoColor = 0xFFFFFFFFu;
+
+class CDrawButton {
+public:
+    CDrawButton();
+    virtual ~CDrawButton();
+    CDrawButton(const CDrawButton&) = delete;
+    CDrawButton& operator=(const CDrawButton&) = delete;
+
+    // A null text or tooltip leaves that field as it is. Icon size, font and colours are set
+    // before Create where they matter: the pictures are rendered here, once.
+    virtual BOOL Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
+                        const QString& iconPath, int commandId);
+    BOOL Create(const QString& text, const QString& tooltip, const CRect& rect, CWnd* host, CWnd* notify,
+                const QString& iconPath, int commandId)
+    {
+        return Create(&text, &tooltip, rect, host, notify, iconPath, commandId);
+    }
+    // Renders the first four pages as normal, hover, pressed and disabled pictures; a file that
+    // does not load keeps the pictures as they were.
+    void LoadStateImages(const QString& path, int width, int height);
+
+    virtual CDrawButtonGroup* GetPage() { return nullptr; }
+    virtual void SetRect(const CRect& rc) { m_rect = rc; }
+    void GetRect(CRect* rc) const { *rc = m_rect; }
+    const CRect& GetRect() const { return m_rect; }
+    virtual void Draw(CDC* dc);
+    virtual void CalcSize(int* width, int* height, BOOL withText);
+    virtual void OnLButtonDown(CPoint pt);
+    virtual void OnLButtonUp(CPoint pt);
+    virtual void OnMouseEnter();
+    virtual void OnMouseLeave();
+    void ShowDropDownMenu(CPoint pt);
+    virtual void SetVisible(BOOL on) { m_visible = on; }
+    virtual void LockUpdate() {}
+    virtual void UnlockUpdate() {}
+
+    int GetId() const { return m_id; }
+    void GetTooltip(QString* text) const { *text = m_tooltip; }
+    const QString& GetTooltip() const { return m_tooltip; }
+    const QString& GetText() const { return m_text; }
+    BOOL IsVisible() const { return m_visible; }
+    BOOL IsSeparator() const { return m_separator; }
+    BOOL IsEnabled() const { return !m_disabled; }
+    BOOL IsChecked() const { return m_checked; }
+    BOOL IsHovered() const { return m_hover; }
+    BOOL IsPressed() const { return m_pressed; }
+    int GetMenuId() const { return m_menuId; }
+    void GetIconSize(int* w, int* h) const;
+    void CalcTextSize(int* w, int* h) const;
+    static int GetArrowWidth() { return 12; }
+    CWnd* GetHost() const { return m_host; }
+    CWnd* GetNotifyWindow() const { return m_notify; }
+    CWnd* GetPopup() const { return m_popup; }
+    const QImage& GetStateImage(int state) const { return m_images[state]; } // 0..3
+
+    void SetText(const QString& text) { m_text = text; }
+    void SetTooltip(const QString& text) { m_tooltip = text; }
+    void SetTextColor(COLORREF c) { m_textColor = c; }
+    void SetHoverTextColor(COLORREF c) { m_hoverTextColor = c; }
+    void SetCheckedTextColor(COLORREF c) { m_checkedTextColor = c; }
+    void SetBkColor(COLORREF c) { m_bkColor = c; }
+    void SetHoverBkColor(COLORREF c) { m_hoverBkColor = c; }
+    void SetPressedBkColor(COLORREF c) { m_pressedBkColor = c; }
+    void SetFont(const QFont& font) { m_font = font; }
+    void SetPaddingX(int v) { m_paddingX = v; }
+    void SetPaddingY(int v) { m_paddingY = v; }
+    void SetShowText(BOOL on) { m_showText = on; }
+    void SetSeparator(BOOL on) { m_separator = on; }
+    void SetDropDownArrow(BOOL on) { m_arrow = on; }
+    void SetMenuId(int id) { m_menuId = id; }
+    void SetNotifyWindow(CWnd* wnd) { m_notify = wnd; }
+    void SetPopup(CWnd* popup) { m_popup = popup; }
+    void SetPopupFlags(int flags) { m_popupFlags = flags; }
+    void SetIconSize(int w, int h) { m_iconW = w; m_iconH = h; }
+    void SetNoCheck(BOOL on) { m_noCheck = on; }
+    void SetTitleBarFlag(BOOL on) { m_titleBar = on; }
+    void SetMenuFromMainWindow(BOOL on) { m_menuFromMain = on; }
+    void HideMenuItem(int commandId) { m_hiddenMenuIds.push_back(commandId); }
+
+    void Enable(BOOL on);
+    void SetCheck(BOOL on);
+    // Asks the notify window's (else the main window's) update-UI handlers for this button.
+    void UpdateCmdUI();
+
+protected:
+    // Repaints the rectangle inflated by n on each side in the host window.
+    void Repaint(int inflate) const;
+    CWnd* CommandTarget() const; // notify window, else the main window
+    void ShowPopupBelow();
+    const QImage& CurrentImage() const;
+    std::optional<QFont> m_font;
+
+    CRect m_rect;
+    QImage m_images[4]; // normal, hover, pressed (also checked), disabled
+    QImage m_arrowImage;
+    int m_id = -1;
+    BOOL m_hover = FALSE, m_pressed = FALSE, m_disabled = FALSE, m_checked = FALSE;
+    QPointer<CWnd> m_notify;
+    QPointer<CWnd> m_host;
+    QString m_text, m_tooltip;
+    int m_menuId = -1;
+    BOOL m_separator = FALSE;
+    BOOL m_noCheck = FALSE;
+    std::vector<int> m_hiddenMenuIds;
+    CDrawButtonCmdUI m_cmdUI{this};
+    int m_iconW = 32, m_iconH = 32;
+    COLORREF m_textColor = 0xFF000000u, m_hoverTextColor = 0xFF000000u, m_checkedTextColor = 0xFF000000u;
+    COLORREF m_hoverBkColor = kNoColor, m_bkColor = 0xFFFFFF, m_pressedBkColor = kNoColor;
+    BOOL m_visible = TRUE;
+    int m_paddingX = 4, m_paddingY = 4;
+    int m_gap = 2;
+    BOOL m_showText = TRUE;
+    BOOL m_arrow = FALSE;
+    QPointer<CWnd> m_popup;
+    int m_popupFlags = 4;
+    BOOL m_menuFromMain = TRUE;
+    BOOL m_titleBar = FALSE;
+};
+
+class CDrawButtonGroup {
+public:
+    CDrawButtonGroup(CWnd* host, BOOL vertical);
+    virtual ~CDrawButtonGroup();
+    CDrawButtonGroup(const CDrawButtonGroup&) = delete;
+    CDrawButtonGroup& operator=(const CDrawButtonGroup&) = delete;
+
+    void Add(CDrawButton* button); // takes ownership
+    void Remove(CDrawButton* button); // gives ownership back to the caller
+    CDrawButton* GetAt(int index) const;
+    int GetCount() const { return int(m_items.size()); }
+    CDrawButton* FindById(int id) const;
+    CDrawButton* HitTest(CPoint pt) const; // hidden items included
+    void GetRect(CRect* rc) const { *rc = m_rect; }
+    const CRect& GetRect() const { return m_rect; }
+    CWnd* GetHost() const { return m_host; }
+
+    void SetOrigin(CPoint pt, BOOL relayout = FALSE);
+    CPoint GetOrigin() const { return m_origin; }
+    void SetShowText(BOOL on, BOOL relayout = FALSE);
+    BOOL GetShowText() const { return m_showText; }
+    void SetItemSize(int w, int h);
+    void SetWrapWidth(int width);
+    void SetSpacing(int gap) { m_spacing = gap; }
+    int GetSpacing() const { return m_spacing; }
+    void SetVisible(BOOL on);
+    BOOL IsVisible() const { return m_visible; }
+    void SetSeparatorWidth(int w) { m_separatorWidth = w; }
+    void Offset(int dx, int dy);
+    void Inflate(int dx, int dy);
+
+    virtual void Layout();
+    virtual void SetRect(const CRect& rc, BOOL recentre);
+    virtual void Draw(CDC* dc);
+    virtual void LockUpdate();
+    virtual void UnlockUpdate();
+
+    // Update-UI of every item (the idle pass of the host).
+    void UpdateCmdUI();
+
+protected:
+    std::vector<std::unique_ptr<CDrawButton>> m_items;
+    CPoint m_origin;
+    CRect m_rect;
+    BOOL m_vertical;
+    QPointer<CWnd> m_host;
+    int m_spacing = 16;
+    BOOL m_visible = TRUE;
+    int m_separatorWidth = 4;
+    BOOL m_showText = TRUE;
+    BOOL m_fixedSize = FALSE;
+    int m_minW = 0, m_minH = 0;
+    BOOL m_wrap = FALSE;
+    int m_wrapWidth = 0;
+};
+
+// Host side of the drawn-button protocol: tracks the hovered item of a set of groups and passes
+// mouse input on. Hosts own one and forward their mouse handlers to it.
+class CDrawButtonTracker {
+public:
+    // Hit test over the host's groups; the host supplies it.
+    using HitTestFn = std::function<CDrawButton*(CPoint)>;
+    explicit CDrawButtonTracker(HitTestFn hit) : m_hit(std::move(hit)) {}
+    void OnMouseMove(CPoint pt);
+    void OnMouseLeave();
+    CDrawButton* OnLButtonDown(CPoint pt);
+    CDrawButton* OnLButtonUp(CPoint pt);
+    CDrawButton* Hovered() const { return m_hovered; }
+    void Forget(const CDrawButton* b)
+    {
+        if (m_hovered == b)
+            m_hovered = nullptr;
+    }
+
+private:
+    HitTestFn m_hit;
+    CDrawButton* m_hovered = nullptr;
+};

@@ -1,0 +1,57 @@
+#include "ui/SkinImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// The Part this cache follows asks for one process-wide instance created on first use.
+std::unique_ptr<CSkinImageManager>& TheInstance()
+{
+    static std::unique_ptr<CSkinImageManager> instance;
+    return instance;
+}
+} // namespace
+
+CSkinImageManager* CSkinImageManager::Instance()
+{
+    auto& inst = TheInstance();
+    if (!inst)
+        inst.reset(new CSkinImageManager());
+    return inst.get();
+}
+
+void CSkinImageManager::Release() { TheInstance().reset(); }
+
+bool CSkinImageManager::Exists() { return TheInstance() != nullptr; }
+
+CSkinImageManager::~CSkinImageManager() = default;
+
+void CSkinImageManager::SetSkinFolder(const QString& folder)
+{
+    m_folder = folder;
+    if (!m_folder.isEmpty() && !m_folder.endsWith('/'))
+        m_folder += '/';
+}
+
+const QImage* CSkinImageManager::GetImage(const QString& relativePath)
+{
+    auto it = m_cache.find(relativePath);
+    if (it != m_cache.end())
+        return &it->second;
+    QString rel = relativePath;
+    rel.replace('\\', '/');
+    QImage image(m_folder + rel);
+    ++m_loads;
+    return &m_cache.emplace(relativePath, std::move(image)).first->second;
+}
+
+QString CSkinImageManager::DefaultSkinFolder(const QString& programDir)
+{
+    QDir dir(programDir);
+    if (dir.exists("Skins"))
+        return dir.absoluteFilePath("Skins") + '/';
+    QString shared = QDir::cleanPath(dir.absoluteFilePath("../share/vorelpdf/Skins"));
+    if (QFileInfo(shared).isDir())
+        return shared + '/';
+    return dir.absoluteFilePath("Skins") + '/';
+}

@@ -1,0 +1,73 @@
+#include "ui/controls/HoverButton.h"
+
+#include "platform/Dialog.h"
+#include "ui/controls/SkinIcons.h"
+#include "ui/controls/SkinPaint.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+CBrxEdtHoverButton::CBrxEdtHoverButton(QWidget* parent) : CSkinButton(parent) {}
+
+void CBrxEdtHoverButton::SetBkColors(COLORREF normal, COLORREF hover, COLORREF disabled)
+{
+    m_bkNormal = normal;
+    m_bkHover = hover;
+    m_bkDisabled = disabled;
+    Invalidate();
+}
+
+void CBrxEdtHoverButton::SetTextColors(COLORREF normal, COLORREF hover, COLORREF disabled)
+{
+    m_textNormal = normal;
+    m_textHover = hover;
+    m_textDisabled = disabled;
+    Invalidate();
+}
+
+void CBrxEdtHoverButton::ShowIcon(int flag)
+{
+    m_bShowIcon = flag;
+    Invalidate();
+}
+
+void CBrxEdtHoverButton::OnTimer(UINT_PTR)
+{
+    m_nIconAngle = (m_nIconAngle + 40) % 360;
+    Invalidate(TRUE);
+}
+
+void CBrxEdtHoverButton::DrawControl(QPainter& g, const CRect& rc)
+{
+    const bool enabled = IsWindowEnabled();
+    const bool hover = enabled && IsHovered();
+    const COLORREF frame = enabled ? m_bkNormal : m_bkDisabled;
+    const COLORREF fill = !enabled ? m_bkDisabled : hover ? m_bkHover : m_bkNormal;
+    FillRoundRegion(g, rc, 4, frame);
+    CRect inner = rc;
+    inner.DeflateRect(1, 1);
+    FillRoundRegion(g, inner, 4, fill);
+
+    const QFont font = m_pFont ? *m_pFont : this->font();
+    g.setFont(font);
+    g.setPen(ToQColor(!enabled ? m_textDisabled : hover ? m_textHover : m_textNormal));
+    const QString text = GetWindowText();
+    g.drawText(rc.ToQt(), Qt::AlignCenter | Qt::TextSingleLine, text);
+
+    if (m_bShowIcon && !m_strIconPath.isEmpty()) {
+        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const int left = (rc.Width() - textWidth) / 2 - 32;
+        const int top = (rc.Height() - 24) / 2;
+        DrawSkinIcon(g, CRect(left, top, left + 24, top + 24), m_strIconPath, 0, -m_nIconAngle);
+    }
+}
+
+void DoDataExchangeOkCancel(CDialog* dialog, CBrxEdtHoverButton** ok, CBrxEdtHoverButton** cancel)
+{
+    if (!dialog)
+        return;
+    if (ok)
+        *ok = dialog->GetDlgItemAs<CBrxEdtHoverButton>(IDOK);
+    if (cancel)
+        *cancel = dialog->GetDlgItemAs<CBrxEdtHoverButton>(IDCANCEL);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Push button with its own colours for the normal, hovered and disabled states and an optional
+// icon that spins while its owner runs a timer on it.
+
+#include "ui/controls/SkinButton.h"
+
+class CBrxEdtHoverButton : public CSkinButton {
+    Q_OBJECT
+public:
+    explicit CBrxEdtHoverButton(QWidget* parent = nullptr);
+
+    void SetBkColors(COLORREF normal, COLORREF hover, COLORREF disabled);
+    void SetTextColors(COLORREF normal, COLORREF hover, COLORREF disabled);
+    void ShowIcon(int flag);
+
+    QString m_strIconPath;
+    const QFont* m_pFont = nullptr; // not owned; null uses the button's font
+    int m_nIconAngle = 0;
+
+protected:
+    void DrawControl(QPainter& g, const CRect& rc) override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    COLORREF m_bkNormal = RGB(255, 255, 255);
+    COLORREF m_bkHover = RGB(255, 255, 255);
+    COLORREF m_bkDisabled = RGB(0, 0, 0);
+    COLORREF m_textNormal = RGB(255, 255, 255);
+    COLORREF m_textHover = RGB(255, 255, 255);
+    COLORREF m_textDisabled = RGB(0, 0, 0);
+    int m_bShowIcon = 0;
+};
+
+class CDialog;
+
+// Binds a dialog's OK and Cancel template buttons (made as CBrxEdtHoverButton) to its members;
+// a button of another class leaves its member null.
+void DoDataExchangeOkCancel(CDialog* dialog, CBrxEdtHoverButton** ok, CBrxEdtHoverButton** cancel);

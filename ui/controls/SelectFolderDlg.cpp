@@ -1,0 +1,43 @@
+#include "ui/controls/SelectFolderDlg.h"
+
+#include "app/Language.h"
+#include "ui/controls/ControlText.h"
+
+#include <QFileDialog>
+
+CSelectFolderDlg::CSelectFolderDlg(CWnd* parent) : CDialogEx(IDD, parent)
+{
+    OnControlNotify(IDC_BROWSE, BN_CLICKED, [this] { Browse(); });
+}
+
+BOOL CSelectFolderDlg::OnInitDialog()
+{
+    TranslateDialog("VorelPDF", this, IDD);
+    if (!m_strInitFolder.isEmpty())
+        SetDlgItemText(IDC_FOLDER, m_strInitFolder);
+    return TRUE;
+}
+
+QString CSelectFolderDlg::BrowseForFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
+}
+
+void CSelectFolderDlg::Browse()
+{
+    const QString chosen = BrowseForFolder(ControlText(128), GetDlgItemText(IDC_FOLDER));
+    SetDlgItemText(IDC_FOLDER, chosen);
+}
+
+QString CSelectFolderDlg::WithTrailingSeparator(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+void CSelectFolderDlg::OnOK()
+{
+    m_strFolder = WithTrailingSeparator(GetDlgItemText(IDC_FOLDER));
+    EndDialog(IDOK);
+}

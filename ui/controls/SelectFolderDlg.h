@@ -1,0 +1,28 @@
+#pragma once
+// Asks for a destination folder: an edit box that can be typed into and a browse button. After
+// IDOK m_strFolder holds the folder with a trailing separator (or nothing when left empty).
+
+#include "platform/Dialog.h"
+
+class CSelectFolderDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 380;
+    enum { IDC_PROMPT = 1269, IDC_FOLDER = 1077, IDC_BROWSE = 1027 };
+
+    explicit CSelectFolderDlg(CWnd* parent = nullptr);
+
+    QString m_strInitFolder;
+    QString m_strFolder;
+
+    // The folder a user typed, with a trailing separator when it has none.
+    static QString WithTrailingSeparator(const QString& folder);
+    // Opens the browser and puts its answer (empty when cancelled) into the edit box.
+    void Browse();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    // The system folder browser; an empty result means cancelled.
+    virtual QString BrowseForFolder(const QString& title, const QString& start);
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Shapes shared by the skinned controls and floating panes: the rounded rectangle with optional
+// fill, outline and dash, the six-pixel soft shadow round popups, and the capsule of the slider.
+
+#include "platform/WinTypes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRgb>
+
+// Rounded rectangle whose corner radii follow the box size: rx = width / scale / 2 and
+// ry = height / scale / 2, both the smaller when they differ by more than 10.
+void DrawRoundRect(QPainter& g, float x, float y, float width, float height, float scale, QRgb outlineColor,
+                   float outlineWidth, int drawOutline, int dashed, int fill, QRgb fillColor);
+
+// The path DrawRoundRect fills and strokes.
+QPainterPath RoundRectPath(float x, float y, float width, float height, float scale);
+
+// Soft shadow in the band between outer and inner (six pixels wide), alpha 45 greys.
+void DrawPopupShadow(QPainter& g, const CRect& outer, const CRect& inner);
+
+// Fills the rounded-rectangle region of rc (corner ellipse of cornerSize) anti-aliased.
+void FillRoundRegion(QPainter& g, const CRect& rc, int cornerSize, COLORREF color);
+// Outlines rc as a rounded rectangle (corner ellipse of cornerSize) with a pen of the given width.
+void StrokeRoundRect(QPainter& g, const CRect& rc, int cornerSize, COLORREF color, qreal penWidth = 1.0);
+
+// Capsule of the slider track: half circles of diameter h at (left + h / 4) and at right.
+QPainterPath CapsulePath(const QRectF& rc);
