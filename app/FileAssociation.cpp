@@ -13,7 +13,7 @@
 
 namespace {
 
-// Quoting of the desktop entry specification for an Exec argument.
+// Quoting rules of desktop entries for an Exec argument.
 QString QuoteExecArg(const QString& arg)
 {
     QString quoted;

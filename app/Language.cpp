@@ -330,8 +330,10 @@ BOOL LoadLanguage(int id)
     if (!tree) {
         // Built-in texts for this run; the user's choice stays saved for when the file returns.
         if (QFile::exists(path))
-            qWarning("language file %s is damaged; using the built-in texts", qPrintable(path));
-        st.currentId = 0;
+            qWarning("language file %s is damaged; it is not used", qPrintable(path));
+        // The texts in use stay: the built-in ones, or a language loaded before.
+        if (!st.tree)
+            st.currentId = 0;
         return FALSE;
     }
     FreeLanguageXml();

@@ -1,7 +1,17 @@
 #include "docview/DocDialogs.h"
 
 #include "app/Language.h"
+#include "platform/WinApp.h"
+#include "ui/PdfIcon.h"
+#include "ui/SkinImage.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/OverlayWnd.h"
+
 #include "docview/PendingSecurity.h"
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr UINT kIdPasswordDlg = 323;
@@ -47,17 +57,130 @@ CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(kIdOpen
 CBrxEdt_SavePromptDlg::CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* parent)
     : CDialogEx(kIdSavePromptDlg, parent), m_documentName(documentName)
 {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    m_messageFont = QFont(QStringLiteral("Segoe UI"));
+    m_messageFont.setStyleHint(QFont::SansSerif);
+    m_messageFont.setPixelSize(22);
+    m_messageFont.setBold(true);
+}
+
+CBrxEdt_SavePromptDlg::~CBrxEdt_SavePromptDlg() { DestroyOverlay(); }
+
+CWnd* CBrxEdt_SavePromptDlg::CreateControl(const DialogControlTemplate& item)
+{
+    CBrxEdtHoverButton** slot = item.id == IDOK       ? &m_saveButton
+                                : item.id == IDNO     ? &m_noButton
+                                : item.id == IDCANCEL ? &m_cancelButton
+                                                      : nullptr;
+    if (!slot)
+        return CDialogEx::CreateControl(item);
+    *slot = new CBrxEdtHoverButton(this);
+    return *slot;
 }
 
 BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
 {
+    CWinApp* app = AfxGetApp();
+    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    if (!m_overlay && mainWnd && mainWnd->isVisible()) {
+        m_overlay = new CBrxEdtOverlayWnd;
+        if (!m_overlay->Create(mainWnd))
+            DestroyOverlay();
+    }
+
+    // The name is an argument of the message, never part of its format.
     QString text = LoadLangString(34134);
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, m_documentName);
     SetDlgItemText(kIdMessage, text);
-    if (CWnd* icon = GetDlgItem(kIdIcon))
-        icon->ShowWindow(SW_HIDE);
+    if (CWnd* message = GetDlgItem(kIdMessage)) {
+        message->setFont(m_messageFont);
+        if (QLabel* label = message->findChild<QLabel*>())
+            label->setWordWrap(true);
+    }
+
+    for (CBrxEdtHoverButton* b : {m_saveButton, m_noButton}) {
+        if (!b)
+            continue;
+        b->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        b->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+    }
+    if (m_cancelButton) {
+        m_cancelButton->SetBkColors(RGB(247, 247, 247), RGB(234, 234, 234), RGB(234, 234, 234));
+        m_cancelButton->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
+        const QString path = QDir(CSkinImageManager::Instance()->GetSkinFolder()).filePath("SavePromptIcon.pdf");
+        QImage hover, pressed, disabled;
+        LoadPdfStateIcons(path, iconSlot->width(), iconSlot->height(), &m_icon, &hover, &pressed, &disabled);
+        iconSlot->ShowWindow(SW_HIDE);
+    }
     CCmdTarget::OnCommand(IDNO, [this] { EndDialog(IDNO); });
     return TRUE;
+}
+
+CRect CBrxEdt_SavePromptDlg::GetCloseRect() const
+{
+    const QRect c = rect();
+    return CRect(c.right() + 1 - 52, c.top() + 12, c.right() + 1 - 20, c.top() + 44);
+}
+
+void CBrxEdt_SavePromptDlg::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 240));
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_icon.isNull()) {
+        const QRect slot = iconSlot->geometry();
+        painter.drawImage(slot.center() - QPoint(m_icon.width() / 2, m_icon.height() / 2), m_icon);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    const CRect close = GetCloseRect();
+    if (m_closeHover) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 98, 98));
+        painter.drawRoundedRect(close.ToQtF(), 3, 3);
+    }
+    CRect cross = close;
+    cross.DeflateRect(8, 8);
+    painter.setPen(QPen(m_closeHover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2));
+    painter.drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
+    painter.drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+}
+
+void CBrxEdt_SavePromptDlg::OnSize(UINT, int cx, int cy)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, cx, cy), 5, 5);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void CBrxEdt_SavePromptDlg::OnLButtonDown(UINT, CPoint pt) { m_closePressed = GetCloseRect().PtInRect(pt); }
+
+void CBrxEdt_SavePromptDlg::OnLButtonUp(UINT, CPoint pt)
+{
+    const bool pressed = m_closePressed;
+    m_closePressed = false;
+    if (pressed && GetCloseRect().PtInRect(pt))
+        EndDialog(IDCANCEL);
+}
+
+void CBrxEdt_SavePromptDlg::OnMouseMove(UINT, CPoint pt)
+{
+    const bool hover = GetCloseRect().PtInRect(pt);
+    if (hover != m_closeHover) {
+        m_closeHover = hover;
+        const CRect close = GetCloseRect();
+        InvalidateRect(&close);
+    }
+}
+
+void CBrxEdt_SavePromptDlg::OnDestroy() { DestroyOverlay(); }
+
+void CBrxEdt_SavePromptDlg::DestroyOverlay()
+{
+    delete m_overlay;
+    m_overlay = nullptr;
 }

@@ -3,6 +3,9 @@
 
 #include "platform/Dialog.h"
 
+#include <QFont>
+#include <QImage>
+
 // Asks for the open password of a file (mode 0) or the permission password of a document (mode 1).
 class CUnlockPwdDlg : public CDialogEx {
     Q_OBJECT
@@ -31,15 +34,40 @@ public:
     explicit CBrxEdt_OpenPDFErroDlg(CWnd* parent = nullptr);
 };
 
-// Asks whether a changed document is saved before it closes: IDOK save, IDNO discard, IDCANCEL keep it open.
+class CBrxEdtHoverButton;
+class CBrxEdtOverlayWnd;
+
+// Asks whether a changed document is saved before it closes: IDOK save, IDNO discard, IDCANCEL keep it open
+// (also the drawn close cross and Esc). The main window is dimmed while it is up.
 class CBrxEdt_SavePromptDlg : public CDialogEx {
     Q_OBJECT
 public:
     CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* parent = nullptr);
+    ~CBrxEdt_SavePromptDlg() override;
+
+    // The drawn close cross in client coordinates (valid once painted or sized).
+    CRect GetCloseRect() const;
 
 protected:
     BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
+    void OnDestroy() override;
 
 private:
+    void DestroyOverlay();
+
+    CBrxEdtHoverButton* m_saveButton = nullptr;
+    CBrxEdtHoverButton* m_noButton = nullptr;
+    CBrxEdtHoverButton* m_cancelButton = nullptr;
+    QImage m_icon;
     QString m_documentName;
+    QFont m_messageFont;
+    bool m_closePressed = false;
+    bool m_closeHover = false;
+    CBrxEdtOverlayWnd* m_overlay = nullptr;
 };

@@ -26,14 +26,32 @@ bool ApplySecurity(IPdfEngineCreator* creator, const CPendingSecurity& security)
     return ok != 0;
 }
 
+// Reads the written file back: a writer that reported success over content it could not read (a source file
+// damaged under the program, say) must not replace the user's file.
+bool ReadsBackWhole(const QString& path, const QString& password, int expectedPages)
+{
+    EngineDocumentRef check(PDSDK_NewDocument());
+    if (!check)
+        return false;
+    QByteArray utf8 = password.toUtf8();
+    check->SetPassword(utf8);
+    WipeSecret(utf8);
+    return check->Load(path, 0) == kPdfLoadOk && check->GetPageCount() == expectedPages;
+}
+
 } // namespace
 
-WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& security, const QString& target,
-                              CTransferCallback* progress)
+WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& security, const QString& password,
+                              const QString& target, CTransferCallback* progress)
 {
     QString engineError;
     WriteResult result = WriteBesideThenReplace(target, [&](const QString& temp) {
         EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
+        // A document without pages has lost its content (its file was damaged under it): nothing worth a file.
+        if (doc && doc->GetPageCount() <= 0) {
+            engineError = QStringLiteral("The document has no readable pages left to save.");
+            return WriteOutcome::Failed;
+        }
         if (!doc || !creator || !creator->Begin(doc, 12)) {
             engineError = QStringLiteral("The document could not be prepared for writing.");
             return WriteOutcome::Failed;
@@ -52,6 +70,17 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
             engineError = creator->GetLastError();
             if (engineError.isEmpty())
                 engineError = QStringLiteral("The document could not be written.");
+            return WriteOutcome::Failed;
+        }
+        QString newPassword = password;
+        if (security.Action == CPendingSecurity::ActionRemove)
+            newPassword.clear();
+        else if (security.Action == CPendingSecurity::ActionProtect)
+            newPassword = security.OpenPwdChanged ? security.OpenPassword : QString();
+        const bool whole = ReadsBackWhole(temp, newPassword, doc->GetPageCount());
+        WipeSecret(newPassword);
+        if (!whole) {
+            engineError = QStringLiteral("The written file could not be read back complete.");
             return WriteOutcome::Failed;
         }
         return WriteOutcome::Written;

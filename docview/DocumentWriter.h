@@ -8,5 +8,7 @@ class IPdfEngineDocument;
 class CPendingSecurity;
 class CTransferCallback;
 
-WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& security, const QString& target,
-                              CTransferCallback* progress);
+// The new file must read back with as many pages as the document has (with the password the file will need,
+// `password` when the security stays as it is) before it replaces the target.
+WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& security, const QString& password,
+                              const QString& target, CTransferCallback* progress);

@@ -6,6 +6,9 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"
+#include "ui/controls/BrxEdtEdit.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/HoverButton.h"
 
 #include <QPainter>
 
@@ -17,7 +20,53 @@ constexpr QColor kBackground(245, 248, 250);
 
 CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view) {}
 
+CFindTextDlg::~CFindTextDlg()
+{
+    // The skinned edit must lose the focus while it is whole: its line edit reports focus loss to it.
+    if (QWidget* focus = focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+}
+
 BOOL CFindTextDlg::Create() { return CDialog::Create(kTemplateId, m_view); }
+
+CWnd* CFindTextDlg::CreateControl(const DialogControlTemplate& item)
+{
+    switch (int(item.id)) {
+    case kEdit:
+        return new CBrxEdtEdit(this);
+    case kMatchCase:
+    case kWholeWord: {
+        // Square boxes outside any group: each toggles by itself.
+        auto* box = new CBrxEdtRadioButton(this);
+        box->m_crBack = RGB(245, 248, 250);
+        return box;
+    }
+    case kNext:
+    case kPrevious: {
+        auto* button = new CBrxEdtHoverButton(this);
+        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+        return button;
+    }
+    default:
+        return CDialog::CreateControl(item);
+    }
+}
+
+bool CFindTextDlg::IsChecked(int id) const
+{
+    if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
+        return box->GetCheck() == 1;
+    return IsDlgButtonChecked(id) == BST_CHECKED;
+}
+
+void CFindTextDlg::SetChecked(int id, bool on)
+{
+    if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
+        box->SetCheck(on ? 1 : 0);
+    else
+        CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
+}
 
 BOOL CFindTextDlg::OnInitDialog()
 {
@@ -30,8 +79,8 @@ BOOL CFindTextDlg::OnInitDialog()
     title.setBold(true);
     if (CWnd* t = GetDlgItem(kTitle))
         t->setFont(title);
-    CheckDlgButton(kMatchCase, BST_UNCHECKED);
-    CheckDlgButton(kWholeWord, BST_UNCHECKED);
+    SetChecked(kMatchCase, false);
+    SetChecked(kWholeWord, false);
     for (int id : {kNext, kPrevious})
         if (CWnd* b = GetDlgItem(id))
             b->EnableWindow(FALSE);
@@ -52,8 +101,8 @@ void CFindTextDlg::SetSearchText(const QString& text)
 
 void CFindTextDlg::SetOptions(bool matchCase, bool wholeWord)
 {
-    CheckDlgButton(kMatchCase, matchCase ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kWholeWord, wholeWord ? BST_CHECKED : BST_UNCHECKED);
+    SetChecked(kMatchCase, matchCase);
+    SetChecked(kWholeWord, wholeWord);
     OnOptionChanged();
 }
 
@@ -68,8 +117,8 @@ void CFindTextDlg::OnTextChanged()
 
 void CFindTextDlg::OnOptionChanged()
 {
-    const bool matchCase = IsDlgButtonChecked(kMatchCase) == BST_CHECKED;
-    const bool wholeWord = IsDlgButtonChecked(kWholeWord) == BST_CHECKED;
+    const bool matchCase = IsChecked(kMatchCase);
+    const bool wholeWord = IsChecked(kWholeWord);
     if (matchCase != m_matchCase || wholeWord != m_wholeWord)
         m_restart = true;
     m_matchCase = matchCase;

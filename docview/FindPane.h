@@ -24,6 +24,7 @@ public:
     };
 
     explicit CFindTextDlg(CBrxEdt_PDFView* view);
+    ~CFindTextDlg() override;
     BOOL Create();
 
     // Where the next step starts (zero-based page); set every time the view shows the pane.
@@ -47,6 +48,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnOK() override { OnNextClicked(); }
     void OnCancel() override { Close(); }
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
 
 private:
     void OnNextClicked();
@@ -56,6 +58,8 @@ private:
     void Close();
     bool Step(int direction);
     int Flags() const;
+    bool IsChecked(int id) const;
+    void SetChecked(int id, bool on);
     CRect CloseButtonRect() const;
     // Lets go of the engine objects of a page searched without match that is not on screen.
     void ReleaseSearchedPage(int index);

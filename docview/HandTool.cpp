@@ -81,7 +81,11 @@ int CHandTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CHandTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    if (m_delegate && IsOverText(page, pt))
+    if (!IsOverText(page, pt))
+        return 0;
+    if (!m_delegate && m_host)
+        m_delegate = m_host->FindToolByName("SelectText");
+    if (m_delegate)
         m_delegate->OnLButtonDblClk(page, flags, pt);
     return 0;
 }
@@ -130,7 +134,13 @@ int CHandTool::OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint p
 
 int CHandTool::IsCapturing() { return m_delegate ? m_delegate->IsCapturing() : (m_panning ? 1 : 0); }
 
-int CHandTool::Copy(CBrxEdtPage* page) { return m_delegate ? m_delegate->Copy(page) : 0; }
+int CHandTool::Copy(CBrxEdtPage* page)
+{
+    // Text selected while this tool is current (a drag over text, Select All) is the select-text
+    // tool's to copy.
+    IPDFTool* text = m_delegate ? m_delegate : (m_host ? m_host->FindToolByName("SelectText") : nullptr);
+    return text ? text->Copy(page) : 0;
+}
 
 int CHandTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
 {

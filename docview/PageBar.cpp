@@ -6,8 +6,10 @@
 #include "docview/PdfView.h"
 #include "frame/ToolBoxes.h"
 #include "frame/ToolButton.h"
+#include "frame/ZoomButtons.h"
 #include "platform/DC.h"
 #include "platform/WinApp.h"
+#include "ui/SkinImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -100,11 +102,14 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         if (row.command == kGoToPage) {
             button = new CPageNumberBox();
             button->SetFont(font);
+        } else if (row.command == kZoomTo) {
+            button = new CZoomPercentBox();
         } else {
             button = new CToolButton();
         }
         const QString tooltip = row.tooltip ? LoadLangString("VorelPDF", UINT(row.tooltip)) : QString();
-        CWnd* target = row.command == kPin ? static_cast<CWnd*>(this) : CommandTarget();
+        // The pin and the zoom presets stay here: the presets share their ids with annotation tools.
+        CWnd* target = row.command == kPin || row.command == kZoomTo ? static_cast<CWnd*>(this) : CommandTarget();
         const bool separator = row.command == kSeparator;
         button->SetSeparator(separator);
         button->SetIconSize(20, 20);
@@ -112,7 +117,8 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         QString text;
         if (row.command == kZoomTo)
             text = QStringLiteral("100%");
-        const QString icon = row.icon ? QString::fromLatin1(row.icon) : QString();
+        const QString icon =
+            row.icon ? CSkinImageManager::Instance()->GetSkinFolder() + QString::fromLatin1(row.icon) : QString();
         button->Create(&text, &tooltip, CRect(), this, target, separator ? QString() : icon, row.command);
         if (!separator && row.icon && button->GetStateImage(0).isNull())
             button->SetText(FallbackText(row.command));
@@ -120,9 +126,11 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         if (row.command == kZoomMode) {
             button->SetMenuId(346);
             button->SetDropDownArrow(TRUE);
+            button->SetMenuFromMainWindow(FALSE);
         } else if (row.command == kZoomTo) {
             button->SetMenuId(515);
             button->SetDropDownArrow(TRUE);
+            button->SetMenuFromMainWindow(FALSE);
         }
         m_group->Add(button);
     }
@@ -261,13 +269,6 @@ void CViewNavBar::OnLButtonDown(UINT flags, CPoint pt)
 {
     CDrawButton* b = m_group->HitTest(pt);
     if (b && b != m_checkedTool) {
-        if (b->GetId() == kZoomTo) {
-            // Mark the preset equal to the current zoom in the drop-down menu.
-            const double zoom = m_view->GetZoom();
-            for (int i = 0; i < 21; ++i)
-                if (std::abs(ZoomPresetTable[i] - zoom) < 1e-6)
-                    b->SetText(QStringLiteral("%1%").arg(int(zoom * 100)));
-        }
         b->OnLButtonDown(pt);
     }
 }
@@ -290,6 +291,15 @@ void CViewNavBar::OnLButtonUp(UINT flags, CPoint pt)
         else
             m_view->SetPageLayout(3, 2);
         return;
+    }
+    if (b->GetId() == kZoomTo) {
+        // The menu marks the preset that equals the zoom exactly, and none otherwise.
+        int current = 0;
+        const double zoom = m_view->GetZoom();
+        for (int i = 0; i < 21; ++i)
+            if (std::abs(ZoomPresetTable[i] - zoom) < 1e-6)
+                current = int(kFirstZoomPreset) + i;
+        static_cast<CZoomPercentBox*>(b)->SetCurrentId(current);
     }
     b->OnLButtonUp(pt);
     if (b->GetId() == kHand || b->GetId() == kSelectText) {

@@ -7,6 +7,7 @@
 #include "engine/PdfEngineViewer.h"
 #include "platform/Wnd.h"
 
+#include <QImage>
 #include <QRegion>
 
 #include <memory>
@@ -152,6 +153,7 @@ private:
     CRect m_feedbackRect;
     int m_feedbackWidth = 1;
     COLORREF m_feedbackColour = 0;
+    QImage m_backBuffer;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
     bool m_shutDown = false;

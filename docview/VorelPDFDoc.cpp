@@ -1,17 +1,12 @@
 #include "docview/VorelPDFDoc.h"
 
 #include "docview/DocAppLink.h"
-#include "docview/DocNotify.h"
-#include "docview/DocumentWriter.h"
 #include "docview/NewDocumentName.h"
-#include "docview/PageUndoItems.h"
 #include "docview/PdfView.h"
-#include "docview/SaveProgress.h"
 #include "docview/SelItem.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfPermissions.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,12 +21,6 @@ QString ObjectOwner(const ISelItem* item)
     QString name;
     item->GetOwnerName(name);
     return name;
-}
-
-QByteArray ModDateText()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toLatin1();
 }
 
 } // namespace
@@ -200,153 +189,6 @@ void CVorelPDFDoc::NotifyTitleChanged()
 
 void CVorelPDFDoc::AddToRecentFiles(const QString& path) { docapp::AddRecentFile(path); }
 
-// ---- page operations ----
-
-int CVorelPDFDoc::DeletePages(int index, int count)
-{
-    if (!m_engine || count <= 0)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    auto item = std::make_unique<CDeletePagesUndo>(this, index, count);
-    item->CapturePages();
-    docnotify::BeforeDeletePages(this, index, count);
-    const int ok = organizer->DeletePages(index, count);
-    organizer.reset();
-    docnotify::AfterDeletePages(this, index, count);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    return 1;
-}
-
-int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
-{
-    if (!m_engine || pages.empty())
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    const int count = int(pages.size());
-    auto item = std::make_unique<CInsertPagesUndo>(this, index, count);
-    docnotify::BeforeInsertPages(this, index, count);
-    const int ok = organizer->InsertPages(index, source, pages.data(), count);
-    organizer.reset();
-    docnotify::AfterInsertPages(this, index, count);
-    if (ok) {
-        item->CapturePages();
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    }
-    return 1;
-}
-
-int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages)
-{
-    if (!m_engine || pages.empty())
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    const int count = int(pages.size());
-    auto item = std::make_unique<CReplacePagesUndo>(this, index, count);
-    item->CapturePages();
-    docnotify::BeforeReplacePages(this, index, source, pages);
-    const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
-    organizer.reset();
-    docnotify::AfterReplacePages(this, index, source, pages);
-    if (ok) {
-        item->CaptureNewPages();
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    }
-    return 1;
-}
-
-int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
-{
-    if (!m_engine || pages.empty())
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    docnotify::BeforeMovePages(this, destination, pages);
-    // The listed pages move as a list: repeating a move of "the first listed index" would move the wrong pages
-    // for scattered lists and backward moves.
-    const int ok = organizer->MovePages(destination, pages.data(), int(pages.size()));
-    organizer.reset();
-    docnotify::AfterMovePages(this, destination, pages);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
-    return 1;
-}
-
-int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    if (pages.empty())
-        return 1;
-    docnotify::BeforeExtractPages(this, pages, target);
-    organizer->ExtractPages(pages.data(), int(pages.size()), target);
-    organizer.reset();
-    docnotify::AfterExtractPages(this, pages, target);
-    return 1;
-}
-
-int CVorelPDFDoc::RotatePage(int page, int rotation)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    auto item = std::make_unique<CPagePropertyUndo>(this, page, rotation);
-    // Read from the engine page itself: a document without a page view must rotate too.
-    EngineRef<IPdfEnginePage> enginePage(m_engine->GetPage(page));
-    item->SetOldRotation(enginePage ? enginePage->GetRotation() : 0);
-    enginePage.reset();
-    docnotify::BeforeRotatePage(this, page, rotation);
-    const int ok = organizer->SetRotation(page, rotation);
-    organizer.reset();
-    docnotify::AfterRotatePage(this, page, rotation);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    return 1;
-}
-
-int CVorelPDFDoc::SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    docnotify::BeforeSetPageBoxes(this, page, firstBox, cropBox);
-    if (firstBox)
-        organizer->SetFirstBox(page, *firstBox);
-    if (cropBox)
-        organizer->SetCropBox(page, *cropBox);
-    organizer.reset();
-    docnotify::AfterSetPageBoxes(this, page, firstBox, cropBox);
-    return 1;
-}
-
-int CVorelPDFDoc::ApplyPagePair(int a, int b)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    // The engine's organiser has no pair operation; the notices keep their order for observers.
-    docnotify::BeforePagePair(this, a, b);
-    organizer.reset();
-    docnotify::AfterPagePair(this, a, b);
-    return 1;
-}
-
 // ---- selection ----
 
 void CVorelPDFDoc::SetCachedObject(const ISelItem* item)
@@ -498,99 +340,4 @@ int CVorelPDFDoc::PromptPermissionPassword()
     if (accepted)
         m_ownerAccess = 1;
     return m_ownerAccess;
-}
-
-// ---- saving ----
-
-int CVorelPDFDoc::Save()
-{
-    if (!m_engine)
-        return 0;
-    QString target = m_pathName;
-    if (m_createdInMemory) {
-        if (m_saveTarget.isEmpty()) {
-            QString chosen;
-            if (!m_prompts || !m_prompts->AskSaveTarget(m_title, &chosen) || chosen.isEmpty())
-                return 0;
-            m_saveTarget = chosen;
-        }
-        target = m_saveTarget;
-    }
-    return SaveTo(target, m_createdInMemory ? SaveKind::NewFile : SaveKind::InPlace);
-}
-
-int CVorelPDFDoc::SaveAs()
-{
-    if (!m_engine)
-        return 0;
-    QString chosen;
-    if (!m_prompts || !m_prompts->AskSaveTarget(m_title, &chosen) || chosen.isEmpty())
-        return 0;
-    return SaveTo(chosen, SaveKind::NewFile);
-}
-
-int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
-{
-    m_engine->SetModDate(ModDateText().constData());
-    docapp::NotifyBeforeSave(this);
-
-    std::unique_ptr<ISaveProgressView> progressView = m_prompts ? m_prompts->BeginSaveProgress() : nullptr;
-    CSaveProgress progress(progressView.get());
-    const WriteResult written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, target, &progress);
-    progressView.reset();
-
-    if (written.outcome == WriteOutcome::Cancelled)
-        return 0;
-    if (written.outcome == WriteOutcome::Failed) {
-        if (m_prompts)
-            m_prompts->ShowSaveFailed(target, written.error);
-        return 0;
-    }
-
-    // The file now carries the security change: later saves keep it, so the passwords can go.
-    if (m_pendingSecurity.Action == CPendingSecurity::ActionRemove) {
-        WipeSecret(m_password);
-    } else if (m_pendingSecurity.Action == CPendingSecurity::ActionProtect) {
-        if (m_pendingSecurity.OpenPwdChanged)
-            m_password = m_pendingSecurity.OpenPassword;
-        if (m_pendingSecurity.PermPwdChanged)
-            m_password = m_pendingSecurity.PermPassword;
-    }
-
-    const QString absolute = QFileInfo(target).absoluteFilePath();
-    if (!RebindTo(absolute))
-        return 0;
-    if (m_pendingSecurity.Action != CPendingSecurity::ActionNone)
-        m_pendingSecurity.Clear();
-
-    const bool newFile = kind == SaveKind::NewFile || absolute != m_pathName;
-    m_createdInMemory = false;
-    m_saveTarget.clear();
-    m_pathName = absolute;
-    if (newFile) {
-        m_title = QFileInfo(absolute).completeBaseName();
-        AddToRecentFiles(absolute);
-        for (CVorelPDFView* view : m_views)
-            view->Reload();
-    }
-    docapp::NotifyAfterSave(this);
-    m_modified = 1; // always refresh the tab title, also when the flag was already clear
-    SetModified(0);
-    return 1;
-}
-
-bool CVorelPDFDoc::RebindTo(const QString& path)
-{
-    m_engine->Close(1);
-    QByteArray utf8 = m_password.toUtf8();
-    m_engine->SetPassword(utf8);
-    WipeSecret(utf8);
-    const int status = m_engine->Load(path, 1);
-    if (status == kPdfLoadOk) {
-        m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
-        return true;
-    }
-    if (m_prompts)
-        m_prompts->ShowSaveFailed(path, QStringLiteral("The saved file could not be opened again."));
-    return false;
 }

@@ -193,7 +193,8 @@ void CDocTabBar::Layout()
         m_nextX = tab->GetRect().right + 2;
     }
     if (shown < n) {
-        m_moreRect = CRect(m_nextX, m_top + (m_tabHeight - 24) / 2, m_nextX + kMoreWidth, m_top + (m_tabHeight + 24) / 2);
+        m_moreRect =
+            CRect(m_nextX, m_top + (m_tabHeight - 24) / 2, m_nextX + kMoreWidth, m_top + (m_tabHeight + 24) / 2);
         m_nextX = m_moreRect.right + 2;
     }
     if (m_addButton) {
@@ -307,7 +308,9 @@ void CDocTabBar::CloseTab(int index, bool fromMenu)
     if (!tab)
         return;
     CChildFrame* child = tab->GetChild();
+    m_closing = child;
     tab->Close();
+    m_closing = nullptr;
     // The child's close handler set the flag to 1 before refusing or closing; its destroy
     // handler set it back to 0. So 1 now means the user kept the document.
     index = -1;

@@ -95,8 +95,10 @@ public:
     void EnsureVisible(int index);
     // The menu of tabs that do not fit; chooses one like a click on it.
     void ShowOverflowMenu();
-    // Removes a tab whose child frame is gone (the frame destroys windows on its own close).
+    // Removes the tab of a child frame that went away by other means than its tab.
     void RemoveTab(CChildFrame* child);
+    // Whether the tab of child is being closed through the bar right now.
+    bool IsClosing(const CChildFrame* child) const { return child && child == m_closing; }
 
 private:
     void CloseTab(int index, bool fromMenu);
@@ -118,4 +120,5 @@ private:
     int m_visible = 0; // number of tabs shown
     CRect m_moreRect;  // overflow button, empty when every tab fits
     bool m_moreHover = false;
+    CChildFrame* m_closing = nullptr;
 };

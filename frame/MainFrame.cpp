@@ -304,6 +304,19 @@ void CMainFrame::OnChildDestroyed(CChildFrame* child)
         SetToolPaneTarget(nullptr);
         m_activeView = nullptr;
     }
+    // A document window closed by other means than its tab takes its tab along, so no tab is
+    // left pointing at a window that is gone.
+    if (!m_tabBar || m_tabBar->IsClosing(child) || m_tabBar->IndexOf(child) < 0)
+        return;
+    m_tabBar->RemoveTab(child);
+    if (m_tabBar->GetCount() == 0) {
+        ShowHomePage(TRUE);
+    } else if (!m_activeChild) {
+        CDocTabItem* next = m_tabBar->GetAt(m_tabBar->GetCount() - 1);
+        m_tabBar->ActivateChild(next->GetChild());
+        MDIActivate(next->GetChild());
+    }
+    PaintTitleBar();
 }
 
 void CMainFrame::SetActiveDocView(IFrameDocView* view) { m_activeView = view; }
@@ -550,9 +563,8 @@ void CMainFrame::OnClose()
     if (!QueryCloseDocuments())
         return;
     m_closed = TRUE;
+    // The application ends its loop when its main window is gone.
     DestroyWindow();
-    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this)
-        app->Quit(0);
 }
 
 void CMainFrame::OnDestroy()
@@ -581,8 +593,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     // shortcuts of the page view.
     if (event->type() == QEvent::ShortcutOverride && m_toolPane && watched == m_toolPane->GetSearchEdit()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::ControlModifier &&
-            (key->key() == Qt::Key_A || key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_X)) {
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_C ||
+                                                        key->key() == Qt::Key_V || key->key() == Qt::Key_X)) {
             event->accept();
             return true;
         }
@@ -612,10 +624,11 @@ void CMainFrame::OnDroppedFiles(const QStringList& paths)
         return;
     QStringList images;
     for (const QString& path : paths) {
-        const int dot = path.lastIndexOf('.');
+        const QString name = QFileInfo(path).fileName();
+        const int dot = name.lastIndexOf('.');
         if (dot < 1)
             continue;
-        const QString ext = path.mid(dot + 1).toLower();
+        const QString ext = name.mid(dot + 1).toLower();
         if (ext == "png" || ext == "jpg" || ext == "bmp" || ext == "gif" || ext == "tiff")
             images << path;
     }

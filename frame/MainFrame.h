@@ -119,6 +119,9 @@ public:
     BOOL FindDrawButton(UINT commandId, CWnd** host, CRect* rc) const;
     CDrawButton* FindDrawButtonObject(UINT commandId) const;
 
+    // Files dropped on the window: pictures go into the active document, other files open.
+    void OnDroppedFiles(const QStringList& paths);
+
     // Recent files for the File menu.
     QStringList GetRecentFiles() const override;
     void OpenRecentFile(int index);
@@ -163,7 +166,6 @@ private:
     void RegisterCommands();
     void OnHome();
     void SwitchLanguage(int languageId);
-    void OnDroppedFiles(const QStringList& paths);
     void Restart();
     void UpdateRebarJoin();
     // Hit test of the window's own area: HTCAPTION, a sizing border or HTCLIENT.

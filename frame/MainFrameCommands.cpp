@@ -52,11 +52,16 @@ bool IsFreeStandingButton(UINT id)
 const char* WebAddress(UINT id)
 {
     switch (id) {
-    case kIdFeedback: return "https://www.kestrionex.com/feedback";
-    case kIdSupport: return "https://www.kestrionex.com/support";
-    case kIdUserGuide: return "https://www.kestrionex.com/user-guide";
-    case kIdHelp: return "https://www.kestrionex.com/help";
-    default: return nullptr;
+    case kIdFeedback:
+        return "https://www.kestrionex.com/feedback";
+    case kIdSupport:
+        return "https://www.kestrionex.com/support";
+    case kIdUserGuide:
+        return "https://www.kestrionex.com/user-guide";
+    case kIdHelp:
+        return "https://www.kestrionex.com/help";
+    default:
+        return nullptr;
     }
 }
 
@@ -177,9 +182,8 @@ void CMainFrame::RegisterCommands()
 
     // The categories switch the tool pane's page themselves; the Organize category also puts
     // the document windows into organiser mode, every other one takes them out of it.
-    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
-        SetOrganizerMode(id == UINT(kCategoryOrganize));
-    });
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool),
+                   [this](UINT id) { SetOrganizerMode(id == UINT(kCategoryOrganize)); });
 
     OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
         const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;
@@ -197,7 +201,6 @@ void CMainFrame::RegisterCommands()
         m_links.showAccountPopup(this, rc);
     });
     OnUpdateCommandUI(kIdAccount, [this](CCmdUI* ui) { ui->Enable(bool(m_links.showAccountPopup)); });
-
 }
 
 void CMainFrame::OnHome()

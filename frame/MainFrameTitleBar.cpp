@@ -1,5 +1,6 @@
 // The main frame's drawn title bar: construction, layout, painting and mouse input.
 
+#include "frame/CaptionButton.h"
 #include "frame/ChildFrame.h"
 #include "frame/FrameFonts.h"
 #include "frame/MainFrame.h"
@@ -42,15 +43,24 @@ constexpr int HTCLIENT = 1, HTCAPTION = 2, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12
 Qt::Edges EdgesOf(int hit)
 {
     switch (hit) {
-    case HTLEFT: return Qt::LeftEdge;
-    case HTRIGHT: return Qt::RightEdge;
-    case HTTOP: return Qt::TopEdge;
-    case HTBOTTOM: return Qt::BottomEdge;
-    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
-    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
-    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
-    case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
-    default: return {};
+    case HTLEFT:
+        return Qt::LeftEdge;
+    case HTRIGHT:
+        return Qt::RightEdge;
+    case HTTOP:
+        return Qt::TopEdge;
+    case HTBOTTOM:
+        return Qt::BottomEdge;
+    case HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
     }
 }
 
@@ -58,14 +68,19 @@ Qt::CursorShape CursorOf(int hit)
 {
     switch (hit) {
     case HTLEFT:
-    case HTRIGHT: return Qt::SizeHorCursor;
+    case HTRIGHT:
+        return Qt::SizeHorCursor;
     case HTTOP:
-    case HTBOTTOM: return Qt::SizeVerCursor;
+    case HTBOTTOM:
+        return Qt::SizeVerCursor;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
+    case HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
-    default: return Qt::ArrowCursor;
+    case HTBOTTOMLEFT:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -132,7 +147,7 @@ void CMainFrame::InitTitleBar()
     m_captionGroup = std::make_unique<CDrawButtonGroup>(this, FALSE);
     m_captionGroup->SetSpacing(18);
     for (const TitleButtonRow& row : kCaptionButtons) {
-        auto* b = new CDrawButton();
+        auto* b = new CCaptionButton();
         b->SetIconSize(32, 32);
         const QString empty, tip = LoadUiText(UINT(row.tooltipId));
         b->Create(&empty, &tip, CRect(), this, this, folder + row.icon, row.commandId);
@@ -158,8 +173,11 @@ void CMainFrame::LayoutTitleBar(UINT type, int cx, int cy)
         if (isMaximized() || isFullScreen() || !isWindow() || QGuiApplication::platformName() == "offscreen")
             clearMask();
         else
-            setMask(QRegion(0, 0, width(), height()).subtracted(QRegion(0, 0, 2, 1)).subtracted(QRegion(0, 0, 1, 2))
-                        .subtracted(QRegion(width() - 2, 0, 2, 1)).subtracted(QRegion(width() - 1, 0, 1, 2)));
+            setMask(QRegion(0, 0, width(), height())
+                        .subtracted(QRegion(0, 0, 2, 1))
+                        .subtracted(QRegion(0, 0, 1, 2))
+                        .subtracted(QRegion(width() - 2, 0, 2, 1))
+                        .subtracted(QRegion(width() - 1, 0, 1, 2)));
     }
     if (cx <= 0 || !m_homeGroup)
         return;
@@ -428,13 +446,12 @@ void CMainFrame::OnLButtonDblClk(UINT, CPoint pt)
     if (id >= 0) {
         FindTitleButton(id)->OnLButtonDown(pt);
     } else if (pt.y >= 0 && pt.y < m_captionHeight && !m_fullScreen &&
-               !(m_tabBar && m_tabBar->GetRect().PtInRect(pt) && m_tabBar->GetActiveTab() &&
-                 [&] {
-                     for (int i = 0; i < m_tabBar->GetCount(); ++i)
-                         if (m_tabBar->GetAt(i)->GetRect().PtInRect(pt))
-                             return true;
-                     return false;
-                 }())) {
+               !(m_tabBar && m_tabBar->GetRect().PtInRect(pt) && m_tabBar->GetActiveTab() && [&] {
+                   for (int i = 0; i < m_tabBar->GetCount(); ++i)
+                       if (m_tabBar->GetAt(i)->GetRect().PtInRect(pt))
+                           return true;
+                   return false;
+               }())) {
         if (isMaximized())
             showNormal();
         else
@@ -456,10 +473,19 @@ bool CMainFrame::event(QEvent* e)
         CRect rc;
         const int id = HitTestTitleButtons(CPoint(help->pos()), &rc);
         CDrawButton* b = id >= 0 ? FindTitleButton(id) : nullptr;
-        if (b && !b->GetTooltip().isEmpty())
+        if (b && !b->GetTooltip().isEmpty()) {
             QToolTip::showText(help->globalPos(), b->GetTooltip(), this, rc.ToQt());
-        else
-            QToolTip::hideText();
+            return true;
+        }
+        // A narrow tab shows its whole title as a tip.
+        for (int i = 0; m_tabBar && i < m_tabBar->GetCount(); ++i) {
+            const CDocTabItem* tab = m_tabBar->GetAt(i);
+            if (tab->GetRect().PtInRect(CPoint(help->pos()))) {
+                QToolTip::showText(help->globalPos(), tab->GetTitle(), this, tab->GetRect().ToQt());
+                return true;
+            }
+        }
+        QToolTip::hideText();
         return true;
     }
     return CWnd::event(e);

@@ -12,10 +12,7 @@ namespace {
 bool IsDigitChar(QChar c) { return c >= '0' && c <= '9'; }
 
 // Keys that are not characters (arrows, Home, Delete...) pass every filter.
-bool IsCharKey(const QKeyEvent* e)
-{
-    return !e->text().isEmpty() && e->text().at(0).isPrint();
-}
+bool IsCharKey(const QKeyEvent* e) { return !e->text().isEmpty() && e->text().at(0).isPrint(); }
 
 bool IsKey(const QKeyEvent* e, int key) { return e->key() == key; }
 
@@ -78,8 +75,8 @@ QFont CPageNumberBox::BoxFont() const { return m_font.value_or(m_host ? m_host->
 
 int CPageNumberBox::TextWidth(const QString& s) const { return QFontMetrics(BoxFont()).horizontalAdvance(s); }
 
-BOOL CPageNumberBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host,
-                            CWnd* notify, const QString& iconPath, int commandId)
+BOOL CPageNumberBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
+                            const QString& iconPath, int commandId)
 {
     CToolButton::Create(text, tooltip, rect, host, notify, iconPath, commandId);
     if (!host)
@@ -230,8 +227,8 @@ bool CPageRangeBox::AcceptsChar(const QString& current, QChar ch)
     return IsDigitChar(ch) || ch == '.';
 }
 
-BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host,
-                           CWnd* notify, const QString& iconPath, int commandId)
+BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
+                           const QString& iconPath, int commandId)
 {
     CToolButton::Create(text, tooltip, rect, host, notify, iconPath, commandId);
     if (!host)
@@ -326,9 +323,7 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
     m_edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_edit->setFont(m_font.value_or(host->font()));
     m_edit->SetColors(Qt::black, QColor(237, 237, 237));
-    m_edit->onFocus = [this](bool in) {
-        m_edit->SetColors(Qt::black, in ? QColor(Qt::white) : QColor(237, 237, 237));
-    };
+    m_edit->onFocus = [this](bool in) { m_edit->SetColors(Qt::black, in ? QColor(Qt::white) : QColor(237, 237, 237)); };
     m_edit->SetFilter([this](QKeyEvent* e) {
         if (!IsEnter(e))
             return true;

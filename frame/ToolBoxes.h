@@ -13,8 +13,8 @@
 // after it did.
 class CBoxEdit : public QLineEdit {
 public:
-    using Filter = std::function<bool(QKeyEvent*)>;  // FALSE drops the key
-    using After = std::function<void(QKeyEvent*)>;   // runs after the edit handled the key
+    using Filter = std::function<bool(QKeyEvent*)>; // FALSE drops the key
+    using After = std::function<void(QKeyEvent*)>;  // runs after the edit handled the key
     explicit CBoxEdit(QWidget* parent);
     void SetFilter(Filter f) { m_filter = std::move(f); }
     void SetAfter(After f) { m_after = std::move(f); }

@@ -107,9 +107,9 @@ void CToolCategoryButton::Draw(CDC* dc)
         p->strokePath(capsule, QPen(QBrush(grad), 2.0));
         p->setFont(*m_font);
         p->setPen(QPen(QBrush(grad), 1.0));
-        p->drawText(QRectF(m_rect.left + (m_rect.Width() - tw) / 2.0, m_rect.top + (m_rect.Height() - th) / 2.0,
-                           tw + 1, th),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+        p->drawText(
+            QRectF(m_rect.left + (m_rect.Width() - tw) / 2.0, m_rect.top + (m_rect.Height() - th) / 2.0, tw + 1, th),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
         p->restore();
     } else {
         CDrawButton::Draw(dc);

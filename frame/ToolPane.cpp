@@ -1,8 +1,8 @@
 #include "frame/ToolPane.h"
 
 #include "app/AppServices.h"
-#include "frame/FrameMessages.h"
 #include "frame/FrameFonts.h"
+#include "frame/FrameMessages.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/WinApp.h"
 #include "ui/SkinImage.h"
@@ -36,8 +36,7 @@ CWnd* MainWindow()
 
 } // namespace
 
-CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent)
-    : CWnd(parent), m_tracker([this](CPoint pt) { return HitTest(pt); })
+CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent) : CWnd(parent), m_tracker([this](CPoint pt) { return HitTest(pt); })
 {
     setMouseTracking(true);
     m_tabFont = MakeFrameFont(24, 700);
@@ -48,11 +47,11 @@ CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent)
 
 CBrxEdt_ToolPane::~CBrxEdt_ToolPane() = default;
 
-template <class Fn>
-void CBrxEdt_ToolPane::ForEachButton(Fn fn) const
+template <class Fn> void CBrxEdt_ToolPane::ForEachButton(Fn fn) const
 {
-    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
-                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+    for (CDrawButtonGroup* g :
+         {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+          static_cast<CDrawButtonGroup*>(m_search.get())}) {
         for (int i = 0; i < g->GetCount(); ++i)
             fn(g->GetAt(i));
     }
@@ -178,8 +177,9 @@ void CBrxEdt_ToolPane::SelectCategory(CDrawButton* tab)
 void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
 {
     int x = margin;
-    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
-                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+    for (CDrawButtonGroup* g :
+         {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+          static_cast<CDrawButtonGroup*>(m_search.get())}) {
         g->SetVisible(TRUE);
         if (g == m_search.get())
             if (CDrawButton* clear = g->FindById(33089))
@@ -322,8 +322,9 @@ void CBrxEdt_ToolPane::GetButtonScreenRect(int commandId, CRect* rc) const
 
 CDrawButton* CBrxEdt_ToolPane::HitTest(CPoint pt) const
 {
-    for (CDrawButtonGroup* g : {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
-                                static_cast<CDrawButtonGroup*>(m_search.get())}) {
+    for (CDrawButtonGroup* g :
+         {static_cast<CDrawButtonGroup*>(m_left.get()), static_cast<CDrawButtonGroup*>(m_tabs.get()),
+          static_cast<CDrawButtonGroup*>(m_search.get())}) {
         for (int i = 0; i < g->GetCount(); ++i) {
             CDrawButton* b = g->GetAt(i);
             if (b->IsVisible() && b->GetRect().PtInRect(pt))
@@ -395,8 +396,7 @@ void CBrxEdt_ToolPane::OnPaint()
     QPainterPath top;
     top.addRoundedRect(QRectF(client.left - 1, client.top - 1, client.Width() + 1, client.Height() / 2.0), 16, 16);
     p->fillPath(top, ToQColor(kPaneColor));
-    p->fillRect(QRect(client.left, client.bottom - client.Height() / 2 - 12, client.Width(),
-                      client.Height() / 2 + 12),
+    p->fillRect(QRect(client.left, client.bottom - client.Height() / 2 - 12, client.Width(), client.Height() / 2 + 12),
                 ToQColor(kPaneColor));
     m_left->Draw(&dc);
     m_tabs->Draw(&dc);

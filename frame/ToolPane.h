@@ -3,8 +3,8 @@
 // E-mail), six category tabs each opening a page of tool buttons, and the search group.
 
 #include "frame/ToolBoxes.h"
-#include "frame/ToolPaneTable.h"
 #include "frame/ToolButton.h"
+#include "frame/ToolPaneTable.h"
 #include "platform/Wnd.h"
 
 #include <QFont>
@@ -63,8 +63,7 @@ private:
     void BuildButtons();
     CToolButtonGroup* BuildPage(const ToolPaneCategory& category);
     void CalcLayout(int margin, int gap, int spacing);
-    template <class Fn>
-    void ForEachButton(Fn fn) const;
+    template <class Fn> void ForEachButton(Fn fn) const;
 
     int m_mouseFlags = 0;
     std::unique_ptr<CToolButtonGroup> m_left;

@@ -79,7 +79,7 @@ const R kToolPage[] = {
 };
 
 const ToolPaneCategory kCategories[] = {
-    {kCategoryEdit, kEditPage},     {kCategoryComment, kCommentPage}, {kCategoryConvert, kConvertPage},
+    {kCategoryEdit, kEditPage},         {kCategoryComment, kCommentPage}, {kCategoryConvert, kConvertPage},
     {kCategoryOrganize, kOrganizePage}, {kCategoryProtect, kProtectPage}, {kCategoryTool, kToolPage},
 };
 

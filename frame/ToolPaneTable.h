@@ -5,9 +5,9 @@
 #include <span>
 
 struct ToolPaneButtonRecord {
-    int commandId;   // kToolSeparatorId marks a separator
-    int labelId;     // text under or beside the icon; 0 = none
-    int tooltipId;   // 0 = none
+    int commandId;    // kToolSeparatorId marks a separator
+    int labelId;      // text under or beside the icon; 0 = none
+    int tooltipId;    // 0 = none
     const char* icon; // relative to the skin folder; "Sep" for separators; null for tabs and boxes
     int menuId = 0;   // drop-down menu shown on press
     bool arrow = false;
@@ -17,8 +17,8 @@ struct ToolPaneButtonRecord {
 constexpr int kToolSeparatorId = 33078;
 
 // Category tab command ids.
-constexpr int kCategoryEdit = 33038, kCategoryComment = 33039, kCategoryOrganize = 33040,
-              kCategoryProtect = 33041, kCategoryConvert = 33042, kCategoryTool = 33044;
+constexpr int kCategoryEdit = 33038, kCategoryComment = 33039, kCategoryOrganize = 33040, kCategoryProtect = 33041,
+              kCategoryConvert = 33042, kCategoryTool = 33044;
 
 struct ToolPaneCategory {
     int tabId;

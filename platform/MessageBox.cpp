@@ -15,12 +15,12 @@ struct ResponderSlot {
     MessageBoxResponder fn;
 };
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     int id;
 };
 
-std::vector<ButtonSpec> ButtonsFor(UINT type)
+std::vector<ButtonChoice> ButtonsFor(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
@@ -66,31 +66,31 @@ int MessageBox(CWnd* parent, const QString& text, const QString& caption, UINT t
     default:
         break;
     }
-    const auto specs = ButtonsFor(type);
+    const auto choices = ButtonsFor(type);
     QMessageBox::StandardButtons buttons;
-    for (const ButtonSpec& s : specs)
+    for (const ButtonChoice& s : choices)
         buttons |= s.button;
     box.setStandardButtons(buttons);
-    const size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, specs.size() - 1);
-    box.setDefaultButton(specs[def].button);
+    const size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, choices.size() - 1);
+    box.setDefaultButton(choices[def].button);
     // Escape: Cancel where there is one, otherwise the single OK button.
-    for (const ButtonSpec& s : specs)
-        if (s.id == IDCANCEL || specs.size() == 1)
+    for (const ButtonChoice& s : choices)
+        if (s.id == IDCANCEL || choices.size() == 1)
             box.setEscapeButton(s.button);
     // The driver picks buttons by their ID* value through the object name.
-    for (const ButtonSpec& s : specs)
+    for (const ButtonChoice& s : choices)
         if (QAbstractButton* b = box.button(s.button))
             b->setObjectName(QStringLiteral("id_%1").arg(s.id));
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    for (const ButtonSpec& s : specs)
+    for (const ButtonChoice& s : choices)
         if (clicked && clicked == box.button(s.button))
             return s.id;
     // Closed without a button (close box, quit while open).
-    for (const ButtonSpec& s : specs)
+    for (const ButtonChoice& s : choices)
         if (s.id == IDCANCEL)
             return IDCANCEL;
-    return specs.size() == 1 ? specs[0].id : IDNO;
+    return choices.size() == 1 ? choices[0].id : IDNO;
 }
 
 int AfxMessageBox(const QString& text, UINT type)

@@ -1,8 +1,8 @@
 #include "ui/DrawButton.h"
 
+#include "platform/Menu.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
-#include "platform/Menu.h"
 #include "ui/PdfIcon.h"
 
 #include <QFontMetrics>
@@ -65,8 +65,8 @@ void CDrawButton::CalcTextSize(int* w, int* h) const
     if (m_text.isEmpty() || !m_host)
         return;
     QFontMetrics fm(m_font.value_or(m_host->font()));
-    const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                    m_text);
+    const QRect r =
+        fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
     *w = r.width();
     *h = fm.height();
 }
@@ -141,6 +141,8 @@ void CDrawButton::Draw(CDC* dc)
             color = m_hoverTextColor;
         if (m_checked)
             color = m_checkedTextColor;
+        else if (m_disabled)
+            color = m_disabledTextColor;
         p->save();
         p->setFont(*m_font);
         p->setPen(ToQColor(color & 0xFFFFFF));

@@ -107,6 +107,7 @@ public:
     void SetTextColor(COLORREF c) { m_textColor = c; }
     void SetHoverTextColor(COLORREF c) { m_hoverTextColor = c; }
     void SetCheckedTextColor(COLORREF c) { m_checkedTextColor = c; }
+    void SetDisabledTextColor(COLORREF c) { m_disabledTextColor = c; }
     void SetBkColor(COLORREF c) { m_bkColor = c; }
     void SetHoverBkColor(COLORREF c) { m_hoverBkColor = c; }
     void SetPressedBkColor(COLORREF c) { m_pressedBkColor = c; }
@@ -120,7 +121,11 @@ public:
     void SetNotifyWindow(CWnd* wnd) { m_notify = wnd; }
     void SetPopup(CWnd* popup) { m_popup = popup; }
     void SetPopupFlags(int flags) { m_popupFlags = flags; }
-    void SetIconSize(int w, int h) { m_iconW = w; m_iconH = h; }
+    void SetIconSize(int w, int h)
+    {
+        m_iconW = w;
+        m_iconH = h;
+    }
     void SetNoCheck(BOOL on) { m_noCheck = on; }
     void SetTitleBarFlag(BOOL on) { m_titleBar = on; }
     void SetMenuFromMainWindow(BOOL on) { m_menuFromMain = on; }
@@ -154,6 +159,8 @@ protected:
     CDrawButtonCmdUI m_cmdUI{this};
     int m_iconW = 32, m_iconH = 32;
     COLORREF m_textColor = 0xFF000000u, m_hoverTextColor = 0xFF000000u, m_checkedTextColor = 0xFF000000u;
+    // A disabled command's label is greyed like its icon.
+    COLORREF m_disabledTextColor = RGB(160, 166, 173);
     COLORREF m_hoverBkColor = kNoColor, m_bkColor = 0xFFFFFF, m_pressedBkColor = kNoColor;
     BOOL m_visible = TRUE;
     int m_paddingX = 4, m_paddingY = 4;
@@ -173,7 +180,7 @@ public:
     CDrawButtonGroup(const CDrawButtonGroup&) = delete;
     CDrawButtonGroup& operator=(const CDrawButtonGroup&) = delete;
 
-    void Add(CDrawButton* button); // takes ownership
+    void Add(CDrawButton* button);    // takes ownership
     void Remove(CDrawButton* button); // gives ownership back to the caller
     CDrawButton* GetAt(int index) const;
     int GetCount() const { return int(m_items.size()); }

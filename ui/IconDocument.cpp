@@ -10,35 +10,48 @@ struct DocumentDeleter {
         PDSDK_ReleaseDocument(doc);
     }
 };
+struct PageDeleter {
+    void operator()(IPdfEnginePage* page) const { page->Release(); }
+};
+struct MatrixDeleter {
+    void operator()(IPdfEngineMatrix* m) const { m->Release(); }
+};
 } // namespace
 
 struct CIconDocument::Impl {
-    QString path;
+    std::unique_ptr<IPdfEngineDocument, DocumentDeleter> doc;
     int pageCount = 0;
-    bool loaded = false;
 };
 
 CIconDocument::CIconDocument(const QString& path) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->path = path;
     if (path.isEmpty() || !PDF_IsSDKLoaded())
         return;
-    std::unique_ptr<IPdfEngineDocument, DocumentDeleter> doc(PDSDK_NewDocument());
-    if (!doc || doc->Load(path, 0) != kPdfLoadOk)
+    m_impl->doc.reset(PDSDK_NewDocument());
+    if (!m_impl->doc || m_impl->doc->Load(path, 0) != kPdfLoadOk) {
+        m_impl->doc.reset();
         return;
-    m_impl->pageCount = doc->GetPageCount();
-    m_impl->loaded = m_impl->pageCount > 0;
+    }
+    m_impl->pageCount = m_impl->doc->GetPageCount();
 }
 
 CIconDocument::~CIconDocument() = default;
 
-bool CIconDocument::IsLoaded() const { return m_impl->loaded; }
+bool CIconDocument::IsLoaded() const { return m_impl->doc && m_impl->pageCount > 0; }
 
 int CIconDocument::GetPageCount() const { return m_impl->pageCount; }
 
 QImage CIconDocument::RenderPage(int index, int width, int height) const
 {
-    if (!m_impl->loaded || index < 0 || index >= m_impl->pageCount)
+    if (!IsLoaded() || index < 0 || index >= m_impl->pageCount || width <= 0 || height <= 0)
         return {};
-    return PdfRenderFilePage(m_impl->path, index, width, height);
+    std::unique_ptr<IPdfEnginePage, PageDeleter> page(m_impl->doc->GetPage(index));
+    if (!page || !page->Load())
+        return {};
+    // The whole page stretched over width x height, unrotated, on white.
+    std::unique_ptr<IPdfEngineMatrix, MatrixDeleter> matrix(PDSDK_NewMatrix());
+    if (!matrix)
+        return {};
+    page->GetDisplayMatrix(matrix.get(), 0, 0, width, height, 0);
+    return PdfRenderPageToImage(page.get(), matrix.get(), QRect(0, 0, width, height));
 }

@@ -121,8 +121,7 @@ void DrawPdfIcon(CDC* dc, CPoint pt, const QString& path, int pageIndex, int ang
     dc->DrawImage(pt.x, pt.y, Rotated(image, angle));
 }
 
-void DrawPdfIconCentered(CDC* dc, const CRect& rc, const QString& path, int pageIndex, int angle, int width,
-                         int height)
+void DrawPdfIconCentered(CDC* dc, const CRect& rc, const QString& path, int pageIndex, int angle, int width, int height)
 {
     const int x = rc.Width() > width ? (rc.Width() - width) / 2 : 0;
     const int y = rc.Height() > height ? (rc.Height() - height) / 2 : 0;

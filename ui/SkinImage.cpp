@@ -1,15 +1,16 @@
 #include "ui/SkinImage.h"
 
+#include "platform/AppScoped.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-// The Part this cache follows asks for one process-wide instance created on first use.
-std::unique_ptr<CSkinImageManager>& TheInstance()
-{
-    static std::unique_ptr<CSkinImageManager> instance;
-    return instance;
-}
+// One cache per application, made on first use; it lives no longer than the application.
+struct SkinCacheHolder {
+    std::unique_ptr<CSkinImageManager> instance;
+};
+std::unique_ptr<CSkinImageManager>& TheInstance() { return AppScoped<SkinCacheHolder>().instance; }
 } // namespace
 
 CSkinImageManager* CSkinImageManager::Instance()

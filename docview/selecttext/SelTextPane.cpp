@@ -5,6 +5,7 @@
 #include "docview/selecttext/SelectTextTool.h"
 #include "platform/Controls.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -66,4 +67,20 @@ void CSelTextPane::OnPaint()
     p.fillPath(body, QColor(240, 240, 240));
     p.setPen(QColor(204, 204, 204));
     p.drawPath(body);
+}
+
+void CSelTextPane::FollowSelection(const CRect& placedFor, std::function<CRect()> currentBox)
+{
+    m_placedFor = placedFor;
+    m_currentBox = std::move(currentBox);
+    if (QWidget* view = parentWidget())
+        view->installEventFilter(this);
+}
+
+bool CSelTextPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == parentWidget() && isVisible() && m_currentBox &&
+        m_currentBox() != m_placedFor)
+        hide();
+    return false;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/Dialog.h"
 
+#include <functional>
+
 class IPDFTool;
 class CBrxEdtPage;
 
@@ -21,6 +23,9 @@ public:
     BOOL Create() { return CDialog::Create(kTemplateId, GetParent()); }
     // The selection command a control sends, 0 for none.
     static UINT CommandOfControl(int controlId);
+    // The bar stands over the selection box it was placed for: when the view scrolls or zooms
+    // and the box moves, the bar hides.
+    void FollowSelection(const CRect& placedFor, std::function<CRect()> currentBox);
 
 protected:
     BOOL OnInitDialog() override;
@@ -28,10 +33,13 @@ protected:
     void OnOK() override {}
     // Escape hides the bar and leaves the selection as it is.
     void OnCancel() override { ShowWindow(SW_HIDE); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SendSelectionCommand(UINT command);
 
     IPDFTool* m_tool = nullptr;
     CBrxEdtPage* m_page = nullptr;
+    CRect m_placedFor;
+    std::function<CRect()> m_currentBox;
 };

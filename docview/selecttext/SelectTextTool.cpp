@@ -17,6 +17,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -46,6 +47,23 @@ bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
         *end = e;
     return s >= 0 && e >= 0;
 }
+
+// Answers the menu's update pass with the states the tool decided, so that the page view's own
+// command states do not override them.
+class MenuStates : public CWnd {
+public:
+    explicit MenuStates(QWidget* parent) : CWnd(parent) { hide(); }
+    std::map<UINT, bool> enabled;
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override
+    {
+        auto it = enabled.find(id);
+        if (it == enabled.end())
+            return FALSE;
+        if (ui)
+            ui->Enable(it->second);
+        return TRUE;
+    }
+};
 
 } // namespace
 
@@ -207,7 +225,6 @@ int CSelectTextTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    qDebug("dbl %p", (void*)page);
     CloseSelectionBar();
     IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
     if (!text)
@@ -266,12 +283,17 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     if (IDocServices* doc = page->GetDocServices())
         doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    const bool selected = HasSelection();
-    popup->EnableMenuItem(kCmdCopyText, MF_BYCOMMAND | (copy && selected ? MF_ENABLED : MF_GRAYED));
+    // What the user sees selected on this page (a word from a double-click included).
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    const bool selected = s >= 0 && e >= 0 && s != e;
+    MenuStates states(site->GetView());
+    states.enabled[kCmdCopyText] = copy && selected;
+    states.enabled[kCmdSelectAll] = true;
+    states.enabled[kCmdDeselectAll] = true;
     for (UINT id : {kCmdHighlight, kCmdUnderline, kCmdStrikeout})
-        popup->EnableMenuItem(
-            id, MF_BYCOMMAND | (annotate && selected && IsSelectionCommandAvailable(id) ? MF_ENABLED : MF_GRAYED));
-    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, site->GetView());
+        states.enabled[id] = annotate && selected && IsSelectionCommandAvailable(id);
+    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
     if (chosen)
         OnSelectionCommand(page, chosen);
     return -1;
@@ -405,6 +427,13 @@ void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)
     if (rc.right > client.right)
         rc.OffsetRect(client.right - rc.right, 0);
     bar->MoveWindow(rc);
+    // By index: the page objects may be rebuilt while the bar is up.
+    QPointer<CBrxEdt_PDFView> view = site->GetView();
+    const int index = site->GetPageIndex(page);
+    bar->FollowSelection(box, [this, view, index] {
+        CBrxEdtPage* p = view ? view->GetPage(index) : nullptr;
+        return p ? SelectionBox(p) : CRect();
+    });
     bar->show();
     bar->raise();
 }

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 // Selection commands of the context menu and the selection bar.
 enum SelectTextCommand : UINT {
     kCmdDeselectAll = 57633,

@@ -51,10 +51,10 @@ int MuAnnot::SetLaunchAction(const QString& path)
                    pdf_dict_del(ctx, m_obj, PDF_NAME(Dest));
                    pdf_obj* action = pdf_dict_put_dict(ctx, m_obj, PDF_NAME(A), 2);
                    pdf_dict_put(ctx, action, PDF_NAME(S), PDF_NAME(Launch));
-                   pdf_obj* spec = pdf_dict_put_dict(ctx, action, PDF_NAME(F), 3);
-                   pdf_dict_put(ctx, spec, PDF_NAME(Type), PDF_NAME(Filespec));
-                   pdf_dict_put_string(ctx, spec, PDF_NAME(F), bytes, len);
-                   pdf_dict_put_text_string(ctx, spec, PDF_NAME(UF), bytes);
+                   pdf_obj* fileSpec = pdf_dict_put_dict(ctx, action, PDF_NAME(F), 3);
+                   pdf_dict_put(ctx, fileSpec, PDF_NAME(Type), PDF_NAME(Filespec));
+                   pdf_dict_put_string(ctx, fileSpec, PDF_NAME(F), bytes, len);
+                   pdf_dict_put_text_string(ctx, fileSpec, PDF_NAME(UF), bytes);
                },
                false)
                ? 1

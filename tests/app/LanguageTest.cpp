@@ -170,6 +170,17 @@ TEST_F(LanguageTest, DamagedForeignOrMissingFilesKeepBuiltInTextsAndTheUsersChoi
     EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE"));
 }
 
+TEST_F(LanguageTest, TheCipherKeyIsASettingWithTheBuiltInDefault)
+{
+    CRegProfile p;
+    p.SetString(kLangSettingsSection, "LangKey", "AnotherKey42");
+    WriteLanguage(15, kGerman, "AnotherKey42");
+    EXPECT_TRUE(LoadLanguage(15));
+    EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE"));
+    p.SetString(kLangSettingsSection, "LangKey", QString());
+    EXPECT_FALSE(LoadLanguage(15)) << "the default key does not open a file made with another";
+}
+
 TEST_F(LanguageTest, SavedIdIsReadFromItsLeadingNumber)
 {
     CRegProfile p;

@@ -166,6 +166,19 @@ TEST_F(StartupTest, FailingMainFrameEndsStartUpCleanly)
     EXPECT_EQ(trace, (Trace{"init Signature", "release Signature"}));
 }
 
+TEST_F(StartupTest, StartWhoseOnlyFileCannotBeOpenedEnds)
+{
+    QStringList opened;
+    AppFactories f;
+    f.documentTemplate = [&](CVorelPDFApp&) { return std::make_unique<Template>(&opened); };
+    CVorelPDFApp app(std::move(f));
+    app.SetArguments({"/nonexistent/broken.pdf", "/restart"});
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(opened, QStringList{"/nonexistent/broken.pdf"}) << "\"/restart\" is a switch, not a file";
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
 TEST_F(StartupTest, RunningInstanceOpensTheFilesOfASecondStart)
 {
     QStringList opened;

@@ -38,7 +38,8 @@ TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
     TestApp app;
     CBrxEdt_SavePromptDlg prompt("50% off.pdf", nullptr);
     QTimer::singleShot(0, [&] {
-        EXPECT_NE(prompt.GetDlgItemText(1374).indexOf("'50% off.pdf'"), -1) << prompt.GetDlgItemText(1374).toStdString();
+        EXPECT_NE(prompt.GetDlgItemText(1374).indexOf("'50% off.pdf'"), -1)
+            << prompt.GetDlgItemText(1374).toStdString();
         prompt.SendMessage(WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
     });
     EXPECT_EQ(prompt.DoModal(), IDNO);
@@ -46,6 +47,24 @@ TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
     CBrxEdt_SavePromptDlg cancelled("x.pdf", nullptr);
     QTimer::singleShot(0, [&] { QTest::keyClick(&cancelled, Qt::Key_Escape); });
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+}
+
+TEST(DocDialogs, SavePromptCloseCrossClosesOnlyOnAClickInsideIt)
+{
+    TestApp app;
+    CBrxEdt_SavePromptDlg prompt("report.pdf", nullptr);
+    bool releasedOutsideKeptItOpen = false;
+    QTimer::singleShot(0, [&] {
+        const QPoint inside = prompt.GetCloseRect().ToQt().center();
+        const QPoint outside = inside + QPoint(-80, 40);
+        QTest::mousePress(&prompt, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(&prompt, Qt::LeftButton, {}, outside);
+        releasedOutsideKeptItOpen = prompt.IsModal();
+        QTest::mousePress(&prompt, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(&prompt, Qt::LeftButton, {}, inside);
+    });
+    EXPECT_EQ(prompt.DoModal(), IDCANCEL);
+    EXPECT_TRUE(releasedOutsideKeptItOpen);
 }
 
 TEST(DocDialogs, OpenErrorShowsItsMessage)

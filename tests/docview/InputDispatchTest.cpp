@@ -176,6 +176,31 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     const float zoom = view->GetZoom();
     bar->ClickButton(cmd::kZoomIn);
     EXPECT_GT(view->GetZoom(), zoom);
+
+    // 32981 is a zoom preset (2400 %) at the page bar and the Rectangle tool at the host view.
+    SendCommand(bar, 32981);
+    EXPECT_NEAR(view->GetZoom(), 24.0, 1e-3);
+    EXPECT_STREQ(CurrentToolName(), "Hand");
+    SendCommand(host.get(), 32981);
+    EXPECT_NEAR(view->GetZoom(), 24.0, 1e-3);
+}
+
+TEST_F(PageViewInput, ARightClickTheToolLeavesOpensTheViewMenuWhoseRotationGoesRound)
+{
+    Open({kFirstPage});
+    const QPoint blank(view->width() / 2, view->height() - 40);
+    ASSERT_NE(view->PageAtPoint(blank.x(), blank.y()), nullptr);
+    std::map<UINT, bool> states;
+    for (int turn = 1; turn <= 4; ++turn) {
+        ChooseFromNextMenu(cmd::kCtxRotate, &states);
+        QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, blank);
+        QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, blank);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->GetViewRotation(), turn % 4);
+        Settle();
+    }
+    EXPECT_TRUE(states[cmd::kCtxZoomIn]);
+    EXPECT_FALSE(states[cmd::kCtxPrint]); // printing is not part of this program yet
 }
 
 TEST(PermissionCheck, OwnerPasswordGrantsAForbiddenPermissionAndACancelShowsTheMessage)

@@ -15,11 +15,18 @@
 #include "engine/PdfTextPage.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +58,18 @@ inline bool MakeTextPdf(const QString& path, const QList<QStringList>& pages)
     return vtest::RunTool(QStringLiteral("mutool"), args).exitCode == 0;
 }
 
+// The document template of a test: the one open document is the active one.
+class OneDocumentTemplate : public IDocumentTemplate {
+public:
+    explicit OneDocumentTemplate(IDocServices** doc) : m_doc(doc) {}
+    IDocServices* GetActiveDocument() override { return *m_doc; }
+    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
+    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
+
+private:
+    IDocServices** m_doc;
+};
+
 class InputFixture : public ::testing::Test {
 protected:
     // Opens a document made of these pages in an 800 x 600 window and registers the tools.
@@ -81,6 +100,8 @@ protected:
         doc = std::make_unique<CVorelPDFDoc>();
         doc->SetPrompts(std::make_unique<doctest::ScriptedPrompts>(record));
         ASSERT_TRUE(doc->OnOpenDocument(file));
+        active = doc.get();
+        app.SetDocumentTemplate(std::make_unique<OneDocumentTemplate>(&active));
         host = std::make_unique<CVorelPDFView>(doc.get());
         host->resize(800, 600);
         host->show();
@@ -92,6 +113,7 @@ protected:
     }
     void TearDown() override
     {
+        active = nullptr;
         host.reset();
         doc.reset();
         app.ReleaseAll();
@@ -139,9 +161,41 @@ protected:
     QString path;
     std::shared_ptr<doctest::ScriptedPrompts::Record> record = std::make_shared<doctest::ScriptedPrompts::Record>();
     std::unique_ptr<CVorelPDFDoc> doc;
+    IDocServices* active = nullptr;
     std::unique_ptr<CVorelPDFView> host;
     CBrxEdt_PDFView* view = nullptr;
 };
+
+// When the next pop-up menu opens: records each item's enabled state by command id, then
+// chooses the item of `choose` (0 closes the menu).
+inline void ChooseFromNextMenu(UINT choose, std::map<UINT, bool>* states)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [choose, states, poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        QAction* target = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            (*states)[a->data().toUInt()] = a->isEnabled();
+            if (a->data().toUInt() == choose)
+                target = a;
+        }
+        // As the user would: the item becomes the active one and Return chooses it.
+        if (target) {
+            menu->setActiveAction(target);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            menu->close();
+        }
+        *poll = nullptr; // breaks the cycle
+    };
+    QTimer::singleShot(0, *poll);
+}
 
 // The enable and check state a command reports through a window's update handlers.
 struct CommandState {

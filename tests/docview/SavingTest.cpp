@@ -230,3 +230,29 @@ TEST_F(Saving, FileDeletedOnDiskWhileOpenIsWrittenBackWhole)
 }
 
 } // namespace
+
+namespace {
+
+// The file is overwritten by another program while open: saving either writes a complete file from what the
+// document holds or says it failed and leaves the file as the other program left it; it never writes half a file.
+TEST_F(Saving, FileOverwrittenOnDiskWhileOpenNeverEndsInAHalfWrittenFile)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(3000, 'x'));
+    }
+    const QByteArray garbage = FileSha(path);
+    ASSERT_EQ(doc->RotatePage(2, 1), 1);
+    const int saved = doc->Save();
+    if (saved) {
+        EXPECT_TRUE(QpdfCheckOk(path));
+        EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 0, 90}));
+    } else {
+        EXPECT_EQ(record->saveFailures, 1);
+        EXPECT_EQ(FileSha(path), garbage);
+    }
+    EXPECT_EQ(FolderEntries(), QStringList{"doc.pdf"});
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "docview/InputCommandIds.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/SelectTextTool.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 
 #include <QClipboard>
@@ -42,14 +43,15 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     const int from = IndexOf(0, QStringLiteral("first"));
     const int to = IndexOf(2, QStringLiteral("last"));
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, CharPoint(0, from));
-    for (QPoint p : {CharPoint(1, 3), CharPoint(2, to, 3.0f)}) {
+    const int lastOnFirst = CharCount(0) - 1;
+    for (QPoint p : {CharPoint(0, lastOnFirst, 1.0f), CharPoint(1, 3), CharPoint(2, to, 1.0f)}) {
         QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(view, &move);
     }
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, CharPoint(2, to, 3.0f));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, CharPoint(2, to, 1.0f));
 
-    EXPECT_EQ(Range(0), std::make_pair(from, CharCount(0) - 1));
+    EXPECT_EQ(Range(0), std::make_pair(from, lastOnFirst));
     EXPECT_EQ(Range(1), std::make_pair(0, CharCount(1) - 1));
     EXPECT_EQ(Range(2), std::make_pair(0, to));
     // The tool chosen by the user shows no selection bar.
@@ -84,7 +86,7 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1527, 1526})
         EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(bar->GetDlgItem(1520), Qt::LeftButton);
+    bar->GetDlgItemAs<CButton>(1520)->Click();
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
     EXPECT_EQ(Tool()->GetSelectionBar(), nullptr); // a command closes the bar
@@ -117,6 +119,48 @@ TEST_F(SelectText, ARightClickOutsideTheSelectionClearsItWithoutAMenu)
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, outside);
     EXPECT_EQ(Range(0), std::make_pair(-1, -1));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(SelectText, ADragInARotatedViewSelectsTheSameCharacters)
+{
+    Open({{QStringLiteral("Turned text line")}});
+    for (int rotation : {1, 2, 3}) {
+        view->SetViewRotation(rotation);
+        Settle();
+        const int last = IndexOf(0, QStringLiteral("line")) + 3;
+        Drag(CharPoint(0, 0), CharPoint(0, last));
+        EXPECT_EQ(Range(0), std::make_pair(0, last)) << rotation;
+        SendCommand(view, cmd::kEditCopy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Turned text line")) << rotation;
+    }
+}
+
+TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
+{
+    Open({{QStringLiteral("Menu over this text"), QStringLiteral("and one more line")}});
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    // Backwards, as the review of the selection rule asks: Copy must still be offered.
+    const int to = IndexOf(0, QStringLiteral("this")) + 3;
+    Drag(CharPoint(0, to, 1.0f), CharPoint(0, 0));
+    ASSERT_EQ(Range(0), std::make_pair(to, 0));
+    std::map<UINT, bool> states;
+    QGuiApplication::clipboard()->clear();
+    ChooseFromNextMenu(cmd::kEditCopy, &states);
+    const QPoint inside = CharPoint(0, 2);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(states[cmd::kEditCopy]);
+    EXPECT_TRUE(states[57642]);
+    EXPECT_TRUE(states[57633]);
+    for (UINT markup : {32917u, 32918u, 32919u})
+        EXPECT_FALSE(states[markup]) << markup; // the annotation module is not there yet
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Menu over this"));
+
+    ChooseFromNextMenu(57642, &states);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
+    EXPECT_EQ(Range(0), std::make_pair(0, CharCount(0) - 1));
 }
 
 TEST_F(SelectText, OnAPageWithoutTextTheHandToolPans)

@@ -162,6 +162,21 @@ TEST_F(TabBar, CancelledOrFailedSaveKeepsTheTabAndPromptsAgain)
                                                         "prompt draft", "save draft"}));
 }
 
+TEST_F(TabBar, AWindowClosedElsewhereTakesItsTabAlong)
+{
+    Open("first");
+    Open("second");
+    frame->MDIGetActive()->SendMessage(WM_CLOSE, 0, 0); // e.g. the document closed itself
+    vtest::ProcessEvents();
+    EXPECT_EQ(Titles(), std::vector<QString>{"first"});
+    EXPECT_EQ(ActiveTitle(), "first");
+    ASSERT_NE(frame->MDIGetActive(), nullptr);
+    frame->MDIGetActive()->SendMessage(WM_CLOSE, 0, 0);
+    vtest::ProcessEvents();
+    EXPECT_EQ(bar->GetCount(), 0);
+    EXPECT_TRUE(frame->IsHomePageShown());
+}
+
 TEST_F(TabBar, TabMenuClosesTheRightClickedTabOnly)
 {
     Open("one");

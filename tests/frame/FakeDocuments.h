@@ -63,6 +63,12 @@ public:
         m_journal->Add(std::string(active ? "activated " : "deactivated ") + doc.title.toStdString());
     }
 
+    void InsertImages(const QStringList& paths) override
+    {
+        for (const QString& p : paths)
+            m_journal->Add("insert " + p.toStdString());
+    }
+
     FakeDocument doc;
     Journal* m_journal;
 };

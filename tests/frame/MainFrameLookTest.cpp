@@ -1,11 +1,12 @@
 // Headless pictures of the main window: the drawn title bar and the tool pane with its icons
 // right after start, and each category's page of buttons.
 
-#include "tests/frame/FrameTestSupport.h"
-#include "tests/common/TestSupport.h"
 #include "frame/MainFrame.h"
 #include "frame/ToolPane.h"
 #include "frame/ToolPaneTable.h"
+#include "tests/common/TestSupport.h"
+#include "tests/frame/FakeDocuments.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QImage>
 #include <QTest>
@@ -98,6 +99,51 @@ TEST_F(MainFrameLook, EachCategoryShowsItsButtons)
             EXPECT_GT(InkShare(shot, rc.ToQt()), 0.05) << rec.icon;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameLook, ManyTabsKeepAReadableWidth)
+{
+    ftest::Journal journal;
+    for (int i = 0; i < 14; ++i)
+        ftest::OpenFake(frame, &journal, QString("Quarterly report %1.pdf").arg(i + 1));
+    vtest::ProcessEvents();
+    const QImage shot = Shot();
+    shot.copy(0, 0, shot.width(), 48).save("/tmp/vorel-frame-tabs.png");
+    CDocTabBar* bar = frame->GetTabBar();
+    EXPECT_FALSE(bar->GetMoreRect().IsRectEmpty());
+    EXPECT_FALSE(bar->GetActiveTab()->GetRect().IsRectEmpty()) << "the active tab is shown";
+    EXPECT_GE(bar->GetActiveTab()->GetRect().Width(), CDocTabBar::kMinTabWidth);
+    EXPECT_LE(bar->GetAddButton()->GetRect().right, frame->FindTitleButton(33080)->GetRect().left);
+}
+
+TEST(MainFrameWithoutSkin, StillDrawsAndCanBeClosed)
+{
+    PDF_LoadSDK();
+    CSkinImageManager::Release();
+    CSkinImageManager::Instance()->SetSkinFolder("/nonexistent/Skins/");
+    ftest::TestApp app;
+    QPointer<CMainFrame> frame = new CMainFrame();
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->LoadFrame());
+    frame->resize(900, 600);
+    frame->show();
+    vtest::ProcessEvents();
+    const QImage shot = frame->grab().toImage();
+    shot.save("/tmp/vorel-frame-noskin.png");
+    const CRect close = frame->FindTitleButton(139)->GetRect();
+    EXPECT_GE(close.Width(), 32) << "the caption buttons keep their size";
+    // The close button draws its glyph and still closes the window.
+    EXPECT_GT(InkShare(shot.convertToFormat(QImage::Format_RGB32), close.ToQt()), 0.02);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, close.CenterPoint().ToQt());
+    vtest::ProcessEvents();
+    EXPECT_TRUE(!frame || frame->IsClosed());
+    app.m_pMainWnd = nullptr;
+    delete frame.data();
+    CSkinImageManager::Release();
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // the search box keys, tab titles and the query used by scripts.
 
 #include "frame/FrameCommandIds.h"
-#include "platform/Dialog.h"
 #include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
 #include "frame/ToolPaneTable.h"
+#include "platform/Dialog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FakeDocuments.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -127,9 +127,11 @@ TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
     EXPECT_FALSE(State(kIdSaveToCloud).first);
     EXPECT_FALSE(State(33010).first) << "no recent files";
     EXPECT_FALSE(State(12002).first) << "no language service";
-    for (int tab = kCategoryEdit; tab <= kCategoryTool; ++tab)
-        if (tab != 33043)
-            EXPECT_TRUE(State(UINT(tab)).first) << tab;
+    for (int tab = kCategoryEdit; tab <= kCategoryTool; ++tab) {
+        if (tab == 33043)
+            continue; // no category has this id
+        EXPECT_TRUE(State(UINT(tab)).first) << tab;
+    }
     EXPECT_TRUE(State(kIdHome).first);
     EXPECT_TRUE(State(kIdAbout).first);
     // The tool pane's buttons follow, hidden pages included.
@@ -248,6 +250,35 @@ TEST_F(MainFrame, NarrowWindowsKeepEveryGroupInside)
     }
 }
 
+TEST_F(MainFrame, FullScreenHidesTheBarsAndComesBack)
+{
+    Build();
+    frame->EnterFullScreen();
+    EXPECT_FALSE(frame->IsFullScreen()) << "nothing to show full screen without a document";
+    Open("doc");
+    frame->EnterFullScreen();
+    vtest::ProcessEvents();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->GetToolPane()->isVisibleTo(frame));
+    EXPECT_EQ(frame->HitTestTitleButtons(frame->FindTitleButton(139)->GetRect().CenterPoint(), nullptr), -1);
+    frame->ExitFullScreen();
+    vtest::ProcessEvents();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(frame->GetToolPane()->isVisibleTo(frame));
+}
+
+TEST_F(MainFrame, DroppedPicturesGoIntoTheActiveDocumentOnly)
+{
+    Build();
+    auto drop = [&](const QStringList& paths) { frame->OnDroppedFiles(paths); };
+    drop({"/tmp/a.png"});
+    EXPECT_TRUE(journal.events.empty()) << "no document: nothing is inserted";
+    Open("doc");
+    journal.events.clear();
+    drop({"/tmp/x.pdf", "/tmp/b.PNG", "/tmp/c.tiff", "/tmp/.png"});
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"insert /tmp/b.PNG", "insert /tmp/c.tiff"}));
+}
+
 TEST(UpdateSchedule, DueAfterSevenWholeDays)
 {
     const QDate today(2026, 5, 20);
@@ -256,9 +287,9 @@ TEST(UpdateSchedule, DueAfterSevenWholeDays)
         bool due;
     };
     const Case cases[] = {
-        {"", true},           {"2026-5-14", false},  {"2026-5-13", true},   {"2026-05-13", true},
-        {"2026-5-21", false}, {"2026-13-1", false},  {"2026/5/1", false},   {"-2026-5-1", false},
-        {"2026--1", false},   {"2026-5-", false},    {"abc-de-fg", false},  {"2025-12-31", true},
+        {"", true},           {"2026-5-14", false}, {"2026-5-13", true},  {"2026-05-13", true},
+        {"2026-5-21", false}, {"2026-13-1", false}, {"2026/5/1", false},  {"-2026-5-1", false},
+        {"2026--1", false},   {"2026-5-", false},   {"abc-de-fg", false}, {"2025-12-31", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUpdateCheckDue(c.stored, today), c.due) << c.stored;

@@ -1,13 +1,17 @@
 // The tool pane: where its clicks go before and after a document view is attached, the active
 // category tab, and the boxes that host an edit (page range, page number, search text).
 
-#include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
+#include "frame/FrameMessages.h"
 #include "frame/ToolPaneTable.h"
+#include "frame/ZoomButtons.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -96,9 +100,9 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
         QChar ch;
         bool taken;
     };
-    const Case cases[] = {{"", '-', false},   {"1", '-', true},    {"1-", '-', false}, {"1-", ',', false},
-                          {"1,", ',', false}, {"1", QChar(0xFF0C), true}, {"", '7', true}, {"1", 'a', false},
-                          {"1", '.', true}};
+    const Case cases[] = {{"", '-', false},   {"1", '-', true},   {"1-", '-', false},
+                          {"1-", ',', false}, {"1,", ',', false}, {"1", QChar(0xFF0C), true},
+                          {"", '7', true},    {"1", 'a', false},  {"1", '.', true}};
     for (const Case& c : cases)
         EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
 
@@ -150,6 +154,68 @@ TEST(PageNumberBox, TypedNumbersGoToClampedPagesAndAskForRoom)
     EXPECT_EQ(edit->text(), "120");
     EXPECT_FALSE(host.relayouts.empty());
     EXPECT_EQ(host.relayouts.back(), 120);
+}
+
+} // namespace
+
+namespace {
+
+// Chooses the item of that id in the next pop-up menu, with the keyboard (waiting for the menu
+// to open when it is not up yet).
+void ChooseNextMenuItem(UINT id, int tries = 200)
+{
+    QTimer::singleShot(0, [id, tries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* item = nullptr;
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (a->data().toUInt() == id)
+                    item = a;
+        if (!item) {
+            if (tries > 0)
+                ChooseNextMenuItem(id, tries - 1);
+            return;
+        }
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+TEST(ZoomButtons, ModeButtonRemembersAndPostsTheChoicePercentBoxSendsIt)
+{
+    ftest::TestApp app;
+    Recorder host, notify;
+    host.resize(300, 60);
+    host.show();
+
+    CZoomPercentBox percent;
+    percent.SetFont(QFont());
+    percent.Create(nullptr, nullptr, CRect(), &host, &notify, QString(), 33065);
+    int w = 0, h = 0;
+    percent.CalcSize(&w, &h, TRUE);
+    EXPECT_EQ(w, QFontMetrics(QFont()).horizontalAdvance("6400%") + 8);
+    percent.SetDropDownArrow(TRUE);
+    int wa = 0;
+    percent.CalcSize(&wa, &h, TRUE);
+    EXPECT_EQ(wa, w + 16);
+    percent.SetMenuId(379);
+    percent.SetRect(CRect(0, 0, w, h));
+    ChooseNextMenuItem(34033);
+    percent.OnLButtonDown(CPoint(5, 5));
+    percent.OnLButtonUp(CPoint(5, 5));
+    EXPECT_EQ(host.commands, std::vector<int>{34033}) << "sent to the host at once";
+    EXPECT_EQ(percent.GetCurrentId(), 0) << "its owner sets the current choice";
+
+    CZoomModeButton mode;
+    mode.SetMenuId(379);
+    mode.Create(nullptr, nullptr, CRect(0, 0, 30, 30), &host, &notify, QString(), 33066);
+    ChooseNextMenuItem(34032);
+    mode.OnLButtonDown(CPoint(5, 5));
+    EXPECT_TRUE(notify.commands.empty()) << "the press only presses";
+    mode.OnLButtonUp(CPoint(5, 5));
+    vtest::ProcessEvents();
+    EXPECT_EQ(mode.GetCurrentMode(), 34032);
+    EXPECT_EQ(notify.commands, std::vector<int>{34032});
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // Drawn buttons and groups: flow layout, hit testing, the mouse protocol (hover, press, click,
 // menus), check and enable states, update-UI through the notify window, and what they draw.
 
+#include "ui/DrawButton.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
 #include "tests/ui/IconFixtures.h"
-#include "ui/DrawButton.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -77,12 +77,22 @@ TEST(DrawButtonGroup, FlowLayoutTable)
         // a lower item is centred on the previous one's height
         {"centred", false, 4, 0, {}, {{10, 40, false}, {10, 20, false}}, {{5, 7, 15, 47}, {19, 17, 29, 37}}},
         // a separator is 24 high and centred on the previous item; first in the group it sits at y
-        {"separator", false, 4, 0, {}, {{0, 0, true}, {10, 40, false}, {0, 0, true}},
+        {"separator",
+         false,
+         4,
+         0,
+         {},
+         {{0, 0, true}, {10, 40, false}, {0, 0, true}},
          {{5, 7, 9, 31}, {13, 7, 23, 47}, {27, 15, 31, 39}}},
         {"column", true, 2, 0, {}, {{10, 20, false}, {10, 20, false}}, {{5, 7, 15, 27}, {5, 29, 15, 49}}},
         {"fixed size", false, 0, 0, {48, 48}, {{10, 20, false}, {60, 50, false}}, {{5, 7, 53, 55}, {53, 7, 113, 57}}},
         // the first item to pass the wrap width starts a new row at the origin's x
-        {"wrap", false, 5, 45, {}, {{20, 10, false}, {20, 10, false}, {10, 10, false}},
+        {"wrap",
+         false,
+         5,
+         45,
+         {},
+         {{20, 10, false}, {20, 10, false}, {10, 10, false}},
          {{5, 7, 25, 17}, {5, 22, 25, 32}, {30, 22, 40, 32}}},
     };
     for (const Case& c : cases) {
@@ -137,7 +147,8 @@ protected:
     {
         PDF_LoadSDK();
         ASSERT_TRUE(dir.isValid());
-        icon = itest::MakeColourPdf(dir, "states.pdf", {itest::StateColours().begin(), itest::StateColours().begin() + 4});
+        icon =
+            itest::MakeColourPdf(dir, "states.pdf", {itest::StateColours().begin(), itest::StateColours().begin() + 4});
         ASSERT_FALSE(icon.isEmpty());
         button.SetIconSize(16, 16);
         button.Create(QString(), QString("tip"), CRect(10, 10, 40, 40), &host, &notify, icon, 500);
@@ -275,6 +286,18 @@ TEST_F(DrawButtonProtocol, MissingIconGivesATextOnlyButton)
             }
     ASSERT_GT(right, left);
     EXPECT_NEAR((left + right) / 2.0, 100.0, 4.0);
+    // A disabled command's label is greyed: no dark text pixels are left.
+    text.Enable(FALSE);
+    CMemoryDC grey(200, 40);
+    grey.GetImage().fill(Qt::white);
+    text.Draw(&grey);
+    grey.End();
+    int darkest = 255;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 40; ++y)
+            darkest = std::min(darkest, grey.GetImage().pixelColor(x, y).lightness());
+    EXPECT_GT(darkest, 128);
+    EXPECT_LT(darkest, 255) << "the label is still drawn";
     // No host: no measuring.
     CDrawButton hostless;
     hostless.SetText("Hello");

@@ -37,16 +37,13 @@ inline QString MakeColourPdf(const QTemporaryDir& dir, const QString& name, cons
 
 inline const std::vector<QColor>& StateColours()
 {
-    static const std::vector<QColor> c{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0),
-                                       QColor(0, 255, 255), QColor(255, 0, 255)};
+    static const std::vector<QColor> c{QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
+                                       QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255)};
     return c;
 }
 
 // The colour at the centre of a picture.
-inline QColor CentreColour(const QImage& image)
-{
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
+inline QColor CentreColour(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
 
 inline bool Near(const QColor& a, const QColor& b)
 {

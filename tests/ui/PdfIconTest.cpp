@@ -1,9 +1,9 @@
 // Icon rendering through the engine: which page becomes which state picture, damaged files,
 // centring, and the version text.
 
+#include "ui/PdfIcon.h"
 #include "engine/PdfEngine.h"
 #include "tests/ui/IconFixtures.h"
-#include "ui/PdfIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,8 @@ TEST_F(PdfIcon, StateImagesByPageCount)
         int slot[4];
     };
     const Case cases[] = {
-        {1, {0, -1, -1, -1}},
-        {2, {0, -1, 1, -1}}, // two pages: normal and pressed
-        {3, {0, 1, 2, -1}},
-        {4, {0, 1, 2, 3}},
-        {6, {0, 1, 2, 3}}, // only the first four pages count
+        {1, {0, -1, -1, -1}}, {2, {0, -1, 1, -1}},                    // two pages: normal and pressed
+        {3, {0, 1, 2, -1}},   {4, {0, 1, 2, 3}},   {6, {0, 1, 2, 3}}, // only the first four pages count
     };
     for (const Case& c : cases) {
         const QString path = Make(c.pages);

@@ -1,9 +1,9 @@
 // The progress popup: percent and title, the status line that never shrinks, cancel by Esc only
 // when allowed and by the cancel button only while modal, and the notice to the parent.
 
+#include "ui/ProgressWnd.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
-#include "ui/ProgressWnd.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -30,9 +30,11 @@ TEST(ProgressWnd, PercentTable)
     struct Case {
         int pos, lower, upper, percent;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {15, 10, 20, 50}, {14, 10, 20, 40}, {1, 0, 3, 33}, {2, 0, 3, 67}, {100, 0, 100, 100}};
+    const Case cases[] = {{0, 0, 0, 0},  {15, 10, 20, 50}, {14, 10, 20, 40},
+                          {1, 0, 3, 33}, {2, 0, 3, 67},    {100, 0, 100, 100}};
     for (const Case& c : cases)
-        EXPECT_EQ(CBrxEdtProgressWnd::PercentOf(c.pos, c.lower, c.upper), c.percent) << c.pos << " of " << c.lower << ".." << c.upper;
+        EXPECT_EQ(CBrxEdtProgressWnd::PercentOf(c.pos, c.lower, c.upper), c.percent)
+            << c.pos << " of " << c.lower << ".." << c.upper;
 }
 
 TEST(ProgressWnd, TitleShowsThePercentAndTheTextNeverShrinks)
@@ -59,7 +61,9 @@ TEST(ProgressWnd, EscCancelsOnlyWhenAllowed)
     parent.show();
     CBrxEdtProgressWnd progress(&parent, "Work");
     progress.GoModal();
-    auto pressEsc = [&] { QCoreApplication::postEvent(&progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier)); };
+    auto pressEsc = [&] {
+        QCoreApplication::postEvent(&progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
     pressEsc();
     progress.PeekAndPump(FALSE);
     EXPECT_FALSE(progress.IsCancelled());
@@ -81,9 +85,10 @@ TEST(ProgressWnd, CancelButtonWorksWhileModal)
     const CRect button = progress.GetCancelButton()->GetRect();
     ASSERT_FALSE(button.IsRectEmpty());
     auto click = [&] {
-        QCoreApplication::postEvent(&progress, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(button.CenterPoint().ToQt()),
-                                                               QPointF(progress.mapToGlobal(button.CenterPoint().ToQt())),
-                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&progress,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, QPointF(button.CenterPoint().ToQt()),
+                                                    QPointF(progress.mapToGlobal(button.CenterPoint().ToQt())),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     };
     click();
     progress.PeekAndPump(FALSE);

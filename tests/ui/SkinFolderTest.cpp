@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -65,8 +66,9 @@ TEST(SkinFolder, EveryIconHasItsPagesAndDrawsSomething)
         EXPECT_EQ(r.out.trimmed().toInt(), e.pages) << e.path.toStdString();
         const QImage page0 = RenderPdfIconToBitmap(file, 0, 32, 32);
         ASSERT_FALSE(page0.isNull()) << e.path.toStdString();
-        if (!e.path.endsWith("sep.pdf")) // a one-pixel line
+        if (!e.path.endsWith("sep.pdf")) { // a one-pixel line
             EXPECT_GT(InkShare(page0), 0.04) << e.path.toStdString();
+        }
     }
 }
 
@@ -80,6 +82,122 @@ TEST(SkinFolder, NamesAreSpeltAsTheInterfaceAsksForThem)
           "ProgressCtrl/CancelBtn.pdf", "About/AboutBanner.pdf", "SavePromptIcon.pdf"})
         EXPECT_TRUE(QFile::exists(kSkin + name)) << name;
     EXPECT_FALSE(QImage(kSkin + "TitleBar/FrameBackground.png").isNull());
+}
+
+// Files the page bar, the selection bar, the page navigator, the combo box and the progress
+// controls load by name, with the pages their loaders read and the colour each picture is
+// pasted on (a mismatch shows as a square behind the icon).
+struct LoadedIcon {
+    const char* path;
+    int pages;
+    int size;
+    QRgb ground;
+};
+const LoadedIcon kLoadedIcons[] = {
+    {"MainToolPane/Zoom/TwoPages.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Zoom/Actual.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Zoom/ZoomOut.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Zoom/ZoomIn.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Basic/prevpage.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Basic/nextpage.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Basic/handtool.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Basic/selecttext.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"MainToolPane/Nail.pdf", 4, 20, qRgb(254, 254, 254)},
+    {"SelTextPane/Copy_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Highlight_normal .pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Underline_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Strikeout_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Squiggly_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Note_nomal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/Link_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"SelTextPane/AddBookmark_normal.pdf", 2, 16, qRgb(240, 240, 240)},
+    {"Tip.pdf", 1, 16, qRgb(240, 240, 240)},
+    {"DropDown.pdf", 1, 16, qRgb(240, 240, 240)},
+    {"SelectPagePane/FirstPage.pdf", 2, 16, qRgb(250, 250, 250)},
+    {"SelectPagePane/PrevPage.pdf", 2, 16, qRgb(250, 250, 250)},
+    {"SelectPagePane/NextPage.pdf", 2, 16, qRgb(250, 250, 250)},
+    {"SelectPagePane/LastPage.pdf", 2, 16, qRgb(250, 250, 250)},
+    {"DropArrow.pdf", 1, 12, qRgb(250, 250, 250)},
+    {"ProgressCtrl/Loading.pdf", 1, 120, qRgb(255, 255, 255)},
+    {"ProgressCtrl/Converting.pdf", 1, 120, qRgb(255, 255, 255)},
+    {"FileItemTools/progress.pdf", 1, 64, qRgb(255, 255, 255)},
+    {"FileItemTools/progressBg.pdf", 1, 64, qRgb(240, 240, 240)},
+};
+
+bool Near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST(SkinFolder, ControlsFindTheirIconsWithTheirPagesAndGround)
+{
+    ASSERT_TRUE(vtest::HaveTool("qpdf"));
+    PDF_LoadSDK();
+    for (const LoadedIcon& icon : kLoadedIcons) {
+        SCOPED_TRACE(icon.path);
+        const QString file = kSkin + QString::fromUtf8(icon.path);
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", file}).out.trimmed().toInt(), icon.pages);
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", file}).exitCode, 0);
+        for (int page = 0; page < icon.pages; ++page) {
+            const QImage img =
+                RenderPdfIconToBitmap(file, page, icon.size, icon.size).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(img.isNull()) << "page " << page;
+            const int last = img.width() - 1;
+            // Normal and disabled pages lie on the control's own ground; hover and pressed are below.
+            if (page == 0 || page == icon.pages - 1) {
+                for (QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+                    EXPECT_TRUE(Near(img.pixel(corner), icon.ground)) << "page " << page;
+            }
+            EXPECT_GT(InkShare(img), 0.03) << "page " << page;
+        }
+    }
+    // The page bar's hover and checked pages sit inside the tool buttons' highlight.
+    const QImage hover = RenderPdfIconToBitmap(kSkin + "MainToolPane/Nail.pdf", 1, 20, 20);
+    const QImage checked = RenderPdfIconToBitmap(kSkin + "MainToolPane/Nail.pdf", 2, 20, 20);
+    EXPECT_TRUE(Near(hover.pixel(0, 0), qRgb(195, 213, 227)));
+    EXPECT_TRUE(Near(checked.pixel(0, 0), qRgb(214, 202, 238)));
+}
+
+// The spinners are turned as whole pictures: all their ink must lie inside the inscribed
+// circle, or the corners would swing out and clip; the progress arc must run on its track.
+TEST(SkinFolder, SpinnersKeepTheirInkOnARingAboutTheCentre)
+{
+    PDF_LoadSDK();
+    const int side = 96;
+    for (const char* name : {"ProgressCtrl/Loading.pdf", "ProgressCtrl/Converting.pdf", "FileItemTools/progress.pdf",
+                             "FileItemTools/progressBg.pdf"}) {
+        SCOPED_TRACE(name);
+        const QImage img = RenderPdfIconToBitmap(kSkin + name, 0, side, side).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(img.isNull());
+        const QRgb ground = img.pixel(0, 0);
+        int outside = 0, inHole = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const double r = std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0);
+                if (Near(img.pixel(x, y), ground, 4))
+                    continue;
+                outside += r > side / 2.0;
+                inHole += r < side * 0.2; // the progress circle writes its percentage there
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inHole, 0);
+    }
+    const QImage arc = RenderPdfIconToBitmap(kSkin + "FileItemTools/progress.pdf", 0, side, side)
+                           .convertToFormat(QImage::Format_RGB32);
+    const QImage track = RenderPdfIconToBitmap(kSkin + "FileItemTools/progressBg.pdf", 0, side, side)
+                             .convertToFormat(QImage::Format_RGB32);
+    int arcInk = 0, offTrack = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (qGray(arc.pixel(x, y)) > 200)
+                continue;
+            ++arcInk;
+            offTrack += Near(track.pixel(x, y), track.pixel(0, 0), 4);
+        }
+    EXPECT_GT(arcInk, 50);
+    EXPECT_EQ(offTrack, 0);
 }
 
 TEST(SkinImageCache, ReadsOnceKeepsCaseAndStartsAfreshAfterRelease)

@@ -15,7 +15,7 @@ void CSkinLineEdit::paintEvent(QPaintEvent* e)
     {
         QPainter g(this);
         g.setFont(font());
-        if (m_owner->PaintClient(g, rect()))
+        if (m_owner && m_owner->PaintClient(g, rect()))
             return;
     }
     QLineEdit::paintEvent(e);
@@ -23,6 +23,10 @@ void CSkinLineEdit::paintEvent(QPaintEvent* e)
 
 void CSkinLineEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (!m_owner) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && m_owner->SwallowsEnter()) {
         e->accept();
@@ -47,6 +51,8 @@ void CSkinLineEdit::keyPressEvent(QKeyEvent* e)
 void CSkinLineEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    if (!m_owner)
+        return;
     m_owner->OnEditSetFocus();
     m_owner->update();
 }
@@ -54,6 +60,8 @@ void CSkinLineEdit::focusInEvent(QFocusEvent* e)
 void CSkinLineEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    if (!m_owner)
+        return;
     m_owner->OnEditKillFocus();
     m_owner->update();
 }
@@ -61,13 +69,15 @@ void CSkinLineEdit::focusOutEvent(QFocusEvent* e)
 void CSkinLineEdit::enterEvent(QEnterEvent* e)
 {
     QLineEdit::enterEvent(e);
-    m_owner->OnHoverChanged(true);
+    if (m_owner)
+        m_owner->OnHoverChanged(true);
 }
 
 void CSkinLineEdit::leaveEvent(QEvent* e)
 {
     QLineEdit::leaveEvent(e);
-    m_owner->OnHoverChanged(false);
+    if (m_owner)
+        m_owner->OnHoverChanged(false);
 }
 
 CSkinEdit::CSkinEdit(CWnd* parent) : CQtControl(parent)
@@ -80,6 +90,12 @@ CSkinEdit::CSkinEdit(CWnd* parent) : CQtControl(parent)
         if (!m_quiet)
             OnTextChanged();
     });
+}
+
+CSkinEdit::~CSkinEdit()
+{
+    m_line->DetachOwner();
+    QObject::disconnect(m_line, nullptr, this, nullptr);
 }
 
 void CSkinEdit::ApplyText(const QString& text)

@@ -14,6 +14,9 @@ class CSkinLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit CSkinLineEdit(CSkinEdit* owner);
+    // The owner is going away: its children are deleted after its own destructor has run, and
+    // losing the focus then must not call into the half-destroyed owner.
+    void DetachOwner() { m_owner = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -31,6 +34,7 @@ class CSkinEdit : public CQtControl {
     Q_OBJECT
 public:
     explicit CSkinEdit(CWnd* parent);
+    ~CSkinEdit() override;
 
     QLineEdit* GetLineEdit() const { return m_line; }
     void SetSel(int start, int end);

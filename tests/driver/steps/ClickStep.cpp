@@ -16,7 +16,8 @@ VOREL_DRIVER_STEP("click", "click <x> <y> [main]", [](drive::Context& ctx, const
     QPoint local;
     QWidget* w = drive::WidgetAt(top, QPoint(int(x), int(y)), &local);
     drive::ClickLater(w, local);
-    return drive::Result::Ok(QStringLiteral("%1 at %2,%3").arg(w->metaObject()->className()).arg(local.x()).arg(local.y()));
+    return drive::Result::Ok(
+        QStringLiteral("%1 at %2,%3").arg(w->metaObject()->className()).arg(local.x()).arg(local.y()));
 });
 
 VOREL_DRIVER_STEP("click-button", "click-button <command id>", [](drive::Context& ctx, const QStringList& args) {
@@ -28,5 +29,6 @@ VOREL_DRIVER_STEP("click-button", "click-button <command id>", [](drive::Context
     if (!drive::FindButton(ctx.app->m_pMainWnd, id, &host, &centre))
         return drive::Result::Fail(QStringLiteral("no shown drawn button %1").arg(id));
     drive::ClickLater(host, centre);
-    return drive::Result::Ok(QStringLiteral("%1 at %2,%3").arg(host->metaObject()->className()).arg(centre.x()).arg(centre.y()));
+    return drive::Result::Ok(
+        QStringLiteral("%1 at %2,%3").arg(host->metaObject()->className()).arg(centre.x()).arg(centre.y()));
 });

@@ -24,6 +24,9 @@ inline QWidget* WidgetAt(QWidget* top, QPoint pos, QPoint* local)
 
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
+    // A press gives the keyboard focus to a widget that takes it by click, as the window system does.
+    if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus))
+        w->setFocus(Qt::MouseFocusReason);
     QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }

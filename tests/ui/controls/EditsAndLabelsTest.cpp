@@ -109,3 +109,20 @@ TEST(ImageStatic, KeepsItsFirstPictureAndStaysEmptyForAMissingFile)
     EXPECT_EQ(shown.LoadImage(blue), 0);
     EXPECT_EQ(QColor(shown.grab().toImage().pixel(30, 15)), QColor(Qt::red)); // stretched, first picture
 }
+
+TEST(SkinEdit, DestroyingAnEditThatHasTheFocusIsSafe)
+{
+    // The inner edit loses the focus while its owner is being destroyed; that must not call into
+    // the half-destroyed owner (a crash seen when a pane holding a focused edit closed).
+    MessageRecorder parent({});
+    parent.show();
+    parent.activateWindow();
+    auto* edit = new CBrxEdtBorderEdit(&parent);
+    edit->setGeometry(10, 10, 200, 24);
+    edit->show();
+    edit->GetLineEdit()->setFocus();
+    QCoreApplication::processEvents();
+    delete edit;
+    QCoreApplication::processEvents();
+    SUCCEED();
+}

@@ -1,0 +1,153 @@
+// Page operations of a document: each tells the observers before and after and records its undo item.
+#include "docview/VorelPDFDoc.h"
+
+#include "docview/DocAppLink.h"
+#include "docview/DocNotify.h"
+#include "docview/PageUndoItems.h"
+
+// ---- page operations ----
+
+int CVorelPDFDoc::DeletePages(int index, int count)
+{
+    if (!m_engine || count <= 0)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    auto item = std::make_unique<CDeletePagesUndo>(this, index, count);
+    item->CapturePages();
+    docnotify::BeforeDeletePages(this, index, count);
+    const int ok = organizer->DeletePages(index, count);
+    organizer.reset();
+    docnotify::AfterDeletePages(this, index, count);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    return 1;
+}
+
+int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    const int count = int(pages.size());
+    auto item = std::make_unique<CInsertPagesUndo>(this, index, count);
+    docnotify::BeforeInsertPages(this, index, count);
+    const int ok = organizer->InsertPages(index, source, pages.data(), count);
+    organizer.reset();
+    docnotify::AfterInsertPages(this, index, count);
+    if (ok) {
+        item->CapturePages();
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    }
+    return 1;
+}
+
+int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    const int count = int(pages.size());
+    auto item = std::make_unique<CReplacePagesUndo>(this, index, count);
+    item->CapturePages();
+    docnotify::BeforeReplacePages(this, index, source, pages);
+    const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
+    organizer.reset();
+    docnotify::AfterReplacePages(this, index, source, pages);
+    if (ok) {
+        item->CaptureNewPages();
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    }
+    return 1;
+}
+
+int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
+{
+    if (!m_engine || pages.empty())
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    docnotify::BeforeMovePages(this, destination, pages);
+    // The listed pages move as a list: repeating a move of "the first listed index" would move the wrong pages
+    // for scattered lists and backward moves.
+    const int ok = organizer->MovePages(destination, pages.data(), int(pages.size()));
+    organizer.reset();
+    docnotify::AfterMovePages(this, destination, pages);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
+    return 1;
+}
+
+int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    if (pages.empty())
+        return 1;
+    docnotify::BeforeExtractPages(this, pages, target);
+    organizer->ExtractPages(pages.data(), int(pages.size()), target);
+    organizer.reset();
+    docnotify::AfterExtractPages(this, pages, target);
+    return 1;
+}
+
+int CVorelPDFDoc::RotatePage(int page, int rotation)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    auto item = std::make_unique<CPagePropertyUndo>(this, page, rotation);
+    // Read from the engine page itself: a document without a page view must rotate too.
+    EngineRef<IPdfEnginePage> enginePage(m_engine->GetPage(page));
+    item->SetOldRotation(enginePage ? enginePage->GetRotation() : 0);
+    enginePage.reset();
+    docnotify::BeforeRotatePage(this, page, rotation);
+    const int ok = organizer->SetRotation(page, rotation);
+    organizer.reset();
+    docnotify::AfterRotatePage(this, page, rotation);
+    if (ok)
+        docapp::AddUndoItem(GetUndoManager(), item.release());
+    return 1;
+}
+
+int CVorelPDFDoc::SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    docnotify::BeforeSetPageBoxes(this, page, firstBox, cropBox);
+    if (firstBox)
+        organizer->SetFirstBox(page, *firstBox);
+    if (cropBox)
+        organizer->SetCropBox(page, *cropBox);
+    organizer.reset();
+    docnotify::AfterSetPageBoxes(this, page, firstBox, cropBox);
+    return 1;
+}
+
+int CVorelPDFDoc::ApplyPagePair(int a, int b)
+{
+    if (!m_engine)
+        return 0;
+    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
+    if (!organizer)
+        return 0;
+    // The engine's organiser has no pair operation; the notices keep their order for observers.
+    docnotify::BeforePagePair(this, a, b);
+    organizer.reset();
+    docnotify::AfterPagePair(this, a, b);
+    return 1;
+}

@@ -1,0 +1,66 @@
+// key <sequence>: presses and releases a key with its modifiers ("Ctrl+F", "F3", "Return",
+// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does.
+// type <text>: types the text into the focused widget, one key per character.
+#include "app/VorelPDFApp.h"
+#include "tests/driver/DriverStep.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+
+// Qt's own entry for delivering a key to the shortcut map first (what the window system does).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace {
+
+QWidget* KeyTarget(drive::Context& ctx)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return ctx.TopWindow();
+}
+
+void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text)
+{
+    if (qt_sendShortcutOverrideEvent(w, 0, key, mods, text, false, 1))
+        return; // a shortcut took it
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QStringList& args) {
+    const QKeySequence seq(args.join(QLatin1Char(' ')), QKeySequence::PortableText);
+    if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown)
+        return drive::Result::Fail("expected a key such as Ctrl+F");
+    QWidget* w = KeyTarget(ctx);
+    if (!w)
+        return drive::Result::Fail("no window for the key");
+    const QKeyCombination combo = seq[0];
+    QString text;
+    if (!(combo.keyboardModifiers() & ~Qt::ShiftModifier) && combo.key() >= Qt::Key_Space &&
+        combo.key() <= Qt::Key_AsciiTilde)
+        text = QChar(int(combo.key()));
+    SendKey(w, int(combo.key()), combo.keyboardModifiers(), text);
+    return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), w->metaObject()->className()));
+});
+
+VOREL_DRIVER_STEP("type", "type <text>", [](drive::Context& ctx, const QStringList& args) {
+    const QString text = args.join(QLatin1Char(' '));
+    QWidget* w = KeyTarget(ctx);
+    if (!w)
+        return drive::Result::Fail("no window to type into");
+    for (QChar c : text) {
+        const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+        QKeyEvent press(QEvent::KeyPress, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+    return drive::Result::Ok(QStringLiteral("%1 characters to %2").arg(text.size()).arg(w->metaObject()->className()));
+});

@@ -1,0 +1,20 @@
+// wait-rendered: waits until the active page view has shown the pages in view (its renderers are done).
+#include "tests/driver/steps/DocDriverSupport.h"
+
+#include <QThread>
+
+namespace {
+
+VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, const QStringList&) {
+    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
+    if (!view)
+        return drive::Result::Fail("no document is open");
+    if (!view->HasTimer(CBrxEdt_PDFView::kTimerRender) && !view->LoadedPages().empty())
+        return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
+    if (ctx.turn > 20000) // about 20 s with the pause below
+        return drive::Result::Fail("the pages in view were not rendered");
+    QThread::msleep(1); // leave the renderers the processor between turns
+    return drive::Result::Again();
+});
+
+} // namespace
