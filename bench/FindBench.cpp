@@ -1,6 +1,7 @@
 // Find-pane benchmark (built, not run by CI): "Next" in the find pane of a real page view, from
 // page 1 of a 1,000-page file made here whose word appears only on the last page, beside
-// `mutool draw -F txt` piped into grep in the same run. Prints both times and the ratio.
+// `mutool draw -F txt` piped into grep in the same run. Prints both times and the ratio, and the
+// longest time the window's thread was kept from its events during the search.
 //
 //   bench_FindBench [word]   (default: "zanzibar")
 
@@ -10,16 +11,22 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
+#include "engine/PdfSearch.h"
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include "platform/WinApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -61,6 +68,62 @@ long long FindWithMutool(const QString& pdf, const QString& needle)
     return shell.readAllStandardOutput().trimmed().toLongLong();
 }
 
+struct StepResult {
+    bool found = false;
+    qint64 ms = 0;
+    qint64 longestBlockMs = 0; // the longest the event loop could not run
+};
+
+// One "Next", waiting for a step that goes on in the background, with a 1 ms timer watching the
+// event loop.
+StepResult TimeNext(CFindTextDlg* pane)
+{
+    StepResult result;
+    QElapsedTimer clock;
+    clock.start();
+    result.found = pane->FindNext();
+    result.longestBlockMs = clock.elapsed();
+    if (!result.found && pane->IsSearching()) {
+        QEventLoop loop;
+        QObject::connect(pane, &CFindTextDlg::StepFinished, &loop, [&](bool found) {
+            result.found = found;
+            loop.quit();
+        });
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { result.longestBlockMs = std::max(result.longestBlockMs, sinceTick.restart()); });
+        watch.start();
+        loop.exec();
+        result.longestBlockMs = std::max(result.longestBlockMs, sinceTick.elapsed());
+    }
+    result.ms = clock.elapsed();
+    return result;
+}
+
+// The counting threads alone over every page: milliseconds until the last page is counted.
+qint64 TimeCounting(IPdfEngineDocument* doc, const QString& needle, int threads)
+{
+    PdfSearchRequest request;
+    request.text = needle;
+    request.threads = threads;
+    for (int i = 0; i < doc->GetPageCount(); ++i)
+        request.pages.push_back(i);
+    std::atomic<int> left(int(request.pages.size()));
+    QElapsedTimer clock;
+    clock.start();
+    IPdfEngineSearch* search = PDSDK_StartSearch(doc, request, [&](int, int) { --left; });
+    if (!search)
+        return -1;
+    while (left > 0)
+        std::this_thread::yield();
+    const qint64 ms = clock.elapsed();
+    search->Release();
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +143,7 @@ int main(int argc, char** argv)
     MuInstallTextAndAnnotMakers();
 
     int foundOnPage = -1;
-    qint64 oursMs = 0;
+    StepResult ours;
     {
         CVorelPDFDoc doc;
         if (!doc.OnOpenDocument(pdf))
@@ -93,11 +156,11 @@ int main(int argc, char** argv)
         CFindTextDlg* pane = CPageViewInput::Of(view)->ShowFindPane();
         pane->SetSearchText(needle);
 
-        QElapsedTimer clock;
-        clock.start();
-        const bool found = pane->FindNext();
-        oursMs = clock.elapsed();
-        foundOnPage = found ? pane->GetSearchPage() + 1 : -1;
+        ours = TimeNext(pane);
+        foundOnPage = ours.found ? pane->GetSearchPage() + 1 : -1;
+        for (int threads : {1, 0})
+            std::printf("counting threads (%s) alone : %6lld ms\n", threads ? "one" : "all",
+                        (long long)TimeCounting(doc.GetEngineDocument(), needle, threads));
     }
 
     QElapsedTimer clock;
@@ -106,9 +169,10 @@ int main(int argc, char** argv)
     const qint64 theirsMs = clock.elapsed();
 
     std::printf("pages %d, \"%s\" on page %d only\n", kPages, qPrintable(needle), kPages);
-    std::printf("find pane Next from page 1 : %6lld ms, found on page %d\n", (long long)oursMs, foundOnPage);
+    std::printf("find pane Next from page 1 : %6lld ms, found on page %d\n", (long long)ours.ms, foundOnPage);
+    std::printf("  window thread blocked    : %6lld ms at most\n", (long long)ours.longestBlockMs);
     std::printf("mutool draw -F txt | grep  : %6lld ms, %lld matching line(s)\n", (long long)theirsMs, lines);
-    std::printf("ratio find pane / mutool   : %.2f\n", theirsMs > 0 ? double(oursMs) / double(theirsMs) : 0.0);
+    std::printf("ratio find pane / mutool   : %.2f\n", theirsMs > 0 ? double(ours.ms) / double(theirsMs) : 0.0);
     PDF_UnLoadSDK();
     return foundOnPage == kPages && lines == 1 ? 0 : 2;
 }

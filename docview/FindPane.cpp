@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "docview/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"
@@ -18,7 +19,10 @@ namespace {
 constexpr QColor kBackground(245, 248, 250);
 } // namespace
 
-CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view) {}
+CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view)
+{
+    connect(&m_ahead, &CFindAhead::CountsArrived, this, &CFindTextDlg::OnCountsArrived);
+}
 
 CFindTextDlg::~CFindTextDlg()
 {
@@ -93,6 +97,13 @@ BOOL CFindTextDlg::OnInitDialog()
     return TRUE;
 }
 
+void CFindTextDlg::SetSearchPage(int index)
+{
+    CancelStep();
+    m_searchPage = index;
+    m_restart = true;
+}
+
 void CFindTextDlg::SetSearchText(const QString& text)
 {
     SetDlgItemText(kEdit, text);
@@ -113,14 +124,19 @@ void CFindTextDlg::OnTextChanged()
         if (CWnd* b = GetDlgItem(id))
             b->EnableWindow(!m_text.isEmpty());
     m_restart = true;
+    CancelStep();
+    m_ahead.Stop();
 }
 
 void CFindTextDlg::OnOptionChanged()
 {
     const bool matchCase = IsChecked(kMatchCase);
     const bool wholeWord = IsChecked(kWholeWord);
-    if (matchCase != m_matchCase || wholeWord != m_wholeWord)
+    if (matchCase != m_matchCase || wholeWord != m_wholeWord) {
         m_restart = true;
+        CancelStep();
+        m_ahead.Stop();
+    }
     m_matchCase = matchCase;
     m_wholeWord = wholeWord;
 }
@@ -181,6 +197,36 @@ bool CFindTextDlg::Step(int direction)
 {
     if (m_text.isEmpty() || !m_view)
         return false;
+    if (m_pending == direction)
+        return false; // a step this way is already under way
+    CancelStep();
+    UseCounts();
+    m_stepClock.start();
+    m_stepFirstPage = m_searchPage;
+    return Advance(direction, false);
+}
+
+void CFindTextDlg::UseCounts()
+{
+    m_ahead.Use(m_text, Flags(), FindDocState::Of(m_view->GetDocument(), m_view->GetPageCount()));
+}
+
+bool CFindTextDlg::ReadHere(int direction, bool resumed) const
+{
+    if (resumed)
+        return false;
+    // The step's first page is always read here: a match there needs no thread.
+    if (m_searchPage == m_stepFirstPage)
+        return true;
+    // Past this many pages the threads take over at once: reading here would hold the window
+    // longer than they need to start.
+    constexpr int kManyPagesAhead = 64;
+    const int ahead = direction > 0 ? m_view->GetPageCount() - 1 - m_searchPage : m_searchPage;
+    return ahead < kManyPagesAhead && m_stepClock.elapsed() < m_foregroundMs;
+}
+
+bool CFindTextDlg::Advance(int direction, bool resumed)
+{
     const bool forward = direction > 0;
     const int count = m_view->GetPageCount();
     const int stepButton = forward ? kNext : kPrevious;
@@ -191,20 +237,44 @@ bool CFindTextDlg::Step(int direction)
         m_restart = true;
         if (CWnd* b = GetDlgItem(stepButton))
             b->EnableWindow(FALSE);
+        FinishStep(false);
         return false;
     };
     // Pages without a match are skipped in a loop, however many there are.
     while (m_searchPage >= 0 && m_searchPage < count) {
+        if (m_restart) {
+            const int known = m_ahead.Known(m_searchPage);
+            if (known == 0) {
+                m_searchPage += direction; // counted: nothing here
+                continue;
+            }
+            if (known == CFindAhead::kUnknown) {
+                if (!ReadHere(direction, resumed)) {
+                    m_ahead.ReadAhead(m_searchPage, direction);
+                    if (m_ahead.IsReading()) {
+                        m_pending = direction;
+                        return false;
+                    }
+                    if (m_ahead.Known(m_searchPage) != CFindAhead::kUnknown)
+                        continue; // the threads were done already: look again
+                    // No thread could count it: read it here after all.
+                }
+            }
+        }
         IPdfEngineTextPage* text = GetSearchTextPage();
         if (!text) {
             m_searchPage += direction; // a page whose text cannot be read has no match
             m_restart = true;
             continue;
         }
-        if (m_restart && text->FindFirst(m_text, Flags(), forward ? kPdfFindForward : kPdfFindBackward) < 1) {
-            ReleaseSearchedPage(m_searchPage);
-            m_searchPage += direction;
-            continue;
+        if (m_restart) {
+            const int matches = text->FindFirst(m_text, Flags(), forward ? kPdfFindForward : kPdfFindBackward);
+            m_ahead.Record(m_searchPage, std::max(matches, 0));
+            if (matches < 1) {
+                ReleaseSearchedPage(m_searchPage);
+                m_searchPage += direction;
+                continue;
+            }
         }
         m_restart = false;
         if ((forward ? text->FindNext() : text->FindPrev()) < 1) {
@@ -215,9 +285,32 @@ bool CFindTextDlg::Step(int direction)
         ShowFindHit(text, m_view, m_searchPage);
         if (CWnd* b = GetDlgItem(otherButton))
             b->EnableWindow(TRUE);
+        FinishStep(true);
         return true;
     }
     return runOut();
+}
+
+void CFindTextDlg::OnCountsArrived()
+{
+    if (!m_pending || !m_view)
+        return;
+    const int direction = m_pending;
+    m_pending = 0;
+    UseCounts(); // forgets the counts when the document changed meanwhile
+    Advance(direction, true);
+}
+
+void CFindTextDlg::FinishStep(bool found)
+{
+    m_pending = 0;
+    emit StepFinished(found);
+}
+
+void CFindTextDlg::CancelStep()
+{
+    if (m_pending)
+        FinishStep(false);
 }
 
 void ShowFindHit(IPdfEngineTextPage* text, CBrxEdt_PDFView* view, int pageIndex)
@@ -280,5 +373,7 @@ void CFindTextDlg::OnLButtonDown(UINT flags, CPoint pt)
 void CFindTextDlg::Close()
 {
     m_restart = true;
+    CancelStep();
+    m_ahead.Stop();
     ShowWindow(SW_HIDE);
 }

@@ -3,8 +3,16 @@
 // through the matches of the document, page by page, with "Match case" and "Whole word only".
 // The search does not wrap around: at the last match "Next" is disabled, at the first
 // "Previous".
+//
+// A step reads pages on the window's thread only for a moment; pages further on are counted by
+// worker threads, and the step finishes when their counts show the next page with a match (or
+// that there is none). A text or option change, closing the pane and moving the search page
+// cancel a step under way.
 
+#include "docview/find/FindAhead.h"
 #include "platform/Dialog.h"
+
+#include <QElapsedTimer>
 
 class CBrxEdt_PDFView;
 class IPdfEngineTextPage;
@@ -28,19 +36,24 @@ public:
     BOOL Create();
 
     // Where the next step starts (zero-based page); set every time the view shows the pane.
-    void SetSearchPage(int index)
-    {
-        m_searchPage = index;
-        m_restart = true;
-    }
+    void SetSearchPage(int index);
     int GetSearchPage() const { return m_searchPage; }
     void SetSearchText(const QString& text);
     void SetOptions(bool matchCase, bool wholeWord);
 
-    // One step; true when a match was shown.
+    // One step; true when a match was shown. False also when the step goes on in the background
+    // (IsSearching); StepFinished tells how it ended.
     bool FindNext();
     bool FindPrevious();
+    bool IsSearching() const { return m_pending != 0; }
+    // How long a step may read pages on the window's thread before it leaves the rest to the
+    // threads; 0 leaves them every page after the step's first.
+    void SetForegroundLimit(qint64 ms) { m_foregroundMs = ms; }
     IPdfEngineTextPage* GetSearchTextPage();
+
+signals:
+    // A step ended: with a match shown, or without one (none further, or cancelled).
+    void StepFinished(bool found);
 
 protected:
     BOOL OnInitDialog() override;
@@ -57,6 +70,15 @@ private:
     void OnOptionChanged();
     void Close();
     bool Step(int direction);
+    // Goes on from the search page. `resumed`: called back by arriving counts, so pages not yet
+    // counted are left to the threads.
+    bool Advance(int direction, bool resumed);
+    bool ReadHere(int direction, bool resumed) const;
+    void FinishStep(bool found);
+    // Ends a step under way without a match.
+    void CancelStep();
+    void OnCountsArrived();
+    void UseCounts();
     int Flags() const;
     bool IsChecked(int id) const;
     void SetChecked(int id, bool on);
@@ -70,6 +92,11 @@ private:
     bool m_wholeWord = false;
     QString m_text;
     int m_searchPage = -1;
+    int m_pending = 0; // direction of a step waiting for counts
+    int m_stepFirstPage = -1;
+    QElapsedTimer m_stepClock;
+    qint64 m_foregroundMs = 30;
+    CFindAhead m_ahead;
 };
 
 // Shows the current match of the text page: the rectangle of its first line, scrolled into view

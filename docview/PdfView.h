@@ -153,7 +153,6 @@ private:
     CRect m_feedbackRect;
     int m_feedbackWidth = 1;
     COLORREF m_feedbackColour = 0;
-    QImage m_backBuffer;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
     bool m_shutDown = false;

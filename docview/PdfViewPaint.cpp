@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,6 +17,34 @@ constexpr std::uint32_t kPageFrameColour = 0x64CED6E1;
 constexpr int kSettleDelayMs = 500;
 // Between render portions while the workers are busy; the first portion runs at once.
 constexpr int kRenderPollMs = 15;
+
+// Blends a translucent colour (0xAARRGGBB) over a rectangle of client pixels of a 32-bit picture
+// whose device pixel ratio maps client pixels to its own. The frame lines are drawn here, not with
+// QPainter: its raster engine hands a tall thin fill to a thread pool and waits for it, and that
+// wait stalls scrolling on a busy machine.
+void BlendClientRect(QImage& image, const QRect& client, std::uint32_t argb)
+{
+    if (client.isEmpty() || image.depth() != 32)
+        return;
+    const double dpr = image.devicePixelRatio();
+    const QRect r =
+        QRect(QPoint(int(std::floor(client.left() * dpr)), int(std::floor(client.top() * dpr))),
+              QPoint(int(std::ceil((client.right() + 1) * dpr)) - 1, int(std::ceil((client.bottom() + 1) * dpr)) - 1))
+            .intersected(image.rect());
+    if (r.isEmpty())
+        return;
+    const QRgb source = qPremultiply(QRgb(argb));
+    const std::uint32_t keep = 255 - qAlpha(source);
+    auto mix = [&](std::uint32_t s, std::uint32_t d) { return s + (d * keep + 127) / 255; };
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb d = px[x];
+            px[x] = qRgba(int(mix(qRed(source), qRed(d))), int(mix(qGreen(source), qGreen(d))),
+                          int(mix(qBlue(source), qBlue(d))), int(mix(qAlpha(source), qAlpha(d))));
+        }
+    }
+}
 
 } // namespace
 
@@ -79,18 +108,13 @@ void CBrxEdt_PDFView::DrawPageOverlay(IPdfEngineBitmap* target, int index)
     CRect p;
     m_viewer->GetPageRect(index, &p, 0);
     const CRect c = ViewClientRect();
-    EngineRef<IPdfEngineRasterDevice> device(PDSDK_CreateRasterDevice());
-    if (!device || !device->Attach(target))
-        return;
-    auto fx = [](int v) { return float(v); };
-    device->DrawLine(fx(std::max(p.left, c.left)), fx(p.top), fx(std::min(p.right, c.right)), fx(p.top),
-                     kPageFrameColour, 0, 0);
-    device->DrawLine(fx(p.left), fx(std::max(p.top, c.top)), fx(p.left), fx(std::min(p.bottom, c.bottom)),
-                     kPageFrameColour, 0, 0);
-    device->DrawLine(fx(std::max(p.left, c.left)), fx(p.bottom), fx(std::min(p.right, c.right)), fx(p.bottom),
-                     kPageFrameColour, 2, 45);
-    device->DrawLine(fx(p.right), fx(std::max(p.top, c.top)), fx(p.right), fx(std::min(p.bottom, c.bottom)),
-                     kPageFrameColour, 0, 0);
+    QImage& image = target->Image();
+    const int left = std::max(p.left, c.left), right = std::min(p.right, c.right);
+    const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
+    BlendClientRect(image, QRect(QPoint(left, p.top), QPoint(right, p.top)), kPageFrameColour);
+    BlendClientRect(image, QRect(QPoint(p.left, top), QPoint(p.left, bottom)), kPageFrameColour);
+    BlendClientRect(image, QRect(QPoint(left, p.bottom), QPoint(right, p.bottom)), kPageFrameColour);
+    BlendClientRect(image, QRect(QPoint(p.right, top), QPoint(p.right, bottom)), kPageFrameColour);
 }
 
 void CBrxEdt_PDFView::OnViewerLayoutChanged(bool paintNow)
@@ -121,37 +145,33 @@ void CBrxEdt_PDFView::OnPaint()
     if (!clip.IntersectRect(m_paintRect.IsRectEmpty() ? client : m_paintRect, client))
         return;
 
-    // One off-screen picture of the view with every overlay, copied once. The picture is kept between paints:
-    // scrolling repaints many times a second and need not allocate a client-sized image each time.
-    const QSize size(client.Width(), client.Height());
-    if (m_backBuffer.size() != size)
-        m_backBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (m_backBuffer.isNull())
-        return;
+    // The surface is opaque and at the screen's density: it is copied straight to the window, one
+    // rectangle at a time. Child windows (the page bar, the scroll bars) make the visible region
+    // complex, and an image drawn through a complex clip goes the slow way: blended span by span
+    // through a thread pool the user-interface thread waits for.
     {
-        QPainter mp(&m_backBuffer);
-        mp.setClipRect(clip.ToQt());
-        CDC memory(&mp);
-        {
-            EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
-            if (device && device->Attach(&memory, 0, 0, 2))
+        CDC dc(&painter);
+        EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
+        if (device && device->Attach(&dc, 0, 0, 2))
+            for (const QRect& r : visibleRegion().intersected(clip.ToQt())) {
+                painter.setClipRect(r);
                 device->DrawBitmap(surface, 0, 0, 0);
-        }
-        DrawTextSelection(&mp);
-        docapp::DrawCurrentTool(m_currentPage >= 0 ? GetPage(m_currentPage) : nullptr, &memory);
-        for (int index : m_loadedPages) {
-            CBrxEdtPage* page = GetPage(index);
-            if (page && !page->GetHighlightRect().IsEmpty())
-                mp.fillRect(page->PageToDevice(page->GetHighlightRect()).ToQt(), QColor(0, 100, 150, 79));
-        }
-        if (!m_feedbackRect.IsRectEmpty()) {
-            mp.setPen(QPen(QColor(0, 0, 0xFF), m_feedbackWidth));
-            mp.setBrush(QColor(0, 0, 0xFF, 0x5A));
-            mp.drawRect(m_feedbackRect.ToQt());
-        }
+            }
     }
     painter.setClipRect(clip.ToQt());
-    painter.drawImage(0, 0, m_backBuffer);
+    DrawTextSelection(&painter);
+    CDC dc(&painter);
+    docapp::DrawCurrentTool(m_currentPage >= 0 ? GetPage(m_currentPage) : nullptr, &dc);
+    for (int index : m_loadedPages) {
+        CBrxEdtPage* page = GetPage(index);
+        if (page && !page->GetHighlightRect().IsEmpty())
+            painter.fillRect(page->PageToDevice(page->GetHighlightRect()).ToQt(), QColor(0, 100, 150, 79));
+    }
+    if (!m_feedbackRect.IsRectEmpty()) {
+        painter.setPen(QPen(QColor(0, 0, 0xFF), m_feedbackWidth));
+        painter.setBrush(QColor(0, 0, 0xFF, 0x5A));
+        painter.drawRect(m_feedbackRect.ToQt());
+    }
 }
 
 void CBrxEdt_PDFView::DrawTextSelection(QPainter* painter)

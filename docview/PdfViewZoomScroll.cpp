@@ -191,7 +191,6 @@ void CBrxEdt_PDFView::UpdateScrollBars()
     m_lineStepY = std::max(int((client.Height() / 20) * zoom), 1);
     m_hBar->setSingleStep(m_lineStepX);
     m_vBar->setSingleStep(m_lineStepY);
-    m_viewer->Refresh();
     m_inScrollUpdate = false;
 }
 

@@ -23,9 +23,9 @@ IPdfEnginePage* CPDFViewerCallback::GetPage(int index)
 
 int CPDFViewerCallback::LoadPage(int index)
 {
-    if (IPdfEnginePage* page = GetPage(index))
-        page->Load();
-    return 1;
+    // The engine page is parsed when it is first drawn or read, on the viewer's workers: parsing it
+    // here would wait on the document's lock while a worker records a heavy page.
+    return index >= 0 && index < m_view->GetPageCount() ? 1 : 0;
 }
 
 std::uint32_t CPDFViewerCallback::GetTickCount()

@@ -1,7 +1,7 @@
 // Page view speed as a user feels it, on a 1,000-page file made here:
 //  1. from the open command to the first fully painted page, beside `mutool draw` of page 1 at the same resolution;
-//  2. the longest stall of the user-interface thread while scrolling through 200 pages at 150 %
-//     (a 1 ms timer notes the largest gap between its ticks);
+//  2. the stalls of the user-interface thread while scrolling through 200 pages at 150 % (a 1 ms timer notes
+//     the gaps between its ticks), beside the same loop without scrolling (the machine's own scheduling noise);
 //  3. peak memory after scrolling through all 1,000 pages.
 #include "app/AppServicesImpl.h"
 #include "docview/DocPrompts.h"
@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,37 @@ long PeakRssKb()
     return -1;
 }
 
+// Gaps between the ticks of a 1 ms timer: how long the user-interface thread kept the event loop waiting.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        tick_.start();
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { gaps_.push_back(tick_.restart()); });
+        timer_.start(1);
+    }
+    QString Summary()
+    {
+        timer_.stop();
+        if (gaps_.empty())
+            return QStringLiteral("no ticks");
+        std::sort(gaps_.begin(), gaps_.end());
+        const auto over = std::count_if(gaps_.begin(), gaps_.end(), [](qint64 g) { return g > 16; });
+        return QStringLiteral(
+                   "longest event-loop stall %1 ms, 99th percentile %2 ms, stalls over 16 ms: %3 of %4 ticks")
+            .arg(gaps_.back())
+            .arg(gaps_[gaps_.size() * 99 / 100])
+            .arg(over)
+            .arg(gaps_.size());
+    }
+
+private:
+    QElapsedTimer tick_;
+    QTimer timer_;
+    std::vector<qint64> gaps_;
+};
+
 struct OpenedView {
     std::unique_ptr<CVorelPDFDoc> doc;
     std::unique_ptr<CVorelPDFView> host;
@@ -147,21 +179,23 @@ int main(int argc, char** argv)
     std::printf("open to first page (fit width, %.0f dpi): %lld ms%s; mutool draw page 1: %lld ms%s; ratio %.2f\n", dpi,
                 ourMs, rendered ? "" : " (render did not finish)", mutoolMs, rc == 0 ? "" : " (mutool failed)",
                 mutoolMs > 0 ? double(ourMs) / double(mutoolMs) : 0.0);
+    std::fflush(stdout);
 
     // 2. Longest stall while scrolling through 200 pages at 150 %.
     v.view->SetZoomMode(kViewerZoomCustom, 1.5f);
     WaitRendered(v.view);
-    qint64 longest = 0;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, tick.restart()); });
-    probe.start(1);
     CRect page;
     v.view->GetViewer()->GetPageRect(200, &page, 1);
     const int target = int(page.top);
     const int step = 120; // a fast wheel
+    // The same loop without scrolling first: what this machine's scheduler alone costs the event loop.
+    {
+        StallProbe idle;
+        for (int y = 0; y < target; y += step)
+            QTest::qWait(4);
+        std::printf("reference, same loop without scrolling: %s\n", qPrintable(idle.Summary()));
+    }
+    StallProbe stalls;
     QElapsedTimer scrollClock;
     scrollClock.start();
     for (int y = 0; y < target; y += step) {
@@ -169,9 +203,9 @@ int main(int argc, char** argv)
         QTest::qWait(4);
     }
     WaitRendered(v.view);
-    probe.stop();
-    std::printf("scroll through 200 pages at 150%%: %lld ms, longest event-loop stall %lld ms\n", scrollClock.elapsed(),
-                longest);
+    std::printf("scroll through 200 pages at 150%%: %lld ms; %s\n", scrollClock.elapsed(),
+                qPrintable(stalls.Summary()));
+    std::fflush(stdout);
 
     // 3. Peak memory through all 1,000 pages.
     v.view->SetZoomMode(kViewerZoomFitWidth, v.view->GetViewer()->GetFitZoom(kViewerZoomFitWidth));

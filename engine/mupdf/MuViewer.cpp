@@ -55,13 +55,15 @@ int64_t FromAnchor(const SpanAnchor& anchor, int64_t a, int64_t b)
     return a + std::llround(anchor.fraction * double(b - a)) + anchor.pixels;
 }
 
+void ReleaseBitmap(IPdfEngineBitmap* bitmap)
+{
+    if (bitmap)
+        bitmap->Release();
+}
+
 } // namespace
 
-MuViewer::MuViewer()
-    : cache_(kDefaultBudget), surface_(nullptr, [](IPdfEngineBitmap* b) {
-          if (b)
-              b->Release();
-      })
+MuViewer::MuViewer() : cache_(kDefaultBudget), surface_(nullptr, ReleaseBitmap), spare_(nullptr, ReleaseBitmap)
 {
     notifier_ = std::make_unique<QObject>();
     results_ = std::make_shared<ViewerResultBox>();
@@ -103,6 +105,7 @@ void MuViewer::SetClientSize(int width, int height)
     clientW_ = width;
     clientH_ = height;
     surface_.reset();
+    spare_.reset();
     if (!inited_)
         return;
     relayout();
@@ -639,7 +642,7 @@ int MuViewer::GetPageRect17(int index, CRect* rect) const
 
 void MuViewer::viewChanged()
 {
-    dirty_ = true;
+    // A scroll alone moves the surface's pixels when it is composed; layout changes mark it dirty.
     settled_ = false;
     if (callback_)
         callback_->RequestRender();
@@ -686,6 +689,7 @@ void MuViewer::ResetPages()
     }
     shown_.clear();
     cache_.Clear();
+    ++resets_;
     Position pos = currentPosition();
     readPages();
     if (!inited_)

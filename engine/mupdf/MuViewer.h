@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QRectF>
+#include <QRegion>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -139,6 +140,12 @@ private:
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot
     void compose();
+    void composePages(QImage& target, const QRect& clip, const DocRect& band) const;
+    bool needsCompose() const;
+    QRgb backgroundColour() const;
+    // Marks a rectangle of device pixels for composing again.
+    void markDirty(const DocRect& deviceRect);
+    void markStandInsDirty(int index);
     void trimCache();
     std::shared_ptr<IPdfEngineMatrix> matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const;
     bool pageComplete(int index) const;
@@ -176,12 +183,22 @@ private:
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;
     ViewerTileCache cache_;
-    bool dirty_ = true;
+    bool dirty_ = true; // the whole surface is composed again
     bool settled_ = false;
+    // What the surface shows: the device band's top-left corner it was composed at, and the parts
+    // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only
+    // what comes into view.
+    bool composed_ = false;
+    int64_t composedX_ = 0, composedY_ = 0;
+    QRegion dirtyArea_;
+    uint32_t resets_ = 0; // ResetPages calls: results of work started before one are dropped
 
     std::vector<Position> back_, forward_;
 
     std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> surface_;
+    // Where a partly changed surface is composed before the changed parts are copied over: the
+    // application's overlays are drawn over whole pages and must not blend twice.
+    std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> spare_;
     std::unique_ptr<QObject> notifier_; // lives on the user-interface thread; receives posted results
     std::shared_ptr<ViewerResultBox> results_;
     std::unique_ptr<ViewerRenderQueue> queue_; // last: its workers stop first

@@ -3,13 +3,13 @@
 #include "engine/mupdf/MuViewer.h"
 
 #include "engine/PdfBitmap.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
+#include "engine/mupdf/ViewerCompose.h"
 #include "engine/mupdf/ViewerJobs.h"
 
-#include <QPainter>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,26 +65,33 @@ void MuViewer::scheduleList(int index, int64_t priority)
     PageSlot& slot = slots_[size_t(index)];
     if (slot.list || slot.listJob || slot.failed || !callback_)
         return;
-    IPdfEnginePage* page = callback_->GetPage(index);
-    if (!page) {
+    IPdfEngineDocument* doc = callback_->GetDocument();
+    if (!doc) {
         slot.failed = true;
         return;
     }
-    auto ref = std::make_shared<PageRef>(page);
+    // The page object is looked up by the worker: that takes the document's lock, which another
+    // worker may hold for a long time while recording a heavy page.
     const int content = contentsOnly_ ? kPdfRenderContents : kPdfRenderWithAnnots;
     TileKey key{index, slot.version, 0, -1, -1};
     auto box = results_;
-    slot.listJob = queue_->Submit(priority, [ref, content, key, box](const std::atomic<int>& abort) {
+    const uint32_t resets = resets_;
+    slot.listJob = queue_->Submit(priority, [doc, content, key, box, resets](const std::atomic<int>& abort) {
         ViewerResult r;
         r.kind = ViewerResult::List;
         r.key = key;
-        r.list = PdfDisplayList::Build(ref->page, content);
+        r.resets = resets;
+        std::unique_ptr<IPdfEnginePage, void (*)(IPdfEnginePage*)> page(doc->GetPage(key.page), [](IPdfEnginePage* p) {
+            if (p)
+                p->Release();
+        });
+        r.list = page ? PdfDisplayList::Build(page.get(), content) : nullptr;
         r.ok = r.list != nullptr;
         for (int rot = 0; r.ok && rot < 4; ++rot) {
             IPdfEngineMatrix* m = PDSDK_NewMatrix();
             r.ok = m != nullptr;
             if (m) {
-                ref->page->GetDisplayMatrix(m, 0, 0, 1000, 1000, rot);
+                page->GetDisplayMatrix(m, 0, 0, 1000, 1000, rot);
                 float* v = r.matrices[rot];
                 m->GetValues(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
                 m->Release();
@@ -111,11 +118,13 @@ void MuViewer::schedulePreview(int index, int64_t priority)
     auto list = slot.list;
     auto box = results_;
     const int rotation = rotation_;
+    const uint32_t resets = resets_;
     slot.previewJob =
-        queue_->Submit(priority, [list, matrix, key, box, pw, ph, rotation](const std::atomic<int>& abort) {
+        queue_->Submit(priority, [list, matrix, key, box, pw, ph, rotation, resets](const std::atomic<int>& abort) {
             ViewerResult r;
             r.kind = ViewerResult::Preview;
             r.key = key;
+            r.resets = resets;
             r.rotation = rotation;
             r.image = list->Rasterise(matrix.get(), QRect(0, 0, pw, ph), &abort);
             r.ok = !r.image.isNull();
@@ -145,10 +154,12 @@ void MuViewer::scheduleTile(int index, int tx, int ty, int64_t priority)
                        int(std::min<int64_t>(kTileSize, ph - int64_t(ty) * kTileSize)));
     auto list = slot.list;
     auto box = results_;
-    tileJobs_[key] = queue_->Submit(priority, [list, matrix, key, box, region](const std::atomic<int>& abort) {
+    const uint32_t resets = resets_;
+    tileJobs_[key] = queue_->Submit(priority, [list, matrix, key, box, region, resets](const std::atomic<int>& abort) {
         ViewerResult r;
         r.kind = ViewerResult::Tile;
         r.key = key;
+        r.resets = resets;
         r.image = list->Rasterise(matrix.get(), region, &abort);
         r.ok = !r.image.isNull();
         box->Post(std::move(r));
@@ -162,7 +173,8 @@ void MuViewer::drainResults()
         if (index < 0 || index >= int(slots_.size()))
             continue;
         PageSlot& slot = slots_[size_t(index)];
-        const bool current = r.key.version == slot.version;
+        // Work from before the pages were read again may belong to another page now.
+        const bool current = r.key.version == slot.version && r.resets == resets_;
         switch (r.kind) {
         case ViewerResult::List:
             if (!current)
@@ -176,7 +188,6 @@ void MuViewer::drainResults()
             } else if (!r.aborted) {
                 slot.failed = true; // drawn as a blank page; not tried again until the page changes
             }
-            dirty_ = true;
             noteActive(index);
             break;
         case ViewerResult::Preview:
@@ -189,17 +200,17 @@ void MuViewer::drainResults()
                 slot.previewVersion = r.key.version;
                 slot.previewRotation = r.rotation;
                 slot.content = r.content;
-                dirty_ = true;
+                markStandInsDirty(index);
             }
             break;
         case ViewerResult::Tile: {
             auto it = tileJobs_.find(r.key);
-            if (it != tileJobs_.end())
+            if (it != tileJobs_.end() && r.resets == resets_)
                 tileJobs_.erase(it);
             // Results of an older scale, rotation or page version are dropped here.
             if (r.ok && current && r.key.epoch == epoch_) {
                 cache_.Insert(r.key, std::move(r.image));
-                dirty_ = true;
+                markDirty(tileRect(index, r.key.tx, r.key.ty));
             }
             break;
         }
@@ -322,59 +333,154 @@ void MuViewer::schedule(bool prefetch)
     }
 }
 
+void MuViewer::markDirty(const DocRect& d)
+{
+    if (!composed_ || d.IsEmpty())
+        return;
+    const DocRect r{d.left - composedX_, d.top - composedY_, d.right - composedX_, d.bottom - composedY_};
+    if (!r.Intersects(DocRect{0, 0, int64_t(clientW_ * dpr_) + 1, int64_t(clientH_ * dpr_) + 1}))
+        return;
+    dirtyArea_ += QRect(ClampInt(r.left), ClampInt(r.top), ClampInt(r.Width()), ClampInt(r.Height()));
+}
+
+void MuViewer::markStandInsDirty(int index)
+{
+    // A new preview changes only the parts of the page in view still waiting for their tiles.
+    if (!composed_ || !std::binary_search(shown_.begin(), shown_.end(), index))
+        return;
+    const PageSlot& slot = slots_[size_t(index)];
+    int tx0, ty0, tx1, ty1;
+    tileRange(index, deviceBand(0), tx0, ty0, tx1, ty1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx)
+            if (!cache_.Find(TileKey{index, slot.version, epoch_, tx, ty}))
+                markDirty(tileRect(index, tx, ty));
+}
+
+QRgb MuViewer::backgroundColour() const
+{
+    // The application paints one colour around the pages: taken from a one-pixel picture, so that
+    // a few changed strips need not have the whole surface filled.
+    std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> probe(PDSDK_NewDIBitmap(kPdfBitmapIcon, 1, 1),
+                                                                         [](IPdfEngineBitmap* b) {
+                                                                             if (b)
+                                                                                 b->Release();
+                                                                         });
+    if (!probe || !callback_)
+        return qRgb(0xE6, 0xE6, 0xE6);
+    probe->Fill(0xFFE6E6E6);
+    callback_->FillBackground(probe.get());
+    return probe->Image().pixel(0, 0);
+}
+
+bool MuViewer::needsCompose() const
+{
+    if (dirty_ || !composed_ || !surface_ || !dirtyArea_.isEmpty())
+        return true;
+    const DocRect band = deviceBand(0);
+    return band.left != composedX_ || band.top != composedY_;
+}
+
+void MuViewer::composePages(QImage& target, const QRect& clip, const DocRect& band) const
+{
+    for (int index : shown_) {
+        const PageSlot& slot = slots_[size_t(index)];
+        const DocRect d = devicePageRect(index);
+        const DocRect cr{d.left - band.left, d.top - band.top, d.right - band.left, d.bottom - band.top};
+        const QRect visible =
+            clip.intersected(QRect(ClampInt(cr.left), ClampInt(cr.top), ClampInt(cr.Width()), ClampInt(cr.Height())));
+        if (visible.isEmpty())
+            continue;
+        const QImage* preview = slot.previewRotation == rotation_ ? cache_.Find(TileKey{index, 0, 0, -1, -1}) : nullptr;
+        // Tile by tile: a finished tile is copied, a missing one stands in from the small preview
+        // (stretched here, over the part that shows only) or stays white.
+        const DocRect vis{visible.left() + band.left, visible.top() + band.top, visible.right() + 1 + band.left,
+                          visible.bottom() + 1 + band.top};
+        int tx0, ty0, tx1, ty1;
+        tileRange(index, vis, tx0, ty0, tx1, ty1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                const DocRect t = tileRect(index, tx, ty);
+                const QPoint origin(ClampInt(t.left - band.left), ClampInt(t.top - band.top));
+                const QRect cell = visible.intersected(QRect(origin, QSize(int(t.Width()), int(t.Height()))));
+                if (cell.isEmpty())
+                    continue;
+                const QImage* tile = cache_.Find(TileKey{index, slot.version, epoch_, tx, ty});
+                if (tile && tile->width() == t.Width() && tile->height() == t.Height())
+                    CopyPixels(target, cell.topLeft(), *tile, cell.translated(-origin));
+                else if (preview)
+                    ScalePixels(target, cell, *preview, double(cr.left), double(cr.top), double(cr.Width()),
+                                double(cr.Height()));
+                else
+                    FillPixels(target, cell, qRgb(255, 255, 255));
+            }
+    }
+}
+
 void MuViewer::compose()
 {
     if (clientW_ <= 0 || clientH_ <= 0)
         return;
     const int surfaceW = int(std::ceil(clientW_ * dpr_)), surfaceH = int(std::ceil(clientH_ * dpr_));
+    // The surface is opaque: held as RGB32, it is copied to the screen rather than blended.
+    auto fresh = [&](auto& bitmap) {
+        if (bitmap && bitmap->GetWidth() == surfaceW && bitmap->GetHeight() == surfaceH)
+            return;
+        bitmap.reset(PDSDK_NewDIBitmap(kPdfBitmapIcon, surfaceW, surfaceH));
+        if (bitmap)
+            bitmap->Image().reinterpretAsFormat(QImage::Format_RGB32);
+    };
     if (!surface_ || surface_->GetWidth() != surfaceW || surface_->GetHeight() != surfaceH)
-        surface_.reset(PDSDK_NewDIBitmap(kPdfBitmapIcon, surfaceW, surfaceH));
+        composed_ = false;
+    fresh(surface_);
     if (!surface_)
         return;
-    surface_->Image().setDevicePixelRatio(dpr_);
-    dirty_ = false;
-    if (callback_)
-        callback_->FillBackground(surface_.get());
-    else
-        surface_->Fill(0xFFE6E6E6);
     const DocRect band = deviceBand(0);
-    {
-        QPainter painter(&surface_->Image());
-        // Device pixels here; callers draw their overlays in client pixels afterwards.
-        painter.setWorldTransform(QTransform::fromScale(1.0 / dpr_, 1.0 / dpr_));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRect surfaceRect(0, 0, surfaceW, surfaceH);
-        for (int index : shown_) {
-            const PageSlot& slot = slots_[size_t(index)];
-            const DocRect d = devicePageRect(index);
-            const DocRect cr{d.left - band.left, d.top - band.top, d.right - band.left, d.bottom - band.top};
-            QRect pageRect(ClampInt(cr.left), ClampInt(cr.top), ClampInt(cr.Width()), ClampInt(cr.Height()));
-            QRect visible = pageRect.intersected(surfaceRect);
-            painter.fillRect(visible, Qt::white);
-            if (slot.previewRotation == rotation_)
-                if (const QImage* preview = cache_.Find(TileKey{index, 0, 0, -1, -1})) {
-                    // Map the visible part only: the whole page may be far larger than the client.
-                    const double sx = double(preview->width()) / double(cr.Width());
-                    const double sy = double(preview->height()) / double(cr.Height());
-                    QRectF source((visible.left() - cr.left) * sx, (visible.top() - cr.top) * sy, visible.width() * sx,
-                                  visible.height() * sy);
-                    painter.drawImage(QRectF(visible), *preview, source);
-                }
-            if (!slot.list)
-                continue;
-            int tx0, ty0, tx1, ty1;
-            tileRange(index, band, tx0, ty0, tx1, ty1);
-            for (int ty = ty0; ty <= ty1; ++ty)
-                for (int tx = tx0; tx <= tx1; ++tx)
-                    if (const QImage* tile = cache_.Find(TileKey{index, slot.version, epoch_, tx, ty})) {
-                        const DocRect t = tileRect(index, tx, ty);
-                        painter.drawImage(QPoint(ClampInt(t.left - band.left), ClampInt(t.top - band.top)), *tile);
-                    }
+    const QRect all(0, 0, surfaceW, surfaceH);
+    QRegion area;
+    if (dirty_ || !composed_) {
+        area = all;
+    } else {
+        const int64_t dx = composedX_ - band.left, dy = composedY_ - band.top;
+        if (std::abs(dx) >= surfaceW || std::abs(dy) >= surfaceH) {
+            area = all;
+        } else if (dx || dy) {
+            ShiftPixels(surface_->Image(), int(dx), int(dy));
+            dirtyArea_.translate(int(dx), int(dy));
+            area = QRegion(all).subtracted(QRegion(all.translated(int(dx), int(dy))));
         }
+        area += dirtyArea_.intersected(all);
     }
+    dirty_ = false;
+    composed_ = true;
+    composedX_ = band.left;
+    composedY_ = band.top;
+    dirtyArea_ = QRegion();
+    if (area.isEmpty())
+        return;
+    const bool whole = area.rectCount() == 1 && area.boundingRect() == all;
+    if (!whole)
+        fresh(spare_);
+    IPdfEngineBitmap* target = whole || !spare_ ? surface_.get() : spare_.get();
+    target->Image().setDevicePixelRatio(dpr_);
+    if (whole) {
+        if (callback_)
+            callback_->FillBackground(target);
+        else
+            target->Fill(0xFFE6E6E6);
+    } else {
+        const QRgb background = backgroundColour();
+        for (const QRect& r : area)
+            FillPixels(target->Image(), r, background);
+    }
+    for (const QRect& r : area)
+        composePages(target->Image(), r, band);
     if (callback_)
         for (int index : shown_)
-            callback_->DrawPageOverlay(surface_.get(), index);
+            callback_->DrawPageOverlay(target, index);
+    if (target != surface_.get())
+        for (const QRect& r : area)
+            CopyPixels(surface_->Image(), r.topLeft(), target->Image(), r);
 }
 
 void MuViewer::trimCache()
@@ -422,8 +528,7 @@ int MuViewer::OnTimer()
     drainResults();
     syncShownPages();
     schedule(settled_);
-    if (dirty_)
-        compose();
+    compose();
     trimCache();
     const int busy = jobsInFlight() > 0 ? 1 : 0;
     // Finished work posts a new render request, so the timer need not spin while workers run.
@@ -446,8 +551,7 @@ IPdfEngineBitmap* MuViewer::GetSurface(int flag)
     if (flag) {
         drainResults();
         syncShownPages();
-        if (dirty_ || !surface_)
-            compose();
+        compose();
     }
     return surface_.get();
 }
@@ -476,7 +580,7 @@ bool MuViewer::IsComplete() const
     for (int index : now)
         if (layout_.PageRect(index).Intersects(band) && !pageComplete(index))
             return false;
-    return !dirty_;
+    return !needsCompose();
 }
 
 MuViewer::Stats MuViewer::GetStats() const

@@ -51,6 +51,7 @@ struct ViewerResult {
     QImage image;
     QRectF content;
     int rotation = 0;
+    uint32_t resets = 0; // the viewer's ResetPages count when the work was handed out
     bool ok = false;
     bool aborted = false;
 };

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace vorel::viewer {
+
+namespace {
+constexpr int kWorkerNice = 5;
+}
 
 ViewerRenderQueue::ViewerRenderQueue(int threads)
 {
@@ -70,6 +80,11 @@ void ViewerRenderQueue::Drain()
 
 void ViewerRenderQueue::workerMain()
 {
+#ifdef __linux__
+    // Background work: the user-interface thread (and the threads it waits on while painting)
+    // should win the processor whenever it wants it.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
+#endif
     for (;;) {
         std::shared_ptr<RenderJob> job;
         {

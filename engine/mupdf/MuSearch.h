@@ -1,0 +1,75 @@
+#pragma once
+// The worker threads behind PDSDK_StartSearch. Pages are handed out in the request's order from
+// one shared position, so the threads between them read the wanted pages first.
+//
+// Each thread opens the document's file again in a context of its own (MuSearchContext) and
+// reads it without any lock the window needs. That handle is trusted only while the open
+// document is unchanged and its file is the one it was read from (same size, same cross-reference
+// position, same page count); otherwise the thread reads the open document under its lock.
+// Once the file is known to hold no JPEG 2000 image, the threads also stop sharing the font
+// library's lock, which every glyph takes (1,000 text pages: 200 ms on seven threads sharing it,
+// 110 ms without).
+
+#include "engine/PdfSearch.h"
+#include "engine/mupdf/MuPdf.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class MuDocument;
+class MuSearchContext;
+
+class MuSearch final : public IPdfEngineSearch {
+public:
+    // Starts the threads.
+    MuSearch(MuDocument& doc, const PdfSearchRequest& request, PdfSearchPageReport onPage);
+    void Release() override;
+
+    // What a handle of the file must agree with to stand for the open document.
+    struct FileIdentity {
+        int64_t size = -1;
+        int64_t startxref = -1;
+        int pages = -1;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
+private:
+    ~MuSearch() override;
+    void Run(size_t worker);
+    void ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie);
+    // Decides once, on the first thread to ask, whether the file can make the decoder run.
+    void CheckForJpx(fz_context* ctx, pdf_document* doc);
+    void ReadOpenDocument(fz_cookie& cookie);
+    // Locks the open document for reading; false once the search is cancelled.
+    bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
+    bool Claim(int* page);
+    void Report(int page, int matches);
+
+    MuDocument& m_doc;
+    const QString m_text;
+    const int m_flags;
+    const std::vector<int> m_pages;
+    const PdfSearchPageReport m_onPage;
+    QString m_path;
+    QByteArray m_password;
+    FileIdentity m_identity;
+    bool m_useFile = false;
+
+    std::atomic<bool> m_jpxCheckTaken{false};
+    std::atomic<int> m_jpxFree{0}; // 1: no JPEG 2000 image anywhere; -1: maybe; 0: not known yet
+    std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_reportMutex; // a report runs wholly before or wholly after the cancel
+    std::vector<fz_cookie> m_cookies;
+    std::vector<std::thread> m_threads;
+};
+
+// Whether reading the document may make the library decode a JPEG 2000 image (whose decoder
+// keeps process-wide state). False only when every object was read without repairing the file
+// and no stream is JPX-coded: with every object read, no repair (and no object unseen here) can
+// turn up later. Huge files and a cancel answer true.
+bool MuMayDecodeJpx(fz_context* ctx, pdf_document* doc, const std::atomic<bool>& cancelled);

@@ -1,0 +1,120 @@
+#include "engine/mupdf/ViewerCompose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace vorel::viewer {
+
+namespace {
+
+bool Is32Bit(const QImage& image) { return image.depth() == 32 && !image.isNull(); }
+
+// Blends two premultiplied pixels: weight 0 gives a, 256 gives b (two channels per multiply).
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Source index pair and weight for each target column or row: the target pixel's centre mapped
+// into the source, clamped at the edges.
+struct Tap {
+    int i0, i1;
+    std::uint32_t w;
+};
+
+Tap TapAt(double centre, double origin, double span, int count)
+{
+    double u = (centre - origin) * double(count) / span - 0.5;
+    u = std::clamp(u, 0.0, double(count - 1));
+    const int i0 = std::min(int(u), count - 1);
+    const int i1 = std::min(i0 + 1, count - 1);
+    return {i0, i1, std::uint32_t(std::lround((u - i0) * 256.0))};
+}
+
+} // namespace
+
+void FillPixels(QImage& target, const QRect& rect, QRgb colour)
+{
+    const QRect r = rect.intersected(target.rect());
+    if (r.isEmpty() || !Is32Bit(target))
+        return;
+    const std::uint32_t value = colour | 0xFF000000u;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
+        std::fill(row, row + r.width(), value);
+    }
+}
+
+void CopyPixels(QImage& target, QPoint at, const QImage& source, const QRect& from)
+{
+    if (!Is32Bit(target) || !Is32Bit(source))
+        return;
+    QRect src = from.intersected(source.rect());
+    // Clip against the target in the source's frame.
+    const QPoint shift = at - from.topLeft();
+    src = src.intersected(target.rect().translated(-shift));
+    if (src.isEmpty())
+        return;
+    const int x = src.left() + shift.x();
+    for (int y = src.top(); y <= src.bottom(); ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y)) + src.left();
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y + shift.y())) + x;
+        // Opaque on the way: the renderer may leave the alpha byte of an RGB32 picture unset.
+        for (int i = 0; i < src.width(); ++i)
+            out[i] = in[i] | 0xFF000000u;
+    }
+}
+
+void ShiftPixels(QImage& image, int dx, int dy)
+{
+    if (!Is32Bit(image) || (dx == 0 && dy == 0))
+        return;
+    const int w = image.width(), h = image.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h)
+        return;
+    const int x0 = std::max(0, dx), sx0 = std::max(0, -dx);
+    const size_t bytes = size_t(w - std::abs(dx)) * 4;
+    auto move = [&](int y) {
+        std::memmove(image.scanLine(y) + size_t(x0) * 4, image.constScanLine(y - dy) + size_t(sx0) * 4, bytes);
+    };
+    // Rows are visited so that no source row is overwritten before it is read.
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y)
+            move(y);
+    else
+        for (int y = 0; y < h + dy; ++y)
+            move(y);
+}
+
+void ScalePixels(QImage& target, const QRect& clip, const QImage& source, double left, double top, double width,
+                 double height)
+{
+    const QRect r = clip.intersected(target.rect());
+    if (r.isEmpty() || !Is32Bit(target) || !Is32Bit(source) || !(width > 0) || !(height > 0))
+        return;
+    const int sw = source.width(), sh = source.height();
+    const bool opaque = !source.hasAlphaChannel();
+    std::vector<Tap> columns(size_t(r.width()));
+    for (int x = 0; x < r.width(); ++x)
+        columns[size_t(x)] = TapAt(r.left() + x + 0.5, left, width, sw);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const Tap row = TapAt(y + 0.5, top, height, sh);
+        const auto* a = reinterpret_cast<const std::uint32_t*>(source.constScanLine(row.i0));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(source.constScanLine(row.i1));
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
+        for (const Tap& c : columns) {
+            const std::uint32_t upper = Mix(a[c.i0], a[c.i1], c.w);
+            const std::uint32_t lower = Mix(b[c.i0], b[c.i1], c.w);
+            const std::uint32_t p = Mix(upper, lower, row.w);
+            *out++ = opaque ? (p | 0xFF000000u) : p;
+        }
+    }
+}
+
+} // namespace vorel::viewer
