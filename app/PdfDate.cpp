@@ -6,6 +6,19 @@
 
 namespace {
 
+// Reads up to maxDigits consecutive digits from i on, leaving i after them; digits gets their count.
+int ReadDigitRun(const QString& text, qsizetype& i, int maxDigits, int& digits)
+{
+    int value = 0;
+    digits = 0;
+    while (i < text.size() && digits < maxDigits && text[i].isDigit()) {
+        value = value * 10 + text[i].digitValue();
+        ++digits;
+        ++i;
+    }
+    return value;
+}
+
 std::tm ToTm(const CPdfDate& d)
 {
     std::tm tm{};
@@ -76,12 +89,8 @@ void CPdfDate::Parse(const QString& text)
     if (i >= n)
         return;
     // Year: up to four consecutive digits.
-    int value = 0, digits = 0;
-    while (i < n && digits < 4 && text[i].isDigit()) {
-        value = value * 10 + text[i].digitValue();
-        ++digits;
-        ++i;
-    }
+    int digits = 0;
+    int value = ReadDigitRun(text, i, 4, digits);
     year = std::uint16_t(value);
     if (digits != 4 || i >= n)
         return;
@@ -108,13 +117,7 @@ void CPdfDate::Parse(const QString& text)
         return;
     const bool negative = text[i] == QLatin1Char('-');
     ++i;
-    value = 0;
-    digits = 0;
-    while (i < n && digits < 2 && text[i].isDigit()) {
-        value = value * 10 + text[i].digitValue();
-        ++digits;
-        ++i;
-    }
+    value = ReadDigitRun(text, i, 2, digits);
     zoneNegative = negative;
     zoneHours = std::int8_t(negative ? -value : value);
     zoneMinutes = 0;
@@ -123,13 +126,7 @@ void CPdfDate::Parse(const QString& text)
     if (text[i] != QLatin1Char('\''))
         return;
     ++i;
-    value = 0;
-    digits = 0;
-    while (i < n && digits < 2 && text[i].isDigit()) {
-        value = value * 10 + text[i].digitValue();
-        ++digits;
-        ++i;
-    }
+    value = ReadDigitRun(text, i, 2, digits);
     zoneMinutes = std::uint8_t(value);
 }
 

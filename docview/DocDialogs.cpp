@@ -6,6 +6,7 @@
 #include "ui/SkinImage.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/OverlayWnd.h"
+#include "ui/controls/SkinPaint.h"
 
 #include "docview/PendingSecurity.h"
 #include <QDir>
@@ -143,11 +144,7 @@ void CBrxEdt_SavePromptDlg::OnPaint()
         painter.setBrush(QColor(255, 98, 98));
         painter.drawRoundedRect(close.ToQtF(), 3, 3);
     }
-    CRect cross = close;
-    cross.DeflateRect(8, 8);
-    painter.setPen(QPen(m_closeHover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2));
-    painter.drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
-    painter.drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+    DrawCloseCross(painter, close, m_closeHover);
 }
 
 void CBrxEdt_SavePromptDlg::OnSize(UINT, int cx, int cy)

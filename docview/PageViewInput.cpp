@@ -374,18 +374,26 @@ void CPageViewInput::ShowContextMenu(UINT flags, int x, int y)
 
 // ---- keys ----
 
-bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
+int CPageViewInput::RouteKey(UINT key, UINT repeat, UINT flags, bool down)
 {
     IPDFTool* tool = CurrentTool();
     IDocServices* doc = m_view->GetDocument();
+    const auto toTool = [&] { return down ? tool->OnKeyDown(key, flags) : tool->OnKeyUp(key, flags); };
     int handled = 0;
-    if (IsCapturing())
-        handled = tool->OnKeyDown(key, flags);
-    else if (doc)
-        handled = doc->DispatchKeyDown(m_view->GetPage(m_view->GetCurrentPage()), key, repeat, flags);
+    if (IsCapturing()) {
+        handled = toTool();
+    } else if (doc) {
+        CBrxEdtPage* page = m_view->GetPage(m_view->GetCurrentPage());
+        handled = down ? doc->DispatchKeyDown(page, key, repeat, flags) : doc->DispatchKeyUp(page, key, repeat, flags);
+    }
     if (!handled && tool)
-        handled = tool->OnKeyDown(key, flags);
-    if (handled)
+        handled = toTool();
+    return handled;
+}
+
+bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (RouteKey(key, repeat, flags, true))
         return true;
     auto* frame = dynamic_cast<CMainFrame*>(m_view->window());
     if (key == VK_F11) {
@@ -407,19 +415,7 @@ bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
     return false;
 }
 
-bool CPageViewInput::OnKeyUp(UINT key, UINT repeat, UINT flags)
-{
-    IPDFTool* tool = CurrentTool();
-    IDocServices* doc = m_view->GetDocument();
-    int handled = 0;
-    if (IsCapturing())
-        handled = tool->OnKeyUp(key, flags);
-    else if (doc)
-        handled = doc->DispatchKeyUp(m_view->GetPage(m_view->GetCurrentPage()), key, repeat, flags);
-    if (!handled && tool)
-        handled = tool->OnKeyUp(key, flags);
-    return handled != 0;
-}
+bool CPageViewInput::OnKeyUp(UINT key, UINT repeat, UINT flags) { return RouteKey(key, repeat, flags, false) != 0; }
 
 bool CPageViewInput::OnChar(UINT ch, UINT repeat, UINT flags)
 {

@@ -97,6 +97,9 @@ private:
     IAppServices* Host() const;
     IPDFTool* CurrentTool() const;
     bool IsCapturing() const;
+    // A capturing tool is offered the key first, else the selection is; an unclaimed key then
+    // goes to the current tool.
+    int RouteKey(UINT key, UINT repeat, UINT flags, bool down);
     // The object under the pointer through the current tool's sink; null when none.
     void* HitTest(CBrxEdtPage* page, CPoint pt, QString* owner) const;
     CBrxEdtPage* PageAt(CPoint pt) const;

@@ -310,7 +310,7 @@ void CBrxEdt_PDFView::ApplyLayoutRule()
     }
 }
 
-void CBrxEdt_PDFView::GoToPage(int index, int flag)
+void CBrxEdt_PDFView::JumpToPage(int index, const std::function<void(int)>& move)
 {
     if (!m_viewer)
         return;
@@ -319,25 +319,20 @@ void CBrxEdt_PDFView::GoToPage(int index, int flag)
     m_currentPage = index;
     m_laidOut = true;
     ApplyLayoutRule();
-    m_viewer->GotoPage(index, flag);
+    move(index);
     UpdateScrollBars();
     Invalidate();
     BroadcastCurrentPage();
 }
 
+void CBrxEdt_PDFView::GoToPage(int index, int flag)
+{
+    JumpToPage(index, [&](int page) { m_viewer->GotoPage(page, flag); });
+}
+
 void CBrxEdt_PDFView::GotoPagePoint(int index, int x, int y)
 {
-    if (!m_viewer)
-        return;
-    if (index < 0 || index >= GetPageCount())
-        index = 0;
-    m_currentPage = index;
-    m_laidOut = true;
-    ApplyLayoutRule();
-    m_viewer->GotoPagePoint(index, x, y);
-    UpdateScrollBars();
-    Invalidate();
-    BroadcastCurrentPage();
+    JumpToPage(index, [&](int page) { m_viewer->GotoPagePoint(page, x, y); });
 }
 
 void CBrxEdt_PDFView::GotoPosition(int index, int kind, float x, float y, float zoom, int extra)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,9 @@ private:
     void CreateViewer(float zoom);
     void DestroyViewer();
     void ApplyLayoutRule();
+    // Makes index (0 when out of range) the current page, lets move place the viewer on it, then
+    // refreshes scroll bars and tells listeners.
+    void JumpToPage(int index, const std::function<void(int)>& move);
     void ApplyZoom(int mode, float factor, int x, int y);
     void StepZoom(int direction, int forceCustom);
     void AfterPositionChange();

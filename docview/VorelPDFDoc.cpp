@@ -23,6 +23,18 @@ QString ObjectOwner(const ISelItem* item)
     return name;
 }
 
+// Offers a key to the selected objects, newest first; the first that claims it answers.
+int DispatchSelectionKey(IDocServices* doc, const std::vector<std::unique_ptr<ISelItem>>& selection, UINT key,
+                         UINT flags, bool down)
+{
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
+        int handled = 0;
+        if (docapp::SelectionKey(doc, it->get(), key, flags, down, &handled))
+            return handled;
+    }
+    return 0;
+}
+
 } // namespace
 
 CVorelPDFDoc::CVorelPDFDoc() : m_prompts(CreateDialogPrompts()) {}
@@ -264,22 +276,12 @@ void CVorelPDFDoc::DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint pr
 
 int CVorelPDFDoc::DispatchKeyDown(CBrxEdtPage*, UINT key, UINT, UINT flags)
 {
-    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it) {
-        int handled = 0;
-        if (docapp::SelectionKey(this, it->get(), key, flags, true, &handled))
-            return handled;
-    }
-    return 0;
+    return DispatchSelectionKey(this, m_selection, key, flags, true);
 }
 
 int CVorelPDFDoc::DispatchKeyUp(CBrxEdtPage*, UINT key, UINT, UINT flags)
 {
-    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it) {
-        int handled = 0;
-        if (docapp::SelectionKey(this, it->get(), key, flags, false, &handled))
-            return handled;
-    }
-    return 0;
+    return DispatchSelectionKey(this, m_selection, key, flags, false);
 }
 
 // ---- undo, permissions ----

@@ -5,6 +5,7 @@
 #include "platform/WinApp.h"
 #include "ui/PdfIcon.h"
 #include "ui/controls/OverlayWnd.h"
+#include "ui/controls/SkinPaint.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -84,11 +85,7 @@ void CAboutDlg::OnPaint()
         p->setBrush(QColor(255, 98, 98));
         p->drawRoundedRect(m_closeBox.ToQtF(), 3, 3);
     }
-    CRect cross = m_closeBox;
-    cross.DeflateRect(8, 8);
-    p->setPen(QPen(m_closeHover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2.0));
-    p->drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
-    p->drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+    DrawCloseCross(*p, m_closeBox, m_closeHover);
 }
 
 void CAboutDlg::OnMouseMove(UINT, CPoint pt)

@@ -5,6 +5,7 @@
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/HoverButton.h"
+#include "ui/controls/SkinPaint.h"
 
 #include <QLabel>
 
@@ -76,11 +77,7 @@ void CRestartDlg::OnPaint()
     p->setPen(Qt::NoPen);
     p->setBrush(m_closeHover ? QColor(0xFF, 0x62, 0x62) : QColor(240, 240, 240));
     p->drawRoundedRect(m_closeBox.ToQtF(), 3, 3);
-    CRect cross = m_closeBox;
-    cross.DeflateRect(8, 8);
-    p->setPen(QPen(m_closeHover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2.0));
-    p->drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
-    p->drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+    DrawCloseCross(*p, m_closeBox, m_closeHover);
 }
 
 void CRestartDlg::OnMouseMove(UINT, CPoint pt)

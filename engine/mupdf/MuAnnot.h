@@ -90,6 +90,8 @@ public:
     QRect DeviceBounds(fz_matrix pageToDevice) const;
 
 private:
+    // The drawing over device rectangle `bounds` on a transparent ground; null when it fails.
+    QImage RenderLayer(const QRect& bounds, fz_matrix pageToDevice) const;
     template <class F> bool Edit(F&& f, bool dirty = true);
     template <class F> bool Read(F&& f) const;
     using Strokes = std::vector<std::vector<PdfPointF>>;

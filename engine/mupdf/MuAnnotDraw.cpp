@@ -177,6 +177,15 @@ int MuAnnot::AddToRender(IPdfEnginePage*, IPdfEngineRenderContext* context, cons
     return 1;
 }
 
+QImage MuAnnot::RenderLayer(const QRect& bounds, fz_matrix pageToDevice) const
+{
+    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    if (!Render(layer, bounds.topLeft(), pageToDevice))
+        return {};
+    return layer;
+}
+
 int MuAnnot::DrawToDevice(IPdfEnginePage*, IPdfEngineWindowsDevice* device, const IPdfEngineMatrix* matrix, int,
                           const PdfRenderOptions&)
 {
@@ -186,9 +195,8 @@ int MuAnnot::DrawToDevice(IPdfEnginePage*, IPdfEngineWindowsDevice* device, cons
     const QRect bounds = DeviceBounds(m).intersected(kDrawLimit);
     if (bounds.isEmpty())
         return 1;
-    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    if (!Render(layer, bounds.topLeft(), m))
+    const QImage layer = RenderLayer(bounds, m);
+    if (layer.isNull())
         return 0;
     IPdfEngineBitmap* bitmap = PDSDK_BitmapFromImage(layer);
     if (!bitmap)
@@ -207,9 +215,8 @@ int MuAnnot::DrawToBitmap(IPdfEnginePage*, IPdfEngineBitmap* bitmap, const IPdfE
     const QRect bounds = DeviceBounds(m).intersected(target.rect());
     if (bounds.isEmpty())
         return 1;
-    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    if (!Render(layer, bounds.topLeft(), m))
+    const QImage layer = RenderLayer(bounds, m);
+    if (layer.isNull())
         return 0;
     QPainter painter(&target);
     painter.drawImage(bounds.topLeft(), layer);

@@ -89,6 +89,17 @@ void ToGray(QImage& image)
     }
 }
 
+// White page ground for region; null when region is empty, over the pixel cap or not allocatable.
+QImage WhiteCanvas(const QRect& region)
+{
+    if (region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels)
+        return {};
+    QImage image(region.size(), QImage::Format_RGB32);
+    if (!image.isNull())
+        image.fill(Qt::white);
+    return image;
+}
+
 } // namespace
 
 MuRenderContext::~MuRenderContext()
@@ -146,13 +157,11 @@ IPdfEngineRenderContext* PDSDK_NewRenderContext()
 QImage PdfRenderPageToImage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix, const QRect& region, int content)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
-    if (!mp || region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels ||
-        !mu::BaseContext())
+    if (!mp || !mu::BaseContext())
         return {};
-    QImage image(region.size(), QImage::Format_RGB32);
+    QImage image = WhiteCanvas(region);
     if (image.isNull())
         return {};
-    image.fill(Qt::white);
     fz_context* ctx = mu::Ctx();
     const fz_matrix m = fz_concat(mu::ToFz(matrix), fz_translate(float(-region.x()), float(-region.y())));
     DocLock lock(mp->DocMutex());
@@ -206,12 +215,11 @@ public:
     }
     QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region, const std::atomic<int>* abort) const override
     {
-        if (region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels || !mu::BaseContext())
+        if (!mu::BaseContext())
             return {};
-        QImage image(region.size(), QImage::Format_RGB32);
+        QImage image = WhiteCanvas(region);
         if (image.isNull())
             return {};
-        image.fill(Qt::white);
         fz_context* ctx = mu::Ctx();
         const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
                                         fz_translate(float(-region.x()), float(-region.y())));

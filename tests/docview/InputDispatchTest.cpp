@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <string>
+#include <vector>
+
 using namespace inputtest;
 
 namespace {
@@ -20,6 +23,36 @@ namespace {
 const QStringList kFirstPage{QStringLiteral("Hello brave world"), QStringLiteral("Second line here")};
 
 class PageViewInput : public InputFixture {};
+
+// A tool that claims only the key 'A' and records every key it is offered.
+class KeyRecordingTool : public IPDFTool {
+public:
+    const char* GetName() const override { return "KeyRecorder"; }
+    void SetHost(IAppServices*) override {}
+    void Release() override {}
+    int Activate(int) override { return 1; }
+    void Deactivate(IPDFTool*) override {}
+    IViewEventSink* GetEventSink() override { return nullptr; }
+    int OnKeyDown(UINT key, UINT) override { return Record("down", key); }
+    int OnKeyUp(UINT key, UINT) override { return Record("up", key); }
+    int IsCapturing() override { return capturing; }
+
+    std::vector<std::string> keys;
+    int capturing = 0;
+
+private:
+    int Record(const char* how, UINT key)
+    {
+        keys.push_back(std::string(how) + " " + char(key));
+        return key == 'A';
+    }
+};
+
+// The tool outlives the window and the services that point at it.
+class ToolKeys : public InputFixture {
+protected:
+    KeyRecordingTool tool;
+};
 
 QString PdftotextFirstLine(const QString& file)
 {
@@ -183,6 +216,21 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     EXPECT_STREQ(CurrentToolName(), "Hand");
     SendCommand(host.get(), 32981);
     EXPECT_NEAR(view->GetZoom(), 24.0, 1e-3);
+}
+
+TEST_F(ToolKeys, KeyDownAndUpReachTheCurrentToolAsSuchAndItsAnswerIsTheResult)
+{
+    Open({kFirstPage});
+    app.RegisterTool(&tool);
+    app.SetCurrentToolObject(&tool, 1);
+    ASSERT_STREQ(CurrentToolName(), "KeyRecorder");
+    EXPECT_TRUE(Input()->OnKeyDown('A', 1, 0));
+    EXPECT_TRUE(Input()->OnKeyUp('A', 1, 0));
+    EXPECT_FALSE(Input()->OnKeyDown('B', 1, 0));
+    EXPECT_FALSE(Input()->OnKeyUp('B', 1, 0));
+    tool.capturing = 1; // a capturing tool that claims the key is asked once
+    EXPECT_TRUE(Input()->OnKeyUp('A', 1, 0));
+    EXPECT_EQ(tool.keys, (std::vector<std::string>{"down A", "up A", "down B", "up B", "up A"}));
 }
 
 TEST_F(PageViewInput, ARightClickTheToolLeavesOpensTheViewMenuWhoseRotationGoesRound)

@@ -2,6 +2,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "ui/controls/SkinIcons.h"
+#include "ui/controls/ToggleGroup.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -15,21 +16,11 @@ void CBrxEdtCheckBox::SetCheck(int check)
         return;
     m_nCheck = check;
     if (check == 1)
-        for (const auto& m : m_group)
-            if (m)
-                m->SetCheck(0);
+        UncheckToggleGroup(m_group);
     Invalidate();
 }
 
-void CBrxEdtCheckBox::AddToGroup(CBrxEdtCheckBox* other)
-{
-    if (!other || other == this)
-        return;
-    for (const auto& m : m_group)
-        if (m == other)
-            return;
-    m_group.emplace_back(other);
-}
+void CBrxEdtCheckBox::AddToGroup(CBrxEdtCheckBox* other) { AddToggleGroupMember(m_group, this, other); }
 
 void CBrxEdtCheckBox::OnLButtonDown(UINT flags, CPoint pt)
 {

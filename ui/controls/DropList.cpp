@@ -173,6 +173,18 @@ CBrxEdtDropList* CBrxEdtDropList::ChildAt(CPoint screenPt) const
     return nullptr;
 }
 
+CBrxEdtDropList* CBrxEdtDropList::ChildUnder(CPoint clientPt, CPoint* childPt) const
+{
+    CPoint screen = clientPt;
+    ClientToScreen(&screen);
+    CBrxEdtDropList* child = ChildAt(screen);
+    if (child) {
+        *childPt = screen;
+        child->ScreenToClient(childPt);
+    }
+    return child;
+}
+
 void CBrxEdtDropList::HandleMouseMove(CPoint pt)
 {
     if (!(m_nState & 8)) {
@@ -180,11 +192,8 @@ void CBrxEdtDropList::HandleMouseMove(CPoint pt)
         m_nState |= 8;
     }
     m_bEntered = rect().contains(pt.ToQt()) ? 1 : m_bEntered;
-    CPoint screen = pt;
-    ClientToScreen(&screen);
-    if (CBrxEdtDropList* child = ChildAt(screen)) {
-        CPoint local = screen;
-        child->ScreenToClient(&local);
+    CPoint local;
+    if (CBrxEdtDropList* child = ChildUnder(pt, &local)) {
         child->HandleMouseMove(local);
         return;
     }
@@ -265,11 +274,8 @@ void CBrxEdtDropList::Close(int result)
 
 void CBrxEdtDropList::HandleButtonDown(CPoint pt)
 {
-    CPoint screen = pt;
-    ClientToScreen(&screen);
-    if (CBrxEdtDropList* child = ChildAt(screen)) {
-        CPoint local = screen;
-        child->ScreenToClient(&local);
+    CPoint local;
+    if (CBrxEdtDropList* child = ChildUnder(pt, &local)) {
         child->HandleButtonDown(local);
         return;
     }
@@ -284,11 +290,8 @@ void CBrxEdtDropList::HandleButtonDown(CPoint pt)
 
 void CBrxEdtDropList::HandleButtonUp(CPoint pt)
 {
-    CPoint screen = pt;
-    ClientToScreen(&screen);
-    if (CBrxEdtDropList* child = ChildAt(screen)) {
-        CPoint local = screen;
-        child->ScreenToClient(&local);
+    CPoint local;
+    if (CBrxEdtDropList* child = ChildUnder(pt, &local)) {
         child->HandleButtonUp(local);
         if (!child->isVisible()) {
             CloseChild();

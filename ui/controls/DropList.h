@@ -74,6 +74,8 @@ private:
     void Close(int result);
     // The child list when the screen point lies in it.
     CBrxEdtDropList* ChildAt(CPoint screenPt) const;
+    // The child list under a point of this list, with childPt set to that point in the child.
+    CBrxEdtDropList* ChildUnder(CPoint clientPt, CPoint* childPt) const;
 
     QPointer<CWnd> m_owner;
     std::vector<CBrxEdtComboItem*> m_items;

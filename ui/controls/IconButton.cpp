@@ -2,6 +2,7 @@
 
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
+#include "ui/controls/ToggleGroup.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -43,15 +44,7 @@ void CBrxEdtIconButton::SetCheck(int checked)
     Invalidate();
 }
 
-void CBrxEdtIconButton::AddToGroup(CBrxEdtIconButton* other)
-{
-    if (!other || other == this)
-        return;
-    for (const auto& m : m_group)
-        if (m == other)
-            return;
-    m_group.emplace_back(other);
-}
+void CBrxEdtIconButton::AddToGroup(CBrxEdtIconButton* other) { AddToggleGroupMember(m_group, this, other); }
 
 void CBrxEdtIconButton::OnLButtonDown(UINT flags, CPoint pt)
 {
@@ -67,9 +60,7 @@ void CBrxEdtIconButton::OnLButtonUp(UINT flags, CPoint pt)
     GetClientRect(&rc);
     if (wasPressed && m_bToggleGroup && rc.PtInRect(pt)) {
         SetCheck(1);
-        for (const auto& m : m_group)
-            if (m)
-                m->SetCheck(0);
+        UncheckToggleGroup(m_group);
     }
     CSkinButton::OnLButtonUp(flags, pt);
 }

@@ -137,3 +137,12 @@ QPainterPath CapsulePath(const QRectF& rc)
     path.closeSubpath();
     return path;
 }
+
+void DrawCloseCross(QPainter& g, const CRect& box, bool hover)
+{
+    CRect cross = box;
+    cross.DeflateRect(8, 8);
+    g.setPen(QPen(hover ? QColor(225, 225, 225) : QColor(88, 88, 88), 2.0));
+    g.drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
+    g.drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
+}

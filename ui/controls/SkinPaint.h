@@ -1,6 +1,7 @@
 #pragma once
 // Shapes shared by the skinned controls and floating panes: the rounded rectangle with optional
-// fill, outline and dash, the six-pixel soft shadow round popups, and the capsule of the slider.
+// fill, outline and dash, the six-pixel soft shadow round popups, the capsule of the slider
+// and the cross of a close box.
 
 #include "platform/WinTypes.h"
 
@@ -26,3 +27,6 @@ void StrokeRoundRect(QPainter& g, const CRect& rc, int cornerSize, COLORREF colo
 
 // Capsule of the slider track: half circles of diameter h at (left + h / 4) and at right.
 QPainterPath CapsulePath(const QRectF& rc);
+
+// The two-pixel "x" of a dialog's close box, 8 pixels inside box; light over the red hover fill.
+void DrawCloseCross(QPainter& g, const CRect& box, bool hover);

@@ -152,6 +152,36 @@ TEST(CheckControls, LeavingBetweenPressAndReleaseCancelsAndSetCheckOnACheckedMar
     EXPECT_EQ(b->GetCheck(), 1);
 }
 
+TEST(CheckControls, ADestroyedPartnerDropsOutOfEveryKindOfGroup)
+{
+    MessageRecorder parent({});
+    auto* a = Make<CBrxEdtCheckBox>(parent, 1, QRect(10, 10, 100, 20));
+    auto* gone = Make<CBrxEdtCheckBox>(parent, 2, QRect(10, 40, 100, 20));
+    auto* c = Make<CBrxEdtCheckBox>(parent, 3, QRect(10, 70, 100, 20));
+    a->AddToGroup(gone);
+    a->AddToGroup(c);
+    c->SetCheck(1);
+    delete gone;
+    a->AddToGroup(c); // a second add is harmless
+    a->SetCheck(1);
+    EXPECT_EQ(a->GetCheck(), 1);
+    EXPECT_EQ(c->GetCheck(), 0);
+
+    auto* icon = Make<CBrxEdtIconButton>(parent, 10, QRect(200, 10, 36, 28));
+    auto* iconGone = Make<CBrxEdtIconButton>(parent, 11, QRect(240, 10, 36, 28));
+    auto* iconOther = Make<CBrxEdtIconButton>(parent, 12, QRect(280, 10, 36, 28));
+    for (auto* b : {icon, iconGone, iconOther})
+        b->m_bToggleGroup = 1;
+    icon->AddToGroup(iconGone);
+    icon->AddToGroup(iconOther);
+    iconOther->SetCheck(1);
+    delete iconGone;
+    parent.show();
+    Click(icon, QPoint(5, 5));
+    EXPECT_EQ(icon->GetCheck(), 1);
+    EXPECT_EQ(iconOther->GetCheck(), 0);
+}
+
 TEST(CheckControls, OptionButtonChecksItselfAndUnchecksItsGroup)
 {
     MessageRecorder parent({});
