@@ -532,29 +532,18 @@ void MuViewer::RestorePosition(int index, int kind, float x, float y, float zoom
     viewChanged();
 }
 
-void MuViewer::GoBack()
-{
-    if (back_.empty())
-        return;
-    forward_.push_back(currentPosition());
-    Position pos = back_.back();
-    back_.pop_back();
-    if (pos.zoom != zoom_ || pos.zoomMode != zoomMode_) {
-        zoom_ = clampZoom(pos.zoom);
-        zoomMode_ = pos.zoomMode;
-        relayout();
-    }
-    applyPosition(pos);
-    viewChanged();
-}
+void MuViewer::GoBack() { stepHistory(back_, forward_); }
 
-void MuViewer::GoForward()
+void MuViewer::GoForward() { stepHistory(forward_, back_); }
+
+// Moves to the newest position of `from`, remembering the current one in `to`.
+void MuViewer::stepHistory(std::vector<Position>& from, std::vector<Position>& to)
 {
-    if (forward_.empty())
+    if (from.empty())
         return;
-    back_.push_back(currentPosition());
-    Position pos = forward_.back();
-    forward_.pop_back();
+    to.push_back(currentPosition());
+    Position pos = from.back();
+    from.pop_back();
     if (pos.zoom != zoom_ || pos.zoomMode != zoomMode_) {
         zoom_ = clampZoom(pos.zoom);
         zoomMode_ = pos.zoomMode;

@@ -123,6 +123,7 @@ private:
     DocRect viewBand(int64_t extra) const; // the client area in document pixels, grown by `extra`
     int currentPage() const;
     Position currentPosition() const;
+    void stepHistory(std::vector<Position>& from, std::vector<Position>& to);
     void applyPosition(const Position& pos);
     void pushHistory();
     int64_t pageTopScroll(int index) const;
