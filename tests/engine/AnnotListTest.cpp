@@ -9,31 +9,23 @@
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include "tests/common/TestSupport.h"
 
+#include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
 
-struct Releaser {
-    template <class T> void operator()(T* p) const { p->Release(); }
-};
-struct DocCloser {
-    void operator()(IPdfEngineDocument* d) const
-    {
-        d->Close(0);
-        PDSDK_ReleaseDocument(d);
-    }
-};
-using DocPtr = std::unique_ptr<IPdfEngineDocument, DocCloser>;
-using PagePtr = std::unique_ptr<IPdfEnginePage, Releaser>;
-using ListPtr = std::unique_ptr<IPdfEngineAnnotList, Releaser>;
+using etest::DocPtr;
+using PagePtr = etest::Ptr<IPdfEnginePage>;
+using ListPtr = etest::Ptr<IPdfEngineAnnotList>;
 
 // What qpdf reads from a file: its objects and the page objects in order.
 struct QpdfView {
@@ -762,11 +754,11 @@ TEST_F(AnnotListTest, ListFollowsItsPageAndGoesQuietWhenThePageIsDeleted)
     IPdfEngineAnnot* square = list->Create(kPdfAnnotSquare);
     ASSERT_TRUE(square);
     square->SetRect({10, 10, 50, 50});
-    std::unique_ptr<IPdfEngineTextPage, Releaser> text(second->GetTextPage());
+    etest::Ptr<IPdfEngineTextPage> text(second->GetTextPage());
     ASSERT_TRUE(text);
 
     // Moved to the front, the page keeps its annotations and text.
-    std::unique_ptr<IPdfEnginePageOrganizer, Releaser> organizer(doc->GetPageOrganizer());
+    etest::Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
     const int moved[1] = {1};
     ASSERT_EQ(organizer->MovePages(0, moved, 1), 1);
     EXPECT_EQ(second->GetIndex(), 0);

@@ -7,11 +7,13 @@
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include "tests/common/TestSupport.h"
 
+#include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -19,19 +21,9 @@
 
 namespace {
 
-struct Releaser {
-    template <class T> void operator()(T* p) const { p->Release(); }
-};
-struct DocCloser {
-    void operator()(IPdfEngineDocument* d) const
-    {
-        d->Close(0);
-        PDSDK_ReleaseDocument(d);
-    }
-};
-using DocPtr = std::unique_ptr<IPdfEngineDocument, DocCloser>;
-using PagePtr = std::unique_ptr<IPdfEnginePage, Releaser>;
-using TextPtr = std::unique_ptr<IPdfEngineTextPage, Releaser>;
+using etest::DocPtr;
+using PagePtr = etest::Ptr<IPdfEnginePage>;
+using TextPtr = etest::Ptr<IPdfEngineTextPage>;
 
 // Three lines of Helvetica on a 300 x 200 page.
 const char* const kBody =
