@@ -1,0 +1,144 @@
+#pragma once
+// The print job: turns the page list of a print options record into sheets. Sheet geometry, paper
+// choice, page-list preparation (odd/even, reverse, booklet), scales, placement, poster tiles and
+// their marks. Everything is computed from a DeviceMetrics value, so the preview, the print run and
+// the quick print agree without a printer or a window.
+//
+// All geometry is in device pixels with the origin at the corner of the printable area.
+
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+#include "print/DeviceMetrics.h"
+#include "print/PaperSizes.h"
+#include "print/PrintMarks.h"
+#include "print/PrintOptions.h"
+
+#include <QDateTime>
+#include <QRectF>
+
+class CPrintDocSource;
+class IViewHost;
+class IPdfEngineDocument;
+class IPdfEnginePage;
+
+// Poster tiles of one page.
+struct PosterTiles {
+    int columns = 1;
+    int rows = 1;
+    bool turned = false; // the page's tiles need fewer sheets turned
+    bool ok = true;      // false: overlap and bands leave no room on the sheet; one tile is used
+};
+
+class CPrintJob {
+public:
+    CPrintJob();
+    virtual ~CPrintJob();
+
+    void Init(CPrintOptions* options, CPrintDocSource* source, IViewHost* host);
+    IPdfEngineDocument* Bind(CPrintOptions* options, CPrintDocSource* source, IViewHost* host);
+    void Reset();
+
+    // The printer's (or target's) measurements; also written into the options record.
+    void SetDeviceMetrics(const DeviceMetrics& metrics);
+    const DeviceMetrics& GetDeviceMetrics() const { return m_device; }
+    // New measurements after a paper change, then entry `index` scaled again when it is printable.
+    void RefreshDeviceCaps(const DeviceMetrics& metrics, int index);
+
+    // Derived sizes in device pixels.
+    int GetMarginXPixels() const;
+    int GetMarginYPixels() const;
+    int GetGapXPixels() const;
+    int GetGapYPixels() const;
+    CSize GetGapTotals() const;
+    // Gaps and margins of the grid together.
+    CSize GetFrameSize() const;
+    int GetPageWidthPixels(const CPrintPageEntry& entry) const;
+    int GetPageHeightPixels(const CPrintPageEntry& entry) const;
+    int GetPageWidthOnScreen(const CPrintPageEntry& entry) const;
+    int GetPageHeightOnScreen(const CPrintPageEntry& entry) const;
+    int PagesPerSheet() const;
+
+    // Sheet geometry.
+    void SetPageSizes();
+    void AutoRotate();
+    CSize GetCellSize(int sheet) const;
+    CSize GetContentSize(int sheet) const;
+    CPoint GetCenterOffset(int sheet) const;
+    // The visible part of the current page on the sheet (printer pixels) or on the screen.
+    QRectF GetViewRectOnSheet() const;
+    QRectF GetViewRectOnScreen(bool turned) const;
+    CRect GetViewClipRect() const;
+    // The paper of `papers` for a page, stored in the document source; -1 when none suits.
+    int ChoosePaperForPage(const std::vector<PrintPaper>& papers, int page);
+    IPdfEnginePage* GetPage(int index);
+
+    // Page list.
+    int PreparePageList();
+    void ReverseSheets();
+    void ApplyBooklet(int argument);
+    void ImposeBooklet();
+    int GetSheetOfEntry(int index) const;
+    int GetSheetCount();
+
+    // Scales. ComputePrintScales answers how many pages got scale 0 because there is no room for them
+    // (a 0 x 0 page, margins wider than the sheet).
+    int ComputePrintScales();
+    double GetFitScale(const CPrintPageEntry& entry) const;
+    double GetCurrentViewFitScale(bool turned = false) const;
+    double GetPosterScale(const CPrintPageEntry& entry) const;
+    double GetEntryScale(int index) const;
+
+    // Placement.
+    int GetCellColumn(int index) const;
+    int GetCellRow(int index) const;
+    // A page's rectangle; for a poster page the clip rectangle of tile sheet `tileSheet`.
+    CRect GetPlacementRect(int index, int tileSheet = 0) const;
+    // Every entry of one sheet (not posters), index order from the sheet's first entry; the cell
+    // size is worked out once.
+    std::vector<CRect> PlaceSheet(int sheet) const;
+    PosterTiles ComputePosterTiles(int index);
+    // Tile counts of every poster page; false when some page had no room for its tiles.
+    bool ComputeAllPosterTiles();
+    CPoint GetPosterOrigin(const CPrintPageEntry& entry) const;
+    CRect GetPosterPageRect(int index, int tileSheet) const;
+    // The tile column and row that tile sheet `tileSheet` shows of entry `index`.
+    CPoint GetTileOf(int index, int tileSheet) const;
+    // The sheet an entry prints on: turned for a poster page whose tiles were turned.
+    DeviceMetrics SheetFor(const CPrintPageEntry& entry) const;
+
+    // Marks, labels and borders as drawing commands.
+    void DrawCutMarks(PrintDrawList* out, int index, int tileSheet) const;
+    void DrawCornerMarks(PrintDrawList* out, const CPrintPageEntry& entry) const;
+    void DrawOverlapMarks(PrintDrawList* out, const CPrintPageEntry& entry, int tileColumn, int tileRow) const;
+    void DrawTileLabel(PrintDrawList* out, int index, int tileSheet, const QDateTime& now) const;
+    void DrawPageBorder(PrintDrawList* out, const CRect& placed) const;
+    static void DrawFrame(PrintDrawList* out, const CRect& rect);
+    QString GetFileTitle() const;
+    // Height of the tile labels' font in device pixels.
+    double GetLabelFontPixels() const;
+
+    int m_bQuick = 0;
+    int m_bReversePending = 0;
+    int m_bBookletPending = 0;
+    int m_bRememberLayout = 1;
+    CPrintOptions* m_pOptions = nullptr;
+    CPrintDocSource* m_pSource = nullptr;
+    PdfRectF m_rcView; // visible part of the current page, page points
+    int m_nViewPage = -1;
+    IViewHost* m_pHost = nullptr;
+
+protected:
+    bool IsCurrentView() const;
+    bool IsPoster() const;
+    bool HasBand() const;
+    int BandX(const DeviceMetrics& m) const;
+    int BandY(const DeviceMetrics& m) const;
+    int OverlapX(const DeviceMetrics& m) const;
+    int OverlapY(const DeviceMetrics& m) const;
+    void FilterOddEven();
+    CPrintPageEntry* Entry(int index) const;
+    CRect PlaceInCell(const CPrintPageEntry& entry, int index, const CSize& cell, const CPoint& offset) const;
+    CRect GetPosterClipRect(int index, int tileSheet) const;
+
+    DeviceMetrics m_device;
+};
