@@ -59,11 +59,13 @@ int PaperCodeForPageSize(const QPageSize& size)
     if (!size.isValid())
         return -1;
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    for (const auto& p : StandardPapers()) {
-        const bool same = std::abs(p.widthMm - mm.width()) <= 1 && std::abs(p.heightMm - mm.height()) <= 1;
-        const bool turned = std::abs(p.widthMm - mm.height()) <= 1 && std::abs(p.heightMm - mm.width()) <= 1;
-        if (same || turned)
-            return p.code;
+    // A size in its own orientation first: Tabloid and Ledger are one paper turned.
+    for (const bool turned : {false, true}) {
+        const double w = turned ? mm.height() : mm.width();
+        const double h = turned ? mm.width() : mm.height();
+        for (const auto& p : StandardPapers())
+            if (std::abs(p.widthMm - w) <= 1 && std::abs(p.heightMm - h) <= 1)
+                return p.code;
     }
     return -1;
 }

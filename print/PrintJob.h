@@ -139,6 +139,9 @@ protected:
     CPrintPageEntry* Entry(int index) const;
     CRect PlaceInCell(const CPrintPageEntry& entry, int index, const CSize& cell, const CPoint& offset) const;
     CRect GetPosterClipRect(int index, int tileSheet) const;
+    // A poster page's size at scale s in device pixels (the visible part for the current view).
+    double PosterContentWidth(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const;
+    double PosterContentHeight(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const;
 
     DeviceMetrics m_device;
 };

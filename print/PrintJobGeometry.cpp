@@ -200,20 +200,20 @@ CSize CPrintJob::GetCellSize(int sheet) const
 {
     const auto& pages = m_pOptions->m_arrPages;
     const int n = PagesPerSheet();
-    float maxW = 0, maxH = 0;
-    // The entries of a sheet are the n entries from index sheet x n (the sheet of an entry is its
-    // index / n); without a grid only the first one counts.
+    // The largest placed page of the sheet, measured in device pixels exactly as it is placed, so a
+    // page never spills past its cell. The entries of a sheet are the n entries from index sheet x n
+    // (the sheet of an entry is its index / n); without a grid only the first one counts.
+    int cw = 0, ch = 0;
     const long long first = IsCurrentView() ? 0 : static_cast<long long>(sheet) * n;
     const long long end = std::min<long long>(pages.size(), first + (m_pOptions->m_bMultiple ? n : 1));
     for (long long i = std::max<long long>(first, 0); i < end; ++i) {
         const CPrintPageEntry& e = *pages[i];
-        if (e.m_nSheet != sheet && !IsCurrentView())
+        if (e.IsBlank())
             continue;
-        maxW = std::max(maxW, float(e.m_fWidth * e.m_dScale));
-        maxH = std::max(maxH, float(e.m_fHeight * e.m_dScale));
+        cw = std::max(cw, TruncToInt(GetPageWidthPixels(e) * e.m_dScale));
+        ch = std::max(ch, TruncToInt(GetPageHeightPixels(e) * e.m_dScale));
     }
-    return {PointsToPixels(std::floor(maxW + 0.5f), m_device.dpiX),
-            PointsToPixels(std::floor(maxH + 0.5f), m_device.dpiY)};
+    return {cw, ch};
 }
 
 CSize CPrintJob::GetContentSize(int sheet) const

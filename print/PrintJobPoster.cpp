@@ -23,6 +23,20 @@ int TilesFor(double content, double room)
 }
 } // namespace
 
+double CPrintJob::PosterContentWidth(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const
+{
+    if (IsCurrentView())
+        return TruncToInt(GetViewRectOnSheet().width() * s);
+    return PointsToPixels(std::floor(std::max(e.m_fWidth * s, 0.0) + 0.5), m.dpiX);
+}
+
+double CPrintJob::PosterContentHeight(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const
+{
+    if (IsCurrentView())
+        return TruncToInt(GetViewRectOnSheet().height() * s);
+    return PointsToPixels(std::floor(std::max(e.m_fHeight * s, 0.0) + 0.5), m.dpiY);
+}
+
 bool CPrintJob::HasBand() const { return m_pOptions->m_bLabels || m_pOptions->m_bCutMarks; }
 int CPrintJob::BandX(const DeviceMetrics& m) const { return HasBand() ? TruncToInt(m.dpiX * 0.2) : 0; }
 int CPrintJob::BandY(const DeviceMetrics& m) const { return HasBand() ? TruncToInt(m.dpiY * 0.2) : 0; }
@@ -53,14 +67,10 @@ PosterTiles CPrintJob::ComputePosterTiles(int index)
     auto count = [&](const DeviceMetrics& m, int* columns, int* rows, bool* tiled) {
         const double pw = PointsToPixels(e->m_fWidth, m.dpiX);
         const double ph = PointsToPixels(e->m_fHeight, m.dpiY);
-        double lw = pw * m_pOptions->m_dScale;
-        double lh = ph * m_pOptions->m_dScale;
-        *tiled = true;
-        if (m_pOptions->m_bTileLargeOnly && m.sheetWidth >= pw && m.sheetHeight >= ph) {
-            lw = pw;
-            lh = ph;
-            *tiled = false;
-        }
+        *tiled = !(m_pOptions->m_bTileLargeOnly && m.sheetWidth >= pw && m.sheetHeight >= ph);
+        // The content size exactly as the origin and the page rectangles measure it.
+        const double lw = PosterContentWidth(*e, m, *tiled ? m_pOptions->m_dScale : 1.0);
+        const double lh = PosterContentHeight(*e, m, *tiled ? m_pOptions->m_dScale : 1.0);
         const double vx = OverlapX(m);
         const double vy = OverlapY(m);
         const double roomX = double(m.printable.width()) - 2.0 * BandX(m);
@@ -119,24 +129,15 @@ CPoint CPrintJob::GetPosterOrigin(const CPrintPageEntry& e) const
     const double s = e.m_dScale;
     const double columns = std::max(1, e.m_nTileColumns);
     const double rows = std::max(1, e.m_nTileRows);
-    double kx, ky;
-    if (IsCurrentView()) {
-        const QRectF v = GetViewRectOnSheet();
-        kx = TruncToInt(v.width() * s);
-        ky = TruncToInt(v.height() * s);
-    } else {
-        kx = PointsToPixels(std::floor(std::max(e.m_fWidth * s, 0.0) + 0.5), m.dpiX);
-        ky = PointsToPixels(std::floor(std::max(e.m_fHeight * s, 0.0) + 0.5), m.dpiY);
-    }
-    kx += double(OverlapX(m)) * (columns - 1);
-    ky += double(OverlapY(m)) * (rows - 1);
-    const double areaW = columns * m.printable.width();
-    const double areaH = rows * m.printable.height();
+    const double kx = PosterContentWidth(e, m, s) + double(OverlapX(m)) * (columns - 1);
+    const double ky = PosterContentHeight(e, m, s) + double(OverlapY(m)) * (rows - 1);
+    // The joined tiles show the printable parts inside the bands; the page is centred in them, so
+    // neither the first nor the last tile cuts it.
+    const double areaW = columns * (double(m.printable.width()) - 2.0 * bx);
+    const double areaH = rows * (double(m.printable.height()) - 2.0 * by);
     const double fx = 2.0 * TruncToInt(double(m.dpiX) * m_pOptions->m_fMarginX);
     const double fy = 2.0 * TruncToInt(double(m.dpiY) * m_pOptions->m_fMarginY);
-    const double bandW = HasBand() ? 0.2 * m.dpiX * columns : 0;
-    const double bandH = HasBand() ? 0.2 * m.dpiY * rows : 0;
-    return {TruncToInt((areaW - fx - kx - bandW) / 2), TruncToInt((areaH - fy - ky - bandH) / 2)};
+    return {bx + TruncToInt((areaW - fx - kx) / 2), by + TruncToInt((areaH - fy - ky) / 2)};
 }
 
 CPoint CPrintJob::GetTileOf(int index, int tileSheet) const
@@ -167,8 +168,8 @@ CRect CPrintJob::GetPosterPageRect(int index, int tileSheet) const
     // Each further tile shows the page moved by one printable width less the overlap and both bands.
     left -= double(m.printable.width() - OverlapX(m) - 2 * BandX(m)) * tile.x;
     top -= double(m.printable.height() - OverlapY(m) - 2 * BandY(m)) * tile.y;
-    const double w = PointsToPixels(e->m_fWidth, m.dpiX) * s;
-    const double h = PointsToPixels(e->m_fHeight, m.dpiY) * s;
+    const double w = IsCurrentView() ? PointsToPixels(e->m_fWidth, m.dpiX) * s : PosterContentWidth(*e, m, s);
+    const double h = IsCurrentView() ? PointsToPixels(e->m_fHeight, m.dpiY) * s : PosterContentHeight(*e, m, s);
     return {TruncToInt(left), TruncToInt(top), TruncToInt(left + w), TruncToInt(top + h)};
 }
 
