@@ -57,6 +57,15 @@ long long PlaceAllSheets(CPrintJob& job)
     return sum;
 }
 
+long long PrepareAndPlace(CPrintJob& job)
+{
+    job.PreparePageList();
+    job.SetPageSizes();
+    job.AutoRotate();
+    job.ComputePrintScales();
+    return PlaceAllSheets(job);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,11 +88,7 @@ int main(int argc, char** argv)
         [&] {
             Layout l;
             Begin(l, source, kLayoutMultiple);
-            l.job.PreparePageList();
-            l.job.SetPageSizes();
-            l.job.AutoRotate();
-            l.job.ComputePrintScales();
-            return PlaceAllSheets(l.job);
+            return PrepareAndPlace(l.job);
         },
         &checksum);
 
@@ -96,11 +101,7 @@ int main(int argc, char** argv)
             l.options.m_nColumns = 2;
             l.options.m_nRows = 1;
             l.job.ApplyBooklet(1);
-            l.job.PreparePageList();
-            l.job.SetPageSizes();
-            l.job.AutoRotate();
-            l.job.ComputePrintScales();
-            return PlaceAllSheets(l.job);
+            return PrepareAndPlace(l.job);
         },
         &checksum);
 

@@ -89,6 +89,8 @@ public:
     double GetEntryScale(int index) const;
 
     // Placement.
+    // Column (x) and row (y) of an entry's cell in the grid, by the page order.
+    CPoint GetCellPosition(int index) const;
     int GetCellColumn(int index) const;
     int GetCellRow(int index) const;
     // A page's rectangle; for a poster page the clip rectangle of tile sheet `tileSheet`.

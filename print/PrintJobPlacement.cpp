@@ -85,7 +85,7 @@ double CPrintJob::GetEntryScale(int index) const
     return e ? e->m_dScale : 0;
 }
 
-int CPrintJob::GetCellColumn(int index) const
+CPoint CPrintJob::GetCellPosition(int index) const
 {
     const int n = PagesPerSheet();
     const int c = std::max(1, m_pOptions->GetGrid(0));
@@ -93,35 +93,21 @@ int CPrintJob::GetCellColumn(int index) const
     const int b = int(std::abs(static_cast<long long>(index)) % n);
     switch (m_pOptions->m_nPageOrder) {
     case 0:
-        return b % c;
+        return {b % c, b / c};
     case 1:
-        return c - 1 - b % c;
+        return {c - 1 - b % c, b / c};
     case 2:
-        return b / r;
+        return {b / r, b % r};
     case 3:
-        return c - 1 - b / r;
+        return {c - 1 - b / r, b % r};
     default:
-        return 0;
+        return {0, 0};
     }
 }
 
-int CPrintJob::GetCellRow(int index) const
-{
-    const int n = PagesPerSheet();
-    const int c = std::max(1, m_pOptions->GetGrid(0));
-    const int r = std::max(1, m_pOptions->GetGrid(1));
-    const int b = int(std::abs(static_cast<long long>(index)) % n);
-    switch (m_pOptions->m_nPageOrder) {
-    case 0:
-    case 1:
-        return b / c;
-    case 2:
-    case 3:
-        return b % r;
-    default:
-        return 0;
-    }
-}
+int CPrintJob::GetCellColumn(int index) const { return GetCellPosition(index).x; }
+
+int CPrintJob::GetCellRow(int index) const { return GetCellPosition(index).y; }
 
 CRect CPrintJob::PlaceInCell(const CPrintPageEntry& e, int index, const CSize& cell, const CPoint& offset) const
 {
@@ -135,8 +121,9 @@ CRect CPrintJob::PlaceInCell(const CPrintPageEntry& e, int index, const CSize& c
         top = TruncToInt(offset.y - v.top() * s);
     } else {
         // The page is centred in its cell whatever auto-centre says; auto-centre moves the grid.
-        left = double(cell.cx + GetGapXPixels()) * GetCellColumn(index) + offset.x + GetMarginXPixels();
-        top = double(cell.cy + GetGapYPixels()) * GetCellRow(index) + offset.y + GetMarginYPixels();
+        const CPoint at = GetCellPosition(index);
+        left = double(cell.cx + GetGapXPixels()) * at.x + offset.x + GetMarginXPixels();
+        top = double(cell.cy + GetGapYPixels()) * at.y + offset.y + GetMarginYPixels();
         left += std::max(TruncToInt((cell.cx - w) / 2), 0);
         top += std::max(TruncToInt((cell.cy - h) / 2), 0);
     }

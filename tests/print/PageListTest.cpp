@@ -18,6 +18,13 @@ std::vector<int> Range(int n)
 
 struct BookletJob {
     BookletJob() { job.Init(&options, nullptr, nullptr); }
+    // Two pages side by side on each sheet.
+    void TwoUp()
+    {
+        options.m_bMultiple = 1;
+        options.m_nColumns = 2;
+        options.m_nRows = 1;
+    }
     CPrintOptions options;
     CPrintJob job;
     std::vector<int> Pages() const
@@ -57,9 +64,7 @@ TEST(PageList, BookletImposition)
     };
     for (const auto& c : cases) {
         BookletJob b;
-        b.options.m_bMultiple = 1;
-        b.options.m_nColumns = 2;
-        b.options.m_nRows = 1;
+        b.TwoUp();
         b.options.SetLayout(kLayoutBooklet);
         b.options.m_nBookletBinding = c.binding;
         b.options.m_nBookletSubset = c.subset;
@@ -77,9 +82,7 @@ TEST(PageList, BookletImposition)
 TEST(PageList, ReverseOddEvenAndBlanks)
 {
     BookletJob b;
-    b.options.m_bMultiple = 1;
-    b.options.m_nColumns = 2;
-    b.options.m_nRows = 1;
+    b.TwoUp();
     for (int p : Range(5))
         b.options.AddPage(p);
     b.options.m_bReverse = 1;
