@@ -25,6 +25,7 @@ struct DeviceMetrics {
         t.printable = QRect(printable.top(), printable.left(), printable.height(), printable.width());
         return t;
     }
+    bool operator==(const DeviceMetrics&) const = default;
     // A sheet of width x height inches at the given resolution with equal margins of `margin` inches.
     static DeviceMetrics ForSheet(double widthInches, double heightInches, int dpiX, int dpiY, double margin = 0);
 };

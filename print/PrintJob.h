@@ -12,9 +12,12 @@
 #include "print/PaperSizes.h"
 #include "print/PrintMarks.h"
 #include "print/PrintOptions.h"
+#include "print/SheetSink.h"
 
 #include <QDateTime>
 #include <QRectF>
+
+#include <atomic>
 
 class CPrintDocSource;
 class IViewHost;
@@ -119,6 +122,16 @@ public:
     // Height of the tile labels' font in device pixels.
     double GetLabelFontPixels() const;
 
+    // The run: every sheet of every copy on `sink`, with the settings' copies and collation. 1 when
+    // the job was completed; 0 when it failed (GetErrorText says why, naming the sheet), was
+    // cancelled or ended in the queue, and then the sink was aborted. OnDone is reported once.
+    int Print(SheetSink& sink, const PrinterSettings& settings);
+    // Asks a running Print to stop; safe from any thread.
+    void Cancel() { m_bCancel.store(true); }
+    bool IsCancelled() const { return m_bCancel.load(); }
+    const QString& GetErrorText() const { return m_strError; }
+
+    IPrintProgressSink* m_pSink = nullptr; // not owned
     int m_bQuick = 0;
     int m_bReversePending = 0;
     int m_bBookletPending = 0;
@@ -145,5 +158,18 @@ protected:
     double PosterContentWidth(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const;
     double PosterContentHeight(const CPrintPageEntry& e, const DeviceMetrics& m, double s) const;
 
+    // One sheet of the run; false stops the run (m_strError set unless cancelled).
+    bool PrintSheet(SheetSink& sink, const PrinterSettings& settings, int sheet, int sheetCount, bool lastPass);
+    bool DrawEntry(SheetSink& sink, int index, const CRect& rect, const CRect& clip, bool lastPass);
+    // The entry that tile sheet `sheet` of a poster run shows; -1 for none.
+    int PosterEntryOfSheet(int sheet) const;
+    QPageSize SheetPaper(SheetSink& sink, const PrinterSettings& settings, int sheet);
+    int FirstEntryOfSheet(int sheet) const;
+
     DeviceMetrics m_device;
+    std::atomic<bool> m_bCancel{false};
+    QString m_strError;
+    QDateTime m_printTime;
+    std::vector<int> m_lastEntryOfPage;              // per page: the last list index that shows it
+    std::vector<std::pair<int, int>> m_posterSheets; // (first tile sheet, list index), ascending
 };
