@@ -46,6 +46,8 @@ public:
     const DeviceMetrics& GetDeviceMetrics() const { return m_device; }
     // New measurements after a paper change, then entry `index` scaled again when it is printable.
     void RefreshDeviceCaps(const DeviceMetrics& metrics, int index);
+    // Entry `index` scaled again for the current measurements (actual size, fit and shrink).
+    void RescaleEntry(int index);
 
     // Derived sizes in device pixels.
     int GetMarginXPixels() const;

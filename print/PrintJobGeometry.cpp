@@ -65,6 +65,11 @@ void CPrintJob::SetDeviceMetrics(const DeviceMetrics& metrics)
 void CPrintJob::RefreshDeviceCaps(const DeviceMetrics& metrics, int index)
 {
     SetDeviceMetrics(metrics);
+    RescaleEntry(index);
+}
+
+void CPrintJob::RescaleEntry(int index)
+{
     CPrintPageEntry* entry = Entry(index);
     if (!entry || !entry->m_bPrintable)
         return;

@@ -90,11 +90,13 @@ bool CPrintJob::PrintSheet(SheetSink& sink, const PrinterSettings& settings, int
         // The layout follows the sheet the device really gives (paper changes, turned posters).
         const DeviceMetrics upright = turned ? metrics.Turned() : metrics;
         if (!(upright == m_device)) {
-            const int first = poster ? posterEntry : FirstEntryOfSheet(sheet);
-            if (poster)
-                SetDeviceMetrics(upright);
-            else
-                RefreshDeviceCaps(upright, first);
+            SetDeviceMetrics(upright);
+            if (!poster) {
+                const long long n = PagesPerSheet();
+                const long long end = std::min<long long>(m_pOptions->m_arrPages.size(), (sheet + 1LL) * n);
+                for (long long i = static_cast<long long>(sheet) * n; i < end; ++i)
+                    RescaleEntry(int(i));
+            }
         }
     }
     if (poster) {

@@ -6,7 +6,7 @@
 
 namespace vtest {
 
-void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes)
+void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const PdfFixtureStyle& style)
 {
     // A plain file with a rough cross-reference table; qpdf rewrites it into a correct one.
     QByteArray body = "%PDF-1.7\n";
@@ -23,9 +23,23 @@ void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes)
     add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
     for (int i = 0; i < pages; ++i) {
         const QSize size = pageSizes[i];
+        const QByteArray font = style.pageText ? " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                                                 "/BaseFont /Helvetica >> >> >>"
+                                               : "";
         add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(size.width()) + " " +
-            QByteArray::number(size.height()) + "] /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>");
-        const QByteArray content = "0.2 0.4 0.8 rg 20 20 " + QByteArray::number(100 + 10 * i) + " 200 re f";
+            QByteArray::number(size.height()) + "]" + font + " /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>");
+        QByteArray content;
+        if (i < style.fills.size()) {
+            const QColor c = style.fills[i];
+            content = QByteArray::number(c.redF()) + " " + QByteArray::number(c.greenF()) + " " +
+                      QByteArray::number(c.blueF()) + " rg 0 0 " + QByteArray::number(size.width()) + " " +
+                      QByteArray::number(size.height()) + " re f";
+        } else {
+            content = "0.2 0.4 0.8 rg 20 20 " + QByteArray::number(100 + 10 * i) + " 200 re f";
+        }
+        if (style.pageText)
+            content += "\n0 g BT /F1 24 Tf 36 " + QByteArray::number(size.height() - 60) + " Td (Page " +
+                       QByteArray::number(i + 1) + ") Tj ET";
         add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
     const qsizetype xref = body.size();
