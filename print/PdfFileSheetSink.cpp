@@ -79,7 +79,7 @@ bool PdfFileSheetSink::BeginSheet(const QPageSize& paper, int orientation, Devic
     return true;
 }
 
-bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<bool>& cancel)
+bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel)
 {
     if (!m_writer || !page.page || page.rect.IsRectEmpty())
         return page.rect.IsRectEmpty() && m_writer; // nothing to draw is no failure
@@ -111,7 +111,7 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<bool>& 
     const int w = std::max(1, int(where.width() / 72 * dpi));
     const int h = std::max(1, int(where.height() / 72 * dpi));
     page.page->GetDisplayMatrix(matrix.get(), 0, 0, w, h, page.rotation);
-    QImage image = list->Rasterise(matrix.get(), QRect(0, 0, w, h));
+    QImage image = list->Rasterise(matrix.get(), QRect(0, 0, w, h), &cancel);
     if (image.isNull())
         return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
     if (page.grayscale)

@@ -20,7 +20,7 @@ public:
     std::vector<PrintPaper> Papers() const override { return StandardPapers(); }
     bool Begin(const QString& documentName, const PrinterSettings& settings) override;
     bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) override;
-    bool DrawPage(const SheetPage& page, const std::atomic<bool>& cancel) override;
+    bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) override;
     bool DrawCommands(const PrintDrawList& commands) override;
     bool EndSheet() override;
     bool Finish() override;

@@ -129,8 +129,8 @@ public:
     // cancelled or ended in the queue, and then the sink was aborted. OnDone is reported once.
     int Print(SheetSink& sink, const PrinterSettings& settings);
     // Asks a running Print to stop; safe from any thread.
-    void Cancel() { m_bCancel.store(true); }
-    bool IsCancelled() const { return m_bCancel.load(); }
+    void Cancel() { m_bCancel.store(1); }
+    bool IsCancelled() const { return m_bCancel.load() != 0; }
     const QString& GetErrorText() const { return m_strError; }
 
     IPrintProgressSink* m_pSink = nullptr; // not owned
@@ -169,7 +169,7 @@ protected:
     int FirstEntryOfSheet(int sheet) const;
 
     DeviceMetrics m_device;
-    std::atomic<bool> m_bCancel{false};
+    std::atomic<int> m_bCancel{0}; // nonzero: stop (polled inside renders too)
     QString m_strError;
     QDateTime m_printTime;
     std::vector<int> m_lastEntryOfPage;              // per page: the last list index that shows it

@@ -142,7 +142,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
     m_strError.clear();
     m_printTime = QDateTime::currentDateTime();
     const auto done = [this](int result) {
-        m_bCancel = false;
+        m_bCancel = 0;
         if (m_pSink)
             m_pSink->OnDone();
         return result;

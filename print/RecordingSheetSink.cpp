@@ -32,7 +32,7 @@ bool RecordingSheetSink::BeginSheet(const QPageSize& paper, int orientation, Dev
     return true;
 }
 
-bool RecordingSheetSink::DrawPage(const SheetPage& page, const std::atomic<bool>&)
+bool RecordingSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>&)
 {
     sheets.back().pages.push_back(page);
     return true;

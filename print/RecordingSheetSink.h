@@ -44,7 +44,7 @@ public:
     std::vector<PrintPaper> Papers() const override { return papers; }
     bool Begin(const QString& name, const PrinterSettings& jobSettings) override;
     bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) override;
-    bool DrawPage(const SheetPage& page, const std::atomic<bool>& cancel) override;
+    bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) override;
     bool DrawCommands(const PrintDrawList& commands) override;
     bool EndSheet() override;
     bool Finish() override;

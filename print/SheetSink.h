@@ -46,7 +46,7 @@ public:
     // measurements come back in `metrics`.
     virtual bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) = 0;
     // Draws a page; `cancel` is polled inside long renders.
-    virtual bool DrawPage(const SheetPage& page, const std::atomic<bool>& cancel) = 0;
+    virtual bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) = 0;
     virtual bool DrawCommands(const PrintDrawList& commands) = 0;
     virtual bool EndSheet() = 0;
     // Completes the job: the output exists only after this succeeded.
