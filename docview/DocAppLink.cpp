@@ -7,6 +7,7 @@
 #include "app/VorelPDFApp.h"
 #include "docview/PdfView.h"
 #include "docview/SelItem.h"
+#include "resources/ResourceIds.h"
 
 namespace docapp {
 
@@ -36,7 +37,7 @@ void NotifyCurrentPageChanged(int page)
 
 QString UntitledBaseName()
 {
-    const QString text = LoadLangString(33912);
+    const QString text = LoadLangString(IDS_UNTITLED);
     return text.isEmpty() ? QStringLiteral("Untitled") : text;
 }
 

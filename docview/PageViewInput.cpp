@@ -17,6 +17,7 @@
 #include "platform/Menu.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr UINT kIdPrint = 57607;
-constexpr UINT kViewContextMenu = 441;
-constexpr UINT kEditContextMenu = 311;
+constexpr UINT kIdPrint = ID_FILE_PRINT;
+constexpr UINT kViewContextMenu = IDR_VIEW_CONTEXT;
+constexpr UINT kEditContextMenu = IDR_EDIT_CONTEXT;
 
 UINT FlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {

@@ -11,6 +11,7 @@
 #include "frame/FrameMessages.h"
 #include "platform/DC.h"
 #include "platform/ScrollBarCodes.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr UINT kIdFileSave = 57603;
-constexpr UINT kIdFileSaveAs = 57604;
+constexpr UINT kIdFileSave = ID_FILE_SAVE;
+constexpr UINT kIdFileSaveAs = ID_FILE_SAVE_AS;
 
 } // namespace
 

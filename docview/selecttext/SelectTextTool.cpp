@@ -13,6 +13,7 @@
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <QRegion>
 
@@ -26,8 +27,8 @@ constexpr float kPressTolerance = 4.0f;
 constexpr float kDragTolerance = 1.0f;
 constexpr float kHoverTolerance = 10.0f;
 constexpr float kWordTolerance = 12.0f;
-constexpr UINT kSelectTextMenu = 119;
-constexpr UINT kProtectedText = 34135;
+constexpr UINT kSelectTextMenu = IDR_SELECT_TEXT;
+constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
 {
