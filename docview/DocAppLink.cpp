@@ -5,8 +5,8 @@
 #include "app/UndoManager.h"
 #include "app/ViewHistory.h"
 #include "app/VorelPDFApp.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/PdfView.h"
-#include "docview/SelItem.h"
 #include "resources/ResourceIds.h"
 
 namespace docapp {

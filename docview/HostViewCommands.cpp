@@ -4,7 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"

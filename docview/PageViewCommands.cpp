@@ -2,12 +2,12 @@
 // context menu's items and the go-to-page message.
 #include "app/AppServices.h"
 #include "app/UndoManager.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/FindPane.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "frame/FrameMessages.h"

@@ -2,11 +2,11 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
-#include "docview/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "engine/PdfTextPage.h"
@@ -127,8 +127,8 @@ bool CSelectTextTool::HasSelection() const
 
 void CSelectTextTool::SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape)
 {
-    if (page && page->GetView())
-        m_cursorView = page->GetView();
+    if (page && page->GetViewWnd())
+        m_cursorView = page->GetViewWnd();
     if (m_cursorView)
         m_cursorView->setCursor(shape);
 }
@@ -316,7 +316,7 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
     if (!copy || !extract) {
         doc->PromptPermissionPassword();
         if (!doc->HasOwnerAccess()) {
-            MessageBox(page->GetView(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
             return 0;
         }
     }
