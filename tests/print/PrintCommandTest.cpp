@@ -2,6 +2,8 @@
 // worker thread.
 #include "PrintTestSupport.h"
 
+#include "app/VorelPDFApp.h"
+#include "docview/ViewHost.h"
 #include "engine/PdfEngine.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -116,6 +118,49 @@ TEST(PrintCommand, QuickPrintUsesThePrintersDefaults)
         EXPECT_EQ(file->Execute(), 1);
         EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed(), "3");
     }
+}
+
+// A page view's host over an open document, whose printer is the application's.
+class DocumentHost : public CBrxEdtNullViewHost {
+public:
+    explicit DocumentHost(IPdfEngineDocument* doc) : m_doc(doc) {}
+    IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
+    void GetPrinterName(QString* name) override { *name = GetVorelApp()->GetPrinterDeviceName(); }
+    int CanPrint() override { return 1; }
+
+private:
+    IPdfEngineDocument* m_doc;
+};
+
+TEST(PrintCommand, TheNextPrintStartsOnThePrinterTheApplicationKept)
+{
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf");
+    vtest::WritePagesPdf(plain, QList<QSize>(2, QSize(612, 792)));
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    ASSERT_EQ(doc->Load(plain, 0), kPdfLoadOk);
+    CVorelPDFApp app{AppFactories{}};
+    EXPECT_EQ(app.GetSelectedPrinter(), nullptr);
+    PrinterSettings kept;
+    kept.name = "Lab";
+    kept.copies = 3;
+    kept.pageSize = QPageSize(QPageSize::Letter);
+    app.SelectPrinter(kept);
+    EXPECT_EQ(app.GetPrinterDeviceName(), "Lab");
+
+    RecordingPrinterBackend backend;
+    backend.printers = {Printer("Office"), Printer("Lab")};
+    backend.defaultPrinter = "Office";
+    PrintServices services;
+    services.backend = &backend;
+    DocumentHost host(doc.get());
+    CommandRef quick(CreatePrintCommand(&host, 1, QString(), services));
+    EXPECT_EQ(quick->Execute(), 1);
+    ASSERT_EQ(backend.jobs.size(), 1u);
+    EXPECT_EQ(backend.jobs[0]->settings.name, "Lab");
+    EXPECT_EQ(backend.jobs[0]->sheets.size(), 6u); // its three copies
+    EXPECT_EQ(backend.jobs[0]->sheets[0].paper.id(), QPageSize::Letter);
 }
 
 TEST(PrintProgress, RunsOnAWorkerReportsAndCancels)
