@@ -63,7 +63,6 @@ constexpr UINT kNotBuilt[] = {
     33057,
     12810, // page organiser
     cmd::kTranslateMode,
-    cmd::kNavPanel,
 };
 
 bool IsCurrent(IAppServices* host, const char* name)
@@ -145,6 +144,16 @@ void CVorelPDFView::InstallCommands()
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
         ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
+    });
+    // Show or hide the navigation panel (F4); only while one is plugged in and the pages are shown.
+    CCmdTarget::OnCommand(cmd::kNavPanel, [this] {
+        if (m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible())
+            m_pShowView->ShowNavPanel(!m_pShowView->IsNavPanelExpanded());
+    });
+    OnUpdateCommandUI(cmd::kNavPanel, [this](CCmdUI* ui) {
+        const bool on = m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible();
+        ui->Enable(on);
+        ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
     for (UINT id : kNotBuilt)
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });

@@ -7,12 +7,14 @@
 #include "app/AppServicesImpl.h"
 #include "frame/FrameMessages.h"
 
-CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent) : CWnd(parent), m_doc(doc)
+CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent,
+                             const std::function<CWnd*(CBrxEdt_ShowView*, CBrxEdt_PDFView*)>& navPanelFactory)
+    : CWnd(parent), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (m_doc)
         m_doc->AddView(this);
-    m_pShowView = new CBrxEdt_ShowView(doc, this);
+    m_pShowView = new CBrxEdt_ShowView(doc, this, navPanelFactory);
     m_pShowView->show();
     OnMessage(WM_GOTO_PAGE, [this](WPARAM w, LPARAM l) {
         CBrxEdt_PDFView* view = GetPDFView();
@@ -127,7 +129,7 @@ CWnd* CVorelPDFView::GetPageViewWnd() { return GetPDFView(); }
 bool CVorelPDFView::IsNavPanelVisible() const
 {
     return m_pShowView && m_pShowView->isVisible() && m_pShowView->GetNavPanel() &&
-           m_pShowView->GetNavPanel()->isVisible();
+           m_pShowView->GetNavPanel()->isVisible() && m_pShowView->IsNavPanelExpanded();
 }
 
 void CVorelPDFView::NotifyDocumentActivation(bool active)
