@@ -44,7 +44,7 @@ constexpr const char* kSection = "NavPanel";
 constexpr int kDefaultWidth = 320;
 } // namespace navsettings
 
-class CBrxEdt_NavPanelView : public CWnd, public INavigationPanel {
+class CBrxEdt_NavPanelView : public CWnd, public INavigationPanel, public IDrawButtonSource {
     Q_OBJECT
 public:
     static constexpr int kStripWidth = 72, kGripWidth = 12, kSlotCount = 6;
@@ -72,7 +72,7 @@ public:
     CNavViewCaption* GetPaneCaption(int row) const;
     int GetCheckedCommand() const;
     // The shown strip or caption button of a command (the driver clicks it).
-    bool FindShownButton(UINT command, CWnd** host, CRect* rect) const;
+    bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
     const CRect& GetGripRect() const { return m_gripRect; }
 
 protected:
