@@ -10,6 +10,7 @@
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -144,6 +145,13 @@ void CVorelPDFView::InstallCommands()
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
         ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
+    });
+    // The tool pane's categories reach this view: Organize shows the page organiser, every other
+    // category the pages (the main window keeps the mode for the windows activated later).
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+        if (m_setOrganizerMode)
+            m_setOrganizerMode(id == UINT(kCategoryOrganize) && CanShowOrganizer());
+        OnActivateView(true);
     });
     // Show or hide the navigation panel (F4); only while one is plugged in and the pages are shown.
     CCmdTarget::OnCommand(cmd::kNavPanel, [this] {

@@ -51,7 +51,6 @@ public:
         m_setOrganizerMode = std::move(set);
     }
     void OnActivateView(bool activate);
-    void OnOrganizerModeChanged() override { OnActivateView(true); }
 
     // Commands go to this view first, then to its page view.
     BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;

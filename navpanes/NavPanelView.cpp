@@ -241,6 +241,7 @@ void CBrxEdt_NavPanelView::SetExpanded(BOOL expand)
         int w = ReadSetting("Width", navsettings::kDefaultWidth);
         if (w < StripGroupWidth())
             w = navsettings::kDefaultWidth;
+        WriteSetting("Width", w);
         right = kStripOriginX + w - kStripOriginX;
     } else {
         right = kStripOriginX + StripGroupWidth() + kStripOriginX;

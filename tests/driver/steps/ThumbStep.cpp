@@ -25,8 +25,8 @@ CBrxEdt_NavPageThumbnView* ActiveThumbnails(drive::Context& ctx)
     if (auto* organiser = qobject_cast<CBrxEdt_NavPageThumbnView*>(host->GetOrganizer());
         organiser && organiser->isVisible())
         return organiser;
-    auto* panel = host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel())
-                                      : nullptr;
+    auto* panel =
+        host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel()) : nullptr;
     auto* pane = panel ? qobject_cast<CBrxEdt_NavPageThumbnView*>(panel->GetPaneView(0)) : nullptr;
     return pane && pane->isVisible() ? pane : nullptr;
 }
@@ -90,50 +90,51 @@ VOREL_DRIVER_STEP("thumb-click", "thumb-click <page> [ctrl|shift]", [](drive::Co
     return drive::Result::Ok(QStringLiteral("page %1 at %2,%3").arg(index + 1).arg(at.x()).arg(at.y()));
 });
 
-VOREL_DRIVER_STEP("thumb-drag", "thumb-drag <page> <onto page> <before|after> [shot.png]",
-                  [](drive::Context& ctx, const QStringList& args) {
-    CBrxEdt_NavPageThumbnView* view = ActiveThumbnails(ctx);
-    if (!view)
-        return drive::Result::Fail("no shown thumbnails");
-    int from = 0, onto = 0;
-    if (args.size() < 3 || !ParsePage(args[0], view->GetItemCount(), &from) ||
-        !ParsePage(args[1], view->GetItemCount(), &onto))
-        return drive::Result::Fail("expected two pages of the document");
-    const bool after = args[2] == QLatin1String("after");
-    if (!after && args[2] != QLatin1String("before"))
-        return drive::Result::Fail("expected before or after");
-    CRect fromPage, fromCell, ontoPage, ontoCell;
-    if (!PageInView(view, from, &fromPage, &fromCell) || !PageInView(view, onto, &ontoPage, &ontoCell))
-        return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnails are not both in view");
-    const bool oneColumn = view->GetViewer() && view->GetViewer()->GetColumnCount() == 1;
-    const QPoint start = fromPage.CenterPoint().ToQt();
-    QPoint end = ontoCell.CenterPoint().ToQt();
-    if (oneColumn)
-        end.setY(after ? ontoCell.bottom - ontoCell.Height() / 4 : ontoCell.top + ontoCell.Height() / 4);
-    else
-        end.setX(after ? ontoCell.right - ontoCell.Width() / 4 : ontoCell.left + ontoCell.Width() / 4);
-    Send(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    Send(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    constexpr int kSteps = 10;
-    for (int i = 1; i <= kSteps; ++i)
-        Send(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
-             Qt::NoModifier);
-    QString shot;
-    if (args.size() > 3) {
-        view->repaint();
-        shot = ctx.Resolve(args[3]);
-        if (!ctx.app->m_pMainWnd->grab().save(shot))
-            return drive::Result::Fail("cannot write " + shot);
-        if (view->GetDropBar().IsRectEmpty())
-            return drive::Result::Fail("no drop bar shows during the drag");
-    }
-    Send(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    return drive::Result::Ok(QStringLiteral("page %1 %2 page %3%4")
-                                 .arg(from + 1)
-                                 .arg(after ? "after" : "before")
-                                 .arg(onto + 1)
-                                 .arg(shot.isEmpty() ? QString() : " -> " + shot));
-});
+VOREL_DRIVER_STEP(
+    "thumb-drag", "thumb-drag <page> <onto page> <before|after> [shot.png]",
+    [](drive::Context& ctx, const QStringList& args) {
+        CBrxEdt_NavPageThumbnView* view = ActiveThumbnails(ctx);
+        if (!view)
+            return drive::Result::Fail("no shown thumbnails");
+        int from = 0, onto = 0;
+        if (args.size() < 3 || !ParsePage(args[0], view->GetItemCount(), &from) ||
+            !ParsePage(args[1], view->GetItemCount(), &onto))
+            return drive::Result::Fail("expected two pages of the document");
+        const bool after = args[2] == QLatin1String("after");
+        if (!after && args[2] != QLatin1String("before"))
+            return drive::Result::Fail("expected before or after");
+        CRect fromPage, fromCell, ontoPage, ontoCell;
+        if (!PageInView(view, from, &fromPage, &fromCell) || !PageInView(view, onto, &ontoPage, &ontoCell))
+            return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnails are not both in view");
+        const bool oneColumn = view->GetViewer() && view->GetViewer()->GetColumnCount() == 1;
+        const QPoint start = fromPage.CenterPoint().ToQt();
+        QPoint end = ontoCell.CenterPoint().ToQt();
+        if (oneColumn)
+            end.setY(after ? ontoCell.bottom - ontoCell.Height() / 4 : ontoCell.top + ontoCell.Height() / 4);
+        else
+            end.setX(after ? ontoCell.right - ontoCell.Width() / 4 : ontoCell.left + ontoCell.Width() / 4);
+        Send(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        Send(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i)
+            Send(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
+                 Qt::NoModifier);
+        QString shot;
+        if (args.size() > 3) {
+            view->repaint();
+            shot = ctx.Resolve(args[3]);
+            if (!ctx.app->m_pMainWnd->grab().save(shot))
+                return drive::Result::Fail("cannot write " + shot);
+            if (view->GetDropBar().IsRectEmpty())
+                return drive::Result::Fail("no drop bar shows during the drag");
+        }
+        Send(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        return drive::Result::Ok(QStringLiteral("page %1 %2 page %3%4")
+                                     .arg(from + 1)
+                                     .arg(after ? "after" : "before")
+                                     .arg(onto + 1)
+                                     .arg(shot.isEmpty() ? QString() : " -> " + shot));
+    });
 
 VOREL_DRIVER_STEP("expect-range-text", "expect-range-text <text>", [](drive::Context& ctx, const QStringList& args) {
     auto* frame = dynamic_cast<CMainFrame*>(ctx.app->m_pMainWnd);
