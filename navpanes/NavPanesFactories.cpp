@@ -22,25 +22,29 @@ void SetRangeBoxText(const QString& text)
 
 } // namespace
 
+CWnd* CreateNavPanel(CBrxEdt_ShowView* host, CBrxEdt_PDFView* pageView)
+{
+    auto* panel = new CBrxEdt_NavPanelView(host->GetDocumentServices(), pageView, nullptr, host);
+    panel->Create();
+    CRegProfile profile;
+    panel->SetExpanded(profile.GetInt(QString::fromLatin1(navsettings::kSection), QStringLiteral("IsExpand"), 1));
+    return panel;
+}
+
+CWnd* CreateOrganizer(CVorelPDFView* host)
+{
+    auto* view = new CBrxEdt_NavPageThumbnView(host);
+    view->hide();
+    view->SetDocument(host->GetDocument());
+    view->SetOrganizerMode(true);
+    view->SetPageView(host->GetPDFView(), nullptr);
+    view->SetRangeTextSink(SetRangeBoxText);
+    view->MoveWindow(CRect(0, 0, host->width(), host->height()));
+    view->OnInitialUpdate();
+    return view;
+}
+
 void InstallNavPanes(CVorelPDFDocTemplate& docTemplate)
 {
-    auto navPanel = [](CBrxEdt_ShowView* host, CBrxEdt_PDFView* pageView) -> CWnd* {
-        auto* panel = new CBrxEdt_NavPanelView(host->GetDocumentServices(), pageView, nullptr, host);
-        panel->Create();
-        CRegProfile profile;
-        panel->SetExpanded(profile.GetInt(QString::fromLatin1(navsettings::kSection), QStringLiteral("IsExpand"), 1));
-        return panel;
-    };
-    auto organizer = [](CVorelPDFView* host) -> CWnd* {
-        auto* view = new CBrxEdt_NavPageThumbnView(host);
-        view->hide();
-        view->SetDocument(host->GetDocument());
-        view->SetOrganizerMode(true);
-        view->SetPageView(host->GetPDFView(), nullptr);
-        view->SetRangeTextSink(SetRangeBoxText);
-        view->MoveWindow(CRect(0, 0, host->width(), host->height()));
-        view->OnInitialUpdate();
-        return view;
-    };
-    docTemplate.SetWindowPaneFactories(navPanel, organizer);
+    docTemplate.SetWindowPaneFactories(CreateNavPanel, CreateOrganizer);
 }
