@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kPanelZoomIndex = 2, kOrganizerZoomIndex = 4;
 constexpr int kRenderPollMs = 15;
+constexpr int kSettleDelayMs = 300;
 const QColor kBackground(0xF5, 0xF7, 0xFA);
 
 } // namespace
@@ -42,6 +43,7 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
             return;
         m_viewer->SetScrollY(value);
         m_viewer->Refresh();
+        ViewMoved();
         update();
     });
     if (CAppServices* hub = GetAppHub()) {
@@ -168,6 +170,7 @@ void CBrxEdt_NavPageThumbnView::CreateViewer()
 void CBrxEdt_NavPageThumbnView::DestroyViewer()
 {
     KillTimer(kTimerRender);
+    KillTimer(kTimerSettle);
     m_rendering = false;
     m_viewer.reset();
     m_callback.reset();
@@ -256,6 +259,7 @@ void CBrxEdt_NavPageThumbnView::SetZoomIndex(int index)
         return;
     m_viewer->SetZoom(kViewerZoomCustom, ThumbnailScaleTable[m_zoomIndex], -1, -1, 1);
     m_viewer->Refresh();
+    ViewMoved();
     UpdateScrollBar();
     Invalidate();
 }
@@ -280,9 +284,9 @@ void CBrxEdt_NavPageThumbnView::OnEditRedo()
 
 void CBrxEdt_NavPageThumbnView::RequestRender()
 {
+    // Finished work is taken at once, even when a slower poll is pending.
     m_rendering = true;
-    if (!HasTimer(kTimerRender))
-        SetTimer(kTimerRender, 0);
+    SetTimer(kTimerRender, 0);
 }
 
 void CBrxEdt_NavPageThumbnView::CancelRender()
@@ -291,8 +295,20 @@ void CBrxEdt_NavPageThumbnView::CancelRender()
     m_rendering = false;
 }
 
+void CBrxEdt_NavPageThumbnView::ViewMoved()
+{
+    // Once the view rests, the viewer prepares the pages just above and below it.
+    SetTimer(kTimerSettle, kSettleDelayMs);
+}
+
 void CBrxEdt_NavPageThumbnView::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerSettle) {
+        KillTimer(kTimerSettle);
+        if (m_viewer)
+            m_viewer->OnViewSettled();
+        return;
+    }
     if (id != kTimerRender)
         return;
     if (!m_viewer) {
@@ -399,6 +415,7 @@ void CBrxEdt_NavPageThumbnView::ScrollByPixels(int dy)
     m_viewer->ScrollBy(0, dy, 0);
     UpdateScrollBar();
     m_viewer->Refresh();
+    ViewMoved();
     update();
 }
 

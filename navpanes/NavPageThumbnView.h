@@ -30,7 +30,7 @@ extern const float ThumbnailScaleTable[9];
 class CBrxEdt_NavPageThumbnView : public CWnd, public IPDFDocObserver, public IPageEventSink {
     Q_OBJECT
 public:
-    enum { kTimerRender = 1 };
+    enum { kTimerRender = 1, kTimerSettle = 2 };
     enum MouseMode { kMouseNone = -1, kMouseBand = 0, kMouseDrag = 1 };
 
     explicit CBrxEdt_NavPageThumbnView(QWidget* parent = nullptr);
@@ -147,6 +147,7 @@ private:
     void ShowContextMenu(CPoint pt);
     void Unregister();
     void InstallCommands();
+    void ViewMoved();
 
     CVorelPDFDoc* m_doc = nullptr;
     QPointer<CBrxEdt_PDFView> m_pageView;

@@ -226,6 +226,7 @@ BOOL CBrxEdt_NavPageThumbnView::OnMouseWheel(UINT flags, short delta, CPoint)
     m_viewer->ScrollBy(0, -delta, 0);
     UpdateScrollBar();
     m_viewer->Refresh();
+    ViewMoved();
     repaint();
     if ((flags & MK_LBUTTON) && m_mouseMode == kMouseBand) {
         const CPoint doc = m_lastMove + ScrollOffset();
