@@ -55,14 +55,7 @@ constexpr UINT kNotBuilt[] = {
     34172,
     34171,
     32816, // compress, combine, create, properties
-    12804,
-    33047,
-    12805,
-    12806,
-    12809,
-    12807,
-    33057,
-    12810, // page organiser
+    12810, // split
     cmd::kTranslateMode,
 };
 
@@ -86,9 +79,10 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 0;
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    const int granted = permission == DocPermission::Annotate ? annotate
-                        : permission == DocPermission::Modify ? modify
-                                                              : assemble;
+    const int granted = permission == DocPermission::Annotate         ? annotate
+                        : permission == DocPermission::Modify         ? modify
+                        : permission == DocPermission::ModifyAnnotate ? modAnnot
+                                                                      : assemble;
     if (granted)
         return 1;
     doc->PromptPermissionPassword();

@@ -7,6 +7,9 @@
 #include "app/AppServicesImpl.h"
 #include "frame/FrameMessages.h"
 
+#include <algorithm>
+#include <iterator>
+
 CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent,
                              const std::function<CWnd*(CBrxEdt_ShowView*, CBrxEdt_PDFView*)>& navPanelFactory)
     : CWnd(parent), m_doc(doc)
@@ -23,8 +26,22 @@ CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent,
     InstallCommands();
 }
 
+namespace {
+
+// The Organize tool bar's page commands: the organiser carries them out while it exists.
+constexpr UINT kOrganizerCommands[] = {33047, 12804, 12806, 12805, 12809, 33057, 12807};
+
+} // namespace
+
 BOOL CVorelPDFView::OnCmdMsg(UINT id, CCmdUI* ui)
 {
+    if (std::find(std::begin(kOrganizerCommands), std::end(kOrganizerCommands), id) != std::end(kOrganizerCommands)) {
+        if (m_pOrganizer && m_pOrganizer->OnCmdMsg(id, ui))
+            return TRUE;
+        if (ui)
+            ui->Enable(FALSE);
+        return TRUE;
+    }
     if (DispatchOwn(id, ui))
         return TRUE;
     CBrxEdt_PDFView* view = GetPDFView();

@@ -14,4 +14,7 @@ constexpr UINT kInsertBlank = 32782, kInsertFromFile = 32783, kInsertNothing = 3
                kExtractPage = 32786, kDeletePage = 32787, kRotatePage = 32788, kZoomIn = 32789, kZoomOut = 32790,
                kRotateLeft = 34328, kRotateRight = 34329;
 constexpr UINT kEditUndo = 57643, kEditRedo = 57644, kFilePrint = 57607;
+// The host view's Organize commands, carried out by the organiser.
+constexpr UINT kHostInsertBlank = 33047, kHostInsertFromFile = 12804, kHostReplace = 12806, kHostExtract = 12805,
+               kHostDelete = 12809, kHostRotateLeft = 33057, kHostRotateRight = 12807;
 } // namespace navcmd

@@ -69,10 +69,7 @@ void CBrxEdt_NavPageThumbnView::InstallCommands()
         if (m_pageView)
             SendCommand(m_pageView, navcmd::kFilePrint);
     });
-    // The page commands arrive with the page-commands work; until then they show disabled.
-    for (UINT id : {navcmd::kInsertBlank, navcmd::kInsertFromFile, navcmd::kReplacePage, navcmd::kExtractPage,
-                    navcmd::kDeletePage, navcmd::kRotatePage, navcmd::kRotateLeft, navcmd::kRotateRight})
-        OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    InstallPageCommands();
 }
 
 CBrxEdt_NavPageThumbnView::~CBrxEdt_NavPageThumbnView()

@@ -9,6 +9,7 @@
 #include "docview/EngineHandles.h"
 #include "docview/PdfView.h"
 #include "engine/PdfEngineViewer.h"
+#include "navpanes/PageRanges.h"
 #include "platform/Wnd.h"
 
 #include <QFont>
@@ -44,6 +45,8 @@ public:
     bool IsOrganizerMode() const { return m_organizer; }
     // Where the organiser's page-range box is (the main window's); unset: no box.
     void SetRangeTextSink(std::function<void(const QString&)> sink) { m_rangeSink = std::move(sink); }
+    // What the box holds now (the organiser's page commands read it); unset: the selection text.
+    void SetRangeTextSource(std::function<QString()> source) { m_rangeSource = std::move(source); }
 
     // Builds the items and the viewer once the document has pages; later calls do nothing.
     void OnInitialUpdate();
@@ -68,6 +71,14 @@ public:
     // The first item (page order) whose page picture holds the client point; -1 for none.
     int ItemAt(CPoint pt) const;
     bool IsSelected(int index) const;
+
+    // ---- page commands (NavThumbCommands.cpp) ----
+    void OnDeletePages();
+    void OnRotateLeft() { RotatePages(3); }
+    void OnRotateRight() { RotatePages(1); }
+    // The host view's rotations: the same pages, the last range first.
+    void RotatePagesLeft() { RotatePages(3, true); }
+    void RotatePagesRight() { RotatePages(1, true); }
 
     void OnZoomIn();
     void OnZoomOut();
@@ -147,6 +158,11 @@ private:
     void ShowContextMenu(CPoint pt);
     void Unregister();
     void InstallCommands();
+    void InstallPageCommands();
+    // The checked pages of the range source (the organiser's box, else the selection); false when
+    // there are none or the text was refused (the user has been told why).
+    bool CheckedRangePages(std::vector<PageSpan>* spans);
+    void RotatePages(int quarterTurns, bool lastRangeFirst = false);
     void ViewMoved();
 
     CVorelPDFDoc* m_doc = nullptr;
@@ -155,6 +171,7 @@ private:
     CNavViewCaption* m_caption = nullptr;
     bool m_organizer = false;
     std::function<void(const QString&)> m_rangeSink;
+    std::function<QString()> m_rangeSource;
 
     std::unique_ptr<CThumbViewerCallback> m_callback;
     EngineRef<IPdfEngineViewer> m_viewer;

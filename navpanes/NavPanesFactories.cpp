@@ -20,6 +20,15 @@ void SetRangeBoxText(const QString& text)
         frame->SetPageRangeText(text);
 }
 
+QString RangeBoxText()
+{
+    CWinApp* app = AfxGetApp();
+    QString text;
+    if (auto* frame = app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+        frame->GetPageRangeText(&text);
+    return text;
+}
+
 } // namespace
 
 CWnd* CreateNavPanel(CBrxEdt_ShowView* host, CBrxEdt_PDFView* pageView)
@@ -39,6 +48,7 @@ CWnd* CreateOrganizer(CVorelPDFView* host)
     view->SetOrganizerMode(true);
     view->SetPageView(host->GetPDFView(), nullptr);
     view->SetRangeTextSink(SetRangeBoxText);
+    view->SetRangeTextSource(RangeBoxText);
     view->MoveWindow(CRect(0, 0, host->width(), host->height()));
     view->OnInitialUpdate();
     return view;

@@ -3,6 +3,9 @@
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace navtest {
 
@@ -50,6 +53,17 @@ QStringList PageTexts(const QString& path)
     while (!pages.isEmpty() && pages.last().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QList<int> QpdfRotations(const QString& path)
+{
+    const vtest::ProcessResult r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject objects = root.value("objects").toObject();
+    QList<int> rotations;
+    for (const auto& page : root.value("pages").toArray())
+        rotations << objects.value(page.toObject().value("object").toString()).toObject().value("/Rotate").toInt(0);
+    return rotations;
 }
 
 } // namespace navtest

@@ -23,6 +23,8 @@ void MakeLabelledPdf(const QString& path, int pages);
 
 // The text of every page of a file, in order, as pdftotext reads it ("P3", "P1", ...).
 QStringList PageTexts(const QString& path);
+// The /Rotate of every page as qpdf reads it (0 when absent).
+QList<int> QpdfRotations(const QString& path);
 
 class SaveToPrompts : public IDocPrompts {
 public:
