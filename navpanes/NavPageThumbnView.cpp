@@ -2,7 +2,7 @@
 
 #include "app/AppServicesImpl.h"
 #include "app/UndoManager.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfBitmap.h"

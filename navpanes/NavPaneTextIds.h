@@ -1,11 +1,17 @@
 #pragma once
-// Ids of the navigation panes' texts (resources/strings/navpanes.xml).
+// Texts of the navigation panes, by what they say here (resources/strings/navpanes.xml).
+
+#include "resources/ResourceIds.h"
 
 namespace navtext {
-constexpr unsigned kThumbnails = 33908, kBookmark = 33909, kComments = 33911, kLayer = 34457;
-constexpr unsigned kAttachment = 33101, kSearch = 33102;
-// Messages of the page-range check.
-constexpr unsigned kRangeEmpty = 36100, kRangeOutside = 36101, kRangeReversed = 36102;
-// A delete that would leave no page.
-constexpr unsigned kKeepOnePage = 36103;
+constexpr unsigned kThumbnails = IDS_NAV_THUMBNAILS, kBookmark = IDS_NAV_BOOKMARK, kComments = IDS_NAV_COMMENTS,
+                   kLayer = IDS_NAV_LAYER, kAttachment = IDS_NAV_ATTACHMENT, kSearch = IDS_NAV_SEARCH;
+constexpr unsigned kThumbnailsTip = IDS_NAV_THUMBNAILS_TIP, kBookmarkTip = IDS_NAV_BOOKMARK_TIP,
+                   kCommentsTip = IDS_NAV_COMMENTS_TIP, kLayerTip = IDS_NAV_LAYER_TIP;
+constexpr unsigned kOptions = IDS_NAV_OPTIONS, kEnlarge = IDS_THUMB_ENLARGE, kReduce = IDS_THUMB_REDUCE,
+                   kDeletePage = IDS_THUMB_DELETE, kRotateLeft = IDS_THUMB_ROTATE_LEFT,
+                   kRotateRight = IDS_THUMB_ROTATE_RIGHT;
+// Messages of the page-range check, and a delete that would leave no page.
+constexpr unsigned kRangeEmpty = IDS_RANGE_EMPTY, kRangeOutside = IDS_RANGE_OUTSIDE, kRangeReversed = IDS_RANGE_REVERSED,
+                   kKeepOnePage = IDS_RANGE_KEEP_ONE_PAGE;
 } // namespace navtext

@@ -4,12 +4,12 @@
 #include "navpanes/NavPaneTextIds.h"
 
 const NavPanelButtonRow NavPanelButtonTable[6] = {
-    {navcmd::kThumbnails, navtext::kThumbnails, 33094, "Navagation\\Thumbnails.pdf"},
-    {navcmd::kBookmarks, navtext::kBookmark, 33095, "Navagation\\Outline.pdf"},
-    {navcmd::kComments, navtext::kComments, 33097, "Navagation\\AnnotList.pdf"},
-    {navcmd::kAttachments, navtext::kAttachment, 33101, "Navagation\\Attachment.pdf"},
-    {navcmd::kSearch, navtext::kSearch, 33102, "Navagation\\Search.pdf"},
-    {navcmd::kLayers, navtext::kLayer, 33098, "Navagation\\Layer.pdf"},
+    {navcmd::kThumbnails, navtext::kThumbnails, navtext::kThumbnailsTip, "Navagation\\Thumbnails.pdf"},
+    {navcmd::kBookmarks, navtext::kBookmark, navtext::kBookmarkTip, "Navagation\\Outline.pdf"},
+    {navcmd::kComments, navtext::kComments, navtext::kCommentsTip, "Navagation\\AnnotList.pdf"},
+    {navcmd::kAttachments, navtext::kAttachment, navtext::kAttachment, "Navagation\\Attachment.pdf"},
+    {navcmd::kSearch, navtext::kSearch, navtext::kSearch, "Navagation\\Search.pdf"},
+    {navcmd::kLayers, navtext::kLayer, navtext::kLayerTip, "Navagation\\Layer.pdf"},
 };
 
 int NavPanelRowOf(UINT command)

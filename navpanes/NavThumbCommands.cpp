@@ -5,7 +5,7 @@
 
 #include "app/Language.h"
 #include "app/UndoManager.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/HostViewCommands.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfPage.h"

@@ -2,7 +2,7 @@
 // dragging their thumbnails, the context menu and keyboard scrolling.
 #include "navpanes/NavPageThumbnView.h"
 
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
 #include "navpanes/NavCommandIds.h"

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "navpanes/NavCommandIds.h"
+#include "navpanes/NavPaneTextIds.h"
 #include "ui/SkinImage.h"
 
 #include <QFontMetrics>
@@ -173,12 +174,12 @@ bool CNavViewCaption::event(QEvent* e)
 CNavPageThumbnCaption::CNavPageThumbnCaption(QWidget* parent) : CNavViewCaption(parent)
 {
     static const ToolRow kRows[] = {
-        {navcmd::kOptions, 34324, "Navagation\\Options.pdf", int(navcmd::kThumbMenu)},
-        {navcmd::kZoomIn, 34325, "Navagation\\Thumb\\Zoomin.pdf", 0},
-        {navcmd::kZoomOut, 34326, "Navagation\\Thumb\\Zoomout.pdf", 0},
-        {navcmd::kRotateLeft, 34328, "Navagation\\Thumb\\RotateLeft.pdf", 0},
-        {navcmd::kRotateRight, 34329, "Navagation\\Thumb\\RotateRight.pdf", 0},
-        {navcmd::kDeletePage, 34327, "Navagation\\Del.pdf", 0},
+        {navcmd::kOptions, navtext::kOptions, "Navagation\\Options.pdf", int(navcmd::kThumbMenu)},
+        {navcmd::kZoomIn, navtext::kEnlarge, "Navagation\\Thumb\\Zoomin.pdf", 0},
+        {navcmd::kZoomOut, navtext::kReduce, "Navagation\\Thumb\\Zoomout.pdf", 0},
+        {navcmd::kRotateLeft, navtext::kRotateLeft, "Navagation\\Thumb\\RotateLeft.pdf", 0},
+        {navcmd::kRotateRight, navtext::kRotateRight, "Navagation\\Thumb\\RotateRight.pdf", 0},
+        {navcmd::kDeletePage, navtext::kDeletePage, "Navagation\\Del.pdf", 0},
     };
     BuildToolBar(kRows, int(std::size(kRows)));
 }

@@ -1,6 +1,6 @@
 #include "navpanes/ThumbViewerCallback.h"
 
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "engine/PdfBitmap.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/ThumbnailItem.h"

@@ -1,7 +1,7 @@
 #include "navpanes/ThumbnailItem.h"
 
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "engine/PdfPage.h"
 #include "navpanes/NavPageThumbnView.h"
