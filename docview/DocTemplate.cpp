@@ -131,6 +131,8 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
         LinkRecentFilesToFrame(frame);
         CChildFrame* child = frame->CreateChildFrame();
         view = new CVorelPDFView(raw, child);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->SetOrganizerModeAccess([frame] { return frame->IsOrganizerMode() != 0; },
                                      [frame](bool on) { frame->SetOrganizerMode(on); });
         view->SetTitleChangedHandler([frame, raw] {
@@ -145,6 +147,8 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
         frame->MDIActivate(child);
     } else {
         view = new CVorelPDFView(raw, nullptr);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->resize(900, 700);
         entry->window = view;
         entry->view = view;

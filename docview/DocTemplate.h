@@ -28,6 +28,10 @@ public:
     using PromptsFactory = std::function<std::unique_ptr<IDocPrompts>()>;
     void SetPromptsFactory(PromptsFactory factory) { m_promptsFactory = std::move(factory); }
 
+    // Run on every new document window, so feature subsystems add their commands to it.
+    using ViewExtension = std::function<void(CVorelPDFView& view)>;
+    void AddViewExtension(ViewExtension extension) { m_viewExtensions.push_back(std::move(extension)); }
+
     int GetDocumentCount() const { return int(m_docs.size()); }
     CVorelPDFDoc* GetDocument(int index) const;
     CVorelPDFView* FindView(CVorelPDFDoc* doc) const;
@@ -40,6 +44,7 @@ private:
 
     std::vector<std::unique_ptr<Entry>> m_docs;
     PromptsFactory m_promptsFactory;
+    std::vector<ViewExtension> m_viewExtensions;
     bool m_recentLinked = false;
 };
 

@@ -3,12 +3,17 @@
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "frame/MainFrameFactory.h"
+#include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
 {
     RegisterSkinnedControlClasses();
     RegisterMainFrame(f);
-    f.documentTemplate = CreateDocumentTemplate;
+    f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
+        auto docs = std::make_unique<CVorelPDFDocTemplate>();
+        docs->AddViewExtension(InstallProtectCommands);
+        return docs;
+    };
     FillInputFactories(f);
 }
