@@ -93,6 +93,13 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
     return 0;
 }
 
+void CVorelPDFView::AddCommand(UINT id, std::function<void()> run, UpdateHandler update)
+{
+    CCmdTarget::OnCommand(id, std::move(run));
+    if (update)
+        OnUpdateCommandUI(id, std::move(update));
+}
+
 void CVorelPDFView::InstallCommands()
 {
     auto host = [] { return GetAppServices(); };

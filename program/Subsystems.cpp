@@ -4,6 +4,7 @@
 #include "docview/InputFactories.h"
 #include "frame/MainFrameFactory.h"
 #include "navpanes/NavPanesFactories.h"
+#include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
@@ -13,6 +14,7 @@ void FillAppFactories(AppFactories& f)
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
+        docTemplate->AddViewExtension(InstallProtectCommands);
         return docTemplate;
     };
     FillInputFactories(f);
