@@ -1,6 +1,6 @@
 #include "docview/ViewHost.h"
 
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngineViewer.h"
