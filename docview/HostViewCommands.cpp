@@ -25,8 +25,8 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {12782, "EditPara", 1, kNoCheck, 0},    {12783, "EditPara", 0, kNoCheck, 1},
-    {12784, "AddImage", 0, kNoCheck, -1},   {12787, "RectLink", 0, kNoCheck, -1},
+    {12782, "EditPara", 1, kModify, 0},     {12783, "EditPara", 0, kModify, 1},
+    {12784, "AddImage", 0, kModify, -1},    {12787, "RectLink", 0, kAnnotate, -1},
     {12792, "Note", 0, kAnnotate, -1},      {12793, "Highlight", 1, kAnnotate, -1},
     {12794, "Underline", 1, kAnnotate, -1}, {12795, "StrikeOut", 1, kAnnotate, -1},
     {12797, "Caret", 1, kAnnotate, -1},     {12798, "Squiggly", 1, kAnnotate, -1},
