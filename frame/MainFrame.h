@@ -120,7 +120,10 @@ public:
     CDrawButton* FindDrawButtonObject(UINT commandId) const;
 
     // Files dropped on the window: pictures go into the active document, other files open.
-    void OnDroppedFiles(const QStringList& paths);
+    // Opens dropped documents or places dropped pictures; false when the drop is refused
+    // (pictures with no document able to place them).
+    bool OnDroppedFiles(const QStringList& paths);
+    bool AcceptsDrop(const QStringList& paths) const;
 
     // Recent files for the File menu.
     QStringList GetRecentFiles() const override;

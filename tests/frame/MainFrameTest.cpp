@@ -271,10 +271,13 @@ TEST_F(MainFrame, DroppedPicturesGoIntoTheActiveDocumentOnly)
 {
     Build();
     auto drop = [&](const QStringList& paths) { frame->OnDroppedFiles(paths); };
+    EXPECT_FALSE(frame->AcceptsDrop({"/tmp/a.png"})) << "no document: a picture drop is refused";
     drop({"/tmp/a.png"});
     EXPECT_TRUE(journal.events.empty()) << "no document: nothing is inserted";
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.pdf"}));
     Open("doc");
     journal.events.clear();
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.png"}));
     drop({"/tmp/x.pdf", "/tmp/b.PNG", "/tmp/c.tiff", "/tmp/.png"});
     EXPECT_EQ(journal.events, (std::vector<std::string>{"insert /tmp/b.PNG", "insert /tmp/c.tiff"}));
 }
