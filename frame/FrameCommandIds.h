@@ -18,6 +18,12 @@ constexpr unsigned kIdPrint = 57607;
 constexpr unsigned kIdTabPrint = 32961;
 constexpr unsigned kIdTabPrintAll = 32960;
 constexpr unsigned kIdCloseThisTab = 32955;
+// Keyboard-only commands of the accelerator table: the active tab closes through its own close
+// road (save prompt), the tabs switch in order, the window closes as from its close button.
+constexpr unsigned kIdCloseActiveTab = 33116;
+constexpr unsigned kIdNextTab = 33117;
+constexpr unsigned kIdPreviousTab = 33118;
+constexpr unsigned kIdCloseWindow = 33119;
 constexpr unsigned kIdNewBlank = 32948;
 constexpr unsigned kIdCombinePdfs = 32953;
 constexpr unsigned kIdCreateFromImages = 32954;
