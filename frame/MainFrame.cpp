@@ -582,7 +582,11 @@ void CMainFrame::Restart()
         return;
     CWinApp* app = AfxGetApp();
     const QString program = app ? app->GetProgramPath() : QCoreApplication::applicationFilePath();
-    QProcess::startDetached(program, {QStringLiteral("/restart")});
+    const QStringList args{QStringLiteral("/restart")};
+    if (m_links.startDetached)
+        m_links.startDetached(program, args);
+    else
+        QProcess::startDetached(program, args);
 }
 
 // --- keyboard and drops ------------------------------------------------------------------------

@@ -50,6 +50,8 @@ struct CMainFrameLinks {
     // The interface language: the saved id and storing a new one (used at the next start).
     std::function<int()> savedLanguageId;
     std::function<void(int id)> setLanguageId;
+    // Starts a program on its own (the restart); tests record it instead. Empty: QProcess.
+    std::function<bool(const QString& program, const QStringList& args)> startDetached;
 };
 
 class CMainFrame : public CWnd, public IRecentFileList {
