@@ -94,7 +94,7 @@ TEST(SafeFileReplace, CancelFailureAndEmptyOutputLeaveTheTargetUntouched)
     }
 }
 
-TEST(SafeFileReplace, FolderRemovedOrReadOnlyIsAFailureNotACrash)
+TEST(SafeFileReplace, FolderRemovedOrMissingIsAFailureNotACrash)
 {
     QTemporaryDir dir;
     // Folder removed while the writer runs: the rename cannot happen.
