@@ -1,12 +1,13 @@
 #include "docview/FindPane.h"
 
 #include "app/Language.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/HoverButton.h"
@@ -22,8 +23,9 @@ constexpr QColor kBackground(245, 248, 250);
 namespace {
 // A step that runs this long says so and can be stopped.
 constexpr int kSlowStepMs = 500;
-constexpr UINT kNoMatches = 34931, kNoMatchesToEnd = 34932, kNoMatchesToStart = 34933, kNoFurtherMatches = 34934,
-               kSearching = 34935;
+constexpr UINT kNoMatches = IDS_FIND_NO_MATCHES, kNoMatchesToEnd = IDS_FIND_NO_MATCHES_TO_END,
+               kNoMatchesToStart = IDS_FIND_NO_MATCHES_TO_START, kNoFurtherMatches = IDS_FIND_NO_FURTHER_MATCHES,
+               kSearching = IDS_FIND_SEARCHING;
 } // namespace
 
 CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view)
@@ -200,7 +202,7 @@ IPdfEngineTextPage* CFindTextDlg::GetSearchTextPage()
 
 void CFindTextDlg::ReleaseSearchedPage(int index)
 {
-    CBrxEdtPage* page = m_view ? m_view->GetPage(index) : nullptr;
+    CBrxEdtViewPage* page = m_view ? m_view->GetPage(index) : nullptr;
     if (!page || page->IsLoaded())
         return; // on screen: its objects stay
     int s = -1, e = -1;
