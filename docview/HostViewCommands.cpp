@@ -27,8 +27,8 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
-    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kModify, 0},    {ID_ADD_TEXT, "EditPara", 0, kModify, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kModify, -1},          {ID_INSERT_LINK, "RectLink", 0, kAnnotate, -1},
     {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
     {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
     {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},

@@ -166,6 +166,22 @@ void CMainFrame::RegisterCommands()
             m_tabBar->CloseHoveredTab();
     });
 
+    CCmdTarget::OnCommand(kIdCloseActiveTab, [this] {
+        if (m_tabBar)
+            m_tabBar->CloseActiveTab();
+    });
+    for (UINT id : {kIdNextTab, kIdPreviousTab}) {
+        CCmdTarget::OnCommand(id, [this, id] {
+            if (m_tabBar)
+                m_tabBar->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
+        });
+    }
+    OnUpdateCommandUI(kIdCloseActiveTab,
+                      [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetActiveTab() != nullptr); });
+    OnUpdateCommandUIRange(kIdNextTab, kIdPreviousTab,
+                           [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetCount() > 1); });
+    CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
+
     CCmdTarget::OnCommand(kIdNewBlank, [this] {
         if (m_links.createBlankDocument)
             m_links.createBlankDocument(this);
