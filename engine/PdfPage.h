@@ -77,6 +77,10 @@ public:
     virtual int ReplaceImageObject(IPdfEnginePageObject* object, const QString& path, QString* error = nullptr) = 0;
     virtual int BringObjectToTop(IPdfEnginePageObject* object) = 0;
     virtual int SendObjectToBack(IPdfEnginePageObject* object) = 0;
+    // Moves an object to `index` in the drawing order. An object moved back to the index it was
+    // read at returns to its own place in the content; otherwise it goes to the back (index 0) or
+    // to the top (any other index). 0 when refused.
+    virtual int MoveObjectTo(IPdfEnginePageObject* object, int index) = 0;
     // Nonzero when objects changed since the last Regenerate.
     virtual int IsContentModified() = 0;
 

@@ -48,6 +48,9 @@ public:
     virtual IPdfEnginePathObject* AsPath() = 0;
     // A detached copy with the same id and state.
     virtual IPdfEnginePageObject* Clone() const = 0;
+    // Takes over the placement, crop and picture of a clone of this same object (undo of a change
+    // made in place). 0 when `from` is not a copy of this object.
+    virtual int CopyFrom(const IPdfEnginePageObject* from) = 0;
     // A self-contained element (operators, state, image data inline); null when the object cannot
     // travel on its own (e.g. it uses named colour spaces or patterns of its page).
     virtual IPdfEngineXmlElement* ToXml() const = 0;

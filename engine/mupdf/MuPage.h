@@ -54,6 +54,7 @@ public:
     int ReplaceImageObject(IPdfEnginePageObject* object, const QString& path, QString* error) override;
     int BringObjectToTop(IPdfEnginePageObject* object) override;
     int SendObjectToBack(IPdfEnginePageObject* object) override;
+    int MoveObjectTo(IPdfEnginePageObject* object, int index) override;
     int IsContentModified() override;
 
     // The page's object model, parsed on demand and kept while the content is what it stands

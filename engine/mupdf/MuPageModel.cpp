@@ -147,10 +147,11 @@ Object* Model::Insert(int index, const Object& obj)
 {
     if (Find(obj.id))
         return nullptr;
-    const int a = obj.anchor;
+    const int a = obj.homeAnchor;
     if (a >= 0 && size_t(a) < m_parsedObjects.size() && !m_present[a] && m_parsedObjects[a]->id == obj.id &&
         m_parsedObjects[a]->state == obj.state) {
         *m_parsedObjects[a] = obj;
+        m_parsedObjects[a]->anchor = a;
         m_present[a] = true;
         m_dirty = true;
         Rebuild();

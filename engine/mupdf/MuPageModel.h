@@ -66,6 +66,7 @@ struct Object {
     std::shared_ptr<const GState> state;
     std::string body;             // the painting operators (for anchored objects: as parsed)
     int anchor = -1;              // index among the parsed objects while in its parsed place, else -1
+    int homeAnchor = -1;          // the parsed place it came from (kept when moved to the top or back)
     fz_matrix edit = fz_identity; // page-space change applied after the parsed placement
     bool cropped = false;
     fz_rect crop = fz_unit_rect;    // in image (unit square) space

@@ -163,6 +163,24 @@ IPdfEnginePageObject* MuPageObject::Clone() const
     return o ? new MuPageObject(*o) : nullptr;
 }
 
+int MuPageObject::CopyFrom(const IPdfEnginePageObject* from)
+{
+    auto* src = dynamic_cast<const MuPageObject*>(from);
+    if (!src || src == this || !src->m_own)
+        return 0;
+    Lock lock(m_page);
+    if (m_own) {
+        *m_own = *src->m_own;
+        m_own->id = m_id;
+        return 1;
+    }
+    mupm::Model* model = m_page->ObjectModel();
+    mupm::Object copy = *src->m_own;
+    if (!model || copy.id != m_id || !m_page->EnsureImageResource(copy))
+        return 0;
+    return model->Restore(copy) ? 1 : 0;
+}
+
 int MuPageObject::GetPixelWidth() const
 {
     Lock lock(m_page);

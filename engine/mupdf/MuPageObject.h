@@ -30,6 +30,7 @@ public:
     IPdfEngineImageObject* AsImage() override;
     IPdfEnginePathObject* AsPath() override;
     IPdfEnginePageObject* Clone() const override;
+    int CopyFrom(const IPdfEnginePageObject* from) override;
     IPdfEngineXmlElement* ToXml() const override;
 
     // IPdfEngineImageObject

@@ -223,7 +223,7 @@ IPdfEnginePageObject* MuPage::InsertObject(int index, const IPdfEnginePageObject
     if (!EnsureImageResource(copy))
         return nullptr;
     if (copy.home != this)
-        copy.anchor = -1;
+        copy.anchor = copy.homeAnchor = -1;
     copy.home = this;
     if (copy.id == 0 || model->Find(copy.id))
         copy.id = m_nextObjectId++;
@@ -338,6 +338,20 @@ int MuPage::SendObjectToBack(IPdfEnginePageObject* object)
     if (!o || !o->excluded.isEmpty())
         return 0;
     return model->ToBack(o->id) ? 1 : 0;
+}
+
+int MuPage::MoveObjectTo(IPdfEnginePageObject* object, int index)
+{
+    DocLock lock(m_doc.Mutex());
+    mupm::Model* model = ObjectModel();
+    const mupm::Object* o = model && object ? model->Find(object->GetId()) : nullptr;
+    if (!o || !o->excluded.isEmpty())
+        return 0;
+    const mupm::Object copy = *o;
+    if (model->IndexOf(copy.id) == index)
+        return 1;
+    model->Remove(copy.id);
+    return model->Insert(index, copy) ? 1 : 0; // the id was just freed: this cannot be refused
 }
 
 int MuPage::IsContentModified()

@@ -97,6 +97,7 @@ struct Recorder {
         o->id = (*nextId)++;
         o->state = State();
         o->anchor = int(model->m_parsedObjects.size());
+        o->homeAnchor = o->anchor;
         o->bounds = box;
         o->body.assign(reinterpret_cast<const char*>(buf->data) + start, buf->len - start);
         if (kind == Kind::Text)

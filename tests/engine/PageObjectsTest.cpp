@@ -263,9 +263,14 @@ TEST_F(PageObjectsTest, EachImageCommandChangesTheRenderAndIsReversible)
         const QString changed = SaveCopy(doc.get(), QStringLiteral("changed-%1.pdf").arg(c.name));
         ExpectQpdfClean(changed);
         EXPECT_GT(Differences(start, Render(changed)), 0);
-        // Undo: the object goes back to where and how it was.
-        ASSERT_EQ(page->RemoveObject(page->GetObjectById(before->GetId())), 1);
-        ASSERT_TRUE(page->InsertObject(index, before.get()));
+        // Undo as the undo items do it: a change in place takes the clone back, a change of
+        // order moves the object back to its index.
+        IPdfEnginePageObject* now = page->GetObjectById(before->GetId());
+        ASSERT_TRUE(now);
+        if (std::string(c.name) == "top" || std::string(c.name) == "back")
+            ASSERT_EQ(page->MoveObjectTo(now, index), 1);
+        else
+            ASSERT_EQ(now->CopyFrom(before.get()), 1);
         ASSERT_EQ(page->Regenerate(), 1);
         EXPECT_EQ(Differences(start, Render(SaveCopy(doc.get(), QStringLiteral("undone-%1.pdf").arg(c.name)))), 0);
         EXPECT_EQ(page->GetObjectIndex(before.get()), index);
