@@ -48,6 +48,9 @@ public:
 
     virtual int GetDragPart() const { return m_dragPart; }
     virtual void SetDragPart(int part) { m_dragPart = part; }
+    // Content edit flags: bit 1 text, bit 2 page objects changed on this page.
+    virtual int GetEditFlags() const { return m_editFlags; }
+    virtual void SetEditFlags(int flags) { m_editFlags = flags; }
     virtual void* GetHotPageObject() const { return m_hotObject; }
     virtual void SetHotPageObject(void* object) { m_hotObject = object; }
     virtual int ContainsObject(void* object);
@@ -69,6 +72,7 @@ private:
     int m_prevStart = -1, m_prevEnd = -1;
     int m_flags = 0;
     int m_dragPart = 0;
+    int m_editFlags = 0;
     void* m_hotObject = nullptr;
     PdfRectF m_highlight;
 };

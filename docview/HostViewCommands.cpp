@@ -15,6 +15,7 @@
 namespace {
 
 constexpr UINT kProtectedText = 34135;
+constexpr UINT kAddTextCommand = 12783;
 
 struct HostTool {
     UINT command;
@@ -118,7 +119,8 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            ui->Enable(h && h->FindToolByName(t.tool));
+            // Add Text places a new paragraph: it waits for the paragraph engine.
+            ui->Enable(h && h->FindToolByName(t.tool) && t.command != kAddTextCommand);
             if (t.command != 12783 && t.command != 12797 && t.command != 12798)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });

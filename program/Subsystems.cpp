@@ -2,6 +2,7 @@
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
+#include "edit/EditModule.h"
 #include "frame/MainFrameFactory.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -11,4 +12,5 @@ void FillAppFactories(AppFactories& f)
     RegisterMainFrame(f);
     f.documentTemplate = CreateDocumentTemplate;
     FillInputFactories(f);
+    f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
 }

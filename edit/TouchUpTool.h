@@ -1,0 +1,83 @@
+#pragma once
+// The "EditPara" touch-up tool, page-object part: a press selects the image or path under the
+// pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, arrow keys
+// and Page Up/Down nudge them, Delete removes them, the right button opens the image menu (430),
+// and selected objects are framed in the paint. Text paragraphs are not editable here yet.
+
+#include "app/ToolInterfaces.h"
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+
+#include <vector>
+
+class CPageObjModifyUndo;
+class IPdfEnginePageObject;
+
+// Commands of menu 430.
+enum ImageMenuCommand : UINT {
+    kCmdObjCut = 32842,
+    kCmdObjCopy = 32843,
+    kCmdObjDelete = 32844,
+    kCmdImgCrop = 32846,
+    kCmdImgExport = 32847,
+    kCmdImgReplace = 32848,
+    kCmdImgRotateLeft = 32849,
+    kCmdImgRotateRight = 32850,
+    kCmdObjToBack = 32851,
+    kCmdObjToTop = 32852,
+};
+
+class CTouchUpTool : public IPDFTool {
+public:
+    const char* GetName() const override { return "EditPara"; }
+    void SetHost(IAppServices* host) override { m_host = host; }
+    void Release() override { delete this; }
+    int Activate(int flag) override { return 1; }
+    void Deactivate(IPDFTool* next) override;
+    IViewEventSink* GetEventSink() override { return nullptr; }
+    // Mode 0 edits objects; mode 1 (Add Text) needs the paragraph engine and is not offered.
+    void SetMode(int mode) override { m_mode = mode; }
+
+    int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnKeyDown(UINT key, UINT flags) override;
+    int IsCapturing() override { return m_drag.page ? 1 : 0; }
+    void Draw(CBrxEdtPage* page, CDC* dc) override;
+    int Copy(CBrxEdtPage* page) override;
+    int Cut(CBrxEdtPage* page) override;
+    int Delete(CBrxEdtPage* page) override;
+    int Paste(CBrxEdtPage* page) override;
+
+    // Runs a command of menu 430 on an object; false when it did nothing.
+    bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
+    // The page objects of the document's selection on `page`.
+    std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
+
+protected:
+    ~CTouchUpTool() override;
+
+private:
+    struct Moving {
+        IPdfEnginePageObject* object;
+        CPageObjModifyUndo* item; // owned until added to the undo manager
+    };
+    struct Drag {
+        CBrxEdtPage* page = nullptr;
+        PdfPointF press;
+        PdfPointF applied; // offset applied so far, page points
+        bool moved = false;
+        std::vector<Moving> objects;
+    };
+    IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
+    CBrxEdtPage* SelectionPage() const;
+    void EndDrag(bool keep);
+    void Repaint(CBrxEdtPage* page) const;
+
+    IAppServices* m_host = nullptr;
+    int m_mode = 0;
+    Drag m_drag;
+    CBrxEdtPage* m_menuPage = nullptr;
+};
