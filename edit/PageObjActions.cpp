@@ -220,25 +220,17 @@ bool BringToTop(CBrxEdtPage* page, IPdfEnginePageObject* object) { return Reorde
 
 bool SendToBack(CBrxEdtPage* page, IPdfEnginePageObject* object) { return Reorder(page, object, 1); }
 
-IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, PdfPointF centre)
+IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, const PdfRectF& rect)
 {
     IPdfEnginePage* engine = Engine(page);
     if (!engine || !Doc(page) || path.isEmpty() || !MayModify(page))
         return nullptr;
-    // Read the picture's pixel size first to choose its size on the page.
     QString error;
-    IPdfEnginePageObject* object = engine->AddImageObject(path, PdfRectF{0, 0, 1, 1}, &error);
+    IPdfEnginePageObject* object = engine->AddImageObject(path, rect, &error);
     if (!object) {
         ShowError(page, error.isEmpty() ? QStringLiteral("The image could not be added.") : error);
         return nullptr;
     }
-    IPdfEngineImageObject* image = object->AsImage();
-    float w = float(image->GetPixelWidth()), h = float(image->GetPixelHeight());
-    const PdfRectF box = engine->GetCropBox();
-    const float fit = std::min({1.0f, box.Width() / w, box.Height() / h});
-    w *= fit;
-    h *= fit;
-    object->Transform(PdfMatrixF{w, 0, 0, h, centre.x - w / 2, centre.y - h / 2});
     auto* item = new CPageObjAddUndo(Doc(page), page, object);
     Undo(page)->AddItem(item);
     SelectOnly(page, object);

@@ -38,9 +38,9 @@ bool Crop(CBrxEdtPage* page, IPdfEnginePageObject* object, const PdfRectF& rect)
 bool ReplaceImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString& path);
 // Writes the image; on failure tells the user. true when written.
 bool ExportImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString& path);
-// A new image from a file, centred at a page point, at 72 pixels per inch scaled down to fit the
-// page; selected. Null on failure (shown to the user).
-IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, PdfPointF centre);
+// A new image from a file shown in `rect` (page points), on top and selected. Null on failure
+// (shown to the user).
+IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, const PdfRectF& rect);
 
 // The object clipboard.
 bool Copy(CBrxEdtPage* page, IPdfEnginePageObject* object);
