@@ -1,9 +1,9 @@
 #include "edit/AddImageTool.h"
 
 #include "app/AppServices.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/HostViewCommands.h"
-#include "docview/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "edit/PageObjActions.h"

@@ -2,9 +2,9 @@
 
 #include "app/Language.h"
 #include "app/UndoManager.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/HostViewCommands.h"
-#include "docview/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "edit/ObjectClipboard.h"

@@ -1,7 +1,7 @@
 #include "edit/PageObjUndo.h"
 
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "edit/PageObjSelItem.h"

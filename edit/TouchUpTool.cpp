@@ -3,8 +3,8 @@
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/UndoManager.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "edit/PageObjActions.h"
@@ -16,6 +16,7 @@
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr UINT kImageMenu = 430;
 constexpr int kHitPixels = 3;
 constexpr int kDragStartPixels = 2;
 
@@ -215,21 +215,21 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (!site)
         return 1;
     CMenu menu;
-    if (!menu.LoadMenu(kImageMenu))
+    if (!menu.LoadMenu(IDR_EDIT_IMAGE))
         return 1;
-    TranslateMenu("VorelPDF", &menu, kImageMenu);
+    TranslateMenu("VorelPDF", &menu, IDR_EDIT_IMAGE);
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return 1;
     const bool image = hit->AsImage() != nullptr;
     MenuStates states(site->GetView());
-    for (UINT id : {kCmdObjCut, kCmdObjCopy, kCmdObjDelete, kCmdObjToBack, kCmdObjToTop})
+    for (UINT id : {ID_OBJECT_CUT, ID_OBJECT_COPY, ID_OBJECT_DELETE, ID_OBJECT_TO_BACK, ID_OBJECT_TO_TOP})
         states.enabled[id] = true;
-    states.enabled[kCmdObjCopy] = states.enabled[kCmdObjCut] = !!EngineRef<IPdfEngineXmlElement>(hit->ToXml());
-    for (UINT id : {kCmdImgExport, kCmdImgReplace, kCmdImgRotateLeft, kCmdImgRotateRight})
+    states.enabled[ID_OBJECT_COPY] = states.enabled[ID_OBJECT_CUT] = !!EngineRef<IPdfEngineXmlElement>(hit->ToXml());
+    for (UINT id : {ID_IMAGE_EXPORT, ID_IMAGE_REPLACE, ID_IMAGE_ROTATE_LEFT, ID_IMAGE_ROTATE_RIGHT})
         states.enabled[id] = image;
     // Cropping by drawing the crop box on the image is not offered yet.
-    states.enabled[kCmdImgCrop] = false;
+    states.enabled[ID_IMAGE_CROP] = false;
     CPoint screen = pt;
     site->ClientToScreen(&screen);
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
@@ -241,25 +241,25 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 bool CTouchUpTool::RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command)
 {
     switch (command) {
-    case kCmdObjCut:
+    case ID_OBJECT_CUT:
         return pageobj::Cut(page, object);
-    case kCmdObjCopy:
+    case ID_OBJECT_COPY:
         return pageobj::Copy(page, object);
-    case kCmdObjDelete:
+    case ID_OBJECT_DELETE:
         return pageobj::Delete(page, object);
-    case kCmdImgExport:
+    case ID_IMAGE_EXPORT:
         pageobj::ExportWithDialog(page, object);
         return true;
-    case kCmdImgReplace:
+    case ID_IMAGE_REPLACE:
         pageobj::ReplaceWithDialog(page, object);
         return true;
-    case kCmdImgRotateLeft:
+    case ID_IMAGE_ROTATE_LEFT:
         return pageobj::Rotate(page, object, -1);
-    case kCmdImgRotateRight:
+    case ID_IMAGE_ROTATE_RIGHT:
         return pageobj::Rotate(page, object, 1);
-    case kCmdObjToBack:
+    case ID_OBJECT_TO_BACK:
         return pageobj::SendToBack(page, object);
-    case kCmdObjToTop:
+    case ID_OBJECT_TO_TOP:
         return pageobj::BringToTop(page, object);
     default:
         return false;

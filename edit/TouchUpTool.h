@@ -13,20 +13,6 @@
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
 
-// Commands of menu 430.
-enum ImageMenuCommand : UINT {
-    kCmdObjCut = 32842,
-    kCmdObjCopy = 32843,
-    kCmdObjDelete = 32844,
-    kCmdImgCrop = 32846,
-    kCmdImgExport = 32847,
-    kCmdImgReplace = 32848,
-    kCmdImgRotateLeft = 32849,
-    kCmdImgRotateRight = 32850,
-    kCmdObjToBack = 32851,
-    kCmdObjToTop = 32852,
-};
-
 class CTouchUpTool : public IPDFTool {
 public:
     const char* GetName() const override { return "EditPara"; }
