@@ -159,3 +159,9 @@ bool Portable(const Object& o);
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken);
 
 } // namespace mupm
+
+namespace mupm {
+// Operators of the content with the wrong number of operands (the interpreter would read them
+// with made-up values). Operators inside BX/EX and unknown ones are not counted here.
+int CountBadOperands(const std::string& content);
+} // namespace mupm

@@ -841,8 +841,12 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     fz_drop_buffer(ctx, buf);
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
+    const int badOperands = CountBadOperands(source);
     if (cookie.errors > 0)
         model->m_damage = QStringLiteral("The page content has %1 damaged operators.").arg(cookie.errors);
+    else if (badOperands > 0)
+        model->m_damage =
+            QStringLiteral("The page content has %1 operators with a wrong number of operands.").arg(badOperands);
     else if (split)
         model->m_damage = QStringLiteral("A token of the page content is split between two streams.");
     if (model->Damaged())

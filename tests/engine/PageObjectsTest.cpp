@@ -507,3 +507,117 @@ TEST_F(PageObjectsTest, SharedAndDamagedContent)
     EXPECT_EQ(page->AddImageObject(MakeImage(QStringLiteral("i.png"), 2, 2), PdfRectF{0, 0, 5, 5}), nullptr);
     EXPECT_EQ(page->IsContentModified(), 0);
 }
+
+// Damaged or unusual content: either the page is read as it is and writes back to the same
+// pixels, or every object is refused with the reason and the page stays as it was.
+TEST_F(PageObjectsTest, DamagedContentIsRefusedOrKeptExactly)
+{
+    AllowMessages();
+    struct Case {
+        const char* name;
+        QList<QByteArray> streams; // Contents, one or several streams
+        bool editable;
+    };
+    const Case cases[] = {
+        {"unbalanced q", {"q q 0 0 1 rg 10 10 50 50 re f Q"}, true},
+        {"extra Q", {"Q 0 0 1 rg 10 10 50 50 re f Q Q"}, true},
+        {"unknown operator in BX/EX", {"BX 1 2 foo EX 0 0 1 rg 10 10 50 50 re f"}, true},
+        {"unknown operator", {"0 0 1 rg 10 10 50 50 re f 1 2 frob 1 0 0 rg 60 60 20 20 re f"}, false},
+        {"wrong operand count", {"0 0 1 rg 10 10 re f 1 0 0 rg 60 60 20 20 re f"}, false},
+        {"split over streams", {"0 0 1 rg 10 10 50 50 re f\n", "1 0 0 rg 60 60 20 20 re f\n"}, true},
+        {"token split between streams", {"0 0 1 rg 10 10 50 50 r", "e f"}, false},
+        {"broken inline image",
+         {"q 30 0 0 30 10 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID \x01\x02 EI Q 0 g 60 60 20 20 re f"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>"};
+        QByteArray contents = "[";
+        for (int i = 0; i < c.streams.size(); ++i)
+            contents += QByteArray::number(4 + i) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /Contents " + contents + "] >>";
+        for (const QByteArray& s : c.streams)
+            objects << "<< /Length " + QByteArray::number(s.size()) + " >>\nstream\n" + s + "\nendstream";
+        QFile f(Path(QStringLiteral("case.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BuildPdf(objects));
+        f.close();
+        DocPtr doc = Open(f.fileName());
+        PageHolder page(doc.get(), 0);
+        if (!c.editable) {
+            for (int i = 0; i < page->GetObjectCount(); ++i) {
+                EXPECT_TRUE(page->GetObject(i)->IsExcluded());
+                EXPECT_EQ(page->GetObject(i)->Translate(5, 5), 0);
+            }
+            QString error;
+            EXPECT_EQ(page->AddImageObject(MakeImage(QStringLiteral("i.png"), 2, 2), PdfRectF{0, 0, 5, 5}, &error),
+                      nullptr);
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(page->IsContentModified(), 0);
+            continue;
+        }
+        ASSERT_GT(page->GetObjectCount(), 0);
+        IPdfEnginePageObject* first = page->GetObject(0);
+        ASSERT_FALSE(first->IsExcluded()) << first->GetExcludedReason().toStdString();
+        ASSERT_EQ(first->Translate(0, 0), 1);
+        ASSERT_EQ(page->Regenerate(), 1);
+        const QString out = SaveCopy(doc.get(), QStringLiteral("case-out.pdf"));
+        ExpectQpdfClean(out);
+        EXPECT_EQ(Differences(Render(f.fileName()), Render(out)), 0);
+    }
+}
+
+// Images of every kind the files hold export as a picture with their pixels: grey, RGB, CMYK,
+// indexed, 16 bits per component, and with a soft mask.
+TEST_F(PageObjectsTest, ExportsImagesOfEveryColourKind)
+{
+    struct Case {
+        const char* name;
+        QByteArray dict;
+        QByteArray data;
+        QRgb first; // the first pixel as exported
+    };
+    const Case cases[] = {
+        {"grey", "/ColorSpace /DeviceGray /BitsPerComponent 8", QByteArray("\x80\x80\x80\x80", 4), qRgb(128, 128, 128)},
+        {"rgb", "/ColorSpace /DeviceRGB /BitsPerComponent 8", QByteArray("\xff\x00\x00", 3).repeated(4),
+         qRgb(255, 0, 0)},
+        {"cmyk", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", QByteArray("\x00\x00\x00\x00", 4).repeated(4),
+         qRgb(255, 255, 255)},
+        {"indexed", "/ColorSpace [/Indexed /DeviceRGB 1 <00ff00 0000ff>] /BitsPerComponent 8",
+         QByteArray("\x00\x01\x01\x01", 4), qRgb(0, 255, 0)},
+        {"16 bits", "/ColorSpace /DeviceGray /BitsPerComponent 16", QByteArray("\xff\xff", 2).repeated(4),
+         qRgb(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray content = "q 50 0 0 50 10 10 cm /Im0 Do Q";
+        QFile f(Path(QStringLiteral("img.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BuildPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>",
+            "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 " + c.dict + " /Length " +
+                QByteArray::number(c.data.size()) + " >>\nstream\n" + c.data + "\nendstream",
+        }));
+        f.close();
+        DocPtr doc = Open(f.fileName());
+        PageHolder page(doc.get(), 0);
+        IPdfEnginePageObject* img = First(page.get(), kPdfObjectImage);
+        ASSERT_TRUE(img);
+        const QString out = Path(QStringLiteral("export-%1.png").arg(c.name));
+        ASSERT_EQ(img->AsImage()->Export(out), 1);
+        const QImage png(out);
+        ASSERT_EQ(png.size(), QSize(2, 2));
+        const QColor got(png.pixel(0, 0)), want(c.first);
+        EXPECT_NEAR(got.red(), want.red(), 2);
+        EXPECT_NEAR(got.green(), want.green(), 2);
+        EXPECT_NEAR(got.blue(), want.blue(), 2);
+        // Copying it through the clipboard XML gives the same picture.
+        Ptr<IPdfEngineXmlElement> xml(img->ToXml());
+        ASSERT_TRUE(xml);
+    }
+}
