@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "edit/AddImageTool.h"
+#include "edit/PageObjSelectionHandler.h"
 #include "edit/TouchUpTool.h"
 
 CEditContentModule::~CEditContentModule()
@@ -22,6 +23,10 @@ void CEditContentModule::Init()
         tool->SetHost(m_host);
         m_host->RegisterTool(tool);
     }
+    m_imageHandler = std::make_unique<CPageObjSelectionHandler>("ImgObj");
+    m_pathHandler = std::make_unique<CPageObjSelectionHandler>("PathObj");
+    m_host->RegisterSelectionHandler(m_imageHandler.get());
+    m_host->RegisterSelectionHandler(m_pathHandler.get());
 }
 
 IModule* CreateEditContentModule(IAppServices* host)

@@ -3,6 +3,8 @@
 
 #include "app/ToolInterfaces.h"
 
+#include <memory>
+
 class CEditContentModule : public IModule {
 public:
     const char* GetName() const override { return "EditContent"; }
@@ -17,6 +19,7 @@ private:
     IAppServices* m_host = nullptr;
     IPDFTool* m_touchUp = nullptr;
     IPDFTool* m_addImage = nullptr;
+    std::unique_ptr<ISelectionHandler> m_imageHandler, m_pathHandler;
 };
 
 // The module's factory for start-up.

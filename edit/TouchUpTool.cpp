@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kHitPixels = 3;
 constexpr int kDragStartPixels = 2;
+constexpr int kHandlePixels = 4;
 
 // Answers the menu's update pass with the states the tool decided.
 class MenuStates : public CWnd {
@@ -102,12 +103,42 @@ void CTouchUpTool::Repaint(CBrxEdtPage* page) const
         site->Invalidate();
 }
 
+int CTouchUpTool::HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const
+{
+    for (IPdfEnginePageObject* o : SelectedObjects(page)) {
+        if (o->IsExcluded())
+            continue;
+        const PdfRectF b = o->GetBounds();
+        const PdfPointF corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
+        for (int i = 0; i < 4; ++i) {
+            const CPoint d = page->PageToDevice(corners[i]);
+            if (std::abs(d.x - pt.x) <= kHandlePixels && std::abs(d.y - pt.y) <= kHandlePixels) {
+                *object = o;
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
 int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page || m_mode != 0)
         return 0;
     EndDrag(true);
     IDocServices* doc = page->GetDocServices();
+    IPdfEnginePageObject* sized = nullptr;
+    const int corner = flags & MK_CONTROL ? -1 : HandleAt(page, pt, &sized);
+    if (corner >= 0) {
+        // Only the pressed object is resized.
+        m_drag.page = page;
+        m_drag.press = page->DeviceToPage(pt);
+        m_drag.corner = corner;
+        m_drag.startBounds = sized->GetBounds();
+        m_drag.startState = sized->Clone();
+        m_drag.objects.push_back({sized, nullptr});
+        return 1;
+    }
     IPdfEnginePageObject* hit = HitObject(page, pt);
     if (!hit) {
         pageobj::ClearObjectSelection(doc);
@@ -149,12 +180,21 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
             return 1;
         }
         m_drag.moved = true;
-        for (IPdfEnginePageObject* o : SelectedObjects(dp))
-            if (!o->IsExcluded())
-                m_drag.objects.push_back({o, pageobj::BeginModify(dp, o)});
+        if (m_drag.corner >= 0) {
+            m_drag.objects.front().item = pageobj::BeginModify(dp, m_drag.objects.front().object);
+        } else {
+            for (IPdfEnginePageObject* o : SelectedObjects(dp))
+                if (!o->IsExcluded())
+                    m_drag.objects.push_back({o, pageobj::BeginModify(dp, o)});
+        }
     }
     // From the press point and the total offset, so no step's rounding adds up.
     const PdfPointF total{now.x - m_drag.press.x, now.y - m_drag.press.y};
+    if (m_drag.corner >= 0) {
+        ResizeTo(total);
+        Repaint(dp);
+        return 1;
+    }
     const float dx = total.x - m_drag.applied.x, dy = total.y - m_drag.applied.y;
     for (const Moving& m : m_drag.objects)
         m.object->Translate(dx, dy);
@@ -173,12 +213,35 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     return 1;
 }
 
+void CTouchUpTool::ResizeTo(const PdfPointF& total)
+{
+    // The new box from the box at the press and the whole offset; the opposite corner stays.
+    const PdfRectF b = m_drag.startBounds;
+    PdfRectF r = b;
+    const int c = m_drag.corner;
+    (c == 0 || c == 2 ? r.left : r.right) += total.x;
+    (c == 0 || c == 1 ? r.top : r.bottom) += total.y;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.bottom > r.top)
+        std::swap(r.bottom, r.top);
+    // Below a point the size stays as it was (and never reaches zero).
+    if (r.Width() < 1 || r.Height() < 1 || b.Width() <= 0 || b.Height() <= 0)
+        return;
+    IPdfEnginePageObject* o = m_drag.objects.front().object;
+    const float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
+    if (o->CopyFrom(m_drag.startState))
+        o->Transform(PdfMatrixF{sx, 0, 0, sy, r.left - b.left * sx, r.bottom - b.bottom * sy});
+    m_drag.applied = total;
+}
+
 void CTouchUpTool::EndDrag(bool keep)
 {
     Drag drag = std::move(m_drag);
     m_drag = Drag();
     if (!drag.page)
         return;
+    EngineRef<IPdfEnginePageObject> startState(drag.startState);
     const bool moved = drag.moved && (drag.applied.x != 0 || drag.applied.y != 0);
     CUndoManager* undo = drag.page->GetDocServices() ? drag.page->GetDocServices()->GetUndoManager() : nullptr;
     if (moved && keep && undo && drag.objects.size() > 1)
@@ -187,7 +250,9 @@ void CTouchUpTool::EndDrag(bool keep)
         if (moved && keep) {
             pageobj::EndModify(drag.page, m.item, m.object);
         } else {
-            if (moved)
+            if (moved && startState)
+                m.object->CopyFrom(startState.get());
+            else if (moved)
                 m.object->Translate(-drag.applied.x, -drag.applied.y);
             if (m.item)
                 m.item->Release();

@@ -1,6 +1,7 @@
 #pragma once
 // The "EditPara" touch-up tool, page-object part: a press selects the image or path under the
-// pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, arrow keys
+// pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, a drag on a
+// corner handle resizes that object with the opposite corner fixed, arrow keys
 // and Page Up/Down nudge them, Delete removes them, the right button opens the image menu (430),
 // and selected objects are framed in the paint. Text paragraphs are not editable here yet.
 
@@ -56,7 +57,15 @@ private:
         PdfPointF applied; // offset applied so far, page points
         bool moved = false;
         std::vector<Moving> objects;
+        // Resizing: the corner pressed (0 left-top, 1 right-top, 2 left-bottom, 3 right-bottom in
+        // page terms), the object's bounds and a clone of it at the press; -1 when moving.
+        int corner = -1;
+        PdfRectF startBounds;
+        IPdfEnginePageObject* startState = nullptr; // owned
     };
+    // The corner handle of a selected object of the page under pt, or -1.
+    int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
+    void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
