@@ -7,6 +7,7 @@
 //
 //   bench_PageObjectsBench [text-heavy.pdf] [pages]
 
+#include "BenchSupport.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageObject.h"
 #include <QCoreApplication>
@@ -24,37 +25,10 @@
 
 namespace {
 
-double TimeIt(int runs, const std::function<bool()>& work)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work()) {
-            std::fprintf(stderr, "a run failed\n");
-            return -1;
-        }
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-}
+using bench::RunTool;
+using bench::TimeIt;
 
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-void Row(const char* what, double ours, double reference)
-{
-    std::printf("%-44s %9.4f s %9.4f s %8.2f\n", what, ours, reference, reference > 0 ? ours / reference : 0.0);
-}
+void Row(const char* what, double ours, double reference) { bench::Row(what, ours, reference, 44); }
 
 // Opens, parses every page of [0, pages), forces each to be written back, saves.
 bool ParseAndRegenerate(const QString& in, int pages, const QString& out, double* modelOnly)
@@ -147,17 +121,17 @@ int main(int argc, char** argv)
         double model = 0;
         const double a = TimeIt(5, [&] { return ParseAndRegenerate(file, pages, ours, &model); });
         const double b = TimeIt(5, [&] {
-            return RunTool(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-s"), QStringLiteral("-z"), file, theirs,
-                                                      QStringLiteral("1-%1").arg(pages)});
+            return RunTool(QStringLiteral("mutool"),
+                           {QStringLiteral("clean"), QStringLiteral("-s"), QStringLiteral("-z"), file, theirs,
+                            QStringLiteral("1-%1").arg(pages)});
         });
         Row(qPrintable(QStringLiteral("%1: parse + write back %2 pages").arg(name).arg(pages)), a, b);
-        std::printf("%-44s %9.4f s (%.2f ms per page)\n", "  of which parse + regenerate", model,
-                    model * 1000 / pages);
+        std::printf("%-44s %9.4f s (%.2f ms per page)\n", "  of which parse + regenerate", model, model * 1000 / pages);
         const double c = TimeIt(5, [&] { return BuildModel(file, 0); });
         const double d = TimeIt(5, [&] {
-            return RunTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                                      QStringLiteral("96"), QStringLiteral("-o"),
-                                                      dir.filePath(QStringLiteral("p.png")), file, QStringLiteral("1")});
+            return RunTool(QStringLiteral("mutool"),
+                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("96"),
+                            QStringLiteral("-o"), dir.filePath(QStringLiteral("p.png")), file, QStringLiteral("1")});
         });
         Row(qPrintable(QStringLiteral("%1: open + model of page 1").arg(name)), c, d);
     }

@@ -14,6 +14,7 @@
 #include "engine/PdfPage.h"
 #include "platform/DC.h"
 #include "platform/Menu.h"
+#include "platform/MenuStates.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
@@ -29,22 +30,6 @@ namespace {
 constexpr int kHitPixels = 3;
 constexpr int kDragStartPixels = 2;
 constexpr int kHandlePixels = 4;
-
-// Answers the menu's update pass with the states the tool decided.
-class MenuStates : public CWnd {
-public:
-    explicit MenuStates(QWidget* parent) : CWnd(parent) { hide(); }
-    std::map<UINT, bool> enabled;
-    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override
-    {
-        auto it = enabled.find(id);
-        if (it == enabled.end())
-            return FALSE;
-        if (ui)
-            ui->Enable(it->second);
-        return TRUE;
-    }
-};
 
 float PointsPerPixel(CBrxEdtPage* page)
 {
@@ -176,7 +161,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
             return 1;
         // The first movement is the change: the right is checked here, not only at the press.
         if (!pageobj::MayModify(dp)) {
-            m_drag = Drag();
+            EndDrag(false);
             return 1;
         }
         m_drag.moved = true;
@@ -287,7 +272,7 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (!popup)
         return 1;
     const bool image = hit->AsImage() != nullptr;
-    MenuStates states(site->GetView());
+    CMenuStates states(site->GetView());
     for (UINT id : {ID_OBJECT_CUT, ID_OBJECT_COPY, ID_OBJECT_DELETE, ID_OBJECT_TO_BACK, ID_OBJECT_TO_TOP})
         states.enabled[id] = true;
     states.enabled[ID_OBJECT_COPY] = states.enabled[ID_OBJECT_CUT] = !!EngineRef<IPdfEngineXmlElement>(hit->ToXml());

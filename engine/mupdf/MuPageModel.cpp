@@ -231,6 +231,14 @@ bool Model::ToBack(unsigned id)
     return true;
 }
 
+std::shared_ptr<fz_image> HoldImage(fz_image* adopted)
+{
+    return std::shared_ptr<fz_image>(adopted, [](fz_image* im) {
+        if (mu::BaseContext())
+            fz_drop_image(mu::Ctx(), im);
+    });
+}
+
 bool Portable(const Object& o)
 {
     if (!o.state)

@@ -150,6 +150,9 @@ private:
     friend struct Recorder;
 };
 
+// Holds a reference to an image (taking over `adopted`), dropped while the engine is loaded.
+std::shared_ptr<fz_image> HoldImage(fz_image* adopted);
+
 // True when the object's state names nothing of its page's resources besides its own image (so
 // it can be shown on another page or travel through the clipboard).
 bool Portable(const Object& o);

@@ -233,10 +233,7 @@ IPdfEnginePageObject* PDSDK_NewPageObjectFromXML(IPdfEngineXmlElement* element, 
         if (!image)
             return nullptr;
         o.kind = mupm::Kind::Image;
-        o.image = std::shared_ptr<fz_image>(image, [](fz_image* im) {
-            if (mu::BaseContext())
-                fz_drop_image(mu::Ctx(), im);
-        });
+        o.image = mupm::HoldImage(image);
         o.pixelW = image->w;
         o.pixelH = image->h;
         o.resName = "Img"; // replaced by a fresh name when inserted

@@ -259,10 +259,7 @@ IPdfEnginePageObject* MuPage::AddImageObject(const QString& path, const PdfRectF
     o.bounds = fz_transform_rect(fz_unit_rect, state->ctm);
     o.pixelW = image->w;
     o.pixelH = image->h;
-    o.image = std::shared_ptr<fz_image>(image, [](fz_image* im) {
-        if (mu::BaseContext())
-            fz_drop_image(mu::Ctx(), im);
-    });
+    o.image = mupm::HoldImage(image);
     o.resName = AddImageResource(image);
     if (o.resName.empty()) {
         if (error)
@@ -289,10 +286,7 @@ int MuPage::ReplaceImageObject(IPdfEnginePageObject* object, const QString& path
     fz_image* image = muimg::LoadFile(ctx, path, error);
     if (!image)
         return 0;
-    std::shared_ptr<fz_image> held(image, [](fz_image* im) {
-        if (mu::BaseContext())
-            fz_drop_image(mu::Ctx(), im);
-    });
+    const std::shared_ptr<fz_image> held = mupm::HoldImage(image);
     const std::string name = AddImageResource(image);
     if (name.empty()) {
         if (error)

@@ -625,10 +625,7 @@ void BI_(fz_context* ctx, pdf_processor* p, fz_image* image, const char* csname)
     Object* o = &r->model->LastParsed();
     o->pixelW = image->w;
     o->pixelH = image->h;
-    o->image = std::shared_ptr<fz_image>(fz_keep_image(ctx, image), [](fz_image* im) {
-        if (mu::BaseContext())
-            fz_drop_image(mu::Ctx(), im);
-    });
+    o->image = HoldImage(fz_keep_image(ctx, image));
 }
 void sh_(fz_context* ctx, pdf_processor* p, const char* name, fz_shade* shade)
 {
@@ -647,10 +644,7 @@ void Do_image(fz_context* ctx, pdf_processor* p, const char* name, fz_image* ima
     r->Add(Kind::Image, before, fz_transform_rect(fz_unit_rect, r->cur.ctm));
     Object* o = &r->model->LastParsed();
     o->resName = name;
-    o->image = std::shared_ptr<fz_image>(fz_keep_image(ctx, image), [](fz_image* im) {
-        if (mu::BaseContext())
-            fz_drop_image(mu::Ctx(), im);
-    });
+    o->image = HoldImage(fz_keep_image(ctx, image));
     o->pixelW = image->w;
     o->pixelH = image->h;
 }
