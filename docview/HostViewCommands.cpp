@@ -120,7 +120,8 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            ui->Enable(h && h->FindToolByName(t.tool));
+            // Add Text places a new paragraph: it waits for the paragraph engine.
+            ui->Enable(h && h->FindToolByName(t.tool) && t.command != ID_ADD_TEXT);
             if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });

@@ -2,6 +2,7 @@
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
+#include "edit/EditModule.h"
 #include "frame/MainFrameFactory.h"
 #include "navpanes/NavPanesFactories.h"
 #include "protect/ProtectCommands.h"
@@ -18,4 +19,5 @@ void FillAppFactories(AppFactories& f)
         return docTemplate;
     };
     FillInputFactories(f);
+    f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
 }
