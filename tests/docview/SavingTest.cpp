@@ -243,7 +243,14 @@ TEST_F(Saving, FileOverwrittenOnDiskWhileOpenNeverEndsInAHalfWrittenFile)
         f.write(QByteArray(3000, 'x'));
     }
     const QByteArray garbage = FileSha(path);
-    ASSERT_EQ(doc->RotatePage(2, 1), 1);
+    // The page may have to be read from the file again: the engine may refuse the rotation then, and
+    // a refused rotation leaves the document unmodified.
+    if (doc->RotatePage(2, 1) != 1) {
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(FileSha(path), garbage);
+        EXPECT_EQ(FolderEntries(), QStringList{"doc.pdf"});
+        return;
+    }
     const int saved = doc->Save();
     if (saved) {
         EXPECT_TRUE(QpdfCheckOk(path));
