@@ -77,7 +77,7 @@ IDocServices* CAppServices::CreateBlankDocument(float width, float height, int p
     IPdfEngineDocument* doc = PDSDK_NewDocument();
     if (!doc)
         return nullptr;
-    if (doc->CreateNew(width, height, pageCount) != 0) {
+    if (!doc->CreateNew(width, height, pageCount)) {
         PDSDK_ReleaseDocument(doc);
         return nullptr;
     }

@@ -2,7 +2,9 @@
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
+#include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -10,6 +12,16 @@ void FillAppFactories(AppFactories& f)
 {
     RegisterSkinnedControlClasses();
     RegisterMainFrame(f);
+    // The main window's new-blank-document commands open the blank page settings.
+    f.mainFrame = [makeFrame = f.mainFrame](CVorelPDFApp& app) -> CWnd* {
+        CWnd* wnd = makeFrame ? makeFrame(app) : nullptr;
+        if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
+            CMainFrameLinks links = frame->GetLinks();
+            links.createBlankDocument = CreateBlankDocumentFromDialog;
+            frame->SetLinks(links);
+        }
+        return wnd;
+    };
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
