@@ -132,6 +132,8 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
         CChildFrame* child = frame->CreateChildFrame();
         view = new CVorelPDFView(raw, child, m_navPanelFactory);
         view->SetOrganizerFactory(m_organizerFactory);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->SetOrganizerModeAccess([frame] { return frame->IsOrganizerMode() != 0; },
                                      [frame](bool on) { frame->SetOrganizerMode(on); });
         view->SetTitleChangedHandler([frame, raw] {
@@ -147,6 +149,8 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
     } else {
         view = new CVorelPDFView(raw, nullptr, m_navPanelFactory);
         view->SetOrganizerFactory(m_organizerFactory);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->resize(900, 700);
         entry->window = view;
         entry->view = view;

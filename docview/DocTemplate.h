@@ -40,6 +40,10 @@ public:
         m_organizerFactory = std::move(organizer);
     }
 
+    // Run on every new document window, so feature subsystems add their commands to it.
+    using ViewExtension = std::function<void(CVorelPDFView& view)>;
+    void AddViewExtension(ViewExtension extension) { m_viewExtensions.push_back(std::move(extension)); }
+
     int GetDocumentCount() const { return int(m_docs.size()); }
     CVorelPDFDoc* GetDocument(int index) const;
     CVorelPDFView* FindView(CVorelPDFDoc* doc) const;
@@ -54,6 +58,7 @@ private:
     PromptsFactory m_promptsFactory;
     NavPanelFactory m_navPanelFactory;
     OrganizerFactory m_organizerFactory;
+    std::vector<ViewExtension> m_viewExtensions;
     bool m_recentLinked = false;
 };
 

@@ -41,6 +41,7 @@ public:
     virtual void SaveAllNotePopupTexts() {}
     // Resets transient page-view state (pending drags, selections) before the frame closes.
     virtual void ResetTransientState() {}
-    // Pictures dropped onto the window.
+    // Pictures dropped onto the window; only asked when CanInsertImages says so.
+    virtual bool CanInsertImages() const { return false; }
     virtual void InsertImages(const QStringList& paths) {}
 };

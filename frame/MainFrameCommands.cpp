@@ -166,6 +166,22 @@ void CMainFrame::RegisterCommands()
             m_tabBar->CloseHoveredTab();
     });
 
+    CCmdTarget::OnCommand(kIdCloseActiveTab, [this] {
+        if (m_tabBar)
+            m_tabBar->CloseActiveTab();
+    });
+    for (UINT id : {kIdNextTab, kIdPreviousTab}) {
+        CCmdTarget::OnCommand(id, [this, id] {
+            if (m_tabBar)
+                m_tabBar->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
+        });
+    }
+    OnUpdateCommandUI(kIdCloseActiveTab,
+                      [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetActiveTab() != nullptr); });
+    OnUpdateCommandUIRange(kIdNextTab, kIdPreviousTab,
+                           [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetCount() > 1); });
+    CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
+
     // New blank document: the title bar's button, the Create PDF menu and the create tile.
     for (UINT id : {UINT(kIdNewBlank), UINT(ID_CREATE_BLANK_DOCUMENT), UINT(ID_CREATE_FROM_BLANK)}) {
         CCmdTarget::OnCommand(id, [this] {

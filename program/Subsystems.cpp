@@ -2,10 +2,12 @@
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
+#include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
+#include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
@@ -25,7 +27,9 @@ void FillAppFactories(AppFactories& f)
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
+        docTemplate->AddViewExtension(InstallProtectCommands);
         return docTemplate;
     };
     FillInputFactories(f);
+    f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
 }
