@@ -7,6 +7,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "edit/ImageEditPane.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
@@ -40,11 +41,47 @@ float PointsPerPixel(CBrxEdtPage* page)
 
 } // namespace
 
-CTouchUpTool::~CTouchUpTool() { EndDrag(false); }
+CTouchUpTool::~CTouchUpTool()
+{
+    EndDrag(false);
+    CloseImageBar();
+}
+
+void CTouchUpTool::OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    if (!site || !site->GetView())
+        return;
+    if (m_bar && m_bar->parentWidget() != site->GetView())
+        CloseImageBar();
+    if (!m_bar) {
+        auto* bar = new CImageEditPane(site->GetView());
+        bar->SetTarget(page, image);
+        if (!bar->Create()) {
+            delete bar;
+            return;
+        }
+        m_bar = bar;
+    }
+    m_bar->SetTarget(page, image);
+    m_bar->UpdateSizeFields();
+    CRect frame = page->PageToDevice(image->GetBounds());
+    frame.NormalizeRect();
+    m_bar->PlaceFor(frame, release);
+    m_bar->ShowWindow(SW_SHOW);
+}
+
+void CTouchUpTool::CloseImageBar()
+{
+    if (m_bar)
+        m_bar->deleteLater();
+    m_bar = nullptr;
+}
 
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    CloseImageBar();
     if (CBrxEdtPage* page = SelectionPage()) {
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
@@ -126,6 +163,7 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     }
     IPdfEnginePageObject* hit = HitObject(page, pt);
     if (!hit) {
+        CloseImageBar();
         pageobj::ClearObjectSelection(doc);
         Repaint(page);
         return 1;
@@ -194,7 +232,14 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 0;
     if (m_drag.moved)
         OnMouseMove(page, flags, pt);
+    CBrxEdtPage* dp = m_drag.page;
     EndDrag(true);
+    // The bar comes with a single selected image.
+    const std::vector<IPdfEnginePageObject*> selected = SelectedObjects(dp);
+    if (selected.size() == 1 && selected.front()->AsImage())
+        OpenImageBar(dp, selected.front(), pt);
+    else
+        CloseImageBar();
     return 1;
 }
 
@@ -214,7 +259,21 @@ void CTouchUpTool::ResizeTo(const PdfPointF& total)
     if (r.Width() < 1 || r.Height() < 1 || b.Width() <= 0 || b.Height() <= 0)
         return;
     IPdfEnginePageObject* o = m_drag.objects.front().object;
-    const float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
+    float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
+    if ((m_bar && m_bar->GetKeepRatio()) || IsKeyDown(VK_SHIFT)) {
+        // Proportions kept: the larger change wins, the opposite corner stays.
+        const float s = std::max(sx, sy);
+        sx = sy = s;
+        const float w = b.Width() * s, h = b.Height() * s;
+        if (c == 0 || c == 2)
+            r.left = r.right - w;
+        else
+            r.right = r.left + w;
+        if (c == 0 || c == 1)
+            r.top = r.bottom + h;
+        else
+            r.bottom = r.top - h;
+    }
     if (o->CopyFrom(m_drag.startState))
         o->Transform(PdfMatrixF{sx, 0, 0, sy, r.left - b.left * sx, r.bottom - b.bottom * sy});
     m_drag.applied = total;
@@ -342,8 +401,10 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
         dy = -step;
         break;
     case VK_DELETE:
+        CloseImageBar();
         return Delete(page);
     case VK_ESCAPE:
+        CloseImageBar();
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
         return 1;
@@ -425,3 +486,5 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
     }
     painter->restore();
 }
+
+CImageEditPane* CTouchUpTool::GetImageBar() const { return m_bar.data(); }

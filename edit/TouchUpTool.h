@@ -9,8 +9,11 @@
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
+#include <QPointer>
+
 #include <vector>
 
+class CImageEditPane;
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
 
@@ -40,6 +43,8 @@ public:
 
     // Runs a command of menu 430 on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
+    // The image bar, while it is open.
+    CImageEditPane* GetImageBar() const;
     // The page objects of the document's selection on `page`.
     std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
 
@@ -70,9 +75,11 @@ private:
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
+    void OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release);
+    void CloseImageBar();
 
     IAppServices* m_host = nullptr;
     int m_mode = 0;
     Drag m_drag;
-    CBrxEdtPage* m_menuPage = nullptr;
+    QPointer<CImageEditPane> m_bar;
 };
