@@ -76,9 +76,6 @@ BOOL CImageEditPane::OnInitDialog()
             if (button->GetImage(CBrxEdtIconButton::kNormal).isNull())
                 button->m_pTextFont = &font();
         }
-    // Cropping by drawing the crop box on the image is not offered yet.
-    if (CWnd* crop = GetDlgItem(kCrop))
-        crop->EnableWindow(FALSE);
     for (int id : {kWidth, kHeight})
         if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit())
             edit->GetLineEdit()->setMaxLength(9);
@@ -137,6 +134,10 @@ void CImageEditPane::Run(UINT command)
     case kRotateRight:
         pageobj::Rotate(m_page, m_image, 1);
         break;
+    case kCrop:
+        if (m_crop)
+            m_crop(m_page, m_image);
+        return;
     case kExport:
         pageobj::ExportWithDialog(m_page, m_image);
         break;

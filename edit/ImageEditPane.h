@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 class CBrxEdtPage;
 class IPdfEnginePageObject;
 
@@ -28,6 +30,8 @@ public:
     // Places the bar above the image frame (view pixels), or below it near the view's top; tall
     // images get the bar beside the release point.
     void PlaceFor(const CRect& frame, CPoint release);
+    // What the crop button starts (the touch-up tool's crop mode).
+    void SetCropHandler(std::function<void(CBrxEdtPage*, IPdfEnginePageObject*)> crop) { m_crop = std::move(crop); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -45,4 +49,5 @@ private:
     int m_keepRatio = 0;
     bool m_filling = false;
     QTimer m_apply;
+    std::function<void(CBrxEdtPage*, IPdfEnginePageObject*)> m_crop;
 };

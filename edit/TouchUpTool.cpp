@@ -62,6 +62,10 @@ void CTouchUpTool::OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, 
             return;
         }
         m_bar = bar;
+        m_bar->SetCropHandler([this](CBrxEdtPage* p, IPdfEnginePageObject* o) {
+            CloseImageBar();
+            SetCropMode(p, o);
+        });
     }
     m_bar->SetTarget(page, image);
     m_bar->UpdateSizeFields();
@@ -78,9 +82,104 @@ void CTouchUpTool::CloseImageBar()
     m_bar = nullptr;
 }
 
+void CTouchUpTool::SetCropMode(CBrxEdtPage* page, IPdfEnginePageObject* image)
+{
+    CBrxEdtPage* old = CropPage();
+    m_crop = Crop();
+    if (page && page->GetEnginePage() && image && image->AsImage() && !image->IsExcluded()) {
+        m_crop.doc = page->GetDocServices();
+        m_crop.handle = page->GetEnginePage()->GetHandle();
+        m_crop.image = image;
+    }
+    Repaint(old);
+    Repaint(page);
+}
+
+CBrxEdtPage* CTouchUpTool::CropPage() const
+{
+    return m_crop.doc && m_crop.handle ? m_crop.doc->FindPageByEnginePage(m_crop.handle) : nullptr;
+}
+
+CRect CTouchUpTool::CropFrame() const
+{
+    CBrxEdtPage* page = CropPage();
+    if (!page || !m_crop.image)
+        return CRect();
+    CRect frame = page->PageToDevice(m_crop.image->GetBounds());
+    frame.NormalizeRect();
+    return frame;
+}
+
+int CTouchUpTool::CropCornerAt(CPoint pt) const
+{
+    if (!m_crop.image)
+        return 0;
+    const CRect f = CropFrame();
+    const int L = f.left, T = f.top, R = f.right, B = f.bottom;
+    // Two bars of 4 pixels at each corner, outside the frame, 12 pixels along each side.
+    const CRect bars[4][2] = {{{L - 4, T - 4, L + 12, T}, {L - 4, T, L, T + 12}},
+                              {{L - 4, B - 12, L, B}, {L - 4, B, L + 12, B + 4}},
+                              {{R - 12, B, R + 4, B + 4}, {R, B - 12, R + 4, B}},
+                              {{R, T, R + 4, T + 12}, {R - 12, T - 4, R + 4, T}}};
+    for (int i = 0; i < 4; ++i)
+        for (const CRect& bar : bars[i])
+            if (CRect(bar.left - 2, bar.top - 2, bar.right + 2, bar.bottom + 2).PtInRect(pt))
+                return i + 1;
+    return 0;
+}
+
+bool CTouchUpTool::OnCropPress(CPoint pt)
+{
+    m_crop.corner = CropCornerAt(pt);
+    if (m_crop.corner == 0) {
+        SetCropMode(nullptr, nullptr); // a press elsewhere ends crop mode without a crop
+        return false;
+    }
+    m_crop.rect = CRect();
+    return true;
+}
+
+bool CTouchUpTool::OnCropMove(CPoint pt)
+{
+    if (!m_crop.image || !m_crop.corner)
+        return false;
+    CRect r = CropFrame();
+    switch (m_crop.corner) {
+    case 1:
+        r.left = pt.x, r.top = pt.y;
+        break;
+    case 2:
+        r.left = pt.x, r.bottom = pt.y;
+        break;
+    case 3:
+        r.right = pt.x, r.bottom = pt.y;
+        break;
+    case 4:
+        r.right = pt.x, r.top = pt.y;
+        break;
+    }
+    r.NormalizeRect();
+    m_crop.rect = r;
+    Repaint(CropPage());
+    return true;
+}
+
+bool CTouchUpTool::OnCropRelease()
+{
+    if (!m_crop.image || !m_crop.corner)
+        return false;
+    const Crop crop = m_crop;
+    CBrxEdtPage* page = CropPage();
+    SetCropMode(nullptr, nullptr);
+    if (page && !crop.rect.IsRectEmpty())
+        pageobj::Crop(page, crop.image, page->DeviceToPage(crop.rect));
+    return true;
+}
+
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    SetCropMode(nullptr, nullptr);
     CloseImageBar();
     if (CBrxEdtPage* page = SelectionPage()) {
         pageobj::ClearObjectSelection(page->GetDocServices());
@@ -148,6 +247,9 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (!page || m_mode != 0)
         return 0;
     EndDrag(true);
+    if (m_crop.image && CropPage() == page && OnCropPress(pt))
+        return 1;
+    SetCropMode(nullptr, nullptr);
     IDocServices* doc = page->GetDocServices();
     IPdfEnginePageObject* sized = nullptr;
     const int corner = flags & MK_CONTROL ? -1 : HandleAt(page, pt, &sized);
@@ -189,6 +291,8 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (OnCropMove(pt))
+        return 1;
     if (!m_drag.page)
         return 0;
     CBrxEdtPage* dp = m_drag.page;
@@ -228,6 +332,10 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (m_crop.corner) {
+        OnCropMove(pt);
+        return OnCropRelease() ? 1 : 0;
+    }
     if (!m_drag.page)
         return 0;
     if (m_drag.moved)
@@ -309,6 +417,7 @@ void CTouchUpTool::EndDrag(bool keep)
 
 int CTouchUpTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    SetCropMode(nullptr, nullptr);
     return page && HitObject(page, pt) ? 1 : 0;
 }
 
@@ -337,8 +446,7 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     states.enabled[ID_OBJECT_COPY] = states.enabled[ID_OBJECT_CUT] = !!EngineRef<IPdfEngineXmlElement>(hit->ToXml());
     for (UINT id : {ID_IMAGE_EXPORT, ID_IMAGE_REPLACE, ID_IMAGE_ROTATE_LEFT, ID_IMAGE_ROTATE_RIGHT})
         states.enabled[id] = image;
-    // Cropping by drawing the crop box on the image is not offered yet.
-    states.enabled[ID_IMAGE_CROP] = false;
+    states.enabled[ID_IMAGE_CROP] = image;
     CPoint screen = pt;
     site->ClientToScreen(&screen);
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
@@ -356,6 +464,10 @@ bool CTouchUpTool::RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* obje
         return pageobj::Copy(page, object);
     case ID_OBJECT_DELETE:
         return pageobj::Delete(page, object);
+    case ID_IMAGE_CROP:
+        CloseImageBar();
+        SetCropMode(page, object);
+        return true;
     case ID_IMAGE_EXPORT:
         pageobj::ExportWithDialog(page, object);
         return true;
@@ -405,6 +517,7 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
         return Delete(page);
     case VK_ESCAPE:
         CloseImageBar();
+        SetCropMode(nullptr, nullptr);
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
         return 1;
@@ -479,10 +592,28 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawPolygon(poly);
+        if (object == m_crop.image)
+            continue; // drawn as the crop frame below
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
         painter->setBrush(Qt::white);
         for (const QPoint& c : poly)
             painter->drawRect(QRect(c.x() - 3, c.y() - 3, 6, 6));
+    }
+    if (m_crop.image && CropPage() && CropPage()->IsLoaded()) {
+        const QColor crop(0, 100, 150);
+        const CRect f = CropFrame();
+        const int L = f.left, T = f.top, R = f.right, B = f.bottom;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(crop, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(L, T, f.Width(), f.Height()));
+        const QRect bars[] = {{L - 4, T - 4, 16, 4}, {L - 4, T, 4, 12},     {L - 4, B - 12, 4, 12},
+                              {L - 4, B, 16, 4},     {R - 12, B, 16, 4},    {R, B - 12, 4, 12},
+                              {R, T, 4, 12},         {R - 12, T - 4, 16, 4}};
+        for (const QRect& bar : bars)
+            painter->fillRect(bar, crop);
+        if (!m_crop.rect.IsRectEmpty())
+            painter->drawRect(QRect(m_crop.rect.left, m_crop.rect.top, m_crop.rect.Width(), m_crop.rect.Height()));
     }
     painter->restore();
 }
