@@ -42,7 +42,10 @@ protected:
         return d;
     }
 
-    QStringList FolderEntries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList FolderEntries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     TestApp app;
     QTemporaryDir dir;
