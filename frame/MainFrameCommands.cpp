@@ -117,6 +117,18 @@ void CMainFrame::OnIdleUpdateCmdUI()
     for (CDrawButtonGroup* g : {m_homeGroup.get(), m_functionGroup.get(), m_captionGroup.get()})
         if (g)
             g->UpdateCmdUI();
+    // The "+" beside the tabs opens the menu of new documents: usable only while one of its
+    // items is.
+    if (CDrawButton* add = m_tabBar ? m_tabBar->GetAddButton() : nullptr) {
+        bool any = false;
+        for (UINT id : kNewTabMenuCommands) {
+            CCmdUI ui(id);
+            ui.DoUpdate(this, TRUE);
+            any = any || ui.IsEnabled();
+        }
+        if (bool(add->IsEnabled()) != any)
+            add->Enable(any);
+    }
 }
 
 void CMainFrame::RegisterCommands()
