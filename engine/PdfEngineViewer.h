@@ -169,6 +169,10 @@ public:
     virtual void OnViewSettled() = 0;
     // The surface (client size, owned by the viewer); flag 1 brings it up to date first.
     virtual IPdfEngineBitmap* GetSurface(int flag) = 0;
+    // 1 when every page in view is drawn at full resolution (or could not be drawn) and the
+    // surface shows it. The render timer alone does not tell: it stops while the render threads
+    // work and starts again when their results arrive.
+    virtual int IsRenderComplete() const = 0;
 
 protected:
     virtual ~IPdfEngineViewer() = default;

@@ -135,8 +135,7 @@ struct OpenedView {
 
 bool WaitRendered(CBrxEdt_PDFView* view)
 {
-    return QTest::qWaitFor(
-        [&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender) && !view->LoadedPages().empty(); }, 60000);
+    return QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 60000);
 }
 
 } // namespace

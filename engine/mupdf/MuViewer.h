@@ -67,6 +67,7 @@ public:
     int OnTimer() override;
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
+    int IsRenderComplete() const override { return IsComplete() ? 1 : 0; }
 
     // Diagnostics for tests and benchmarks.
     struct Stats {
