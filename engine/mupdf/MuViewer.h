@@ -5,6 +5,7 @@
 
 #include "engine/PdfEngineViewer.h"
 #include "engine/ViewerLayout.h"
+#include "engine/mupdf/ViewerHistory.h"
 #include "engine/mupdf/ViewerRenderQueue.h"
 #include "engine/mupdf/ViewerTileCache.h"
 
@@ -42,9 +43,9 @@ public:
     void GotoPage(int index, int flag) override;
     void GotoPagePoint(int index, int x, int y) override;
     void RestorePosition(int index, int kind, float x, float y, float zoom, int extra) override;
-    int CanGoBack() const override { return back_.empty() ? 0 : 1; }
+    int CanGoBack() const override { return history_.CanGoBack() ? 1 : 0; }
     void GoBack() override;
-    int CanGoForward() const override { return forward_.empty() ? 0 : 1; }
+    int CanGoForward() const override { return history_.CanGoForward() ? 1 : 0; }
     void GoForward() override;
     void SetZoom(int mode, float factor, int x, int y, int flag) override;
     float GetZoom() const override { return float(zoom_); }
@@ -102,14 +103,7 @@ private:
         QRectF content; // drawn content as fractions of the displayed page; empty when unknown
         uint64_t lastUse = 0;
     };
-    struct Position {
-        int page = 0;
-        // The client's top-left corner against the page: fractions of it, or pixels outside it.
-        double fx = 0, fy = 0;
-        int64_t dx = 0, dy = 0;
-        double zoom = 1;
-        int zoomMode = 1;
-    };
+    using Position = ViewerPosition;
 
     // Layout
     void readPages();
@@ -124,7 +118,7 @@ private:
     DocRect viewBand(int64_t extra) const; // the client area in document pixels, grown by `extra`
     int currentPage() const;
     Position currentPosition() const;
-    void stepHistory(std::vector<Position>& from, std::vector<Position>& to);
+    void showHistoryStep(const Position& pos);
     void applyPosition(const Position& pos);
     void pushHistory();
     int64_t pageTopScroll(int index) const;
@@ -195,7 +189,7 @@ private:
     QRegion dirtyArea_;
     uint32_t resets_ = 0; // ResetPages calls: results of work started before one are dropped
 
-    std::vector<Position> back_, forward_;
+    ViewerHistory history_;
 
     std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> surface_;
     // Where a partly changed surface is composed before the changed parts are copied over: the
