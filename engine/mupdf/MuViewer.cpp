@@ -20,7 +20,6 @@ namespace {
 
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 64.0;
-constexpr int64_t kDefaultBudget = 256ll << 20;
 
 CRect ToCRect(const DocRect& r)
 {
@@ -41,7 +40,7 @@ void ReleaseBitmap(IPdfEngineBitmap* bitmap)
 
 } // namespace
 
-MuViewer::MuViewer() : cache_(kDefaultBudget), surface_(nullptr, ReleaseBitmap), spare_(nullptr, ReleaseBitmap)
+MuViewer::MuViewer() : cache_(kStartBudget), surface_(nullptr, ReleaseBitmap), spare_(nullptr, ReleaseBitmap)
 {
     notifier_ = std::make_unique<QObject>();
     results_ = std::make_shared<ViewerResultBox>();
@@ -50,6 +49,7 @@ MuViewer::MuViewer() : cache_(kDefaultBudget), surface_(nullptr, ReleaseBitmap),
         if (callback_)
             callback_->RequestRender();
     };
+    tilePool_ = std::make_shared<ViewerTilePool>(kTileSize, kPooledTileBuffers);
     queue_ = std::make_unique<ViewerRenderQueue>(RenderThreads());
     if (qGuiApp)
         dpr_ = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);
@@ -69,8 +69,7 @@ void MuViewer::SetCallback(IPDFViewerCallback* callback, int mode)
 {
     callback_ = callback;
     thumbnails_ = mode == 1;
-    // Thumbnails are small pictures; they need a fraction of the page view's memory.
-    cache_.SetBudget(thumbnails_ ? kDefaultBudget / 4 : kDefaultBudget);
+    sizeCacheToScreen();
 }
 
 void MuViewer::SetClientSize(int width, int height)
@@ -82,6 +81,7 @@ void MuViewer::SetClientSize(int width, int height)
     const Position pos = currentPosition();
     clientW_ = width;
     clientH_ = height;
+    sizeCacheToScreen();
     surface_.reset();
     spare_.reset();
     if (!inited_)

@@ -8,6 +8,7 @@
 #include "engine/mupdf/ViewerHistory.h"
 #include "engine/mupdf/ViewerRenderQueue.h"
 #include "engine/mupdf/ViewerTileCache.h"
+#include "engine/mupdf/ViewerTilePool.h"
 
 #include <QObject>
 #include <QRectF>
@@ -80,6 +81,8 @@ public:
         int displayLists = 0;
     };
     Stats GetStats() const;
+    // Fixes the cache budget (tests); otherwise it follows the client size: a few screens of tiles
+    // and the previews of the pages around.
     void SetCacheBudget(int64_t bytes);
     // Device pixels per client pixel; starts as the application's (Qt's) ratio. The surface and
     // the tiles are made at this density, so pages stay sharp on high-density screens.
@@ -143,6 +146,7 @@ private:
     void markDirty(const DocRect& deviceRect);
     void markStandInsDirty(int index);
     void trimCache();
+    void sizeCacheToScreen();
     std::shared_ptr<IPdfEngineMatrix> matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const;
     bool pageComplete(int index) const;
     // Tile geometry in device pixels (document pixels times the device pixel ratio).
@@ -179,7 +183,9 @@ private:
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;
     ViewerTileCache cache_;
-    bool dirty_ = true; // the whole surface is composed again
+    bool budgetFixed_ = false;
+    std::shared_ptr<ViewerTilePool> tilePool_; // before queue_: outlives the jobs that draw into it
+    bool dirty_ = true;                        // the whole surface is composed again
     bool settled_ = false;
     // What the surface shows: the device band's top-left corner it was composed at, and the parts
     // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only

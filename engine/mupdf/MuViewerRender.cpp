@@ -154,16 +154,24 @@ void MuViewer::scheduleTile(int index, int tx, int ty, int64_t priority)
                        int(std::min<int64_t>(kTileSize, ph - int64_t(ty) * kTileSize)));
     auto list = slot.list;
     auto box = results_;
+    auto pool = tilePool_;
     const uint32_t resets = resets_;
-    tileJobs_[key] = queue_->Submit(priority, [list, matrix, key, box, region, resets](const std::atomic<int>& abort) {
-        ViewerResult r;
-        r.kind = ViewerResult::Tile;
-        r.key = key;
-        r.resets = resets;
-        r.image = list->Rasterise(matrix.get(), region, &abort);
-        r.ok = !r.image.isNull();
-        box->Post(std::move(r));
-    });
+    tileJobs_[key] =
+        queue_->Submit(priority, [list, matrix, key, box, pool, region, resets](const std::atomic<int>& abort) {
+            ViewerResult r;
+            r.kind = ViewerResult::Tile;
+            r.key = key;
+            r.resets = resets;
+            // A job stopped before it starts takes no buffer.
+            if (!abort) {
+                QImage image = pool->Acquire(region.size());
+                r.ok = !image.isNull() && list->RasteriseInto(image, matrix.get(), region.topLeft(), &abort);
+                if (r.ok)
+                    r.image = std::move(image);
+            }
+            r.aborted = abort != 0;
+            box->Post(std::move(r));
+        });
 }
 
 void MuViewer::drainResults()
@@ -608,14 +616,33 @@ void MuViewer::SetDevicePixelRatio(double ratio)
         return;
     dpr_ = ratio;
     ++epoch_; // every tile is made again at the new density
+    sizeCacheToScreen();
     surface_.reset();
     Refresh();
 }
 
 void MuViewer::SetCacheBudget(int64_t bytes)
 {
+    budgetFixed_ = true;
     cache_.SetBudget(std::max<int64_t>(bytes, 1));
     trimCache();
+}
+
+void MuViewer::sizeCacheToScreen()
+{
+    // Memory follows the screen, not the document: the tiles of a few screens (a tile's margin on
+    // every side) and the small previews of the pages around. Trimmed on the next timer.
+    if (budgetFixed_)
+        return;
+    if (clientW_ <= 0 || clientH_ <= 0) {
+        cache_.SetBudget(kStartBudget);
+        return;
+    }
+    const int64_t across = (int64_t(std::ceil(clientW_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
+    const int64_t down = (int64_t(std::ceil(clientH_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
+    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
+    const int64_t previewBytes = int64_t(kPreviewLongSide) * kPreviewLongSide * 4;
+    cache_.SetBudget(kCachedScreens * across * down * tileBytes + kKeptPreviews * previewBytes);
 }
 
 } // namespace vorel::viewer

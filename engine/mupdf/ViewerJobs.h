@@ -19,8 +19,12 @@ class PdfDisplayList;
 
 namespace vorel::viewer {
 
-constexpr int kPreviewLongSide = 400; // pixels of the small whole-page picture
-constexpr int kKeptDisplayLists = 24; // display lists kept beyond the pages in view
+constexpr int kPreviewLongSide = 400;        // pixels of the small whole-page picture
+constexpr int kKeptDisplayLists = 24;        // display lists kept beyond the pages in view
+constexpr int kKeptPreviews = 32;            // previews the cache budget makes room for beyond the view
+constexpr int kCachedScreens = 3;            // screens of full-resolution tiles the budget makes room for
+constexpr int kPooledTileBuffers = 16;       // unused tile buffers kept for the next tiles
+constexpr int64_t kStartBudget = 64ll << 20; // cache bytes before the client size is known
 // Priority bands: display lists first, then previews, then tiles, then work ahead of need.
 constexpr int64_t kListBand = 0;
 constexpr int64_t kPreviewBand = int64_t(1) << 40;

@@ -208,6 +208,38 @@ TEST_F(ViewerRender, CacheStaysWithinItsBudgetWhileScrolling)
     EXPECT_LE(v.GetStats().displayLists, 30);
 }
 
+TEST_F(ViewerRender, CacheBudgetFollowsTheClientNotTheDocument)
+{
+    QTemporaryDir dir;
+    const QString many = MakeManyPagesPdf(dir, 2000, 612, 792);
+    ASSERT_FALSE(many.isEmpty());
+    auto& big = Open(many, 600, 800, 96);
+    const int64_t budget = big.GetStats().cacheBudget;
+    auto& small = Open(*path_, 600, 800, 96);
+    EXPECT_EQ(small.GetStats().cacheBudget, budget);
+    EXPECT_LT(budget, 64 << 20);
+    small.SetClientSize(1200, 1600);
+    EXPECT_GT(small.GetStats().cacheBudget, budget);
+    small.SetClientSize(600, 800);
+    EXPECT_EQ(small.GetStats().cacheBudget, budget);
+
+    // Every page at a large zoom: the cache never grows past the budget, and what it holds after a
+    // zoom change is of the new zoom only.
+    small.SetZoom(kViewerZoomCustom, 2.0f, -1, -1, 1);
+    int docW = 0, docH = 0;
+    small.GetDocExtent(&docW, &docH);
+    for (int y = 0; y < docH; y += 1500) {
+        small.SetScrollY(y);
+        small.OnViewSettled();
+        ASSERT_TRUE(RenderUntilComplete(small)) << y;
+        EXPECT_LE(small.GetStats().cacheBytes, budget) << y;
+    }
+    small.SetZoom(kViewerZoomCustom, 0.5f, -1, -1, 1);
+    ASSERT_TRUE(RenderUntilComplete(small));
+    EXPECT_EQ(small.GetStats().staleTiles, 0);
+    EXPECT_LE(small.GetStats().cacheBytes, budget);
+}
+
 TEST_F(ViewerRender, HugePageRendersOnlyTheTilesInView)
 {
     QTemporaryDir dir;
