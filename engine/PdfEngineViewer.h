@@ -173,6 +173,9 @@ public:
     // surface shows it. The render timer alone does not tell: it stops while the render threads
     // work and starts again when their results arrive.
     virtual int IsRenderComplete() const = 0;
+    // The part of the client (client pixels) whose picture changed since the last call, so that
+    // only that part is painted again; 0 and an empty rectangle when nothing changed.
+    virtual int TakeChangedRect(CRect* rect) = 0;
 
 protected:
     virtual ~IPdfEngineViewer() = default;

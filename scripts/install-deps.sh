@@ -16,7 +16,7 @@ packages=(
   libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libcpp-httplib-dev libssl-dev
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils mupdf-tools
+  qpdf poppler-utils mupdf-tools time
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core
 )

@@ -232,7 +232,7 @@ public:
         const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
                                         fz_translate(float(-origin.x()), float(-origin.y())));
         // Bands keep an abort request from waiting for a whole large render.
-        constexpr int kBand = 256;
+        constexpr int kBand = 512; // a whole tile: every band runs the display list once more
         const size_t rowBytes = size_t(image.width()) * 4;
         for (int top = 0; top < image.height(); top += kBand) {
             if (abort && abort->load())

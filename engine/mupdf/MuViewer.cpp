@@ -697,7 +697,10 @@ void MuViewer::InvalidatePage(int index)
                 callback_->OnLayoutChanged(0);
         }
     }
-    Refresh();
+    // Only the page's own part of the surface is composed again (all of it after a new layout).
+    markDirty(devicePageRect(index));
+    if (callback_)
+        callback_->RequestRender();
 }
 
 } // namespace vorel::viewer

@@ -70,6 +70,7 @@ public:
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
     int IsRenderComplete() const override { return IsComplete() ? 1 : 0; }
+    int TakeChangedRect(CRect* rect) override;
 
     // Diagnostics for tests and benchmarks.
     struct Stats {
@@ -193,6 +194,7 @@ private:
     bool composed_ = false;
     int64_t composedX_ = 0, composedY_ = 0;
     QRegion dirtyArea_;
+    QRect changed_;       // surface pixels changed since TakeChangedRect
     uint32_t resets_ = 0; // ResetPages calls: results of work started before one are dropped
 
     ViewerHistory history_;

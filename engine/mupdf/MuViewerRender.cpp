@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace vorel::viewer {
 
@@ -456,9 +457,11 @@ void MuViewer::compose()
             ShiftPixels(surface_->Image(), int(dx), int(dy));
             dirtyArea_.translate(int(dx), int(dy));
             area = QRegion(all).subtracted(QRegion(all.translated(int(dx), int(dy))));
+            changed_ = all; // every pixel moved
         }
         area += dirtyArea_.intersected(all);
     }
+    changed_ |= area.boundingRect();
     dirty_ = false;
     composed_ = true;
     composedX_ = band.left;
@@ -562,6 +565,21 @@ IPdfEngineBitmap* MuViewer::GetSurface(int flag)
         compose();
     }
     return surface_.get();
+}
+
+int MuViewer::TakeChangedRect(CRect* rect)
+{
+    const QRect changed = std::exchange(changed_, QRect());
+    if (!rect)
+        return 0;
+    if (changed.isEmpty()) {
+        rect->SetRectEmpty();
+        return 0;
+    }
+    // Surface pixels to client pixels, rounded outwards.
+    *rect = CRect(int(std::floor(changed.left() / dpr_)), int(std::floor(changed.top() / dpr_)),
+                  int(std::ceil((changed.right() + 1) / dpr_)), int(std::ceil((changed.bottom() + 1) / dpr_)));
+    return 1;
 }
 
 bool MuViewer::pageComplete(int index) const

@@ -240,6 +240,38 @@ TEST_F(ViewerRender, CacheBudgetFollowsTheClientNotTheDocument)
     EXPECT_LE(small.GetStats().cacheBytes, budget);
 }
 
+TEST_F(ViewerRender, ChangedRectCoversOnlyWhatWasComposedAgain)
+{
+    auto& v = Open(*path_, 600, 800, 96);
+    v.SetZoom(kViewerZoomCustom, 0.5f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    CRect changed;
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    EXPECT_EQ(changed, CRect(0, 0, 600, 800)); // the first picture is all new
+    v.OnTimer();
+    EXPECT_FALSE(v.TakeChangedRect(&changed)); // nothing arrived since
+    EXPECT_TRUE(changed.IsRectEmpty());
+
+    // A page drawn again changes its own rectangle only.
+    CRect page;
+    ASSERT_TRUE(v.GetPageRect(0, &page, 0));
+    ASSERT_LT(page.bottom, 800);
+    v.InvalidatePage(0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    CRect inside;
+    EXPECT_TRUE(inside.IntersectRect(changed, page));
+    EXPECT_EQ(inside, changed) << "changed " << changed.left << "," << changed.top << " " << changed.right << ","
+                               << changed.bottom;
+
+    // A scroll moves every pixel.
+    v.ScrollBy(0, 40, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    EXPECT_EQ(changed, CRect(0, 0, 600, 800));
+}
+
 TEST_F(ViewerRender, HugePageRendersOnlyTheTilesInView)
 {
     QTemporaryDir dir;
