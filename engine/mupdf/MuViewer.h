@@ -136,6 +136,9 @@ private:
     void scheduleList(int index, int64_t priority);
     void schedulePreview(int index, int64_t priority);
     void scheduleTile(int index, int tx, int ty, int64_t priority);
+    // All missing tiles of a page small enough to draw in one pass (see kWholePagePixels).
+    void schedulePageTiles(int index, int64_t priority);
+    bool drawnWhole(int index) const;
     void abortStale();
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot

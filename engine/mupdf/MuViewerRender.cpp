@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vorel::viewer {
 
@@ -175,6 +176,76 @@ void MuViewer::scheduleTile(int index, int tx, int ty, int64_t priority)
         });
 }
 
+bool MuViewer::drawnWhole(int index) const
+{
+    const DocRect d = devicePageRect(index);
+    return !d.IsEmpty() && d.Width() * d.Height() <= kWholePagePixels;
+}
+
+void MuViewer::schedulePageTiles(int index, int64_t priority)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    const DocRect d = devicePageRect(index);
+    const int64_t pw = d.Width(), ph = d.Height();
+    const int across = int((pw + kTileSize - 1) / kTileSize), down = int((ph + kTileSize - 1) / kTileSize);
+    std::vector<TileKey> missing;
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across; ++tx) {
+            TileKey key{index, slot.version, epoch_, tx, ty};
+            if (cache_.Find(key))
+                continue;
+            if (auto it = tileJobs_.find(key); it != tileJobs_.end()) {
+                queue_->Reprioritise(it->second, priority); // the page's pass is under way
+                return;
+            }
+            missing.push_back(key);
+        }
+    if (missing.empty())
+        return;
+    auto matrix = matrixFor(slot, pw, ph);
+    if (!matrix)
+        return;
+    auto list = slot.list;
+    auto box = results_;
+    auto pool = tilePool_;
+    const uint32_t resets = resets_;
+    const QSize size{int(pw), int(ph)};
+    auto job = queue_->Submit(priority, [list, matrix, missing, box, pool, size,
+                                         resets](const std::atomic<int>& abort) {
+        // One picture of the page per worker, reused from page to page.
+        thread_local QImage scratch;
+        bool ok = false;
+        if (!abort) {
+            if (scratch.width() < size.width() || scratch.height() < size.height())
+                scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_RGB32);
+            QImage page(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
+            ok = !scratch.isNull() && list->RasteriseInto(page, matrix.get(), QPoint(0, 0), &abort);
+        }
+        for (const TileKey& key : missing) {
+            ViewerResult r;
+            r.kind = ViewerResult::Tile;
+            r.key = key;
+            r.resets = resets;
+            if (ok) {
+                const QRect cell = QRect(key.tx * kTileSize, key.ty * kTileSize, kTileSize, kTileSize)
+                                       .intersected(QRect(QPoint(0, 0), size));
+                QImage tile = pool->Acquire(cell.size());
+                if (!tile.isNull()) {
+                    for (int y = 0; y < cell.height(); ++y)
+                        std::memcpy(tile.scanLine(y), scratch.constScanLine(cell.top() + y) + size_t(cell.left()) * 4,
+                                    size_t(cell.width()) * 4);
+                    r.image = std::move(tile);
+                    r.ok = true;
+                }
+            }
+            r.aborted = abort != 0;
+            box->Post(std::move(r));
+        }
+    });
+    for (const TileKey& key : missing)
+        tileJobs_[key] = job;
+}
+
 void MuViewer::drainResults()
 {
     for (ViewerResult& r : results_->Take()) {
@@ -269,8 +340,10 @@ void MuViewer::abortStale()
     for (auto it = tileJobs_.begin(); it != tileJobs_.end();) {
         const TileKey& k = it->first;
         bool stale = k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version;
+        // A page drawn in one pass keeps its pass while any of it is near the view.
         if (!stale)
-            stale = !layout_.IsLaidOut(k.page) || !tileRect(k.page, k.tx, k.ty).Intersects(keep);
+            stale = !layout_.IsLaidOut(k.page) ||
+                    !(drawnWhole(k.page) ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty)).Intersects(keep);
         if (stale) {
             queue_->Abort(it->second);
             it = tileJobs_.erase(it);
@@ -321,6 +394,10 @@ void MuViewer::schedule(bool prefetch)
         // stand-in for later zooms) then waits until the view settles.
         if (prefetch || std::max(r.Width(), r.Height()) > kPreviewLongSide)
             schedulePreview(index, kPreviewBand + distance(r));
+        if (drawnWhole(index)) {
+            schedulePageTiles(index, kTileBand + distance(r));
+            continue;
+        }
         int tx0, ty0, tx1, ty1;
         tileRange(index, dband, tx0, ty0, tx1, ty1);
         for (int ty = ty0; ty <= ty1; ++ty)
