@@ -5,8 +5,9 @@
 #include "app/UndoManager.h"
 #include "app/ViewHistory.h"
 #include "app/VorelPDFApp.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/PdfView.h"
-#include "docview/SelItem.h"
+#include "resources/ResourceIds.h"
 
 namespace docapp {
 
@@ -36,7 +37,7 @@ void NotifyCurrentPageChanged(int page)
 
 QString UntitledBaseName()
 {
-    const QString text = LoadLangString(33912);
+    const QString text = LoadLangString(IDS_UNTITLED);
     return text.isEmpty() ? QStringLiteral("Untitled") : text;
 }
 
@@ -95,7 +96,12 @@ void RemoveDocObserver(IPDFDocObserver* observer)
 }
 
 // IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
-void DrawCurrentTool(CBrxEdtPage*, CDC*) {}
+void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
+{
+    IAppServices* host = GetAppServices();
+    if (IPDFTool* tool = host ? host->GetCurrentTool() : nullptr)
+        tool->Draw(currentPage, dc);
+}
 
 namespace {
 // The application's history when it keeps one; otherwise the stored history is read and written around each

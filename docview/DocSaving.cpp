@@ -4,7 +4,6 @@
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
 #include "docview/SaveProgress.h"
-#include "docview/VorelPDFView.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -69,7 +68,10 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     // The file now carries the security change: later saves keep it, so the passwords can go.
     if (m_pendingSecurity.Action == CPendingSecurity::ActionRemove) {
         WipeSecret(m_password);
+        WipeSecret(m_ownerPassword);
     } else if (m_pendingSecurity.Action == CPendingSecurity::ActionProtect) {
+        WipeSecret(m_ownerPassword);
+        m_ownerPassword = m_pendingSecurity.PermPassword;
         if (m_pendingSecurity.OpenPwdChanged)
             m_password = m_pendingSecurity.OpenPassword;
         if (m_pendingSecurity.PermPwdChanged)
@@ -89,8 +91,8 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     if (newFile) {
         m_title = QFileInfo(absolute).completeBaseName();
         AddToRecentFiles(absolute);
-        for (CVorelPDFView* view : m_views)
-            view->Reload();
+        for (IDocumentView* view : m_views)
+            view->OnDocumentReloaded();
     }
     docapp::NotifyAfterSave(this);
     m_modified = 1; // always refresh the tab title, also when the flag was already clear

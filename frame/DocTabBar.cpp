@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 #include "frame/TitleBarHomeButton.h"
 #include "platform/Menu.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
@@ -17,7 +18,7 @@ constexpr int kMoreWidth = 28;
 QString TitleOf(CChildFrame* child)
 {
     if (!child)
-        return LoadUiText(33024);
+        return LoadUiText(IDS_HOME);
     QString title;
     child->GetDocumentTitle(&title);
     const int dot = title.lastIndexOf('.');
@@ -235,6 +236,25 @@ void CDocTabBar::Repaint()
 {
     if (m_host)
         m_host->PaintTitleBar();
+}
+
+void CDocTabBar::CloseActiveTab()
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_tabs[size_t(i)]->GetState() == CDocTabItem::kActive) {
+            CloseTab(i, false);
+            return;
+        }
+}
+
+void CDocTabBar::ActivateNeighbour(int step)
+{
+    const int count = GetCount();
+    for (int i = 0; count > 1 && i < count; ++i)
+        if (m_tabs[size_t(i)]->GetState() == CDocTabItem::kActive) {
+            ActivateTabAt(((i + step) % count + count) % count);
+            return;
+        }
 }
 
 void CDocTabBar::ActivateTabAt(int index)

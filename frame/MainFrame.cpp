@@ -6,6 +6,7 @@
 #include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
 
@@ -111,7 +112,8 @@ BOOL CMainFrame::LoadFrame()
     if (m_links.createStartPage)
         m_startPage = m_links.createStartPage(this);
 
-    SetWindowText(LoadUiText(57344).isEmpty() ? QStringLiteral("Kestrionex") : LoadUiText(57344));
+    SetWindowText(LoadUiText(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
+                                                          : LoadUiText(AFX_IDS_APP_TITLE));
     qApp->installEventFilter(this);
     m_built = true;
     resize(1280, 860);
@@ -382,7 +384,7 @@ void CMainFrame::UpdateActiveTabTitle(const QString& title, BOOL modified, BOOL 
             text = text.left(dot);
     }
     if (encrypted)
-        text += "[" + LoadUiText(33978) + "]";
+        text += "[" + LoadUiText(IDS_ENCRYPTED) + "]";
     if (modified)
         text += "*";
     tab->SetTitle(text);
@@ -582,7 +584,11 @@ void CMainFrame::Restart()
         return;
     CWinApp* app = AfxGetApp();
     const QString program = app ? app->GetProgramPath() : QCoreApplication::applicationFilePath();
-    QProcess::startDetached(program, {QStringLiteral("/restart")});
+    const QStringList args{QStringLiteral("/restart")};
+    if (m_links.startDetached)
+        m_links.startDetached(program, args);
+    else
+        QProcess::startDetached(program, args);
 }
 
 // --- keyboard and drops ------------------------------------------------------------------------
@@ -602,26 +608,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return CWnd::eventFilter(watched, event);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (e->mimeData()->hasUrls())
-        e->acceptProposedAction();
-}
+namespace {
 
-void CMainFrame::dropEvent(QDropEvent* e)
+QStringList LocalFiles(const QMimeData* data)
 {
     QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
+    for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
-    OnDroppedFiles(paths);
-    e->acceptProposedAction();
+    return paths;
 }
 
-void CMainFrame::OnDroppedFiles(const QStringList& paths)
+QStringList PicturesAmong(const QStringList& paths)
 {
-    if (paths.isEmpty())
-        return;
     QStringList images;
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
@@ -632,13 +631,50 @@ void CMainFrame::OnDroppedFiles(const QStringList& paths)
         if (ext == "png" || ext == "jpg" || ext == "bmp" || ext == "gif" || ext == "tiff")
             images << path;
     }
+    return images;
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    // A refused drop shows the "no drop" pointer while it is dragged over the window.
+    if (e->mimeData()->hasUrls() && AcceptsDrop(LocalFiles(e->mimeData())))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    if (OnDroppedFiles(LocalFiles(e->mimeData())))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+bool CMainFrame::AcceptsDrop(const QStringList& paths) const
+{
+    if (paths.isEmpty())
+        return false;
+    if (PicturesAmong(paths).isEmpty())
+        return true;
+    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
+    IFrameDocView* view = tab && tab->GetChild() ? tab->GetChild()->GetDocView() : nullptr;
+    return view && view->CanInsertImages();
+}
+
+bool CMainFrame::OnDroppedFiles(const QStringList& paths)
+{
+    if (!AcceptsDrop(paths))
+        return false;
+    const QStringList images = PicturesAmong(paths);
     if (images.isEmpty()) {
         if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
             for (const QString& path : paths)
                 services->OpenDocument(path);
-        return;
+        return true;
     }
-    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
-    if (tab && tab->GetChild() && tab->GetChild()->GetDocView())
-        tab->GetChild()->GetDocView()->InsertImages(images);
+    m_tabBar->GetActiveTab()->GetChild()->GetDocView()->InsertImages(images);
+    return true;
 }

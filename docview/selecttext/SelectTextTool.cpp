@@ -2,17 +2,19 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
-#include "docview/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
+#include "platform/MenuStates.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <QRegion>
 
@@ -26,8 +28,8 @@ constexpr float kPressTolerance = 4.0f;
 constexpr float kDragTolerance = 1.0f;
 constexpr float kHoverTolerance = 10.0f;
 constexpr float kWordTolerance = 12.0f;
-constexpr UINT kSelectTextMenu = 119;
-constexpr UINT kProtectedText = 34135;
+constexpr UINT kSelectTextMenu = IDR_SELECT_TEXT;
+constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
 {
@@ -47,23 +49,6 @@ bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
         *end = e;
     return s >= 0 && e >= 0;
 }
-
-// Answers the menu's update pass with the states the tool decided, so that the page view's own
-// command states do not override them.
-class MenuStates : public CWnd {
-public:
-    explicit MenuStates(QWidget* parent) : CWnd(parent) { hide(); }
-    std::map<UINT, bool> enabled;
-    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override
-    {
-        auto it = enabled.find(id);
-        if (it == enabled.end())
-            return FALSE;
-        if (ui)
-            ui->Enable(it->second);
-        return TRUE;
-    }
-};
 
 } // namespace
 
@@ -126,8 +111,8 @@ bool CSelectTextTool::HasSelection() const
 
 void CSelectTextTool::SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape)
 {
-    if (page && page->GetView())
-        m_cursorView = page->GetView();
+    if (page && page->GetViewWnd())
+        m_cursorView = page->GetViewWnd();
     if (m_cursorView)
         m_cursorView->setCursor(shape);
 }
@@ -287,7 +272,7 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
     const bool selected = s >= 0 && e >= 0 && s != e;
-    MenuStates states(site->GetView());
+    CMenuStates states(site->GetView());
     states.enabled[kCmdCopyText] = copy && selected;
     states.enabled[kCmdSelectAll] = true;
     states.enabled[kCmdDeselectAll] = true;
@@ -315,7 +300,7 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
     if (!copy || !extract) {
         doc->PromptPermissionPassword();
         if (!doc->HasOwnerAccess()) {
-            MessageBox(page->GetView(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
             return 0;
         }
     }
