@@ -207,7 +207,11 @@ void CMainFrame::RegisterCommands()
     // The categories switch the tool pane's page themselves; the Organize category also puts
     // the document windows into organiser mode, every other one takes them out of it.
     OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool),
-                   [this](UINT id) { SetOrganizerMode(id == UINT(kCategoryOrganize)); });
+                   [this](UINT id) {
+                       SetOrganizerMode(id == UINT(kCategoryOrganize));
+                       if (m_activeView)
+                           m_activeView->OnOrganizerModeChanged();
+                   });
 
     OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
         const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;

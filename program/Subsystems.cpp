@@ -3,6 +3,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "frame/MainFrameFactory.h"
+#include "navpanes/NavPanesFactories.h"
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -11,9 +12,10 @@ void FillAppFactories(AppFactories& f)
     RegisterSkinnedControlClasses();
     RegisterMainFrame(f);
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
-        auto docs = std::make_unique<CVorelPDFDocTemplate>();
-        docs->AddViewExtension(InstallProtectCommands);
-        return docs;
+        auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
+        InstallNavPanes(*docTemplate);
+        docTemplate->AddViewExtension(InstallProtectCommands);
+        return docTemplate;
     };
     FillInputFactories(f);
 }
