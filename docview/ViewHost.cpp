@@ -1,7 +1,7 @@
 #include "docview/ViewHost.h"
 
-#include "docview/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
