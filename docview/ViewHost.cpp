@@ -3,6 +3,7 @@
 #include "app/VorelPDFApp.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
