@@ -7,6 +7,7 @@
 #include "frame/MainFrameFactory.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
+#include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -28,6 +29,7 @@ void FillAppFactories(AppFactories& f)
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);
+        docTemplate->AddViewExtension(InstallPrintCommands);
         return docTemplate;
     };
     FillInputFactories(f);

@@ -77,9 +77,13 @@ TEST(PrintCommand, ExecuteChecksPrinterRightAndDocument)
     CommandRef missing(CreatePrintCommand(nullptr, 1, dir.filePath("missing.pdf"), services));
     EXPECT_EQ(missing->Execute(), -1);
 
-    // Without a print dialog there is no dialog road.
-    CommandRef dialog(CreatePrintCommand(nullptr, 0, plain, services));
-    EXPECT_EQ(dialog->Execute(), -1);
+    // The dialog road hands the command to the dialog and answers its result.
+    PrintServices withDialog = services;
+    int dialogRuns = 0;
+    withDialog.runDialog = [&](CPrintCommand&) { return ++dialogRuns == 1 ? 7 : 0; };
+    CommandRef dialog(CreatePrintCommand(nullptr, 0, plain, withDialog));
+    EXPECT_EQ(dialog->Execute(), 7);
+    EXPECT_EQ(dialogRuns, 1);
     EXPECT_TRUE(backend.jobs.empty());
 }
 

@@ -1,0 +1,41 @@
+#include "print/PrintCommands.h"
+
+#include "docview/PdfView.h"
+#include "docview/ViewHost.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "platform/CmdTarget.h"
+#include "print/PrintCommand.h"
+#include "print/PrintDlg.h"
+#include "resources/ResourceIds.h"
+
+#include <QFileInfo>
+
+int RunPrintDialog(CPrintCommand& command)
+{
+    IViewHost* host = command.Host();
+    CPrintDlg dialog(&command.Options(), &command.Source(), &command.Printers(), host,
+                     host ? host->GetViewWindow() : nullptr);
+    dialog.m_strCaption = QFileInfo(command.Source().GetPath()).fileName();
+    dialog.m_bPrintAtOnce = command.PrintAtOnce();
+    return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+void InstallPrintCommands(CVorelPDFView& view)
+{
+    CVorelPDFView* v = &view;
+    v->AddCommand(
+        ID_FILE_PRINT,
+        [v] {
+            auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
+            if (!pageView)
+                return;
+            IPrintCommand* command = CreatePrintCommand(pageView->GetViewHost(), 0, QString());
+            command->Execute();
+            command->Release();
+        },
+        [v](CCmdUI* ui) {
+            CVorelPDFDoc* doc = v->GetDocument();
+            ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()));
+        });
+}
