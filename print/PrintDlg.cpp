@@ -10,6 +10,7 @@
 #include "print/PaperSizes.h"
 #include "print/PrintDocSource.h"
 #include "print/PrintNumEdit.h"
+#include "print/PrintPanels.h"
 #include "print/PrintPreviewCtrl.h"
 #include "print/PrintProgressDlg.h"
 #include "print/PrintSizePanel.h"
@@ -486,35 +487,95 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
 
 void CPrintDlg::ShowPanel(int index)
 {
-    CWnd* area = GetDlgItem(kPanelArea);
-    auto place = [area](CDialogEx* panel) {
-        panel->setGeometry(area->geometry());
-        panel->show();
-        panel->raise();
-    };
-    if (m_sizePanel)
-        m_sizePanel->setVisible(index == 0);
-    if (index == 0) {
-        if (!m_sizePanel) {
-            m_sizePanel = new CPrintSizePanel(
-                m_pOptions, [this] { RefreshPreview(); }, this);
-            m_sizePanel->Create(CPrintSizePanel::kTemplate, this);
+    auto changed = [this] { RefreshPreview(); };
+    CDialogEx* panels[4] = {m_sizePanel, m_posterPanel, m_multiplePanel, m_bookletPanel};
+    if (index >= 0 && index < 4 && !panels[index]) {
+        // Made on first use, over the panel area.
+        switch (index) {
+        case 0:
+            panels[0] = m_sizePanel = new CPrintSizePanel(m_pOptions, changed, this);
+            break;
+        case 1:
+            panels[1] = m_posterPanel = new CPrintPosterPanel(m_pOptions, changed, this);
+            break;
+        case 2:
+            panels[2] = m_multiplePanel = new CPrintMultiplePanel(
+                m_pOptions, changed, [this](int choice) { SyncTwoUpOrientation(choice); }, this);
+            break;
+        default:
+            panels[3] = m_bookletPanel = new CPrintBookletPanel(m_pOptions, changed, this);
+            break;
         }
-        place(m_sizePanel);
+        panels[index]->Create(0, this);
+        panels[index]->setGeometry(GetDlgItem(kPanelArea)->geometry());
     }
+    for (int i = 0; i < 4; ++i)
+        if (panels[i])
+            panels[i]->setVisible(i == index);
+    if (index >= 0 && index < 4)
+        panels[index]->raise();
+}
+
+// Two pages per sheet turn the sheet (portrait to landscape, side by side, or the other way);
+// any other choice, and leaving Multiple, turns it back.
+void CPrintDlg::SyncTwoUpOrientation(int choice)
+{
+    CPrintOptions& o = *m_pOptions;
+    const int shown = ComboData(kOrientation, 1);
+    if (choice != 0) {
+        if (o.m_nTwoUpOrientation != 0) {
+            SelectComboData(kOrientation, shown == 1 ? 2 : 1);
+            o.m_nTwoUpOrientation = 0;
+        }
+    } else if (o.m_nTwoUpOrientation == 0) {
+        const int turned = shown == 1 ? 2 : 1;
+        SelectComboData(kOrientation, turned);
+        o.m_nTwoUpOrientation = turned;
+    }
+    o.m_nOrientation = ComboData(kOrientation, 1);
 }
 
 void CPrintDlg::OnHandling(int index)
 {
     CPrintOptions& o = *m_pOptions;
-    if (index == 0 &&
-        (o.m_nLayout == kLayoutPoster || o.m_nLayout == kLayoutMultiple || o.m_nLayout == kLayoutBooklet)) {
-        o.SetLayout(kLayoutFit);
+    const bool wasBooklet = o.m_nLayout == kLayoutBooklet;
+    if (index != 2)
+        SyncTwoUpOrientation(1);
+    switch (index) {
+    case 0:
+        if (o.m_nLayout > kLayoutCustomScale || o.m_nLayout == kLayoutMultiple)
+            o.SetLayout(kLayoutFit);
         o.m_bMultiple = 0;
+        break;
+    case 1:
+        o.SetLayout(kLayoutPoster);
+        o.m_bMultiple = 0;
+        break;
+    case 2:
+        o.SetLayout(kLayoutMultiple);
+        break;
+    default:
+        // Two pages side by side on a landscape sheet, folded along its short edge.
+        o.SetLayout(kLayoutBooklet);
+        o.m_bMultiple = 1;
+        o.m_nColumns = 2;
+        o.m_nRows = 1;
+        o.m_nPageOrder = 0;
+        break;
     }
+    if (index == 3) {
+        m_orientationBeforeBooklet = ComboData(kOrientation, 1);
+        SelectComboData(kOrientation, 2);
+    } else if (wasBooklet) {
+        SelectComboData(kOrientation, m_orientationBeforeBooklet);
+    }
+    GetDlgItem(kOrientation)->setEnabled(index != 3);
+    o.m_nOrientation = ComboData(kOrientation, 1);
     ShowPanel(index);
-    if (m_sizePanel && index == 0)
+    if (index == 0)
         m_sizePanel->ShowOptions();
+    if (index == 2)
+        m_multiplePanel->ApplyPerSheetChoice(); // also lays out again
     o.m_nPreviewSheet = 0;
     RefreshPreview();
 }
@@ -533,8 +594,11 @@ QString CPrintDlg::ValidateSettings()
                               "separated by commas, for example 1,3,5-12.")
             .arg(m_rangeText)
             .arg(m_pOptions->m_nPageCount);
-    if (m_pOptions->m_nLayout == kLayoutCustomScale && !(m_pOptions->m_dScale > 0))
+    if (m_pOptions->m_nLayout == kLayoutCustomScale && m_sizePanel && !m_sizePanel->IsScaleValid())
         return QStringLiteral("Enter a scale from 1 to 800 %.");
+    QString reason;
+    if (m_pOptions->m_nLayout == kLayoutPoster && m_posterPanel && !m_posterPanel->Validate(&reason))
+        return reason;
     return {};
 }
 
@@ -569,6 +633,8 @@ void CPrintDlg::OnOK()
         progress.DoModal();
         m_runResult = progress.GetRunResult();
     }
+    if (CVorelPDFApp* app = GetVorelApp())
+        app->SetLastPrintOutcome(m_runResult, GetErrorText());
     if (m_runResult != 1 && !IsCancelled() && !GetErrorText().isEmpty()) {
         // The job did not go through: say why and let the user choose again.
         AfxMessageBox(GetErrorText(), MB_OK | MB_ICONWARNING);

@@ -87,6 +87,7 @@ private:
     void OnRangeComboChanged();
     void OnRangeEditChanged();
     void OnHandling(int index);
+    void SyncTwoUpOrientation(int choice);
     void UpdateSheetMetrics();
     void RebuildPageList();
     void UpdateNavigator();
@@ -109,6 +110,7 @@ private:
     PrinterSettings m_defaults; // the chosen printer's own settings
     QString m_rangeText;        // the custom range as typed
     int m_sheetCount = 0;
+    int m_orientationBeforeBooklet = 1;
     int m_bReady = 0;
     int m_runResult = -1;
 };

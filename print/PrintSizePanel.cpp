@@ -85,3 +85,10 @@ void CPrintSizePanel::OnScaleChanged()
     m_options->m_dScale = percent / 100.0;
     m_changed();
 }
+
+bool CPrintSizePanel::IsScaleValid() const
+{
+    bool ok = false;
+    const double percent = GetDlgItem(kScale)->GetWindowText().toDouble(&ok);
+    return ok && percent >= kMinScale && percent <= kMaxScale;
+}

@@ -22,6 +22,8 @@ public:
     void ShowOptions();
     // Custom scale in percent, 1 to 800.
     double GetScalePercent() const;
+    // The custom scale as typed is a number from 1 to 800.
+    bool IsScaleValid() const;
 
 protected:
     BOOL OnInitDialog() override;

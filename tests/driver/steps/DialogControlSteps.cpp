@@ -3,10 +3,13 @@
 //   so the dialog hears EN_CHANGE / CBN_EDITCHANGE.
 // click-control <id>: a left click on the centre of the shown control (buttons, check boxes,
 //   radios and drawn controls alike).
+// choose-combo <id> <text>: chooses the item with that text in a combo box, plain or skinned, as a
+//   user's pick does (the owner hears the selection change).
 #include "platform/Controls.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
+#include "ui/controls/ComboBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -88,4 +91,31 @@ VOREL_DRIVER_STEP("click-control", "click-control <id>", [](drive::Context& ctx,
     }
     drive::ClickLater(target, centre);
     return drive::Result::Ok(QStringLiteral("%1").arg(target->metaObject()->className()));
+});
+
+VOREL_DRIVER_STEP("choose-combo", "choose-combo <id> <text>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned id = 0;
+    if (args.size() < 2 || !drive::ParseUInt(args[0], &id))
+        return drive::Result::Fail("expected a control id and an item text");
+    CWnd* w = ShownControlById(ctx, id);
+    if (!w)
+        return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
+    if (!w->isEnabled())
+        return drive::Result::Fail(QStringLiteral("control %1 is disabled").arg(id));
+    const QString text = args.mid(1).join(QLatin1Char(' '));
+    if (auto* combo = dynamic_cast<CComboBox*>(w)) {
+        const int index = combo->FindStringExact(-1, text);
+        if (index < 0)
+            return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
+        combo->SelectByUser(index);
+    } else if (auto* skinned = dynamic_cast<CBrxEdtComboBox*>(w)) {
+        const int index = skinned->FindString(text);
+        if (index < 0)
+            return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
+        skinned->SetCurSel(index);
+        skinned->SelectItem(skinned->GetSelectedItem());
+    } else {
+        return drive::Result::Fail(QStringLiteral("control %1 is no combo box").arg(id));
+    }
+    return drive::Result::Ok(QStringLiteral("\"%1\"").arg(text));
 });
