@@ -182,4 +182,6 @@ void CBrxEdtPage::GetSelectedText(QString* out)
         out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
 }
 
+IPdfEngineAnnotList* CBrxEdtPage::GetAnnotList() { return m_view ? m_view->AnnotListFor(GetEnginePage()) : nullptr; }
+
 int CBrxEdtPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }

@@ -3,6 +3,7 @@
 // between view pixels and page points, and keeps the page's text selection and search highlight.
 
 #include "docview/EngineHandles.h"
+#include "engine/PdfAnnot.h"
 #include "engine/PdfTextPage.h"
 #include "platform/WinTypes.h"
 
@@ -52,6 +53,12 @@ public:
     virtual void SetHotPageObject(void* object) { m_hotObject = object; }
     virtual int ContainsObject(void* object);
     virtual int IsAnnotSelected(void* annot) { return ContainsObject(annot); }
+    // Non-zero when the engine object is in the document's selection.
+    virtual int IsSelected(void* object) { return ContainsObject(object); }
+    // The page's annotation list: one per engine page, kept by the page view, so that selection
+    // entries, undo items and drawing see the same annotation objects, also after the page objects
+    // were rebuilt or released. Null without a view or engine page.
+    virtual IPdfEngineAnnotList* GetAnnotList();
 
     const PdfRectF& GetHighlightRect() const { return m_highlight; }
     void SetHighlightRect(const PdfRectF& rect) { m_highlight = rect; }

@@ -1,8 +1,10 @@
 // Saving a document: the new file replaces the old only when complete, then the document is bound to it.
 #include "docview/VorelPDFDoc.h"
 
+#include "docview/BrxEdtPage.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
+#include "docview/PdfView.h"
 #include "docview/SaveProgress.h"
 #include "docview/VorelPDFView.h"
 
@@ -107,6 +109,12 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
+        // Objects of the document before the save answer nothing now: selection entries and
+        // annotation lists made from them go. Undo items find theirs again by page and id.
+        ClearSelection();
+        SetCachedObject(nullptr);
+        if (CBrxEdt_PDFView* view = GetPageView())
+            view->DropAnnotLists();
         return true;
     }
     if (m_prompts)

@@ -275,9 +275,11 @@ void MuDocument::Close(int flag)
             else
                 page->Detach();
         }
+        m_removedAnnots.KeepAll(ctx, m_doc);
     } else {
         for (auto& page : m_pages)
             page->Detach();
+        m_removedAnnots.Clear();
     }
     m_pageByObject.clear();
     DropDocument();

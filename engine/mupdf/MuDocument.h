@@ -4,6 +4,7 @@
 
 #include "engine/PdfDocument.h"
 #include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/MuRemovedAnnots.h"
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -75,6 +76,8 @@ public:
     // writer's security state would decrypt them wrongly).
     bool Writing() const { return m_writing; }
     void SetWriting(bool writing) { m_writing = writing; }
+    // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
+    MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
 
@@ -95,6 +98,7 @@ private:
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+    MuRemovedAnnots m_removedAnnots;
 };
 
 // Locks a document for the scope.
