@@ -215,41 +215,65 @@ int CAnnotSelection::Paste(IDocServices* doc)
     IPdfEngineDocument* engineDoc = doc->GetEngineDocument();
     if (!list || !engineDoc)
         return 0;
-    const float height = PageHeightOf(page);
 
+    // Everything is made before anything changes, so that unusable data changes nothing.
+    struct Made {
+        IPdfEngineAnnot* annot;
+        IPdfEngineAnnot* popup;
+        float pageHeight;
+    };
+    auto make = [&](IPdfEngineXmlElement* element, int expectedType) -> IPdfEngineAnnot* {
+        IPdfEngineAnnot* annot = element ? PDSDK_NewAnnotFromXML(element, engineDoc) : nullptr;
+        // The element's type must be what its dictionary holds.
+        if (annot && annot->GetType() != expectedType) {
+            PDSDK_ReleaseAnnot(annot);
+            return nullptr;
+        }
+        return annot;
+    };
+    std::vector<Made> made;
+    for (const AnnotClipEntry& e : content.entries) {
+        IPdfEngineAnnot* annot = make(e.annot, e.annot->GetAttributeInt(QStringLiteral("Type")));
+        if (!annot)
+            continue;
+        made.push_back({annot, make(e.popup, kPdfAnnotPopup), e.pageHeight});
+    }
+    if (made.empty())
+        return 0;
+
+    const float height = PageHeightOf(page);
+    const PasteOffset offset = Offset();
     doc->ClearSelection();
     CUndoManager* undo = doc->GetUndoManager();
     undo->BeginGroup(QStringLiteral("Paste Annots"), 1);
-    const PasteOffset offset = Offset();
-    int pasted = 0;
-    auto make = [&](IPdfEngineXmlElement* element, float dy) -> IPdfEngineAnnot* {
-        IPdfEngineAnnot* annot = PDSDK_NewAnnotFromXML(element, engineDoc);
+    auto place = [&](IPdfEngineAnnot* annot, float dy) {
         if (!annot)
-            return nullptr;
+            return false;
         if (!list->Add(annot)) {
             PDSDK_ReleaseAnnot(annot);
-            return nullptr;
+            return false;
         }
         // A copy is a new annotation: it must not share its name with the original.
         annot->SetName(NewAnnotName());
         annot->Move(offset.dx, offset.dy + dy);
-        return annot;
+        return true;
     };
-    for (const AnnotClipEntry& e : content.entries) {
+    int pasted = 0;
+    for (const Made& m : made) {
         // Keep the distance from the top edge of the page.
-        const float dy = e.pageHeight > 0 ? height - e.pageHeight : 0;
-        IPdfEngineAnnot* annot = make(e.annot, dy);
-        if (!annot)
+        const float dy = m.pageHeight > 0 ? height - m.pageHeight : 0;
+        if (!place(m.annot, dy)) {
+            if (m.popup)
+                PDSDK_ReleaseAnnot(m.popup);
             continue;
-        if (e.popup) {
-            if (IPdfEngineAnnot* popup = make(e.popup, dy))
-                annot->SetPopup(popup);
         }
+        if (place(m.popup, dy))
+            m.annot->SetPopup(m.popup);
         if (IPDFViewSite* site = GetViewSite(page))
-            site->NotifyAnnotAdded(page, annot);
-        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, page);
+            site->NotifyAnnotAdded(page, m.annot);
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(m.annot, page);
         doc->AddToSelection(&entry);
-        undo->AddItem(NewAnnotItem<CAnnotAddUndo>(doc, page, annot));
+        undo->AddItem(NewAnnotItem<CAnnotAddUndo>(doc, page, m.annot));
         ++pasted;
     }
     undo->EndGroup();
