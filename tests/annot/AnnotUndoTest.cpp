@@ -179,6 +179,22 @@ TEST_F(AnnotUndo, ItemsFindTheirPageAfterItMovedAndChangeNothingWhenTheAnnotatio
     EXPECT_NEAR(after.left, before.left, 0.01);
 }
 
+TEST_F(AnnotUndo, OneListPerPageOutlivesReleasedAndRebuiltPageObjects)
+{
+    OpenPages({kA4, kA4});
+    IPdfEngineAnnot* a = AddAnnot(0, kPdfAnnotSquare, {10, 10, 60, 60});
+    Select(0, a);
+    // The find pane releases the engine objects of pages it has searched.
+    Page(0)->ReleaseEngineObjects();
+    EXPECT_EQ(Page(0)->GetAnnotList()->GetAt(0), a);
+    EXPECT_EQ(a->GetType(), kPdfAnnotSquare);
+    EXPECT_EQ(Page(0)->IsSelected(a), 1);
+    // A page operation rebuilds the page objects: entries naming them go, the annotation stays.
+    ASSERT_EQ(doc->MovePages(2, {0}), 1);
+    EXPECT_EQ(doc->GetSelectionCount(), 0);
+    EXPECT_EQ(Page(1)->GetAnnotList()->GetAt(0), a);
+}
+
 TEST_F(AnnotUndo, ColourItemsChangeOnlyTheTypesTheyBelongTo)
 {
     OpenPages({kA4});
