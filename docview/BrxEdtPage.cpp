@@ -2,6 +2,7 @@
 
 #include "docview/IDocServices.h"
 #include "docview/PdfView.h"
+#include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
 
 #include <cmath>
@@ -183,5 +184,33 @@ void CBrxEdtPage::GetSelectedText(QString* out)
 }
 
 IPdfEngineAnnotList* CBrxEdtPage::GetAnnotList() { return m_view ? m_view->AnnotListFor(GetEnginePage()) : nullptr; }
+
+void CBrxEdtPage::DrawAnnots(CDC* dc, const CRect& clip)
+{
+    IPdfEngineAnnotList* list = GetAnnotList();
+    IPdfEnginePage* page = GetEnginePage();
+    const int count = list ? list->GetCount() : 0;
+    if (count == 0 || !page)
+        return;
+    auto matrix = NewIdentity();
+    GetDisplayMatrix(matrix.get());
+    EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
+    if (!matrix || !device || !device->Attach(dc, 0, 0, 2))
+        return;
+    // Line ends, icons and thick borders may reach a little beyond the rectangle.
+    constexpr int kSlack = 16;
+    const PdfRenderOptions options{0, 0xFFFFFF, 0, 1};
+    for (int i = 0; i < count; ++i) {
+        IPdfEngineAnnot* annot = list->GetAt(i);
+        PdfRectF r;
+        if (!annot || annot->GetType() == kPdfAnnotPopup || !annot->GetRect(&r))
+            continue;
+        CRect area = PageToDevice(r);
+        area.InflateRect(kSlack, kSlack);
+        CRect visible;
+        if (visible.IntersectRect(area, clip))
+            annot->DrawToDevice(page, device.get(), matrix.get(), 0, options);
+    }
+}
 
 int CBrxEdtPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }

@@ -12,6 +12,7 @@
 class IDocServices;
 class IPdfEngineMatrix;
 class CBrxEdt_PDFView;
+class CDC;
 
 class CBrxEdtPage {
 public:
@@ -59,6 +60,9 @@ public:
     // entries, undo items and drawing see the same annotation objects, also after the page objects
     // were rebuilt or released. Null without a view or engine page.
     virtual IPdfEngineAnnotList* GetAnnotList();
+    // Paints the page's annotations in list order (the last on top) over the page contents, those
+    // that reach into `clip` (view pixels).
+    void DrawAnnots(CDC* dc, const CRect& clip);
 
     const PdfRectF& GetHighlightRect() const { return m_highlight; }
     void SetHighlightRect(const PdfRectF& rect) { m_highlight = rect; }
