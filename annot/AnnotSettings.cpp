@@ -53,7 +53,7 @@ void AnnotSettingRecord::Load(CRegProfile& profile, int code)
     lineStartStyle = ReadInRange(profile, section, "LineStartStyle", 0, 0, kMaxLineStyle);
     lineEndStyle = ReadInRange(profile, section, "LineEndStyle", 0, 0, kMaxLineStyle);
     borderColor = COLORREF(ReadInRange(profile, section, "BoderColor", defColour, 0, 0xFFFFFF));
-    fillColor = COLORREF(ReadInRange(profile, section, "FillColor", defColour, 0, 0xFFFFFF));
+    fillColor = COLORREF(ReadInRange(profile, section, "FillColor", defColour, -1, 0xFFFFFF)); // -1: no fill
     // Opacity is kept in whole percent; tenths written by earlier versions are still read.
     const int defPercent = int(std::lround(GetDefaultAnnotOpacity(code) * 100));
     int percent = ReadInRange(profile, section, "OpacityPercent", -1, 0, 100);
@@ -75,7 +75,7 @@ void AnnotSettingRecord::Save(CRegProfile& profile, int code) const
     profile.SetInt(section, QStringLiteral("LineStartStyle"), lineStartStyle);
     profile.SetInt(section, QStringLiteral("LineEndStyle"), lineEndStyle);
     profile.SetInt(section, QStringLiteral("BoderColor"), int(borderColor & 0xFFFFFF));
-    profile.SetInt(section, QStringLiteral("FillColor"), int(fillColor & 0xFFFFFF));
+    profile.SetInt(section, QStringLiteral("FillColor"), fillColor == kNoAnnotFill ? -1 : int(fillColor & 0xFFFFFF));
     const float clamped = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
     const int percent = int(std::lround(clamped * 100));
     profile.SetInt(section, QStringLiteral("OpacityPercent"), percent);

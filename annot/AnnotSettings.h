@@ -11,6 +11,9 @@
 
 class CRegProfile;
 
+// A fill colour that means "no fill".
+constexpr COLORREF kNoAnnotFill = 0xFFFFFFFF;
+
 struct AnnotSettingRecord {
     int type = 0;
     int borderWidth = 1;
@@ -18,8 +21,8 @@ struct AnnotSettingRecord {
     int lineStartStyle = 0;
     int lineEndStyle = 0;
     COLORREF borderColor = 0x0000FF;
-    COLORREF fillColor = 0x0000FF;
-    float opacity = 1.0f; // 0 to 1
+    COLORREF fillColor = 0x0000FF; // kNoAnnotFill: none
+    float opacity = 1.0f;          // 0 to 1
     QString author;
     QString subject;
 

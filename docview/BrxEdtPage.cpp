@@ -1,5 +1,6 @@
 #include "docview/BrxEdtPage.h"
 
+#include "app/AppServices.h"
 #include "docview/IDocServices.h"
 #include "docview/PdfView.h"
 #include "engine/PdfDevices.h"
@@ -199,6 +200,7 @@ void CBrxEdtPage::DrawAnnots(CDC* dc, const CRect& clip)
         return;
     // Line ends, icons and thick borders may reach a little beyond the rectangle.
     constexpr int kSlack = 16;
+    IAppServices* services = GetAppServices();
     const PdfRenderOptions options{0, 0xFFFFFF, 0, 1};
     for (int i = 0; i < count; ++i) {
         IPdfEngineAnnot* annot = list->GetAt(i);
@@ -208,7 +210,12 @@ void CBrxEdtPage::DrawAnnots(CDC* dc, const CRect& clip)
         CRect area = PageToDevice(r);
         area.InflateRect(kSlack, kSlack);
         CRect visible;
-        if (visible.IntersectRect(area, clip))
+        if (!visible.IntersectRect(area, clip))
+            continue;
+        // Types with a handler are drawn by it, with their selection marks.
+        if (CAnnotHandler* handler = services ? services->FindAnnotHandlerByType(annot->GetType()) : nullptr)
+            handler->DrawSelection(annot, this, dc);
+        else
             annot->DrawToDevice(page, device.get(), matrix.get(), 0, options);
     }
 }

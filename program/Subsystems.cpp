@@ -1,4 +1,5 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
+#include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
@@ -11,4 +12,5 @@ void FillAppFactories(AppFactories& f)
     RegisterMainFrame(f);
     f.documentTemplate = CreateDocumentTemplate;
     FillInputFactories(f);
+    FillAnnotFactories(f);
 }

@@ -76,7 +76,7 @@ TEST_F(AnnotSettingsStore, StoredValuesOutOfRangeReadAsDefaults)
         const char* name;
         QVariant value;
     } cases[] = {
-        {"OpacityPercent", -5}, {"OpacityPercent", 900}, {"BoderColor", int(0x7F000000)}, {"FillColor", -1},
+        {"OpacityPercent", -5}, {"OpacityPercent", 900}, {"BoderColor", int(0x7F000000)}, {"FillColor", -2},
         {"BorderWith", -3},     {"BorderWith", 100000},  {"BoderColor", "red"},           {"OpacityPercent", "half"},
     };
     for (const auto& c : cases) {
