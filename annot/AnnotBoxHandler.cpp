@@ -1,10 +1,10 @@
 #include "annot/AnnotBoxHandler.h"
 
 #include "annot/AnnotUndo.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
-#include "docview/SelItem.h"
+#include "app/interfaces/SelItem.h"
 #include "engine/PdfAnnot.h"
 #include "platform/DC.h"
 

@@ -1,9 +1,9 @@
 #include "annot/AnnotEventSink.h"
 
 #include "app/AppServices.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
-#include "docview/SelItem.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "engine/PdfAnnot.h"
 
 void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)

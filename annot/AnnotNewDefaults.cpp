@@ -6,8 +6,8 @@
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
 #include "app/AppServices.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 

@@ -1,7 +1,7 @@
 #include "annot/AnnotPopup.h"
 
 #include "annot/AnnotNames.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "engine/PdfAnnot.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ PdfRectF PopupRect(IPdfEngineAnnot* parent, CBrxEdtPage* page)
     parentRect = Normalised(parentRect);
     CRect pageDevice;
     page->GetDeviceRect(&pageDevice, 1);
-    if (page->GetView() && !pageDevice.IsRectEmpty()) {
+    if (page->GetViewWnd() && !pageDevice.IsRectEmpty()) {
         const CRect parentDevice = page->PageToDevice(parentRect);
         CRect box;
         box.left = pageDevice.right - (kPopupWidth + kRightMargin);

@@ -2,7 +2,7 @@
 // The entry with which an annotation stands in a document's selection: owner "Annot", named after
 // the selection handler of its type.
 
-#include "docview/SelItem.h"
+#include "app/interfaces/SelItem.h"
 
 class IPdfEngineAnnot;
 

@@ -1,8 +1,8 @@
 #include "annot/AnnotUndo.h"
 
 #include "annot/AnnotSelItem.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfPage.h"

@@ -1,12 +1,10 @@
 // Saving a document: the new file replaces the old only when complete, then the document is bound to it.
 #include "docview/VorelPDFDoc.h"
 
-#include "docview/BrxEdtPage.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
 #include "docview/PdfView.h"
 #include "docview/SaveProgress.h"
-#include "docview/VorelPDFView.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -71,7 +69,10 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     // The file now carries the security change: later saves keep it, so the passwords can go.
     if (m_pendingSecurity.Action == CPendingSecurity::ActionRemove) {
         WipeSecret(m_password);
+        WipeSecret(m_ownerPassword);
     } else if (m_pendingSecurity.Action == CPendingSecurity::ActionProtect) {
+        WipeSecret(m_ownerPassword);
+        m_ownerPassword = m_pendingSecurity.PermPassword;
         if (m_pendingSecurity.OpenPwdChanged)
             m_password = m_pendingSecurity.OpenPassword;
         if (m_pendingSecurity.PermPwdChanged)
@@ -91,8 +92,8 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     if (newFile) {
         m_title = QFileInfo(absolute).completeBaseName();
         AddToRecentFiles(absolute);
-        for (CVorelPDFView* view : m_views)
-            view->Reload();
+        for (IDocumentView* view : m_views)
+            view->OnDocumentReloaded();
     }
     docapp::NotifyAfterSave(this);
     m_modified = 1; // always refresh the tab title, also when the flag was already clear
@@ -113,8 +114,9 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
         // annotation lists made from them go. Undo items find theirs again by page and id.
         ClearSelection();
         SetCachedObject(nullptr);
-        if (CBrxEdt_PDFView* view = GetPageView())
-            view->DropAnnotLists();
+        for (IDocumentView* view : m_views)
+            if (auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(view->GetPageViewWnd()))
+                pageView->DropAnnotLists();
         return true;
     }
     if (m_prompts)

@@ -4,17 +4,19 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
-constexpr UINT kProtectedText = 34135;
+constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 struct HostTool {
     UINT command;
@@ -25,45 +27,37 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {12782, "EditPara", 1, kNoCheck, 0},    {12783, "EditPara", 0, kNoCheck, 1},
-    {12784, "AddImage", 0, kNoCheck, -1},   {12787, "RectLink", 0, kNoCheck, -1},
-    {12792, "Note", 0, kAnnotate, -1},      {12793, "Highlight", 1, kAnnotate, -1},
-    {12794, "Underline", 1, kAnnotate, -1}, {12795, "StrikeOut", 1, kAnnotate, -1},
-    {12797, "Caret", 1, kAnnotate, -1},     {12798, "Squiggly", 1, kAnnotate, -1},
-    {12800, "Ink", 1, kAnnotate, -1},       {12801, "Eraser", 1, kAnnotate, -1},
-    {32979, "Line", 1, kAnnotate, -1},      {32981, "Rectangle", 1, kAnnotate, -1},
-    {32982, "Ellipse", 1, kAnnotate, -1},   {32983, "Polyline", 1, kAnnotate, -1},
-    {32984, "Polygon", 0, kAnnotate, -1},   {12816, "PlaceSign", 1, kModify, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
+    {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
+    {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},
+    {ID_ANNOT_PENCIL, "Ink", 1, kAnnotate, -1},          {ID_ANNOT_ERASER, "Eraser", 1, kAnnotate, -1},
+    {ID_ANNOT_LINE, "Line", 1, kAnnotate, -1},           {ID_ANNOT_RECTANGLE, "Rectangle", 1, kAnnotate, -1},
+    {ID_ANNOT_ELLIPSE, "Ellipse", 1, kAnnotate, -1},     {ID_ANNOT_POLYLINE, "Polyline", 1, kAnnotate, -1},
+    {ID_ANNOT_POLYGON, "Polygon", 0, kAnnotate, -1},     {ID_PLACE_SIGNATURE, "PlaceSign", 1, kModify, -1},
 };
 
 // Buttons whose dialogs and services belong to subsystems this program does not have yet.
 constexpr UINT kNotBuilt[] = {
-    12826,
-    12821,
-    12822,
-    12823,
-    12824, // cloud OCR and conversion
-    34031,
-    34032,
-    34033,
-    34034,
-    32812, // export as images
-    34176,
-    12828,
-    33948,
-    34172,
-    34171,
-    32816, // compress, combine, create, properties
-    12804,
-    33047,
-    12805,
-    12806,
-    12809,
-    12807,
-    33057,
-    12810, // page organiser
+    ID_TEXT_RECOGNIZE,
+    ID_CONVERT_TO_WORD,
+    ID_CONVERT_TO_PPT,
+    ID_CONVERT_TO_EXCEL,
+    ID_CLOUD_CONVERT, // cloud OCR and conversion
+    ID_EXPORT_TO_JPEG,
+    ID_EXPORT_TO_PNG,
+    ID_EXPORT_TO_BITMAP,
+    ID_EXPORT_TO_TIFF,
+    ID_EXPORT_TO_GIF, // export as images
+    ID_COMPRESS_BUTTON,
+    ID_COMPRESS,
+    ID_CREATE_PDF,
+    ID_CREATE_FROM_FILE,
+    ID_CREATE_BLANK_DOCUMENT,
+    ID_FILE_PROPERTIES, // compress, combine, create, properties
+    ID_PAGES_SPLIT, // split
     cmd::kTranslateMode,
-    cmd::kNavPanel,
 };
 
 bool IsCurrent(IAppServices* host, const char* name)
@@ -86,9 +80,10 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 0;
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    const int granted = permission == DocPermission::Annotate ? annotate
-                        : permission == DocPermission::Modify ? modify
-                                                              : assemble;
+    const int granted = permission == DocPermission::Annotate         ? annotate
+                        : permission == DocPermission::Modify         ? modify
+                        : permission == DocPermission::ModifyAnnotate ? modAnnot
+                                                                      : assemble;
     if (granted)
         return 1;
     doc->PromptPermissionPassword();
@@ -96,6 +91,13 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 1;
     MessageBox(owner, LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
     return 0;
+}
+
+void CVorelPDFView::AddCommand(UINT id, std::function<void()> run, UpdateHandler update)
+{
+    CCmdTarget::OnCommand(id, std::move(run));
+    if (update)
+        OnUpdateCommandUI(id, std::move(update));
 }
 
 void CVorelPDFView::InstallCommands()
@@ -119,7 +121,7 @@ void CVorelPDFView::InstallCommands()
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
             ui->Enable(h && h->FindToolByName(t.tool));
-            if (t.command != 12783 && t.command != 12797 && t.command != 12798)
+            if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });
     }
@@ -145,6 +147,23 @@ void CVorelPDFView::InstallCommands()
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
         ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
+    });
+    // The tool pane's categories reach this view: Organize shows the page organiser, every other
+    // category the pages (the main window keeps the mode for the windows activated later).
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+        if (m_setOrganizerMode)
+            m_setOrganizerMode(id == UINT(kCategoryOrganize) && CanShowOrganizer());
+        OnActivateView(true);
+    });
+    // Show or hide the navigation panel (F4); only while one is plugged in and the pages are shown.
+    CCmdTarget::OnCommand(cmd::kNavPanel, [this] {
+        if (m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible())
+            m_pShowView->ShowNavPanel(!m_pShowView->IsNavPanelExpanded());
+    });
+    OnUpdateCommandUI(cmd::kNavPanel, [this](CCmdUI* ui) {
+        const bool on = m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible();
+        ui->Enable(on);
+        ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
     for (UINT id : kNotBuilt)
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });

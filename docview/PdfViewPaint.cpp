@@ -87,7 +87,7 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
 
 void CBrxEdt_PDFView::OnPageLoaded(int index, int loaded)
 {
-    CBrxEdtPage* page = GetPage(index);
+    CBrxEdtViewPage* page = GetPage(index);
     if (!page)
         return;
     page->SetLoaded(loaded);
@@ -162,13 +162,13 @@ void CBrxEdt_PDFView::OnPaint()
     CDC dc(&painter);
     // The viewer renders page contents only; annotations are drawn over them here.
     for (int index : m_loadedPages) {
-        if (CBrxEdtPage* page = GetPage(index))
+        if (CBrxEdtViewPage* page = GetPage(index))
             page->DrawAnnots(&dc, clip);
     }
     DrawTextSelection(&painter);
     docapp::DrawCurrentTool(m_currentPage >= 0 ? GetPage(m_currentPage) : nullptr, &dc);
     for (int index : m_loadedPages) {
-        CBrxEdtPage* page = GetPage(index);
+        CBrxEdtViewPage* page = GetPage(index);
         if (page && !page->GetHighlightRect().IsEmpty())
             painter.fillRect(page->PageToDevice(page->GetHighlightRect()).ToQt(), QColor(0, 100, 150, 79));
     }

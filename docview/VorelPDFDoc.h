@@ -3,21 +3,19 @@
 // modified flag and undo history, offered to the rest of the program through IDocServices.
 
 #include "app/UndoManager.h"
+#include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/DocPrompts.h"
+#include "docview/DocumentView.h"
 #include "docview/EngineHandles.h"
 #include "docview/FrameDocumentLink.h"
-#include "docview/IDocServices.h"
 #include "docview/PendingSecurity.h"
-#include "docview/SelItem.h"
 #include "platform/CmdTarget.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
-
-class CVorelPDFView;
-class CBrxEdt_PDFView;
 
 class CVorelPDFDoc : public CCmdTarget, public IDocServices {
 public:
@@ -38,6 +36,9 @@ public:
 
     CPendingSecurity* GetPendingSecurity() { return &m_pendingSecurity; }
     QString GetPassword() const { return m_password; }
+    // The permission (owner) password the user gave for this document, at opening or when asked
+    // later; empty when unknown. Kept in memory only, wiped when the document goes.
+    QString GetOwnerPassword() const { return m_ownerPassword; }
 
     const QString& GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
@@ -48,11 +49,13 @@ public:
     IDocPrompts* Prompts() { return m_prompts.get(); }
     IFrameDocument* FrameLink() { return &m_frameLink; }
 
-    // Host views showing this document, first added first.
-    void AddView(CVorelPDFView* view);
-    void RemoveView(CVorelPDFView* view);
-    const std::vector<CVorelPDFView*>& Views() const { return m_views; }
-    CBrxEdt_PDFView* GetPageView() const;
+    // Windows showing this document, first added first.
+    void AddView(IDocumentView* view);
+    void RemoveView(IDocumentView* view);
+    // The first window that shows a page view, or null.
+    IDocumentView* GetPageViewHost() const;
+    // The window of that page view, or null.
+    CWnd* GetPageViewWnd() const;
 
     // IDocServices
     IPdfEngineDocument* GetEngineDocument() override { return m_engine.get(); }
@@ -113,6 +116,7 @@ private:
     EngineDocumentRef m_engine;
     int m_ownerAccess = 0;
     QString m_password;
+    QString m_ownerPassword;
     CPendingSecurity m_pendingSecurity;
     int m_auxValue = 0;
     std::unique_ptr<ISelItem> m_cached;
@@ -126,7 +130,7 @@ private:
 
     QString m_title;
     QString m_pathName;
-    std::vector<CVorelPDFView*> m_views;
+    std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
     CFrameDocumentLink m_frameLink{this};
 };

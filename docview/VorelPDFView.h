@@ -2,6 +2,7 @@
 // The view of every document window: shows the show view (navigation panel and page view) or, in organiser
 // mode, the page organiser full-window, and carries out the document's commands.
 
+#include "docview/DocumentView.h"
 #include "frame/FrameDocView.h"
 #include "platform/Wnd.h"
 
@@ -11,17 +12,20 @@ class CVorelPDFDoc;
 class CBrxEdt_ShowView;
 class CBrxEdt_PDFView;
 
-class CVorelPDFView : public CWnd, public IFrameDocView {
+class CVorelPDFView : public CWnd, public IFrameDocView, public IDocumentView {
     Q_OBJECT
 public:
     // Makes the full-window page organiser of a document (the page organising subsystem provides it).
     using OrganizerFactory = std::function<CWnd*(CVorelPDFView* host)>;
 
-    explicit CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent = nullptr);
+    explicit CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent = nullptr,
+                           const std::function<CWnd*(CBrxEdt_ShowView*, CBrxEdt_PDFView*)>& navPanelFactory = {});
 
     // ---- document commands, tool switches and permission checks (docview/HostViewCommands.cpp) ----
     // Fills the command table; run once by the constructor.
     void InstallCommands();
+    // A command a feature subsystem adds to this window; it routes like the window's own.
+    void AddCommand(UINT id, std::function<void()> run, UpdateHandler update);
     // ---- end of the commands block ----
 
     ~CVorelPDFView() override;
@@ -39,8 +43,14 @@ public:
     void ShowPageView();
     // The document reloaded its file: the show view reads it again.
     void Reload();
-    // The document's title or modified mark changed: the tab follows.
-    void OnDocumentTitleChanged();
+    // IDocumentView: the document's title or modified mark changed (the tab follows); it was saved under a
+    // new name (the show view reads it again); its pages, through the page view.
+    void OnDocumentTitleChanged() override;
+    void OnDocumentReloaded() override { Reload(); }
+    int GetViewPageCount() override;
+    CBrxEdtPage* GetViewPage(int index) override;
+    CBrxEdtPage* FindViewPage(PdfPageHandle handle) override;
+    int GetViewCurrentPage() override;
     // Where the title change goes (the frame's tab of this window).
     void SetTitleChangedHandler(std::function<void()> handler) { m_titleChanged = std::move(handler); }
     // Where the organiser-mode flag lives (the main frame's); without it page-view mode is kept.

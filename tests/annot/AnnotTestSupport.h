@@ -4,7 +4,7 @@
 
 #include "annot/AnnotSelItem.h"
 #include "app/AppServicesImpl.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/DocPrompts.h"
 #include "docview/PdfView.h"
 #include "docview/SaveProgress.h"

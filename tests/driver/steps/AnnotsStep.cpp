@@ -1,6 +1,6 @@
 // annots <page> [expected]: the annotations of a page of the active document in /Annots order, as
 // "type:id [left bottom right top]" in page points joined by " | "; compares when expected is given.
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "engine/PdfAnnot.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 

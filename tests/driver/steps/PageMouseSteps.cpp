@@ -5,8 +5,8 @@
 //   expect-modified <0|1>                                 the active document's modified flag
 //   expect-tool <name>                                    the current tool
 #include "app/AppServices.h"
-#include "docview/BrxEdtPage.h"
-#include "docview/SelItem.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/SelItem.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
