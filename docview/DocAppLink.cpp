@@ -125,11 +125,12 @@ void RemoveDocObserver(IPDFDocObserver* observer)
         hub->RemoveDocObserver(observer);
 }
 
-void DrawCurrentTool(CBrxEdtPage* page, CDC* dc)
+// IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
+void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
 {
-    IAppServices* services = GetAppServices();
-    if (IPDFTool* tool = services ? services->GetCurrentTool() : nullptr)
-        tool->Draw(page, dc);
+    IAppServices* host = GetAppServices();
+    if (IPDFTool* tool = host ? host->GetCurrentTool() : nullptr)
+        tool->Draw(currentPage, dc);
 }
 
 namespace {

@@ -27,8 +27,8 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
-    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kModify, 0},    {ID_ADD_TEXT, "EditPara", 0, kModify, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kModify, -1},          {ID_INSERT_LINK, "RectLink", 0, kAnnotate, -1},
     {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
     {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
     {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},
@@ -54,7 +54,6 @@ constexpr UINT kNotBuilt[] = {
     ID_COMPRESS,
     ID_CREATE_PDF,
     ID_CREATE_FROM_FILE,
-    ID_CREATE_BLANK_DOCUMENT,
     ID_FILE_PROPERTIES, // compress, combine, create, properties
     ID_PAGES_SPLIT, // split
     cmd::kTranslateMode,
@@ -120,7 +119,8 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            ui->Enable(h && h->FindToolByName(t.tool));
+            // Add Text places a new paragraph: it waits for the paragraph engine.
+            ui->Enable(h && h->FindToolByName(t.tool) && t.command != ID_ADD_TEXT);
             if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });

@@ -403,6 +403,13 @@ void MuDocument::DetachMissingPages()
     }
 }
 
+void MuDocument::BumpGeneration()
+{
+    ++m_generation;
+    for (auto& page : m_pages)
+        page->DropParsed();
+}
+
 IPdfEnginePage* MuDocument::GetPage(int index)
 {
     DocLock lock(m_mutex);

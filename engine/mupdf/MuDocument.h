@@ -59,7 +59,9 @@ public:
     // Grows whenever the page tree changes or the document is re-bound; cached page state made
     // under an older value must be rebuilt.
     unsigned Generation() const { return m_generation; }
-    void BumpGeneration() { ++m_generation; }
+    // Also drops every parsed page at once: the library finds open pages by their number, so a page
+    // still held open after a move would be handed out for the number it had before.
+    void BumpGeneration();
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
     // Forgets pages that are no longer in the page tree (after deletions).

@@ -43,9 +43,12 @@ inline bool MakePagesPdf(const QString& path, const QList<QSizeF>& sizes)
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write(QStringLiteral("%%MediaBox 0 0 %1 %2\n0.9 g 10 10 20 20 re f\n")
+        // Page i reads "P<i+1>".
+        f.write(QStringLiteral("%%MediaBox 0 0 %1 %2\n%%Font F1 Helvetica\n0.9 g 10 10 20 20 re f\n0 g BT /F1 12 Tf "
+                               "30 30 Td (P%3) Tj ET\n")
                     .arg(sizes[i].width())
                     .arg(sizes[i].height())
+                    .arg(i + 1)
                     .toLatin1());
         f.close();
         args << file;

@@ -8,6 +8,8 @@
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
 #include "app/RegProfile.h"
+#include "docview/EngineHandles.h"
+#include "engine/PdfTextPage.h"
 
 #include <QRegularExpression>
 
@@ -192,6 +194,14 @@ TEST_F(AnnotUndo, OneListPerPageOutlivesReleasedAndRebuiltPageObjects)
     // A page operation rebuilds the page objects: entries naming them go, the annotation stays.
     ASSERT_EQ(doc->MovePages(2, {0}), 1);
     EXPECT_EQ(doc->GetSelectionCount(), 0);
+    // Lists keep their pages open; the engine still reads each page at its new place.
+    for (int i : {0, 1}) {
+        EngineRef<IPdfEnginePage> p(doc->GetEngineDocument()->GetPage(i));
+        EngineRef<IPdfEngineTextPage> text(p ? p->GetTextPage() : nullptr);
+        ASSERT_TRUE(text && text->Prepare());
+        EXPECT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(),
+                  i == 0 ? QStringLiteral("P2") : QStringLiteral("P1"));
+    }
     EXPECT_EQ(Page(1)->GetAnnotList()->GetAt(0), a);
 }
 
