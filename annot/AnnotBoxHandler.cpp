@@ -3,8 +3,8 @@
 #include "annot/AnnotUndo.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
-#include "docview/PDFViewSite.h"
 #include "app/interfaces/SelItem.h"
+#include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/DC.h"
 
