@@ -231,6 +231,8 @@ void CVorelPDFApp::CreateMainWindow()
     }
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     m_pMainWnd = frame;
+    if (m_factories.setToolButtonPopup)
+        SetToolButtonPopupHandler(m_factories.setToolButtonPopup);
     LoadAccelerators(frame);
     // The program ends when its main window is gone.
     connect(frame, &QObject::destroyed, this, [this] {
@@ -341,7 +343,10 @@ void CVorelPDFApp::SetAlwaysShowFloatBar(int on)
     m_alwaysShowFloatBar = on;
 }
 
-QString CVorelPDFApp::GetPrinterDeviceName() const { return QPrinterInfo::defaultPrinterName(); }
+QString CVorelPDFApp::GetPrinterDeviceName() const
+{
+    return m_printer ? m_printer->name : QPrinterInfo::defaultPrinterName();
+}
 
 QString CVorelPDFApp::GetVersionText(bool withBuild) const
 {

@@ -27,8 +27,8 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
-    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kModify, 0},    {ID_ADD_TEXT, "EditPara", 0, kModify, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kModify, -1},          {ID_INSERT_LINK, "RectLink", 0, kAnnotate, -1},
     {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
     {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
     {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},
@@ -40,13 +40,13 @@ constexpr HostTool kHostTools[] = {
 
 // Buttons whose dialogs and services belong to subsystems this program does not have yet.
 constexpr UINT kNotBuilt[] = {
-    ID_TEXT_RECOGNIZE,        ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT,   ID_CONVERT_TO_EXCEL,
+    ID_TEXT_RECOGNIZE,   ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT,   ID_CONVERT_TO_EXCEL,
     ID_CLOUD_CONVERT, // cloud OCR and conversion
-    ID_EXPORT_TO_JPEG,        ID_EXPORT_TO_PNG,   ID_EXPORT_TO_BITMAP, ID_EXPORT_TO_TIFF,
+    ID_EXPORT_TO_JPEG,   ID_EXPORT_TO_PNG,   ID_EXPORT_TO_BITMAP, ID_EXPORT_TO_TIFF,
     ID_EXPORT_TO_GIF, // export as images
-    ID_COMPRESS_BUTTON,       ID_COMPRESS,        ID_CREATE_PDF,       ID_CREATE_FROM_FILE,
-    ID_CREATE_BLANK_DOCUMENT, // compress, combine, create
-    ID_PAGES_SPLIT,           // split
+    ID_COMPRESS_BUTTON,  ID_COMPRESS,        ID_CREATE_PDF,
+    ID_CREATE_FROM_FILE, // compress, combine, create
+    ID_PAGES_SPLIT,      // split
     cmd::kTranslateMode,
 };
 
@@ -110,7 +110,8 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            ui->Enable(h && h->FindToolByName(t.tool));
+            // Add Text places a new paragraph: it waits for the paragraph engine.
+            ui->Enable(h && h->FindToolByName(t.tool) && t.command != ID_ADD_TEXT);
             if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });

@@ -22,6 +22,8 @@ public:
     virtual bool HasEngineDocument() const = 0;
     // The save prompt for a modified document over parent: 1 save, 2 cancel, else do not save.
     virtual int PromptSave(CWnd* parent) = 0;
+    // The name of the step Undo (or Redo) would take back or do again; empty when there is none.
+    virtual QString GetUndoStepName(bool redo) const { return {}; }
 };
 
 class IFrameDocView {
@@ -41,6 +43,7 @@ public:
     virtual void SaveAllNotePopupTexts() {}
     // Resets transient page-view state (pending drags, selections) before the frame closes.
     virtual void ResetTransientState() {}
-    // Pictures dropped onto the window.
+    // Pictures dropped onto the window; only asked when CanInsertImages says so.
+    virtual bool CanInsertImages() const { return false; }
     virtual void InsertImages(const QStringList& paths) {}
 };

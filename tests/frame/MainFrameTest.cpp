@@ -110,6 +110,13 @@ TEST_F(MainFrame, CloseAsksFromTheLastTabAndStopsOnCancelOrFailedSave)
 TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
 {
     Build();
+    QStringList started;
+    CMainFrameLinks links = frame->GetLinks();
+    links.startDetached = [&](const QString& program, const QStringList& args) {
+        started << program + " " + args.join(' ');
+        return true;
+    };
+    frame->SetLinks(links);
     FakeView* a = Open("keep");
     a->doc.modified = true;
     a->doc.promptAnswer = IDCANCEL;
@@ -117,6 +124,13 @@ TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
     // The close was refused: no second copy may start next to this one.
     EXPECT_FALSE(frame->IsClosed());
     EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(started.isEmpty());
+
+    a->doc.promptAnswer = IDNO; // closes without saving
+    frame->SendMessage(WM_RESTART_APP, 1, 0);
+    EXPECT_TRUE(frame->IsClosed());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].endsWith(" /restart")) << started[0].toStdString();
 }
 
 TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
@@ -139,6 +153,26 @@ TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
     EXPECT_FALSE(frame->GetToolPane()->FindPageButton(12821)->IsEnabled());
     EXPECT_TRUE(frame->GetToolPane()->FindTab(kCategoryConvert)->IsEnabled());
     EXPECT_TRUE(frame->GetToolPane()->FindButton(int(kIdFileMenu))->IsEnabled()) << "its menu has Open";
+}
+
+// Title-bar controls whose services are missing look disabled: Sign in without the account
+// service, the "+" beside the tabs while none of its new-document commands can run.
+TEST_F(MainFrame, SignInAndNewTabButtonLookDisabledWithoutTheirServices)
+{
+    Build();
+    Open("a");
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    ASSERT_NE(frame->GetTabBar()->GetAddButton(), nullptr);
+    EXPECT_FALSE(frame->GetTabBar()->GetAddButton()->IsEnabled());
+
+    CMainFrameLinks links = frame->GetLinks();
+    links.createBlankDocument = [](CWnd*) {};
+    links.showAccountPopup = [](CWnd*, const CRect&) {};
+    frame->SetLinks(links);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    EXPECT_TRUE(frame->GetTabBar()->GetAddButton()->IsEnabled());
 }
 
 TEST_F(MainFrame, CommandsReachTheActiveViewFirst)
@@ -271,10 +305,13 @@ TEST_F(MainFrame, DroppedPicturesGoIntoTheActiveDocumentOnly)
 {
     Build();
     auto drop = [&](const QStringList& paths) { frame->OnDroppedFiles(paths); };
+    EXPECT_FALSE(frame->AcceptsDrop({"/tmp/a.png"})) << "no document: a picture drop is refused";
     drop({"/tmp/a.png"});
     EXPECT_TRUE(journal.events.empty()) << "no document: nothing is inserted";
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.pdf"}));
     Open("doc");
     journal.events.clear();
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.png"}));
     drop({"/tmp/x.pdf", "/tmp/b.PNG", "/tmp/c.tiff", "/tmp/.png"});
     EXPECT_EQ(journal.events, (std::vector<std::string>{"insert /tmp/b.PNG", "insert /tmp/c.tiff"}));
 }
