@@ -476,6 +476,19 @@ QString MuDocument::GetInfo(const char* key) const
     return text ? QString::fromUtf8(text) : QString();
 }
 
+QString MuDocument::GetPdfVersion() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return {};
+    fz_context* ctx = mu::Ctx();
+    int version = 0;
+    mu::TryCall(ctx, [&] { version = pdf_version(ctx, m_doc); });
+    if (version <= 0)
+        return {};
+    return QStringLiteral("%1.%2").arg(version / 10).arg(version % 10);
+}
+
 int MuDocument::SetInfo(const char* key, const QString& value)
 {
     DocLock lock(m_mutex);

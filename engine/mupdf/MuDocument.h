@@ -48,6 +48,7 @@ public:
     IPdfEnginePageOrganizer* GetPageOrganizer() override;
     int SetModDate(const char* pdfDate) override;
     QString GetInfo(const char* key) const override;
+    QString GetPdfVersion() const override;
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
 
