@@ -15,10 +15,11 @@ namespace {
 
 class CDialogPrompts : public IDocPrompts {
 public:
-    bool AskOpenPassword(const QString& displayName, QString* password) override
+    bool AskOpenPassword(const QString& displayName, bool retry, QString* password) override
     {
         CUnlockPwdDlg dlg(nullptr);
-        dlg.SetStrings(displayName, QString(), QString());
+        const QString wrong = retry ? LoadLangString(IDS_WRONG_OPEN_PASSWORD).arg(displayName) : QString();
+        dlg.SetStrings(displayName, wrong, QString());
         if (dlg.DoModal() != IDOK)
             return false;
         *password = dlg.m_strPassword;
@@ -36,9 +37,10 @@ public:
         return true;
     }
 
-    void ShowOpenError(const QString&) override
+    void ShowOpenError(const QString& path) override
     {
         CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+        dlg.SetFilePath(path);
         dlg.DoModal();
     }
 

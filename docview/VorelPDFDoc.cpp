@@ -79,7 +79,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
 
     for (int tries = 0; status == kPdfLoadPassword && tries < kMaxOpenPasswordTries; ++tries) {
         QString entered;
-        if (!m_prompts || !m_prompts->AskOpenPassword(displayName, &entered)) {
+        if (!m_prompts || !m_prompts->AskOpenPassword(displayName, tries > 0, &entered)) {
             WipeSecret(entered);
             m_engine.reset();
             return FALSE; // cancelled: no message

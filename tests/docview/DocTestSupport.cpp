@@ -15,15 +15,9 @@ namespace {
 void WritePdf(const QString& path, int pages, int fixedWidth, int height);
 }
 
-void MakePdf(const QString& path, int pages)
-{
-    WritePdf(path, pages, 0, 300);
-}
+void MakePdf(const QString& path, int pages) { WritePdf(path, pages, 0, 300); }
 
-void MakeSizedPdf(const QString& path, int pages, int width, int height)
-{
-    WritePdf(path, pages, width, height);
-}
+void MakeSizedPdf(const QString& path, int pages, int width, int height) { WritePdf(path, pages, width, height); }
 
 namespace {
 void WritePdf(const QString& path, int pages, int fixedWidth, int height)
@@ -42,8 +36,7 @@ void WritePdf(const QString& path, int pages, int fixedWidth, int height)
     add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
     for (int i = 0; i < pages; ++i) {
         const QByteArray width = QByteArray::number(fixedWidth > 0 ? fixedWidth : 200 + 10 * i);
-        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + QByteArray::number(height) +
-            "] /Contents " +
+        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + QByteArray::number(height) + "] /Contents " +
             QByteArray::number(4 + 2 * i) + " 0 R >>");
         const QByteArray content = "0.2 0.4 0.8 rg 20 20 " + QByteArray::number(100 + 10 * i) + " 200 re f";
         add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
@@ -133,9 +126,10 @@ bool ScriptedProgress::PumpAndCheckCancelled()
     return m_cancelAt > 0 && *m_reports >= m_cancelAt;
 }
 
-bool ScriptedPrompts::AskOpenPassword(const QString&, QString* password)
+bool ScriptedPrompts::AskOpenPassword(const QString&, bool retry, QString* password)
 {
     ++m_record->openAsked;
+    m_record->openRetries += retry ? 1 : 0;
     if (openPasswords.empty())
         return false;
     *password = openPasswords.front();

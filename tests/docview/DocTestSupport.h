@@ -59,6 +59,7 @@ class ScriptedPrompts : public IDocPrompts {
 public:
     struct Record {
         int openAsked = 0;
+        int openRetries = 0; // asks that said the password before was wrong
         int permAsked = 0;
         int openErrors = 0;
         int unreadable = 0;
@@ -75,7 +76,7 @@ public:
     int cancelProgressAt = 0;          // 0: never; n: at the n-th progress report
     std::function<void()> atFirstProgress;
 
-    bool AskOpenPassword(const QString&, QString* password) override;
+    bool AskOpenPassword(const QString&, bool retry, QString* password) override;
     bool AskPermissionPassword(QString* password) override;
     void ShowOpenError(const QString&) override { ++m_record->openErrors; }
     void ShowFileUnreadable(const QString&) override { ++m_record->unreadable; }
