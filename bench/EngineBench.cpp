@@ -4,6 +4,7 @@
 //
 //   bench_EngineBench [source.pdf] [render-page-count]
 
+#include "BenchSupport.h"
 #include "engine/PdfEngine.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,42 +19,9 @@
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double TimeIt(int runs, const std::function<bool()>& work)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work()) {
-            std::fprintf(stderr, "a run failed\n");
-            return -1;
-        }
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    return Median(seconds);
-}
-
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-void Row(const char* what, double ours, double reference)
-{
-    std::printf("%-40s %9.3f s %9.3f s %8.2f\n", what, ours, reference, reference > 0 ? ours / reference : 0.0);
-}
+using bench::Row;
+using bench::RunTool;
+using bench::TimeIt;
 
 // Renders pages [0, count) of the file at dpi, the way the viewer does (page by page, onto white).
 bool RenderPages(const QString& path, int count, int dpi)

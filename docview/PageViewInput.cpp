@@ -695,7 +695,8 @@ void CPageViewInput::SetDragFeedback(const CRect& oldRect, const CRect& newRect,
 
 void CPageViewInput::ShowNavPanel(int expand)
 {
-    // The navigation panel belongs to the panels subsystem; the show view has no switch for it yet.
+    if (auto* show = qobject_cast<CBrxEdt_ShowView*>(m_view->parentWidget()))
+        show->ShowNavPanel(expand ? TRUE : FALSE);
 }
 
 void CPageViewInput::SetFocus() { m_view->SetFocus(); }

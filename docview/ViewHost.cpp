@@ -1,7 +1,11 @@
 #include "docview/ViewHost.h"
 
+#include "app/VorelPDFApp.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
 #include "platform/WinApp.h"
 
@@ -13,7 +17,11 @@ IPdfEngineDocument* CBrxEdtViewHost::GetEngineDocument()
     return doc ? doc->GetEngineDocument() : nullptr;
 }
 
-void CBrxEdtViewHost::GetPrinterName(QString* name) { *name = QPrinterInfo::defaultPrinterName(); }
+void CBrxEdtViewHost::GetPrinterName(QString* name)
+{
+    const CVorelPDFApp* app = GetVorelApp();
+    *name = app ? app->GetPrinterDeviceName() : QPrinterInfo::defaultPrinterName();
+}
 
 CWnd* CBrxEdtViewHost::GetViewWindow() { return m_view; }
 
@@ -31,6 +39,20 @@ void CBrxEdtViewHost::GetPageRect(PdfRectF* rect, int page)
     PdfRectF box = engine->GetPageBox(kPdfCropBox);
     matrix->TransformRect(&box);
     *rect = box;
+}
+
+void CBrxEdtViewHost::GetVisiblePageRect(PdfRectF* rect, int page)
+{
+    *rect = PdfRectF{};
+    IPdfEngineViewer* viewer = m_view->GetViewer();
+    CBrxEdtPage* object = m_view->GetPage(page);
+    if (!viewer || !object)
+        return;
+    CRect shown, visible;
+    viewer->GetPageDisplayRect(page, &shown);
+    if (!visible.IntersectRect(shown, m_view->ViewClientRect()))
+        return;
+    *rect = object->DeviceToPage(visible);
 }
 
 void CBrxEdtViewHost::GetPathName(QString* path)

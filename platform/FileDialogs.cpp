@@ -1,0 +1,36 @@
+#include "platform/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+QString Ask(QWidget* parent, const QString& caption, const QString& name, const QString& filter, bool save)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    QPointer<QWidget> owner(parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The keyboard goes back to the window the dialog was asked for.
+    if (owner) {
+        owner->window()->activateWindow();
+        owner->setFocus(Qt::OtherFocusReason);
+    }
+    return accepted ? dialog.selectedFiles().first() : QString();
+}
+
+} // namespace
+
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return Ask(parent, caption, QString(), filter, false);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter)
+{
+    return Ask(parent, caption, proposedName, filter, true);
+}
