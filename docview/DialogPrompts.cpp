@@ -15,11 +15,20 @@ namespace {
 
 class CDialogPrompts : public IDocPrompts {
 public:
-    bool AskOpenPassword(const QString& displayName, bool retry, QString* password) override
+    bool AskOpenPassword(const QString& displayName, QString* password) override
+    {
+        return AskPassword(displayName, QString(), password);
+    }
+
+    bool AskOpenPasswordAgain(const QString& displayName, QString* password) override
+    {
+        return AskPassword(displayName, LoadLangString(IDS_WRONG_OPEN_PASSWORD).arg(displayName), password);
+    }
+
+    static bool AskPassword(const QString& displayName, const QString& message, QString* password)
     {
         CUnlockPwdDlg dlg(nullptr);
-        const QString wrong = retry ? LoadLangString(IDS_WRONG_OPEN_PASSWORD).arg(displayName) : QString();
-        dlg.SetStrings(displayName, wrong, QString());
+        dlg.SetStrings(displayName, message, QString());
         if (dlg.DoModal() != IDOK)
             return false;
         *password = dlg.m_strPassword;

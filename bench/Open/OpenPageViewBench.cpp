@@ -36,7 +36,7 @@ public:
 
 class SilentPrompts : public IDocPrompts {
 public:
-    bool AskOpenPassword(const QString&, bool, QString*) override { return false; }
+    bool AskOpenPassword(const QString&, QString*) override { return false; }
     bool AskPermissionPassword(QString*) override { return false; }
     void ShowOpenError(const QString& p) override { std::fprintf(stderr, "open error: %s\n", qPrintable(p)); }
     void ShowFileUnreadable(const QString& p) override { std::fprintf(stderr, "unreadable: %s\n", qPrintable(p)); }

@@ -82,10 +82,9 @@ bool ScriptedProgress::PumpAndCheckCancelled()
     return m_cancelAt > 0 && *m_reports >= m_cancelAt;
 }
 
-bool ScriptedPrompts::AskOpenPassword(const QString&, bool retry, QString* password)
+bool ScriptedPrompts::AskOpenPassword(const QString&, QString* password)
 {
     ++m_record->openAsked;
-    m_record->openRetries += retry ? 1 : 0;
     if (openPasswords.empty())
         return false;
     *password = openPasswords.front();

@@ -75,7 +75,12 @@ public:
     int cancelProgressAt = 0;          // 0: never; n: at the n-th progress report
     std::function<void()> atFirstProgress;
 
-    bool AskOpenPassword(const QString&, bool retry, QString* password) override;
+    bool AskOpenPassword(const QString&, QString* password) override;
+    bool AskOpenPasswordAgain(const QString& name, QString* password) override
+    {
+        ++m_record->openRetries;
+        return AskOpenPassword(name, password);
+    }
     bool AskPermissionPassword(QString* password) override;
     void ShowOpenError(const QString&) override { ++m_record->openErrors; }
     void ShowFileUnreadable(const QString&) override { ++m_record->unreadable; }

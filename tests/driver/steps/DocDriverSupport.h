@@ -60,7 +60,7 @@ public:
     std::deque<QString> passwords;
     QString saveTarget;
 
-    bool AskOpenPassword(const QString&, bool, QString* password) override
+    bool AskOpenPassword(const QString&, QString* password) override
     {
         ++log->passwordsAsked;
         if (passwords.empty())
