@@ -23,7 +23,7 @@ function(vorel_subsystem name)
   target_link_libraries(vorel_${name} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
   if(name STREQUAL "engine")
-    target_link_libraries(vorel_${name} PRIVATE mupdf::mupdf PkgConfig::PUGIXML PkgConfig::QPDF)
+    target_link_libraries(vorel_${name} PRIVATE mupdf::mupdf PkgConfig::PUGIXML PkgConfig::QPDF PkgConfig::FONTCONFIG)
   endif()
   target_link_libraries(vorel_${name} PRIVATE PkgConfig::JSONCPP CURL::libcurl PkgConfig::PUGIXML)
   set(VOREL_LIBRARIES ${VOREL_LIBRARIES} vorel_${name} CACHE INTERNAL "")
@@ -44,7 +44,7 @@ function(vorel_link_upto target top)
     target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
   endif()
   target_link_libraries(${target} PRIVATE
-    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML CURL::libcurl
+    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML PkgConfig::FONTCONFIG CURL::libcurl
     Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
   if(TARGET vorel_resources)
     target_link_libraries(${target} PRIVATE vorel_resources)
@@ -58,7 +58,7 @@ endfunction()
 function(vorel_link_all target)
   string(JOIN "," libs ${VOREL_LIBRARIES})
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>"
-    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML CURL::libcurl
+    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML PkgConfig::FONTCONFIG CURL::libcurl
     Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
   if(TARGET vorel_resources)
     target_link_libraries(${target} PRIVATE vorel_resources)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class MuPage;
+class MuPageDesigner;
 
 // A password security choice for the writer (passwords wiped on Clear).
 struct MuSavedSecurity {
@@ -45,6 +46,7 @@ public:
     IPdfEnginePage* GetPage(int index) override;
     IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override;
     IPdfEnginePageOrganizer* GetPageOrganizer() override;
+    IPdfEnginePageDesigner* GetPageDesigner() override;
     int SetModDate(const char* pdfDate) override;
     QString GetInfo(const char* key) const override;
     int SetInfo(const char* key, const QString& value) override;
@@ -95,6 +97,7 @@ private:
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+    std::unique_ptr<MuPageDesigner> m_designer;
 };
 
 // Locks a document for the scope.
