@@ -6,10 +6,10 @@ namespace pagedesign {
 
 const QStringList& DateFormats()
 {
-    static const QStringList formats = {"m/d",        "m/d/yy",     "m/d/yyyy",  "mm/dd/yy",   "mm/dd/yyyy", "d/m/yy",
-                                        "d/m/yyyy",   "dd/mm/yy",   "dd/mm/yyyy", "mm/yy",     "mm/yyyy",    "m.d.yy",
-                                        "m.d.yyyy",   "mm.dd.yy",   "mm.dd.yyyy", "mm.yy",     "d.m.yyyy",   "dd.mm.yy",
-                                        "dd.mm.yyyy", "yy-mm-dd",   "yyyy-mm-dd"};
+    static const QStringList formats = {"m/d",        "m/d/yy",   "m/d/yyyy",   "mm/dd/yy", "mm/dd/yyyy", "d/m/yy",
+                                        "d/m/yyyy",   "dd/mm/yy", "dd/mm/yyyy", "mm/yy",    "mm/yyyy",    "m.d.yy",
+                                        "m.d.yyyy",   "mm.dd.yy", "mm.dd.yyyy", "mm.yy",    "d.m.yyyy",   "dd.mm.yy",
+                                        "dd.mm.yyyy", "yy-mm-dd", "yyyy-mm-dd"};
     return formats;
 }
 

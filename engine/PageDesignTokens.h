@@ -13,9 +13,9 @@ const QStringList& DateFormats();
 const QStringList& PageNumberFormats();
 
 struct TokenContext {
-    int pageIndex = 0;  // 0-based index of the stamped page
-    int pageCount = 1;  // pages of the document
-    int startPage = 0;  // added to the page number
+    int pageIndex = 0; // 0-based index of the stamped page
+    int pageCount = 1; // pages of the document
+    int startPage = 0; // added to the page number
     int year = 2000, month = 1, day = 1;
 };
 

@@ -127,7 +127,8 @@ pdf_obj* DesignFonts::SimpleFont(fz_context* ctx, pdf_document* doc)
     auto it = m_made.find(key);
     if (it != m_made.end()) {
         const int num = pdf_to_num(ctx, it->second.ref);
-        pdf_obj* base = num > 0 && num < pdf_xref_len(ctx, doc) ? pdf_dict_get(ctx, it->second.ref, PDF_NAME(BaseFont)) : nullptr;
+        pdf_obj* base =
+            num > 0 && num < pdf_xref_len(ctx, doc) ? pdf_dict_get(ctx, it->second.ref, PDF_NAME(BaseFont)) : nullptr;
         if (it->second.doc == doc && base && m_standard == pdf_to_name(ctx, base))
             return it->second.ref;
         pdf_drop_obj(ctx, it->second.ref);

@@ -53,7 +53,7 @@ private:
         pdf_document* doc;
         pdf_obj* ref;
     };
-    std::map<std::string, Made> m_made; // "std" or a font pointer -> font object
+    std::map<std::string, Made> m_made;       // "std" or a font pointer -> font object
     std::map<std::string, fz_font*> m_loaded; // face -> font
 };
 

@@ -13,7 +13,10 @@ constexpr const char* kPrefix = "VorelPD";
 
 std::string KindPrefix(int kind) { return std::string(kPrefix) + std::to_string(kind) + "_"; }
 
-bool StartsWith(const char* s, const std::string& prefix) { return s && std::strncmp(s, prefix.c_str(), prefix.size()) == 0; }
+bool StartsWith(const char* s, const std::string& prefix)
+{
+    return s && std::strncmp(s, prefix.c_str(), prefix.size()) == 0;
+}
 
 const char* ArtifactFor(int kind)
 {
@@ -54,13 +57,15 @@ void PreparePage(fz_context* ctx, pdf_document* doc, pdf_obj* page, SharedStream
         return;
     pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
     pdf_obj* used = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
-    pdf_obj* res = pdf_is_dict(ctx, used) ? pdf_copy_dict(ctx, pdf_resolve_indirect(ctx, used)) : pdf_new_dict(ctx, doc, 4);
+    pdf_obj* res =
+        pdf_is_dict(ctx, used) ? pdf_copy_dict(ctx, pdf_resolve_indirect(ctx, used)) : pdf_new_dict(ctx, doc, 4);
     pdf_obj* record = pdf_dict_puts_dict(ctx, res, kRecordKey, 2);
     pdf_dict_put(ctx, record, PDF_NAME(Contents), contents ? contents : PDF_NAME(None));
     pdf_dict_put(ctx, record, PDF_NAME(Resources), own ? own : PDF_NAME(None));
     pdf_obj* xo = pdf_dict_get(ctx, res, PDF_NAME(XObject));
     pdf_dict_put_drop(ctx, res, PDF_NAME(XObject),
-                      pdf_is_dict(ctx, xo) ? pdf_copy_dict(ctx, pdf_resolve_indirect(ctx, xo)) : pdf_new_dict(ctx, doc, 2));
+                      pdf_is_dict(ctx, xo) ? pdf_copy_dict(ctx, pdf_resolve_indirect(ctx, xo))
+                                           : pdf_new_dict(ctx, doc, 2));
     pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
 
     pdf_obj* array = pdf_new_array(ctx, doc, 4);
@@ -164,7 +169,10 @@ pdf_obj* SharedStreams::Make(fz_context* ctx, pdf_document* doc, const std::stri
     return ref;
 }
 
-pdf_obj* SharedStreams::WrapBegin(fz_context* ctx, pdf_document* doc) { return Make(ctx, doc, "wrap-begin", -1, "q\n"); }
+pdf_obj* SharedStreams::WrapBegin(fz_context* ctx, pdf_document* doc)
+{
+    return Make(ctx, doc, "wrap-begin", -1, "q\n");
+}
 
 pdf_obj* SharedStreams::WrapEnd(fz_context* ctx, pdf_document* doc) { return Make(ctx, doc, "wrap-end", -2, "\nQ\n"); }
 

@@ -131,10 +131,7 @@ QStringList SplitLines(const QString& text)
 
 } // namespace
 
-MuPageDesigner::MuPageDesigner(MuDocument& doc) : m_doc(doc)
-{
-    m_kinds[kDesignHeaderFooter].color = 0;
-}
+MuPageDesigner::MuPageDesigner(MuDocument& doc) : m_doc(doc) { m_kinds[kDesignHeaderFooter].color = 0; }
 
 MuPageDesigner::~MuPageDesigner() { Shutdown(); }
 

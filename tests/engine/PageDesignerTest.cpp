@@ -95,7 +95,8 @@ protected:
     // Every page, resolved, with stream data decoded.
     QJsonArray Pages(const QString& path)
     {
-        const auto r = vtest::RunTool("qpdf", {"--json=2", "--json-stream-data=inline", "--decode-level=generalized", path});
+        const auto r =
+            vtest::RunTool("qpdf", {"--json=2", "--json-stream-data=inline", "--decode-level=generalized", path});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
         const QJsonObject objects = root.value("qpdf").toArray().at(1).toObject();
@@ -130,16 +131,16 @@ protected:
     };
     std::vector<Word> Words(const QString& path, int page)
     {
-        const auto r = vtest::RunTool("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
-                                                    "-cropbox", path, "-"});
+        const auto r = vtest::RunTool(
+            "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "-cropbox", path, "-"});
         EXPECT_EQ(r.exitCode, 0);
         std::vector<Word> words;
         static const QRegularExpression re(
             "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
         for (auto it = re.globalMatch(r.out); it.hasNext();) {
             const auto m = it.next();
-            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                             m.captured(4).toDouble()});
+            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
         }
         return words;
     }
@@ -295,8 +296,9 @@ TEST_F(PageDesignerTest, FontsAreSharedAndEmbeddedOnce)
         StampAll(doc.get(), kDesignHeaderFooter);
         const QString out = SaveChecked(doc.get(), QString("fonts-%1.pdf").arg(c.fontFiles));
         const auto json = vtest::RunTool("qpdf", {"--json=2", out});
-        EXPECT_EQ(int(json.out.count("\"/FontFile2\"") + json.out.count("\"/FontFile3\"") + json.out.count("\"/FontFile\"")),
-                  c.fontFiles)
+        EXPECT_EQ(
+            int(json.out.count("\"/FontFile2\"") + json.out.count("\"/FontFile3\"") + json.out.count("\"/FontFile\"")),
+            c.fontFiles)
             << c.face;
         const QStringList texts = PageTexts(out);
         ASSERT_EQ(texts.size(), 4);
@@ -351,14 +353,14 @@ TEST_F(PageDesignerTest, BadValuesAndHostileTexts)
     EXPECT_EQ(t, 0);
     EXPECT_EQ(b, 20);
     EXPECT_EQ(designer->ApplyToPage(nullptr, 0, kDesignHeaderFooter), 0);
+    designer->SetMargins(kDesignHeaderFooter, 10, 10, 10, 10);
     designer->SetHeaderTexts(kDesignHeaderFooter, QString(10000, 'W'), QString::fromUtf8("שלום עולם"), "");
     designer->SetFooterTexts(kDesignHeaderFooter, "(unbalanced \\ parens", "", QString::fromUtf8("草稿 <<foo>> <<"));
     StampAll(doc.get(), kDesignHeaderFooter);
     const QString out = SaveChecked(doc.get(), "hostile.pdf");
     const QString text = PageTexts(out).join(' ');
     EXPECT_TRUE(text.contains("(unbalanced \\ parens")) << text.toStdString();
-    // Without a CJK face on the machine the two ideographs draw as blanks; the rest stays text.
-    EXPECT_TRUE(text.contains("<<foo>> <<")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("草稿 <<foo>> <<"))) << text.toStdString();
 }
 
 } // namespace
