@@ -1,0 +1,91 @@
+// Steps on the controls of the window the user looks at (its open dialog or popup first):
+// set-control-text <id> <text>: puts the text into an edit or editable combo box as typing would,
+//   so the dialog hears EN_CHANGE / CBN_EDITCHANGE.
+// click-control <id>: a left click on the centre of the shown control (buttons, check boxes,
+//   radios and drawn controls alike).
+#include "platform/Controls.h"
+#include "platform/Wnd.h"
+#include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/ClickSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <type_traits>
+
+namespace {
+
+CWnd* ShownControlById(drive::Context& ctx, unsigned id)
+{
+    QWidget* top = ctx.TopWindow();
+    if (!top)
+        return nullptr;
+    for (CWnd* w : top->findChildren<CWnd*>())
+        if (w->GetDlgCtrlID() == int(id) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+VOREL_DRIVER_STEP("set-control-text", "set-control-text <id> <text>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned id = 0;
+    if (args.isEmpty() || !drive::ParseUInt(args[0], &id))
+        return drive::Result::Fail("expected a control id and a text");
+    CWnd* w = ShownControlById(ctx, id);
+    if (!w)
+        return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
+    if (!w->isEnabled())
+        return drive::Result::Fail(QStringLiteral("control %1 is disabled").arg(id));
+    const QString text = args.mid(1).join(QLatin1Char(' '));
+    // Through the Qt widget inside the control, so it reports the change as it does for typing.
+    auto* qc = dynamic_cast<CQtControl*>(w);
+    QWidget* inner = qc ? qc->GetQtWidget() : nullptr;
+    auto find = [&](auto* none) -> decltype(none) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        if (auto* direct = qobject_cast<T*>(inner))
+            return direct;
+        return w->findChild<T*>();
+    };
+    if (QLineEdit* line = find(static_cast<QLineEdit*>(nullptr));
+        line && !qobject_cast<QComboBox*>(line->parentWidget())) {
+        if (line->isReadOnly())
+            return drive::Result::Fail(QStringLiteral("control %1 is read-only").arg(id));
+        line->setFocus(Qt::OtherFocusReason);
+        line->selectAll();
+        line->insert(text);
+    } else if (QPlainTextEdit* multi = find(static_cast<QPlainTextEdit*>(nullptr))) {
+        multi->setFocus(Qt::OtherFocusReason);
+        multi->selectAll();
+        multi->insertPlainText(text);
+    } else if (QComboBox* combo = find(static_cast<QComboBox*>(nullptr)); combo && combo->isEditable()) {
+        combo->setFocus(Qt::OtherFocusReason);
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->insert(text);
+    } else {
+        return drive::Result::Fail(
+            QStringLiteral("control %1 is no edit (%2)").arg(id).arg(w->metaObject()->className()));
+    }
+    return drive::Result::Ok(QStringLiteral("\"%1\"").arg(w->GetWindowText()));
+});
+
+VOREL_DRIVER_STEP("click-control", "click-control <id>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned id = 0;
+    if (args.size() != 1 || !drive::ParseUInt(args[0], &id))
+        return drive::Result::Fail("expected a control id");
+    CWnd* w = ShownControlById(ctx, id);
+    if (!w)
+        return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
+    if (!w->isEnabled())
+        return drive::Result::Fail(QStringLiteral("control %1 is disabled").arg(id));
+    QWidget* target = w;
+    QPoint centre = w->rect().center();
+    // A Qt-backed control: the click goes to the Qt widget inside it, as the mouse would.
+    if (auto* qc = dynamic_cast<CQtControl*>(w); qc && qc->GetQtWidget()) {
+        target = qc->GetQtWidget();
+        centre = target->rect().center();
+    }
+    drive::ClickLater(target, centre);
+    return drive::Result::Ok(QStringLiteral("%1").arg(target->metaObject()->className()));
+});

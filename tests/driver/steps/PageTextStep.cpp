@@ -1,0 +1,55 @@
+// expect-page-text <page> <text>: the active document's 1-based page holds the text, read through
+// the engine (white space runs compare as one blank).
+// expect-page-count <n>: the active document has n pages.
+#include "docview/EngineHandles.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfTextPage.h"
+#include "tests/driver/steps/DocDriverSupport.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString Simplified(const QString& s) { return s.simplified(); }
+
+IPdfEngineDocument* ActiveEngineDocument(drive::Context& ctx)
+{
+    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
+    return doc ? doc->GetEngineDocument() : nullptr;
+}
+
+} // namespace
+
+VOREL_DRIVER_STEP(
+    "expect-page-text", "expect-page-text <page> <text>", [](drive::Context& ctx, const QStringList& args) {
+        unsigned page = 0;
+        if (args.size() < 2 || !drive::ParseUInt(args[0], &page) || page == 0)
+            return drive::Result::Fail("expected a 1-based page and a text");
+        IPdfEngineDocument* doc = ActiveEngineDocument(ctx);
+        if (!doc)
+            return drive::Result::Fail("no active document");
+        if (int(page) > doc->GetPageCount())
+            return drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(doc->GetPageCount()));
+        EngineRef<IPdfEnginePage> p(doc->GetPage(int(page) - 1));
+        EngineRef<IPdfEngineTextPage> text(p ? p->GetTextPage() : nullptr);
+        if (!text || !text->Prepare())
+            return drive::Result::Fail("the page's text cannot be read");
+        const QString got = Simplified(text->GetText(0, text->GetCharCount() - 1));
+        const QString want = Simplified(args.mid(1).join(QLatin1Char(' ')));
+        if (!got.contains(want))
+            return drive::Result::Fail(QStringLiteral("page %1 reads \"%2\"").arg(page).arg(got.left(300)));
+        return drive::Result::Ok();
+    });
+
+VOREL_DRIVER_STEP("expect-page-count", "expect-page-count <n>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned n = 0;
+    if (args.size() != 1 || !drive::ParseUInt(args[0], &n))
+        return drive::Result::Fail("expected a page count");
+    IPdfEngineDocument* doc = ActiveEngineDocument(ctx);
+    if (!doc)
+        return drive::Result::Fail("no active document");
+    return doc->GetPageCount() == int(n)
+               ? drive::Result::Ok()
+               : drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(doc->GetPageCount()));
+});
