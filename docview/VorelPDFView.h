@@ -22,6 +22,8 @@ public:
     // ---- document commands, tool switches and permission checks (docview/HostViewCommands.cpp) ----
     // Fills the command table; run once by the constructor.
     void InstallCommands();
+    // The page-design commands (docview/PageDesignCommands.cpp).
+    void InstallPageDesignCommands();
     // ---- end of the commands block ----
 
     ~CVorelPDFView() override;
