@@ -166,10 +166,10 @@ bool Available(CVorelPDFView* view, int kind, bool needsDialog)
 const std::vector<DesignCommand>& Commands()
 {
     static const std::vector<DesignCommand> commands = {
-        {1504, 1505, 1506, kDesignBackground, 34137},
-        {1501, 1502, 1503, kDesignWatermark, 34075},
-        {1507, 1508, 1509, kDesignHeaderFooter, 34141},
-        {1510, 1511, 1512, kDesignBates, 34143},
+        {1504, 1505, 1506, kDesignBackground, 34137, 12811},
+        {1501, 1502, 1503, kDesignWatermark, 34075, 12790},
+        {1507, 1508, 1509, kDesignHeaderFooter, 34141, 12789},
+        {1510, 1511, 1512, kDesignBates, 34143, 12813},
     };
     return commands;
 }
@@ -210,5 +210,7 @@ void CVorelPDFView::InstallPageDesignCommands()
         for (UINT id : {c.add, c.update})
             OnUpdateCommandUI(id, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, true)); });
         OnUpdateCommandUI(c.remove, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
+        // The button only opens the menu; it looks enabled while the menu offers something.
+        OnUpdateCommandUI(c.button, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
     }
 }

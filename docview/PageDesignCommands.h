@@ -17,6 +17,7 @@ struct DesignCommand {
     UINT add, update, remove;
     int kind;
     UINT addingText; // progress title while stamping
+    UINT button;     // the tool-pane button that opens the kind's menu
 };
 const std::vector<DesignCommand>& Commands();
 

@@ -3,6 +3,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "frame/MainFrameFactory.h"
+#include "pagedesign/HeaderFooterDlg.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
@@ -11,4 +12,6 @@ void FillAppFactories(AppFactories& f)
     RegisterMainFrame(f);
     f.documentTemplate = CreateDocumentTemplate;
     FillInputFactories(f);
+    f.pageDesignDialog = RunPageDesignDialog;
+    f.hasPageDesignDialog = HasPageDesignDialog;
 }

@@ -1,0 +1,723 @@
+#include "pagedesign/HeaderFooterDlg.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/fonts/BrxEdtFontManager.h"
+#include "engine/PageDesignTokens.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignPrompts.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "ui/ProgressWnd.h"
+#include "ui/controls/ColorPickerPopup.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/DropList.h"
+#include "ui/controls/FlatButton.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SelectPagePane.h"
+#include "ui/controls/SkinControl.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QDate>
+#include <QFile>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace {
+
+constexpr int kKind = kDesignHeaderFooter;
+constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr int kMarginBoxes[4] = {CHeaderFooterDlg::kMarginTop, CHeaderFooterDlg::kMarginBottom,
+                                 CHeaderFooterDlg::kMarginLeft, CHeaderFooterDlg::kMarginRight};
+constexpr const char* kPositionIcons[6] = {"TopLeft_normal.pdf",      "TopCenter_normal.pdf",
+                                           "TopRight_normal.pdf",     "BottomLeft_normal.pdf",
+                                           "BottomCenter_normal.pdf", "BottomRight_normal.pdf"};
+
+// The designer keeps colours as 0xRRGGBB, the dialog and its templates as COLORREF.
+int ToDesignerColor(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+COLORREF FromDesignerColor(int c) { return c < 0 ? 0 : RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
+
+QString Text(const char* s) { return QString::fromUtf8(s); }
+
+CBrxEdtFontManager* FontManager()
+{
+    IAppServices* app = GetAppServices();
+    return app ? app->GetFontManager() : nullptr;
+}
+
+QPlainTextEdit* TextEditOf(CWnd* w)
+{
+    auto* edit = dynamic_cast<CEdit*>(w);
+    return edit ? edit->GetTextEdit() : nullptr;
+}
+
+} // namespace
+
+CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
+    : CPageDesignDlgFrame(IDD, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
+      m_pDesigner(designer), m_templateFolder(pagedesign::TemplateFolder(QStringLiteral("HeaderFooter")))
+{
+}
+
+CHeaderFooterDlg::~CHeaderFooterDlg() = default;
+
+INT_PTR CHeaderFooterDlg::DoModal()
+{
+    if (!m_pDesigner)
+        return 0;
+    if (IPdfEngineDocument* doc = m_pDesigner->GetDocument()) {
+        const int count = doc->GetPageCount();
+        bool found = false;
+        {
+            const QString text = LoadLangString("VorelPDF", 34140);
+            CBrxEdtProgressWnd progress(nullptr, text, FALSE, TRUE, TRUE);
+            progress.SetText(text);
+            progress.SetRange(0, count, 1);
+            progress.GoModal(QStringLiteral("Progress"), nullptr);
+            for (int i = 0; i < count && !found; ++i) {
+                progress.SetPos(i);
+                progress.PeekAndPump(TRUE);
+                if (progress.IsCancelled())
+                    break;
+                found = m_pDesigner->PageHasHeaderFooter(i, 1) != 0;
+            }
+        }
+        if (found && !m_bUpdate) {
+            CWatermarkExistDlg prompt;
+            prompt.m_nKindText = 34078;
+            const INT_PTR answer = prompt.DoModal();
+            if (answer == 1)
+                m_bUpdate = 1;
+            else if (answer == 2)
+                m_bUpdate = 0;
+        }
+    }
+    return CPageDesignDlgFrame::DoModal();
+}
+
+CWnd* CHeaderFooterDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id == kPreview) {
+        m_pPreview = new CDynamicPreviewWnd(m_pDesigner, kKind, this);
+        return m_pPreview;
+    }
+    return CPageDesignDlgFrame::CreateControl(item);
+}
+
+BOOL CHeaderFooterDlg::OnInitDialog()
+{
+    if (!m_pDesigner)
+        return FALSE;
+    m_pDesigner->Begin(1);
+    CPageDesignDlgFrame::OnInitDialog();
+    SetCaption(LoadLangString("VorelPDF", 12812));
+    InitControls();
+    LoadFromDesigner();
+    const QDate today = QDate::currentDate();
+    m_pDesigner->SetDate(today.year(), today.month(), today.day());
+    m_bInitialised = 1;
+    Restamp(1);
+    return TRUE;
+}
+
+void CHeaderFooterDlg::InitControls()
+{
+    if (CWnd* del = GetDlgItem(kDeleteTemplate))
+        del->setEnabled(false);
+    if (CWnd* b = GetDlgItem(1502))
+        b->hide();
+    for (int id : {1533, 1538, 1477, 1478, 1479, 1490, 1587})
+        if (CWnd* w = GetDlgItem(id))
+            w->hide();
+    for (int id : {1586, 1333})
+        if (CWnd* w = GetDlgItem(id))
+            w->setFont(m_labelFont);
+
+    if (QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent)))
+        edit->setPlaceholderText(LoadLangString("VorelPDF", 34308));
+    OnControlNotify(kContent, EN_CHANGE, [this] { OnContentChanged(); });
+
+    std::vector<CBrxEdtIconButton*> positions;
+    for (int slot = 0; slot < 6; ++slot) {
+        auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[slot]);
+        if (!b)
+            continue;
+        b->LoadIcon(SkinPath(Text("PageDesigner/") + Text(kPositionIcons[slot])), b->width() - 4, b->height() - 4);
+        positions.push_back(b);
+        OnControlNotify(kPositions[slot], BN_CLICKED, [this, slot] { OnPositionButton(slot); });
+    }
+    for (CBrxEdtIconButton* b : positions)
+        for (CBrxEdtIconButton* other : positions)
+            if (other != b)
+                b->AddToGroup(other);
+    if (!positions.empty())
+        positions.front()->SetCheck(1);
+
+    const struct {
+        int id;
+        const char* icon;
+        const char* tip;
+        UINT tipId;
+    } buttons[] = {
+        {kDateButton, "dateformat.pdf", "", 0},
+        {kPageButton, "pageformat.pdf", "", 0},
+        {kDeleteTemplate, "deltempl.pdf", "", 34405},
+        {kSaveTemplate, "addtempl.pdf", "", 34404},
+        {kMultiple, "mutiple.pdf", "", 34407},
+        {kPageRange, "pagerange.pdf", "", 34408},
+        {1554, "TopM_normal.pdf", "", 0},
+        {1555, "BottomM_normal.pdf", "", 0},
+        {1556, "LeftM_normal.pdf", "", 0},
+        {1557, "RightM_normal.pdf", "", 0},
+    };
+    for (const auto& b : buttons) {
+        auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id);
+        if (!button)
+            continue;
+        button->LoadIcon(SkinPath(Text("PageDesigner/") + Text(b.icon)), button->width() - 2, button->height() - 2);
+        if (b.tipId)
+            button->setToolTip(LoadLangString("VorelPDF", b.tipId));
+    }
+    OnControlNotify(kDateButton, BN_CLICKED, [this] { InsertToken(true); });
+    OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
+    OnControlNotify(kColorButton, BN_CLICKED, [this] { OnColor(); });
+    OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
+    OnControlNotify(kSaveTemplate, BN_CLICKED, [this] { OnSaveTemplate(); });
+    OnControlNotify(kDeleteTemplate, BN_CLICKED, [this] { OnDeleteTemplate(); });
+    // Applying the design to many files needs the batch tool, which this program does not have.
+    if (CWnd* multiple = GetDlgItem(kMultiple))
+        multiple->setEnabled(false);
+
+    for (int m = 0; m < 4; ++m) {
+        const int box = kMarginBoxes[m];
+        OnControlNotify(box, EN_CHANGE, [this, box] { OnMarginEdit(box); });
+        for (int step : {1, -1}) {
+            const int arrow = box + (step > 0 ? 1 : 2);
+            if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(arrow))
+                b->LoadIcon(SkinPath(step > 0 ? Text("up_trangle.pdf") : Text("down_trangle.pdf")), 12, 12);
+            OnControlNotify(arrow, BN_CLICKED, [this, box, step] { OnMarginSpin(box, step); });
+        }
+    }
+
+    m_pFontList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pFontList, kFontList, 1574);
+    m_pSizeList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pSizeList, kSizeList, 1575);
+    m_pUnitList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
+    m_pTemplateList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pTemplateList, kTemplateList, 1546);
+    FillFontList();
+    for (int size : kSizes)
+        m_pSizeList->SetItemData(m_pSizeList->AddString(QString::number(size)), size);
+    m_pSizeList->SetCurSel(6);
+    for (int unit : kUnitListOrder)
+        m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", unit)), unit);
+    m_pUnitList->SetCurSel(0);
+    FillTemplateList();
+    OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
+        if (!m_bInitialised)
+            return 0;
+        switch (int(id)) {
+        case kFontList:
+        case kSizeList:
+            OnFontChanged();
+            break;
+        case kUnitList:
+            OnUnitChanged();
+            break;
+        case kTemplateList:
+            OnTemplateSelected();
+            break;
+        default:
+            break;
+        }
+        return 0;
+    });
+
+    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
+    const int count = doc ? doc->GetPageCount() : 1;
+    m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, count - 1));
+    m_pSelectPagePane = new CSelectPagePane(this);
+    m_pSelectPagePane->Init(this, count, m_nCurrentPage);
+    if (m_pSelectPagePane->Create(549, this)) {
+        if (CWnd* slot = GetDlgItem(1544)) {
+            const QRect r = slot->geometry();
+            m_pSelectPagePane->move(r.center().x() - m_pSelectPagePane->width() / 2, r.top());
+            slot->hide();
+        }
+        m_pSelectPagePane->show();
+    }
+    CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
+        m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
+        if (m_pPreview) {
+            m_pPreview->SetPage(m_nCurrentPage);
+            m_pPreview->Refresh(1);
+        }
+    });
+    if (m_pPreview)
+        m_pPreview->SetPage(m_nCurrentPage);
+}
+
+void CHeaderFooterDlg::FillFontList()
+{
+    m_pFontList->ResetContent();
+    CBrxEdtFontManager* fonts = FontManager();
+    if (!fonts) {
+        m_pFontList->SetItemData(m_pFontList->AddString(QStringLiteral("Helvetica")), -1);
+        m_pFontList->SetCurSel(0);
+        return;
+    }
+    // The font manager picks the default face by the script of the user's language.
+    const QString preferred = fonts->GetDefaultFontForCodePage();
+    for (int i = 0; i < fonts->GetFontCount(); ++i) {
+        const LOGFONTW* info = fonts->GetFontInfo(i);
+        if (!info)
+            continue;
+        CBrxEdtComboItem* item = m_pFontList->AddString(info->lfFaceName);
+        m_pFontList->SetItemData(item, i);
+        if (info->lfFaceName.compare(preferred, Qt::CaseInsensitive) == 0)
+            m_pFontList->SetCurSel(m_pFontList->GetCount() - 1);
+    }
+    if (m_pFontList->GetCurSel() < 0 && m_pFontList->GetCount() > 0)
+        m_pFontList->SetCurSel(0);
+}
+
+QString CHeaderFooterDlg::FontFace() const
+{
+    if (!m_pFontList)
+        return QString();
+    const int sel = m_pFontList->GetCurSel();
+    QString text;
+    if (sel >= 0)
+        m_pFontList->GetItemText(sel, text);
+    return text;
+}
+
+int CHeaderFooterDlg::FontSize() const
+{
+    if (!m_pSizeList)
+        return 16;
+    const CBrxEdtComboItem* item = m_pSizeList->GetSelectedItem();
+    return item ? std::clamp(m_pSizeList->GetItemData(item), 1, 72) : 16;
+}
+
+void CHeaderFooterDlg::ApplyFontToDesigner() { m_pDesigner->SetFont(kKind, FontFace(), float(FontSize()), 0, 0); }
+
+void CHeaderFooterDlg::LoadFromDesigner()
+{
+    float size = 11;
+    int charset = 0, flags = 0;
+    if (m_pDesigner->GetFont(kKind, &size, &charset, &flags)) {
+        const int at = m_pFontList->FindString(m_pDesigner->GetFontName(kKind));
+        if (at >= 0)
+            m_pFontList->SetCurSel(at);
+        const int sizeAt = m_pSizeList->FindString(QString::number(int(size)));
+        if (sizeAt >= 0)
+            m_pSizeList->SetCurSel(sizeAt);
+    }
+    // The designer holds what the lists show (a face not installed here becomes the list's choice).
+    ApplyFontToDesigner();
+    m_crColor = FromDesignerColor(m_pDesigner->GetColor(kKind));
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+        color->SetColor(m_crColor);
+    float m[4] = {0, 0, 0, 0}; // left, right, top, bottom
+    m_pDesigner->GetMargins(kKind, &m[0], &m[1], &m[2], &m[3]);
+    m_nUnit = kUnitInches;
+    m_pUnitList->SetCurSel(0);
+    const float boxes[4] = {m[2] / 72, m[3] / 72, m[0] / 72, m[1] / 72};
+    SetBoxes(boxes, "%.2f");
+    if (m_pPreview) {
+        m_pPreview->SetHeaderMarginBox(m[0], m[1], m[2]);
+        m_pPreview->SetFooterMarginBox(m[0], m[1], m[3]);
+    }
+    if (auto* first = GetDlgItemAs<CBrxEdtIconButton>(kPositions[0]))
+        first->SetCheck(1);
+    SetDlgItemText(kContent, m_pDesigner->GetHeaderLeft(kKind));
+}
+
+int CHeaderFooterDlg::CheckedPosition() const
+{
+    for (int slot = 0; slot < 6; ++slot)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[slot]); b && b->GetCheck())
+            return slot;
+    return -1;
+}
+
+void CHeaderFooterDlg::OnPositionButton(int slot)
+{
+    for (int other = 0; other < 6; ++other)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[other]))
+            b->SetCheck(other == slot ? 1 : 0);
+    const QString texts[6] = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
+                              m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
+                              m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    const int saved = m_bInitialised;
+    m_bInitialised = 0;
+    SetDlgItemText(kContent, texts[slot]);
+    m_bInitialised = saved;
+}
+
+void CHeaderFooterDlg::OnContentChanged()
+{
+    if (!m_bInitialised)
+        return;
+    const int slot = CheckedPosition();
+    if (slot < 0)
+        return;
+    QString text = GetDlgItemText(kContent);
+    QString band[3];
+    if (slot < 3) {
+        band[0] = m_pDesigner->GetHeaderLeft(kKind);
+        band[1] = m_pDesigner->GetHeaderCenter(kKind);
+        band[2] = m_pDesigner->GetHeaderRight(kKind);
+    } else {
+        band[0] = m_pDesigner->GetFooterLeft(kKind);
+        band[1] = m_pDesigner->GetFooterCenter(kKind);
+        band[2] = m_pDesigner->GetFooterRight(kKind);
+    }
+    band[slot % 3] = text;
+    // An emptied text is emptied in the designer too, so the preview and the stamp follow the box.
+    if (slot < 3)
+        m_pDesigner->SetHeaderTexts(kKind, band[0], band[1], band[2]);
+    else
+        m_pDesigner->SetFooterTexts(kKind, band[0], band[1], band[2]);
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::InsertToken(bool isDate)
+{
+    CWnd* button = GetDlgItem(isDate ? kDateButton : kPageButton);
+    if (!button)
+        return;
+    CBrxEdtDropList list(this);
+    const QStringList& patterns = isDate ? pagedesign::DateFormats() : pagedesign::PageNumberFormats();
+    const int count = isDate ? int(patterns.size()) : 5; // the Bates keyword is not offered here
+    for (int i = 0; i < count; ++i)
+        list.AddString(patterns[i])->m_nData = i;
+    CPoint anchor(-1, button->height() - 2);
+    button->ClientToScreen(&anchor);
+    list.m_ptAnchor = anchor;
+    if (list.DoModal() != IDOK || !list.GetSelectedItem())
+        return;
+    const int index = list.GetSelectedItem()->m_nData;
+    (isDate ? m_nDateFormat : m_nPageNumberFormat) = index;
+    if (isDate)
+        m_pDesigner->SetDateFormat(index);
+    else
+        m_pDesigner->SetPageNumberFormat(m_nStartPage, index);
+    QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent));
+    if (!edit)
+        return;
+    QTextCursor cursor = edit->textCursor();
+    cursor.insertText(pagedesign::MakeToken(index, isDate));
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+}
+
+void CHeaderFooterDlg::OnFontChanged()
+{
+    ApplyFontToDesigner();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnColor()
+{
+    CWnd* button = GetDlgItem(kColorButton);
+    if (!button)
+        return;
+    CRect anchor(0, 0, button->width(), button->height());
+    button->ClientToScreen(&anchor);
+    CColorPickerPopup popup(this, anchor, 0);
+    popup.m_crColor = m_crColor;
+    if (popup.DoModal() != IDOK)
+        return;
+    m_crColor = popup.m_crColor;
+    m_pDesigner->SetColor(kKind, ToDesignerColor(m_crColor));
+    if (auto* color = dynamic_cast<CBrxEdtFlatButton*>(button))
+        color->SetColor(m_crColor);
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnPageRange()
+{
+    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
+    CPagerangeDlg popup(this);
+    popup.SetPageCount(doc ? doc->GetPageCount() : 1);
+    DesignPageRange range;
+    m_pDesigner->GetPageRange(kKind, &range.start, &range.end, &range.odd, &range.even);
+    popup.SetRange(range);
+    if (CWnd* button = GetDlgItem(kPageRange)) {
+        CRect anchor(0, 0, button->width(), button->height());
+        button->ClientToScreen(&anchor);
+        popup.m_rcAnchor = anchor;
+    }
+    if (popup.DoModal() != IDOK)
+        return;
+    range = popup.GetRange();
+    m_pDesigner->SetPageRange(kKind, range.start, range.end, range.odd, range.even);
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::SetBoxes(const float values[4], const char* format)
+{
+    m_writingBoxes = true;
+    for (int m = 0; m < 4; ++m)
+        SetDlgItemText(kMarginBoxes[m], QString::asprintf(format, double(values[m])));
+    m_writingBoxes = false;
+}
+
+void CHeaderFooterDlg::PushMargins()
+{
+    float points[4]; // top, bottom, left, right
+    for (int m = 0; m < 4; ++m)
+        points[m] = MarginToPoints(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), m_nUnit);
+    m_pDesigner->SetMargins(kKind, points[2], points[3], points[0], points[1]);
+    if (m_pPreview) {
+        m_pPreview->SetHeaderMarginBox(points[2], points[3], points[0]);
+        m_pPreview->SetFooterMarginBox(points[2], points[3], points[1]);
+    }
+}
+
+void CHeaderFooterDlg::OnMarginEdit(int id)
+{
+    if (!m_bInitialised || m_writingBoxes)
+        return;
+    if (ParseBoxValue(GetDlgItemText(id)) < 0) {
+        m_writingBoxes = true;
+        SetDlgItemText(id, QStringLiteral("0"));
+        m_writingBoxes = false;
+    }
+    PushMargins();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnMarginSpin(int id, int step)
+{
+    if (!m_bInitialised)
+        return;
+    const float value = std::max(0.0f, ParseBoxValue(GetDlgItemText(id)) + float(step));
+    m_writingBoxes = true;
+    SetDlgItemText(id, QString::asprintf("%.2f", double(value)));
+    m_writingBoxes = false;
+    PushMargins();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnUnitChanged()
+{
+    const CBrxEdtComboItem* item = m_pUnitList->GetSelectedItem();
+    const int unit = item ? m_pUnitList->GetItemData(item) : kUnitInches;
+    if (unit == m_nUnit || !IsPageDesignUnit(unit))
+        return;
+    float values[4];
+    for (int m = 0; m < 4; ++m)
+        values[m] = ConvertUnit(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), unit, m_nUnit);
+    m_nUnit = unit;
+    SetBoxes(values, "%.2f");
+    PushMargins();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::FillTemplateList(const QString& select)
+{
+    m_pTemplateList->ResetContent();
+    m_pTemplateList->SetItemData(m_pTemplateList->AddString(LoadLangString("VorelPDF", 34421)), -1);
+    const QStringList names = pagedesign::ListTemplates(m_templateFolder);
+    int selected = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        m_pTemplateList->SetItemData(m_pTemplateList->AddString(names[i]), i);
+        if (names[i] == select)
+            selected = i + 1;
+    }
+    m_pTemplateList->SetCurSel(selected);
+    if (CWnd* del = GetDlgItem(kDeleteTemplate))
+        del->setEnabled(selected > 0);
+}
+
+void CHeaderFooterDlg::OnTemplateSelected()
+{
+    const int sel = m_pTemplateList->GetCurSel();
+    if (CWnd* del = GetDlgItem(kDeleteTemplate))
+        del->setEnabled(sel > 0);
+    if (sel <= 0) {
+        ResetToDefaults();
+        return;
+    }
+    QString name;
+    m_pTemplateList->GetItemText(sel, name);
+    XmlRoot root = pagedesign::ReadTemplate(pagedesign::TemplatePath(m_templateFolder, name));
+    if (!root)
+        return;
+    ApplyTemplate(pagedesign::HeaderFooterFromXml(*root));
+}
+
+HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
+{
+    HeaderFooterTemplate t;
+    t.font = FontFace();
+    t.fontSize = FontSize();
+    t.color = int(m_crColor);
+    t.top = ParseBoxValue(GetDlgItemText(kMarginTop));
+    t.bottom = ParseBoxValue(GetDlgItemText(kMarginBottom));
+    t.left = ParseBoxValue(GetDlgItemText(kMarginLeft));
+    t.right = ParseBoxValue(GetDlgItemText(kMarginRight));
+    t.unit = m_nUnit;
+    t.texts = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
+               m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
+               m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    t.dateFormat = m_nDateFormat;
+    t.pageNumberFormat = m_nPageNumberFormat;
+    t.startPage = m_nStartPage;
+    m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    return t;
+}
+
+void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
+{
+    const int saved = m_bInitialised;
+    m_bInitialised = 0;
+    const int fontAt = m_pFontList->FindString(t.font);
+    if (fontAt >= 0)
+        m_pFontList->SetCurSel(fontAt);
+    const int sizeAt = m_pSizeList->FindString(QString::number(t.fontSize));
+    if (sizeAt >= 0)
+        m_pSizeList->SetCurSel(sizeAt);
+    m_crColor = COLORREF(t.color) & 0xFFFFFF;
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+        color->SetColor(m_crColor);
+    m_pDesigner->SetColor(kKind, ToDesignerColor(m_crColor));
+    m_nUnit = IsPageDesignUnit(t.unit) ? t.unit : kUnitInches;
+    for (int i = 0; i < m_pUnitList->GetCount(); ++i)
+        if (m_pUnitList->GetItemData(m_pUnitList->GetItem(i)) == m_nUnit)
+            m_pUnitList->SetCurSel(i);
+    const float boxes[4] = {t.top, t.bottom, t.left, t.right};
+    SetBoxes(boxes, "%.1f");
+    PushMargins();
+    m_pDesigner->SetHeaderTexts(kKind, t.texts[0], t.texts[1], t.texts[2]);
+    m_pDesigner->SetFooterTexts(kKind, t.texts[3], t.texts[4], t.texts[5]);
+    m_nDateFormat = t.dateFormat;
+    m_nPageNumberFormat = t.pageNumberFormat;
+    m_nStartPage = t.startPage;
+    m_pDesigner->SetDateFormat(m_nDateFormat);
+    m_pDesigner->SetPageNumberFormat(m_nStartPage, m_nPageNumberFormat);
+    m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    // The stamp uses the face and size the lists now show (a face not installed here stays the
+    // list's choice).
+    ApplyFontToDesigner();
+    OnPositionButton(0);
+    m_bInitialised = saved;
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::ResetToDefaults()
+{
+    const int saved = m_bInitialised;
+    m_bInitialised = 0;
+    if (CBrxEdtFontManager* fonts = FontManager()) {
+        const int at = m_pFontList->FindString(fonts->GetDefaultFontForCodePage());
+        if (at >= 0)
+            m_pFontList->SetCurSel(at);
+    }
+    m_pSizeList->SetCurSel(6);
+    m_nUnit = kUnitInches;
+    m_pUnitList->SetCurSel(0);
+    const float boxes[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    SetBoxes(boxes, "%.1f");
+    PushMargins();
+    m_pDesigner->SetHeaderTexts(kKind, QString(), QString(), QString());
+    m_pDesigner->SetFooterTexts(kKind, QString(), QString(), QString());
+    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    ApplyFontToDesigner();
+    OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
+    m_bInitialised = saved;
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnSaveTemplate()
+{
+    if (m_templateFolder.isEmpty())
+        return;
+    CSaveArtSettingDlg prompt(this);
+    if (prompt.DoModal() != IDOK)
+        return;
+    const QString name = prompt.m_strName;
+    const QString path = pagedesign::TemplatePath(m_templateFolder, name);
+    if (pagedesign::ListTemplates(m_templateFolder).contains(name) &&
+        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    XmlRoot root = pagedesign::HeaderFooterToXml(CurrentSettings());
+    QString error;
+    if (!root || !pagedesign::WriteTemplate(path, *root, &error)) {
+        QString text = LoadLangString("VorelPDF", 34420);
+        text.replace(QStringLiteral("%s"), error);
+        MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    FillTemplateList(name);
+}
+
+void CHeaderFooterDlg::OnDeleteTemplate()
+{
+    const int sel = m_pTemplateList->GetCurSel();
+    if (sel <= 0)
+        return;
+    QString name;
+    m_pTemplateList->GetItemText(sel, name);
+    QString text = LoadLangString("VorelPDF", 34058);
+    text.replace(QStringLiteral("%s"), name);
+    if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    QFile::remove(pagedesign::TemplatePath(m_templateFolder, name));
+    FillTemplateList();
+}
+
+void CHeaderFooterDlg::Restamp(int restamp)
+{
+    if (m_pPreview) {
+        m_pPreview->m_bApplied = 1;
+        m_pPreview->Refresh(restamp);
+    }
+}
+
+void CHeaderFooterDlg::PaintBody(QPainter& painter)
+{
+    auto area = [this](int id) {
+        CWnd* w = GetDlgItem(id);
+        return w ? w->geometry() : QRect();
+    };
+    painter.fillRect(area(1533), QColor(0xE1, 0xE4, 0xE7));
+    painter.fillRect(area(1587), QColor(0xE1, 0xE4, 0xE7));
+    painter.setPen(QColor(216, 216, 216));
+    for (int id : {1538, 1478, 1479, 1490}) {
+        const QRect r = area(id);
+        if (r.isValid())
+            painter.drawLine(r.topLeft(), r.width() > r.height() ? r.topRight() : r.bottomLeft());
+    }
+    painter.setPen(QColor(51, 71, 91));
+    painter.setFont(m_labelFont);
+    painter.drawText(area(1477), Qt::AlignLeft | Qt::AlignVCenter, GetCaption().toUpper());
+}
+
+void CHeaderFooterDlg::OnDestroy()
+{
+    if (m_pDesigner)
+        m_pDesigner->Begin(0);
+    CPageDesignDlgFrame::OnDestroy();
+}
+
+int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)
+{
+    if (kind != kDesignHeaderFooter || !designer)
+        return 0;
+    CHeaderFooterDlg dialog(designer, currentPage, update ? *update : 0);
+    const int result = int(dialog.DoModal());
+    if (update)
+        *update = dialog.m_bUpdate;
+    return result;
+}
+
+int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter ? 1 : 0; }

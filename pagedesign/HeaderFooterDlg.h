@@ -1,0 +1,113 @@
+#pragma once
+// The header and footer dialog (557): six texts with date and page tokens, one font, size and
+// colour, four margins in a chosen unit, a page range, templates and a live preview. Every change
+// goes to the document's page designer at once (kind 2); the document is stamped by the caller
+// after "Apply", never by the dialog.
+
+#include "pagedesign/HeaderFooterTemplate.h"
+#include "pagedesign/PageDesignDlgFrame.h"
+
+#include <array>
+
+class IPdfEnginePageDesigner;
+class CDynamicPreviewWnd;
+class CBrxEdtComboBox;
+class CBrxEdtIconButton;
+class CSelectPagePane;
+class CEdit;
+
+class CHeaderFooterDlg : public CPageDesignDlgFrame {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 557;
+    enum ControlId : int {
+        kContent = 1595,
+        kDateButton = 1553,
+        kPageButton = 1552,
+        kColorButton = 1564,
+        kFontList = 1112,
+        kSizeList = 1114,
+        kUnitList = 1155,
+        kTemplateList = 1163,
+        kSaveTemplate = 1028,
+        kDeleteTemplate = 1313,
+        kMultiple = 1551,
+        kPageRange = 1550,
+        kPreview = 1149,
+        kMarginTop = 1597,
+        kMarginBottom = 1600,
+        kMarginLeft = 1603,
+        kMarginRight = 1606,
+    };
+    // Position buttons: header left, centre, right, footer left, centre, right.
+    static constexpr std::array<int, 6> kPositions = {1588, 1590, 1591, 1592, 1593, 1594};
+
+    CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent = nullptr);
+    ~CHeaderFooterDlg() override;
+
+    // Scans the pages for headers and footers, asks "update or add" in add mode, then runs the
+    // dialog. 0 without a designer.
+    INT_PTR DoModal() override;
+
+    int m_bUpdate;
+    int m_nCurrentPage;
+    int m_nDateFormat = 0;
+    int m_nPageNumberFormat = 0;
+    int m_nStartPage = 0;
+    int m_nUnit = kUnitInches;
+    COLORREF m_crColor = 0;
+
+    // The settings as a template, and a template applied to the dialog and the designer.
+    HeaderFooterTemplate CurrentSettings() const;
+    void ApplyTemplate(const HeaderFooterTemplate& t);
+    CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
+    // The folder templates go to ("<app data>/PageDesign/HeaderFooter" unless set).
+    void SetTemplateFolder(const QString& folder) { m_templateFolder = folder; }
+
+protected:
+    BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void PaintBody(QPainter& painter) override;
+    void OnDestroy() override;
+
+private:
+    void InitControls();
+    void LoadFromDesigner();
+    void FillFontList();
+    void FillTemplateList(const QString& select = QString());
+    int CheckedPosition() const;
+    void OnPositionButton(int slot);
+    void OnContentChanged();
+    void InsertToken(bool isDate);
+    void OnFontChanged();
+    void OnColor();
+    void OnPageRange();
+    void OnMarginEdit(int id);
+    void OnMarginSpin(int id, int step);
+    void OnUnitChanged();
+    void OnTemplateSelected();
+    void OnSaveTemplate();
+    void OnDeleteTemplate();
+    void ResetToDefaults();
+    void ApplyFontToDesigner();
+    void SetBoxes(const float values[4], const char* format);
+    void PushMargins();
+    void Restamp(int restamp = 1);
+    QString FontFace() const;
+    int FontSize() const;
+
+    IPdfEnginePageDesigner* m_pDesigner;
+    CDynamicPreviewWnd* m_pPreview = nullptr;
+    CBrxEdtComboBox* m_pFontList = nullptr;
+    CBrxEdtComboBox* m_pSizeList = nullptr;
+    CBrxEdtComboBox* m_pUnitList = nullptr;
+    CBrxEdtComboBox* m_pTemplateList = nullptr;
+    CSelectPagePane* m_pSelectPagePane = nullptr;
+    int m_bInitialised = 0;
+    bool m_writingBoxes = false;
+    QString m_templateFolder;
+};
+
+// Runs the dialog of a page-design kind for the document view; 0 when the kind has none here.
+int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
+int HasPageDesignDialog(int kind);
