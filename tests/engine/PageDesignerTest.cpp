@@ -3,6 +3,7 @@
 
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfPageDesigner.h"
+#include "engine/PdfPageOrganizer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -22,16 +23,19 @@ QByteArray Stream(const QByteArray& data)
 // Pages that try the stamp's placement and its exact removal: a turned page, a crop box off the
 // media box with resources inherited from the page tree, two pages sharing one resource object,
 // unbalanced q and a foreign artifact.
-QByteArray TrickyPdf()
+// With ownAttributes every page carries its media box and resources itself.
+QByteArray TrickyPdf(bool ownAttributes = false)
 {
+    const QByteArray own = ownAttributes ? "/MediaBox [0 0 400 600] " : "";
+    const QByteArray ownRes = ownAttributes ? "/Resources << /Font << /F1 7 0 R >> >> " : "";
     return BuildPdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 400 600] "
         "/Resources << /Font << /F1 7 0 R >> >> >>",
-        "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Resources << /Font << /F1 7 0 R >> >> /Rotate 90 >>",
-        "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /CropBox [100 150 300 450] >>",
-        "<< /Type /Page /Parent 2 0 R /Contents [10 0 R 11 0 R] /Resources 12 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /Resources 12 0 R >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents 8 0 R /Resources << /Font << /F1 7 0 R >> >> /Rotate 90 >>",
+        "<< /Type /Page /Parent 2 0 R " + own + ownRes + "/Contents 9 0 R /CropBox [100 150 300 450] >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents [10 0 R 11 0 R] /Resources 12 0 R >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents 10 0 R /Resources 12 0 R >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         Stream("BT /F1 20 Tf 50 300 Td (Turned) Tj ET"),
         Stream("BT /F1 20 Tf 120 300 Td (Cropped) Tj ET"),
@@ -273,6 +277,34 @@ TEST_F(PageDesignerTest, PlacementAndExactRemovalOnTrickyPages)
     const QString removed = SaveChecked(doc.get(), "removed.pdf");
     EXPECT_EQ(Pages(removed), before);
     EXPECT_TRUE(PageTexts(removed)[2].contains("Theirs"));
+}
+
+// What one undo of a stamping does: the page clones taken before give every page back as it was.
+// (A clone writes inherited attributes onto the page itself, so these pages carry their own.)
+TEST_F(PageDesignerTest, PageClonesUndoTheStampExactly)
+{
+    const QString source = WriteFile("tricky.pdf", TrickyPdf(true));
+    const QJsonArray before = Pages(source);
+    DocPtr doc = Open(source);
+    ASSERT_TRUE(doc);
+    std::vector<PdfPageHandlerClone*> clones;
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        clones.push_back(PDSDK_ClonePageHandler(page->GetHandle()));
+        ASSERT_TRUE(clones.back());
+    }
+    doc->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "<<1>>", "", "");
+    StampAll(doc.get(), kDesignHeaderFooter);
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)]), 1);
+        PDSDK_DestroyPageHandlerClone(clones[size_t(i)]);
+        EXPECT_EQ(doc->GetPageDesigner()->PageHasHeaderFooter(i, 0), 0);
+    }
+    const QJsonArray after = Pages(SaveChecked(doc.get(), "undone.pdf"));
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << QJsonDocument(after[i].toObject()).toJson().toStdString() << "\n"
+                                       << QJsonDocument(before[i].toObject()).toJson().toStdString();
 }
 
 // Standard faces are not embedded; another face is embedded once for all pages; characters the
