@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/SingleInstance.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -28,7 +29,7 @@ public:
     CPlainMainWnd()
     {
         setObjectName(QStringLiteral("VorelPDFMainWnd"));
-        setWindowTitle(LoadLangString(57344));
+        setWindowTitle(LoadLangString(AFX_IDS_APP_TITLE));
         resize(1024, 720);
         setAutoFillBackground(true);
     }
@@ -55,7 +56,8 @@ int IncrementStartupCount()
 }
 
 CVorelPDFApp::CVorelPDFApp(AppFactories factories)
-    : CWinApp(LoadResString(57344).isEmpty() ? QStringLiteral("Kestrionex") : LoadResString(57344)),
+    : CWinApp(LoadResString(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
+                                                         : LoadResString(AFX_IDS_APP_TITLE)),
       m_factories(std::move(factories))
 {
     QCoreApplication::setOrganizationName(QStringLiteral("VorelPDF"));

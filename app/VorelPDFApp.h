@@ -7,6 +7,7 @@
 #include "app/RecentFileList.h"
 #include "app/ViewHistory.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 
 #include <QFont>
 
@@ -14,12 +15,6 @@
 #include <thread>
 
 class CSingleInstance;
-
-constexpr UINT ID_APP_ABOUT = 57664;
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_MRU_FIRST = 57616;
-constexpr UINT ID_FILE_MRU_LAST = 57631;
 
 class CVorelPDFApp : public CWinApp, public CAppServices {
     Q_OBJECT

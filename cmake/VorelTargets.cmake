@@ -1,68 +1,150 @@
-# Helpers that turn the source folders into libraries and test programs.
+# Helpers that turn the source folders into libraries and test programs, and keep the layers.
+#
+# The layers, bottom to top, are listed once in the top CMakeLists.txt (VOREL_LAYERS). Each
+# subsystem folder has its own CMakeLists.txt that calls vorel_library() and names the libraries
+# it uses directly (DEPENDS). A library may use a library of a lower layer, or of its own layer
+# when it declares so and no cycle results; never one above. Each library compiles against an
+# include root that holds only its own folder and the folders it may use, and links only what it
+# declares, so a wrong-way include fails to compile and a wrong-way call fails to link.
+# tests/layering checks the same rule over the sources.
 
 set(VOREL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-set(VOREL_LIBRARIES "" CACHE INTERNAL "")
+set(VOREL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
+set(VOREL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
-# One static library per subsystem folder, from every .cpp below it.
-function(vorel_subsystem name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$")
-  set(has_cpp FALSE)
-  foreach(f ${sources})
-    if(f MATCHES "\\.cpp$")
-      set(has_cpp TRUE)
+# The layer index of a library folder, or -1 when it is in no layer.
+function(vorel_layer_of name out)
+  set(index 0)
+  foreach(layer ${VOREL_LAYERS})
+    string(REPLACE " " ";" members "${layer}")
+    if(name IN_LIST members)
+      set(${out} ${index} PARENT_SCOPE)
+      return()
     endif()
+    math(EXPR index "${index} + 1")
   endforeach()
-  if(NOT has_cpp)
-    return()
-  endif()
-  add_library(vorel_${name} STATIC ${sources})
-  target_include_directories(vorel_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_compile_options(vorel_${name} PRIVATE ${VOREL_WARNINGS})
-  target_link_libraries(vorel_${name} PUBLIC
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
-  if(name STREQUAL "engine")
-    target_link_libraries(vorel_${name} PRIVATE mupdf::mupdf PkgConfig::PUGIXML PkgConfig::QPDF PkgConfig::FONTCONFIG)
-  endif()
-  target_link_libraries(vorel_${name} PRIVATE PkgConfig::JSONCPP CURL::libcurl PkgConfig::PUGIXML)
-  set(VOREL_LIBRARIES ${VOREL_LIBRARIES} vorel_${name} CACHE INTERNAL "")
+  set(${out} -1 PARENT_SCOPE)
 endfunction()
 
-# Links the subsystem libraries up to and including the layer of `top` (bottom to top, in the
-# order they are declared), so a test of a low layer builds without the layers above it.
-function(vorel_link_upto target top)
-  set(libs "")
-  foreach(lib ${VOREL_LIBRARIES})
-    list(APPEND libs ${lib})
-    if(lib STREQUAL "vorel_${top}")
-      break()
+# vorel_library(<name> [DEPENDS <library folders>...] [PUBLIC <targets>...] [PRIVATE <targets>...])
+# Builds the static library vorel_<name> from every .cpp and .h below the calling folder.
+# DEPENDS: the subsystem libraries this one uses directly. PUBLIC: third-party targets its headers
+# expose. PRIVATE: third-party targets only its sources use.
+function(vorel_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DEPENDS;PUBLIC;PRIVATE")
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT folder STREQUAL name)
+    message(FATAL_ERROR "vorel_library(${name}) must be declared in ${name}/CMakeLists.txt")
+  endif()
+  vorel_layer_of(${name} layer)
+  if(layer LESS 0)
+    message(FATAL_ERROR "${name}/ is in no layer: add it to VOREL_LAYERS in the top CMakeLists.txt")
+  endif()
+  foreach(dep ${ARG_DEPENDS})
+    vorel_layer_of(${dep} dep_layer)
+    if(dep_layer LESS 0 OR dep STREQUAL name)
+      message(FATAL_ERROR "${name}/CMakeLists.txt: '${dep}' is not a library it can depend on")
+    endif()
+    if(dep_layer GREATER layer)
+      message(FATAL_ERROR "${name}/CMakeLists.txt: '${dep}' is in a layer above '${name}'")
     endif()
   endforeach()
-  string(JOIN "," joined ${libs})
-  if(joined)
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(vorel_${name} STATIC ${sources})
+  target_compile_options(vorel_${name} PRIVATE ${VOREL_WARNINGS})
+  target_include_directories(vorel_${name} PRIVATE ${VOREL_INCLUDE_ROOTS}/${name} ${VOREL_GENERATED_DIR})
+  foreach(dep ${ARG_DEPENDS})
+    target_link_libraries(vorel_${name} PUBLIC vorel_${dep})
+  endforeach()
+  target_link_libraries(vorel_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(TARGET vorel_resource_ids)
+    add_dependencies(vorel_${name} vorel_resource_ids)
   endif()
-  target_link_libraries(${target} PRIVATE
-    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML PkgConfig::FONTCONFIG CURL::libcurl
-    Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
+
+  set_property(GLOBAL APPEND PROPERTY VOREL_LIBRARY_NAMES ${name})
+  set_property(GLOBAL PROPERTY VOREL_DEPENDS_${name} "${ARG_DEPENDS}")
+endfunction()
+
+# The libraries `name` may use: those it declares and, through them, everything below.
+# Fails on a cycle among libraries of one layer.
+function(vorel_library_closure name out)
+  set(result "")
+  get_property(deps GLOBAL PROPERTY VOREL_DEPENDS_${name})
+  set(todo ${deps})
+  while(todo)
+    list(POP_FRONT todo dep)
+    if(dep STREQUAL name)
+      message(FATAL_ERROR "Library '${name}' depends on itself through its declared dependencies")
+    endif()
+    if(dep IN_LIST result)
+      continue()
+    endif()
+    list(APPEND result ${dep})
+    get_property(more GLOBAL PROPERTY VOREL_DEPENDS_${dep})
+    list(APPEND todo ${more})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Makes the include root `root` with a link to each of `folders` in the source tree.
+function(vorel_make_include_root root)
+  file(REMOVE_RECURSE ${VOREL_INCLUDE_ROOTS}/${root})
+  file(MAKE_DIRECTORY ${VOREL_INCLUDE_ROOTS}/${root})
+  foreach(folder ${ARGN})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${VOREL_INCLUDE_ROOTS}/${root}/${folder} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# Adds every library folder present, in layer order, then builds each one's include root. A folder
+# with sources but without its CMakeLists.txt is an error, so no library escapes the rule.
+function(vorel_add_libraries)
+  foreach(layer ${VOREL_LAYERS})
+    string(REPLACE " " ";" members "${layer}")
+    foreach(name ${members})
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${name}/CMakeLists.txt)
+        add_subdirectory(${name})
+      else()
+        file(GLOB_RECURSE stray ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+        if(stray)
+          message(FATAL_ERROR "${name}/ has sources but no CMakeLists.txt: add one that calls "
+                              "vorel_library(${name} DEPENDS <the libraries it uses>)")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+
+  get_property(names GLOBAL PROPERTY VOREL_LIBRARY_NAMES)
+  foreach(name ${names})
+    vorel_library_closure(${name} allowed)
+    vorel_make_include_root(${name} ${name} ${allowed})
+  endforeach()
+  vorel_make_include_root(all ${names} program)
+  vorel_make_include_root(tests tests)
+  set(VOREL_LIBRARY_NAMES ${names} PARENT_SCOPE)
+endfunction()
+
+# Links a program or test that sits on top of the library `top`: it sees and links that library
+# and those below it, nothing above.
+function(vorel_link_upto target top)
+  target_link_libraries(${target} PRIVATE vorel_${top})
   if(TARGET vorel_resources)
     target_link_libraries(${target} PRIVATE vorel_resources)
   endif()
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${target} PRIVATE ${VOREL_INCLUDE_ROOTS}/${top} ${VOREL_GENERATED_DIR})
   target_compile_options(${target} PRIVATE ${VOREL_WARNINGS})
 endfunction()
 
-# Links every subsystem library into a program. The subsystems call each other through
-# registered interfaces, so the linker may need to revisit the archives.
+# Links a target that sees the whole program: every library and program/.
 function(vorel_link_all target)
-  string(JOIN "," libs ${VOREL_LIBRARIES})
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>"
-    mupdf::mupdf PkgConfig::QPDF PkgConfig::JSONCPP PkgConfig::PUGIXML PkgConfig::FONTCONFIG CURL::libcurl
-    Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::Svg Threads::Threads)
+  get_property(names GLOBAL PROPERTY VOREL_LIBRARY_NAMES)
+  list(REVERSE names)
+  foreach(name ${names})
+    target_link_libraries(${target} PRIVATE vorel_${name})
+  endforeach()
   if(TARGET vorel_resources)
     target_link_libraries(${target} PRIVATE vorel_resources)
   endif()
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${target} PRIVATE ${VOREL_INCLUDE_ROOTS}/all ${VOREL_GENERATED_DIR})
   target_compile_options(${target} PRIVATE ${VOREL_WARNINGS})
 endfunction()

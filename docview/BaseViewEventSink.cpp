@@ -1,8 +1,8 @@
 #include "docview/BaseViewEventSink.h"
 
 #include "app/AppServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/PageHitItem.h"
-#include "docview/SelItem.h"
 #include "engine/PdfAnnot.h"
 
 int CPageViewHitItem::GetKind() const

@@ -5,6 +5,7 @@
 #include "docview/SaveProgressPopup.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -43,7 +44,7 @@ public:
 
     void ShowFileUnreadable(const QString& path) override
     {
-        AfxMessageBox(LoadLangString(34903).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+        AfxMessageBox(LoadLangString(IDS_OPEN_FAILED).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
     }
 
     bool AskSaveTarget(const QString& proposedName, QString* path) override
@@ -52,7 +53,7 @@ public:
         QString name = proposedName;
         if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             name += QLatin1String(".pdf");
-        QFileDialog dialog(parent, QString(), name, LoadLangString(34906));
+        QFileDialog dialog(parent, QString(), name, LoadLangString(IDS_PDF_FILE_FILTER));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -63,12 +64,12 @@ public:
 
     void ShowSaveFailed(const QString& path, const QString& reason) override
     {
-        AfxMessageBox(LoadLangString(34902).arg(QFileInfo(path).fileName(), reason), MB_OK | MB_ICONERROR);
+        AfxMessageBox(LoadLangString(IDS_SAVE_FAILED).arg(QFileInfo(path).fileName(), reason), MB_OK | MB_ICONERROR);
     }
 
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }
 
-    void ShowProtected() override { AfxMessageBox(LoadLangString(34135), MB_OK | MB_ICONINFORMATION); }
+    void ShowProtected() override { AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK | MB_ICONINFORMATION); }
 };
 
 } // namespace

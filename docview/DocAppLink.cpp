@@ -5,8 +5,9 @@
 #include "app/UndoManager.h"
 #include "app/ViewHistory.h"
 #include "app/VorelPDFApp.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/PdfView.h"
-#include "docview/SelItem.h"
+#include "resources/ResourceIds.h"
 
 namespace docapp {
 
@@ -36,7 +37,7 @@ void NotifyCurrentPageChanged(int page)
 
 QString UntitledBaseName()
 {
-    const QString text = LoadLangString(33912);
+    const QString text = LoadLangString(IDS_UNTITLED);
     return text.isEmpty() ? QStringLiteral("Untitled") : text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the document and its views use of the application framework, gathered in one place.
 
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "platform/WinTypes.h"
 
 #include <QString>

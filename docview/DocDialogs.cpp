@@ -9,15 +9,16 @@
 #include "ui/controls/SkinPaint.h"
 
 #include "docview/PendingSecurity.h"
+#include "resources/ResourceIds.h"
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-constexpr UINT kIdPasswordDlg = 323;
-constexpr UINT kIdOpenErrorDlg = 489;
-constexpr UINT kIdSavePromptDlg = 573;
+constexpr UINT kIdPasswordDlg = IDD_PASSWORD;
+constexpr UINT kIdOpenErrorDlg = IDD_OPEN_ERROR;
+constexpr UINT kIdSavePromptDlg = IDD_SAVE_PROMPT;
 constexpr int kIdMessage = 1374;
 constexpr int kIdPasswordEdit = 1375;
 constexpr int kIdIcon = 1372;
@@ -38,7 +39,8 @@ BOOL CUnlockPwdDlg::OnInitDialog()
     QString text = m_message;
     if (text.isEmpty()) {
         // The name is an argument of the text, never part of the format.
-        text = m_nMode == 1 ? LoadLangString(34901) : LoadLangString(34050).replace(QLatin1String("%s"), m_fileName);
+        text = m_nMode == 1 ? LoadLangString(IDS_PERMISSION_PASSWORD_PROMPT)
+                            : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
     }
     SetDlgItemText(kIdMessage, text);
     if (CWnd* edit = GetDlgItem(kIdPasswordEdit))
@@ -91,7 +93,7 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
     }
 
     // The name is an argument of the message, never part of its format.
-    QString text = LoadLangString(34134);
+    QString text = LoadLangString(IDS_SAVE_CHANGES_PROMPT);
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, m_documentName);

@@ -2,7 +2,7 @@
 // The page-operation notices a document sends to every registered document observer, in one place so the page
 // operations and their undo items raise exactly the same pairs.
 
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 
 namespace docnotify {
 

@@ -4,7 +4,6 @@
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
 #include "docview/SaveProgress.h"
-#include "docview/VorelPDFView.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -89,8 +88,8 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     if (newFile) {
         m_title = QFileInfo(absolute).completeBaseName();
         AddToRecentFiles(absolute);
-        for (CVorelPDFView* view : m_views)
-            view->Reload();
+        for (IDocumentView* view : m_views)
+            view->OnDocumentReloaded();
     }
     docapp::NotifyAfterSave(this);
     m_modified = 1; // always refresh the tab title, also when the flag was already clear

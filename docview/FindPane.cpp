@@ -1,8 +1,8 @@
 #include "docview/FindPane.h"
 
 #include "app/Language.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
@@ -180,7 +180,7 @@ IPdfEngineTextPage* CFindTextDlg::GetSearchTextPage()
 
 void CFindTextDlg::ReleaseSearchedPage(int index)
 {
-    CBrxEdtPage* page = m_view ? m_view->GetPage(index) : nullptr;
+    CBrxEdtViewPage* page = m_view ? m_view->GetPage(index) : nullptr;
     if (!page || page->IsLoaded())
         return; // on screen: its objects stay
     int s = -1, e = -1;

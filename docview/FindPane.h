@@ -11,6 +11,7 @@
 
 #include "docview/find/FindAhead.h"
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <QElapsedTimer>
 
@@ -20,7 +21,7 @@ class IPdfEngineTextPage;
 class CFindTextDlg : public CDialog {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplateId = 613;
+    static constexpr UINT kTemplateId = IDD_FIND_PANE;
     enum : int {
         kTitle = 1650,
         kSeparator = 1489,

@@ -1,9 +1,9 @@
 #include "docview/HandTool.h"
 
 #include "app/AppServices.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "engine/PdfTextPage.h"
 
 namespace {
@@ -29,8 +29,8 @@ void CHandTool::OnFrameSize(int state)
 
 void CHandTool::SetCursor(CBrxEdtPage* page, Qt::CursorShape shape)
 {
-    if (page && page->GetView())
-        m_cursorView = page->GetView();
+    if (page && page->GetViewWnd())
+        m_cursorView = page->GetViewWnd();
     if (m_cursorView)
         m_cursorView->setCursor(shape);
 }

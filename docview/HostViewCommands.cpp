@@ -4,17 +4,18 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
-constexpr UINT kProtectedText = 34135;
+constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 struct HostTool {
     UINT command;
@@ -25,43 +26,43 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {12782, "EditPara", 1, kNoCheck, 0},    {12783, "EditPara", 0, kNoCheck, 1},
-    {12784, "AddImage", 0, kNoCheck, -1},   {12787, "RectLink", 0, kNoCheck, -1},
-    {12792, "Note", 0, kAnnotate, -1},      {12793, "Highlight", 1, kAnnotate, -1},
-    {12794, "Underline", 1, kAnnotate, -1}, {12795, "StrikeOut", 1, kAnnotate, -1},
-    {12797, "Caret", 1, kAnnotate, -1},     {12798, "Squiggly", 1, kAnnotate, -1},
-    {12800, "Ink", 1, kAnnotate, -1},       {12801, "Eraser", 1, kAnnotate, -1},
-    {32979, "Line", 1, kAnnotate, -1},      {32981, "Rectangle", 1, kAnnotate, -1},
-    {32982, "Ellipse", 1, kAnnotate, -1},   {32983, "Polyline", 1, kAnnotate, -1},
-    {32984, "Polygon", 0, kAnnotate, -1},   {12816, "PlaceSign", 1, kModify, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
+    {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
+    {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},
+    {ID_ANNOT_PENCIL, "Ink", 1, kAnnotate, -1},          {ID_ANNOT_ERASER, "Eraser", 1, kAnnotate, -1},
+    {ID_ANNOT_LINE, "Line", 1, kAnnotate, -1},           {ID_ANNOT_RECTANGLE, "Rectangle", 1, kAnnotate, -1},
+    {ID_ANNOT_ELLIPSE, "Ellipse", 1, kAnnotate, -1},     {ID_ANNOT_POLYLINE, "Polyline", 1, kAnnotate, -1},
+    {ID_ANNOT_POLYGON, "Polygon", 0, kAnnotate, -1},     {ID_PLACE_SIGNATURE, "PlaceSign", 1, kModify, -1},
 };
 
 // Buttons whose dialogs and services belong to subsystems this program does not have yet.
 constexpr UINT kNotBuilt[] = {
-    12826,
-    12821,
-    12822,
-    12823,
-    12824, // cloud OCR and conversion
-    34031,
-    34032,
-    34033,
-    34034,
-    32812, // export as images
-    34176,
-    12828,
-    33948,
-    34172,
-    34171,
-    32816, // compress, combine, create, properties
-    12804,
-    33047,
-    12805,
-    12806,
-    12809,
-    12807,
-    33057,
-    12810, // page organiser
+    ID_TEXT_RECOGNIZE,
+    ID_CONVERT_TO_WORD,
+    ID_CONVERT_TO_PPT,
+    ID_CONVERT_TO_EXCEL,
+    ID_CLOUD_CONVERT, // cloud OCR and conversion
+    ID_EXPORT_TO_JPEG,
+    ID_EXPORT_TO_PNG,
+    ID_EXPORT_TO_BITMAP,
+    ID_EXPORT_TO_TIFF,
+    ID_EXPORT_TO_GIF, // export as images
+    ID_COMPRESS_BUTTON,
+    ID_COMPRESS,
+    ID_CREATE_PDF,
+    ID_CREATE_FROM_FILE,
+    ID_CREATE_BLANK_DOCUMENT,
+    ID_FILE_PROPERTIES, // compress, combine, create, properties
+    ID_PAGES_INSERT_FROM_FILE,
+    ID_PAGES_INSERT_BLANK,
+    ID_PAGES_EXTRACT,
+    ID_PAGES_REPLACE,
+    ID_PAGES_DELETE,
+    ID_PAGES_ROTATE_RIGHT,
+    ID_PAGES_ROTATE_LEFT,
+    ID_PAGES_SPLIT, // page organiser
     cmd::kTranslateMode,
     cmd::kNavPanel,
 };
@@ -119,7 +120,7 @@ void CVorelPDFView::InstallCommands()
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
             ui->Enable(h && h->FindToolByName(t.tool));
-            if (t.command != 12783 && t.command != 12797 && t.command != 12798)
+            if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });
     }

@@ -3,22 +3,27 @@
 // keyboard send.
 
 #include "platform/WinTypes.h"
+#include "resources/ResourceIds.h"
 
 namespace cmd {
-constexpr UINT kFileSave = 57603, kFileSaveAs = 57604, kFilePrint = 57607, kMail = 134;
-constexpr UINT kEditCopy = 57634, kEditCut = 57635, kEditFind = 57636, kEditPaste = 57637;
-constexpr UINT kEditSelectAll = 57642, kEditUndo = 57643, kEditRedo = 57644;
-constexpr UINT kProperties = 32962;
-constexpr UINT kZoomIn = 33065, kZoomOut = 33066, kPrevPage = 33068, kNextPage = 33069;
-constexpr UINT kFitPage = 33501, kActualSize = 33502, kFitWidth = 33503, kFitVisible = 33504;
-constexpr UINT kHandAlways = 32898;
+constexpr UINT kFileSave = ID_FILE_SAVE, kFileSaveAs = ID_FILE_SAVE_AS, kFilePrint = ID_FILE_PRINT,
+               kMail = ID_FILE_SEND_MAIL;
+constexpr UINT kEditCopy = ID_EDIT_COPY, kEditCut = ID_EDIT_CUT, kEditFind = ID_EDIT_FIND, kEditPaste = ID_EDIT_PASTE;
+constexpr UINT kEditSelectAll = ID_EDIT_SELECT_ALL, kEditUndo = ID_EDIT_UNDO, kEditRedo = ID_EDIT_REDO;
+constexpr UINT kProperties = ID_DOC_PROPERTIES;
+constexpr UINT kZoomIn = ID_ZOOM_IN, kZoomOut = ID_ZOOM_OUT, kPrevPage = ID_PREV_PAGE, kNextPage = ID_NEXT_PAGE;
+constexpr UINT kFitPage = ID_FIT_PAGE, kActualSize = ID_ACTUAL_SIZE, kFitWidth = ID_FIT_WIDTH,
+               kFitVisible = ID_FIT_VISIBLE;
+constexpr UINT kHandAlways = ID_HAND_ALWAYS;
 // Context menu 441.
-constexpr UINT kCtxZoomIn = 32853, kCtxZoomOut = 32854, kCtxRotate = 32855, kCtxNextView = 32856, kCtxPrevView = 32857,
-               kCtxPrint = 32859;
+constexpr UINT kCtxZoomIn = ID_CONTEXT_ZOOM_IN, kCtxZoomOut = ID_CONTEXT_ZOOM_OUT, kCtxRotate = ID_CONTEXT_ROTATE,
+               kCtxNextView = ID_CONTEXT_NEXT_VIEW, kCtxPrevView = ID_CONTEXT_PREV_VIEW, kCtxPrint = ID_CONTEXT_PRINT;
 // Keyboard-only commands of the accelerator table.
-constexpr UINT kFirstPage = 33112, kLastPage = 33113, kFullScreen = 33114, kFindNext = 33115;
+constexpr UINT kFirstPage = ID_FIRST_PAGE, kLastPage = ID_LAST_PAGE, kFullScreen = ID_FULL_SCREEN,
+               kFindNext = ID_FIND_NEXT;
 // Host view.
-constexpr UINT kHandTool = 33071, kSelectTextTool = 33072, kTranslateMode = 34238;
-constexpr UINT kSearchBox = 33088, kSearchClear = 33089, kNavPanel = 33099;
-constexpr UINT kMenuActualSize = 32791, kMenuFitPage = 32792, kMenuFitWidth = 32793, kMenuFitVisible = 32794;
+constexpr UINT kHandTool = ID_HAND_TOOL, kSelectTextTool = ID_SELECT_TEXT_TOOL, kTranslateMode = ID_TRANSLATE_MODE;
+constexpr UINT kSearchBox = ID_SEARCH_BOX, kSearchClear = ID_SEARCH_CLEAR, kNavPanel = ID_NAV_PANEL;
+constexpr UINT kMenuActualSize = ID_MENU_ACTUAL_SIZE, kMenuFitPage = ID_MENU_FIT_PAGE,
+               kMenuFitWidth = ID_MENU_FIT_WIDTH, kMenuFitVisible = ID_MENU_FIT_VISIBLE;
 } // namespace cmd

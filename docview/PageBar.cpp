@@ -9,6 +9,7 @@
 #include "frame/ZoomButtons.h"
 #include "platform/DC.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/SkinImage.h"
 
 #include <QPainter>
@@ -20,18 +21,18 @@ const double ZoomPresetTable[21] = {0.01, 0.05, 0.10, 0.15, 0.25, 0.33, 0.50,  0
 namespace {
 
 enum : int {
-    kTwoPages = 34247,
-    kZoomMode = 33064,
-    kZoomTo = 33067,
-    kZoomOut = 33066,
-    kZoomIn = 33065,
-    kSeparator = 33078,
-    kPrevPage = 33068,
-    kNextPage = 33069,
-    kGoToPage = 33070,
-    kHand = 33071,
-    kSelectText = 33072,
-    kPin = 34248,
+    kTwoPages = ID_TWO_PAGES,
+    kZoomMode = ID_ZOOM_MODE,
+    kZoomTo = ID_ZOOM_TO,
+    kZoomOut = ID_ZOOM_OUT,
+    kZoomIn = ID_ZOOM_IN,
+    kSeparator = ID_TOOL_SEPARATOR,
+    kPrevPage = ID_PREV_PAGE,
+    kNextPage = ID_NEXT_PAGE,
+    kGoToPage = ID_GO_TO_PAGE,
+    kHand = ID_HAND_TOOL,
+    kSelectText = ID_SELECT_TEXT_TOOL,
+    kPin = ID_PIN_PAGE_BAR,
 };
 
 struct BarRow {
@@ -124,11 +125,11 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
             button->SetText(FallbackText(row.command));
         button->SetHighlightModes(TRUE, TRUE);
         if (row.command == kZoomMode) {
-            button->SetMenuId(346);
+            button->SetMenuId(IDR_ZOOM_MODE);
             button->SetDropDownArrow(TRUE);
             button->SetMenuFromMainWindow(FALSE);
         } else if (row.command == kZoomTo) {
-            button->SetMenuId(515);
+            button->SetMenuId(IDR_ZOOM_PRESETS);
             button->SetDropDownArrow(TRUE);
             button->SetMenuFromMainWindow(FALSE);
         }

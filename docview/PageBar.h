@@ -4,6 +4,7 @@
 // that keeps it shown.
 
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class CBrxEdt_PDFView;
 
 // The zoom presets of menu 515 (32963 .. 32983) and their factors.
 extern const double ZoomPresetTable[21];
-constexpr UINT kFirstZoomPreset = 32963;
+constexpr UINT kFirstZoomPreset = ID_ZOOM_PRESET_FIRST;
 constexpr double kPageBarMaxZoom = 64.0;
 constexpr double kPageBarMinZoom = 0.01;
 

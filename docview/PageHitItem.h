@@ -1,7 +1,7 @@
 #pragma once
 // The object under the pointer for one page-view event, as a selection entry for the sinks.
 
-#include "docview/SelItem.h"
+#include "app/interfaces/SelItem.h"
 
 class CPageViewHitItem : public ISelItem {
 public:

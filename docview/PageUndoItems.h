@@ -3,8 +3,8 @@
 // notices as the operation they reverse, so every view follows an undo or redo.
 
 #include "app/UndoManager.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/EngineHandles.h"
-#include "docview/IDocServices.h"
 
 #include <vector>
 

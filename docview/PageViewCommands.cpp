@@ -2,16 +2,17 @@
 // context menu's items and the go-to-page message.
 #include "app/AppServices.h"
 #include "app/UndoManager.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/FindPane.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "frame/FrameMessages.h"
 #include "frame/MainFrame.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ struct ToolToggle {
 // The zoom presets of the page bar's menu share 32979 .. 32983 with these tools: that menu
 // sends its commands to the page bar alone, so here they only mean tools.
 constexpr ToolToggle kToolToggles[] = {
-    {12782, "EditPara", 1},  {12792, "Note", 0},       {12793, "Highlight", 1}, {12794, "Underline", 1},
-    {12795, "StrikeOut", 1}, {12797, "Caret", 1},      {12798, "Squiggly", 1},  {12800, "Ink", 0},
-    {12801, "Eraser", 1},    {32897, "SelectText", 1}, {32979, "Line", 0},      {32981, "Rectangle", 0},
-    {32982, "Ellipse", 0},   {32983, "Polyline", 0},   {32984, "Polygon", 0},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1}, {ID_ANNOT_NOTE, "Note", 0},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1},
+    {ID_ANNOT_UNDERLINE, "Underline", 1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1}, {ID_ANNOT_CARET, "Caret", 1},
+    {ID_ANNOT_SQUIGGLY, "Squiggly", 1},   {ID_ANNOT_PENCIL, "Ink", 0},          {ID_ANNOT_ERASER, "Eraser", 1},
+    {ID_SELECT_TEXT, "SelectText", 1},    {ID_ANNOT_LINE, "Line", 0},           {ID_ANNOT_RECTANGLE, "Rectangle", 0},
+    {ID_ANNOT_ELLIPSE, "Ellipse", 0},     {ID_ANNOT_POLYLINE, "Polyline", 0},   {ID_ANNOT_POLYGON, "Polygon", 0},
 };
 
 bool IsCurrent(IAppServices* host, const char* name)
@@ -178,9 +180,9 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
         if (tool && page && !tool->SelectAll(page) && IsCurrent(h, "Hand")) {
             // Text is what the hand and select-text tools select.
             if (IPDFTool* select = h->FindToolByName("SelectText"))
-                select->OnSelectionCommand(page, 57642);
+                select->OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
         } else if (tool && page && IsCurrent(h, "SelectText")) {
-            tool->OnSelectionCommand(page, 57642);
+            tool->OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
         }
     });
     CCmdTarget::OnCommand(cmd::kEditUndo, [this, input] {

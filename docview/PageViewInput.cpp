@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/DocAppLink.h"
 #include "docview/FindPane.h"
@@ -12,11 +11,13 @@
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/TextCaret.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "frame/MainFrame.h"
 #include "platform/Menu.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr UINT kIdPrint = 57607;
-constexpr UINT kViewContextMenu = 441;
-constexpr UINT kEditContextMenu = 311;
+constexpr UINT kIdPrint = ID_FILE_PRINT;
+constexpr UINT kViewContextMenu = IDR_VIEW_CONTEXT;
+constexpr UINT kEditContextMenu = IDR_EDIT_CONTEXT;
 
 UINT FlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
@@ -87,7 +88,10 @@ CPageViewInput* CPageViewInput::Of(const CBrxEdt_PDFView* view)
     return view ? view->findChild<CPageViewInput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-IPDFViewSite* GetViewSite(const CBrxEdtPage* page) { return page ? CPageViewInput::Of(page->GetView()) : nullptr; }
+IPDFViewSite* GetViewSite(const CBrxEdtPage* page)
+{
+    return page ? CPageViewInput::Of(dynamic_cast<const CBrxEdt_PDFView*>(page->GetViewWnd())) : nullptr;
+}
 
 IAppServices* CPageViewInput::Host() const { return GetAppServices(); }
 

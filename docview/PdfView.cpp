@@ -11,6 +11,7 @@
 #include "frame/FrameMessages.h"
 #include "platform/DC.h"
 #include "platform/ScrollBarCodes.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr UINT kIdFileSave = 57603;
-constexpr UINT kIdFileSaveAs = 57604;
+constexpr UINT kIdFileSave = ID_FILE_SAVE;
+constexpr UINT kIdFileSaveAs = ID_FILE_SAVE_AS;
 
 } // namespace
 
@@ -178,12 +179,12 @@ void CBrxEdt_PDFView::RebuildPages()
         m_pages.push_back(nullptr); // made on first request: a 5,000-page file costs nothing up front
 }
 
-CBrxEdtPage* CBrxEdt_PDFView::GetPage(int index)
+CBrxEdtViewPage* CBrxEdt_PDFView::GetPage(int index)
 {
     if (index < 0 || index >= int(m_pages.size()))
         return nullptr;
     if (!m_pages[index]) {
-        m_pages[index] = std::make_unique<CBrxEdtPage>(m_doc);
+        m_pages[index] = std::make_unique<CBrxEdtViewPage>(m_doc);
         m_pages[index]->SetView(this);
     }
     return m_pages[index].get();
@@ -199,7 +200,7 @@ int CBrxEdt_PDFView::IndexOfPage(const CBrxEdtPage* page) const
     return -1;
 }
 
-CBrxEdtPage* CBrxEdt_PDFView::PageAtPoint(int x, int y, int useLayoutRect)
+CBrxEdtViewPage* CBrxEdt_PDFView::PageAtPoint(int x, int y, int useLayoutRect)
 {
     if (!m_viewer)
         return nullptr;
@@ -215,7 +216,7 @@ CBrxEdtPage* CBrxEdt_PDFView::PageAtPoint(int x, int y, int useLayoutRect)
     return nullptr;
 }
 
-CBrxEdtPage* CBrxEdt_PDFView::FindPageByHandle(PdfPageHandle handle)
+CBrxEdtViewPage* CBrxEdt_PDFView::FindPageByHandle(PdfPageHandle handle)
 {
     for (auto& page : m_pages)
         if (page && page->GetEnginePage() && page->GetEnginePage()->GetHandle() == handle)
@@ -348,7 +349,7 @@ void CBrxEdt_PDFView::GotoPosition(int index, int kind, float x, float y, float 
 
 void CBrxEdt_PDFView::ScrollToPageRect(int index, const PdfRectF& rect)
 {
-    CBrxEdtPage* page = GetPage(index);
+    CBrxEdtViewPage* page = GetPage(index);
     if (!page || !m_viewer)
         return;
     const PdfRectF oldRect = page->GetHighlightRect();

@@ -2,8 +2,8 @@
 // The page view of one document: wraps the engine viewer, which lays out, zooms, scrolls and renders the pages on
 // its own threads, and puts the viewer's surface on screen with the program's overlays.
 
-#include "docview/BrxEdtPage.h"
 #include "docview/EngineHandles.h"
+#include "docview/ViewPage.h"
 #include "engine/PdfEngineViewer.h"
 #include "platform/Wnd.h"
 
@@ -58,10 +58,10 @@ public:
 
     int GetPageCount() const { return int(m_pages.size()); }
     int GetCurrentPage() const { return m_currentPage; }
-    CBrxEdtPage* GetPage(int index);
+    CBrxEdtViewPage* GetPage(int index);
     int IndexOfPage(const CBrxEdtPage* page) const;
-    CBrxEdtPage* PageAtPoint(int x, int y, int useLayoutRect = 0);
-    CBrxEdtPage* FindPageByHandle(PdfPageHandle handle);
+    CBrxEdtViewPage* PageAtPoint(int x, int y, int useLayoutRect = 0);
+    CBrxEdtViewPage* FindPageByHandle(PdfPageHandle handle);
     IPdfEngineViewer* GetViewer() const { return m_viewer.get(); }
     // The host through which printing queries this view; made on first request.
     CBrxEdtViewHost* GetViewHost();
@@ -144,7 +144,7 @@ private:
     CVorelPDFDoc* m_doc = nullptr;
     std::unique_ptr<CPDFViewerCallback> m_callback;
     EngineRef<IPdfEngineViewer> m_viewer;
-    std::vector<std::unique_ptr<CBrxEdtPage>> m_pages;
+    std::vector<std::unique_ptr<CBrxEdtViewPage>> m_pages;
     std::unique_ptr<CPdfViewDocObserver> m_observer;
     std::unique_ptr<CBrxEdtViewHost> m_viewHost;
     int m_lineStepY = 10;

@@ -87,7 +87,7 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
 
 void CBrxEdt_PDFView::OnPageLoaded(int index, int loaded)
 {
-    CBrxEdtPage* page = GetPage(index);
+    CBrxEdtViewPage* page = GetPage(index);
     if (!page)
         return;
     page->SetLoaded(loaded);
@@ -163,7 +163,7 @@ void CBrxEdt_PDFView::OnPaint()
     CDC dc(&painter);
     docapp::DrawCurrentTool(m_currentPage >= 0 ? GetPage(m_currentPage) : nullptr, &dc);
     for (int index : m_loadedPages) {
-        CBrxEdtPage* page = GetPage(index);
+        CBrxEdtViewPage* page = GetPage(index);
         if (page && !page->GetHighlightRect().IsEmpty())
             painter.fillRect(page->PageToDevice(page->GetHighlightRect()).ToQt(), QColor(0, 100, 150, 79));
     }

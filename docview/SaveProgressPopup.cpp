@@ -1,6 +1,7 @@
 #include "docview/SaveProgressPopup.h"
 
 #include "app/Language.h"
+#include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ class CSaveProgressPopup : public ISaveProgressView {
 public:
     CSaveProgressPopup()
     {
-        const QString title = LoadLangString(34073);
+        const QString title = LoadLangString(IDS_SAVING);
         m_popup = new CBrxEdtProgressWnd(nullptr, title, FALSE, TRUE, TRUE);
         m_popup->SetText(title);
         m_popup->GoModal(QStringLiteral("Progress"), nullptr);

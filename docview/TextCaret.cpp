@@ -1,7 +1,7 @@
 #include "docview/TextCaret.h"
 
-#include "docview/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 
 #include <QPainter>
 
@@ -55,7 +55,7 @@ void CBrxEdtSelRectTracker::Start(CBrxEdtPage* page, const PdfPointF& first, con
     m_page = page;
     m_first = first;
     m_second = second;
-    CBrxEdt_PDFView* view = page ? page->GetView() : nullptr;
+    CWnd* view = page ? page->GetViewWnd() : nullptr;
     if (!view)
         return;
     if (!m_line)

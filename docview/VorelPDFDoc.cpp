@@ -1,10 +1,8 @@
 #include "docview/VorelPDFDoc.h"
 
+#include "app/interfaces/SelItem.h"
 #include "docview/DocAppLink.h"
 #include "docview/NewDocumentName.h"
-#include "docview/PdfView.h"
-#include "docview/SelItem.h"
-#include "docview/VorelPDFView.h"
 #include "engine/PdfPermissions.h"
 
 #include <QFile>
@@ -132,23 +130,29 @@ QString CVorelPDFDoc::MakeNewDocumentPath()
                             docapp::UntitledBaseName());
 }
 
-void CVorelPDFDoc::AddView(CVorelPDFView* view)
+void CVorelPDFDoc::AddView(IDocumentView* view)
 {
     if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
         m_views.push_back(view);
 }
 
-void CVorelPDFDoc::RemoveView(CVorelPDFView* view)
+void CVorelPDFDoc::RemoveView(IDocumentView* view)
 {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
 }
 
-CBrxEdt_PDFView* CVorelPDFDoc::GetPageView() const
+IDocumentView* CVorelPDFDoc::GetPageViewHost() const
 {
-    for (CVorelPDFView* view : m_views)
-        if (CBrxEdt_PDFView* pageView = view->GetPDFView())
-            return pageView;
+    for (IDocumentView* view : m_views)
+        if (view->GetPageViewWnd())
+            return view;
     return nullptr;
+}
+
+CWnd* CVorelPDFDoc::GetPageViewWnd() const
+{
+    IDocumentView* host = GetPageViewHost();
+    return host ? host->GetPageViewWnd() : nullptr;
 }
 
 void CVorelPDFDoc::SetEngineDocument(IPdfEngineDocument* doc)
@@ -162,26 +166,27 @@ int CVorelPDFDoc::GetPageCount() { return m_engine ? m_engine->GetPageCount() : 
 
 CBrxEdtPage* CVorelPDFDoc::GetPage(int index)
 {
-    CBrxEdt_PDFView* view = GetPageView();
-    if (!view || index < 0 || index >= view->GetPageCount())
+    IDocumentView* view = GetPageViewHost();
+    if (!view || index < 0 || index >= view->GetViewPageCount())
         return nullptr;
-    return view->GetPage(index);
+    return view->GetViewPage(index);
 }
 
 CBrxEdtPage* CVorelPDFDoc::FindPageByEnginePage(PdfPageHandle handle)
 {
-    CBrxEdt_PDFView* view = GetPageView();
-    return view ? view->FindPageByHandle(handle) : nullptr;
+    IDocumentView* view = GetPageViewHost();
+    return view ? view->FindViewPage(handle) : nullptr;
 }
 
 CBrxEdtPage* CVorelPDFDoc::GetCurrentPage(int* index)
 {
-    CBrxEdt_PDFView* view = GetPageView();
-    if (!view || view->GetCurrentPage() < 0)
+    IDocumentView* view = GetPageViewHost();
+    const int current = view ? view->GetViewCurrentPage() : -1;
+    if (current < 0)
         return nullptr;
     if (index)
-        *index = view->GetCurrentPage();
-    return view->GetPage(view->GetCurrentPage());
+        *index = current;
+    return view->GetViewPage(current);
 }
 
 void CVorelPDFDoc::SetModified(int modified)
@@ -195,7 +200,7 @@ void CVorelPDFDoc::SetModified(int modified)
 
 void CVorelPDFDoc::NotifyTitleChanged()
 {
-    for (CVorelPDFView* view : m_views)
+    for (IDocumentView* view : m_views)
         view->OnDocumentTitleChanged();
 }
 

@@ -3,21 +3,19 @@
 // modified flag and undo history, offered to the rest of the program through IDocServices.
 
 #include "app/UndoManager.h"
+#include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/DocPrompts.h"
+#include "docview/DocumentView.h"
 #include "docview/EngineHandles.h"
 #include "docview/FrameDocumentLink.h"
-#include "docview/IDocServices.h"
 #include "docview/PendingSecurity.h"
-#include "docview/SelItem.h"
 #include "platform/CmdTarget.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
-
-class CVorelPDFView;
-class CBrxEdt_PDFView;
 
 class CVorelPDFDoc : public CCmdTarget, public IDocServices {
 public:
@@ -48,11 +46,13 @@ public:
     IDocPrompts* Prompts() { return m_prompts.get(); }
     IFrameDocument* FrameLink() { return &m_frameLink; }
 
-    // Host views showing this document, first added first.
-    void AddView(CVorelPDFView* view);
-    void RemoveView(CVorelPDFView* view);
-    const std::vector<CVorelPDFView*>& Views() const { return m_views; }
-    CBrxEdt_PDFView* GetPageView() const;
+    // Windows showing this document, first added first.
+    void AddView(IDocumentView* view);
+    void RemoveView(IDocumentView* view);
+    // The first window that shows a page view, or null.
+    IDocumentView* GetPageViewHost() const;
+    // The window of that page view, or null.
+    CWnd* GetPageViewWnd() const;
 
     // IDocServices
     IPdfEngineDocument* GetEngineDocument() override { return m_engine.get(); }
@@ -126,7 +126,7 @@ private:
 
     QString m_title;
     QString m_pathName;
-    std::vector<CVorelPDFView*> m_views;
+    std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
     CFrameDocumentLink m_frameLink{this};
 };

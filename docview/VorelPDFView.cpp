@@ -124,6 +124,30 @@ IFrameDocument* CVorelPDFView::GetFrameDocument() { return m_doc ? m_doc->FrameL
 
 CWnd* CVorelPDFView::GetPageViewWnd() { return GetPDFView(); }
 
+int CVorelPDFView::GetViewPageCount()
+{
+    CBrxEdt_PDFView* view = GetPDFView();
+    return view ? view->GetPageCount() : 0;
+}
+
+CBrxEdtPage* CVorelPDFView::GetViewPage(int index)
+{
+    CBrxEdt_PDFView* view = GetPDFView();
+    return view ? view->GetPage(index) : nullptr;
+}
+
+CBrxEdtPage* CVorelPDFView::FindViewPage(PdfPageHandle handle)
+{
+    CBrxEdt_PDFView* view = GetPDFView();
+    return view ? view->FindPageByHandle(handle) : nullptr;
+}
+
+int CVorelPDFView::GetViewCurrentPage()
+{
+    CBrxEdt_PDFView* view = GetPDFView();
+    return view ? view->GetCurrentPage() : -1;
+}
+
 bool CVorelPDFView::IsNavPanelVisible() const
 {
     return m_pShowView && m_pShowView->isVisible() && m_pShowView->GetNavPanel() &&

@@ -2,6 +2,7 @@
 // The view of every document window: shows the show view (navigation panel and page view) or, in organiser
 // mode, the page organiser full-window, and carries out the document's commands.
 
+#include "docview/DocumentView.h"
 #include "frame/FrameDocView.h"
 #include "platform/Wnd.h"
 
@@ -11,7 +12,7 @@ class CVorelPDFDoc;
 class CBrxEdt_ShowView;
 class CBrxEdt_PDFView;
 
-class CVorelPDFView : public CWnd, public IFrameDocView {
+class CVorelPDFView : public CWnd, public IFrameDocView, public IDocumentView {
     Q_OBJECT
 public:
     // Makes the full-window page organiser of a document (the page organising subsystem provides it).
@@ -41,8 +42,14 @@ public:
     void ShowPageView();
     // The document reloaded its file: the show view reads it again.
     void Reload();
-    // The document's title or modified mark changed: the tab follows.
-    void OnDocumentTitleChanged();
+    // IDocumentView: the document's title or modified mark changed (the tab follows); it was saved under a
+    // new name (the show view reads it again); its pages, through the page view.
+    void OnDocumentTitleChanged() override;
+    void OnDocumentReloaded() override { Reload(); }
+    int GetViewPageCount() override;
+    CBrxEdtPage* GetViewPage(int index) override;
+    CBrxEdtPage* FindViewPage(PdfPageHandle handle) override;
+    int GetViewCurrentPage() override;
     // Where the title change goes (the frame's tab of this window).
     void SetTitleChangedHandler(std::function<void()> handler) { m_titleChanged = std::move(handler); }
     // Where the organiser-mode flag lives (the main frame's); without it page-view mode is kept.

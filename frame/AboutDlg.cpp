@@ -3,6 +3,7 @@
 #include "frame/FrameFonts.h"
 #include "platform/Controls.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/controls/OverlayWnd.h"
 #include "ui/controls/SkinPaint.h"
@@ -12,7 +13,7 @@
 #include <QLabel>
 #include <QPainterPath>
 
-CAboutDlg::CAboutDlg(CWnd* parent) : CDialogEx(100, parent)
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialogEx(IDD_ABOUTBOX, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setMouseTracking(true);

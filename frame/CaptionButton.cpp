@@ -1,4 +1,5 @@
 #include "frame/CaptionButton.h"
+#include "resources/ResourceIds.h"
 
 void CCaptionButton::CalcSize(int* width, int* height, BOOL withText)
 {
@@ -19,15 +20,15 @@ void CCaptionButton::Draw(CDC* dc)
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     if (m_hover)
-        p->fillRect(m_rect.ToQt(), m_id == 139 ? QColor(232, 17, 35) : QColor(43, 46, 53));
+        p->fillRect(m_rect.ToQt(), m_id == ID_CAPTION_CLOSE ? QColor(232, 17, 35) : QColor(43, 46, 53));
     p->setPen(QPen(m_disabled ? QColor(90, 95, 104) : QColor(225, 228, 232), 1.3));
     p->setBrush(Qt::NoBrush);
     const QPointF c(m_rect.left + m_rect.Width() / 2.0, m_rect.top + m_rect.Height() / 2.0);
     switch (m_id) {
-    case 137:
+    case ID_CAPTION_MINIMIZE:
         p->drawLine(QPointF(c.x() - 5, c.y()), QPointF(c.x() + 5, c.y()));
         break;
-    case 138:
+    case ID_CAPTION_MAXIMIZE:
         p->drawRect(QRectF(c.x() - 5, c.y() - 5, 10, 10));
         break;
     default:

@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 #include "frame/TitleBarHomeButton.h"
 #include "platform/Menu.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
@@ -17,7 +18,7 @@ constexpr int kMoreWidth = 28;
 QString TitleOf(CChildFrame* child)
 {
     if (!child)
-        return LoadUiText(33024);
+        return LoadUiText(IDS_HOME);
     QString title;
     child->GetDocumentTitle(&title);
     const int dot = title.lastIndexOf('.');

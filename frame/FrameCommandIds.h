@@ -1,24 +1,26 @@
 #pragma once
+
+#include "resources/ResourceIds.h"
 // Command ids of the main window's menus and buttons.
 
-constexpr unsigned kIdHome = 33941;
-constexpr unsigned kIdAccount = 33080;
-constexpr unsigned kIdMoreSettings = 34361;
-constexpr unsigned kIdFileMenu = 34322;
-constexpr unsigned kIdAbout = 32819;
-constexpr unsigned kIdDefaultReader = 32861;
-constexpr unsigned kIdFeedback = 32817;
-constexpr unsigned kIdSupport = 32818;
+constexpr unsigned kIdHome = ID_HOME;
+constexpr unsigned kIdAccount = ID_ACCOUNT;
+constexpr unsigned kIdMoreSettings = ID_MORE_SETTINGS;
+constexpr unsigned kIdFileMenu = ID_FILE_MENU;
+constexpr unsigned kIdAbout = ID_ABOUT;
+constexpr unsigned kIdDefaultReader = ID_SET_DEFAULT_READER;
+constexpr unsigned kIdFeedback = ID_FEEDBACK;
+constexpr unsigned kIdSupport = ID_SUPPORT;
 // The user guide has its own id: the "Tool" category tab keeps 33044.
-constexpr unsigned kIdUserGuide = 33090;
-constexpr unsigned kIdHelp = 33079;
-constexpr unsigned kIdSaveToCloud = 33026;
-constexpr unsigned kIdProperties = 32816;
-constexpr unsigned kIdPrint = 57607;
-constexpr unsigned kIdTabPrint = 32961;
-constexpr unsigned kIdTabPrintAll = 32960;
-constexpr unsigned kIdCloseThisTab = 32955;
-constexpr unsigned kIdNewBlank = 32948;
-constexpr unsigned kIdCombinePdfs = 32953;
-constexpr unsigned kIdCreateFromImages = 32954;
-constexpr unsigned kIdNavPanel = 33099;
+constexpr unsigned kIdUserGuide = ID_USER_GUIDE;
+constexpr unsigned kIdHelp = ID_HELP_PAGE;
+constexpr unsigned kIdSaveToCloud = ID_SAVE_TO_CLOUD;
+constexpr unsigned kIdProperties = ID_FILE_PROPERTIES;
+constexpr unsigned kIdPrint = ID_FILE_PRINT;
+constexpr unsigned kIdTabPrint = ID_TAB_PRINT;
+constexpr unsigned kIdTabPrintAll = ID_TAB_PRINT_ALL;
+constexpr unsigned kIdCloseThisTab = ID_CLOSE_THIS_TAB;
+constexpr unsigned kIdNewBlank = ID_NEW_BLANK;
+constexpr unsigned kIdCombinePdfs = ID_COMBINE_PDFS;
+constexpr unsigned kIdCreateFromImages = ID_CREATE_FROM_IMAGES;
+constexpr unsigned kIdNavPanel = ID_NAV_PANEL;

@@ -6,6 +6,7 @@
 #include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
 
@@ -111,7 +112,8 @@ BOOL CMainFrame::LoadFrame()
     if (m_links.createStartPage)
         m_startPage = m_links.createStartPage(this);
 
-    SetWindowText(LoadUiText(57344).isEmpty() ? QStringLiteral("Kestrionex") : LoadUiText(57344));
+    SetWindowText(LoadUiText(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
+                                                          : LoadUiText(AFX_IDS_APP_TITLE));
     qApp->installEventFilter(this);
     m_built = true;
     resize(1280, 860);
@@ -382,7 +384,7 @@ void CMainFrame::UpdateActiveTabTitle(const QString& title, BOOL modified, BOOL 
             text = text.left(dot);
     }
     if (encrypted)
-        text += "[" + LoadUiText(33978) + "]";
+        text += "[" + LoadUiText(IDS_ENCRYPTED) + "]";
     if (modified)
         text += "*";
     tab->SetTitle(text);

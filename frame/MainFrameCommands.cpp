@@ -10,6 +10,7 @@
 #include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/UiText.h"
 
 #include <QCoreApplication>
@@ -29,16 +30,36 @@ struct LanguageItem {
 };
 
 const std::array<LanguageItem, 21> kLanguages = {{
-    {12001, 0},  {12002, 13}, {12004, 15}, {12005, 17}, {12006, 28}, {12007, 23}, {12008, 9},
-    {12009, 6},  {12010, 7},  {12011, 32}, {12012, 5},  {12013, 8},  {12014, 21}, {12015, 29},
-    {12016, 30}, {12017, 16}, {12020, 24}, {12021, 39}, {12022, 38}, {32986, 26}, {32988, 33},
+    {ID_LANGUAGE_ENGLISH, 0},
+    {ID_LANGUAGE_FRENCH, 13},
+    {ID_LANGUAGE_GERMAN, 15},
+    {ID_LANGUAGE_ITALIAN, 17},
+    {ID_LANGUAGE_SPANISH, 28},
+    {ID_LANGUAGE_PORTUGUESE, 23},
+    {ID_LANGUAGE_DUTCH, 9},
+    {ID_LANGUAGE_CHINESE_SIMPLIFIED, 6},
+    {ID_LANGUAGE_CHINESE_TRADITIONAL, 7},
+    {ID_LANGUAGE_JAPANESE, 32},
+    {ID_LANGUAGE_CZECH, 5},
+    {ID_LANGUAGE_DANISH, 8},
+    {ID_LANGUAGE_NORWEGIAN, 21},
+    {ID_LANGUAGE_SWEDISH, 29},
+    {ID_LANGUAGE_TURKISH, 30},
+    {ID_LANGUAGE_GREEK, 16},
+    {ID_LANGUAGE_BRAZILIAN_PORTUGUESE, 24},
+    {ID_LANGUAGE_INDIAN_ENGLISH, 39},
+    {ID_LANGUAGE_LATIN_AMERICAN_SPANISH, 38},
+    {ID_LANGUAGE_RUSSIAN, 26},
+    {ID_LANGUAGE_THAI, 33},
 }};
 
 // Commands that create or export from the active document: a never-saved document is saved
 // first and the command itself does not run.
 bool IsGuardedCommand(UINT id)
 {
-    static const UINT ids[] = {33003, 33028, 33005, 33006, 33970, 33007, 33008, 33019, 33020, 33021, 33022};
+    static const UINT ids[] = {ID_CREATE_FROM_BLANK, ID_CREATE_FROM_WORD,  ID_CREATE_FROM_EXCEL, ID_CREATE_FROM_PPT,
+                               ID_CREATE_FROM_OFD,   ID_CREATE_FROM_IMAGE, ID_CREATE_FROM_TEXT,  ID_EXPORT_IMAGE,
+                               ID_EXPORT_WORD,       ID_EXPORT_POWERPOINT, ID_EXPORT_EXCEL};
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
@@ -46,7 +67,7 @@ bool IsGuardedCommand(UINT id)
 bool IsFreeStandingButton(UINT id)
 {
     return (id >= UINT(kCategoryEdit) && id <= UINT(kCategoryTool)) || id == kIdFileMenu || id == kIdMoreSettings ||
-           id == 137 || id == 138 || id == 139 || id == 33086;
+           id == ID_CAPTION_MINIMIZE || id == ID_CAPTION_MAXIMIZE || id == ID_CAPTION_CLOSE || id == ID_SEARCH_BUTTON;
 }
 
 const char* WebAddress(UINT id)
@@ -100,13 +121,16 @@ void CMainFrame::OnIdleUpdateCmdUI()
 
 void CMainFrame::RegisterCommands()
 {
-    OnCommandRange(33010, 33014, [this](UINT id) { OpenRecentFile(int(id - 33010)); });
-    OnCommandRange(34446, 34450, [this](UINT id) { OpenRecentFile(int(id - 34446) + 5); });
+    OnCommandRange(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST,
+                   [this](UINT id) { OpenRecentFile(int(id - ID_RECENT_FILE_FIRST)); });
+    OnCommandRange(ID_RECENT_FILE_MORE_FIRST, ID_RECENT_FILE_MORE_LAST,
+                   [this](UINT id) { OpenRecentFile(int(id - ID_RECENT_FILE_MORE_FIRST) + 5); });
     auto recentUpdate = [this](UINT first, int base) {
         return [this, first, base](CCmdUI* ui) { ui->Enable(int(ui->m_nID - first) + base < GetRecentFiles().size()); };
     };
-    OnUpdateCommandUIRange(33010, 33014, recentUpdate(33010, 0));
-    OnUpdateCommandUIRange(34446, 34450, recentUpdate(34446, 5));
+    OnUpdateCommandUIRange(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, recentUpdate(ID_RECENT_FILE_FIRST, 0));
+    OnUpdateCommandUIRange(ID_RECENT_FILE_MORE_FIRST, ID_RECENT_FILE_MORE_LAST,
+                           recentUpdate(ID_RECENT_FILE_MORE_FIRST, 5));
 
     CCmdTarget::OnCommand(kIdSaveToCloud, [this] {
         IFrameDocView* view = m_activeView;
@@ -224,7 +248,7 @@ void CMainFrame::OpenRecentFile(int index)
             services->OpenDocument(path);
         return;
     }
-    const int answer = AfxMessageBox(LoadUiText(34446), MB_YESNO);
+    const int answer = AfxMessageBox(LoadUiText(IDS_FILE_MOVED_OR_DELETED), MB_YESNO);
     if (answer == IDYES && m_links.removeRecentFile)
         m_links.removeRecentFile(index);
 }

@@ -7,6 +7,7 @@
 #include "frame/TitleBarHomeButton.h"
 #include "platform/Menu.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
@@ -27,14 +28,14 @@ struct TitleButtonRow {
 };
 
 const TitleButtonRow kCaptionButtons[] = {
-    {137, 33082, "TitleBar/min.pdf"},
-    {138, 33083, "TitleBar/max.pdf"},
-    {139, 33084, "TitleBar/close.pdf"},
+    {ID_CAPTION_MINIMIZE, IDS_MINIMIZE, "TitleBar/min.pdf"},
+    {ID_CAPTION_MAXIMIZE, IDS_MAXIMIZE, "TitleBar/max.pdf"},
+    {ID_CAPTION_CLOSE, IDS_CLOSE, "TitleBar/close.pdf"},
 };
 
 const TitleButtonRow kFunctionButtons[] = {
-    {33080, 33080, "TitleBar/login.pdf"},
-    {34361, 34361, "TitleBar/settings.pdf"},
+    {ID_ACCOUNT, ID_ACCOUNT, "TitleBar/login.pdf"},
+    {ID_MORE_SETTINGS, ID_MORE_SETTINGS, "TitleBar/settings.pdf"},
 };
 
 constexpr int HTCLIENT = 1, HTCAPTION = 2, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14,
@@ -116,8 +117,8 @@ void CMainFrame::InitTitleBar()
     home->SetCheckedTextColor(RGB(22, 22, 22));
     home->SetBkColor(RGB(217, 237, 253));
     home->SetFont(m_largeTitleFont);
-    const QString homeText = LoadUiText(33024), noTip;
-    home->Create(&homeText, &noTip, CRect(), this, this, QString(), 33941);
+    const QString homeText = LoadUiText(IDS_HOME), noTip;
+    home->Create(&homeText, &noTip, CRect(), this, this, QString(), ID_HOME);
     home->SetCheck(TRUE);
     m_homeGroup->Add(home);
 
@@ -130,14 +131,14 @@ void CMainFrame::InitTitleBar()
         b->SetIconSize(24, 24);
         b->SetFont(m_smallTitleFont);
         QString label;
-        if (row.commandId == 34361) {
-            b->SetMenuId(412);
-            b->HideMenuItem(32817);
+        if (row.commandId == ID_MORE_SETTINGS) {
+            b->SetMenuId(IDR_MORE_SETTINGS);
+            b->HideMenuItem(ID_FEEDBACK);
             b->SetTitleBarFlag(TRUE);
         }
-        if (row.commandId == 33080) {
+        if (row.commandId == ID_ACCOUNT) {
             const QString name = m_links.accountName ? m_links.accountName() : QString();
-            label = name.isEmpty() ? LoadUiText(34445) : name;
+            label = name.isEmpty() ? LoadUiText(IDS_SIGN_IN) : name;
         }
         const QString tip = LoadUiText(UINT(row.tooltipId));
         b->Create(&label, &tip, CRect(), this, this, folder + row.icon, row.commandId);
@@ -361,7 +362,7 @@ void CMainFrame::OnLButtonDown(UINT, CPoint pt)
         CDrawButton* b = FindTitleButton(id);
         b->OnLButtonDown(pt);
         PaintTitleBar();
-        if (id != 33941)
+        if (id != ID_HOME)
             return;
         // Home acts on the press.
         b->OnLButtonUp(pt);
@@ -415,24 +416,24 @@ void CMainFrame::OnLButtonUp(UINT, CPoint pt)
     }
     CDrawButton* b = FindTitleButton(id);
     switch (id) {
-    case 137:
+    case ID_CAPTION_MINIMIZE:
         b->OnMouseLeave();
         showMinimized();
         break;
-    case 138:
+    case ID_CAPTION_MAXIMIZE:
         b->OnMouseLeave();
         if (isMaximized())
             showNormal();
         else
             showMaximized();
         break;
-    case 139:
+    case ID_CAPTION_CLOSE:
         m_dragFlag = 0;
         b->OnMouseLeave();
         PostMessage(WM_CLOSE, 0, 0);
         return;
     default:
-        if (id != 33941)
+        if (id != ID_HOME)
             b->OnLButtonUp(pt);
         PaintTitleBar();
         break;
@@ -493,17 +494,17 @@ bool CMainFrame::event(QEvent* e)
 
 void CMainFrame::UpdateAccountButton(const QString& text)
 {
-    CDrawButton* b = m_functionGroup ? m_functionGroup->FindById(33080) : nullptr;
+    CDrawButton* b = m_functionGroup ? m_functionGroup->FindById(ID_ACCOUNT) : nullptr;
     if (!b)
         return;
-    b->SetText(text.isEmpty() ? LoadUiText(34445) : text);
+    b->SetText(text.isEmpty() ? LoadUiText(IDS_SIGN_IN) : text);
     PlaceFunctionGroup();
     PaintTitleBar();
 }
 
 void CMainFrame::SetAccountButtonText(const QString& text)
 {
-    CDrawButton* b = m_functionGroup ? m_functionGroup->FindById(33080) : nullptr;
+    CDrawButton* b = m_functionGroup ? m_functionGroup->FindById(ID_ACCOUNT) : nullptr;
     if (!b)
         return;
     int before = 0, after = 0, th = 0;
@@ -545,7 +546,7 @@ void CMainFrame::SetAccountButtonText(const QString& text)
 
 void CMainFrame::OnAccountLoggedOut()
 {
-    UpdateAccountButton(LoadUiText(34445));
+    UpdateAccountButton(LoadUiText(IDS_SIGN_IN));
     if (m_links.clearCloudList)
         m_links.clearCloudList();
 }
@@ -553,7 +554,7 @@ void CMainFrame::OnAccountLoggedOut()
 void CMainFrame::ShowNewFileMenu(const CRect& addButtonRect)
 {
     CMenu menu;
-    if (!menu.LoadMenu(513))
+    if (!menu.LoadMenu(IDR_NEW_TAB))
         return;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
@@ -569,7 +570,7 @@ void CMainFrame::ShowNewFileMenu(const CRect& addButtonRect)
 void CMainFrame::ShowTabMenu(CPoint pt)
 {
     CMenu menu;
-    if (!menu.LoadMenu(514))
+    if (!menu.LoadMenu(IDR_TAB_CONTEXT))
         return;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)

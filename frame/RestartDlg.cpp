@@ -2,6 +2,7 @@
 
 #include "frame/FrameFonts.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/HoverButton.h"
@@ -11,7 +12,7 @@
 
 #include <cmath>
 
-CRestartDlg::CRestartDlg(CWnd* parent) : CDialogEx(442, parent)
+CRestartDlg::CRestartDlg(CWnd* parent) : CDialogEx(IDD_RESTART, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setMouseTracking(true);

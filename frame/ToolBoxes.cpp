@@ -3,6 +3,7 @@
 #include "frame/FrameMessages.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -215,7 +216,7 @@ void CPageNumberBox::UnlockUpdate()
 
 // ---------------------------------------------------------------------------------------------
 
-CPageRangeBox::CPageRangeBox() { m_id = 33058; }
+CPageRangeBox::CPageRangeBox() { m_id = ID_PAGES_RANGE_BOX; }
 CPageRangeBox::~CPageRangeBox() { delete m_edit.data(); }
 
 bool CPageRangeBox::AcceptsChar(const QString& current, QChar ch)
@@ -310,7 +311,7 @@ void CPageRangeBox::SetRangeText(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
-CToolEditBox::CToolEditBox() { m_id = 33088; }
+CToolEditBox::CToolEditBox() { m_id = ID_SEARCH_BOX; }
 CToolEditBox::~CToolEditBox() { delete m_edit.data(); }
 
 BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
@@ -330,7 +331,7 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
         SetText(m_edit->text(), FALSE);
         CWnd* target = m_notify ? m_notify.data() : MainWindow();
         if (target)
-            target->SendMessage(WM_COMMAND, WPARAM(33088), 0);
+            target->SendMessage(WM_COMMAND, WPARAM(ID_SEARCH_BOX), 0);
         return false;
     });
     m_edit->SetAfter([this](QKeyEvent*) {

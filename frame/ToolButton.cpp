@@ -1,4 +1,5 @@
 #include "frame/ToolButton.h"
+#include "resources/ResourceIds.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -134,7 +135,7 @@ void CSearchButtonGroup::Layout()
 {
     CToolButtonGroup::Layout();
     m_rect.left -= m_rect.Height() / 4;
-    if (CDrawButton* box = FindById(33088)) {
+    if (CDrawButton* box = FindById(ID_SEARCH_BOX)) {
         CRect rc = box->GetRect();
         rc.OffsetRect(0, (m_rect.bottom - rc.bottom) / 2);
         box->SetRect(rc);

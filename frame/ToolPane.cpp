@@ -5,6 +5,7 @@
 #include "frame/FrameMessages.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
 
@@ -67,7 +68,7 @@ CToolButtonGroup* CBrxEdt_ToolPane::BuildPage(const ToolPaneCategory& category)
     page->SetItemSize(48, 48);
     for (const ToolPaneButtonRecord& rec : category.page) {
         CToolButton* b = nullptr;
-        if (rec.commandId == 33058)
+        if (rec.commandId == ID_PAGES_RANGE_BOX)
             b = new CPageRangeBox();
         else
             b = new CToolButton();
@@ -138,13 +139,13 @@ void CBrxEdt_ToolPane::BuildButtons()
     CToolEditBox* box = nullptr;
     CDrawButton* clear = nullptr;
     for (const ToolPaneButtonRecord& rec : ToolPaneSearchGroup()) {
-        CToolButton* b = rec.commandId == 33088 ? new CToolEditBox() : new CToolButton();
+        CToolButton* b = rec.commandId == ID_SEARCH_BOX ? new CToolEditBox() : new CToolButton();
         b->SetFont(m_buttonFont);
         b->SetIconSize(24, 24);
-        b->SetVisible(rec.commandId != 33089);
-        if (rec.commandId == 33088)
+        b->SetVisible(rec.commandId != ID_SEARCH_CLEAR);
+        if (rec.commandId == ID_SEARCH_BOX)
             box = static_cast<CToolEditBox*>(b);
-        if (rec.commandId == 33089)
+        if (rec.commandId == ID_SEARCH_CLEAR)
             clear = b;
         m_search->Add(b);
     }
@@ -182,7 +183,7 @@ void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
           static_cast<CDrawButtonGroup*>(m_search.get())}) {
         g->SetVisible(TRUE);
         if (g == m_search.get())
-            if (CDrawButton* clear = g->FindById(33089))
+            if (CDrawButton* clear = g->FindById(ID_SEARCH_CLEAR))
                 clear->SetVisible(FALSE);
         g->SetShowText(TRUE);
         g->SetSpacing(g == m_tabs.get() && spacing == 4 ? 32 : spacing);
@@ -347,26 +348,27 @@ void CBrxEdt_ToolPane::ReleaseToolButton(int commandId)
 void CBrxEdt_ToolPane::GetSearchText(QString* text) const
 {
     text->clear();
-    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088)))
+    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(ID_SEARCH_BOX)))
         box->GetText(text);
 }
 
 void CBrxEdt_ToolPane::SetSearchText(const QString& text)
 {
-    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088)))
+    if (auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(ID_SEARCH_BOX)))
         box->SetText(text, TRUE);
 }
 
 QWidget* CBrxEdt_ToolPane::GetSearchEdit() const
 {
-    auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(33088));
+    auto* box = dynamic_cast<CToolEditBox*>(m_search->FindById(ID_SEARCH_BOX));
     return box ? box->GetEdit() : nullptr;
 }
 
 void CBrxEdt_ToolPane::GetPageRangeText(QString* text) const
 {
     CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
-    auto* box = tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(33058)) : nullptr;
+    auto* box =
+        tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(ID_PAGES_RANGE_BOX)) : nullptr;
     if (box)
         box->GetRangeText(text);
 }
@@ -374,7 +376,8 @@ void CBrxEdt_ToolPane::GetPageRangeText(QString* text) const
 void CBrxEdt_ToolPane::SetPageRangeText(const QString& text)
 {
     CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
-    auto* box = tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(33058)) : nullptr;
+    auto* box =
+        tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(ID_PAGES_RANGE_BOX)) : nullptr;
     if (box)
         box->SetRangeText(text);
 }

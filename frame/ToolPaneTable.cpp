@@ -1,4 +1,5 @@
 #include "frame/ToolPaneTable.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -6,76 +7,81 @@ using R = ToolPaneButtonRecord;
 constexpr R Sep{kToolSeparatorId, 0, 0, "Sep"};
 
 const R kLeft[] = {
-    {34322, 126, 0, nullptr, 577, false},
+    {ID_FILE_MENU, IDS_FILE_BUTTON, 0, nullptr, IDR_FILE_MENU, false},
     Sep,
-    {57603, 0, 33026, "MainToolPane\\File\\Save.pdf"},
-    {57607, 0, 33028, "MainToolPane\\File\\Print.pdf"},
-    {57644, 0, 33093, "MainToolPane\\Undo\\redo.pdf"},
-    {57643, 0, 33091, "MainToolPane\\Undo\\undo.pdf"},
-    {134, 0, 33029, "MainToolPane\\File\\Email.pdf"},
+    {ID_FILE_SAVE, 0, ID_SAVE_TO_CLOUD, "MainToolPane\\File\\Save.pdf"},
+    {ID_FILE_PRINT, 0, ID_CREATE_FROM_WORD, "MainToolPane\\File\\Print.pdf"},
+    {ID_EDIT_REDO, 0, IDS_TIP_REDO, "MainToolPane\\Undo\\redo.pdf"},
+    {ID_EDIT_UNDO, 0, IDS_TIP_UNDO, "MainToolPane\\Undo\\undo.pdf"},
+    {ID_FILE_SEND_MAIL, 0, IDS_TIP_EMAIL, "MainToolPane\\File\\Email.pdf"},
 };
 
 const R kEditPage[] = {
-    {12782, 12782, 33030, "MainToolPane\\Edit\\Edit Text&Images.pdf"},
-    {12783, 12783, 33031, "MainToolPane\\Edit\\Add Text.pdf"},
-    {12784, 12784, 33032, "MainToolPane\\Edit\\Add Image.pdf"},
-    {12787, 12787, 33033, "MainToolPane\\Edit\\Insert Rectangle Link.pdf"},
+    {ID_EDIT_TEXT_IMAGES, ID_EDIT_TEXT_IMAGES, IDS_TIP_EDIT_TEXT_IMAGES, "MainToolPane\\Edit\\Edit Text&Images.pdf"},
+    {ID_ADD_TEXT, ID_ADD_TEXT, IDS_TIP_ADD_TEXT, "MainToolPane\\Edit\\Add Text.pdf"},
+    {ID_ADD_IMAGE, ID_ADD_IMAGE, IDS_TIP_ADD_IMAGE, "MainToolPane\\Edit\\Add Image.pdf"},
+    {ID_INSERT_LINK, ID_INSERT_LINK, IDS_TIP_INSERT_LINK, "MainToolPane\\Edit\\Insert Rectangle Link.pdf"},
     Sep,
-    {12790, 12790, 33034, "MainToolPane\\Edit\\Watermark.pdf", 470, true},
-    {12811, 12811, 33035, "MainToolPane\\Edit\\Backgroud.pdf", 473, true},
-    {12789, 12789, 33036, "MainToolPane\\Edit\\Hander&Footer.pdf", 474, true},
-    {12813, 12813, 33037, "MainToolPane\\Edit\\Bates Numbering.pdf", 475, true},
+    {ID_WATERMARK, ID_WATERMARK, IDS_TIP_WATERMARK, "MainToolPane\\Edit\\Watermark.pdf", IDR_WATERMARK, true},
+    {ID_BACKGROUND, ID_BACKGROUND, IDS_TIP_BACKGROUND, "MainToolPane\\Edit\\Backgroud.pdf", IDR_BACKGROUND, true},
+    {ID_HEADER_FOOTER, ID_HEADER_FOOTER, IDS_TIP_HEADER_FOOTER, "MainToolPane\\Edit\\Hander&Footer.pdf",
+     IDR_HEADER_FOOTER, true},
+    {ID_BATES_NUMBERING, ID_BATES_NUMBERING, IDS_TIP_BATES_NUMBERING, "MainToolPane\\Edit\\Bates Numbering.pdf",
+     IDR_BATES_NUMBERING, true},
     Sep,
-    {12808, 12808, 33054, "MainToolPane\\Pages\\Crop.pdf"},
+    {ID_PAGES_CROP, ID_PAGES_CROP, IDS_TIP_CROP, "MainToolPane\\Pages\\Crop.pdf"},
 };
 
 const R kCommentPage[] = {
-    {12793, 0, 12793, "MainToolPane\\Annot\\Highlight.pdf", 0, false, 6},
-    {12794, 0, 12794, "MainToolPane\\Annot\\Underline.pdf", 0, false, 6},
-    {12795, 0, 12795, "MainToolPane\\Annot\\Strikeout.pdf", 0, false, 6},
+    {ID_ANNOT_HIGHLIGHT, 0, ID_ANNOT_HIGHLIGHT, "MainToolPane\\Annot\\Highlight.pdf", 0, false, 6},
+    {ID_ANNOT_UNDERLINE, 0, ID_ANNOT_UNDERLINE, "MainToolPane\\Annot\\Underline.pdf", 0, false, 6},
+    {ID_ANNOT_STRIKEOUT, 0, ID_ANNOT_STRIKEOUT, "MainToolPane\\Annot\\Strikeout.pdf", 0, false, 6},
     Sep,
-    {12800, 0, 12800, "MainToolPane\\Annot\\Pencil.pdf", 0, false, 6},
-    {12801, 0, 12801, "MainToolPane\\Annot\\Eraser.pdf", 0, false, 6},
-    {32979, 0, 32979, "MainToolPane\\Annot\\Line.pdf", 0, false, 6},
-    {32981, 0, 32981, "MainToolPane\\Annot\\Ractangle.pdf", 0, false, 6},
-    {32982, 0, 32982, "MainToolPane\\Annot\\Oval.pdf", 0, false, 6},
-    {32983, 0, 32983, "MainToolPane\\Annot\\Polyline.pdf", 0, false, 6},
-    {32984, 0, 32984, "MainToolPane\\Annot\\Polygon.pdf", 0, false, 6},
+    {ID_ANNOT_PENCIL, 0, ID_ANNOT_PENCIL, "MainToolPane\\Annot\\Pencil.pdf", 0, false, 6},
+    {ID_ANNOT_ERASER, 0, ID_ANNOT_ERASER, "MainToolPane\\Annot\\Eraser.pdf", 0, false, 6},
+    {ID_ANNOT_LINE, 0, ID_ANNOT_LINE, "MainToolPane\\Annot\\Line.pdf", 0, false, 6},
+    {ID_ANNOT_RECTANGLE, 0, ID_ANNOT_RECTANGLE, "MainToolPane\\Annot\\Ractangle.pdf", 0, false, 6},
+    {ID_ANNOT_ELLIPSE, 0, ID_ANNOT_ELLIPSE, "MainToolPane\\Annot\\Oval.pdf", 0, false, 6},
+    {ID_ANNOT_POLYLINE, 0, ID_ANNOT_POLYLINE, "MainToolPane\\Annot\\Polyline.pdf", 0, false, 6},
+    {ID_ANNOT_POLYGON, 0, ID_ANNOT_POLYGON, "MainToolPane\\Annot\\Polygon.pdf", 0, false, 6},
     Sep,
-    {12792, 0, 12792, "MainToolPane\\Annot\\Note.pdf", 0, false, 6},
+    {ID_ANNOT_NOTE, 0, ID_ANNOT_NOTE, "MainToolPane\\Annot\\Note.pdf", 0, false, 6},
 };
 
 const R kConvertPage[] = {
-    {12821, 12821, 12821, "MainToolPane\\Convert\\ToWord.pdf"},
-    {12822, 12822, 12822, "MainToolPane\\Convert\\ToPPT.pdf"},
-    {12823, 12823, 12823, "MainToolPane\\Convert\\ToExcel.pdf"},
-    {12825, 12825, 12825, "MainToolPane\\Convert\\ToImage.pdf", 379, true},
+    {ID_CONVERT_TO_WORD, ID_CONVERT_TO_WORD, ID_CONVERT_TO_WORD, "MainToolPane\\Convert\\ToWord.pdf"},
+    {ID_CONVERT_TO_PPT, ID_CONVERT_TO_PPT, ID_CONVERT_TO_PPT, "MainToolPane\\Convert\\ToPPT.pdf"},
+    {ID_CONVERT_TO_EXCEL, ID_CONVERT_TO_EXCEL, ID_CONVERT_TO_EXCEL, "MainToolPane\\Convert\\ToExcel.pdf"},
+    {ID_CONVERT_TO_IMAGE, ID_CONVERT_TO_IMAGE, ID_CONVERT_TO_IMAGE, "MainToolPane\\Convert\\ToImage.pdf",
+     IDR_CONVERT_TO_IMAGE, true},
 };
 
 const R kOrganizePage[] = {
-    {12804, 12804, 33049, "MainToolPane\\Pages\\Insert from File.pdf"},
-    {33047, 33047, 33048, "MainToolPane\\Pages\\Insert Blank Page.pdf"},
-    {12805, 12805, 33050, "MainToolPane\\Pages\\Extract.pdf"},
-    {12806, 12806, 33051, "MainToolPane\\Pages\\Replace.pdf"},
-    {12810, 12810, 33053, "MainToolPane\\Pages\\Split.pdf"},
-    {33058, 0, 0, nullptr},
-    {12809, 0, 33055, "MainToolPane\\Pages\\delete.pdf"},
-    {33057, 0, 33056, "MainToolPane\\Pages\\Turn left.pdf"},
-    {12807, 0, 33052, "MainToolPane\\Pages\\Turn right.pdf"},
+    {ID_PAGES_INSERT_FROM_FILE, ID_PAGES_INSERT_FROM_FILE, IDS_TIP_INSERT_FROM_FILE,
+     "MainToolPane\\Pages\\Insert from File.pdf"},
+    {ID_PAGES_INSERT_BLANK, ID_PAGES_INSERT_BLANK, IDS_TIP_INSERT_BLANK, "MainToolPane\\Pages\\Insert Blank Page.pdf"},
+    {ID_PAGES_EXTRACT, ID_PAGES_EXTRACT, IDS_TIP_EXTRACT, "MainToolPane\\Pages\\Extract.pdf"},
+    {ID_PAGES_REPLACE, ID_PAGES_REPLACE, IDS_TIP_REPLACE, "MainToolPane\\Pages\\Replace.pdf"},
+    {ID_PAGES_SPLIT, ID_PAGES_SPLIT, IDS_TIP_SPLIT, "MainToolPane\\Pages\\Split.pdf"},
+    {ID_PAGES_RANGE_BOX, 0, 0, nullptr},
+    {ID_PAGES_DELETE, 0, IDS_TIP_DELETE, "MainToolPane\\Pages\\delete.pdf"},
+    {ID_PAGES_ROTATE_LEFT, 0, IDS_TIP_ROTATE_LEFT, "MainToolPane\\Pages\\Turn left.pdf"},
+    {ID_PAGES_ROTATE_RIGHT, 0, IDS_TIP_ROTATE_RIGHT, "MainToolPane\\Pages\\Turn right.pdf"},
 };
 
 const R kProtectPage[] = {
-    {12814, 12814, 33045, "MainToolPane\\Protected\\AddPwd.pdf"},
-    {12815, 12815, 33046, "MainToolPane\\Protected\\RemovePwd.pdf"},
+    {ID_PROTECT_PASSWORD, ID_PROTECT_PASSWORD, IDS_TIP_PASSWORD, "MainToolPane\\Protected\\AddPwd.pdf"},
+    {ID_PROTECT_REMOVE_PASSWORD, ID_PROTECT_REMOVE_PASSWORD, IDS_TIP_REMOVE_PASSWORD,
+     "MainToolPane\\Protected\\RemovePwd.pdf"},
     Sep,
-    {12816, 34144, 34145, "MainToolPane\\Sign\\PlaceSign.pdf", 0, false, 6},
+    {ID_PLACE_SIGNATURE, IDS_PLACE_SIGN, IDS_TIP_PLACE_SIGN, "MainToolPane\\Sign\\PlaceSign.pdf", 0, false, 6},
 };
 
 const R kToolPage[] = {
-    {12826, 12826, 33060, "MainToolPane\\Tools\\ocr.pdf"},
-    {34176, 12828, 33062, "MainToolPane\\Tools\\Cmprs.pdf"},
-    {33948, 33948, 33948, "MainToolPane\\Tools\\CreatePDF.pdf", 34170, false},
-    {12828, 12829, 33063, "MainToolPane\\Tools\\CombinPDF.pdf"},
+    {ID_TEXT_RECOGNIZE, ID_TEXT_RECOGNIZE, IDS_TIP_TEXT_RECOGNIZE, "MainToolPane\\Tools\\ocr.pdf"},
+    {ID_COMPRESS_BUTTON, ID_COMPRESS, IDS_TIP_COMPRESS, "MainToolPane\\Tools\\Cmprs.pdf"},
+    {ID_CREATE_PDF, ID_CREATE_PDF, ID_CREATE_PDF, "MainToolPane\\Tools\\CreatePDF.pdf", IDR_CREATE_PDF, false},
+    {ID_COMPRESS, ID_COMBINE, IDS_TIP_COMBINE, "MainToolPane\\Tools\\CombinPDF.pdf"},
 };
 
 const ToolPaneCategory kCategories[] = {
@@ -84,9 +90,9 @@ const ToolPaneCategory kCategories[] = {
 };
 
 const R kSearch[] = {
-    {33086, 0, 0, "MainToolPane\\Find\\Search.pdf"},
-    {33088, 0, 0, nullptr},
-    {33089, 0, 0, "MainToolPane\\Find\\X.pdf"},
+    {ID_SEARCH_BUTTON, 0, 0, "MainToolPane\\Find\\Search.pdf"},
+    {ID_SEARCH_BOX, 0, 0, nullptr},
+    {ID_SEARCH_CLEAR, 0, 0, "MainToolPane\\Find\\X.pdf"},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // The tool pane's buttons: one record per button, read in slices (left group, category tabs and
 // one page per category, search group).
 
+#include "resources/ResourceIds.h"
 #include <span>
 
 struct ToolPaneButtonRecord {
@@ -14,11 +15,12 @@ struct ToolPaneButtonRecord {
     int popupFlags = 0; // 0 = the button's default
 };
 
-constexpr int kToolSeparatorId = 33078;
+constexpr int kToolSeparatorId = ID_TOOL_SEPARATOR;
 
 // Category tab command ids.
-constexpr int kCategoryEdit = 33038, kCategoryComment = 33039, kCategoryOrganize = 33040, kCategoryProtect = 33041,
-              kCategoryConvert = 33042, kCategoryTool = 33044;
+constexpr int kCategoryEdit = IDS_CATEGORY_EDIT, kCategoryComment = IDS_CATEGORY_COMMENT,
+              kCategoryOrganize = IDS_CATEGORY_ORGANIZE, kCategoryProtect = IDS_CATEGORY_PROTECT,
+              kCategoryConvert = IDS_CATEGORY_CONVERT, kCategoryTool = IDS_CATEGORY_TOOL;
 
 struct ToolPaneCategory {
     int tabId;

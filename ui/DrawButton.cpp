@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 
 #include <QFontMetrics>
@@ -258,7 +259,7 @@ void FillRecentFileMenu(CMenu* recent, const QStringList& files)
     const int existing = recent->GetMenuItemCount();
     for (int k = 0; k < count; ++k) {
         const QString text = QString::asprintf("%d ", k + 1) + files[k];
-        const UINT id = k < 5 ? 33010 + UINT(k) : 34446 + UINT(k - 5);
+        const UINT id = k < 5 ? ID_RECENT_FILE_FIRST + UINT(k) : ID_RECENT_FILE_MORE_FIRST + UINT(k - 5);
         if (k < existing)
             recent->ModifyMenu(UINT(k), MF_BYPOSITION | MF_STRING, id, text);
         else

@@ -1,7 +1,7 @@
 #include "docview/find/FindAhead.h"
 
 #include "app/UndoManager.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "engine/PdfDocument.h"
 
 #include <QMetaObject>

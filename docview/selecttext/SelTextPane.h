@@ -3,6 +3,7 @@
 // "Translate". It only sends selection commands to the select-text tool for its page.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <functional>
 
@@ -12,7 +13,7 @@ class CBrxEdtPage;
 class CSelTextPane : public CDialog {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplateId = 545;
+    static constexpr UINT kTemplateId = IDD_SELECT_TEXT_BAR;
     explicit CSelTextPane(CWnd* owner);
 
     void SetTarget(IPDFTool* tool, CBrxEdtPage* page)

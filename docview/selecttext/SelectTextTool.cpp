@@ -2,17 +2,18 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "docview/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
-#include "docview/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <QRegion>
 
@@ -26,8 +27,8 @@ constexpr float kPressTolerance = 4.0f;
 constexpr float kDragTolerance = 1.0f;
 constexpr float kHoverTolerance = 10.0f;
 constexpr float kWordTolerance = 12.0f;
-constexpr UINT kSelectTextMenu = 119;
-constexpr UINT kProtectedText = 34135;
+constexpr UINT kSelectTextMenu = IDR_SELECT_TEXT;
+constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
 {
@@ -126,8 +127,8 @@ bool CSelectTextTool::HasSelection() const
 
 void CSelectTextTool::SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape)
 {
-    if (page && page->GetView())
-        m_cursorView = page->GetView();
+    if (page && page->GetViewWnd())
+        m_cursorView = page->GetViewWnd();
     if (m_cursorView)
         m_cursorView->setCursor(shape);
 }
@@ -315,7 +316,7 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
     if (!copy || !extract) {
         doc->PromptPermissionPassword();
         if (!doc->HasOwnerAccess()) {
-            MessageBox(page->GetView(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
             return 0;
         }
     }

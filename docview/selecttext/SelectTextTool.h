@@ -7,23 +7,24 @@
 #include "app/ToolInterfaces.h"
 
 #include "docview/selecttext/SelTextPane.h"
+#include "resources/ResourceIds.h"
 
 #include <QPointer>
 #include <QWidget>
 
 // Selection commands of the context menu and the selection bar.
 enum SelectTextCommand : UINT {
-    kCmdDeselectAll = 57633,
-    kCmdCopyText = 57634,
-    kCmdSelectAll = 57642,
-    kCmdHighlight = 32917,
-    kCmdUnderline = 32918,
-    kCmdStrikeout = 32919,
-    kCmdSquiggly = 32920,
-    kCmdNote = 32922,
-    kCmdAddBookmark = 32923,
-    kCmdLink = 32924,
-    kCmdTranslate = 32928,
+    kCmdDeselectAll = ID_EDIT_CLEAR_ALL,
+    kCmdCopyText = ID_EDIT_COPY,
+    kCmdSelectAll = ID_EDIT_SELECT_ALL,
+    kCmdHighlight = ID_SELECTION_HIGHLIGHT,
+    kCmdUnderline = ID_SELECTION_UNDERLINE,
+    kCmdStrikeout = ID_SELECTION_STRIKEOUT,
+    kCmdSquiggly = ID_SELECTION_SQUIGGLY,
+    kCmdNote = ID_SELECTION_NOTE,
+    kCmdAddBookmark = ID_SELECTION_BOOKMARK,
+    kCmdLink = ID_SELECTION_LINK,
+    kCmdTranslate = ID_SELECTION_TRANSLATE,
 };
 
 // True for the selection commands whose work belongs to a subsystem that is not part of this

@@ -1,7 +1,7 @@
 #include "docview/selecttext/TextSelectionText.h"
 
-#include "docview/BrxEdtPage.h"
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/ViewPage.h"
 
 QString SelectedDocumentText(IDocServices* doc, CBrxEdtPage* page)
 {

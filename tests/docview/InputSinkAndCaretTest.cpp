@@ -94,7 +94,7 @@ TEST_F(Caret, StartsVisibleBlinksAndStopsErased)
     // Coinciding points still repaint a 2 x 2 area; a page without a view leaves the caret off.
     caret.Start(page, PdfPointF{40, 300}, PdfPointF{40, 300});
     EXPECT_EQ(caret.CaretArea().size(), QSize(2, 2));
-    CBrxEdtPage orphan(doc.get());
+    CBrxEdtViewPage orphan(doc.get());
     CBrxEdtSelRectTracker off;
     off.Start(&orphan, PdfPointF{1, 1}, PdfPointF{1, 2});
     EXPECT_FALSE(off.IsVisible());

@@ -5,10 +5,10 @@
 #include "DocTestSupport.h"
 
 #include "app/AppFactories.h"
-#include "docview/BrxEdtPage.h"
 #include "docview/InputFactories.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"

@@ -2,6 +2,7 @@
 // Edit box without a visible frame except a one-pixel bottom line that turns violet with the
 // focus, showing a grey cue text while it is empty (or holds exactly the cue text).
 
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinEdit.h"
 
 class CBrxEdtBorderEdit : public CSkinEdit {
@@ -10,7 +11,7 @@ public:
     explicit CBrxEdtBorderEdit(CWnd* parent);
 
     QString m_strCue;
-    UINT m_nCueId = 34415; // "Please enter account/email"
+    UINT m_nCueId = IDS_ACCOUNT_CUE; // "Please enter account/email"
 
     // Whether the cue text is what the field shows now.
     bool ShowsCue() const;

@@ -1,6 +1,7 @@
 #include "ui/controls/ColorPickerPopup.h"
 
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlText.h"
 #include "ui/controls/SkinFonts.h"
 
@@ -75,7 +76,7 @@ void CColorPickerPopup::ChooseItem(int item)
     if (item != kOtherItem)
         return;
     const QColor chosen =
-        QColorDialog::getColor(ToQColor(m_crColor), this, ControlText(33938).remove(QStringLiteral("...")));
+        QColorDialog::getColor(ToQColor(m_crColor), this, ControlText(IDS_OTHER_COLOR).remove(QStringLiteral("...")));
     if (!chosen.isValid()) {
         EndDialog(IDCANCEL);
         return;
@@ -145,7 +146,7 @@ void CColorPickerPopup::OnPaint()
         g.drawText(hit.ToQt(), Qt::AlignCenter | Qt::TextSingleLine, ControlText(textId));
     };
     if (m_bShowTransparent) {
-        textItem(kTransparentItem, 33937);
+        textItem(kTransparentItem, IDS_TRANSPARENCY);
         const CRect b = layout.BoxRect(kTransparentItem);
         box(b, Qt::white);
         g.save();
@@ -158,7 +159,7 @@ void CColorPickerPopup::OnPaint()
         g.setPen(outline);
         g.drawRect(QRectF(b.left + 0.5, b.top + 0.5, b.Width() - 1, b.Height() - 1));
     }
-    textItem(kOtherItem, 33938);
+    textItem(kOtherItem, IDS_OTHER_COLOR);
     for (int item = kFirstSwatch; item <= kLastSwatch; ++item) {
         if (m_nHot == item)
             g.fillRect(layout.HitRect(item).ToQt(), hot);

@@ -4,6 +4,7 @@
 // m_crColor (and m_bTransparent) before DoModal and reads them after IDOK.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ColorPalette.h"
 
 #include <QFont>
@@ -14,7 +15,7 @@ constexpr UINT WM_COLORPICKER_CLOSED_OUTSIDE = WM_APP + 1191;
 class CColorPickerPopup : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 344;
+    static constexpr UINT IDD = IDD_COLOR_PICKER;
 
     CColorPickerPopup(CWnd* parent, const CRect& anchor, int showTransparent);
 

@@ -4,6 +4,7 @@
 // sub-lists. Runs modally; a menu-style list returns IDOK when an item was chosen.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboItem.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ class CBrxEdtComboBox;
 class CBrxEdtDropList : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 547;
+    static constexpr UINT IDD = IDD_DROP_LIST;
 
     explicit CBrxEdtDropList(CWnd* owner);
     ~CBrxEdtDropList() override;

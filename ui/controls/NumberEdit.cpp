@@ -1,6 +1,7 @@
 #include "ui/controls/NumberEdit.h"
 
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlText.h"
 
 #include <QPainter>
@@ -89,7 +90,7 @@ void CBrxEdtNumberEdit::CommitText()
         if (!WithinInt(v)) {
             int start = 0, end = 0;
             GetSel(start, end);
-            QString filled = ControlText(34051);
+            QString filled = ControlText(IDS_VALUE_OUT_OF_RANGE);
             filled.replace(filled.indexOf(QLatin1String("%d")), 2, QString::number(int(*m_dMin)));
             const qsizetype second = filled.indexOf(QLatin1String("%d"));
             if (second >= 0)

@@ -1,5 +1,6 @@
 #include "ui/controls/RightPanelView.h"
 
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlText.h"
 
 CBrxEdt_RightPanelView::CBrxEdt_RightPanelView(QWidget* parent) : CWnd(parent) {}
@@ -15,7 +16,8 @@ int CBrxEdt_RightPanelView::IsPanelShown(int kind) const
 
 QString CBrxEdt_RightPanelView::GetPanelTitle() const
 {
-    static constexpr UINT kTitles[] = {33913, 33914, 33916, 33917, 33918, 34228};
+    static constexpr UINT kTitles[] = {IDS_PANEL_TEXT,        IDS_PANEL_IMAGE, IDS_PANEL_ANNOTATION,
+                                       IDS_PANEL_FIND_RESULT, IDS_PANEL_SIGN,  IDS_PANEL_TRANSLATION};
     if (m_nCurrentPanel < 0 || m_nCurrentPanel > 5)
         return {};
     return ControlText(kTitles[m_nCurrentPanel]);

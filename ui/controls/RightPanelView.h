@@ -4,7 +4,7 @@
 
 #include "platform/Wnd.h"
 
-class CVorelPDFDoc;
+class IDocServices;
 
 class CBrxEdt_RightPanelView : public CWnd {
     Q_OBJECT
@@ -17,9 +17,9 @@ public:
     int IsPanelShown(int kind) const;
     QString GetPanelTitle() const;
     void NotifyPanel(int, int, int, int, int, int, int, int, int, int, int, int) {}
-    CVorelPDFDoc* GetDocument() const { return m_pDocument; }
+    IDocServices* GetDocument() const { return m_pDocument; }
 
-    CVorelPDFDoc* m_pDocument = nullptr;
+    IDocServices* m_pDocument = nullptr;
     int m_nCurrentPanel = -1;
 
 protected:

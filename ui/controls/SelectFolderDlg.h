@@ -3,11 +3,12 @@
 // IDOK m_strFolder holds the folder with a trailing separator (or nothing when left empty).
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 class CSelectFolderDlg : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 380;
+    static constexpr UINT IDD = IDD_SELECT_FOLDER;
     enum { IDC_PROMPT = 1269, IDC_FOLDER = 1077, IDC_BROWSE = 1027 };
 
     explicit CSelectFolderDlg(CWnd* parent = nullptr);

@@ -4,17 +4,16 @@
 // which the owner reads GetCurrentPage and shows that page.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <QPointer>
 
 class CBrxEdtIconButton;
 
-constexpr UINT ID_SELECTPAGE_CHANGED = 34304;
-
 class CSelectPagePane : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 549;
+    static constexpr UINT IDD = IDD_SELECT_PAGE_PANE;
     enum { IDC_PAGE = 1528, IDC_FIRST = 1529, IDC_PREV = 1530, IDC_NEXT = 1531, IDC_LAST = 1532 };
 
     explicit CSelectPagePane(CWnd* parent = nullptr);

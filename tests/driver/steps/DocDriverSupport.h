@@ -43,7 +43,7 @@ inline CVorelPDFDoc* ActiveDocument(Context& ctx)
 inline CBrxEdt_PDFView* ActivePageView(Context& ctx)
 {
     CVorelPDFDoc* doc = ActiveDocument(ctx);
-    return doc ? doc->GetPageView() : nullptr;
+    return doc ? dynamic_cast<CBrxEdt_PDFView*>(doc->GetPageViewWnd()) : nullptr;
 }
 
 // Answers from the script; anything not scripted is refused (a cancel), so a script never hangs on a dialog.

@@ -3,7 +3,7 @@
 // mouse for the whole drag, as the window system's grab does.
 // drag-text <text>: the same over the characters of a text on the active page view's current
 // page, from the middle of its first character to the middle of its last.
-#include "docview/BrxEdtPage.h"
+#include "docview/ViewPage.h"
 #include "engine/PdfTextPage.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"

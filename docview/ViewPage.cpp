@@ -1,6 +1,6 @@
-#include "docview/BrxEdtPage.h"
+#include "docview/ViewPage.h"
 
-#include "docview/IDocServices.h"
+#include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "engine/PdfMatrix.h"
 
@@ -14,11 +14,11 @@ int RoundHalfUp(float v) { return int(std::floor(v + 0.5f)); }
 
 } // namespace
 
-CBrxEdtPage::~CBrxEdtPage() { ReleaseEngineObjects(); }
+CBrxEdtViewPage::~CBrxEdtViewPage() { ReleaseEngineObjects(); }
 
-int CBrxEdtPage::GetPageIndex() const { return m_view ? m_view->IndexOfPage(this) : -1; }
+int CBrxEdtViewPage::GetPageIndex() const { return m_view ? m_view->IndexOfPage(this) : -1; }
 
-IPdfEnginePage* CBrxEdtPage::GetEnginePage()
+IPdfEnginePage* CBrxEdtViewPage::GetEnginePage()
 {
     if (!m_enginePage) {
         const int index = GetPageIndex();
@@ -29,28 +29,28 @@ IPdfEnginePage* CBrxEdtPage::GetEnginePage()
     return m_enginePage.get();
 }
 
-void CBrxEdtPage::GetDisplayMatrix(IPdfEngineMatrix* matrix)
+void CBrxEdtViewPage::GetDisplayMatrix(IPdfEngineMatrix* matrix)
 {
     if (!matrix || !m_view)
         return;
     m_view->GetPageMatrix(GetPageIndex(), matrix, m_view->GetViewRotation());
 }
 
-void CBrxEdtPage::GetSize(float* width, float* height)
+void CBrxEdtViewPage::GetSize(float* width, float* height)
 {
     IPdfEnginePage* page = GetEnginePage();
     *width = page ? page->GetWidth() : 0;
     *height = page ? page->GetHeight() : 0;
 }
 
-void CBrxEdtPage::GetDeviceRect(CRect* rect, int layoutRect)
+void CBrxEdtViewPage::GetDeviceRect(CRect* rect, int layoutRect)
 {
     *rect = CRect();
     if (m_view)
         m_view->GetPageDeviceRect(this, rect, layoutRect);
 }
 
-PdfRectF CBrxEdtPage::DeviceToPage(const CRect& rect)
+PdfRectF CBrxEdtViewPage::DeviceToPage(const CRect& rect)
 {
     auto display = NewIdentity();
     auto inverse = NewIdentity();
@@ -61,7 +61,7 @@ PdfRectF CBrxEdtPage::DeviceToPage(const CRect& rect)
     return r;
 }
 
-PdfPointF CBrxEdtPage::DeviceToPage(const CPoint& point)
+PdfPointF CBrxEdtViewPage::DeviceToPage(const CPoint& point)
 {
     auto display = NewIdentity();
     auto inverse = NewIdentity();
@@ -72,7 +72,7 @@ PdfPointF CBrxEdtPage::DeviceToPage(const CPoint& point)
     return p;
 }
 
-CRect CBrxEdtPage::PageToDevice(const PdfRectF& rect)
+CRect CBrxEdtViewPage::PageToDevice(const PdfRectF& rect)
 {
     auto display = NewIdentity();
     GetDisplayMatrix(display.get());
@@ -84,7 +84,7 @@ CRect CBrxEdtPage::PageToDevice(const PdfRectF& rect)
     return out;
 }
 
-CPoint CBrxEdtPage::PageToDevice(const PdfPointF& point)
+CPoint CBrxEdtViewPage::PageToDevice(const PdfPointF& point)
 {
     auto display = NewIdentity();
     GetDisplayMatrix(display.get());
@@ -93,7 +93,7 @@ CPoint CBrxEdtPage::PageToDevice(const PdfPointF& point)
     return CPoint(RoundHalfUp(x), RoundHalfUp(y));
 }
 
-IPdfEngineTextPage* CBrxEdtPage::GetTextPage()
+IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
 {
     if (!m_textPage) {
         if (IPdfEnginePage* page = GetEnginePage()) {
@@ -105,7 +105,7 @@ IPdfEngineTextPage* CBrxEdtPage::GetTextPage()
     return m_textPage.get();
 }
 
-int CBrxEdtPage::ReloadTextPage()
+int CBrxEdtViewPage::ReloadTextPage()
 {
     m_textPage.reset();
     IPdfEnginePage* page = GetEnginePage();
@@ -115,19 +115,19 @@ int CBrxEdtPage::ReloadTextPage()
     return m_textPage ? m_textPage->Prepare() : 0;
 }
 
-void CBrxEdtPage::ReleaseEngineObjects()
+void CBrxEdtViewPage::ReleaseEngineObjects()
 {
     m_textPage.reset();
     m_enginePage.reset();
 }
 
-void CBrxEdtPage::GetTextSelection(int* start, int* end) const
+void CBrxEdtViewPage::GetTextSelection(int* start, int* end) const
 {
     *start = m_selStart;
     *end = m_selEnd;
 }
 
-void CBrxEdtPage::SetTextSelection(int start, int end, int)
+void CBrxEdtViewPage::SetTextSelection(int start, int end, int)
 {
     m_prevStart = m_selStart;
     m_prevEnd = m_selEnd;
@@ -154,7 +154,7 @@ void CBrxEdtPage::SetTextSelection(int start, int end, int)
     }
 }
 
-int CBrxEdtPage::GetSelectionRegions(QRegion* previous, QRegion* current)
+int CBrxEdtViewPage::GetSelectionRegions(QRegion* previous, QRegion* current)
 {
     IPdfEngineTextPage* text = GetTextPage();
     if (!text || (m_prevStart == -1 && m_prevEnd == -1 && m_selStart == -1 && m_selEnd == -1))
@@ -175,11 +175,12 @@ int CBrxEdtPage::GetSelectionRegions(QRegion* previous, QRegion* current)
     return 1;
 }
 
-void CBrxEdtPage::GetSelectedText(QString* out)
+void CBrxEdtViewPage::GetSelectedText(QString* out)
 {
     IPdfEngineTextPage* text = GetTextPage();
     if (text && m_selStart >= 0 && m_selEnd >= 0)
         out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
 }
 
-int CBrxEdtPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }
+int CBrxEdtViewPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }
+CWnd* CBrxEdtViewPage::GetViewWnd() const { return m_view; }

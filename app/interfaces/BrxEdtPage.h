@@ -1,0 +1,55 @@
+#pragma once
+// The page object of one page in one page view, as tools, handlers and the selection see it: its
+// engine page and text page, the conversion between view pixels and page points, its text
+// selection and pointer state. The page view owns the pages (docview/ViewPage.h).
+
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+
+class CWnd;
+class IDocServices;
+class IPdfEngineMatrix;
+class IPdfEnginePage;
+class IPdfEngineTextPage;
+class QRegion;
+class QString;
+
+class CBrxEdtPage {
+public:
+    virtual ~CBrxEdtPage() = default;
+
+    virtual int IsLoaded() const = 0;
+    virtual int GetFlags() const = 0;
+    virtual void SetFlags(int flags) = 0;
+    // Position in the view's page list; -1 without a view.
+    virtual int GetPageIndex() const = 0;
+    virtual IPdfEnginePage* GetEnginePage() = 0;
+    // Page points to view pixels, for the page's rectangle in the view and the view's rotation.
+    virtual void GetDisplayMatrix(IPdfEngineMatrix* matrix) = 0;
+    virtual IDocServices* GetDocServices() const = 0;
+    virtual void GetSize(float* width, float* height) = 0;
+    virtual void GetDeviceRect(CRect* rect, int layoutRect = 0) = 0;
+    // The window of the page view showing the page; null without a view.
+    virtual CWnd* GetViewWnd() const = 0;
+
+    virtual PdfRectF DeviceToPage(const CRect& rect) = 0;
+    virtual PdfPointF DeviceToPage(const CPoint& point) = 0;
+    virtual CRect PageToDevice(const PdfRectF& rect) = 0;
+    virtual CPoint PageToDevice(const PdfPointF& point) = 0;
+
+    virtual IPdfEngineTextPage* GetTextPage() = 0;
+    virtual void SetTextSelection(int start, int end, int reserved = 0) = 0;
+    virtual void GetTextSelection(int* start, int* end) const = 0;
+    virtual void ReleaseEngineObjects() = 0;
+    virtual int ReloadTextPage() = 0;
+    // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
+    virtual int GetSelectionRegions(QRegion* previous, QRegion* current) = 0;
+    virtual void GetSelectedText(QString* out) = 0;
+
+    virtual int GetDragPart() const = 0;
+    virtual void SetDragPart(int part) = 0;
+    virtual void* GetHotPageObject() const = 0;
+    virtual void SetHotPageObject(void* object) = 0;
+    virtual int ContainsObject(void* object) = 0;
+    virtual int IsAnnotSelected(void* annot) { return ContainsObject(annot); }
+};

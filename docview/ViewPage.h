@@ -1,0 +1,73 @@
+#pragma once
+// The page object the page view keeps for each of its pages: loads the page's engine objects when first
+// needed, converts between view pixels and page points, and keeps the page's text selection and search
+// highlight.
+
+#include "app/interfaces/BrxEdtPage.h"
+#include "docview/EngineHandles.h"
+#include "engine/PdfTextPage.h"
+
+#include <QRegion>
+
+class CBrxEdt_PDFView;
+
+class CBrxEdtViewPage final : public CBrxEdtPage {
+public:
+    explicit CBrxEdtViewPage(IDocServices* doc) : m_doc(doc) {}
+    ~CBrxEdtViewPage() override;
+    CBrxEdtViewPage(const CBrxEdtViewPage&) = delete;
+    CBrxEdtViewPage& operator=(const CBrxEdtViewPage&) = delete;
+
+    int IsLoaded() const override { return m_loaded; }
+    void SetLoaded(int loaded) { m_loaded = loaded; }
+    int GetFlags() const override { return m_flags; }
+    void SetFlags(int flags) override { m_flags = flags; }
+    // Position in the view's page list; -1 without a view.
+    int GetPageIndex() const override;
+    IPdfEnginePage* GetEnginePage() override;
+    // Page points to view pixels, for the page's rectangle in the view and the view's rotation.
+    void GetDisplayMatrix(IPdfEngineMatrix* matrix) override;
+    IDocServices* GetDocServices() const override { return m_doc; }
+    void GetSize(float* width, float* height) override;
+    void GetDeviceRect(CRect* rect, int layoutRect = 0) override;
+
+    PdfRectF DeviceToPage(const CRect& rect) override;
+    PdfPointF DeviceToPage(const CPoint& point) override;
+    CRect PageToDevice(const PdfRectF& rect) override;
+    CPoint PageToDevice(const PdfPointF& point) override;
+
+    IPdfEngineTextPage* GetTextPage() override;
+    void SetTextSelection(int start, int end, int reserved = 0) override;
+    void GetTextSelection(int* start, int* end) const override;
+    void ReleaseEngineObjects() override;
+    int ReloadTextPage() override;
+    // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
+    int GetSelectionRegions(QRegion* previous, QRegion* current) override;
+    void GetSelectedText(QString* out) override;
+
+    int GetDragPart() const override { return m_dragPart; }
+    void SetDragPart(int part) override { m_dragPart = part; }
+    void* GetHotPageObject() const override { return m_hotObject; }
+    void SetHotPageObject(void* object) override { m_hotObject = object; }
+    int ContainsObject(void* object) override;
+
+    const PdfRectF& GetHighlightRect() const { return m_highlight; }
+    void SetHighlightRect(const PdfRectF& rect) { m_highlight = rect; }
+
+    void SetView(CBrxEdt_PDFView* view) { m_view = view; }
+    CBrxEdt_PDFView* GetView() const { return m_view; }
+    CWnd* GetViewWnd() const override;
+
+private:
+    int m_loaded = 0;
+    IDocServices* m_doc;
+    CBrxEdt_PDFView* m_view = nullptr;
+    EngineRef<IPdfEnginePage> m_enginePage;
+    EngineRef<IPdfEngineTextPage> m_textPage;
+    int m_selStart = -1, m_selEnd = -1;
+    int m_prevStart = -1, m_prevEnd = -1;
+    int m_flags = 0;
+    int m_dragPart = 0;
+    void* m_hotObject = nullptr;
+    PdfRectF m_highlight;
+};

@@ -1,0 +1,150 @@
+// Writes the header of named resource ids from resources/ids/*.xml:
+//
+//   vorel_idgen <resources folder> <output header>
+//
+// Each file lists <command|string|dialog|menu id="..." name="..."/>. A dialog or menu must have
+// its template (dialogs/<id>.xml, menus/<id>.xml) and a string its text in strings/*.xml, so a
+// name never points at nothing. A name is given once; one id may carry several names (menus
+// reuse command ids). The header is rewritten only when its text changes, so editing a text
+// does not rebuild the program.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+namespace {
+
+struct NamedId {
+    QString kind, name, file;
+    unsigned id = 0;
+};
+
+int Fail(const QString& text)
+{
+    std::fprintf(stderr, "vorel_idgen: %s\n", qPrintable(text));
+    return 1;
+}
+
+// Ids of the <s> texts in strings/*.xml.
+QSet<unsigned> StringIds(const QDir& resources)
+{
+    QSet<unsigned> ids;
+    const QDir strings(resources.filePath(QStringLiteral("strings")));
+    for (const QString& name : strings.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        QFile file(strings.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("s"))
+                ids.insert(xml.attributes().value(QLatin1String("id")).toUInt());
+        }
+    }
+    return ids;
+}
+
+bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path + QStringLiteral(": cannot be read");
+        return false;
+    }
+    static const QStringList kinds = {QStringLiteral("command"), QStringLiteral("string"), QStringLiteral("dialog"),
+                                      QStringLiteral("menu")};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() == QLatin1String("ids"))
+            continue;
+        const QString kind = xml.name().toString();
+        const QString where = QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(xml.lineNumber());
+        if (!kinds.contains(kind)) {
+            error = where + QStringLiteral(": unknown element <%1>").arg(kind);
+            return false;
+        }
+        bool ok = false;
+        NamedId id{kind, xml.attributes().value(QLatin1String("name")).toString(), where,
+                   xml.attributes().value(QLatin1String("id")).toUInt(&ok)};
+        static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+        if (!ok || id.id == 0 || id.id > 0xFFFF) {
+            error = where + QStringLiteral(": the id must be a number from 1 to 65535");
+            return false;
+        }
+        if (!identifier.match(id.name).hasMatch()) {
+            error = where + QStringLiteral(": \"%1\" is not an upper-case identifier").arg(id.name);
+            return false;
+        }
+        out.append(id);
+    }
+    if (xml.hasError()) {
+        error = path + QStringLiteral(": ") + xml.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return Fail(QStringLiteral("usage: vorel_idgen <resources folder> <output header>"));
+    const QDir resources(args[1]);
+    const QDir idFolder(resources.filePath(QStringLiteral("ids")));
+
+    QList<NamedId> ids;
+    QString error;
+    for (const QString& name : idFolder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        if (!ReadIds(idFolder.filePath(name), ids, error))
+            return Fail(error);
+    }
+
+    const QSet<unsigned> strings = StringIds(resources);
+    QMap<QString, const NamedId*> byName;
+    for (const NamedId& id : ids) {
+        if (const NamedId* earlier = byName.value(id.name)) {
+            return Fail(QStringLiteral("%1: %2 is already named in %3").arg(id.file, id.name, earlier->file));
+        }
+        byName.insert(id.name, &id);
+        const QString n = QString::number(id.id);
+        if (id.kind == QLatin1String("dialog") && !QFile::exists(resources.filePath("dialogs/" + n + ".xml")))
+            return Fail(QStringLiteral("%1: dialog %2 has no template dialogs/%2.xml").arg(id.file, n));
+        if (id.kind == QLatin1String("menu") && !QFile::exists(resources.filePath("menus/" + n + ".xml")))
+            return Fail(QStringLiteral("%1: menu %2 has no template menus/%2.xml").arg(id.file, n));
+        if (id.kind == QLatin1String("string") && !strings.contains(id.id))
+            return Fail(QStringLiteral("%1: string %2 has no text in strings/").arg(id.file, n));
+    }
+
+    QByteArray text = "#pragma once\n"
+                      "// Generated from resources/ids/ by vorel_idgen at build time: add or rename ids there.\n\n";
+    QString lastFile;
+    for (const NamedId& id : ids) {
+        const QString file = id.file.section(QLatin1Char(':'), 0, 0);
+        if (file != lastFile) {
+            text += "\n// " + file.toUtf8() + "\n";
+            lastFile = file;
+        }
+        text += "constexpr unsigned " + id.name.toUtf8() + " = " + QByteArray::number(id.id) + ";\n";
+    }
+
+    QFile current(args[2]);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
+        return 0;
+    current.close();
+    QDir().mkpath(QFileInfo(args[2]).absolutePath());
+    QSaveFile out(args[2]);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return Fail(args[2] + QStringLiteral(": cannot be written"));
+    return 0;
+}
