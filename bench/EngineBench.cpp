@@ -4,6 +4,7 @@
 //
 //   bench_EngineBench [source.pdf] [render-page-count]
 
+#include "BenchSupport.h"
 #include "engine/PdfEngine.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,8 @@
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
+using bench::RunTool;
 
 double TimeIt(int runs, const std::function<bool()>& work)
 {
@@ -37,17 +35,6 @@ double TimeIt(int runs, const std::function<bool()>& work)
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     return Median(seconds);
-}
-
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
 }
 
 void Row(const char* what, double ours, double reference)

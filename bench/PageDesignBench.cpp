@@ -4,6 +4,7 @@
 //
 //   bench_PageDesignBench [source.pdf]
 
+#include "BenchSupport.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageDesigner.h"
 
@@ -20,22 +21,8 @@
 
 namespace {
 
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
+using bench::RunTool;
 
 // Stamps the footer on every page and saves; seconds, or -1.
 double StampAndSave(const QString& in, const QString& out)

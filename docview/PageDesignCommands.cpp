@@ -14,7 +14,9 @@
 #include "ui/ProgressWnd.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <numeric>
 
 namespace pagedesigncmd {
 
@@ -50,6 +52,35 @@ std::unique_ptr<CBrxEdtProgressWnd> MakeProgress(const QString& text, int pageCo
     progress->SetRange(0, pageCount, 1);
     progress->GoModal(QStringLiteral("Progress"), nullptr);
     return progress;
+}
+
+// Visits the pages under a cancellable progress window. `change` alters one page and says whether
+// it did; the undo step keeps the pages changed as they were before. Pages `skip` names are
+// visited but left alone. Returns the pages visited.
+std::vector<int> VisitPages(const QString& text, IPdfEngineDocument* engine, const std::vector<int>& pages,
+                            CStampPagesUndo* undo, const std::function<bool(int)>& skip,
+                            const std::function<int(IPdfEnginePage*, int)>& change)
+{
+    auto progress = MakeProgress(text, engine->GetPageCount());
+    std::vector<int> visited;
+    for (int i : pages) {
+        progress->SetPos(i);
+        progress->PeekAndPump(TRUE);
+        if (progress->IsCancelled())
+            break;
+        visited.push_back(i);
+        EngineRef<IPdfEnginePage> page(engine->GetPage(i));
+        if (!page || (skip && skip(i)))
+            continue;
+        if (!page->IsLoaded())
+            page->Load();
+        undo->CapturePage(i);
+        if (change(page.get(), i))
+            page->Regenerate();
+        else
+            undo->DropLastPage();
+    }
+    return visited;
 }
 
 // Ends a stamping or removal run: one undo step and the notices when pages changed.
@@ -91,30 +122,14 @@ void AddOrUpdate(CVorelPDFView* view, const DesignCommand& c, int update)
     const std::vector<int> pages = PagesOfRange(count, start, end, odd, even);
 
     const QString text = LoadLangString("VorelPDF", c.addingText);
-    auto progress = MakeProgress(text, count);
     auto undo = std::make_unique<CStampPagesUndo>(doc, text);
-    std::vector<int> visited;
     // Bates numbers never stack: the old set always goes first.
     const bool removeFirst = update || c.kind == kDesignBates;
-    for (int i : pages) {
-        progress->SetPos(i);
-        progress->PeekAndPump(TRUE);
-        if (progress->IsCancelled())
-            break;
-        visited.push_back(i);
-        EngineRef<IPdfEnginePage> page(engine->GetPage(i));
-        if (!page)
-            continue;
-        if (!page->IsLoaded())
-            page->Load();
-        undo->CapturePage(i);
-        int changed = removeFirst ? designer->RemoveFromPage(page.get(), c.kind) : 0;
-        changed |= designer->ApplyToPage(page.get(), i, c.kind);
-        page->Regenerate();
-        if (!changed)
-            undo->DropLastPage();
-    }
-    progress.reset();
+    const std::vector<int> visited =
+        VisitPages(text, engine, pages, undo.get(), nullptr, [&](IPdfEnginePage* page, int i) {
+            const int removed = removeFirst ? designer->RemoveFromPage(page, c.kind) : 0;
+            return designer->ApplyToPage(page, i, c.kind) | removed;
+        });
     Finish(view, std::move(undo), visited);
 }
 
@@ -127,27 +142,13 @@ void Remove(CVorelPDFView* view, const DesignCommand& c)
     IPdfEngineDocument* engine = doc->GetEngineDocument();
     if (!designer || !engine)
         return;
-    const int count = engine->GetPageCount();
     const QString text = LoadLangString("VorelPDF", kRemovingText);
-    auto progress = MakeProgress(text, count);
     auto undo = std::make_unique<CStampPagesUndo>(doc, text);
-    std::vector<int> visited;
-    for (int i = 0; i < count; ++i) {
-        progress->SetPos(i);
-        progress->PeekAndPump(TRUE);
-        if (progress->IsCancelled())
-            break;
-        visited.push_back(i);
-        EngineRef<IPdfEnginePage> page(engine->GetPage(i));
-        if (!page || !PageHasKind(designer, i, c.kind))
-            continue;
-        undo->CapturePage(i);
-        if (designer->RemoveFromPage(page.get(), c.kind))
-            page->Regenerate();
-        else
-            undo->DropLastPage();
-    }
-    progress.reset();
+    std::vector<int> all(size_t(std::max(0, engine->GetPageCount())));
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<int> visited = VisitPages(
+        text, engine, all, undo.get(), [&](int i) { return !PageHasKind(designer, i, c.kind); },
+        [&](IPdfEnginePage* page, int) { return designer->RemoveFromPage(page, c.kind); });
     // Page listeners hear of a removal only when something changed (the background always).
     if (undo->Pages().empty() && c.kind != kDesignBackground)
         visited.clear();

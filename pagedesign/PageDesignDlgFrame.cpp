@@ -2,7 +2,6 @@
 
 #include "platform/WinApp.h"
 #include "ui/controls/OverlayWnd.h"
-#include "ui/controls/SkinPaint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,13 +29,8 @@ void CPageDesignDlgFrame::SetCaption(const QString& caption)
 
 BOOL CPageDesignDlgFrame::OnInitDialog()
 {
-    CWinApp* app = AfxGetApp();
-    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
-    if (!m_overlay && mainWnd && mainWnd->isVisible()) {
-        m_overlay = new CBrxEdtOverlayWnd;
-        if (!m_overlay->Create(mainWnd))
-            DestroyOverlay();
-    }
+    if (!m_overlay)
+        m_overlay = DimMainWindow();
     return TRUE;
 }
 
@@ -69,14 +63,7 @@ void CPageDesignDlgFrame::OnPaint()
     painter.setPen(QColor(216, 216, 216));
     painter.drawLine(0, kCaptionHeight, width(), kCaptionHeight);
     PaintBody(painter);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const CRect close = CloseRect();
-    if (m_closeHover) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 98, 98));
-        painter.drawRoundedRect(close.ToQtF(), 3, 3);
-    }
-    DrawCloseCross(painter, close, m_closeHover);
+    m_closeBox.Paint(painter, CloseRect());
 }
 
 void CPageDesignDlgFrame::OnSize(UINT, int cx, int cy)
@@ -88,18 +75,16 @@ void CPageDesignDlgFrame::OnSize(UINT, int cx, int cy)
 
 void CPageDesignDlgFrame::OnLButtonDown(UINT, CPoint pt)
 {
-    m_closePressed = CloseRect().PtInRect(pt);
-    m_dragging = !m_closePressed && pt.y < kCaptionHeight;
+    m_closeBox.ButtonDown(CloseRect(), pt);
+    m_dragging = !m_closeBox.IsPressed() && pt.y < kCaptionHeight;
     if (m_dragging)
         m_dragOffset = QCursor::pos() - pos();
 }
 
 void CPageDesignDlgFrame::OnLButtonUp(UINT, CPoint pt)
 {
-    const bool pressed = m_closePressed;
-    m_closePressed = false;
     m_dragging = false;
-    if (pressed && CloseRect().PtInRect(pt))
+    if (m_closeBox.ButtonUp(CloseRect(), pt))
         OnCancel();
 }
 
@@ -109,18 +94,11 @@ void CPageDesignDlgFrame::OnMouseMove(UINT, CPoint pt)
         move(QCursor::pos() - m_dragOffset);
         return;
     }
-    const bool hover = CloseRect().PtInRect(pt);
-    if (hover != m_closeHover) {
-        m_closeHover = hover;
-        const CRect close = CloseRect();
+    const CRect close = CloseRect();
+    if (m_closeBox.MouseMove(close, pt))
         InvalidateRect(&close);
-    }
 }
 
 void CPageDesignDlgFrame::OnDestroy() { DestroyOverlay(); }
 
-void CPageDesignDlgFrame::DestroyOverlay()
-{
-    delete m_overlay;
-    m_overlay = nullptr;
-}
+void CPageDesignDlgFrame::DestroyOverlay() { m_overlay.reset(); }

@@ -4,8 +4,11 @@
 // caption that drags the dialog.
 
 #include "platform/Dialog.h"
+#include "ui/controls/CloseBox.h"
 
 #include <QFont>
+
+#include <memory>
 
 class CBrxEdtOverlayWnd;
 
@@ -41,9 +44,8 @@ private:
     void DestroyOverlay();
 
     QString m_caption;
-    CBrxEdtOverlayWnd* m_overlay = nullptr;
-    bool m_closePressed = false;
-    bool m_closeHover = false;
+    std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
+    CCloseBox m_closeBox;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -60,17 +60,7 @@ void DesignFonts::Clear(fz_context* ctx)
     m_face.clear();
 }
 
-void DesignFonts::ForgetDocument(fz_context* ctx, pdf_document* doc)
-{
-    for (auto it = m_made.begin(); it != m_made.end();) {
-        if (it->second.doc == doc) {
-            pdf_drop_obj(ctx, it->second.ref);
-            it = m_made.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void DesignFonts::ForgetDocument(fz_context* ctx, pdf_document* doc) { ForgetDocumentEntries(ctx, m_made, doc); }
 
 std::string DesignFonts::StandardName(const QString& face)
 {
@@ -147,7 +137,7 @@ pdf_obj* DesignFonts::SimpleFont(fz_context* ctx, pdf_document* doc)
     }
     fz_always(ctx) pdf_drop_obj(ctx, dict);
     fz_catch(ctx) fz_rethrow(ctx);
-    m_made[key] = Made{doc, ref};
+    m_made[key] = MadeObject{doc, ref};
     return ref;
 }
 
@@ -156,17 +146,15 @@ pdf_obj* DesignFonts::CidFont(fz_context* ctx, pdf_document* doc, fz_font* font)
     char key[64];
     std::snprintf(key, sizeof key, "%p:cid:%p", static_cast<void*>(doc), static_cast<void*>(font));
     auto it = m_made.find(key);
-    if (it != m_made.end() && it->second.doc == doc) {
-        const int num = pdf_to_num(ctx, it->second.ref);
-        if (num > 0 && num < pdf_xref_len(ctx, doc) && pdf_dict_get(ctx, it->second.ref, PDF_NAME(DescendantFonts)))
-            return it->second.ref;
-    }
+    if (it != m_made.end() && it->second.doc == doc && IsLiveObject(ctx, doc, it->second.ref) &&
+        pdf_dict_get(ctx, it->second.ref, PDF_NAME(DescendantFonts)))
+        return it->second.ref;
     if (it != m_made.end()) {
         pdf_drop_obj(ctx, it->second.ref);
         m_made.erase(it);
     }
     pdf_obj* ref = pdf_add_cid_font(ctx, doc, font);
-    m_made[key] = Made{doc, ref};
+    m_made[key] = MadeObject{doc, ref};
     return ref;
 }
 

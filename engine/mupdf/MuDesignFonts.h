@@ -3,7 +3,7 @@
 // other face is found on the machine and embedded once per document; characters a face lacks
 // come from the library's fallback fonts.
 
-#include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/MuDesignCache.h"
 
 #include <QString>
 
@@ -49,11 +49,7 @@ private:
     QString m_face;
     std::string m_standard; // non-empty when the face is a standard font
     fz_font* m_font = nullptr;
-    struct Made {
-        pdf_document* doc;
-        pdf_obj* ref;
-    };
-    std::map<std::string, Made> m_made;       // "std" or a font pointer -> font object
+    std::map<std::string, MadeObject> m_made; // "std" or a font pointer -> font object
     std::map<std::string, fz_font*> m_loaded; // face -> font
 };
 

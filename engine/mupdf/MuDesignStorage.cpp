@@ -112,17 +112,7 @@ void SharedStreams::Clear(fz_context* ctx)
     m_streams.clear();
 }
 
-void SharedStreams::ForgetDocument(fz_context* ctx, pdf_document* doc)
-{
-    for (auto it = m_streams.begin(); it != m_streams.end();) {
-        if (it->second.doc == doc) {
-            pdf_drop_obj(ctx, it->second.ref);
-            it = m_streams.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void SharedStreams::ForgetDocument(fz_context* ctx, pdf_document* doc) { ForgetDocumentEntries(ctx, m_streams, doc); }
 
 pdf_obj* SharedStreams::Find(fz_context* ctx, pdf_document* doc, const std::string& key)
 {
@@ -131,8 +121,7 @@ pdf_obj* SharedStreams::Find(fz_context* ctx, pdf_document* doc, const std::stri
         return nullptr;
     // The document may have been re-bound or garbage-collected since: check the object still
     // is our stream.
-    const int num = pdf_to_num(ctx, it->second.ref);
-    if (it->second.doc == doc && num > 0 && num < pdf_xref_len(ctx, doc)) {
+    if (it->second.doc == doc && IsLiveObject(ctx, doc, it->second.ref)) {
         pdf_obj* name = pdf_dict_gets(ctx, it->second.ref, kNameKey);
         if (pdf_is_string(ctx, name) && key == pdf_to_str_buf(ctx, name))
             return it->second.ref;
@@ -165,7 +154,7 @@ pdf_obj* SharedStreams::Make(fz_context* ctx, pdf_document* doc, const std::stri
         pdf_drop_obj(ctx, dict);
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
-    m_streams[{doc, key}] = Entry{doc, ref};
+    m_streams[{doc, key}] = MadeObject{doc, ref};
     return ref;
 }
 

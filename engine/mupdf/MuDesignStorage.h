@@ -4,7 +4,7 @@
 // background) with the original content wrapped once in q/Q. The first mark records the page's
 // own /Contents and /Resources inside the new resources; removing the last mark puts them back.
 
-#include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/MuDesignCache.h"
 
 #include <map>
 #include <string>
@@ -25,11 +25,7 @@ public:
 private:
     pdf_obj* Find(fz_context* ctx, pdf_document* doc, const std::string& key);
     pdf_obj* Make(fz_context* ctx, pdf_document* doc, const std::string& key, int marker, const std::string& bytes);
-    struct Entry {
-        pdf_document* doc;
-        pdf_obj* ref;
-    };
-    std::map<std::pair<pdf_document*, std::string>, Entry> m_streams;
+    std::map<std::pair<pdf_document*, std::string>, MadeObject> m_streams;
 };
 
 // The first form of the kind on the page (resolved), or null.

@@ -501,16 +501,23 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
+MuPage* MuPageDesigner::OwnPage(IPdfEnginePage* page, pdf_obj** pageObj) const
+{
+    auto* muPage = page ? static_cast<MuPage*>(m_doc.FindPageByHandle(page->GetHandle())) : nullptr;
+    *pageObj = muPage && m_doc.Pdf() ? muPage->PageObject() : nullptr;
+    return *pageObj ? muPage : nullptr;
+}
+
 int MuPageDesigner::ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind)
 {
-    if (!page || !CanStamp(kind) || !HasContent(kind))
+    if (!CanStamp(kind) || !HasContent(kind))
         return 0;
     DocLock lock(m_doc.Mutex());
-    auto* muPage = static_cast<MuPage*>(m_doc.FindPageByHandle(page->GetHandle()));
-    pdf_document* pdf = m_doc.Pdf();
-    pdf_obj* pageObj = muPage ? muPage->PageObject() : nullptr;
-    if (!pdf || !pageObj)
+    pdf_obj* pageObj = nullptr;
+    MuPage* muPage = OwnPage(page, &pageObj);
+    if (!muPage)
         return 0;
+    pdf_document* pdf = m_doc.Pdf();
     fz_context* ctx = mu::Ctx();
     const int count = m_doc.GetPageCount();
     const int index = pageIndex >= 0 ? pageIndex : muPage->GetIndex();
@@ -519,14 +526,13 @@ int MuPageDesigner::ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind)
 
 int MuPageDesigner::RemoveFromPage(IPdfEnginePage* page, int kind)
 {
-    if (!page || !ValidKind(kind))
+    if (!ValidKind(kind))
         return 0;
     DocLock lock(m_doc.Mutex());
-    auto* muPage = static_cast<MuPage*>(m_doc.FindPageByHandle(page->GetHandle()));
-    pdf_document* pdf = m_doc.Pdf();
-    pdf_obj* pageObj = muPage ? muPage->PageObject() : nullptr;
-    if (!pdf || !pageObj)
+    pdf_obj* pageObj = nullptr;
+    if (!OwnPage(page, &pageObj))
         return 0;
+    pdf_document* pdf = m_doc.Pdf();
     fz_context* ctx = mu::Ctx();
     bool removed = false;
     mu::TryCall(ctx, [&] { removed = mu::design::RemoveMarks(ctx, pdf, pageObj, kind); });

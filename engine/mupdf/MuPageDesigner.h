@@ -10,6 +10,7 @@
 #include <array>
 
 class MuDocument;
+class MuPage;
 
 class MuPageDesigner final : public IPdfEnginePageDesigner {
 public:
@@ -73,6 +74,8 @@ private:
     PageDesignSettings* Edit(int kind);
     QString Text(int kind, int slot) const { return ValidKind(kind) ? m_kinds[kind].texts[slot] : QString(); }
     int PageHas(int page, int kind, int load);
+    // The page when it belongs to this designer's document, with its page object; else null.
+    MuPage* OwnPage(IPdfEnginePage* page, pdf_obj** pageObj) const;
     // Builds and registers the kind's mark on a page object of `pdf` (the document or a scratch copy).
     void Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind);
     pdf_obj* SettingsObject(fz_context* ctx, pdf_document* pdf, int kind);
