@@ -27,6 +27,12 @@ struct PageDesignSettings {
     float fontSize = 11.0f;
     int charset = 0;
     int fontFlags = 0;
+    // Placement of a watermark: in front of the content or behind it; alignments 0 left/top,
+    // 1 centre, 2 right/bottom; offsets in points, or fractions of the page for unit 1 (percent).
+    int front = 1;
+    int positionUnit = 0;
+    int hAlign = 1, vAlign = 1;
+    float hOffset = 0, vOffset = 0;
     // Header left, centre, right, then footer left, centre, right.
     std::array<QString, 6> texts;
     // Set once a setter ran in this run; a mark found later does not override it then.

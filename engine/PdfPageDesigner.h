@@ -48,11 +48,20 @@ public:
     // 0xRRGGBB; -1 = none.
     virtual void SetColor(int kind, int color) = 0;
     virtual int GetColor(int kind) const = 0;
+    // scale: the size factor (1.0 = the source's own size; a negative value counts as its
+    // magnitude); rotation in degrees, counter-clockwise as the reader sees the page; opacity 0..1.
     virtual void SetAppearance(int kind, float scale, float rotation, float opacity) = 0;
     virtual void GetAppearance(int kind, float* scale, float* rotation, float* opacity) const = 0;
     // 0-based, -1 = open at that end; odd and even say which page numbers (1-based) take part.
     virtual void SetPageRange(int kind, int start, int end, int odd, int even) = 0;
     virtual void GetPageRange(int kind, int* start, int* end, int* odd, int* even) const = 0;
+    // Where a watermark goes: front 1 over the page content, 0 under it; unit the offsets' unit
+    // index (1 = percent: offsets are fractions of the page, otherwise points); hAlign 0 left,
+    // 1 centre, 2 right; vAlign 0 top, 1 centre, 2 bottom. Offsets move away from the aligned edge
+    // (right and down from the centre).
+    virtual void SetPosition(int kind, int front, int unit, int hAlign, float hValue, int vAlign, float vValue) = 0;
+    virtual void GetPosition(int kind, int* front, int* unit, int* hAlign, float* hValue, int* vAlign,
+                             float* vValue) const = 0;
     // In points, measured from the visible page's edges.
     virtual void SetMargins(int kind, float left, float right, float top, float bottom) = 0;
     virtual void GetMargins(int kind, float* left, float* right, float* top, float* bottom) const = 0;

@@ -182,7 +182,8 @@ pdf_obj* FindMark(fz_context* ctx, pdf_obj* page, int kind)
     return nullptr;
 }
 
-std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind, pdf_obj* form, SharedStreams& shared)
+std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind, pdf_obj* form, SharedStreams& shared,
+                    bool behind)
 {
     PreparePage(ctx, doc, page, shared);
     pdf_obj* xo = OwnXObjects(ctx, page);
@@ -196,7 +197,7 @@ std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind,
     pdf_dict_puts(ctx, xo, name.c_str(), form);
     pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
     pdf_obj* invoke = shared.Invoke(ctx, doc, kind, name);
-    if (kind == 0)
+    if (behind)
         pdf_array_insert(ctx, contents, invoke, 0);
     else
         pdf_array_push(ctx, contents, invoke);

@@ -30,8 +30,10 @@ private:
 
 // The first form of the kind on the page (resolved), or null.
 pdf_obj* FindMark(fz_context* ctx, pdf_obj* page, int kind);
-// Registers `form` on the page and draws it; returns the resource name used.
-std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind, pdf_obj* form, SharedStreams& shared);
+// Registers `form` on the page and draws it over the content, or under it when `behind`; returns
+// the resource name used.
+std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind, pdf_obj* form, SharedStreams& shared,
+                    bool behind);
 // Removes every mark of the kind; true when one was removed.
 bool RemoveMarks(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind);
 

@@ -67,6 +67,10 @@ pdf_obj* WriteSettings(fz_context* ctx, pdf_document* doc, int kind, const PageD
     pdf_dict_puts_drop(ctx, d, "SourcePath", NewText(ctx, s.sourcePath));
     pdf_dict_puts_drop(ctx, d, "SourcePage", pdf_new_int(ctx, s.sourcePage));
     pdf_dict_puts_drop(ctx, d, "Appearance", NewFloats(ctx, doc, {s.scale, s.rotation, s.opacity}));
+    pdf_dict_puts_drop(
+        ctx, d, "Position",
+        NewFloats(ctx, doc,
+                  {float(s.front), float(s.positionUnit), float(s.hAlign), s.hOffset, float(s.vAlign), s.vOffset}));
     pdf_dict_puts_drop(ctx, d, "DateFormat", pdf_new_int(ctx, c.dateFormat));
     pdf_dict_puts_drop(ctx, d, "StartPage", pdf_new_int(ctx, c.startPage));
     pdf_dict_puts_drop(ctx, d, "PageNumberFormat", pdf_new_int(ctx, c.pageNumberFormat));
@@ -109,9 +113,18 @@ void ReadSettings(fz_context* ctx, pdf_obj* d, PageDesignSettings* s, PageDesign
     s->sourcePath = ReadText(ctx, d, "SourcePath");
     s->sourcePage = std::max(0, pdf_to_int(ctx, pdf_dict_gets(ctx, d, "SourcePage")));
     pdf_obj* a = pdf_dict_gets(ctx, d, "Appearance");
-    s->scale = Finite(pdf_array_get_real(ctx, a, 0), 1.0f);
+    s->scale = std::clamp(std::abs(Finite(pdf_array_get_real(ctx, a, 0), 1.0f)), 0.001f, 100.0f);
     s->rotation = Finite(pdf_array_get_real(ctx, a, 1), 0.0f);
     s->opacity = std::clamp(Finite(pdf_array_get_real(ctx, a, 2), 1.0f), 0.0f, 1.0f);
+    pdf_obj* p = pdf_dict_gets(ctx, d, "Position");
+    if (pdf_is_array(ctx, p)) {
+        s->front = pdf_array_get_int(ctx, p, 0) ? 1 : 0;
+        s->positionUnit = std::clamp(pdf_array_get_int(ctx, p, 1), 0, 5);
+        s->hAlign = std::clamp(pdf_array_get_int(ctx, p, 2), 0, 2);
+        s->hOffset = std::clamp(Finite(pdf_array_get_real(ctx, p, 3), 0.0f), -kMaxDesignMargin, kMaxDesignMargin);
+        s->vAlign = std::clamp(pdf_array_get_int(ctx, p, 4), 0, 2);
+        s->vOffset = std::clamp(Finite(pdf_array_get_real(ctx, p, 5), 0.0f), -kMaxDesignMargin, kMaxDesignMargin);
+    }
     c->dateFormat = std::clamp(pdf_to_int(ctx, pdf_dict_gets(ctx, d, "DateFormat")), 0, 20);
     c->startPage = pdf_to_int(ctx, pdf_dict_gets(ctx, d, "StartPage"));
     c->pageNumberFormat = std::clamp(pdf_to_int(ctx, pdf_dict_gets(ctx, d, "PageNumberFormat")), 0, 5);
@@ -142,6 +155,7 @@ void MuPageDesigner::Shutdown()
     fz_context* ctx = mu::Ctx();
     m_fonts.Clear(ctx);
     m_streams.Clear(ctx);
+    m_sources.Clear(ctx);
     for (SettingsCache& c : m_settingsObjects) {
         pdf_drop_obj(ctx, c.ref);
         c = SettingsCache{};
@@ -190,10 +204,42 @@ int MuPageDesigner::GetColor(int kind) const { return ValidKind(kind) ? m_kinds[
 void MuPageDesigner::SetAppearance(int kind, float scale, float rotation, float opacity)
 {
     if (PageDesignSettings* s = Edit(kind)) {
-        s->scale = Finite(scale, 1.0f);
+        s->scale = std::clamp(std::abs(Finite(scale, 1.0f)), 0.001f, 100.0f);
         s->rotation = Finite(rotation, 0.0f);
         s->opacity = std::clamp(Finite(opacity, 1.0f), 0.0f, 1.0f);
     }
+}
+
+void MuPageDesigner::SetPosition(int kind, int front, int unit, int hAlign, float hValue, int vAlign, float vValue)
+{
+    if (PageDesignSettings* s = Edit(kind)) {
+        s->front = front ? 1 : 0;
+        s->positionUnit = std::clamp(unit, 0, 5);
+        s->hAlign = std::clamp(hAlign, 0, 2);
+        s->vAlign = std::clamp(vAlign, 0, 2);
+        s->hOffset = std::clamp(Finite(hValue, 0.0f), -kMaxDesignMargin, kMaxDesignMargin);
+        s->vOffset = std::clamp(Finite(vValue, 0.0f), -kMaxDesignMargin, kMaxDesignMargin);
+    }
+}
+
+void MuPageDesigner::GetPosition(int kind, int* front, int* unit, int* hAlign, float* hValue, int* vAlign,
+                                 float* vValue) const
+{
+    if (!ValidKind(kind))
+        return;
+    const PageDesignSettings& s = m_kinds[kind];
+    if (front)
+        *front = s.front;
+    if (unit)
+        *unit = s.positionUnit;
+    if (hAlign)
+        *hAlign = s.hAlign;
+    if (hValue)
+        *hValue = s.hOffset;
+    if (vAlign)
+        *vAlign = s.vAlign;
+    if (vValue)
+        *vValue = s.vOffset;
 }
 
 void MuPageDesigner::GetAppearance(int kind, float* scale, float* rotation, float* opacity) const
@@ -333,7 +379,7 @@ void MuPageDesigner::SetPageNumberFormat(int startPage, int format)
     m_common.pageNumberFormat = std::clamp(format, 0, 5);
 }
 
-int MuPageDesigner::CanStamp(int kind) const { return kind == kDesignHeaderFooter ? 1 : 0; }
+int MuPageDesigner::CanStamp(int kind) const { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }
 
 int MuPageDesigner::HasContent(int kind) const
 {
@@ -348,7 +394,8 @@ int MuPageDesigner::HasContent(int kind) const
     case kDesignBates:
         return m_common.batesDigits >= 1 && m_common.batesStart >= 0;
     default:
-        return s.sourceType != -1;
+        return (s.sourceType == kDesignSourceText && !s.sourceText.trimmed().isEmpty()) ||
+               ((s.sourceType == kDesignSourcePdf || s.sourceType == kDesignSourceImage) && !s.sourcePath.isEmpty());
     }
 }
 
@@ -413,17 +460,45 @@ pdf_obj* MuPageDesigner::SettingsObject(fz_context* ctx, pdf_document* pdf, int 
     return ref;
 }
 
-void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind)
+// The visible page as the designs see it: origin bottom left, y up, in points.
+struct DesignSpace {
+    float W = 0, H = 0;
+    fz_matrix toUser = fz_identity; // design space -> the page's user space
+};
+
+namespace {
+
+DesignSpace SpaceOf(fz_context* ctx, pdf_obj* pageObj)
 {
-    const PageDesignSettings& s = m_kinds[kind];
     fz_rect box;
     fz_matrix ctm;
     pdf_page_obj_transform(ctx, pageObj, &box, &ctm);
     const fz_rect shown = fz_transform_rect(box, ctm);
-    const float W = shown.x1 - shown.x0, H = shown.y1 - shown.y0;
-    // Design space: the visible page, origin bottom left, y up, in points.
-    const fz_matrix toUser = fz_concat(fz_make_matrix(1, 0, 0, -1, shown.x0, shown.y1), fz_invert_matrix(ctm));
+    DesignSpace d;
+    d.W = shown.x1 - shown.x0;
+    d.H = shown.y1 - shown.y0;
+    d.toUser = fz_concat(fz_make_matrix(1, 0, 0, -1, shown.x0, shown.y1), fz_invert_matrix(ctm));
+    return d;
+}
 
+void AppendMatrix(fz_context* ctx, fz_buffer* buf, const fz_matrix& m)
+{
+    fz_append_printf(ctx, buf, "%g %g %g %g %g %g cm\n", m.a, m.b, m.c, m.d, m.e, m.f);
+}
+
+void AppendColor(fz_context* ctx, fz_buffer* buf, int color)
+{
+    color = color < 0 ? 0 : color;
+    fz_append_printf(ctx, buf, "%g %g %g rg\n", ((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f,
+                     (color & 255) / 255.0f);
+}
+
+} // namespace
+
+void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
+                                      const DesignSpace& d, int pageIndex, int pageCount)
+{
+    const PageDesignSettings& s = m_kinds[kDesignHeaderFooter];
     pagedesign::TokenContext tokens;
     tokens.pageIndex = pageIndex;
     tokens.pageCount = pageCount;
@@ -437,51 +512,132 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
     const float asc = std::max(0.5f, m_fonts.Ascender(ctx));
     const float desc = std::min(0.0f, m_fonts.Descender(ctx));
     const float lineHeight = std::max(1.0f, asc - desc) * size;
-    const int color = s.color < 0 ? 0 : s.color;
+    pdf_obj* fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 2);
+    AppendColor(ctx, buf, s.color);
+    for (int slot = 0; slot < 6; ++slot) {
+        if (s.texts[slot].isEmpty())
+            continue;
+        const QStringList lines = SplitLines(pagedesign::ExpandTokens(s.texts[slot], tokens));
+        const int n = int(lines.size());
+        for (int i = 0; i < n; ++i) {
+            const mu::design::EncodedLine line = m_fonts.Encode(ctx, pdf, fonts, lines[i], size);
+            if (line.runs.empty())
+                continue;
+            const float y = slot < 3 ? d.H - s.top - asc * size - i * lineHeight
+                                     : s.bottom - desc * size + (n - 1 - i) * lineHeight;
+            float x = s.left;
+            if (slot % 3 == 1)
+                x = s.left + (d.W - s.left - s.right - line.width) / 2;
+            else if (slot % 3 == 2)
+                x = d.W - s.right - line.width;
+            fz_append_string(ctx, buf, "BT\n");
+            for (const mu::design::TextRun& run : line.runs) {
+                fz_append_printf(ctx, buf, "/%s %g Tf 1 0 0 1 %g %g Tm <%s> Tj\n", run.resource.c_str(), size, x, y,
+                                 run.codes.c_str());
+                x += run.width;
+            }
+            fz_append_string(ctx, buf, "ET\n");
+        }
+    }
+}
 
-    pdf_obj* fonts = pdf_new_dict(ctx, pdf, 2);
-    pdf_obj* res = nullptr;
+void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
+                                   const DesignSpace& d)
+{
+    const PageDesignSettings& s = m_kinds[kDesignWatermark];
+    // The source in its own space, and how to draw it there.
+    fz_rect b = fz_empty_rect;
+    fz_buffer* draw = fz_new_buffer(ctx, 128);
+    fz_try(ctx)
+    {
+        if (s.sourceType == kDesignSourceText) {
+            const float size = s.hasFont ? s.fontSize : 48.0f;
+            m_fonts.SetFace(ctx, s.hasFont ? s.face : QString());
+            const float asc = std::max(0.5f, m_fonts.Ascender(ctx));
+            const float desc = std::min(0.0f, m_fonts.Descender(ctx));
+            const float lineHeight = std::max(1.0f, asc - desc) * size;
+            pdf_obj* fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 2);
+            const QStringList lines = SplitLines(s.sourceText);
+            const int n = int(lines.size());
+            std::vector<mu::design::EncodedLine> encoded;
+            float width = 0;
+            for (const QString& l : lines) {
+                encoded.push_back(m_fonts.Encode(ctx, pdf, fonts, l, size));
+                width = std::max(width, encoded.back().width);
+            }
+            b = fz_make_rect(0, desc * size, width, desc * size + n * lineHeight);
+            AppendColor(ctx, draw, s.color);
+            fz_append_string(ctx, draw, "BT\n");
+            for (int i = 0; i < n; ++i) {
+                float x = (width - encoded[size_t(i)].width) / 2;
+                const float y = (n - 1 - i) * lineHeight;
+                for (const mu::design::TextRun& run : encoded[size_t(i)].runs) {
+                    fz_append_printf(ctx, draw, "/%s %g Tf 1 0 0 1 %g %g Tm <%s> Tj\n", run.resource.c_str(), size, x,
+                                     y, run.codes.c_str());
+                    x += run.width;
+                }
+            }
+            fz_append_string(ctx, draw, "ET\n");
+        } else {
+            float w = 0, h = 0;
+            pdf_obj* source = s.sourceType == kDesignSourceImage
+                                  ? m_sources.Image(ctx, pdf, s.sourcePath, &w, &h)
+                                  : m_sources.PdfPage(ctx, pdf, s.sourcePath, s.sourcePassword, s.sourcePage, &b);
+            pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
+            pdf_dict_puts(ctx, pdf_dict_get(ctx, res, PDF_NAME(XObject)), "S", source);
+            if (s.sourceType == kDesignSourceImage) {
+                b = fz_make_rect(0, 0, w, h);
+                fz_append_printf(ctx, draw, "q %g 0 0 %g 0 0 cm /S Do Q\n", w, h);
+            } else {
+                fz_append_string(ctx, draw, "/S Do\n");
+            }
+        }
+        // Opacity through a graphics state; the whole mark fades as one picture.
+        pdf_obj* gs = pdf_dict_puts_dict(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1), "G", 2);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(ca), s.opacity);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(CA), s.opacity);
+
+        // Centre the source, scale, turn about its centre, then place it on the page.
+        fz_matrix m = fz_translate(-(b.x0 + b.x1) / 2, -(b.y0 + b.y1) / 2);
+        m = fz_concat(m, fz_scale(s.scale, s.scale));
+        m = fz_concat(m, fz_rotate(s.rotation));
+        const fz_rect extent = fz_transform_rect(b, m);
+        const float ew = extent.x1 - extent.x0, eh = extent.y1 - extent.y0;
+        const bool percent = s.positionUnit == 1;
+        const float h = percent ? s.hOffset * d.W : s.hOffset;
+        const float v = percent ? s.vOffset * d.H : s.vOffset;
+        const float cx = s.hAlign == 0 ? h + ew / 2 : s.hAlign == 2 ? d.W - h - ew / 2 : d.W / 2 + h;
+        const float cy = s.vAlign == 0 ? d.H - v - eh / 2 : s.vAlign == 2 ? v + eh / 2 : d.H / 2 - v;
+        m = fz_concat(m, fz_translate(cx, cy));
+        fz_append_string(ctx, buf, "/G gs\n");
+        AppendMatrix(ctx, buf, m);
+        fz_append_buffer(ctx, buf, draw);
+    }
+    fz_always(ctx) fz_drop_buffer(ctx, draw);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind)
+{
+    const PageDesignSettings& s = m_kinds[kind];
+    const DesignSpace d = SpaceOf(ctx, pageObj);
+    pdf_obj* res = pdf_new_dict(ctx, pdf, 2);
     pdf_obj* form = nullptr;
     fz_buffer* buf = nullptr;
-    fz_var(res);
     fz_var(form);
     fz_var(buf);
     fz_try(ctx)
     {
         buf = fz_new_buffer(ctx, 256);
-        fz_append_printf(ctx, buf, "q %g %g %g %g %g %g cm\n", toUser.a, toUser.b, toUser.c, toUser.d, toUser.e,
-                         toUser.f);
-        fz_append_printf(ctx, buf, "%g %g %g rg\n", ((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f,
-                         (color & 255) / 255.0f);
-        for (int slot = 0; slot < 6; ++slot) {
-            if (s.texts[slot].isEmpty())
-                continue;
-            const QStringList lines = SplitLines(pagedesign::ExpandTokens(s.texts[slot], tokens));
-            const int n = int(lines.size());
-            for (int i = 0; i < n; ++i) {
-                const mu::design::EncodedLine line = m_fonts.Encode(ctx, pdf, fonts, lines[i], size);
-                if (line.runs.empty())
-                    continue;
-                const float y = slot < 3 ? H - s.top - asc * size - i * lineHeight
-                                         : s.bottom - desc * size + (n - 1 - i) * lineHeight;
-                float x = s.left;
-                if (slot % 3 == 1)
-                    x = s.left + (W - s.left - s.right - line.width) / 2;
-                else if (slot % 3 == 2)
-                    x = W - s.right - line.width;
-                fz_append_string(ctx, buf, "BT\n");
-                for (const mu::design::TextRun& run : line.runs) {
-                    fz_append_printf(ctx, buf, "/%s %g Tf 1 0 0 1 %g %g Tm <%s> Tj\n", run.resource.c_str(), size, x, y,
-                                     run.codes.c_str());
-                    x += run.width;
-                }
-                fz_append_string(ctx, buf, "ET\n");
-            }
-        }
+        fz_append_string(ctx, buf, "q ");
+        AppendMatrix(ctx, buf, d.toUser);
+        if (kind == kDesignHeaderFooter)
+            DrawHeaderFooter(ctx, pdf, res, buf, d, pageIndex, pageCount);
+        else
+            DrawWatermark(ctx, pdf, res, buf, d);
         fz_append_string(ctx, buf, "Q\n");
-        res = pdf_new_dict(ctx, pdf, 1);
-        pdf_dict_put(ctx, res, PDF_NAME(Font), fonts);
-        form = pdf_new_xobject(ctx, pdf, fz_transform_rect(fz_make_rect(0, 0, W, H), toUser), fz_identity, res, buf);
+        form =
+            pdf_new_xobject(ctx, pdf, fz_transform_rect(fz_make_rect(0, 0, d.W, d.H), d.toUser), fz_identity, res, buf);
         pdf_obj* piece = pdf_dict_puts_dict(ctx, form, "PieceInfo", 1);
         pdf_obj* data = pdf_dict_puts_dict(ctx, piece, kPieceKey, 2);
         pdf_dict_puts_drop(ctx, data, "LastModified", pdf_new_date(ctx, pdf, int64_t(std::time(nullptr))));
@@ -489,14 +645,14 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
             pdf_dict_puts(ctx, data, "Private", SettingsObject(ctx, pdf, kind));
         else
             pdf_dict_puts_drop(ctx, data, "Private", WriteSettings(ctx, pdf, kind, s, m_common));
-        mu::design::AddMark(ctx, pdf, pageObj, kind, form, m_streams);
+        const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
+        mu::design::AddMark(ctx, pdf, pageObj, kind, form, m_streams, behind);
     }
     fz_always(ctx)
     {
         fz_drop_buffer(ctx, buf);
         pdf_drop_obj(ctx, form);
         pdf_drop_obj(ctx, res);
-        pdf_drop_obj(ctx, fonts);
     }
     fz_catch(ctx) fz_rethrow(ctx);
 }
@@ -577,6 +733,7 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
     if (scratch) {
         m_fonts.ForgetDocument(ctx, scratch);
         m_streams.ForgetDocument(ctx, scratch);
+        m_sources.ForgetDocument(ctx, scratch);
         pdf_drop_document(ctx, scratch);
     }
     return image;

@@ -5,11 +5,13 @@
 #include "engine/PageDesignSettings.h"
 #include "engine/PdfPageDesigner.h"
 #include "engine/mupdf/MuDesignFonts.h"
+#include "engine/mupdf/MuDesignSources.h"
 #include "engine/mupdf/MuDesignStorage.h"
 
 #include <array>
 
 class MuDocument;
+struct DesignSpace;
 class MuPage;
 
 class MuPageDesigner final : public IPdfEnginePageDesigner {
@@ -29,6 +31,9 @@ public:
     int GetColor(int kind) const override;
     void SetAppearance(int kind, float scale, float rotation, float opacity) override;
     void GetAppearance(int kind, float* scale, float* rotation, float* opacity) const override;
+    void SetPosition(int kind, int front, int unit, int hAlign, float hValue, int vAlign, float vValue) override;
+    void GetPosition(int kind, int* front, int* unit, int* hAlign, float* hValue, int* vAlign,
+                     float* vValue) const override;
     void SetPageRange(int kind, int start, int end, int odd, int even) override;
     void GetPageRange(int kind, int* start, int* end, int* odd, int* even) const override;
     void SetMargins(int kind, float left, float right, float top, float bottom) override;
@@ -79,6 +84,10 @@ private:
     // Builds and registers the kind's mark on a page object of `pdf` (the document or a scratch copy).
     void Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind);
     pdf_obj* SettingsObject(fz_context* ctx, pdf_document* pdf, int kind);
+    // The content of one kind's form, drawn into buf in design space, its resources into res.
+    void DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d,
+                          int pageIndex, int pageCount);
+    void DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
 
     MuDocument& m_doc;
     int m_editing = 0;
@@ -86,6 +95,7 @@ private:
     PageDesignCommon m_common;
     mu::design::DesignFonts m_fonts;
     mu::design::SharedStreams m_streams;
+    mu::design::DesignSources m_sources;
     unsigned m_serial = 1; // grows with every change of a setting
     struct SettingsCache {
         pdf_document* doc = nullptr;
