@@ -41,6 +41,8 @@ public:
                            int pageIndex) = 0;
     virtual int GetSourceType(int kind) const = 0;
     virtual QString GetFileName(int kind) const = 0;
+    // The text of a text source.
+    virtual QString GetSourceText(int kind) const = 0;
     virtual int GetPageIndex(int kind) const = 0;
     // Held in memory only; never written into a stamp or a template.
     virtual QByteArray GetSourcePassword(int kind) const = 0;
@@ -108,6 +110,9 @@ public:
 
     // Nonzero when the kind's content can be stamped by this engine.
     virtual int CanStamp(int kind) const = 0;
+    // Nonzero when the kind's picture source (image or PDF page) can be used; otherwise 0 and the
+    // reason in *reason. A text or colour source always can.
+    virtual int CheckSource(int kind, QString* reason) = 0;
     // Nonzero when the kind's design has something to stamp.
     virtual int HasContent(int kind) const = 0;
     // Stamps the kind's design on a page of the designer's document. Nonzero on success.

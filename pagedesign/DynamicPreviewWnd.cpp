@@ -36,8 +36,9 @@ int CDynamicPreviewWnd::IsPageInRange() const
 
 void CDynamicPreviewWnd::Refresh(int restamp)
 {
-    if (restamp && m_nPage >= 0 && IsPageInRange()) {
-        m_stamped = m_designer && m_designer->HasContent(m_kind);
+    if (restamp && m_nPage >= 0) {
+        // A page outside the range shows no mark: it will not get one.
+        m_stamped = IsPageInRange() && m_designer && m_designer->HasContent(m_kind);
         m_bApplied = m_stamped ? 1 : 0;
         Render();
     }

@@ -7,7 +7,9 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/WatermarkDlg.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "ui/ProgressWnd.h"
@@ -29,16 +31,14 @@
 namespace {
 
 constexpr int kKind = kDesignHeaderFooter;
-constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 constexpr int kMarginBoxes[4] = {CHeaderFooterDlg::kMarginTop, CHeaderFooterDlg::kMarginBottom,
                                  CHeaderFooterDlg::kMarginLeft, CHeaderFooterDlg::kMarginRight};
 constexpr const char* kPositionIcons[6] = {"TopLeft_normal.pdf",      "TopCenter_normal.pdf",
                                            "TopRight_normal.pdf",     "BottomLeft_normal.pdf",
                                            "BottomCenter_normal.pdf", "BottomRight_normal.pdf"};
 
-// The designer keeps colours as 0xRRGGBB, the dialog and its templates as COLORREF.
-int ToDesignerColor(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-COLORREF FromDesignerColor(int c) { return c < 0 ? 0 : RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
+using pagedesign::FromDesignerColor;
+using pagedesign::ToDesignerColor;
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
 
@@ -68,33 +68,7 @@ INT_PTR CHeaderFooterDlg::DoModal()
 {
     if (!m_pDesigner)
         return 0;
-    if (IPdfEngineDocument* doc = m_pDesigner->GetDocument()) {
-        const int count = doc->GetPageCount();
-        bool found = false;
-        {
-            const QString text = LoadLangString("VorelPDF", 34140);
-            CBrxEdtProgressWnd progress(nullptr, text, FALSE, TRUE, TRUE);
-            progress.SetText(text);
-            progress.SetRange(0, count, 1);
-            progress.GoModal(QStringLiteral("Progress"), nullptr);
-            for (int i = 0; i < count && !found; ++i) {
-                progress.SetPos(i);
-                progress.PeekAndPump(TRUE);
-                if (progress.IsCancelled())
-                    break;
-                found = m_pDesigner->PageHasHeaderFooter(i, 1) != 0;
-            }
-        }
-        if (found && !m_bUpdate) {
-            CWatermarkExistDlg prompt;
-            prompt.m_nKindText = 34078;
-            const INT_PTR answer = prompt.DoModal();
-            if (answer == 1)
-                m_bUpdate = 1;
-            else if (answer == 2)
-                m_bUpdate = 0;
-        }
-    }
+    pagedesign::ScanForMarks(m_pDesigner, kKind, 34140, 34078, &m_bUpdate);
     return CPageDesignDlgFrame::DoModal();
 }
 
@@ -210,10 +184,8 @@ void CHeaderFooterDlg::InitControls()
     PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
     m_pTemplateList = new CBrxEdtComboBox(this);
     PlaceOverPlaceholder(m_pTemplateList, kTemplateList, 1546);
-    FillFontList();
-    for (int size : kSizes)
-        m_pSizeList->SetItemData(m_pSizeList->AddString(QString::number(size)), size);
-    m_pSizeList->SetCurSel(6);
+    pagedesign::FillFontList(m_pFontList);
+    pagedesign::FillSizeList(m_pSizeList);
     for (int unit : kUnitListOrder)
         m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", unit)), unit);
     m_pUnitList->SetCurSel(0);
@@ -241,16 +213,7 @@ void CHeaderFooterDlg::InitControls()
     IPdfEngineDocument* doc = m_pDesigner->GetDocument();
     const int count = doc ? doc->GetPageCount() : 1;
     m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, count - 1));
-    m_pSelectPagePane = new CSelectPagePane(this);
-    m_pSelectPagePane->Init(this, count, m_nCurrentPage);
-    if (m_pSelectPagePane->Create(549, this)) {
-        if (CWnd* slot = GetDlgItem(1544)) {
-            const QRect r = slot->geometry();
-            m_pSelectPagePane->move(r.center().x() - m_pSelectPagePane->width() / 2, r.top());
-            slot->hide();
-        }
-        m_pSelectPagePane->show();
-    }
+    m_pSelectPagePane = pagedesign::CreateNavigator(this, 1544, count, m_nCurrentPage);
     CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
         m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
         if (m_pPreview) {
@@ -262,48 +225,9 @@ void CHeaderFooterDlg::InitControls()
         m_pPreview->SetPage(m_nCurrentPage);
 }
 
-void CHeaderFooterDlg::FillFontList()
-{
-    m_pFontList->ResetContent();
-    CBrxEdtFontManager* fonts = FontManager();
-    if (!fonts) {
-        m_pFontList->SetItemData(m_pFontList->AddString(QStringLiteral("Helvetica")), -1);
-        m_pFontList->SetCurSel(0);
-        return;
-    }
-    // The font manager picks the default face by the script of the user's language.
-    const QString preferred = fonts->GetDefaultFontForCodePage();
-    for (int i = 0; i < fonts->GetFontCount(); ++i) {
-        const LOGFONTW* info = fonts->GetFontInfo(i);
-        if (!info)
-            continue;
-        CBrxEdtComboItem* item = m_pFontList->AddString(info->lfFaceName);
-        m_pFontList->SetItemData(item, i);
-        if (info->lfFaceName.compare(preferred, Qt::CaseInsensitive) == 0)
-            m_pFontList->SetCurSel(m_pFontList->GetCount() - 1);
-    }
-    if (m_pFontList->GetCurSel() < 0 && m_pFontList->GetCount() > 0)
-        m_pFontList->SetCurSel(0);
-}
+QString CHeaderFooterDlg::FontFace() const { return pagedesign::SelectedFace(m_pFontList); }
 
-QString CHeaderFooterDlg::FontFace() const
-{
-    if (!m_pFontList)
-        return QString();
-    const int sel = m_pFontList->GetCurSel();
-    QString text;
-    if (sel >= 0)
-        m_pFontList->GetItemText(sel, text);
-    return text;
-}
-
-int CHeaderFooterDlg::FontSize() const
-{
-    if (!m_pSizeList)
-        return 16;
-    const CBrxEdtComboItem* item = m_pSizeList->GetSelectedItem();
-    return item ? std::clamp(m_pSizeList->GetItemData(item), 1, 72) : 16;
-}
+int CHeaderFooterDlg::FontSize() const { return pagedesign::SelectedSize(m_pSizeList); }
 
 void CHeaderFooterDlg::ApplyFontToDesigner() { m_pDesigner->SetFont(kKind, FontFace(), float(FontSize()), 0, 0); }
 
@@ -312,12 +236,8 @@ void CHeaderFooterDlg::LoadFromDesigner()
     float size = 11;
     int charset = 0, flags = 0;
     if (m_pDesigner->GetFont(kKind, &size, &charset, &flags)) {
-        const int at = m_pFontList->FindString(m_pDesigner->GetFontName(kKind));
-        if (at >= 0)
-            m_pFontList->SetCurSel(at);
-        const int sizeAt = m_pSizeList->FindString(QString::number(int(size)));
-        if (sizeAt >= 0)
-            m_pSizeList->SetCurSel(sizeAt);
+        pagedesign::SelectFace(m_pFontList, m_pDesigner->GetFontName(kKind));
+        pagedesign::SelectSize(m_pSizeList, int(size));
     }
     // The designer holds what the lists show (a face not installed here becomes the list's choice).
     ApplyFontToDesigner();
@@ -444,22 +364,8 @@ void CHeaderFooterDlg::OnColor()
 
 void CHeaderFooterDlg::OnPageRange()
 {
-    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
-    CPagerangeDlg popup(this);
-    popup.SetPageCount(doc ? doc->GetPageCount() : 1);
-    DesignPageRange range;
-    m_pDesigner->GetPageRange(kKind, &range.start, &range.end, &range.odd, &range.even);
-    popup.SetRange(range);
-    if (CWnd* button = GetDlgItem(kPageRange)) {
-        CRect anchor(0, 0, button->width(), button->height());
-        button->ClientToScreen(&anchor);
-        popup.m_rcAnchor = anchor;
-    }
-    if (popup.DoModal() != IDOK)
-        return;
-    range = popup.GetRange();
-    m_pDesigner->SetPageRange(kKind, range.start, range.end, range.odd, range.even);
-    Restamp(1);
+    if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
+        Restamp(1);
 }
 
 void CHeaderFooterDlg::SetBoxes(const float values[4], const char* format)
@@ -580,12 +486,8 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
 {
     const int saved = m_bInitialised;
     m_bInitialised = 0;
-    const int fontAt = m_pFontList->FindString(t.font);
-    if (fontAt >= 0)
-        m_pFontList->SetCurSel(fontAt);
-    const int sizeAt = m_pSizeList->FindString(QString::number(t.fontSize));
-    if (sizeAt >= 0)
-        m_pSizeList->SetCurSel(sizeAt);
+    pagedesign::SelectFace(m_pFontList, t.font);
+    pagedesign::SelectSize(m_pSizeList, t.fontSize);
     m_crColor = COLORREF(t.color) & 0xFFFFFF;
     if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
         color->SetColor(m_crColor);
@@ -617,11 +519,8 @@ void CHeaderFooterDlg::ResetToDefaults()
 {
     const int saved = m_bInitialised;
     m_bInitialised = 0;
-    if (CBrxEdtFontManager* fonts = FontManager()) {
-        const int at = m_pFontList->FindString(fonts->GetDefaultFontForCodePage());
-        if (at >= 0)
-            m_pFontList->SetCurSel(at);
-    }
+    if (CBrxEdtFontManager* fonts = FontManager())
+        pagedesign::SelectFace(m_pFontList, fonts->GetDefaultFontForCodePage());
     m_pSizeList->SetCurSel(6);
     m_nUnit = kUnitInches;
     m_pUnitList->SetCurSel(0);
@@ -711,13 +610,21 @@ void CHeaderFooterDlg::OnDestroy()
 
 int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)
 {
-    if (kind != kDesignHeaderFooter || !designer)
+    if (!designer || !HasPageDesignDialog(kind))
         return 0;
-    CHeaderFooterDlg dialog(designer, currentPage, update ? *update : 0);
-    const int result = int(dialog.DoModal());
-    if (update)
-        *update = dialog.m_bUpdate;
+    int result = 0;
+    if (kind == kDesignWatermark) {
+        CwatermarksettinDlg dialog(designer, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    } else {
+        CHeaderFooterDlg dialog(designer, currentPage, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    }
     return result;
 }
 
-int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter ? 1 : 0; }
+int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }

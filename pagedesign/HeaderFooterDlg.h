@@ -73,7 +73,6 @@ protected:
 private:
     void InitControls();
     void LoadFromDesigner();
-    void FillFontList();
     void FillTemplateList(const QString& select = QString());
     int CheckedPosition() const;
     void OnPositionButton(int slot);

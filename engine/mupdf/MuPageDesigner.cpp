@@ -144,7 +144,13 @@ QStringList SplitLines(const QString& text)
 
 } // namespace
 
-MuPageDesigner::MuPageDesigner(MuDocument& doc) : m_doc(doc) { m_kinds[kDesignHeaderFooter].color = 0; }
+MuPageDesigner::MuPageDesigner(MuDocument& doc) : m_doc(doc)
+{
+    m_kinds[kDesignHeaderFooter].color = 0;
+    // A watermark starts as large grey text.
+    m_kinds[kDesignWatermark].color = 0x808080;
+    m_kinds[kDesignWatermark].fontSize = 48;
+}
 
 MuPageDesigner::~MuPageDesigner() { Shutdown(); }
 
@@ -397,6 +403,36 @@ int MuPageDesigner::HasContent(int kind) const
         return (s.sourceType == kDesignSourceText && !s.sourceText.trimmed().isEmpty()) ||
                ((s.sourceType == kDesignSourcePdf || s.sourceType == kDesignSourceImage) && !s.sourcePath.isEmpty());
     }
+}
+
+int MuPageDesigner::CheckSource(int kind, QString* reason)
+{
+    if (!ValidKind(kind))
+        return 0;
+    const PageDesignSettings& s = m_kinds[kind];
+    if (s.sourceType != kDesignSourceImage && s.sourceType != kDesignSourcePdf)
+        return 1;
+    fz_context* ctx = mu::Ctx();
+    pdf_document* scratch = nullptr;
+    QString why;
+    mu::TryCall(ctx, [&] { scratch = pdf_create_document(ctx); });
+    if (!scratch)
+        return 0;
+    const bool ok = mu::TryCall(ctx, [&] {
+        float w, h;
+        fz_rect box;
+        if (s.sourceType == kDesignSourceImage)
+            m_sources.Image(ctx, scratch, s.sourcePath, &w, &h);
+        else
+            m_sources.PdfPage(ctx, scratch, s.sourcePath, s.sourcePassword, s.sourcePage, &box);
+    });
+    if (!ok)
+        why = QString::fromUtf8(fz_caught_message(ctx));
+    m_sources.ForgetDocument(ctx, scratch);
+    pdf_drop_document(ctx, scratch);
+    if (!ok && reason)
+        *reason = why;
+    return ok ? 1 : 0;
 }
 
 int MuPageDesigner::PageHas(int page, int kind, int load)

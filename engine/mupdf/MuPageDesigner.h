@@ -25,6 +25,7 @@ public:
                    int pageIndex) override;
     int GetSourceType(int kind) const override;
     QString GetFileName(int kind) const override;
+    QString GetSourceText(int kind) const override { return ValidKind(kind) ? m_kinds[kind].sourceText : QString(); }
     int GetPageIndex(int kind) const override;
     QByteArray GetSourcePassword(int kind) const override;
     void SetColor(int kind, int color) override;
@@ -66,6 +67,7 @@ public:
     int PageHasBates(int page, int load) override { return PageHas(page, kDesignBates, load); }
     int CanStamp(int kind) const override;
     int HasContent(int kind) const override;
+    int CheckSource(int kind, QString* reason) override;
     int ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind) override;
     int RemoveFromPage(IPdfEnginePage* page, int kind) override;
     QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) override;

@@ -1,0 +1,85 @@
+#pragma once
+// The watermark dialog (555): a text, an image file or a page of a PDF file, turned, scaled and
+// faded, in front of or behind the page content, placed by alignment and offsets, on a page range,
+// with a live preview. Every change goes to the page designer (kind 1) at once; the caller stamps
+// after "Apply".
+
+#include "pagedesign/PageDesignDlgFrame.h"
+
+class IPdfEnginePageDesigner;
+class CDynamicPreviewWnd;
+class CBrxEdtComboBox;
+class CSelectPagePane;
+
+class CwatermarksettinDlg : public CPageDesignDlgFrame {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 555;
+    enum ControlId : int {
+        kText = 1110,
+        kSourceText = 1585,
+        kSourceImage = 1553,
+        kSourcePdf = 1554,
+        kImagePath = 1558,
+        kPdfPath = 1560,
+        kPdfPage = 1166,
+        kPdfPageCount = 1174,
+        kColor = 1564,
+        kCustomRotation = 1167,
+        kFront = 1576,
+        kBack = 1029,
+        kHorizontal = 1584,
+        kVertical = 1583,
+        kPageRange = 1550,
+        kMultiple = 1551,
+        kPreview = 1149,
+        kFontList = 1112,
+        kSizeList = 1114,
+        kScaleList = 1164,
+        kOpacityList = 1165,
+        kUnitList = 1155,
+        kHAlignList = 1158,
+        kVAlignList = 1156,
+    };
+
+    CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent = nullptr);
+    ~CwatermarksettinDlg() override;
+
+    // The scan for watermarks and the update-or-add prompt, then the dialog; 0 without a designer.
+    INT_PTR DoModal() override;
+    CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
+
+    int m_bUpdate;
+    int m_nCurrentPage = 0;
+    COLORREF m_crColor = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void OnOK() override;
+    void OnDestroy() override;
+    void PaintBody(QPainter& painter) override;
+
+private:
+    void InitControls();
+    void LoadFromDesigner();
+    void PushSource();
+    void PushAppearance();
+    void PushPosition();
+    void OnColor();
+    void ShowSourceControls();
+    int SourceType() const;
+    void Restamp();
+
+    IPdfEnginePageDesigner* m_pDesigner;
+    CDynamicPreviewWnd* m_pPreview = nullptr;
+    CBrxEdtComboBox* m_pFontList = nullptr;
+    CBrxEdtComboBox* m_pSizeList = nullptr;
+    CBrxEdtComboBox* m_pScaleList = nullptr;
+    CBrxEdtComboBox* m_pOpacityList = nullptr;
+    CBrxEdtComboBox* m_pUnitList = nullptr;
+    CBrxEdtComboBox* m_pHAlignList = nullptr;
+    CBrxEdtComboBox* m_pVAlignList = nullptr;
+    CSelectPagePane* m_pSelectPagePane = nullptr;
+    int m_bReady = 0;
+};
