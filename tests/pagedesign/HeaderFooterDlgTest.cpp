@@ -7,6 +7,8 @@
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/WatermarkDlg.h"
+#include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
@@ -78,7 +80,7 @@ protected:
     }
     // Runs the dialog; `body` acts on it once it is up (after the scan for marks), then the dialog
     // ends with `result`.
-    int Run(CHeaderFooterDlg& dlg, const std::function<void()>& body, int result)
+    template <class Dialog> int Run(Dialog& dlg, const std::function<void()>& body, int result)
     {
         QTimer poll;
         poll.setInterval(5);
@@ -171,6 +173,35 @@ TEST_F(HeaderFooterDlgTest, TemplatesApplyEverythingTheyShow)
             EXPECT_NEAR(back.top, t.top, 0.01f);
         },
         IDOK);
+}
+
+// Apply with a source that cannot be drawn says why and keeps the dialog open; nothing is stamped.
+TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
+{
+    CwatermarksettinDlg dlg(m_designer, 0);
+    QStringList messages;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    const int result = Run(
+        dlg,
+        [&] {
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "an empty text is not applied";
+            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceText, 0);
+            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceImage, 1);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CwatermarksettinDlg::kSourceImage, BN_CLICKED), 0);
+            dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, m_dir.filePath("missing.png"));
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "a missing image is not applied";
+        },
+        IDCANCEL);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("cannot be used")) << messages[1].toStdString();
+    EXPECT_EQ(m_doc->IsDirty(), 0);
 }
 
 } // namespace
