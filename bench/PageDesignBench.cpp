@@ -24,8 +24,8 @@ namespace {
 using bench::Median;
 using bench::RunTool;
 
-// Stamps the footer on every page and saves; seconds, or -1.
-double StampAndSave(const QString& in, const QString& out)
+// Stamps the footer (kind 2) or a "DRAFT" watermark (kind 1) on every page and saves; seconds, or -1.
+double StampAndSave(const QString& in, const QString& out, int kind = kDesignHeaderFooter)
 {
     QElapsedTimer timer;
     timer.start();
@@ -33,11 +33,16 @@ double StampAndSave(const QString& in, const QString& out)
     bool ok = doc->Load(in, 0) == kPdfLoadOk;
     IPdfEnginePageDesigner* designer = ok ? doc->GetPageDesigner() : nullptr;
     if (designer) {
-        designer->SetFont(kDesignHeaderFooter, "DejaVu Sans", 10, 0, 0);
-        designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        designer->SetFont(kind, "DejaVu Sans", kind == kDesignWatermark ? 72 : 10, 0, 0);
+        if (kind == kDesignWatermark) {
+            designer->SetSource(kind, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+            designer->SetAppearance(kind, 1, 45, 0.3f);
+        } else {
+            designer->SetFooterTexts(kind, "", "Page <<1 of n>> ", "");
+        }
         for (int i = 0; ok && i < doc->GetPageCount(); ++i) {
             IPdfEnginePage* page = doc->GetPage(i);
-            ok = designer->ApplyToPage(page, i, kDesignHeaderFooter) == 1;
+            ok = designer->ApplyToPage(page, i, kind) == 1;
             page->Release();
         }
     }
@@ -91,11 +96,18 @@ int main(int argc, char** argv)
         overlay.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     const double a = Median(stamp), b = Median(overlay);
+    const QString ourWatermark = dir.filePath("ours-wm.pdf");
+    std::vector<double> watermark;
+    for (int run = 0; run < 3; ++run)
+        watermark.push_back(StampAndSave(big, ourWatermark, kDesignWatermark));
+    const double wm = Median(watermark);
     std::printf("source %s, 1000 pages, %lld bytes\n\n", qPrintable(source), (long long)inSize);
     std::printf("%-44s %9s %9s %7s\n", "work", "engine", "qpdf", "ratio");
     std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "footer on 1,000 pages + save", a, b, b > 0 ? a / b : 0.0);
     std::printf("%-44s %8lld B %8lld B\n", "file growth", (long long)(QFileInfo(ours).size() - inSize),
                 (long long)(QFileInfo(theirs).size() - inSize));
+    std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "DRAFT watermark on 1,000 pages + save", wm, b, b > 0 ? wm / b : 0.0);
+    std::printf("%-44s %8lld B\n", "watermark file growth", (long long)(QFileInfo(ourWatermark).size() - inSize));
 
     // The preview's restamp: each keystroke changes the text, then the page is stamped on a
     // scratch copy and drawn at dialog size.

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -162,6 +165,9 @@ void MuPageDesigner::Shutdown()
     m_fonts.Clear(ctx);
     m_streams.Clear(ctx);
     m_sources.Clear(ctx);
+    for (auto& [key, made] : m_sharedForms)
+        pdf_drop_obj(ctx, made.ref);
+    m_sharedForms.clear();
     for (SettingsCache& c : m_settingsObjects) {
         pdf_drop_obj(ctx, c.ref);
         c = SettingsCache{};
@@ -657,6 +663,19 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
 {
     const PageDesignSettings& s = m_kinds[kind];
     const DesignSpace d = SpaceOf(ctx, pageObj);
+    const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
+    // A watermark looks the same on every page of one size and turn: those pages share one form.
+    char key[256] = "";
+    if (kind == kDesignWatermark) {
+        const fz_matrix& m = d.toUser;
+        std::snprintf(key, sizeof key, "%p:%u:%d:%g %g %g %g %g %g %g %g", static_cast<void*>(pdf), m_serial, kind, m.a,
+                      m.b, m.c, m.d, m.e, m.f, d.W, d.H);
+        auto it = m_sharedForms.find(key);
+        if (it != m_sharedForms.end() && it->second.doc == pdf && mu::design::IsLiveObject(ctx, pdf, it->second.ref)) {
+            mu::design::AddMark(ctx, pdf, pageObj, kind, it->second.ref, m_streams, behind);
+            return;
+        }
+    }
     pdf_obj* res = pdf_new_dict(ctx, pdf, 2);
     pdf_obj* form = nullptr;
     fz_buffer* buf = nullptr;
@@ -681,8 +700,12 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
             pdf_dict_puts(ctx, data, "Private", SettingsObject(ctx, pdf, kind));
         else
             pdf_dict_puts_drop(ctx, data, "Private", WriteSettings(ctx, pdf, kind, s, m_common));
-        const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
         mu::design::AddMark(ctx, pdf, pageObj, kind, form, m_streams, behind);
+        if (key[0]) {
+            auto& slot = m_sharedForms[key];
+            pdf_drop_obj(ctx, slot.ref);
+            slot = mu::design::MadeObject{pdf, pdf_keep_obj(ctx, form)};
+        }
     }
     fz_always(ctx)
     {
@@ -770,6 +793,7 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
         m_fonts.ForgetDocument(ctx, scratch);
         m_streams.ForgetDocument(ctx, scratch);
         m_sources.ForgetDocument(ctx, scratch);
+        mu::design::ForgetDocumentEntries(ctx, m_sharedForms, scratch);
         pdf_drop_document(ctx, scratch);
     }
     return image;

@@ -9,6 +9,8 @@
 #include "engine/mupdf/MuDesignStorage.h"
 
 #include <array>
+#include <map>
+#include <string>
 
 class MuDocument;
 struct DesignSpace;
@@ -98,6 +100,8 @@ private:
     mu::design::DesignFonts m_fonts;
     mu::design::SharedStreams m_streams;
     mu::design::DesignSources m_sources;
+    std::map<std::string, mu::design::MadeObject> m_sharedForms; // forms that pages share
+
     unsigned m_serial = 1; // grows with every change of a setting
     struct SettingsCache {
         pdf_document* doc = nullptr;

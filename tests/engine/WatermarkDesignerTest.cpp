@@ -54,6 +54,7 @@ TEST_F(WatermarkDesignerTest, TextOnChosenPagesIsFoundAgain)
         Stamp(doc.get(), {1, 3});
         out = SaveChecked(doc.get(), "draft.pdf");
     }
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--json=2", out}).out.count("\"/PieceInfo\""), 1) << "one form for both pages";
     const auto text = vtest::RunTool("mutool", {"draw", "-q", "-F", "txt", "-o", "-", out});
     const QStringList pages = text.out.split(QChar('\f'));
     ASSERT_GE(pages.size(), 5);
