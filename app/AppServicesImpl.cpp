@@ -77,7 +77,8 @@ IDocServices* CAppServices::CreateBlankDocument(float width, float height, int p
     IPdfEngineDocument* doc = PDSDK_NewDocument();
     if (!doc)
         return nullptr;
-    if (doc->CreateNew(width, height, pageCount) != 0) {
+    // The engine answers 1 for a document made, 0 when it refused.
+    if (doc->CreateNew(width, height, pageCount) != 1) {
         PDSDK_ReleaseDocument(doc);
         return nullptr;
     }

@@ -136,7 +136,7 @@ public:
     void NotifyScriptModeChanged(int mode);
     void NotifyDefaultFontChanged(int fontIndex);
 
-    // Start-up hands these in (Part of the application object's start-up).
+    // The application object's start-up hands these in.
     void SetDocumentTemplate(std::unique_ptr<IDocumentTemplate> tmpl);
     IDocumentTemplate* GetDocumentTemplate() const { return m_template.get(); }
     // The default tool and sink, owned here until ReleaseAll.

@@ -3,7 +3,10 @@
 #include "platform/WinApp.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,9 +116,31 @@ bool CRegProfile::InitKeyNames()
 
 QSettings* CRegProfile::GetAppKey()
 {
-    if (!m_settings && InitKeyNames())
+    if (!m_settings && InitKeyNames()) {
         m_settings = std::make_unique<QSettings>(StoreFormat(), QSettings::UserScope, m_registryKey, m_profileName);
+        if (m_settings->status() == QSettings::FormatError && SetAsideUnreadableStore(m_settings->fileName())) {
+            // Start a fresh store: the unreadable one is kept beside it for the user.
+            m_settings = std::make_unique<QSettings>(StoreFormat(), QSettings::UserScope, m_registryKey, m_profileName);
+        }
+    }
     return m_settings.get();
+}
+
+bool CRegProfile::SetAsideUnreadableStore(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, aside)) {
+        qWarning("settings store %s cannot be read and cannot be set aside", qPrintable(path));
+        return false;
+    }
+    qWarning("settings store %s could not be read; kept as %s, starting afresh", qPrintable(path), qPrintable(aside));
+    return true;
 }
 
 QString CRegProfile::GroupOf(const QString& section)

@@ -52,6 +52,8 @@ public:
 private:
     bool InitKeyNames();
     QSettings* GetAppKey();
+    // Renames a store that cannot be read to a dated name beside it; true when it was moved.
+    static bool SetAsideUnreadableStore(const QString& path);
     static QString GroupOf(const QString& section);
 
     QString m_registryKey;

@@ -231,6 +231,8 @@ void CVorelPDFApp::CreateMainWindow()
     }
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     m_pMainWnd = frame;
+    if (m_factories.setToolButtonPopup)
+        SetToolButtonPopupHandler(m_factories.setToolButtonPopup);
     LoadAccelerators(frame);
     // The program ends when its main window is gone.
     connect(frame, &QObject::destroyed, this, [this] {

@@ -1,24 +1,40 @@
 #pragma once
-// Helpers of the benchmark programs: the median of runs and running a reference tool.
+// Timing helpers the benchmark programs share: the median of several runs, running the reference
+// tool, and one printed row of ours against the reference.
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
-
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace bench {
 
 inline double Median(std::vector<double> v)
 {
-    if (v.empty())
-        return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// Runs a program to its end; false (with its error output printed) when it fails.
+// Seconds of the median run; -1 when a run failed.
+inline double TimeIt(int runs, const std::function<bool()>& work)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!work()) {
+            std::fprintf(stderr, "a run failed\n");
+            return -1;
+        }
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    return Median(seconds);
+}
+
 inline bool RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -28,6 +44,11 @@ inline bool RunTool(const QString& program, const QStringList& args)
         return false;
     }
     return true;
+}
+
+inline void Row(const char* what, double ours, double reference, int width = 40)
+{
+    std::printf("%-*s %9.3f s %9.3f s %8.2f\n", width, what, ours, reference, reference > 0 ? ours / reference : 0.0);
 }
 
 } // namespace bench

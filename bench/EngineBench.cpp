@@ -19,28 +19,9 @@
 
 namespace {
 
-using bench::Median;
+using bench::Row;
 using bench::RunTool;
-
-double TimeIt(int runs, const std::function<bool()>& work)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work()) {
-            std::fprintf(stderr, "a run failed\n");
-            return -1;
-        }
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    return Median(seconds);
-}
-
-void Row(const char* what, double ours, double reference)
-{
-    std::printf("%-40s %9.3f s %9.3f s %8.2f\n", what, ours, reference, reference > 0 ? ours / reference : 0.0);
-}
+using bench::TimeIt;
 
 // Renders pages [0, count) of the file at dpi, the way the viewer does (page by page, onto white).
 bool RenderPages(const QString& path, int count, int dpi)

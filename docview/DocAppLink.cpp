@@ -96,7 +96,12 @@ void RemoveDocObserver(IPDFDocObserver* observer)
 }
 
 // IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
-void DrawCurrentTool(CBrxEdtPage*, CDC*) {}
+void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
+{
+    IAppServices* host = GetAppServices();
+    if (IPDFTool* tool = host ? host->GetCurrentTool() : nullptr)
+        tool->Draw(currentPage, dc);
+}
 
 namespace {
 // The application's history when it keeps one; otherwise the stored history is read and written around each

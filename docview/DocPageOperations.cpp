@@ -19,9 +19,10 @@ int CVorelPDFDoc::DeletePages(int index, int count)
     docnotify::BeforeDeletePages(this, index, count);
     const int ok = organizer->DeletePages(index, count);
     organizer.reset();
+    if (!ok)
+        return 0; // the engine refused: nothing changed, so nothing to announce or undo
     docnotify::AfterDeletePages(this, index, count);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), item.release());
+    docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
 
@@ -37,11 +38,11 @@ int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageL
     docnotify::BeforeInsertPages(this, index, count);
     const int ok = organizer->InsertPages(index, source, pages.data(), count);
     organizer.reset();
+    if (!ok)
+        return 0; // the engine refused: nothing changed, so nothing to announce or undo
     docnotify::AfterInsertPages(this, index, count);
-    if (ok) {
-        item->CapturePages();
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    }
+    item->CapturePages();
+    docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
 
@@ -58,11 +59,11 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
     docnotify::BeforeReplacePages(this, index, source, pages);
     const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
     organizer.reset();
+    if (!ok)
+        return 0; // the engine refused: nothing changed, so nothing to announce or undo
     docnotify::AfterReplacePages(this, index, source, pages);
-    if (ok) {
-        item->CaptureNewPages();
-        docapp::AddUndoItem(GetUndoManager(), item.release());
-    }
+    item->CaptureNewPages();
+    docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
 
@@ -78,9 +79,10 @@ int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
     // for scattered lists and backward moves.
     const int ok = organizer->MovePages(destination, pages.data(), int(pages.size()));
     organizer.reset();
+    if (!ok)
+        return 0; // the engine refused: nothing changed, so nothing to announce or undo
     docnotify::AfterMovePages(this, destination, pages);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
+    docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
     return 1;
 }
 
@@ -94,8 +96,10 @@ int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target
     if (pages.empty())
         return 1;
     docnotify::BeforeExtractPages(this, pages, target);
-    organizer->ExtractPages(pages.data(), int(pages.size()), target);
+    const int ok = organizer->ExtractPages(pages.data(), int(pages.size()), target);
     organizer.reset();
+    if (!ok)
+        return 0;
     docnotify::AfterExtractPages(this, pages, target);
     return 1;
 }
@@ -115,9 +119,10 @@ int CVorelPDFDoc::RotatePage(int page, int rotation)
     docnotify::BeforeRotatePage(this, page, rotation);
     const int ok = organizer->SetRotation(page, rotation);
     organizer.reset();
+    if (!ok)
+        return 0; // the engine refused: nothing changed, so nothing to announce or undo
     docnotify::AfterRotatePage(this, page, rotation);
-    if (ok)
-        docapp::AddUndoItem(GetUndoManager(), item.release());
+    docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
 

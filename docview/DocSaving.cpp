@@ -68,7 +68,10 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     // The file now carries the security change: later saves keep it, so the passwords can go.
     if (m_pendingSecurity.Action == CPendingSecurity::ActionRemove) {
         WipeSecret(m_password);
+        WipeSecret(m_ownerPassword);
     } else if (m_pendingSecurity.Action == CPendingSecurity::ActionProtect) {
+        WipeSecret(m_ownerPassword);
+        m_ownerPassword = m_pendingSecurity.PermPassword;
         if (m_pendingSecurity.OpenPwdChanged)
             m_password = m_pendingSecurity.OpenPassword;
         if (m_pendingSecurity.PermPwdChanged)

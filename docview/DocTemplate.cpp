@@ -130,7 +130,10 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
     if (frame) {
         LinkRecentFilesToFrame(frame);
         CChildFrame* child = frame->CreateChildFrame();
-        view = new CVorelPDFView(raw, child);
+        view = new CVorelPDFView(raw, child, m_navPanelFactory);
+        view->SetOrganizerFactory(m_organizerFactory);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->SetOrganizerModeAccess([frame] { return frame->IsOrganizerMode() != 0; },
                                      [frame](bool on) { frame->SetOrganizerMode(on); });
         view->SetTitleChangedHandler([frame, raw] {
@@ -144,7 +147,10 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
         frame->AddDocumentTab(child);
         frame->MDIActivate(child);
     } else {
-        view = new CVorelPDFView(raw, nullptr);
+        view = new CVorelPDFView(raw, nullptr, m_navPanelFactory);
+        view->SetOrganizerFactory(m_organizerFactory);
+        for (const ViewExtension& extend : m_viewExtensions)
+            extend(*view);
         view->resize(900, 700);
         entry->window = view;
         entry->view = view;

@@ -76,7 +76,7 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         if (security.Action == CPendingSecurity::ActionRemove)
             newPassword.clear();
         else if (security.Action == CPendingSecurity::ActionProtect)
-            newPassword = security.OpenPwdChanged ? security.OpenPassword : QString();
+            newPassword = security.OpenPassword; // the open password the file was just written with
         const bool whole = ReadsBackWhole(temp, newPassword, doc->GetPageCount());
         WipeSecret(newPassword);
         if (!whole) {

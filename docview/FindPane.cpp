@@ -7,6 +7,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/HoverButton.h"
@@ -19,9 +20,20 @@ namespace {
 constexpr QColor kBackground(245, 248, 250);
 } // namespace
 
+namespace {
+// A step that runs this long says so and can be stopped.
+constexpr int kSlowStepMs = 500;
+constexpr UINT kNoMatches = IDS_FIND_NO_MATCHES, kNoMatchesToEnd = IDS_FIND_NO_MATCHES_TO_END,
+               kNoMatchesToStart = IDS_FIND_NO_MATCHES_TO_START, kNoFurtherMatches = IDS_FIND_NO_FURTHER_MATCHES,
+               kSearching = IDS_FIND_SEARCHING;
+} // namespace
+
 CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view)
 {
     connect(&m_ahead, &CFindAhead::CountsArrived, this, &CFindTextDlg::OnCountsArrived);
+    m_slowStep.setSingleShot(true);
+    m_slowStep.setInterval(kSlowStepMs);
+    connect(&m_slowStep, &QTimer::timeout, this, &CFindTextDlg::OnSlowStep);
 }
 
 CFindTextDlg::~CFindTextDlg()
@@ -102,6 +114,7 @@ void CFindTextDlg::SetSearchPage(int index)
     CancelStep();
     m_searchPage = index;
     m_restart = true;
+    m_ranOut = false;
 }
 
 void CFindTextDlg::SetSearchText(const QString& text)
@@ -124,8 +137,15 @@ void CFindTextDlg::OnTextChanged()
         if (CWnd* b = GetDlgItem(id))
             b->EnableWindow(!m_text.isEmpty());
     m_restart = true;
+    m_shownMatch = false;
     CancelStep();
     m_ahead.Stop();
+    SetStatus(0);
+    // A search that ran out left its page at the end of the document: a new text is searched
+    // from the page the reader looks at instead.
+    if (m_ranOut && m_view && m_view->GetPageCount() > 0)
+        m_searchPage = m_view->GetCurrentPage();
+    m_ranOut = false;
 }
 
 void CFindTextDlg::OnOptionChanged()
@@ -134,8 +154,10 @@ void CFindTextDlg::OnOptionChanged()
     const bool wholeWord = IsChecked(kWholeWord);
     if (matchCase != m_matchCase || wholeWord != m_wholeWord) {
         m_restart = true;
+        m_shownMatch = false;
         CancelStep();
         m_ahead.Stop();
+        SetStatus(0);
     }
     m_matchCase = matchCase;
     m_wholeWord = wholeWord;
@@ -201,9 +223,14 @@ bool CFindTextDlg::Step(int direction)
         return false; // a step this way is already under way
     CancelStep();
     UseCounts();
+    SetStatus(0);
     m_stepClock.start();
     m_stepFirstPage = m_searchPage;
-    return Advance(direction, false);
+    m_stepCoversAll = m_restart && m_searchPage == (direction > 0 ? 0 : m_view->GetPageCount() - 1);
+    const bool found = Advance(direction, false);
+    if (m_pending)
+        m_slowStep.start();
+    return found;
 }
 
 void CFindTextDlg::UseCounts()
@@ -237,6 +264,8 @@ bool CFindTextDlg::Advance(int direction, bool resumed)
         m_restart = true;
         if (CWnd* b = GetDlgItem(stepButton))
             b->EnableWindow(FALSE);
+        SetStatus(NotFoundMessage(direction));
+        m_ranOut = true;
         FinishStep(false);
         return false;
     };
@@ -283,6 +312,8 @@ bool CFindTextDlg::Advance(int direction, bool resumed)
             continue;
         }
         ShowFindHit(text, m_view, m_searchPage);
+        m_shownMatch = true;
+        m_ranOut = false;
         if (CWnd* b = GetDlgItem(otherButton))
             b->EnableWindow(TRUE);
         FinishStep(true);
@@ -304,6 +335,9 @@ void CFindTextDlg::OnCountsArrived()
 void CFindTextDlg::FinishStep(bool found)
 {
     m_pending = 0;
+    m_slowStep.stop();
+    if (found)
+        SetStatus(0);
     emit StepFinished(found);
 }
 
@@ -311,6 +345,45 @@ void CFindTextDlg::CancelStep()
 {
     if (m_pending)
         FinishStep(false);
+}
+
+void CFindTextDlg::StopSearch()
+{
+    if (!m_pending)
+        return;
+    // The next step starts afresh from where this one had got to.
+    m_restart = true;
+    CancelStep();
+    m_ahead.Stop();
+    SetStatus(0);
+}
+
+void CFindTextDlg::OnCancel()
+{
+    if (m_pending)
+        StopSearch();
+    else
+        Close();
+}
+
+void CFindTextDlg::OnSlowStep()
+{
+    if (m_pending)
+        SetStatus(kSearching);
+}
+
+UINT CFindTextDlg::NotFoundMessage(int direction) const
+{
+    if (m_shownMatch)
+        return kNoFurtherMatches;
+    if (m_stepCoversAll)
+        return kNoMatches;
+    return direction > 0 ? kNoMatchesToEnd : kNoMatchesToStart;
+}
+
+void CFindTextDlg::SetStatus(UINT stringId)
+{
+    SetDlgItemText(kStatus, stringId ? LoadLangString(stringId) : QString());
 }
 
 void ShowFindHit(IPdfEngineTextPage* text, CBrxEdt_PDFView* view, int pageIndex)
@@ -375,5 +448,6 @@ void CFindTextDlg::Close()
     m_restart = true;
     CancelStep();
     m_ahead.Stop();
+    SetStatus(0);
     ShowWindow(SW_HIDE);
 }

@@ -14,6 +14,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 class CBrxEdt_PDFView;
 class IPdfEngineTextPage;
@@ -29,7 +30,8 @@ public:
         kMatchCase = 1647,
         kWholeWord = 1425,
         kPrevious = 1028,
-        kNext = 1029
+        kNext = 1029,
+        kStatus = 1651
     };
 
     explicit CFindTextDlg(CBrxEdt_PDFView* view);
@@ -47,9 +49,13 @@ public:
     bool FindNext();
     bool FindPrevious();
     bool IsSearching() const { return m_pending != 0; }
+    // Ends a step under way (Esc while it runs); the pane stays open.
+    void StopSearch();
     // How long a step may read pages on the window's thread before it leaves the rest to the
     // threads; 0 leaves them every page after the step's first.
     void SetForegroundLimit(qint64 ms) { m_foregroundMs = ms; }
+    // How long a step runs before the pane says it is searching.
+    void SetSlowStepDelay(int ms) { m_slowStep.setInterval(ms); }
     IPdfEngineTextPage* GetSearchTextPage();
 
 signals:
@@ -61,7 +67,8 @@ protected:
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnOK() override { OnNextClicked(); }
-    void OnCancel() override { Close(); }
+    // Esc stops a running search first; otherwise it closes the pane.
+    void OnCancel() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
 
 private:
@@ -86,6 +93,10 @@ private:
     CRect CloseButtonRect() const;
     // Lets go of the engine objects of a page searched without match that is not on screen.
     void ReleaseSearchedPage(int index);
+    void SetStatus(UINT stringId);
+    void OnSlowStep();
+    // What a step that found nothing tells the user.
+    UINT NotFoundMessage(int direction) const;
 
     CBrxEdt_PDFView* m_view;
     bool m_restart = false;
@@ -96,6 +107,10 @@ private:
     int m_pending = 0; // direction of a step waiting for counts
     int m_stepFirstPage = -1;
     QElapsedTimer m_stepClock;
+    QTimer m_slowStep;            // a step still running after it shows "Searching..."
+    bool m_ranOut = false;        // the last step found nothing further in its direction
+    bool m_shownMatch = false;    // a match of the current text and options was shown
+    bool m_stepCoversAll = false; // the running step started at the document's first page in its direction
     qint64 m_foregroundMs = 30;
     CFindAhead m_ahead;
 };

@@ -10,6 +10,7 @@
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 
@@ -26,8 +27,8 @@ struct HostTool {
 };
 constexpr int kNoCheck = 0, kAnnotate = 1 + int(DocPermission::Annotate), kModify = 1 + int(DocPermission::Modify);
 constexpr HostTool kHostTools[] = {
-    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kNoCheck, 0},   {ID_ADD_TEXT, "EditPara", 0, kNoCheck, 1},
-    {ID_ADD_IMAGE, "AddImage", 0, kNoCheck, -1},         {ID_INSERT_LINK, "RectLink", 0, kNoCheck, -1},
+    {ID_EDIT_TEXT_IMAGES, "EditPara", 1, kModify, 0},    {ID_ADD_TEXT, "EditPara", 0, kModify, 1},
+    {ID_ADD_IMAGE, "AddImage", 0, kModify, -1},          {ID_INSERT_LINK, "RectLink", 0, kAnnotate, -1},
     {ID_ANNOT_NOTE, "Note", 0, kAnnotate, -1},           {ID_ANNOT_HIGHLIGHT, "Highlight", 1, kAnnotate, -1},
     {ID_ANNOT_UNDERLINE, "Underline", 1, kAnnotate, -1}, {ID_ANNOT_STRIKEOUT, "StrikeOut", 1, kAnnotate, -1},
     {ID_ANNOT_CARET, "Caret", 1, kAnnotate, -1},         {ID_ANNOT_SQUIGGLY, "Squiggly", 1, kAnnotate, -1},
@@ -55,16 +56,8 @@ constexpr UINT kNotBuilt[] = {
     ID_CREATE_FROM_FILE,
     ID_CREATE_BLANK_DOCUMENT,
     ID_FILE_PROPERTIES, // compress, combine, create, properties
-    ID_PAGES_INSERT_FROM_FILE,
-    ID_PAGES_INSERT_BLANK,
-    ID_PAGES_EXTRACT,
-    ID_PAGES_REPLACE,
-    ID_PAGES_DELETE,
-    ID_PAGES_ROTATE_RIGHT,
-    ID_PAGES_ROTATE_LEFT,
-    ID_PAGES_SPLIT, // page organiser
+    ID_PAGES_SPLIT, // split
     cmd::kTranslateMode,
-    cmd::kNavPanel,
 };
 
 bool IsCurrent(IAppServices* host, const char* name)
@@ -87,9 +80,10 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 0;
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    const int granted = permission == DocPermission::Annotate ? annotate
-                        : permission == DocPermission::Modify ? modify
-                                                              : assemble;
+    const int granted = permission == DocPermission::Annotate         ? annotate
+                        : permission == DocPermission::Modify         ? modify
+                        : permission == DocPermission::ModifyAnnotate ? modAnnot
+                                                                      : assemble;
     if (granted)
         return 1;
     doc->PromptPermissionPassword();
@@ -97,6 +91,13 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 1;
     MessageBox(owner, LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
     return 0;
+}
+
+void CVorelPDFView::AddCommand(UINT id, std::function<void()> run, UpdateHandler update)
+{
+    CCmdTarget::OnCommand(id, std::move(run));
+    if (update)
+        OnUpdateCommandUI(id, std::move(update));
 }
 
 void CVorelPDFView::InstallCommands()
@@ -119,7 +120,8 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            ui->Enable(h && h->FindToolByName(t.tool));
+            // Add Text places a new paragraph: it waits for the paragraph engine.
+            ui->Enable(h && h->FindToolByName(t.tool) && t.command != ID_ADD_TEXT);
             if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
                 ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });
@@ -146,6 +148,23 @@ void CVorelPDFView::InstallCommands()
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
         ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
+    });
+    // The tool pane's categories reach this view: Organize shows the page organiser, every other
+    // category the pages (the main window keeps the mode for the windows activated later).
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+        if (m_setOrganizerMode)
+            m_setOrganizerMode(id == UINT(kCategoryOrganize) && CanShowOrganizer());
+        OnActivateView(true);
+    });
+    // Show or hide the navigation panel (F4); only while one is plugged in and the pages are shown.
+    CCmdTarget::OnCommand(cmd::kNavPanel, [this] {
+        if (m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible())
+            m_pShowView->ShowNavPanel(!m_pShowView->IsNavPanelExpanded());
+    });
+    OnUpdateCommandUI(cmd::kNavPanel, [this](CCmdUI* ui) {
+        const bool on = m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible();
+        ui->Enable(on);
+        ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
     for (UINT id : kNotBuilt)
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });

@@ -6,7 +6,7 @@
 class IDocServices;
 class CWnd;
 
-enum class DocPermission { Annotate, Modify, Assemble };
+enum class DocPermission { Annotate, Modify, Assemble, ModifyAnnotate };
 
 // 1 when the document grants the permission (owner access counts); otherwise offers the
 // permission-password prompt and, without owner access afterwards, shows text 34135 and gives 0.

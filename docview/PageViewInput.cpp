@@ -15,6 +15,7 @@
 #include "docview/VorelPDFDoc.h"
 #include "frame/MainFrame.h"
 #include "platform/Menu.h"
+#include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -416,7 +418,50 @@ bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
         SendCommand(m_view, kIdPrint);
         return true;
     }
-    return false;
+    return ScrollByKey(key, flags);
+}
+
+bool CPageViewInput::ScrollByKey(UINT key, UINT flags)
+{
+    // Reading keys without Ctrl: those combinations belong to the accelerator table.
+    if ((flags & MK_CONTROL) || !m_view->GetViewer())
+        return false;
+    const bool shift = (flags & MK_SHIFT) != 0;
+    switch (key) {
+    case VK_NEXT:
+        m_view->OnVScroll(SB_PAGEDOWN, 0);
+        return true;
+    case VK_PRIOR:
+        m_view->OnVScroll(SB_PAGEUP, 0);
+        return true;
+    case VK_SPACE:
+        m_view->OnVScroll(shift ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        return true;
+    case VK_DOWN:
+        m_view->OnVScroll(SB_LINEDOWN, 0);
+        return true;
+    case VK_UP:
+        m_view->OnVScroll(SB_LINEUP, 0);
+        return true;
+    case VK_RIGHT:
+        m_view->OnHScroll(SB_LINERIGHT, 0);
+        return true;
+    case VK_LEFT:
+        m_view->OnHScroll(SB_LINELEFT, 0);
+        return true;
+    case VK_HOME:
+        // The start of the document also in layouts that show one page at a time.
+        m_view->GoToPage(0, 1);
+        m_view->OnVScroll(SB_TOP, 0);
+        m_view->OnHScroll(SB_LEFT, 0);
+        return true;
+    case VK_END:
+        m_view->GoToPage(std::max(m_view->GetPageCount() - 1, 0), 1);
+        m_view->OnVScroll(SB_BOTTOM, 0);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CPageViewInput::OnKeyUp(UINT key, UINT repeat, UINT flags) { return RouteKey(key, repeat, flags, false) != 0; }
@@ -650,7 +695,8 @@ void CPageViewInput::SetDragFeedback(const CRect& oldRect, const CRect& newRect,
 
 void CPageViewInput::ShowNavPanel(int expand)
 {
-    // The navigation panel belongs to the panels subsystem; the show view has no switch for it yet.
+    if (auto* show = qobject_cast<CBrxEdt_ShowView*>(m_view->parentWidget()))
+        show->ShowNavPanel(expand ? TRUE : FALSE);
 }
 
 void CPageViewInput::SetFocus() { m_view->SetFocus(); }

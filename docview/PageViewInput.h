@@ -41,6 +41,9 @@ public:
     void OnRButtonUp(UINT flags, CPoint pt);
     // true when something took the key.
     bool OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // PgDn/PgUp and Space/Shift+Space by a view height, the arrows by a line, Home/End to the
+    // document's start and end; true when the key scrolled.
+    bool ScrollByKey(UINT key, UINT flags);
     bool OnKeyUp(UINT key, UINT repeat, UINT flags);
     bool OnChar(UINT ch, UINT repeat, UINT flags);
     // The view's context menu (441) at a client point.

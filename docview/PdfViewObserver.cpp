@@ -37,10 +37,13 @@ void CPdfViewDocObserver::OnAfterReplacePages(IDocServices* doc, int, IPdfEngine
         m_view->OnPagesChanged(m_view->GetCurrentPage());
 }
 
-void CPdfViewDocObserver::OnAfterRotatePage(IDocServices* doc, int, int)
+void CPdfViewDocObserver::OnAfterRotatePage(IDocServices* doc, int index, int)
 {
-    if (Mine(doc))
-        m_view->OnPagesChanged(m_view->GetCurrentPage());
+    if (!Mine(doc))
+        return;
+    // The rotated page is shown, and the change must be offered for saving on close.
+    m_view->OnPagesChanged(index);
+    doc->SetModified(1);
 }
 
 void CPdfViewDocObserver::OnAfterSetPageBoxes(IDocServices* doc, int, const PdfRectF*, const PdfRectF*)

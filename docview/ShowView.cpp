@@ -4,6 +4,17 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// However wide the panel, the page view keeps this much of the window.
+constexpr int kMinPageViewWidth = 120;
+
+INavigationPanel* PanelOf(CWnd* wnd) { return dynamic_cast<INavigationPanel*>(wnd); }
+
+} // namespace
+
 CBrxEdt_ShowView::CBrxEdt_ShowView(CVorelPDFDoc* doc, QWidget* parent, const NavPanelFactory& navPanelFactory)
     : CWnd(parent), m_doc(doc)
 {
@@ -19,7 +30,24 @@ CBrxEdt_ShowView::CBrxEdt_ShowView(CVorelPDFDoc* doc, QWidget* parent, const Nav
 
 void CBrxEdt_ShowView::OnInitialUpdate() { m_pageView->OnInitialUpdate(); }
 
-void CBrxEdt_ShowView::Reload() { m_pageView->ReloadDocument(); }
+void CBrxEdt_ShowView::Reload()
+{
+    m_pageView->ReloadDocument();
+    if (INavigationPanel* panel = PanelOf(m_navPanel))
+        panel->ReloadPanes();
+}
+
+void CBrxEdt_ShowView::ShowNavPanel(BOOL expand)
+{
+    if (INavigationPanel* panel = PanelOf(m_navPanel))
+        panel->SetExpanded(expand);
+}
+
+BOOL CBrxEdt_ShowView::IsNavPanelExpanded() const
+{
+    const INavigationPanel* panel = PanelOf(m_navPanel);
+    return panel && panel->IsExpanded();
+}
 
 void CBrxEdt_ShowView::OnSize(UINT, int cx, int cy)
 {
@@ -29,8 +57,11 @@ void CBrxEdt_ShowView::OnSize(UINT, int cx, int cy)
     int panelRight = 0;
     if (m_navPanel) {
         const QRect n = m_navPanel->geometry();
-        m_navPanel->setGeometry(n.left(), n.top(), n.width(), cy - n.top());
-        panelRight = n.left() + n.width();
+        const INavigationPanel* panel = PanelOf(m_navPanel);
+        const int wanted = panel ? panel->GetPanelWidth() : n.width();
+        const int w = std::max(std::min(wanted, cx - kMinPageViewWidth), 0);
+        m_navPanel->setGeometry(n.left(), n.top(), w, cy - n.top());
+        panelRight = n.left() + w;
     }
     m_pageView->MoveWindow(panelRight, 0, cx - panelRight, cy);
 }

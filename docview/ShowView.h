@@ -9,6 +9,20 @@
 class CVorelPDFDoc;
 class CBrxEdt_PDFView;
 
+// What the show view needs of the navigation panel the panels subsystem plugs in.
+class INavigationPanel {
+public:
+    virtual void SetExpanded(BOOL expand) = 0;
+    virtual BOOL IsExpanded() const = 0;
+    // The width the panel wants; the show view gives it that much of its width as it can.
+    virtual int GetPanelWidth() const = 0;
+    // The document was read again.
+    virtual void ReloadPanes() = 0;
+
+protected:
+    virtual ~INavigationPanel() = default;
+};
+
 class CBrxEdt_ShowView : public CWnd {
     Q_OBJECT
 public:
@@ -19,7 +33,11 @@ public:
                               const NavPanelFactory& navPanelFactory = {});
 
     CBrxEdt_PDFView* GetPDFView() const { return m_pageView; }
+    CVorelPDFDoc* GetDocumentServices() const { return m_doc; }
     CWnd* GetNavPanel() const { return m_navPanel; }
+    // Expands (1) or collapses (0) the navigation panel; nothing without one.
+    void ShowNavPanel(BOOL expand);
+    BOOL IsNavPanelExpanded() const;
     // After a save replaced the document's file: the page view and the panel read it again.
     void Reload();
     void OnInitialUpdate();

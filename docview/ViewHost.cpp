@@ -1,7 +1,9 @@
 #include "docview/ViewHost.h"
 
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
 #include "platform/WinApp.h"
 
@@ -31,6 +33,20 @@ void CBrxEdtViewHost::GetPageRect(PdfRectF* rect, int page)
     PdfRectF box = engine->GetPageBox(kPdfCropBox);
     matrix->TransformRect(&box);
     *rect = box;
+}
+
+void CBrxEdtViewHost::GetVisiblePageRect(PdfRectF* rect, int page)
+{
+    *rect = PdfRectF{};
+    IPdfEngineViewer* viewer = m_view->GetViewer();
+    CBrxEdtPage* object = m_view->GetPage(page);
+    if (!viewer || !object)
+        return;
+    CRect shown, visible;
+    viewer->GetPageDisplayRect(page, &shown);
+    if (!visible.IntersectRect(shown, m_view->ViewClientRect()))
+        return;
+    *rect = object->DeviceToPage(visible);
 }
 
 void CBrxEdtViewHost::GetPathName(QString* path)

@@ -1,6 +1,7 @@
 #pragma once
-// A read-only window onto a page view for printing and print preview: the document, pages, current page, path,
-// windows, printer and the print permission. The null host answers every query with an empty value.
+// A read-only window onto a page view for printing and print preview: the document, pages, current page and
+// its visible part, path, windows, printer, page labels and the print permission. The null host answers every
+// query with an empty value.
 
 #include "engine/EngineTypes.h"
 
@@ -19,26 +20,29 @@ public:
     virtual int GetCurrentPage() = 0;
     // The page's rectangle in view pixels (left, top, right, bottom in the float fields).
     virtual void GetPageRect(PdfRectF* rect, int page) = 0;
-    virtual int Reserved1() = 0;
+    virtual int IsPrintCurrentView() = 0;
     virtual void GetPathName(QString* path) = 0;
     virtual int GetPageLayout(int* option) = 0;
     virtual int GetViewRotation() = 0;
     virtual int Reserved2(int, int) = 0;
     virtual int Reserved3(int) = 0;
-    virtual void Reserved4() = 0;
-    virtual void Reserved5() = 0;
+    virtual void OnBeforePrint() = 0;
+    virtual void OnAfterPrint() = 0;
     virtual void Reserved6() = 0;
     virtual int Reserved7() = 0;
     virtual int HasView() = 0;
     virtual int Reserved8(int, int) = 0;
     virtual void Reserved9(int) = 0;
     virtual void Reserved10(int) = 0;
-    virtual void Reserved11(QString* text, int) = 0;
-    virtual int Reserved12(const QString&) = 0;
-    virtual int Reserved13() = 0;
+    virtual void GetPageLabel(QString* label, int page) = 0;
+    // 0-based page of a label; -1 when the text is no label.
+    virtual int FindPageLabel(const QString& label) = 0;
+    virtual int HasPageLabels() = 0;
     virtual CWnd* GetMainWindow() = 0;
     virtual int CanPrint() = 0;
     virtual int Reserved14(int, int, int) = 0;
+    // The part of the page visible in the view, in page points (origin bottom left).
+    virtual void GetVisiblePageRect(PdfRectF* rect, int page) = 0;
 };
 
 class CBrxEdtNullViewHost : public IViewHost {
@@ -48,7 +52,7 @@ public:
     CWnd* GetViewWindow() override { return nullptr; }
     int GetCurrentPage() override { return 0; }
     void GetPageRect(PdfRectF* rect, int) override { *rect = PdfRectF{}; }
-    int Reserved1() override { return 0; }
+    int IsPrintCurrentView() override { return 0; }
     void GetPathName(QString* path) override { path->clear(); }
     int GetPageLayout(int* option) override
     {
@@ -59,20 +63,21 @@ public:
     int GetViewRotation() override { return 0; }
     int Reserved2(int, int) override { return 0; }
     int Reserved3(int) override { return -1; }
-    void Reserved4() override {}
-    void Reserved5() override {}
+    void OnBeforePrint() override {}
+    void OnAfterPrint() override {}
     void Reserved6() override {}
     int Reserved7() override { return 0; }
     int HasView() override { return 0; }
     int Reserved8(int, int) override { return 1; }
     void Reserved9(int) override {}
     void Reserved10(int) override {}
-    void Reserved11(QString* text, int) override { text->clear(); }
-    int Reserved12(const QString&) override { return 0; }
-    int Reserved13() override { return 0; }
+    void GetPageLabel(QString* label, int) override { label->clear(); }
+    int FindPageLabel(const QString&) override { return 0; }
+    int HasPageLabels() override { return 0; }
     CWnd* GetMainWindow() override { return nullptr; }
     int CanPrint() override { return 0; }
     int Reserved14(int, int, int) override { return -1; }
+    void GetVisiblePageRect(PdfRectF* rect, int) override { *rect = PdfRectF{}; }
 };
 
 class CBrxEdtViewHost : public CBrxEdtNullViewHost {
@@ -89,8 +94,9 @@ public:
     int Reserved3(int) override { return 0; }
     int HasView() override { return 1; }
     int Reserved8(int, int) override { return 0; }
-    int Reserved12(const QString&) override { return -1; }
+    int FindPageLabel(const QString&) override { return -1; }
     CWnd* GetMainWindow() override;
+    void GetVisiblePageRect(PdfRectF* rect, int page) override;
     // Printing is allowed by the permission word, or by owner access (a permission password lifts it too).
     int CanPrint() override;
 

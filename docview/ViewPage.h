@@ -47,6 +47,8 @@ public:
 
     int GetDragPart() const override { return m_dragPart; }
     void SetDragPart(int part) override { m_dragPart = part; }
+    int GetEditFlags() const override { return m_editFlags; }
+    void SetEditFlags(int flags) override { m_editFlags = flags; }
     void* GetHotPageObject() const override { return m_hotObject; }
     void SetHotPageObject(void* object) override { m_hotObject = object; }
     int ContainsObject(void* object) override;
@@ -68,6 +70,7 @@ private:
     int m_prevStart = -1, m_prevEnd = -1;
     int m_flags = 0;
     int m_dragPart = 0;
+    int m_editFlags = 0;
     void* m_hotObject = nullptr;
     PdfRectF m_highlight;
 };

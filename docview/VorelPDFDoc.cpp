@@ -44,6 +44,7 @@ CVorelPDFDoc::~CVorelPDFDoc()
     m_selection.clear();
     m_engine.reset();
     WipeSecret(m_password);
+    WipeSecret(m_ownerPassword);
     m_pendingSecurity.Clear();
 }
 
@@ -87,9 +88,10 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         status = m_engine->Load(path, 0);
         if (status == kPdfLoadOk) {
             m_password = entered;
-            if (m_engine->IsOwnerAccess())
+            if (m_engine->IsOwnerAccess()) {
                 m_pendingSecurity.PermPassword = entered;
-            else
+                m_ownerPassword = entered;
+            } else
                 m_pendingSecurity.OpenPassword = entered;
         }
         WipeSecret(entered);
@@ -339,6 +341,8 @@ int CVorelPDFDoc::PromptPermissionPassword()
         QByteArray utf8 = entered.toUtf8();
         accepted = m_engine->Authenticate(utf8.constData(), int(utf8.size()), 1) ? 1 : 0;
         WipeSecret(utf8);
+        if (accepted)
+            m_ownerPassword = entered;
         WipeSecret(entered);
         if (accepted)
             break;

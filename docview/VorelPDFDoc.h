@@ -36,6 +36,9 @@ public:
 
     CPendingSecurity* GetPendingSecurity() { return &m_pendingSecurity; }
     QString GetPassword() const { return m_password; }
+    // The permission (owner) password the user gave for this document, at opening or when asked
+    // later; empty when unknown. Kept in memory only, wiped when the document goes.
+    QString GetOwnerPassword() const { return m_ownerPassword; }
 
     const QString& GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
@@ -113,6 +116,7 @@ private:
     EngineDocumentRef m_engine;
     int m_ownerAccess = 0;
     QString m_password;
+    QString m_ownerPassword;
     CPendingSecurity m_pendingSecurity;
     int m_auxValue = 0;
     std::unique_ptr<ISelItem> m_cached;

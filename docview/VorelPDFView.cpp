@@ -7,12 +7,17 @@
 #include "app/AppServicesImpl.h"
 #include "frame/FrameMessages.h"
 
-CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent) : CWnd(parent), m_doc(doc)
+#include <algorithm>
+#include <iterator>
+
+CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent,
+                             const std::function<CWnd*(CBrxEdt_ShowView*, CBrxEdt_PDFView*)>& navPanelFactory)
+    : CWnd(parent), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (m_doc)
         m_doc->AddView(this);
-    m_pShowView = new CBrxEdt_ShowView(doc, this);
+    m_pShowView = new CBrxEdt_ShowView(doc, this, navPanelFactory);
     m_pShowView->show();
     OnMessage(WM_GOTO_PAGE, [this](WPARAM w, LPARAM l) {
         CBrxEdt_PDFView* view = GetPDFView();
@@ -21,8 +26,22 @@ CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent) : CWnd(parent),
     InstallCommands();
 }
 
+namespace {
+
+// The Organize tool bar's page commands: the organiser carries them out while it exists.
+constexpr UINT kOrganizerCommands[] = {33047, 12804, 12806, 12805, 12809, 33057, 12807};
+
+} // namespace
+
 BOOL CVorelPDFView::OnCmdMsg(UINT id, CCmdUI* ui)
 {
+    if (std::find(std::begin(kOrganizerCommands), std::end(kOrganizerCommands), id) != std::end(kOrganizerCommands)) {
+        if (m_pOrganizer && m_pOrganizer->OnCmdMsg(id, ui))
+            return TRUE;
+        if (ui)
+            ui->Enable(FALSE);
+        return TRUE;
+    }
     if (DispatchOwn(id, ui))
         return TRUE;
     CBrxEdt_PDFView* view = GetPDFView();
@@ -151,7 +170,7 @@ int CVorelPDFView::GetViewCurrentPage()
 bool CVorelPDFView::IsNavPanelVisible() const
 {
     return m_pShowView && m_pShowView->isVisible() && m_pShowView->GetNavPanel() &&
-           m_pShowView->GetNavPanel()->isVisible();
+           m_pShowView->GetNavPanel()->isVisible() && m_pShowView->IsNavPanelExpanded();
 }
 
 void CVorelPDFView::NotifyDocumentActivation(bool active)

@@ -18,13 +18,16 @@ public:
     // Makes the full-window page organiser of a document (the page organising subsystem provides it).
     using OrganizerFactory = std::function<CWnd*(CVorelPDFView* host)>;
 
-    explicit CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent = nullptr);
+    explicit CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent = nullptr,
+                           const std::function<CWnd*(CBrxEdt_ShowView*, CBrxEdt_PDFView*)>& navPanelFactory = {});
 
     // ---- document commands, tool switches and permission checks (docview/HostViewCommands.cpp) ----
     // Fills the command table; run once by the constructor.
     void InstallCommands();
     // The page-design commands (docview/PageDesignCommands.cpp).
     void InstallPageDesignCommands();
+    // A command a feature subsystem adds to this window; it routes like the window's own.
+    void AddCommand(UINT id, std::function<void()> run, UpdateHandler update);
     // ---- end of the commands block ----
 
     ~CVorelPDFView() override;

@@ -4,11 +4,13 @@
 // document is re-bound to its saved file; a page deleted from its document reports IsLoaded 0.
 
 #include "engine/EngineTypes.h"
+#include <QString>
 
 class IPdfEngineMatrix;
 class IPdfEngineTextPage;
 class IPdfEngineAnnotList;
 class IPdfEngineDocument;
+class IPdfEnginePageObject;
 
 // Page boxes for GetPageBox / SetPageBox.
 enum PdfPageBox : int { kPdfMediaBox = 0, kPdfCropBox = 1, kPdfBleedBox = 2, kPdfTrimBox = 3, kPdfArtBox = 4 };
@@ -52,6 +54,35 @@ public:
     // Text and annotation objects of the page (new objects; the caller releases them).
     virtual IPdfEngineTextPage* GetTextPage() = 0;
     virtual IPdfEngineAnnotList* GetAnnotList() = 0;
+
+    // Page objects in drawing order (see engine/PdfPageObject.h). Objects returned stay the
+    // page's; they remain valid until removed or until the page's content changes elsewhere.
+    virtual int GetObjectCount() = 0;
+    virtual IPdfEnginePageObject* GetObject(int index) = 0;
+    // Index of an object of this page (by id), -1 when it is not on the page.
+    virtual int GetObjectIndex(const IPdfEnginePageObject* object) = 0;
+    virtual IPdfEnginePageObject* GetObjectById(unsigned id) = 0;
+    // Topmost editable object at a point in page points within `tolerance`, or null.
+    virtual IPdfEnginePageObject* GetObjectAt(float x, float y, float tolerance) = 0;
+    // Removes the object; 0 when it is not on the page or cannot be edited.
+    virtual int RemoveObject(IPdfEnginePageObject* object) = 0;
+    // Puts a clone (or an object made from XML) on the page at `index` (clamped); an object that
+    // was removed from this page goes back to its own place. Returns the page's object, or null.
+    virtual IPdfEnginePageObject* InsertObject(int index, const IPdfEnginePageObject* object) = 0;
+    // A new image from a file, shown in `rect` (page points) on top; null with the failure in
+    // `error` (when given).
+    virtual IPdfEnginePageObject* AddImageObject(const QString& path, const PdfRectF& rect,
+                                                 QString* error = nullptr) = 0;
+    // Shows another image file in place of `object`, fitted into its box.
+    virtual int ReplaceImageObject(IPdfEnginePageObject* object, const QString& path, QString* error = nullptr) = 0;
+    virtual int BringObjectToTop(IPdfEnginePageObject* object) = 0;
+    virtual int SendObjectToBack(IPdfEnginePageObject* object) = 0;
+    // Moves an object to `index` in the drawing order. An object moved back to the index it was
+    // read at returns to its own place in the content; otherwise it goes to the back (index 0) or
+    // to the top (any other index). 0 when refused.
+    virtual int MoveObjectTo(IPdfEnginePageObject* object, int index) = 0;
+    // Nonzero when objects changed since the last Regenerate.
+    virtual int IsContentModified() = 0;
 
 protected:
     virtual ~IPdfEnginePage() = default;

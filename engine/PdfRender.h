@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class IPdfEngineBitmap;
@@ -47,6 +48,12 @@ class PdfDisplayList {
 public:
     // Null when the page cannot be recorded.
     static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots);
+    // The page as it prints: optional content in its print state, the page's contents when
+    // `contents` is set, and each annotation and form field for which `printAnnot`(type code,
+    // flags) answers true (links and pop-ups have no appearance of their own and never print).
+    using AnnotFilter = std::function<bool(int type, int flags)>;
+    static std::shared_ptr<PdfDisplayList> BuildForPrint(IPdfEnginePage* page, bool contents,
+                                                         const AnnotFilter& printAnnot);
     virtual ~PdfDisplayList() = default;
     // The page's bounds as displayed at 72 dpi (its /Rotate applied, y down).
     virtual QRectF Bounds() const = 0;

@@ -238,6 +238,25 @@ void CDocTabBar::Repaint()
         m_host->PaintTitleBar();
 }
 
+void CDocTabBar::CloseActiveTab()
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_tabs[size_t(i)]->GetState() == CDocTabItem::kActive) {
+            CloseTab(i, false);
+            return;
+        }
+}
+
+void CDocTabBar::ActivateNeighbour(int step)
+{
+    const int count = GetCount();
+    for (int i = 0; count > 1 && i < count; ++i)
+        if (m_tabs[size_t(i)]->GetState() == CDocTabItem::kActive) {
+            ActivateTabAt(((i + step) % count + count) % count);
+            return;
+        }
+}
+
 void CDocTabBar::ActivateTabAt(int index)
 {
     CDocTabItem* tab = GetAt(index);

@@ -78,6 +78,10 @@ public:
     void DeactivateAll();
     CDocTabItem* GetActiveTab() const;
     void CloseHoveredTab();
+    // The keyboard's tab commands: close the active tab as its close icon does; activate the
+    // next or previous tab, wrapping around.
+    void CloseActiveTab();
+    void ActivateNeighbour(int step);
 
     void OnClick(CPoint pt, BOOL up);
     void OnMouseMove(CPoint pt);

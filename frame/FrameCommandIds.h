@@ -20,6 +20,12 @@ constexpr unsigned kIdPrint = ID_FILE_PRINT;
 constexpr unsigned kIdTabPrint = ID_TAB_PRINT;
 constexpr unsigned kIdTabPrintAll = ID_TAB_PRINT_ALL;
 constexpr unsigned kIdCloseThisTab = ID_CLOSE_THIS_TAB;
+// Keyboard-only commands of the accelerator table: the active tab closes through its own close
+// road (save prompt), the tabs switch in order, the window closes as from its close button.
+constexpr unsigned kIdCloseActiveTab = ID_CLOSE_ACTIVE_TAB;
+constexpr unsigned kIdNextTab = ID_NEXT_TAB;
+constexpr unsigned kIdPreviousTab = ID_PREVIOUS_TAB;
+constexpr unsigned kIdCloseWindow = ID_CLOSE_WINDOW;
 constexpr unsigned kIdNewBlank = ID_NEW_BLANK;
 constexpr unsigned kIdCombinePdfs = ID_COMBINE_PDFS;
 constexpr unsigned kIdCreateFromImages = ID_CREATE_FROM_IMAGES;

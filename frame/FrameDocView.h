@@ -35,10 +35,13 @@ public:
     virtual bool IsNavPanelVisible() const { return false; }
     // The document became the active one or stopped being it: tell the document-event sinks.
     virtual void NotifyDocumentActivation(bool active) {}
+    // The main window entered or left organiser mode: show the organiser or the pages.
+    virtual void OnOrganizerModeChanged() {}
     // Before the main window closes: note pop-up texts go into their annotations.
     virtual void SaveAllNotePopupTexts() {}
     // Resets transient page-view state (pending drags, selections) before the frame closes.
     virtual void ResetTransientState() {}
-    // Pictures dropped onto the window.
+    // Pictures dropped onto the window; only asked when CanInsertImages says so.
+    virtual bool CanInsertImages() const { return false; }
     virtual void InsertImages(const QStringList& paths) {}
 };

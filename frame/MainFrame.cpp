@@ -584,7 +584,11 @@ void CMainFrame::Restart()
         return;
     CWinApp* app = AfxGetApp();
     const QString program = app ? app->GetProgramPath() : QCoreApplication::applicationFilePath();
-    QProcess::startDetached(program, {QStringLiteral("/restart")});
+    const QStringList args{QStringLiteral("/restart")};
+    if (m_links.startDetached)
+        m_links.startDetached(program, args);
+    else
+        QProcess::startDetached(program, args);
 }
 
 // --- keyboard and drops ------------------------------------------------------------------------
@@ -604,26 +608,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return CWnd::eventFilter(watched, event);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (e->mimeData()->hasUrls())
-        e->acceptProposedAction();
-}
+namespace {
 
-void CMainFrame::dropEvent(QDropEvent* e)
+QStringList LocalFiles(const QMimeData* data)
 {
     QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
+    for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
-    OnDroppedFiles(paths);
-    e->acceptProposedAction();
+    return paths;
 }
 
-void CMainFrame::OnDroppedFiles(const QStringList& paths)
+QStringList PicturesAmong(const QStringList& paths)
 {
-    if (paths.isEmpty())
-        return;
     QStringList images;
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
@@ -634,13 +631,50 @@ void CMainFrame::OnDroppedFiles(const QStringList& paths)
         if (ext == "png" || ext == "jpg" || ext == "bmp" || ext == "gif" || ext == "tiff")
             images << path;
     }
+    return images;
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    // A refused drop shows the "no drop" pointer while it is dragged over the window.
+    if (e->mimeData()->hasUrls() && AcceptsDrop(LocalFiles(e->mimeData())))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    if (OnDroppedFiles(LocalFiles(e->mimeData())))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+bool CMainFrame::AcceptsDrop(const QStringList& paths) const
+{
+    if (paths.isEmpty())
+        return false;
+    if (PicturesAmong(paths).isEmpty())
+        return true;
+    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
+    IFrameDocView* view = tab && tab->GetChild() ? tab->GetChild()->GetDocView() : nullptr;
+    return view && view->CanInsertImages();
+}
+
+bool CMainFrame::OnDroppedFiles(const QStringList& paths)
+{
+    if (!AcceptsDrop(paths))
+        return false;
+    const QStringList images = PicturesAmong(paths);
     if (images.isEmpty()) {
         if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
             for (const QString& path : paths)
                 services->OpenDocument(path);
-        return;
+        return true;
     }
-    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
-    if (tab && tab->GetChild() && tab->GetChild()->GetDocView())
-        tab->GetChild()->GetDocView()->InsertImages(images);
+    m_tabBar->GetActiveTab()->GetChild()->GetDocView()->InsertImages(images);
+    return true;
 }

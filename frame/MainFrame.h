@@ -50,6 +50,8 @@ struct CMainFrameLinks {
     // The interface language: the saved id and storing a new one (used at the next start).
     std::function<int()> savedLanguageId;
     std::function<void(int id)> setLanguageId;
+    // Starts a program on its own (the restart); tests record it instead. Empty: QProcess.
+    std::function<bool(const QString& program, const QStringList& args)> startDetached;
 };
 
 class CMainFrame : public CWnd, public IRecentFileList {
@@ -120,7 +122,10 @@ public:
     CDrawButton* FindDrawButtonObject(UINT commandId) const;
 
     // Files dropped on the window: pictures go into the active document, other files open.
-    void OnDroppedFiles(const QStringList& paths);
+    // Opens dropped documents or places dropped pictures; false when the drop is refused
+    // (pictures with no document able to place them).
+    bool OnDroppedFiles(const QStringList& paths);
+    bool AcceptsDrop(const QStringList& paths) const;
 
     // Recent files for the File menu.
     QStringList GetRecentFiles() const override;

@@ -166,6 +166,22 @@ void CMainFrame::RegisterCommands()
             m_tabBar->CloseHoveredTab();
     });
 
+    CCmdTarget::OnCommand(kIdCloseActiveTab, [this] {
+        if (m_tabBar)
+            m_tabBar->CloseActiveTab();
+    });
+    for (UINT id : {kIdNextTab, kIdPreviousTab}) {
+        CCmdTarget::OnCommand(id, [this, id] {
+            if (m_tabBar)
+                m_tabBar->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
+        });
+    }
+    OnUpdateCommandUI(kIdCloseActiveTab,
+                      [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetActiveTab() != nullptr); });
+    OnUpdateCommandUIRange(kIdNextTab, kIdPreviousTab,
+                           [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetCount() > 1); });
+    CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
+
     CCmdTarget::OnCommand(kIdNewBlank, [this] {
         if (m_links.createBlankDocument)
             m_links.createBlankDocument(this);
@@ -207,7 +223,11 @@ void CMainFrame::RegisterCommands()
     // The categories switch the tool pane's page themselves; the Organize category also puts
     // the document windows into organiser mode, every other one takes them out of it.
     OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool),
-                   [this](UINT id) { SetOrganizerMode(id == UINT(kCategoryOrganize)); });
+                   [this](UINT id) {
+                       SetOrganizerMode(id == UINT(kCategoryOrganize));
+                       if (m_activeView)
+                           m_activeView->OnOrganizerModeChanged();
+                   });
 
     OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
         const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;

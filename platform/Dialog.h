@@ -93,7 +93,7 @@ private:
     std::map<std::pair<int, UINT>, std::function<void()>> m_notify;
 };
 
-// The extended dialog of the Parts; the same as CDialog here.
+// The extended dialog class; the same as CDialog here.
 class CDialogEx : public CDialog {
     Q_OBJECT
 public:

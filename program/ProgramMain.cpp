@@ -2,11 +2,13 @@
 
 #include "app/VorelPDFApp.h"
 
+#include "VorelVersion.h"
+
 #include <QApplication>
 
 std::unique_ptr<CVorelPDFApp> CreateVorelApp()
 {
-    QCoreApplication::setApplicationVersion(QStringLiteral(VOREL_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOREL_VERSION_TEXT));
     AppFactories factories;
     FillAppFactories(factories);
     return std::make_unique<CVorelPDFApp>(std::move(factories));

@@ -34,6 +34,16 @@ class CMenu;
 // surplus items are deleted from the end.
 void FillRecentFileMenu(CMenu* recent, const QStringList& files);
 
+// A window that draws buttons of its own (panels, caption bars): finds the shown one of a command,
+// its host window and its rectangle there (the scripted driver clicks it).
+class IDrawButtonSource {
+public:
+    virtual bool FindShownButton(UINT command, CWnd** host, CRect* rect) const = 0;
+
+protected:
+    virtual ~IDrawButtonSource() = default;
+};
+
 // Update-UI record of one button: Enable and SetCheck reach the button.
 class CDrawButtonCmdUI : public CCmdUI {
 public:

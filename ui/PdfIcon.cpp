@@ -3,18 +3,13 @@
 #include "ui/IconDocument.h"
 #include "ui/SkinImage.h"
 
+#include "VorelVersion.h"
+
 #include <QGuiApplication>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
-
-#ifndef VOREL_VERSION_MAJOR
-#define VOREL_VERSION_MAJOR 1
-#define VOREL_VERSION_MINOR 0
-#define VOREL_VERSION_PATCH 0
-#define VOREL_VERSION_TWEAK 0
-#endif
 
 namespace {
 

@@ -48,6 +48,9 @@ public:
 
     virtual int GetDragPart() const = 0;
     virtual void SetDragPart(int part) = 0;
+    // Content edit flags: bit 1 text, bit 2 page objects changed on this page.
+    virtual int GetEditFlags() const = 0;
+    virtual void SetEditFlags(int flags) = 0;
     virtual void* GetHotPageObject() const = 0;
     virtual void SetHotPageObject(void* object) = 0;
     virtual int ContainsObject(void* object) = 0;

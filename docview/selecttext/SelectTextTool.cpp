@@ -11,6 +11,7 @@
 #include "docview/selecttext/TextSelectionText.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
+#include "platform/MenuStates.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "resources/ResourceIds.h"
@@ -48,23 +49,6 @@ bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
         *end = e;
     return s >= 0 && e >= 0;
 }
-
-// Answers the menu's update pass with the states the tool decided, so that the page view's own
-// command states do not override them.
-class MenuStates : public CWnd {
-public:
-    explicit MenuStates(QWidget* parent) : CWnd(parent) { hide(); }
-    std::map<UINT, bool> enabled;
-    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override
-    {
-        auto it = enabled.find(id);
-        if (it == enabled.end())
-            return FALSE;
-        if (ui)
-            ui->Enable(it->second);
-        return TRUE;
-    }
-};
 
 } // namespace
 
@@ -288,7 +272,7 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
     const bool selected = s >= 0 && e >= 0 && s != e;
-    MenuStates states(site->GetView());
+    CMenuStates states(site->GetView());
     states.enabled[kCmdCopyText] = copy && selected;
     states.enabled[kCmdSelectAll] = true;
     states.enabled[kCmdDeselectAll] = true;

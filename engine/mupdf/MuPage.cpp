@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPageExtensions.h"
+#include "engine/mupdf/MuPageObject.h"
 #include <cmath>
 
 namespace {
@@ -289,6 +290,14 @@ int MuPage::HasTransparency() const
 int MuPage::Regenerate()
 {
     DocLock lock(m_doc.Mutex());
+    if (m_model && m_model->Dirty()) {
+        if (!WriteModel())
+            return 0;
+        DropParsed();
+    } else {
+        // The content may have been changed by someone else: check before the model is used.
+        m_modelGeneration = 0;
+    }
     pdf_page* page = Pdf();
     if (!page)
         return 0;

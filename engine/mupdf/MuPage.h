@@ -4,11 +4,15 @@
 // folder (text pages, annotation lists, rendering): call them with the document lock held.
 
 #include "engine/PdfPage.h"
+#include "engine/mupdf/MuPageModel.h"
 #include "engine/mupdf/MuPdf.h"
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 
 class MuDocument;
+class MuPageObject;
 
 class MuPage final : public IPdfEnginePage {
 public:
@@ -39,6 +43,27 @@ public:
     void EndRender() override {}
     IPdfEngineTextPage* GetTextPage() override;
     IPdfEngineAnnotList* GetAnnotList() override;
+    int GetObjectCount() override;
+    IPdfEnginePageObject* GetObject(int index) override;
+    int GetObjectIndex(const IPdfEnginePageObject* object) override;
+    IPdfEnginePageObject* GetObjectById(unsigned id) override;
+    IPdfEnginePageObject* GetObjectAt(float x, float y, float tolerance) override;
+    int RemoveObject(IPdfEnginePageObject* object) override;
+    IPdfEnginePageObject* InsertObject(int index, const IPdfEnginePageObject* object) override;
+    IPdfEnginePageObject* AddImageObject(const QString& path, const PdfRectF& rect, QString* error) override;
+    int ReplaceImageObject(IPdfEnginePageObject* object, const QString& path, QString* error) override;
+    int BringObjectToTop(IPdfEnginePageObject* object) override;
+    int SendObjectToBack(IPdfEnginePageObject* object) override;
+    int MoveObjectTo(IPdfEnginePageObject* object, int index) override;
+    int IsContentModified() override;
+
+    // The page's object model, parsed on demand and kept while the content is what it stands
+    // for (also across re-binding); null when the page is gone or its content cannot be read.
+    mupm::Model* ObjectModel();
+    // Gives `o` a resource for its image on this page when it has none here (document lock held).
+    bool EnsureImageResource(mupm::Object& o);
+    // Puts an image under a new name in the page's own resources; the name, or empty.
+    std::string AddImageResource(fz_image* image);
 
     // For this folder's wrappers (document lock held).
     MuDocument& Doc() const { return m_doc; }
@@ -72,5 +97,12 @@ private:
     mutable pdf_obj* m_ref = nullptr; // indirect reference to the page dictionary
     mutable unsigned m_parsedGeneration = 0;
     mutable int m_cachedIndex = -1;
+    std::unique_ptr<mupm::Model> m_model;
+    unsigned m_modelGeneration = 0;
+    unsigned m_nextObjectId = 1;
+    std::map<unsigned, std::unique_ptr<MuPageObject>> m_objects;
+
+    MuPageObject* Wrap(unsigned id);
+    bool WriteModel();
     mutable unsigned m_indexGeneration = 0;
 };

@@ -1,8 +1,11 @@
 #include "engine/PdfRender.h"
 
+#include "engine/PdfAnnot.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDocument.h"
+#include "engine/mupdf/MuAnnotTypes.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuPage.h"
@@ -196,62 +199,42 @@ QImage PdfRenderFilePage(const QString& path, int index, int width, int height)
     return ok ? image : QImage();
 }
 
-namespace {
-
-class MuDisplayList final : public PdfDisplayList {
-public:
-    MuDisplayList(fz_display_list* list, fz_matrix pageToFz, fz_rect bounds)
-        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds)
-    {
-    }
-    ~MuDisplayList() override
-    {
-        if (mu::BaseContext())
-            fz_drop_display_list(mu::Ctx(), m_list);
-    }
-    QRectF Bounds() const override
-    {
-        return QRectF(m_bounds.x0, m_bounds.y0, m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0);
-    }
-    QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region, const std::atomic<int>* abort) const override
-    {
-        if (!mu::BaseContext())
-            return {};
-        QImage image = WhiteCanvas(region);
-        if (image.isNull())
-            return {};
-        fz_context* ctx = mu::Ctx();
-        const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
-                                        fz_translate(float(-region.x()), float(-region.y())));
-        // Bands keep an abort request from waiting for a whole large render.
-        constexpr int kBand = 256;
-        for (int top = 0; top < image.height(); top += kBand) {
-            if (abort && abort->load())
-                return {};
-            const int rows = std::min(kBand, image.height() - top);
-            QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
-            const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
-            fz_cookie cookie = {};
-            const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {
-                mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, fz_infinite_rect, &cookie); });
-            });
-            if (!ok)
-                return {};
-        }
+QImage MuDisplayList::Rasterise(const IPdfEngineMatrix* matrix, const QRect& region,
+                                const std::atomic<int>* abort) const
+{
+    if (!mu::BaseContext())
+        return {};
+    QImage image = WhiteCanvas(region);
+    if (image.isNull())
+        return {};
+    fz_context* ctx = mu::Ctx();
+    const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
+                                    fz_translate(float(-region.x()), float(-region.y())));
+    // Bands keep an abort request from waiting for a whole large render.
+    constexpr int kBand = 256;
+    for (int top = 0; top < image.height(); top += kBand) {
         if (abort && abort->load())
             return {};
-        return image;
+        const int rows = std::min(kBand, image.height() - top);
+        QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
+        const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
+        fz_cookie cookie = {};
+        const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {
+            mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, fz_infinite_rect, &cookie); });
+        });
+        if (!ok)
+            return {};
     }
+    if (abort && abort->load())
+        return {};
+    return image;
+}
 
-private:
-    fz_display_list* m_list;
-    fz_matrix m_pageToFz;
-    fz_rect m_bounds;
-};
+namespace {
 
-} // namespace
-
-std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content)
+// Records what `run` draws of a page (in the library's page space) into a display list.
+std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page,
+                                       const std::function<void(fz_context*, MuPage&, fz_device*)>& run)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
     if (!mp || !mu::BaseContext())
@@ -270,7 +253,7 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int 
     });
     if (ok) {
         try {
-            mu::RunPage(ctx, *mp, dev, pageToFz, content, nullptr);
+            run(ctx, *mp, dev);
         } catch (const mu::Error&) {
             ok = false;
         }
@@ -282,4 +265,47 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int 
         return nullptr;
     }
     return std::make_shared<MuDisplayList>(list, pageToFz, bounds);
+}
+
+} // namespace
+
+std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content)
+{
+    return Record(page, [content](fz_context* ctx, MuPage& mp, fz_device* dev) {
+        mu::RunPage(ctx, mp, dev, mp.PageToFz(), content, nullptr);
+    });
+}
+
+std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
+                                                              const AnnotFilter& printAnnot)
+{
+    return Record(page, [&](fz_context* ctx, MuPage& mp, fz_device* dev) {
+        pdf_page* p = mp.Pdf();
+        // The library's run calls apply the page transform themselves: run with the identity.
+        if (contents)
+            mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
+        // Annotations first, then form fields, each in page order.
+        std::vector<pdf_annot*> chosen;
+        pdf_annot* a = nullptr;
+        mu::Call(ctx, [&] { a = pdf_first_annot(ctx, p); });
+        while (a) {
+            chosen.push_back(a);
+            mu::Call(ctx, [&] { a = pdf_next_annot(ctx, a); });
+        }
+        mu::Call(ctx, [&] { a = pdf_first_widget(ctx, p); });
+        while (a) {
+            chosen.push_back(a);
+            mu::Call(ctx, [&] { a = pdf_next_widget(ctx, a); });
+        }
+        for (pdf_annot* annot : chosen) {
+            int type = 0, flags = 0;
+            mu::Call(ctx, [&] {
+                type = MuAnnotCodeOf(ctx, pdf_annot_obj(ctx, annot));
+                flags = pdf_annot_flags(ctx, annot);
+            });
+            if (type == kPdfAnnotLink || type == kPdfAnnotPopup || !printAnnot || !printAnnot(type, flags))
+                continue;
+            mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, nullptr); });
+        }
+    });
 }

@@ -1,5 +1,10 @@
 // Registries, the current tool, input routing, the setting cells and the notification hub.
+#include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfEngine.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -239,3 +244,46 @@ TEST(NotificationHub, ReleaseAllEmptiesEveryRegistry)
 }
 
 } // namespace
+
+namespace {
+
+// Records what the services hand to the document template.
+class BlankTemplate : public IDocumentTemplate {
+public:
+    IDocServices* GetActiveDocument() override { return nullptr; }
+    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
+    IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) override
+    {
+        pages = doc ? doc->GetPageCount() : -1;
+        this->title = title;
+        modified = markModified;
+        if (doc)
+            PDSDK_ReleaseDocument(doc); // the stand-in keeps nothing
+        return reinterpret_cast<IDocServices*>(this);
+    }
+    int pages = -1;
+    QString title;
+    bool modified = false;
+};
+
+} // namespace
+
+TEST(AppServices, CreateBlankDocumentOpensANewModifiedDocumentOrRefusesBadSizes)
+{
+    ASSERT_NE(PDF_LoadSDK(), 0);
+    CAppServices s;
+    s.InitServices();
+    auto tmpl = std::make_unique<BlankTemplate>();
+    BlankTemplate* t = tmpl.get();
+    s.SetDocumentTemplate(std::move(tmpl));
+    EXPECT_EQ(s.CreateBlankDocument(612.f, 792.f, 3, "Blank"), reinterpret_cast<IDocServices*>(t));
+    EXPECT_EQ(t->pages, 3);
+    EXPECT_EQ(t->title, QString("Blank"));
+    EXPECT_TRUE(t->modified);
+
+    t->pages = -1;
+    EXPECT_EQ(s.CreateBlankDocument(0.f, 792.f, 1, "Bad"), nullptr) << "the engine refuses a zero width";
+    EXPECT_EQ(t->pages, -1) << "nothing is opened when the engine refused";
+    s.ReleaseAll();
+    PDF_UnLoadSDK();
+}

@@ -2,6 +2,7 @@
 #include "app/RegProfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -84,24 +85,70 @@ TEST(RegProfile, FloatsAreStoredAsTextAndMalformedOnesFallBack)
     EXPECT_DOUBLE_EQ(p.GetFloat("History\\1", "PosY", 9.0), 9.0) << "an integer value is not a float text";
 }
 
-TEST(RegProfile, CorruptStoreFileReadsDefaultsAndWithoutNamesNothingIsWritten)
+// A store that cannot be read is set aside under a dated name, a fresh one takes its place and
+// the next write reports what happened to it.
+TEST(RegProfile, UnreadableStoreIsSetAsideAndAFreshOneIsWritten)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool setAside;
+    } cases[] = {
+        {"empty", QByteArray(), false},
+        {"truncated", QByteArray("{ \"A/x\": 1, \"B/y\": \"te"), true},
+        {"binary", QByteArray("\x00\x01\xff\xfe%PDF\x00garbage", 18), true},
+        {"not an object", QByteArray("[1, 2, 3]"), true},
+    };
+    for (const auto& c : cases) {
+        CRegProfile p = Fresh();
+        ASSERT_TRUE(p.SetInt("A", "x", 1));
+        const QString file = p.GetStoreLocation();
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content);
+        }
+        const QString profile = QFileInfo(file).completeBaseName();
+        CRegProfile again("VorelPDFTest", profile);
+        EXPECT_EQ(again.GetInt("A", "x", 99), 99) << c.name;
+        EXPECT_TRUE(again.SetInt("B", "y", 7)) << c.name << ": the write to the fresh store succeeds";
+        CRegProfile reread("VorelPDFTest", profile);
+        EXPECT_EQ(reread.GetInt("B", "y", 0), 7) << c.name;
+
+        const QStringList aside =
+            QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + ".unreadable-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), c.setAside ? 1 : 0) << c.name;
+        if (c.setAside) {
+            QFile kept(QFileInfo(file).dir().filePath(aside[0]));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.content) << c.name << ": the unreadable store is kept as it was";
+            kept.remove();
+        }
+        QFile::remove(file);
+    }
+}
+
+TEST(RegProfile, StoreThatIsADirectoryReportsWritesAsFailed)
 {
     CRegProfile p = Fresh();
-    p.SetInt("A", "x", 1);
     const QString file = p.GetStoreLocation();
     ASSERT_FALSE(file.isEmpty());
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("{ this is not json");
-    }
+    ASSERT_TRUE(QDir().mkpath(file));
     CRegProfile again("VorelPDFTest", QFileInfo(file).completeBaseName());
-    EXPECT_EQ(again.GetInt("A", "x", 99), 99);
+    EXPECT_FALSE(again.SetInt("A", "x", 1));
+    EXPECT_EQ(again.GetInt("A", "x", 5), 5);
+    EXPECT_TRUE(QFileInfo(file).isDir()) << "a folder is never moved or replaced";
+    QDir(file).removeRecursively();
+}
 
+TEST(RegProfile, WithoutNamesNothingIsWritten)
+{
     CRegProfile unnamed("", "");
     if (QCoreApplication::organizationName().isEmpty()) {
         EXPECT_FALSE(unnamed.SetInt("A", "x", 1));
         EXPECT_EQ(unnamed.GetInt("A", "x", 5), 5);
+    } else {
+        GTEST_SKIP() << "this test program names the application";
     }
 }
 

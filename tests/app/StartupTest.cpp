@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -107,6 +109,8 @@ TEST_F(StartupTest, FactoriesAreUsedInStartUpOrderAndReleasedAtShutDown)
         trace.push_back("frame");
         return new CWnd(nullptr);
     };
+    std::vector<std::pair<UINT, CWnd*>> popups;
+    f.setToolButtonPopup = [&](UINT id, CWnd* popup) { popups.emplace_back(id, popup); };
     const int before = StartupTimes();
     {
         CVorelPDFApp app(std::move(f));
@@ -121,6 +125,10 @@ TEST_F(StartupTest, FactoriesAreUsedInStartUpOrderAndReleasedAtShutDown)
         EXPECT_EQ(opened, (QStringList{file, dir.filePath("missing.pdf")}))
             << "every file of the command line is opened";
         EXPECT_EQ(app.GetRecentFileList()[0], file);
+        // A tool attaching its pane to a tool button reaches the main frame's factory.
+        app.SetToolButtonPopup(34100, app.m_pMainWnd);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0], std::make_pair(UINT(34100), app.m_pMainWnd));
         trace.clear();
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(trace, (Trace{"release SelectText", "release module_annotation", "release Hand"}));
@@ -143,11 +151,17 @@ TEST_F(StartupTest, WithoutUpperLayersAPlainWindowStartsAndUnbuiltCommandsAreDis
         ui.DoUpdate(app.m_pMainWnd, TRUE);
         EXPECT_FALSE(ui.IsEnabled()) << id;
     }
+    // The DPI scale is the screen's logical DPI over 96; the screen scale grows only past 1920 x 1080.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
     float x = 0, y = 0;
     app.GetDpiScale(&x, &y);
-    EXPECT_GT(x, 0.f);
+    EXPECT_FLOAT_EQ(x, float(screen->logicalDotsPerInchX() / 96.0));
+    EXPECT_FLOAT_EQ(y, float(screen->logicalDotsPerInchY() / 96.0));
     app.GetScreenScale(&x, &y);
-    EXPECT_GE(x, 1.f);
+    const QSize size = screen->size();
+    EXPECT_FLOAT_EQ(x, size.width() > 1920 ? size.width() / 1920.f : 1.f);
+    EXPECT_FLOAT_EQ(y, size.height() > 1080 ? size.height() / 1080.f : 1.f);
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_EQ(StartupTimes(), before + 1);
 }

@@ -1,5 +1,8 @@
 #include "tests/common/TestSupport.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +26,20 @@ ProcessResult RunTool(const QString& program, const QStringList& args)
 }
 
 bool HaveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+QString ShotPath(const QString& fileName)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vorel-shots-XXXXXX"));
+    static const bool announced = [] {
+        const bool keep = !qEnvironmentVariableIsEmpty("VOREL_KEEP_SHOTS");
+        dir.setAutoRemove(!keep);
+        if (keep)
+            qInfo("screenshots in %s", qPrintable(dir.path()));
+        return true;
+    }();
+    (void)announced;
+    return dir.filePath(fileName);
+}
 
 void ProcessEvents(int rounds)
 {

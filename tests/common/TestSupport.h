@@ -19,6 +19,10 @@ ProcessResult RunTool(const QString& program, const QStringList& args);
 // TRUE when the program can be found on PATH.
 bool HaveTool(const QString& program);
 
+// Where a test keeps a screenshot for people to look at: a temporary folder of this test run,
+// kept after it when VOREL_KEEP_SHOTS is set (its path is printed once).
+QString ShotPath(const QString& fileName);
+
 // Lets queued events and posted messages run until none are left (bounded).
 void ProcessEvents(int rounds = 10);
 

@@ -1,5 +1,6 @@
 #include "DocTestSupport.h"
 
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -11,69 +12,17 @@
 
 namespace doctest {
 
-namespace {
-void WritePdf(const QString& path, int pages, int fixedWidth, int height);
-}
-
 void MakePdf(const QString& path, int pages)
 {
-    WritePdf(path, pages, 0, 300);
+    QList<QSize> sizes;
+    for (int i = 0; i < pages; ++i)
+        sizes << QSize(200 + 10 * i, 300);
+    vtest::WritePagesPdf(path, sizes);
 }
 
 void MakeSizedPdf(const QString& path, int pages, int width, int height)
 {
-    WritePdf(path, pages, width, height);
-}
-
-namespace {
-void WritePdf(const QString& path, int pages, int fixedWidth, int height)
-{
-    // A plain file with a rough cross-reference table; qpdf rewrites it into a correct one.
-    QByteArray body = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    auto add = [&](const QByteArray& object) {
-        offsets << body.size();
-        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    };
-    add("<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
-    for (int i = 0; i < pages; ++i) {
-        const QByteArray width = QByteArray::number(fixedWidth > 0 ? fixedWidth : 200 + 10 * i);
-        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + QByteArray::number(height) +
-            "] /Contents " +
-            QByteArray::number(4 + 2 * i) + " 0 R >>");
-        const QByteArray content = "0.2 0.4 0.8 rg 20 20 " + QByteArray::number(100 + 10 * i) + " 200 re f";
-        add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    }
-    const qsizetype xref = body.size();
-    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            QByteArray::number(xref) + "\n%%EOF\n";
-    const QString raw = path + ".raw";
-    QFile f(raw);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(body);
-    f.close();
-    if (HaveQpdf()) {
-        vtest::RunTool("qpdf", {raw, path});
-        QFile::remove(raw);
-    } else {
-        QFile::rename(raw, path);
-    }
-}
-} // namespace
-
-bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
-                const QStringList& extra)
-{
-    QStringList args{"--encrypt", user, owner, QString::number(bits)};
-    args << extra << "--" << in << out;
-    return vtest::RunTool("qpdf", args).exitCode == 0;
+    vtest::WritePagesPdf(path, QList<QSize>(pages, QSize(width, height)));
 }
 
 QByteArray FileSha(const QString& path)

@@ -6,6 +6,7 @@
 #include "docview/DocPrompts.h"
 #include "docview/SaveProgress.h"
 #include "platform/WinApp.h"
+#include "tests/common/PdfFixtures.h"
 
 #include <QCoreApplication>
 
@@ -21,9 +22,7 @@ namespace doctest {
 void MakePdf(const QString& path, int pages);
 // A PDF of `pages` pages of width x height points each.
 void MakeSizedPdf(const QString& path, int pages, int width, int height);
-// An encrypted copy made by qpdf; extra are further qpdf --encrypt options (restrictions).
-bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
-                const QStringList& extra = {});
+using vtest::EncryptPdf;
 QByteArray FileSha(const QString& path);
 // Page widths of a file as qpdf reads them, "/Rotate" values and the check verdict.
 QList<int> QpdfPageWidths(const QString& path);

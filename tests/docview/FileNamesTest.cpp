@@ -94,7 +94,7 @@ TEST(SafeFileReplace, CancelFailureAndEmptyOutputLeaveTheTargetUntouched)
     }
 }
 
-TEST(SafeFileReplace, FolderRemovedOrReadOnlyIsAFailureNotACrash)
+TEST(SafeFileReplace, FolderRemovedOrMissingIsAFailureNotACrash)
 {
     QTemporaryDir dir;
     // Folder removed while the writer runs: the rename cannot happen.
@@ -111,22 +111,28 @@ TEST(SafeFileReplace, FolderRemovedOrReadOnlyIsAFailureNotACrash)
     // Missing folder from the start.
     r = WriteBesideThenReplace(dir.filePath("none/doc.pdf"), [](const QString&) { return WriteOutcome::Written; });
     EXPECT_EQ(r.outcome, WriteOutcome::Failed);
+}
 
-    // A read-only folder (skipped as root, who may write anywhere).
+TEST(SafeFileReplace, ReadOnlyFolderIsAFailureAndTheWriterNeverRuns)
+{
+    QTemporaryDir dir;
     const QString ro = dir.filePath("ro");
     QDir().mkpath(ro);
     Touch(ro + "/doc.pdf", "keep");
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QFile probe(ro + "/probe");
-    if (!probe.open(QIODevice::WriteOnly)) {
-        bool writerRan = false;
-        r = WriteBesideThenReplace(ro + "/doc.pdf", [&](const QString&) {
-            writerRan = true;
-            return WriteOutcome::Written;
-        });
-        EXPECT_EQ(r.outcome, WriteOutcome::Failed);
-        EXPECT_FALSE(writerRan);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "this user (root) may write into a read-only folder";
     }
+    bool writerRan = false;
+    const WriteResult r = WriteBesideThenReplace(ro + "/doc.pdf", [&](const QString&) {
+        writerRan = true;
+        return WriteOutcome::Written;
+    });
+    EXPECT_EQ(r.outcome, WriteOutcome::Failed);
+    EXPECT_FALSE(writerRan);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

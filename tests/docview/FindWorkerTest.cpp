@@ -112,7 +112,7 @@ TEST_F(FindWorker, PagesChangedInMemoryAreSearchedAsTheViewShowsThem)
     }
 }
 
-TEST_F(FindWorker, ClosingThePaneOrChangingAnOptionCancelsAStepUnderWay)
+TEST_F(FindWorker, EscOrChangingTheTextOrAnOptionCancelsAStepUnderWay)
 {
     OpenWithNeedles(200, {199});
     CFindTextDlg* pane = Pane(QStringLiteral("needle"));
@@ -147,7 +147,55 @@ TEST_F(FindWorker, ClosingThePaneOrChangingAnOptionCancelsAStepUnderWay)
         EXPECT_TRUE(view->GetPage(199)->GetHighlightRect().IsEmpty()) << c.how;
     }
     if (escaped) {
+        // Esc stopped the running search and left the pane open; the next Esc closes it.
+        EXPECT_TRUE(pane->isVisible());
+        QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Escape);
         EXPECT_FALSE(pane->isVisible());
+    }
+}
+
+// The pane tells what a step found: nothing anywhere, nothing further, a search still running;
+// and a new word after a step that ran out is searched from the page in view.
+TEST_F(FindWorker, ThePaneSaysWhatAStepFoundAndANewWordSearchesAgain)
+{
+    OpenWithNeedles(120, {90});
+    CFindTextDlg* pane = Pane(QStringLiteral("zzz"));
+    ASSERT_NE(pane, nullptr);
+    auto status = [&] { return pane->GetDlgItemText(CFindTextDlg::kStatus); };
+    pane->SetSearchPage(0);
+    EXPECT_FALSE(Step(pane, true));
+    EXPECT_EQ(status(), QString("No matches found."));
+    EXPECT_EQ(pane->GetSearchPage(), 119);
+
+    pane->SetSearchText(QStringLiteral("needle"));
+    EXPECT_TRUE(status().isEmpty()) << "a new word clears the old answer";
+    EXPECT_TRUE(Step(pane, true)) << "the new word is searched from the page in view, not the last page";
+    EXPECT_EQ(pane->GetSearchPage(), 90);
+    EXPECT_TRUE(status().isEmpty());
+    EXPECT_FALSE(Step(pane, true));
+    EXPECT_EQ(status(), QString("No further matches."));
+
+    // From the middle, nothing before: the answer says how far it looked.
+    pane->SetSearchText(QStringLiteral("hay needle"));
+    pane->SetSearchPage(60);
+    EXPECT_FALSE(Step(pane, false));
+    EXPECT_EQ(status(), QString("No matches found back to the start of the document."));
+
+    // A step still running after the delay says so; Esc stops it and the pane stays open.
+    pane->SetSlowStepDelay(0);
+    pane->SetSearchText(QStringLiteral("needle"));
+    pane->SetSearchPage(0);
+    QSignalSpy finished(pane, &CFindTextDlg::StepFinished);
+    pane->FindNext();
+    if (pane->IsSearching()) {
+        QTest::qWait(1); // the delay runs out on the next turn of the event loop
+        if (pane->IsSearching()) {
+            EXPECT_EQ(status(), QString("Searching... Press Esc to stop."));
+            QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Escape);
+            EXPECT_FALSE(pane->IsSearching());
+            EXPECT_TRUE(pane->isVisible());
+            EXPECT_TRUE(status().isEmpty());
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace doctest;
@@ -183,6 +185,33 @@ TEST_F(PageOperations, OperationsWithoutAnEngineDocumentDoNothing)
     EXPECT_EQ(empty.MovePages(0, {1}), 0);
     EXPECT_EQ(empty.Save(), 0);
     EXPECT_TRUE(observer.log.isEmpty());
+}
+
+// Operations the engine refuses (pages out of range) change nothing, answer
+// failure, send no after-notice and leave no undo item.
+TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutAfterNoticeOrUndo)
+{
+    IPdfEngineDocument* source = PDSDK_NewDocument();
+    ASSERT_EQ(source->CreateNew(100.f, 100.f, 1), 1);
+    const struct {
+        const char* name;
+        std::function<int()> run;
+    } cases[] = {
+        {"delete past the end", [&] { return doc->DeletePages(7, 2); }},
+        {"rotate a missing page", [&] { return doc->RotatePage(9, 1); }},
+        {"move a missing page", [&] { return doc->MovePages(0, {12}); }},
+        {"insert a missing source page", [&] { return doc->InsertPages(1, source, {4}); }},
+        {"replace past the end", [&] { return doc->ReplacePages(8, source, {0}); }},
+    };
+    for (const auto& c : cases) {
+        observer.log.clear();
+        EXPECT_EQ(c.run(), 0) << c.name;
+        for (const QString& notice : observer.log)
+            EXPECT_FALSE(notice.startsWith("A-")) << c.name << ": " << notice.toStdString();
+        EXPECT_FALSE(doc->GetUndoManager()->CanUndo()) << c.name;
+        EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240})) << c.name;
+    }
+    PDSDK_ReleaseDocument(source);
 }
 
 } // namespace

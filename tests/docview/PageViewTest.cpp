@@ -267,7 +267,11 @@ TEST(PageViewLargeFiles, HugePageAndFiveThousandPages)
         view->OnVScroll(SB_TOP, 0);
         EXPECT_EQ(view->GetCurrentPage(), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->LoadedPages().empty(); }, 20000));
-        host.grab(); // paints without waiting for the renderers
+        // A paint does not wait for the renderers, yet shows the page (white) across the view,
+        // not the grey around pages.
+        const QImage shot = view->grab().toImage();
+        const CRect client = view->ViewClientRect();
+        EXPECT_EQ(QColor(shot.pixel(client.CenterPoint().x, client.CenterPoint().y)), QColor(Qt::white));
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
 {
     Open({{QStringLiteral("Menu over this text"), QStringLiteral("and one more line")}});
     SendCommand(host.get(), cmd::kSelectTextTool);
-    // Backwards, as the review of the selection rule asks: Copy must still be offered.
+    // Selected backwards: Copy must still be offered.
     const int to = IndexOf(0, QStringLiteral("this")) + 3;
     Drag(CharPoint(0, to, 1.0f), CharPoint(0, 0));
     ASSERT_EQ(Range(0), std::make_pair(to, 0));

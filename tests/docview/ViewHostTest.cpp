@@ -6,6 +6,7 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
+#include "platform/MessageBox.h"
 
 #include <QTemporaryDir>
 
@@ -76,6 +77,87 @@ TEST(ViewHost, NullHostAndUnitNames)
         GetUnitName(&name, u.code);
         EXPECT_EQ(name, QString(u.name)) << u.code;
     }
+}
+
+// A stand-in tool that only has a name.
+class NamedTool : public IPDFTool {
+public:
+    explicit NamedTool(const char* name) : m_name(name) {}
+    const char* GetName() const override { return m_name; }
+    void SetHost(IAppServices*) override {}
+    void Release() override {}
+    int Activate(int) override { return 1; }
+    void Deactivate(IPDFTool*) override {}
+    IViewEventSink* GetEventSink() override { return nullptr; }
+
+private:
+    const char* m_name;
+};
+
+// The editing and link tools ask for the permission the document withholds, like the
+// annotation tools beside them; a cancelled prompt leaves the current tool alone.
+TEST(ViewHost, EditingAndLinkToolsCheckTheDocumentPermissions)
+{
+    PDF_LoadSDK();
+    if (!HaveQpdf())
+        GTEST_SKIP() << "qpdf is needed to make the fixtures";
+    TestApp app;
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+    MakePdf(plain, 1);
+    ASSERT_TRUE(EncryptPdf(plain, locked, "", "owner-pw", 256, {"--modify=none", "--annotate=n"}));
+    NamedTool hand("Hand"), edit("EditPara"), image("AddImage"), link("RectLink");
+    for (IPDFTool* t : {static_cast<IPDFTool*>(&hand), static_cast<IPDFTool*>(&edit), static_cast<IPDFTool*>(&image),
+                        static_cast<IPDFTool*>(&link)})
+        app.RegisterTool(t);
+    app.SetCurrentTool("Hand", 1);
+    QStringList shown;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        shown << text;
+        return IDOK;
+    });
+    auto record = std::make_shared<ScriptedPrompts::Record>();
+    CVorelPDFDoc doc;
+    doc.SetPrompts(std::make_unique<ScriptedPrompts>(record));
+    ASSERT_TRUE(doc.OnOpenDocument(locked));
+    CVorelPDFView host(&doc);
+    host.resize(600, 400);
+    host.OnInitialUpdate();
+    const UINT commands[] = {12782, 12783, 12784, 12787};
+    for (UINT id : commands) {
+        const int asked = record->permAsked;
+        SendCommand(&host, id);
+        EXPECT_EQ(record->permAsked, asked + 1) << id << " asks for the permission password";
+        EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Hand") << id;
+    }
+    EXPECT_EQ(shown.size(), 4);
+    SetMessageBoxResponder({});
+    app.ReleaseAll();
+}
+
+// Rotating a page shows it and marks the document modified, so closing it asks to save.
+TEST(ViewHost, RotatingAPageShowsItAndMarksTheDocumentModified)
+{
+    PDF_LoadSDK();
+    if (!HaveQpdf())
+        GTEST_SKIP() << "qpdf is needed to make the fixtures";
+    TestApp app;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("six.pdf");
+    MakePdf(path, 6);
+    CVorelPDFDoc doc;
+    doc.SetPrompts(std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>()));
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CVorelPDFView host(&doc);
+    host.resize(600, 400);
+    host.show();
+    host.OnInitialUpdate();
+    CBrxEdt_PDFView* view = host.GetPDFView();
+    ASSERT_EQ(view->GetCurrentPage(), 0);
+    ASSERT_EQ(doc.IsModified(), 0);
+    ASSERT_EQ(doc.RotatePage(4, 1), 1);
+    EXPECT_EQ(view->GetCurrentPage(), 4);
+    EXPECT_EQ(doc.IsModified(), 1);
 }
 
 } // namespace

@@ -36,12 +36,17 @@ TEST(AboutDlg, ShowsTheVersionAndClosesFromItsCloseBox)
     QString version;
     QTimer::singleShot(0, [&] {
         version = dlg.GetDlgItemText(1206);
-        dlg.grab().save("/tmp/vorel-about.png");
+        dlg.grab().save(vtest::ShotPath("about.png"));
         const CRect box = dlg.GetCloseBox();
         QTest::mouseClick(&dlg, Qt::LeftButton, {}, box.CenterPoint().ToQt());
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(version, "Version:" + GetFileVersionText(true));
+    // The build's own project version, with a four-digit build number.
+    const QStringList v = QString(VOREL_PROJECT_VERSION).split('.');
+    ASSERT_GE(v.size(), 3);
+    const QString expected =
+        QString::asprintf("%d.%d.%d.%04d", v[0].toInt(), v[1].toInt(), v[2].toInt(), v.value(3).toInt());
+    EXPECT_EQ(version, "Version:" + expected);
 }
 
 TEST(RestartDlg, CloseBoxFollowsTheScaleAndNeedsPressAndReleaseInside)
@@ -59,7 +64,7 @@ TEST(RestartDlg, CloseBoxFollowsTheScaleAndNeedsPressAndReleaseInside)
     CRestartDlg dlg;
     int step = 0;
     QTimer::singleShot(0, [&] {
-        dlg.grab().save("/tmp/vorel-restart.png");
+        dlg.grab().save(vtest::ShotPath("restart.png"));
         CRect rc;
         dlg.GetClientRect(&rc);
         const CRect box = RestartDlgCloseBox(rc, 1.0);

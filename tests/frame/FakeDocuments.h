@@ -63,6 +63,7 @@ public:
         m_journal->Add(std::string(active ? "activated " : "deactivated ") + doc.title.toStdString());
     }
 
+    bool CanInsertImages() const override { return true; }
     void InsertImages(const QStringList& paths) override
     {
         for (const QString& p : paths)

@@ -51,7 +51,7 @@ protected:
 TEST_F(MainFrameLook, StartShowsTitleBarAndToolPaneWithIcons)
 {
     const QImage shot = Shot();
-    shot.save("/tmp/vorel-frame-start.png");
+    shot.save(vtest::ShotPath("frame-start.png"));
     // The title bar is drawn (dark strip with the logo and caption buttons).
     const QColor title = shot.pixelColor(600, 3);
     EXPECT_LT(title.lightness(), 60);
@@ -88,7 +88,7 @@ TEST_F(MainFrameLook, EachCategoryShowsItsButtons)
         vtest::ProcessEvents();
         EXPECT_EQ(pane->GetActiveTab(), tab);
         const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        shot.save(QString("/tmp/vorel-frame-category-%1.png").arg(cat.tabId));
+        shot.save(vtest::ShotPath(QString("frame-category-%1.png").arg(cat.tabId)));
         for (const ToolPaneButtonRecord& rec : cat.page) {
             if (rec.commandId == kToolSeparatorId || !rec.icon)
                 continue;
@@ -112,7 +112,7 @@ TEST_F(MainFrameLook, ManyTabsKeepAReadableWidth)
         ftest::OpenFake(frame, &journal, QString("Quarterly report %1.pdf").arg(i + 1));
     vtest::ProcessEvents();
     const QImage shot = Shot();
-    shot.copy(0, 0, shot.width(), 48).save("/tmp/vorel-frame-tabs.png");
+    shot.copy(0, 0, shot.width(), 48).save(vtest::ShotPath("frame-tabs.png"));
     CDocTabBar* bar = frame->GetTabBar();
     EXPECT_FALSE(bar->GetMoreRect().IsRectEmpty());
     EXPECT_FALSE(bar->GetActiveTab()->GetRect().IsRectEmpty()) << "the active tab is shown";
@@ -133,7 +133,7 @@ TEST(MainFrameWithoutSkin, StillDrawsAndCanBeClosed)
     frame->show();
     vtest::ProcessEvents();
     const QImage shot = frame->grab().toImage();
-    shot.save("/tmp/vorel-frame-noskin.png");
+    shot.save(vtest::ShotPath("frame-noskin.png"));
     const CRect close = frame->FindTitleButton(139)->GetRect();
     EXPECT_GE(close.Width(), 32) << "the caption buttons keep their size";
     // The close button draws its glyph and still closes the window.

@@ -110,6 +110,13 @@ TEST_F(MainFrame, CloseAsksFromTheLastTabAndStopsOnCancelOrFailedSave)
 TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
 {
     Build();
+    QStringList started;
+    CMainFrameLinks links = frame->GetLinks();
+    links.startDetached = [&](const QString& program, const QStringList& args) {
+        started << program + " " + args.join(' ');
+        return true;
+    };
+    frame->SetLinks(links);
     FakeView* a = Open("keep");
     a->doc.modified = true;
     a->doc.promptAnswer = IDCANCEL;
@@ -117,6 +124,13 @@ TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
     // The close was refused: no second copy may start next to this one.
     EXPECT_FALSE(frame->IsClosed());
     EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(started.isEmpty());
+
+    a->doc.promptAnswer = IDNO; // closes without saving
+    frame->SendMessage(WM_RESTART_APP, 1, 0);
+    EXPECT_TRUE(frame->IsClosed());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].endsWith(" /restart")) << started[0].toStdString();
 }
 
 TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
@@ -271,10 +285,13 @@ TEST_F(MainFrame, DroppedPicturesGoIntoTheActiveDocumentOnly)
 {
     Build();
     auto drop = [&](const QStringList& paths) { frame->OnDroppedFiles(paths); };
+    EXPECT_FALSE(frame->AcceptsDrop({"/tmp/a.png"})) << "no document: a picture drop is refused";
     drop({"/tmp/a.png"});
     EXPECT_TRUE(journal.events.empty()) << "no document: nothing is inserted";
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.pdf"}));
     Open("doc");
     journal.events.clear();
+    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.png"}));
     drop({"/tmp/x.pdf", "/tmp/b.PNG", "/tmp/c.tiff", "/tmp/.png"});
     EXPECT_EQ(journal.events, (std::vector<std::string>{"insert /tmp/b.PNG", "insert /tmp/c.tiff"}));
 }

@@ -1,4 +1,4 @@
-# Runs the gallery and checks that it wrote a non-trivial PNG picture.
+# Runs the gallery (which fails when a control drew nothing) and checks that it wrote a PNG.
 file(REMOVE ${OUT})
 execute_process(COMMAND ${GALLERY} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

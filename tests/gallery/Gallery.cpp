@@ -32,6 +32,11 @@ int main(int argc, char** argv)
             qWarning("could not write %s", qPrintable(out));
             rc = 1;
         }
+        // Every control must draw something: a flat area is a control that painted nothing.
+        for (const QString& name : page.BlankControls(shot)) {
+            qWarning("blank control: %s", qPrintable(name));
+            rc = 2;
+        }
     }
     CSkinImageManager::Release();
     PDF_UnLoadSDK();

@@ -452,6 +452,7 @@ template <class T> T* GalleryPage::Place(T* control, int x, int y, int w, int h,
 {
     control->setGeometry(x, y, w, h);
     control->show();
+    m_placed.emplace_back(QRect(x, y, w, h), QString::fromLatin1(control->metaObject()->className()) + " " + caption);
     Caption(x, y + h + 3, std::max(w, 100), caption);
     return control;
 }
@@ -477,6 +478,22 @@ void GalleryPage::OnPaint()
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (label->font().bold() && label->x() == 14)
             g.drawLine(10, label->y() - 8, width() - 10, label->y() - 8);
+}
+
+QStringList GalleryPage::BlankControls(const QImage& shot) const
+{
+    QStringList blank;
+    for (const auto& [rect, name] : m_placed) {
+        const QRect r = rect.intersected(shot.rect());
+        bool varied = false;
+        const QRgb first = r.isEmpty() ? 0 : shot.pixel(r.topLeft());
+        for (int y = r.top(); y <= r.bottom() && !varied; ++y)
+            for (int x = r.left(); x <= r.right() && !varied; ++x)
+                varied = shot.pixel(x, y) != first;
+        if (!varied)
+            blank << name;
+    }
+    return blank;
 }
 
 QImage GalleryPage::Render()

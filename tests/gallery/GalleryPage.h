@@ -14,6 +14,8 @@ public:
     void ApplyStates();
     // Renders the page and the popups shown beside it.
     QImage Render();
+    // Controls whose area of the rendered page is one flat colour (drawn as nothing).
+    QStringList BlankControls(const QImage& shot) const;
 
 protected:
     void OnPaint() override;
@@ -28,4 +30,5 @@ private:
     CWnd* m_typed = nullptr; // the edit shown with the focus
     std::vector<std::function<void()>> m_states;
     std::vector<std::pair<QPoint, std::function<QImage()>>> m_popups;
+    std::vector<std::pair<QRect, QString>> m_placed; // every control with its class and caption
 };

@@ -77,10 +77,13 @@ TEST(WindowMessages, SendFromWorkerThreadBlocksUntilHandled)
 TEST(WindowMessages, MessagePostedToADestroyedWindowIsDropped)
 {
     auto* w = new RecordingWnd;
+    RecordingWnd alive;
     w->PostMessage(WM_TEST_PING, 1, 0);
+    alive.PostMessage(WM_TEST_PING, 2, 0);
     delete w;
     vtest::ProcessEvents(); // must not touch the deleted window
-    SUCCEED();
+    // The queue went on past the dropped message: the live window's message arrived, once.
+    EXPECT_EQ(alive.received, std::vector<int>{2});
 }
 
 TEST(WindowTimers, TimersFireByIdAndStopWhenKilled)

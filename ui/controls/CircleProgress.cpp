@@ -73,8 +73,9 @@ void CCircleProgressStatic::DrawControl(QPainter& g, const CRect& rc)
         g.drawImage(QRectF(-s.width() / 2.0, -s.height() / 2.0, s.width(), s.height()), m_spinner);
         g.restore();
     }
-    if (!m_strText.isEmpty() && m_pFont) {
-        g.setFont(*m_pFont);
+    if (!m_strText.isEmpty()) {
+        // Without a font of its own the control uses its window's: the text never vanishes.
+        g.setFont(m_pFont ? *m_pFont : font());
         g.setPen(ToQColor(m_crText));
         g.drawText(rc.ToQt(), Qt::AlignCenter | Qt::TextSingleLine, m_strText);
     }

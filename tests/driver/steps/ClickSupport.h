@@ -61,8 +61,17 @@ inline bool FindButton(QWidget* mainWnd, unsigned id, QWidget** host, QPoint* ce
         return false;
     CWnd* wnd = nullptr;
     CRect rc;
-    if (!frame->FindDrawButton(id, &wnd, &rc))
-        return false;
+    if (!frame->FindDrawButton(id, &wnd, &rc)) {
+        // Panels and caption bars of the document windows draw their own buttons.
+        for (QWidget* w : mainWnd->findChildren<QWidget*>()) {
+            auto* source = dynamic_cast<IDrawButtonSource*>(w);
+            if (source && w->isVisible() && source->FindShownButton(id, &wnd, &rc))
+                break;
+            wnd = nullptr;
+        }
+        if (!wnd)
+            return false;
+    }
     *host = wnd;
     *centre = rc.CenterPoint().ToQt();
     return true;

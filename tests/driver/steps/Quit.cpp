@@ -1,6 +1,6 @@
 // quit: ends the program as closing its main window does; the steps after it run once the
 // program has shut down (settings it wrote at exit, its exit code).
-// expect-exit <code>: the program's exit code.
+// expect-exit <code>: the program's exit code (waits a while for a close under way).
 #include "app/VorelPDFApp.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
@@ -20,6 +20,9 @@ VOREL_DRIVER_STEP(
         const int code = args.value(0).toInt(&ok);
         if (!ok)
             return drive::Result::Fail("expected an exit code");
+        // A close the program started itself (a key, a command) finishes on later turns.
+        if (ctx.running && ctx.turn < 100)
+            return drive::Result::Again();
         if (ctx.running)
             return drive::Result::Fail("the program is still running");
         return ctx.exitCode == code ? drive::Result::Ok()

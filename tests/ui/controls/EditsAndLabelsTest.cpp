@@ -8,9 +8,11 @@
 #include "ui/controls/FilePathStatic.h"
 #include "ui/controls/ImageStatic.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace ctltest;
@@ -114,15 +116,18 @@ TEST(SkinEdit, DestroyingAnEditThatHasTheFocusIsSafe)
 {
     // The inner edit loses the focus while its owner is being destroyed; that must not call into
     // the half-destroyed owner (a crash seen when a pane holding a focused edit closed).
-    MessageRecorder parent({});
+    MessageRecorder parent({WM_COMMAND});
     parent.show();
     parent.activateWindow();
     auto* edit = new CBrxEdtBorderEdit(&parent);
     edit->setGeometry(10, 10, 200, 24);
     edit->show();
-    edit->GetLineEdit()->setFocus();
+    QWidget* inner = edit->GetLineEdit();
+    inner->setFocus();
     QCoreApplication::processEvents();
+    const size_t before = parent.received.size();
     delete edit;
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_NE(QApplication::focusWidget(), inner) << "the focus does not stay on a deleted widget";
+    EXPECT_EQ(parent.received.size(), before) << "nothing reached the owner from its half-destroyed edit";
 }

@@ -1,6 +1,7 @@
 // Page navigator, spinner and loading indicator, right-panel queries and the folder dialog.
 #include "ControlTestSupport.h"
 
+#include "ui/SkinImage.h"
 #include "ui/controls/CircleProgress.h"
 #include "ui/controls/EscapeKey.h"
 #include "ui/controls/IconButton.h"
@@ -85,9 +86,14 @@ TEST(SelectPagePane, EnterInThePageFieldGoesToTheTypedPageWithinRange)
 
 TEST(Spinners, AnglesAdvanceAndWrap)
 {
+    // The spinner's picture is the skin's, and none without a skin folder.
+    CSkinImageManager::Release();
+    EXPECT_TRUE(CBrxEdtLoadingAnim(CBrxEdtLoadingAnim::kLoading).GetIconPath().isEmpty());
+    CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
     CBrxEdtLoadingAnim loading(CBrxEdtLoadingAnim::kLoading);
+    CSkinImageManager::Release();
+    EXPECT_EQ(loading.GetIconPath(), QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/ProgressCtrl/Loading.pdf"));
     EXPECT_TRUE(loading.HasTimer(CBrxEdtLoadingAnim::kTimerId));
-    EXPECT_TRUE(loading.GetIconPath().isEmpty() || loading.GetIconPath().endsWith("ProgressCtrl/Loading.pdf"));
     for (int i = 0; i < 37; ++i)
         loading.SendMessage(WM_TIMER, CBrxEdtLoadingAnim::kTimerId);
     EXPECT_EQ(loading.GetAngle(), 10);
@@ -103,10 +109,16 @@ TEST(Spinners, AnglesAdvanceAndWrap)
     EXPECT_EQ(circle.GetAngle(), 0);
     circle.StopAnimation();
     EXPECT_FALSE(circle.IsAnimating());
-    // Without a spinner picture the control still paints its text.
+    // Without a spinner picture or a font of its own the control still paints its text: dark
+    // pixels in its middle.
     circle.SetText("40%");
     circle.resize(60, 60);
-    EXPECT_FALSE(circle.grab().isNull());
+    const QImage shot = circle.grab().toImage();
+    int dark = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 10; x < 50; ++x)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10) << "the text \"40%\" is drawn";
 }
 
 TEST(RightPanelView, KindsTitlesAndNothingShown)

@@ -1,0 +1,78 @@
+#pragma once
+// The "EditPara" touch-up tool, page-object part: a press selects the image or path under the
+// pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, a drag on a
+// corner handle resizes that object with the opposite corner fixed, arrow keys
+// and Page Up/Down nudge them, Delete removes them, the right button opens the image menu (430),
+// and selected objects are framed in the paint. Text paragraphs are not editable here yet.
+
+#include "app/ToolInterfaces.h"
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+
+#include <vector>
+
+class CPageObjModifyUndo;
+class IPdfEnginePageObject;
+
+class CTouchUpTool : public IPDFTool {
+public:
+    const char* GetName() const override { return "EditPara"; }
+    void SetHost(IAppServices* host) override { m_host = host; }
+    void Release() override { delete this; }
+    int Activate(int flag) override { return 1; }
+    void Deactivate(IPDFTool* next) override;
+    IViewEventSink* GetEventSink() override { return nullptr; }
+    // Mode 0 edits objects; mode 1 (Add Text) needs the paragraph engine and is not offered.
+    void SetMode(int mode) override { m_mode = mode; }
+
+    int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnKeyDown(UINT key, UINT flags) override;
+    int IsCapturing() override { return m_drag.page ? 1 : 0; }
+    void Draw(CBrxEdtPage* page, CDC* dc) override;
+    int Copy(CBrxEdtPage* page) override;
+    int Cut(CBrxEdtPage* page) override;
+    int Delete(CBrxEdtPage* page) override;
+    int Paste(CBrxEdtPage* page) override;
+
+    // Runs a command of menu 430 on an object; false when it did nothing.
+    bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
+    // The page objects of the document's selection on `page`.
+    std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
+
+protected:
+    ~CTouchUpTool() override;
+
+private:
+    struct Moving {
+        IPdfEnginePageObject* object;
+        CPageObjModifyUndo* item; // owned until added to the undo manager
+    };
+    struct Drag {
+        CBrxEdtPage* page = nullptr;
+        PdfPointF press;
+        PdfPointF applied; // offset applied so far, page points
+        bool moved = false;
+        std::vector<Moving> objects;
+        // Resizing: the corner pressed (0 left-top, 1 right-top, 2 left-bottom, 3 right-bottom in
+        // page terms), the object's bounds and a clone of it at the press; -1 when moving.
+        int corner = -1;
+        PdfRectF startBounds;
+        IPdfEnginePageObject* startState = nullptr; // owned
+    };
+    // The corner handle of a selected object of the page under pt, or -1.
+    int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
+    void ResizeTo(const PdfPointF& total);
+    IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
+    CBrxEdtPage* SelectionPage() const;
+    void EndDrag(bool keep);
+    void Repaint(CBrxEdtPage* page) const;
+
+    IAppServices* m_host = nullptr;
+    int m_mode = 0;
+    Drag m_drag;
+    CBrxEdtPage* m_menuPage = nullptr;
+};

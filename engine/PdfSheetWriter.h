@@ -1,0 +1,39 @@
+#pragma once
+// Writes print sheets into a new PDF file: recorded pages placed and clipped on each sheet, page
+// images, lines and text. The file appears only when the writer finishes; until then it is a
+// temporary file beside the target, removed on abort. Lengths are points with the origin at the
+// sheet's top left, y downward.
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+class PdfDisplayList;
+
+class IPdfEngineSheetWriter {
+public:
+    virtual void Release() = 0;
+    // 1 when the temporary file beside `path` could be made.
+    virtual int Begin(const QString& path) = 0;
+    virtual int BeginSheet(double widthPt, double heightPt) = 0;
+    // Runs a recorded page through `pageToSheet` (page points, y up, to sheet points) inside `clip`
+    // (sheet points; empty: no clip).
+    virtual int DrawList(const PdfDisplayList& list, const QTransform& pageToSheet, const QRectF& clip) = 0;
+    virtual int DrawImage(const QImage& image, const QRectF& where, const QRectF& clip) = 0;
+    // A black line `width` points wide.
+    virtual int DrawLine(double x1, double y1, double x2, double y2, double width) = 0;
+    // Black text with its top left at (x, y), `size` points high.
+    virtual int DrawText(double x, double y, const QString& text, double size) = 0;
+    virtual int EndSheet() = 0;
+    // Completes the file and puts it in place of the target. 1 on success.
+    virtual int Finish() = 0;
+    // Drops everything written; the target is left as it was.
+    virtual void Abort() = 0;
+    virtual QString GetLastError() const = 0;
+
+protected:
+    virtual ~IPdfEngineSheetWriter() = default;
+};
+
+IPdfEngineSheetWriter* PDSDK_NewSheetWriter();

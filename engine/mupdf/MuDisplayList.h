@@ -1,0 +1,32 @@
+#pragma once
+// A recorded page drawing of the engine: rasterised into QImages, or run into another device
+// (the sheet writer).
+
+#include "engine/PdfRender.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuPdf.h"
+
+class MuDisplayList final : public PdfDisplayList {
+public:
+    MuDisplayList(fz_display_list* list, fz_matrix pageToFz, fz_rect bounds)
+        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds)
+    {
+    }
+    ~MuDisplayList() override
+    {
+        if (mu::BaseContext())
+            fz_drop_display_list(mu::Ctx(), m_list);
+    }
+    QRectF Bounds() const override
+    {
+        return QRectF(m_bounds.x0, m_bounds.y0, m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0);
+    }
+    QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region, const std::atomic<int>* abort) const override;
+    fz_display_list* List() const { return m_list; }
+    fz_matrix PageToFz() const { return m_pageToFz; }
+
+private:
+    fz_display_list* m_list;
+    fz_matrix m_pageToFz;
+    fz_rect m_bounds;
+};

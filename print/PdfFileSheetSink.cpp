@@ -1,0 +1,164 @@
+#include "print/PdfFileSheetSink.h"
+
+#include "docview/EngineHandles.h"
+#include "engine/PdfBitmap.h"
+#include "engine/PdfMatrix.h"
+#include "engine/PdfRender.h"
+#include "engine/PdfSheetWriter.h"
+#include "print/PrintAnnotations.h"
+
+#include <QTransform>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPointsPerPixel = 72.0 / PdfFileSheetSink::kDpi;
+
+QRectF ToPoints(const CRect& r)
+{
+    return QRectF(r.left * kPointsPerPixel, r.top * kPointsPerPixel, r.Width() * kPointsPerPixel,
+                  r.Height() * kPointsPerPixel);
+}
+
+QTransform ToTransform(const IPdfEngineMatrix& m)
+{
+    float a, b, c, d, e, f;
+    m.GetValues(&a, &b, &c, &d, &e, &f);
+    return QTransform(a, b, c, d, e, f);
+}
+
+} // namespace
+
+void PdfFileSheetSink::WriterReleaser::operator()(IPdfEngineSheetWriter* w) const
+{
+    if (w)
+        w->Release();
+}
+
+PdfFileSheetSink::PdfFileSheetSink(std::function<QString()> choosePath) : m_choosePath(std::move(choosePath)) {}
+
+PdfFileSheetSink::~PdfFileSheetSink() { Abort(); }
+
+bool PdfFileSheetSink::Fail(const QString& text)
+{
+    m_error = text;
+    return false;
+}
+
+bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
+{
+    m_state = PrintJobState::Active;
+    m_path = m_choosePath ? m_choosePath() : QString();
+    if (m_path.isEmpty())
+        return Fail(QStringLiteral("No file was chosen to print into."));
+    m_writer.reset(PDSDK_NewSheetWriter());
+    if (!m_writer)
+        return Fail(QStringLiteral("The PDF engine is not running."));
+    if (!m_writer->Begin(m_path))
+        return Fail(m_writer->GetLastError());
+    return true;
+}
+
+DeviceMetrics PdfFileSheetSink::SheetMetrics(const QPageSize& paper, int orientation)
+{
+    QSizeF inches = paper.size(QPageSize::Inch);
+    if (orientation == 2)
+        inches.transpose();
+    return DeviceMetrics::ForSheet(inches.width(), inches.height(), kDpi, kDpi);
+}
+
+bool PdfFileSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics)
+{
+    QSizeF points = paper.size(QPageSize::Point);
+    if (orientation == 2)
+        points.transpose();
+    if (!m_writer || !m_writer->BeginSheet(points.width(), points.height()))
+        return Fail(QStringLiteral("A page of the PDF file could not be started."));
+    *metrics = SheetMetrics(paper, orientation);
+    return true;
+}
+
+bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel)
+{
+    if (!m_writer || !page.page || page.rect.IsRectEmpty())
+        return page.rect.IsRectEmpty() && m_writer; // nothing to draw is no failure
+    const int printWhat = page.printWhat;
+    const auto list = PdfDisplayList::BuildForPrint(page.page, printWhat != 3, [printWhat](int type, int flags) {
+        return IsAnnotationPrintedWithFlags(type, flags, printWhat);
+    });
+    if (!list)
+        return Fail(QStringLiteral("Page %1 could not be read from the document.").arg(page.pageIndex + 1));
+    if (cancel)
+        return false;
+    const QRectF clip = ToPoints(page.clip.IsRectEmpty() ? page.rect : page.clip);
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+    if (!page.grayscale && !page.asImage) {
+        page.page->GetDisplayMatrix(matrix.get(), page.rect.left, page.rect.top, page.rect.Width(), page.rect.Height(),
+                                    page.rotation);
+        const QTransform toSheet = ToTransform(*matrix) * QTransform::fromScale(kPointsPerPixel, kPointsPerPixel);
+        if (!m_writer->DrawList(*list, toSheet, clip))
+            return Fail(m_writer->GetLastError());
+        return true;
+    }
+    // As a picture: at the picture resolution, less when the page is so large that it would not
+    // fit the engine's bitmap limit.
+    const QRectF where = ToPoints(page.rect);
+    double dpi = kImageDpi;
+    const double pixels = (where.width() / 72 * dpi) * (where.height() / 72 * dpi);
+    if (pixels > double(kPdfMaxBitmapPixels))
+        dpi *= std::sqrt(double(kPdfMaxBitmapPixels) / pixels);
+    const int w = std::max(1, int(where.width() / 72 * dpi));
+    const int h = std::max(1, int(where.height() / 72 * dpi));
+    page.page->GetDisplayMatrix(matrix.get(), 0, 0, w, h, page.rotation);
+    QImage image = list->Rasterise(matrix.get(), QRect(0, 0, w, h), &cancel);
+    if (image.isNull())
+        return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
+    if (page.grayscale)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (!m_writer->DrawImage(image, where, clip))
+        return Fail(m_writer->GetLastError());
+    return true;
+}
+
+bool PdfFileSheetSink::DrawCommands(const PrintDrawList& commands)
+{
+    if (!m_writer)
+        return false;
+    for (const PrintDrawCommand& c : commands) {
+        const bool ok =
+            c.kind == PrintDrawCommand::kLine
+                ? m_writer->DrawLine(c.from.x() * kPointsPerPixel, c.from.y() * kPointsPerPixel,
+                                     c.to.x() * kPointsPerPixel, c.to.y() * kPointsPerPixel, kPointsPerPixel)
+                : m_writer->DrawText(c.from.x() * kPointsPerPixel, c.from.y() * kPointsPerPixel, c.text,
+                                     c.fontPixels * kPointsPerPixel);
+        if (!ok)
+            return Fail(m_writer->GetLastError());
+    }
+    return true;
+}
+
+bool PdfFileSheetSink::EndSheet()
+{
+    if (!m_writer || !m_writer->EndSheet())
+        return Fail(QStringLiteral("A page of the PDF file could not be completed."));
+    return true;
+}
+
+bool PdfFileSheetSink::Finish()
+{
+    if (!m_writer || !m_writer->Finish())
+        return Fail(m_writer ? m_writer->GetLastError() : QStringLiteral("The PDF file was not started."));
+    m_writer.reset();
+    m_state = PrintJobState::Completed;
+    return true;
+}
+
+void PdfFileSheetSink::Abort()
+{
+    if (m_writer) {
+        m_writer->Abort();
+        m_writer.reset();
+        m_state = PrintJobState::Aborted;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Prints into a PDF file: every sheet becomes a page of the file and every page keeps its vectors
+// (pages in grayscale or printed as images are placed as pictures). The file is asked for when
+// the job starts and appears only when the job completes.
+
+#include "print/SheetSink.h"
+
+#include <functional>
+#include <memory>
+
+class IPdfEngineSheetWriter;
+
+class PdfFileSheetSink : public SheetSink {
+public:
+    // `choosePath` is asked once per job; an empty answer cancels the job.
+    explicit PdfFileSheetSink(std::function<QString()> choosePath);
+    ~PdfFileSheetSink() override;
+
+    bool HandlesCopies() const override { return false; }
+    std::vector<PrintPaper> Papers() const override { return StandardPapers(); }
+    bool Begin(const QString& documentName, const PrinterSettings& settings) override;
+    bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) override;
+    bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) override;
+    bool DrawCommands(const PrintDrawList& commands) override;
+    bool EndSheet() override;
+    bool Finish() override;
+    void Abort() override;
+    PrintJobState State() override { return m_state; }
+    QString ErrorText() const override { return m_error; }
+
+    // The measurements of a sheet of the file (no unprintable margins).
+    static DeviceMetrics SheetMetrics(const QPageSize& paper, int orientation);
+    // Layout resolution of a sheet; the file itself is in points.
+    static constexpr int kDpi = 720;
+    // Resolution of pages placed as pictures.
+    static constexpr int kImageDpi = 300;
+    const QString& Path() const { return m_path; }
+
+private:
+    bool Fail(const QString& text);
+
+    std::function<QString()> m_choosePath;
+    QString m_path;
+    QString m_error;
+    PrintJobState m_state = PrintJobState::Active;
+    struct WriterReleaser {
+        void operator()(IPdfEngineSheetWriter* w) const;
+    };
+    std::unique_ptr<IPdfEngineSheetWriter, WriterReleaser> m_writer;
+};

@@ -1,0 +1,219 @@
+#include "print/QtSheetSink.h"
+
+#include "docview/EngineHandles.h"
+#include "engine/PdfMatrix.h"
+#include "engine/PdfRender.h"
+#include "print/PrintAnnotations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+
+#include <cstdio>
+
+namespace {
+
+QPageLayout::Orientation ToQt(int orientation)
+{
+    return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QPrinter::DuplexMode ToQt(PrintDuplex duplex)
+{
+    switch (duplex) {
+    case PrintDuplex::LongEdge:
+        return QPrinter::DuplexLongSide;
+    case PrintDuplex::ShortEdge:
+        return QPrinter::DuplexShortSide;
+    default:
+        return QPrinter::DuplexNone;
+    }
+}
+
+} // namespace
+
+QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, bool deviceCopies, int resolution)
+    : m_deviceCopies(deviceCopies)
+{
+    if (printerName.isEmpty()) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        // Written beside the target and put in its place only when complete.
+        m_target = QFileInfo(outputFile).absoluteFilePath();
+        m_temp = QFileInfo(m_target).dir().filePath(
+            QStringLiteral(".print-%1.pdf").arg(QFileInfo(m_target).completeBaseName()));
+        m_printer->setOutputFileName(m_temp);
+    } else {
+        m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
+    }
+    if (resolution > 0)
+        m_printer->setResolution(resolution);
+}
+
+QtSheetSink::~QtSheetSink()
+{
+    if (m_painter.isActive())
+        Abort();
+}
+
+bool QtSheetSink::Fail(const QString& text)
+{
+    m_error = text;
+    return false;
+}
+
+std::vector<PrintPaper> QtSheetSink::Papers() const
+{
+    const QPrinterInfo info(*m_printer);
+    if (info.isNull())
+        return StandardPapers();
+    std::vector<PrintPaper> papers;
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        const int code = PaperCodeForPageSize(size);
+        if (code >= 0) {
+            const QSizeF mm = size.size(QPageSize::Millimeter);
+            papers.push_back({code, mm.width(), mm.height()});
+        }
+    }
+    return papers;
+}
+
+bool QtSheetSink::Begin(const QString& documentName, const PrinterSettings& settings)
+{
+    m_printer->setDocName(documentName);
+    m_printer->setPageSize(settings.pageSize);
+    m_printer->setPageOrientation(ToQt(settings.orientation));
+    m_printer->setCopyCount(std::max(1, settings.copies));
+    m_printer->setCollateCopies(settings.collate);
+    m_printer->setColorMode(settings.color ? QPrinter::Color : QPrinter::GrayScale);
+    m_printer->setDuplex(ToQt(settings.duplex));
+    if (!m_printer->isValid())
+        return Fail(QStringLiteral("The printer %1 is not available.").arg(settings.name));
+    m_started = false;
+    m_aborted = false;
+    return true;
+}
+
+DeviceMetrics QtSheetSink::MetricsOf(QPrinter& printer)
+{
+    const int dpi = printer.resolution();
+    const QPageLayout layout = printer.pageLayout();
+    const QRect full = layout.fullRectPixels(dpi);
+    const QRect paint = layout.paintRectPixels(dpi);
+    DeviceMetrics m;
+    m.dpiX = m.dpiY = dpi;
+    m.sheetWidth = full.width();
+    m.sheetHeight = full.height();
+    m.printable = paint;
+    return m;
+}
+
+bool QtSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics)
+{
+    m_printer->setPageSize(paper);
+    m_printer->setPageOrientation(ToQt(orientation));
+    if (!m_started) {
+        // The first sheet's paper must be set before the painter starts the job.
+        if (!m_painter.begin(m_printer.get()))
+            return Fail(QStringLiteral("The printer could not start the job."));
+        m_started = true;
+    } else if (!m_printer->newPage()) {
+        return Fail(QStringLiteral("The printer could not start a new sheet."));
+    }
+    *metrics = MetricsOf(*m_printer);
+    return true;
+}
+
+bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel)
+{
+    const QRect rect(page.rect.left, page.rect.top, page.rect.Width(), page.rect.Height());
+    const QRect clip =
+        page.clip.IsRectEmpty() ? rect : QRect(page.clip.left, page.clip.top, page.clip.Width(), page.clip.Height());
+    // Only what can show is rendered: the page inside its clip, on the printable area.
+    const DeviceMetrics m = MetricsOf(*m_printer);
+    const QRect area = rect.intersected(clip).intersected(QRect(QPoint(0, 0), m.printable.size()));
+    if (area.isEmpty())
+        return true;
+    const int printWhat = page.printWhat;
+    const auto list = PdfDisplayList::BuildForPrint(page.page, printWhat != 3, [printWhat](int type, int flags) {
+        return IsAnnotationPrintedWithFlags(type, flags, printWhat);
+    });
+    if (!list)
+        return Fail(QStringLiteral("Page %1 could not be read from the document.").arg(page.pageIndex + 1));
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+    page.page->GetDisplayMatrix(matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
+    // Bands bound the memory of large pages at high resolutions; each is drawn onto white.
+    for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+        if (cancel)
+            return false;
+        const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
+        QImage image = list->Rasterise(matrix.get(), band, &cancel);
+        if (image.isNull())
+            return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
+        if (page.grayscale)
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        m_painter.drawImage(band.topLeft(), image);
+    }
+    return true;
+}
+
+bool QtSheetSink::DrawCommands(const PrintDrawList& commands)
+{
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, 0)); // cosmetic: one device pixel
+    for (const PrintDrawCommand& c : commands) {
+        if (c.kind == PrintDrawCommand::kLine) {
+            m_painter.drawLine(c.from, c.to);
+        } else {
+            QFont font(QStringLiteral("Sans"));
+            font.setPixelSize(std::max(1, int(c.fontPixels)));
+            m_painter.setFont(font);
+            m_painter.drawText(QPointF(c.from.x(), c.from.y() + QFontMetricsF(font).ascent()), c.text);
+        }
+    }
+    m_painter.restore();
+    return true;
+}
+
+bool QtSheetSink::EndSheet()
+{
+    return m_printer->printerState() != QPrinter::Error || Fail(QStringLiteral("The printer reported an error."));
+}
+
+bool QtSheetSink::Finish()
+{
+    if (!m_started || !m_painter.end() || m_printer->printerState() == QPrinter::Error)
+        return Fail(QStringLiteral("The printer could not complete the job."));
+    if (!m_temp.isEmpty() &&
+        std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        QFile::remove(m_temp);
+        return Fail(QStringLiteral("%1 cannot be replaced.").arg(m_target));
+    }
+    return true;
+}
+
+void QtSheetSink::Abort()
+{
+    if (m_painter.isActive()) {
+        m_printer->abort();
+        m_painter.end();
+    }
+    m_aborted = true;
+    if (!m_temp.isEmpty())
+        QFile::remove(m_temp);
+}
+
+PrintJobState QtSheetSink::State()
+{
+    if (m_aborted)
+        return PrintJobState::Aborted;
+    switch (m_printer->printerState()) {
+    case QPrinter::Error:
+        return PrintJobState::Failed;
+    case QPrinter::Aborted:
+        return PrintJobState::Aborted;
+    default:
+        return PrintJobState::Active;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Prints through Qt's printer (CUPS on Linux): pages rendered at the printer's resolution in bands
+// of at most 1024 rows onto white, marks drawn with the painter. With an output file Qt writes a
+// PDF file in place of a printer (headless runs and tests).
+
+#include "print/SheetSink.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <memory>
+
+class QtSheetSink : public SheetSink {
+public:
+    // `printerName` empty: Qt's PDF output into `outputFile`. `resolution` 0 keeps the printer's.
+    QtSheetSink(const QString& printerName, const QString& outputFile, bool deviceCopies, int resolution = 0);
+    ~QtSheetSink() override;
+
+    bool HandlesCopies() const override { return m_deviceCopies; }
+    std::vector<PrintPaper> Papers() const override;
+    bool Begin(const QString& documentName, const PrinterSettings& settings) override;
+    bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) override;
+    bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) override;
+    bool DrawCommands(const PrintDrawList& commands) override;
+    bool EndSheet() override;
+    bool Finish() override;
+    void Abort() override;
+    PrintJobState State() override;
+    QString ErrorText() const override { return m_error; }
+
+    static constexpr int kBandRows = 1024;
+    // The measurements of a Qt printer's sheet as it is set up now.
+    static DeviceMetrics MetricsOf(QPrinter& printer);
+
+private:
+    bool Fail(const QString& text);
+
+    std::unique_ptr<QPrinter> m_printer;
+    QPainter m_painter;
+    QString m_error;
+    QString m_target; // PDF output: the file asked for, and the one written until the job completes
+    QString m_temp;
+    bool m_deviceCopies;
+    bool m_started = false;
+    bool m_aborted = false;
+};

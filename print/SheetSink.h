@@ -1,0 +1,69 @@
+#pragma once
+// Where a print run puts its sheets: a printer, a PDF file or a recording. The run asks for each
+// sheet, draws the pages and marks of the layout core on it and ends the job, or aborts it so that
+// nothing reaches the queue or the file.
+
+#include "platform/WinTypes.h"
+#include "print/DeviceMetrics.h"
+#include "print/PaperSizes.h"
+#include "print/PrintMarks.h"
+#include "print/PrinterSettings.h"
+
+#include <atomic>
+#include <vector>
+
+class IPdfEnginePage;
+
+// One page drawn on a sheet.
+struct SheetPage {
+    IPdfEnginePage* page = nullptr;
+    int pageIndex = 0;
+    CRect rect;        // where the page lands, device pixels from the printable corner
+    CRect clip;        // what of it may show; empty: the whole rectangle
+    int rotation = 0;  // quarter turns added to the page's own
+    int printWhat = 1; // 0 document, 1 and markups, 2 and stamps, 3 form fields only
+    bool grayscale = false;
+    bool asImage = false;
+};
+
+// A job as the queue sees it; the run ends when it becomes terminal.
+enum class PrintJobState { Active, Completed, Cancelled, Aborted, Failed };
+
+inline bool IsTerminalWhilePrinting(PrintJobState s)
+{
+    return s == PrintJobState::Cancelled || s == PrintJobState::Aborted || s == PrintJobState::Failed;
+}
+
+class SheetSink {
+public:
+    virtual ~SheetSink() = default;
+    // True when the device makes the copies itself (then one sequence is sent with the count).
+    virtual bool HandlesCopies() const = 0;
+    // The papers the device offers, for choosing paper by page size.
+    virtual std::vector<PrintPaper> Papers() const = 0;
+    virtual bool Begin(const QString& documentName, const PrinterSettings& settings) = 0;
+    // Starts a sheet on `paper` turned `orientation` (1 portrait, 2 landscape); the sheet's
+    // measurements come back in `metrics`.
+    virtual bool BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics) = 0;
+    // Draws a page; `cancel` is polled inside long renders.
+    virtual bool DrawPage(const SheetPage& page, const std::atomic<int>& cancel) = 0;
+    virtual bool DrawCommands(const PrintDrawList& commands) = 0;
+    virtual bool EndSheet() = 0;
+    // Completes the job: the output exists only after this succeeded.
+    virtual bool Finish() = 0;
+    // Drops the job: nothing of it is printed or kept.
+    virtual void Abort() = 0;
+    virtual PrintJobState State() = 0;
+    // What went wrong last, in words for the user.
+    virtual QString ErrorText() const = 0;
+};
+
+// Reports of a run; called on the run's thread.
+class IPrintProgressSink {
+public:
+    virtual ~IPrintProgressSink() = default;
+    virtual void OnProgress(int sheet, int count) {}
+    virtual void OnFlattenProgress(int band, int count) {}
+    virtual void OnDone() {}
+    virtual void OnNotify(int, int) {}
+};

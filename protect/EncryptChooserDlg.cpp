@@ -1,0 +1,67 @@
+#include "protect/EncryptChooserDlg.h"
+
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/TextStatic.h"
+
+#include <QPainter>
+
+namespace {
+
+QFont SkinFont(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+CEncryptChooserDlg::CEncryptChooserDlg(CWnd* parent)
+    : CDialogEx(IDD_ENCRYPT_CHOOSER, parent), m_titleFont(SkinFont(20, true)), m_tileTitleFont(SkinFont(16, true)),
+      m_tileTextFont(SkinFont(13, false))
+{
+    // A drop-down: a click anywhere outside closes it, which ends it as a cancel.
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+}
+
+BOOL CEncryptChooserDlg::OnInitDialog()
+{
+    const struct {
+        int id;
+        UINT title, text;
+    } tiles[] = {{kTileOpen, IDS_TILE_DOCUMENT_OPEN, IDS_TILE_DOCUMENT_OPEN_TEXT},
+                 {kTilePermission, IDS_TILE_PERMISSION, IDS_TILE_PERMISSION_TEXT},
+                 {kTileProperties, IDS_TILE_SECURITY_PROPERTIES, IDS_TILE_SECURITY_PROPERTIES_TEXT}};
+    for (const auto& t : tiles) {
+        auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(t.id);
+        if (!tile)
+            continue;
+        tile->SetColors(0xF0F0F0, 0xFFFFFF, 0xD9D9D9, 0xD9D9D9, 0xD9D9D9);
+        tile->SetFonts(&m_tileTitleFont, &m_tileTextFont);
+        tile->SetTexts(LoadLangString(t.title), LoadLangString(t.text));
+        const int id = t.id;
+        OnControlNotify(id, BN_CLICKED, [this, id] { EndDialog(id); });
+    }
+    if (CWnd* properties = GetDlgItem(kTileProperties))
+        properties->setEnabled(m_bPropertiesAvailable);
+    if (CWnd* title = GetDlgItem(1231))
+        title->setFont(m_titleFont);
+    move(m_ptAnchor.x - width() / 2, m_ptAnchor.y);
+    return TRUE;
+}
+
+void CEncryptChooserDlg::OnPaint()
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    p.setPen(QColor(0xE3, 0xE3, 0xE3));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    for (int id : {1489, 1477})
+        if (CWnd* sep = GetDlgItem(id)) {
+            const QRect r = sep->geometry();
+            p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+        }
+}

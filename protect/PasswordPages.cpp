@@ -1,0 +1,177 @@
+#include "protect/PasswordPages.h"
+
+#include "app/Language.h"
+#include "docview/PendingSecurity.h"
+#include "platform/Controls.h"
+#include "resources/ResourceIds.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kIdMoreOptions = 1489, kIdAlgorithm = 1624, kIdNoMetadata = 1103;
+constexpr int kIdPrint = 1630, kIdChanges = 1631, kIdCopy = 1632, kIdAccess = 1093;
+
+// Algorithm items: text and the code Apply hands back.
+constexpr std::pair<UINT, int> kAlgorithms[] = {
+    {IDS_ALGORITHM_RC4_128, 1}, {IDS_ALGORITHM_AES_128, 2}, {IDS_ALGORITHM_AES_256, 3}};
+
+void FillCombo(CComboBox* combo, std::initializer_list<std::pair<UINT, int>> items)
+{
+    if (!combo)
+        return;
+    combo->ResetContent();
+    for (const auto& [text, data] : items)
+        combo->SetItemData(combo->AddString(LoadLangString(text)), quintptr(data));
+}
+
+void SelectData(CComboBox* combo, int data)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (int(combo->GetItemData(i)) == data) {
+            combo->SetCurSel(i);
+            return;
+        }
+    combo->SetCurSel(-1);
+}
+
+int SelectedData(const CComboBox* combo, int none)
+{
+    const int sel = combo ? combo->GetCurSel() : -1;
+    return sel < 0 ? none : int(combo->GetItemData(sel));
+}
+
+} // namespace
+
+CPasswordPage::CPasswordPage(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent) {}
+
+CPasswordPage::~CPasswordPage() { WipeSecret(m_initialPassword); }
+
+BOOL CPasswordPage::OnInitDialog()
+{
+    const Ids ids = PageIds();
+    m_expandedHeight = height();
+    if (CWnd* more = GetDlgItem(kIdMoreOptions)) {
+        m_collapsedHeight = more->geometry().bottom() + 6;
+        more->SetWindowText(LoadLangString(IDS_MORE_OPTIONS) + QStringLiteral(" \u25BE"));
+    }
+    // The engine cannot leave the metadata unencrypted in an encrypted file: the choice is not offered.
+    if (CWnd* metadata = GetDlgItem(kIdNoMetadata))
+        metadata->hide();
+    auto* algorithms = GetDlgItemAs<CComboBox>(kIdAlgorithm);
+    FillCombo(algorithms, {kAlgorithms[0], kAlgorithms[1], kAlgorithms[2]});
+    SelectData(algorithms, m_initialAlgorithm >= 1 && m_initialAlgorithm <= 3 ? m_initialAlgorithm : 3);
+    SetDlgItemText(ids.password, m_initialPassword);
+    SetDlgItemText(ids.confirm, m_initialPassword);
+    WipeSecret(m_initialPassword);
+    OnControlNotify(kIdMoreOptions, BN_CLICKED, [this] { ToggleSection(); });
+    OnControlNotify(ids.passwordEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.password); });
+    OnControlNotify(ids.confirmEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.confirm); });
+    resize(width(), m_collapsedHeight);
+    return TRUE;
+}
+
+void CPasswordPage::ToggleEcho(int editId)
+{
+    auto* edit = GetDlgItemAs<CEdit>(editId);
+    if (!edit || !edit->GetLineEdit())
+        return;
+    QLineEdit* line = edit->GetLineEdit();
+    line->setEchoMode(line->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void CPasswordPage::ToggleSection()
+{
+    const int delta = m_expandedHeight - m_collapsedHeight;
+    m_collapsed = !m_collapsed;
+    resize(width(), m_collapsed ? m_collapsedHeight : m_expandedHeight);
+    if (m_resize)
+        m_resize(m_collapsed ? -delta : delta);
+}
+
+void CPasswordPage::CollapseAndShow(bool resizeDialog)
+{
+    if (!m_collapsed) {
+        m_collapsed = true;
+        resize(width(), m_collapsedHeight);
+        if (resizeDialog && m_resize)
+            m_resize(-(m_expandedHeight - m_collapsedHeight));
+    }
+    show();
+}
+
+PasswordEntry CPasswordPage::GetEntry() const
+{
+    const Ids ids = PageIds();
+    QString password = GetDlgItemText(ids.password), confirm = GetDlgItemText(ids.confirm);
+    PasswordEntry entry = PasswordEntry::Set;
+    if (password.isEmpty() && confirm.isEmpty())
+        entry = PasswordEntry::Empty;
+    else if (password != confirm)
+        entry = PasswordEntry::Mismatch;
+    else if (password.toUtf8().size() > kMaxPasswordBytes)
+        entry = PasswordEntry::TooLong;
+    WipeSecret(password);
+    WipeSecret(confirm);
+    return entry;
+}
+
+QString CPasswordPage::GetPassword() const { return GetDlgItemText(PageIds().password); }
+
+int CPasswordPage::GetAlgorithm() const { return SelectedData(GetDlgItemAs<CComboBox>(kIdAlgorithm), 0); }
+
+QString CPasswordPage::GetPasswordLabel() const { return GetDlgItemText(PageIds().passwordLabel); }
+
+QString CPasswordPage::GetConfirmLabel() const { return GetDlgItemText(PageIds().confirmLabel); }
+
+void CPasswordPage::WipePasswords()
+{
+    const Ids ids = PageIds();
+    for (int id : {ids.password, ids.confirm})
+        if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit()) {
+            QString text = edit->GetLineEdit()->text();
+            edit->GetLineEdit()->clear();
+            WipeSecret(text);
+        }
+}
+
+COpenPwdDlg::COpenPwdDlg(CWnd* parent) : CPasswordPage(IDD_OPEN_PASSWORD_PAGE, parent) {}
+
+CPasswordPage::Ids COpenPwdDlg::PageIds() const { return {1620, 1622, 1621, 1623, 1616, 1617}; }
+
+CPermPwdDlg::CPermPwdDlg(CWnd* parent) : CPasswordPage(IDD_PERMISSION_PASSWORD_PAGE, parent) {}
+
+CPasswordPage::Ids CPermPwdDlg::PageIds() const { return {1625, 1627, 1626, 1628, 1617, 1629}; }
+
+BOOL CPermPwdDlg::OnInitDialog()
+{
+    CPasswordPage::OnInitDialog();
+    auto* print = GetDlgItemAs<CComboBox>(kIdPrint);
+    auto* changes = GetDlgItemAs<CComboBox>(kIdChanges);
+    FillCombo(print, {{IDS_RIGHT_NONE, int(PrintRight::None)},
+                      {IDS_PRINT_LOW_RESOLUTION, int(PrintRight::LowResolution)},
+                      {IDS_PRINT_HIGH_RESOLUTION, int(PrintRight::HighResolution)}});
+    FillCombo(changes, {{IDS_RIGHT_NONE, int(ChangeRight::None)},
+                        {IDS_CHANGE_ASSEMBLY, int(ChangeRight::Assembly)},
+                        {IDS_CHANGE_FILL_AND_SIGN, int(ChangeRight::FillAndSign)},
+                        {IDS_CHANGE_COMMENT_FILL_AND_SIGN, int(ChangeRight::CommentFillAndSign)},
+                        {IDS_CHANGE_ANY_EXCEPT_EXTRACTING, int(ChangeRight::AnyExceptExtracting)}});
+    const PermissionChoices shown = ReadPermissionWord(m_initialWord);
+    SelectData(print, int(shown.print));
+    SelectData(changes, int(shown.changes));
+    CheckDlgButton(kIdCopy, shown.copy ? 1 : 0);
+    CheckDlgButton(kIdAccess, shown.access ? 1 : 0);
+    return TRUE;
+}
+
+PermissionChoices CPermPwdDlg::GetChoices() const
+{
+    PermissionChoices c;
+    c.print = PrintRight(SelectedData(GetDlgItemAs<CComboBox>(kIdPrint), 0));
+    c.changes = ChangeRight(SelectedData(GetDlgItemAs<CComboBox>(kIdChanges), 0));
+    c.copy = IsDlgButtonChecked(kIdCopy) != 0;
+    c.access = IsDlgButtonChecked(kIdAccess) != 0 || c.copy;
+    return c;
+}

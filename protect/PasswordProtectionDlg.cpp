@@ -1,0 +1,195 @@
+#include "protect/PasswordProtectionDlg.h"
+
+#include "app/Language.h"
+#include "docview/PendingSecurity.h"
+#include "engine/PdfDocument.h"
+#include "platform/MessageBox.h"
+#include "platform/WinApp.h"
+#include "protect/PasswordPages.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/TextStatic.h"
+
+namespace {
+constexpr int kIdOpenTab = 1067, kIdPermTab = 1617, kIdPageFrame = 1618, kIdNote = 1619;
+} // namespace
+
+CPasswordProtectionDlg::CPasswordProtectionDlg(int initialTab, CWnd* parent)
+    : CDialogEx(IDD_PASSWORD_PROTECTION, parent), m_nInitialTab(initialTab ? 1 : 0)
+{
+    m_tabFont = QFont(QStringLiteral("Segoe UI"));
+    m_tabFont.setStyleHint(QFont::SansSerif);
+    m_tabFont.setPixelSize(18);
+    m_tabFont.setBold(true);
+}
+
+CPasswordProtectionDlg::~CPasswordProtectionDlg()
+{
+    WipeSecret(m_strOpenPassword);
+    WipeSecret(m_strPermPassword);
+}
+
+void CPasswordProtectionDlg::SetDocument(IPdfEngineDocument* doc)
+{
+    if (!doc)
+        return;
+    m_pEngineDoc = doc;
+    int algorithm = 0, keyLength = 0, metadata = 0;
+    doc->GetSecurityInfo(&algorithm, &keyLength, &metadata);
+    // A file protected with one of the three algorithms keeps it; any other starts on 256-bit AES.
+    m_nAlgorithm = doc->IsEncrypted() && algorithm >= 1 && algorithm <= 3 ? algorithm : 3;
+    m_nPermissions = doc->GetPermissions();
+}
+
+INT_PTR CPasswordProtectionDlg::DoModal()
+{
+    if (!m_pEngineDoc)
+        return 0;
+    return CDialogEx::DoModal();
+}
+
+BOOL CPasswordProtectionDlg::OnInitDialog()
+{
+    const std::pair<int, UINT> tabs[] = {{kIdOpenTab, IDS_TILE_DOCUMENT_OPEN}, {kIdPermTab, IDS_TILE_PERMISSION}};
+    for (const auto& [id, text] : tabs)
+        if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id)) {
+            tile->SetColors(0xF0F0F0, 0xF0F0F0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+            tile->SetFonts(&m_tabFont, nullptr);
+            tile->SetTexts(LoadLangString(text), QString());
+        }
+    OnControlNotify(kIdOpenTab, BN_CLICKED, [this] {
+        SelectTab(0);
+        ShowCurrentPage();
+    });
+    OnControlNotify(kIdPermTab, BN_CLICKED, [this] {
+        SelectTab(1);
+        ShowCurrentPage();
+    });
+
+    const QRect frame = GetDlgItem(kIdPageFrame) ? GetDlgItem(kIdPageFrame)->geometry() : QRect(0, 40, width(), 100);
+    m_pOpenPage = new COpenPwdDlg(this);
+    m_pOpenPage->SetInitialPassword(m_strOpenPassword);
+    m_pOpenPage->SetInitialAlgorithm(m_nAlgorithm);
+    m_pPermPage = new CPermPwdDlg(this);
+    m_pPermPage->SetInitialPassword(m_strPermPassword);
+    m_pPermPage->SetInitialAlgorithm(m_nAlgorithm);
+    m_pPermPage->SetInitialPermissions(m_nPermissions);
+    for (CPasswordPage* page : {static_cast<CPasswordPage*>(m_pOpenPage), static_cast<CPasswordPage*>(m_pPermPage)}) {
+        page->Create(0, this);
+        page->SetResizeHandler([this](int delta) { ResizeBy(delta); });
+        page->move(frame.topLeft());
+        page->hide();
+    }
+    // The frame's height is what a collapsed page and the buttons below it need.
+    const int collapsed = std::max(m_pOpenPage->height(), m_pPermPage->height());
+    ResizeBy(collapsed - frame.height());
+    SelectTab(m_nInitialTab);
+    ShowCurrentPage();
+    m_bInitDone = true;
+    return TRUE;
+}
+
+void CPasswordProtectionDlg::SelectTab(int tab)
+{
+    if (tab == m_nCurTab)
+        return;
+    m_nCurTab = tab;
+    if (auto* open = GetDlgItemAs<CBrxEdtTextStatic>(kIdOpenTab))
+        open->SetSelected(tab == 0);
+    if (auto* perm = GetDlgItemAs<CBrxEdtTextStatic>(kIdPermTab))
+        perm->SetSelected(tab == 1);
+}
+
+CPasswordPage* CPasswordProtectionDlg::GetPage(int tab) const
+{
+    return tab == 0 ? static_cast<CPasswordPage*>(m_pOpenPage) : static_cast<CPasswordPage*>(m_pPermPage);
+}
+
+void CPasswordProtectionDlg::ShowCurrentPage()
+{
+    CPasswordPage* shown = GetPage(m_nCurTab);
+    CPasswordPage* other = GetPage(1 - m_nCurTab);
+    if (!shown || !other)
+        return;
+    other->CollapseAndShow(m_bInitDone);
+    other->hide();
+    shown->CollapseAndShow(m_bInitDone);
+}
+
+void CPasswordProtectionDlg::ResizeBy(int delta)
+{
+    if (delta == 0)
+        return;
+    setFixedSize(width(), height() + delta);
+    for (int id : {int(IDOK), int(IDCANCEL), kIdNote})
+        if (CWnd* w = GetDlgItem(id))
+            w->move(w->x(), w->y() + delta);
+}
+
+void CPasswordProtectionDlg::Refuse(const QString& text) { AfxMessageBox(text, MB_OK | MB_ICONWARNING); }
+
+void CPasswordProtectionDlg::OnOK()
+{
+    CPasswordPage* current = GetPage(m_nCurTab);
+    if (!current)
+        return;
+    // Every check runs before anything is handed back, so a refused Apply changes nothing.
+    for (CPasswordPage* page : {GetPage(0), GetPage(1)}) {
+        const PasswordEntry entry = page->GetEntry();
+        if (entry == PasswordEntry::Mismatch) {
+            SelectTab(page == GetPage(0) ? 0 : 1);
+            ShowCurrentPage();
+            Refuse(LoadLangString(IDS_PASSWORD_MISMATCH).replace(QLatin1String("%s"), page->GetConfirmLabel()));
+            return;
+        }
+        if (entry == PasswordEntry::TooLong) {
+            SelectTab(page == GetPage(0) ? 0 : 1);
+            ShowCurrentPage();
+            Refuse(LoadLangString(IDS_PASSWORD_TOO_LONG));
+            return;
+        }
+    }
+    const bool openSet = m_pOpenPage->GetEntry() == PasswordEntry::Set;
+    const bool permSet = m_pPermPage->GetEntry() == PasswordEntry::Set;
+    if (!openSet && !permSet) {
+        Refuse(LoadLangString(IDS_NO_PASSWORD_GIVEN));
+        return;
+    }
+    const int word = m_pPermPage->GetPermissionWord();
+    if (!permSet && !m_pPermPage->RightsUntouched()) {
+        SelectTab(1);
+        ShowCurrentPage();
+        Refuse(LoadLangString(IDS_RIGHTS_NEED_PERMISSION_PASSWORD));
+        return;
+    }
+    const int algorithm = current->GetAlgorithm();
+    if (algorithm < 1 || algorithm > 3)
+        return; // the combo always holds a choice; never hand back "no algorithm"
+
+    QString open = openSet ? m_pOpenPage->GetPassword() : QString();
+    QString perm = permSet ? m_pPermPage->GetPassword() : QString();
+    m_bOpenPwdChanged = open != m_strOpenPassword ? 1 : 0;
+    m_bPermPwdChanged = perm != m_strPermPassword ? 1 : 0;
+    WipeSecret(m_strOpenPassword);
+    WipeSecret(m_strPermPassword);
+    m_strOpenPassword = open;
+    // A file is never written with an empty owner password (it would open without one): without a
+    // permission password the open password is also the owner's, and every right stays allowed.
+    m_strPermPassword = permSet ? perm : open;
+    m_nPermissions = permSet ? word : -4;
+    m_nAlgorithm = algorithm;
+    m_nKeyLength = algorithm == 3 ? 32 : 16;
+    WipeSecret(open);
+    WipeSecret(perm);
+    m_pOpenPage->WipePasswords();
+    m_pPermPage->WipePasswords();
+    EndDialog(IDOK);
+}
+
+void CPasswordProtectionDlg::OnCancel()
+{
+    if (m_pOpenPage)
+        m_pOpenPage->WipePasswords();
+    if (m_pPermPage)
+        m_pPermPage->WipePasswords();
+    CDialogEx::OnCancel();
+}

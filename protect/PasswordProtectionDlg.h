@@ -1,0 +1,60 @@
+#pragma once
+// The password protection dialog (563): the open password and the permission password with the
+// rights and the algorithm, on two tabs. It changes nothing itself: on Apply it hands back what
+// the next save is to write, which the protect command stores as the document's pending security.
+
+#include "platform/Dialog.h"
+
+#include <QFont>
+
+class COpenPwdDlg;
+class CPermPwdDlg;
+class CPasswordPage;
+class CBrxEdtTextStatic;
+class IPdfEngineDocument;
+
+class CPasswordProtectionDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    // initialTab: 0 "Document Open", 1 "Permission".
+    explicit CPasswordProtectionDlg(int initialTab, CWnd* parent = nullptr);
+    ~CPasswordProtectionDlg() override;
+
+    // The document whose current security the pages show; DoModal shows nothing without one.
+    void SetDocument(IPdfEngineDocument* doc);
+    INT_PTR DoModal() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // In: the passwords the document has (its open password, and its permission password when the
+    // user has owner access). Out after IDOK: the passwords to write. Wiped when the dialog goes.
+    QString m_strOpenPassword;
+    QString m_strPermPassword;
+    // Out after IDOK.
+    int m_bOpenPwdChanged = 0;
+    int m_bPermPwdChanged = 0;
+    int m_nAlgorithm = 3;
+    int m_nKeyLength = 32;
+    int m_nPermissions = -4;
+
+    // The tab shown: 0 or 1.
+    int GetCurrentTab() const { return m_nCurTab; }
+    void SelectTab(int tab);
+    CPasswordPage* GetPage(int tab) const;
+
+private:
+    void ResizeBy(int delta);
+    void ShowCurrentPage();
+    // Refuses Apply with a message; the dialog stays open and nothing is handed back.
+    void Refuse(const QString& text);
+
+    IPdfEngineDocument* m_pEngineDoc = nullptr;
+    int m_nInitialTab = 0;
+    int m_nCurTab = -1;
+    bool m_bInitDone = false;
+    COpenPwdDlg* m_pOpenPage = nullptr;
+    CPermPwdDlg* m_pPermPage = nullptr;
+    QFont m_tabFont;
+};

@@ -1,0 +1,136 @@
+#include "protect/ProtectCommands.h"
+
+#include "app/Language.h"
+#include "docview/PendingSecurity.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfDocument.h"
+#include "frame/MainFrame.h"
+#include "platform/CmdTarget.h"
+#include "platform/MessageBox.h"
+#include "platform/WinApp.h"
+#include "protect/EncryptChooserDlg.h"
+#include "protect/PasswordProtectionDlg.h"
+#include "protect/SecurityPrompts.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+CMainFrame* MainFrame()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+}
+
+// Offers to save at once; the save reports its own failure and keeps the change pending.
+void ShowSaveHint(CVorelPDFDoc* doc, const QString& text)
+{
+    CPasswordSaveHintDlg hint;
+    hint.m_strText = text;
+    if (hint.DoModal() == IDOK)
+        doc->Save();
+}
+
+// Owner access, asking for the permission password when the user has none yet.
+bool EnsureOwnerAccess(CVorelPDFDoc* doc, CWnd* owner)
+{
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    if (engine && engine->IsOwnerAccess())
+        return true;
+    doc->PromptPermissionPassword();
+    if (doc->HasOwnerAccess())
+        return true;
+    AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+void RunProtection(CVorelPDFView& view, CVorelPDFDoc* doc, int tab)
+{
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    if (!doc->GetPassword().isEmpty()) {
+        CChangeSecurityPromptDlg prompt;
+        if (prompt.DoModal() != IDOK)
+            return;
+    }
+    // Changing either password or the rights of a protected file needs its permission password.
+    if (!EnsureOwnerAccess(doc, &view))
+        return;
+
+    CPasswordProtectionDlg dialog(tab);
+    const bool ownerFromOpening = !doc->GetOwnerPassword().isEmpty() && doc->GetOwnerPassword() == doc->GetPassword();
+    dialog.m_strPermPassword = doc->GetOwnerPassword();
+    dialog.m_strOpenPassword = ownerFromOpening ? QString() : doc->GetPassword();
+    dialog.SetDocument(engine);
+    if (dialog.DoModal() != IDOK)
+        return;
+
+    CPendingSecurity* pending = doc->GetPendingSecurity();
+    pending->Clear();
+    pending->Action = CPendingSecurity::ActionProtect;
+    pending->OpenPwdChanged = dialog.m_bOpenPwdChanged;
+    pending->PermPwdChanged = dialog.m_bPermPwdChanged;
+    pending->OpenPassword = dialog.m_strOpenPassword;
+    pending->PermPassword = dialog.m_strPermPassword;
+    pending->Permissions = dialog.m_nPermissions;
+    pending->Algorithm = dialog.m_nAlgorithm;
+    pending->KeyLength = dialog.m_nKeyLength;
+    pending->EncryptMetadata = 1;
+    doc->SetModified(1);
+    ShowSaveHint(doc, dialog.m_bOpenPwdChanged && !dialog.m_strOpenPassword.isEmpty()
+                          ? LoadLangString(IDS_PROTECTED_WITH_OPEN_PASSWORD)
+                          : QString());
+}
+
+void OnProtect(CVorelPDFView& view)
+{
+    CVorelPDFDoc* doc = view.GetDocument();
+    CMainFrame* frame = MainFrame();
+    if (!doc || !doc->GetEngineDocument() || !frame)
+        return;
+    CRect button;
+    frame->GetToolButtonRect(ID_PROTECT_PASSWORD, &button);
+    CEncryptChooserDlg chooser(&view);
+    chooser.m_ptAnchor = CPoint(button.left + button.Width() / 2, button.bottom + 1);
+    const INT_PTR tile = chooser.DoModal();
+    frame->ReleaseToolButton(ID_PROTECT_PASSWORD);
+    if (tile == CEncryptChooserDlg::kTileOpen || tile == CEncryptChooserDlg::kTilePermission)
+        RunProtection(view, doc, tile == CEncryptChooserDlg::kTilePermission ? 1 : 0);
+}
+
+void OnRemoveSecurity(CVorelPDFView& view)
+{
+    CVorelPDFDoc* doc = view.GetDocument();
+    if (!doc || !doc->GetEngineDocument())
+        return;
+    CRemovePasswordPromptDlg prompt;
+    if (prompt.DoModal() == IDCANCEL)
+        return;
+    if (!EnsureOwnerAccess(doc, &view))
+        return;
+    CPendingSecurity* pending = doc->GetPendingSecurity();
+    pending->ClearPasswords();
+    pending->Action = CPendingSecurity::ActionRemove;
+    doc->SetModified(1);
+    ShowSaveHint(doc, LoadLangString(IDS_SECURITY_REMOVED));
+}
+
+} // namespace
+
+void InstallProtectCommands(CVorelPDFView& view)
+{
+    CVorelPDFView* v = &view;
+    v->AddCommand(
+        ID_PROTECT_PASSWORD, [v] { OnProtect(*v); },
+        [v](CCmdUI* ui) {
+            CVorelPDFDoc* doc = v->GetDocument();
+            ui->Enable(doc && doc->GetEngineDocument());
+        });
+    // Every encrypted file, also one that opened without a password (it restricts rights only).
+    v->AddCommand(
+        ID_PROTECT_REMOVE_PASSWORD, [v] { OnRemoveSecurity(*v); },
+        [v](CCmdUI* ui) {
+            CVorelPDFDoc* doc = v->GetDocument();
+            IPdfEngineDocument* engine = doc ? doc->GetEngineDocument() : nullptr;
+            ui->Enable(engine && engine->IsEncrypted());
+        });
+}

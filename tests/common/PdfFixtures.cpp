@@ -1,0 +1,72 @@
+#include "tests/common/PdfFixtures.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+
+namespace vtest {
+
+void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const PdfFixtureStyle& style)
+{
+    // A plain file with a rough cross-reference table; qpdf rewrites it into a correct one.
+    QByteArray body = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    auto add = [&](const QByteArray& object) {
+        offsets << body.size();
+        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    };
+    const int pages = int(pageSizes.size());
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    for (int i = 0; i < pages; ++i) {
+        const QSize size = pageSizes[i];
+        const QByteArray font = style.pageText ? " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                                                 "/BaseFont /Helvetica >> >> >>"
+                                               : "";
+        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(size.width()) + " " +
+            QByteArray::number(size.height()) + "]" + font + " /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>");
+        QByteArray content;
+        if (i < style.fills.size()) {
+            const QColor c = style.fills[i];
+            content = QByteArray::number(c.redF()) + " " + QByteArray::number(c.greenF()) + " " +
+                      QByteArray::number(c.blueF()) + " rg 0 0 " + QByteArray::number(size.width()) + " " +
+                      QByteArray::number(size.height()) + " re f";
+        } else {
+            content = "0.2 0.4 0.8 rg 20 20 " + QByteArray::number(100 + 10 * i) + " 200 re f";
+        }
+        if (style.pageText)
+            content += "\n0 g BT /F1 24 Tf 36 " + QByteArray::number(size.height() - 60) + " Td (Page " +
+                       QByteArray::number(i + 1) + ") Tj ET";
+        add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    const qsizetype xref = body.size();
+    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            QByteArray::number(xref) + "\n%%EOF\n";
+    const QString raw = path + ".raw";
+    QFile f(raw);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(body);
+    f.close();
+    if (HaveTool("qpdf")) {
+        RunTool("qpdf", {raw, path});
+        QFile::remove(raw);
+    } else {
+        QFile::rename(raw, path);
+    }
+}
+
+bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
+                const QStringList& extra)
+{
+    QStringList args{"--encrypt", user, owner, QString::number(bits)};
+    args << extra << "--" << in << out;
+    return RunTool("qpdf", args).exitCode == 0;
+}
+
+} // namespace vtest

@@ -1,0 +1,26 @@
+#pragma once
+// Small PDF files made by the tests themselves.
+
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace vtest {
+
+// A PDF with one page per size (points); page i carries a filled rectangle 100 + 10 i points wide, so
+// pages can be told apart. Written through qpdf when it is installed, so the cross-reference table is
+// exact.
+struct PdfFixtureStyle {
+    // Every page says "Page n" (Helvetica, 24 points) near its top left.
+    bool pageText = false;
+    // Page i is filled all over with fills[i] (when given) in place of the small rectangle.
+    QList<QColor> fills;
+};
+void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const PdfFixtureStyle& style = {});
+// An encrypted copy made by qpdf; extra are further qpdf --encrypt options (restrictions).
+bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
+                const QStringList& extra = {});
+
+} // namespace vtest

@@ -1,0 +1,152 @@
+// thumb-click <page> [ctrl|shift]: a left click on the thumbnail of a 1-based page in the active
+// document's organiser when it is shown, else in its thumbnails pane.
+// thumb-drag <page> <onto page> <before|after> [shot.png]: presses on a page's thumbnail and drags it
+// onto the left (before) or right (after) half of another, as a user moves pages; with a file name
+// a screenshot of the main window is taken while the drop bar shows, before the release.
+// expect-range-text <text>: the organiser's page-range box holds that text ("" for empty).
+#include "navpanes/NavPageThumbnView.h"
+#include "navpanes/NavPanelView.h"
+#include "navpanes/ThumbnailItem.h"
+#include "tests/driver/steps/ClickSupport.h"
+#include "tests/driver/steps/DocDriverSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+CBrxEdt_NavPageThumbnView* ActiveThumbnails(drive::Context& ctx)
+{
+    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
+    CVorelPDFDocTemplate* t = drive::DocTemplate(ctx);
+    CVorelPDFView* host = doc && t ? t->FindView(doc) : nullptr;
+    if (!host)
+        return nullptr;
+    if (auto* organiser = qobject_cast<CBrxEdt_NavPageThumbnView*>(host->GetOrganizer());
+        organiser && organiser->isVisible())
+        return organiser;
+    auto* panel =
+        host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel()) : nullptr;
+    auto* pane = panel ? qobject_cast<CBrxEdt_NavPageThumbnView*>(panel->GetPaneView(0)) : nullptr;
+    return pane && pane->isVisible() ? pane : nullptr;
+}
+
+// The page's thumbnail brought into view; false (and the view scrolled) while it is not there yet.
+bool PageInView(CBrxEdt_NavPageThumbnView* view, int index, CRect* page, CRect* cell)
+{
+    CThumbnailItem* item = view->GetItem(index);
+    if (!item)
+        return false;
+    item->GetRect(page, 0);
+    item->GetRect(cell, 1);
+    CRect meet;
+    if (item->IsVisible() && meet.IntersectRect(*page, view->ViewClientRect()) && meet == *page)
+        return true;
+    view->OnCurrentPageChanged(index);
+    if (view->GetViewer())
+        view->GetViewer()->Refresh();
+    view->update();
+    return false;
+}
+
+void Send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+          Qt::KeyboardModifiers mods)
+{
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+bool ParsePage(const QString& text, int count, int* index)
+{
+    unsigned page = 0;
+    if (!drive::ParseUInt(text, &page) || page < 1 || int(page) > count)
+        return false;
+    *index = int(page) - 1;
+    return true;
+}
+
+} // namespace
+
+VOREL_DRIVER_STEP("thumb-click", "thumb-click <page> [ctrl|shift]", [](drive::Context& ctx, const QStringList& args) {
+    CBrxEdt_NavPageThumbnView* view = ActiveThumbnails(ctx);
+    if (!view)
+        return drive::Result::Fail("no shown thumbnails");
+    int index = 0;
+    if (args.isEmpty() || !ParsePage(args[0], view->GetItemCount(), &index))
+        return drive::Result::Fail("expected a page of the document");
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (args.value(1) == QLatin1String("ctrl"))
+        mods = Qt::ControlModifier;
+    else if (args.value(1) == QLatin1String("shift"))
+        mods = Qt::ShiftModifier;
+    else if (args.size() > 1)
+        return drive::Result::Fail("the modifier is ctrl or shift");
+    CRect page, cell;
+    if (!PageInView(view, index, &page, &cell))
+        return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnail does not come into view");
+    const QPoint at = page.CenterPoint().ToQt();
+    Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+    Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+    return drive::Result::Ok(QStringLiteral("page %1 at %2,%3").arg(index + 1).arg(at.x()).arg(at.y()));
+});
+
+VOREL_DRIVER_STEP(
+    "thumb-drag", "thumb-drag <page> <onto page> <before|after> [shot.png]",
+    [](drive::Context& ctx, const QStringList& args) {
+        CBrxEdt_NavPageThumbnView* view = ActiveThumbnails(ctx);
+        if (!view)
+            return drive::Result::Fail("no shown thumbnails");
+        int from = 0, onto = 0;
+        if (args.size() < 3 || !ParsePage(args[0], view->GetItemCount(), &from) ||
+            !ParsePage(args[1], view->GetItemCount(), &onto))
+            return drive::Result::Fail("expected two pages of the document");
+        const bool after = args[2] == QLatin1String("after");
+        if (!after && args[2] != QLatin1String("before"))
+            return drive::Result::Fail("expected before or after");
+        CRect fromPage, fromCell, ontoPage, ontoCell;
+        if (!PageInView(view, from, &fromPage, &fromCell) || !PageInView(view, onto, &ontoPage, &ontoCell))
+            return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnails are not both in view");
+        const bool oneColumn = view->GetViewer() && view->GetViewer()->GetColumnCount() == 1;
+        const QPoint start = fromPage.CenterPoint().ToQt();
+        QPoint end = ontoCell.CenterPoint().ToQt();
+        if (oneColumn)
+            end.setY(after ? ontoCell.bottom - ontoCell.Height() / 4 : ontoCell.top + ontoCell.Height() / 4);
+        else
+            end.setX(after ? ontoCell.right - ontoCell.Width() / 4 : ontoCell.left + ontoCell.Width() / 4);
+        Send(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        Send(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i)
+            Send(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
+                 Qt::NoModifier);
+        QString shot;
+        if (args.size() > 3) {
+            view->repaint();
+            shot = ctx.Resolve(args[3]);
+            if (!ctx.app->m_pMainWnd->grab().save(shot))
+                return drive::Result::Fail("cannot write " + shot);
+            if (view->GetDropBar().IsRectEmpty())
+                return drive::Result::Fail("no drop bar shows during the drag");
+        }
+        Send(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        return drive::Result::Ok(QStringLiteral("page %1 %2 page %3%4")
+                                     .arg(from + 1)
+                                     .arg(after ? "after" : "before")
+                                     .arg(onto + 1)
+                                     .arg(shot.isEmpty() ? QString() : " -> " + shot));
+    });
+
+VOREL_DRIVER_STEP("expect-range-text", "expect-range-text <text>", [](drive::Context& ctx, const QStringList& args) {
+    auto* frame = dynamic_cast<CMainFrame*>(ctx.app->m_pMainWnd);
+    if (!frame)
+        return drive::Result::Fail("no main window");
+    const QString expected = args.join(QLatin1Char(' '));
+    QString text;
+    frame->GetPageRangeText(&text);
+    // The box shows the text without its last comma and reads it back with one.
+    if (text == QLatin1String(","))
+        text.clear();
+    if (text != expected)
+        return drive::Result::Fail(QStringLiteral("the range box holds \"%1\"").arg(text));
+    return drive::Result::Ok(text);
+});

@@ -1,0 +1,69 @@
+#include "NavTestSupport.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace navtest {
+
+void MakeLabelledPdf(const QString& path, int pages)
+{
+    QStringList objects;
+    objects << "<< /Type /Catalog /Pages 2 0 R >>";
+    QStringList kids;
+    for (int i = 0; i < pages; ++i)
+        kids << QStringLiteral("%1 0 R").arg(4 + 2 * i);
+    objects << QStringLiteral("<< /Type /Pages /Kids [%1] /Count %2 >>").arg(kids.join(' ')).arg(pages);
+    objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (int i = 0; i < pages; ++i) {
+        const QString content = QStringLiteral("BT /F1 96 Tf 150 500 Td (P%1) Tj ET").arg(i + 1);
+        objects << QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+                                  "/F1 3 0 R >> >> /Contents %1 0 R >>")
+                       .arg(5 + 2 * i);
+        objects << QStringLiteral("<< /Length %1 >>\nstream\n%2\nendstream").arg(content.size()).arg(content);
+    }
+    QByteArray out = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    for (int k = 0; k < objects.size(); ++k) {
+        offsets.push_back(out.size());
+        out += QStringLiteral("%1 0 obj\n%2\nendobj\n").arg(k + 1).arg(objects[k]).toLatin1();
+    }
+    const qsizetype xref = out.size();
+    out += QStringLiteral("xref\n0 %1\n0000000000 65535 f \n").arg(objects.size() + 1).toLatin1();
+    for (qsizetype o : offsets)
+        out += QStringLiteral("%1 00000 n \n").arg(o, 10, 10, QLatin1Char('0')).toLatin1();
+    out += QStringLiteral("trailer\n<< /Size %1 /Root 1 0 R >>\nstartxref\n%2\n%%EOF\n")
+               .arg(objects.size() + 1)
+               .arg(xref)
+               .toLatin1();
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(out);
+}
+
+QStringList PageTexts(const QString& path)
+{
+    const vtest::ProcessResult r = vtest::RunTool("pdftotext", {path, "-"});
+    QStringList pages = r.out.split(QLatin1Char('\f'));
+    for (QString& p : pages)
+        p = p.simplified();
+    while (!pages.isEmpty() && pages.last().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QList<int> QpdfRotations(const QString& path)
+{
+    const vtest::ProcessResult r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject objects = root.value("objects").toObject();
+    QList<int> rotations;
+    for (const auto& page : root.value("pages").toArray())
+        rotations << objects.value(page.toObject().value("object").toString()).toObject().value("/Rotate").toInt(0);
+    return rotations;
+}
+
+} // namespace navtest

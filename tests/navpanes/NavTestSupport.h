@@ -1,0 +1,50 @@
+#pragma once
+// What the panel and thumbnail tests share: an application with the real services hub, files whose
+// page i reads "Pi", a user who only answers where to save, and the page order read back by pdftotext.
+
+#include "app/AppServicesImpl.h"
+#include "docview/DocPrompts.h"
+#include "docview/SaveProgress.h"
+#include "platform/WinApp.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+namespace navtest {
+
+class TestApp : public CWinApp, public CAppServices {
+public:
+    TestApp() : CWinApp(QStringLiteral("VorelPDFTest")) { QCoreApplication::setOrganizationName("VorelPDF"); }
+};
+
+// A PDF of `pages` Letter pages; page i shows the text "Pi" in large type.
+void MakeLabelledPdf(const QString& path, int pages);
+
+// The text of every page of a file, in order, as pdftotext reads it ("P3", "P1", ...).
+QStringList PageTexts(const QString& path);
+// The /Rotate of every page as qpdf reads it (0 when absent).
+QList<int> QpdfRotations(const QString& path);
+
+class SaveToPrompts : public IDocPrompts {
+public:
+    explicit SaveToPrompts(QString target) : m_target(std::move(target)) {}
+    void SetTarget(const QString& target) { m_target = target; }
+    bool AskOpenPassword(const QString&, QString*) override { return false; }
+    bool AskPermissionPassword(QString*) override { return false; }
+    void ShowOpenError(const QString&) override {}
+    void ShowFileUnreadable(const QString&) override {}
+    bool AskSaveTarget(const QString&, QString* path) override
+    {
+        *path = m_target;
+        return !m_target.isEmpty();
+    }
+    void ShowSaveFailed(const QString&, const QString&) override {}
+    std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return nullptr; }
+    void ShowProtected() override {}
+
+private:
+    QString m_target;
+};
+
+} // namespace navtest

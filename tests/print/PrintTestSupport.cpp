@@ -1,0 +1,48 @@
+#include "PrintTestSupport.h"
+
+#include "engine/PdfEngine.h"
+#include "tests/common/PdfFixtures.h"
+
+namespace printtest {
+
+DeviceMetrics A4WithUnevenMargins(int dpi)
+{
+    DeviceMetrics m;
+    m.dpiX = m.dpiY = dpi;
+    m.sheetWidth = int(210 / 25.4 * dpi);
+    m.sheetHeight = int(297 / 25.4 * dpi);
+    // 0.25 in left, 0.2 in top, 0.1 in right, 0.4 in bottom.
+    const int left = dpi / 4, top = dpi / 5, right = dpi / 10, bottom = dpi * 2 / 5;
+    m.printable = QRect(left, top, m.sheetWidth - left - right, m.sheetHeight - top - bottom);
+    return m;
+}
+
+JobFixture::JobFixture(const QList<QSize>& pageSizes)
+{
+    PDF_LoadSDK();
+    path = dir.filePath("pages.pdf");
+    vtest::WritePagesPdf(path, pageSizes);
+    source.Open(path, {});
+    source.SetPath(path);
+    options.m_nPageCount = source.GetPageCount();
+    for (int i = 0; i < source.GetPageCount(); ++i)
+        options.AddPage(i);
+    job.Init(&options, &source, nullptr);
+}
+
+std::vector<int> JobFixture::Pages() const
+{
+    std::vector<int> pages;
+    for (const auto& e : options.m_arrPages)
+        pages.push_back(e->m_nPage);
+    return pages;
+}
+
+void JobFixture::SetPages(const std::vector<int>& pages)
+{
+    options.ClearPages();
+    for (int p : pages)
+        options.AddPage(p);
+}
+
+} // namespace printtest

@@ -1,0 +1,113 @@
+// Printer backends: Qt's printer writing PDF headless (paper per sheet, nothing left on cancel) and
+// the printer manager's list.
+#include "PrintTestSupport.h"
+
+#include "engine/PdfEngine.h"
+#include "print/PrinterManager.h"
+#include "print/QtSheetSink.h"
+#include "print/RecordingPrinterBackend.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+TEST(QtPrinter, EachSheetOnItsPagesPaper)
+{
+    if (!vtest::HaveTool("pdfinfo") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdfinfo and qpdf judge the output";
+    JobFixture f({QSize(595, 842), QSize(612, 792)});
+    f.options.m_bChoosePaperBySize = 1;
+    const QString out = f.dir.filePath("qt.pdf");
+    QtSheetSink sink(QString(), out, false, 150);
+    PrinterSettings settings;
+    f.job.SetDeviceMetrics(RecordingSheetSink().MetricsFor(settings.pageSize, 1));
+    f.job.PreparePageList();
+    f.job.SetPageSizes();
+    f.job.AutoRotate();
+    f.job.ComputePrintScales();
+    ASSERT_EQ(f.job.Print(sink, settings), 1) << f.job.GetErrorText().toStdString();
+    const QString info = vtest::RunTool("pdfinfo", {"-box", "-f", "1", "-l", "2", out}).out;
+    QStringList sizes;
+    const QRegularExpression re(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        sizes << QString::number(qRound(m.captured(1).toDouble())) + "x" +
+                     QString::number(qRound(m.captured(2).toDouble()));
+    }
+    EXPECT_EQ(sizes, (QStringList{"595x842", "612x792"})) << info.toStdString();
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+    // The page was drawn: its blue rectangle shows on the sheet.
+    const QString png = f.dir.filePath("qt.png");
+    if (vtest::HaveTool("mutool")) {
+        vtest::RunTool("mutool", {"draw", "-r", "20", "-o", png, out, "1"});
+        QImage image(png);
+        bool blue = false;
+        for (int y = 0; y < image.height() && !blue; ++y)
+            for (int x = 0; x < image.width() && !blue; ++x)
+                blue = image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 100;
+        EXPECT_TRUE(blue);
+    }
+}
+
+TEST(QtPrinter, CancelLeavesNoFile)
+{
+    JobFixture f(QList<QSize>(3, QSize(612, 792)));
+    const QString out = f.dir.filePath("cancelled.pdf");
+    QtSheetSink sink(QString(), out, false, 150);
+    struct CancelAtOnce : IPrintProgressSink {
+        CPrintJob* job;
+        void OnProgress(int, int) override { job->Cancel(); }
+    } cancel;
+    cancel.job = &f.job;
+    f.job.m_pSink = &cancel;
+    f.job.SetDeviceMetrics(RecordingSheetSink().MetricsFor(QPageSize(QPageSize::A4), 1));
+    f.job.PreparePageList();
+    f.job.SetPageSizes();
+    f.job.ComputePrintScales();
+    EXPECT_EQ(f.job.Print(sink, {}), 0);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(QDir(f.dir.path()).entryList({".print-*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST(PrinterManager, ListsMatchesAndAlwaysOffersAFile)
+{
+    RecordingPrinterBackend backend;
+    CPrinterManager manager(&backend, [] { return QString(); });
+    EXPECT_TRUE(manager.HasPrinters()); // the PDF file is always there
+    EXPECT_EQ(manager.GetDefaultPrinterName(), CPrinterManager::PdfFilePrinterName());
+    manager.SetOfferPdfFile(false);
+    EXPECT_FALSE(manager.HasPrinters());
+
+    PrinterInfo office;
+    office.name = "Office Laser";
+    office.defaults.pageSize = QPageSize(QPageSize::Letter);
+    office.defaults.color = false;
+    backend.printers = {office};
+    backend.defaultPrinter = "office laser";
+    manager.SetOfferPdfFile(true);
+    ASSERT_EQ(manager.Refresh(), 2);
+    EXPECT_EQ(manager.FindPrinterName("OFFICE LASER"), "Office Laser");
+    EXPECT_EQ(manager.FindPrinterName("Nowhere"), "Nowhere");
+    EXPECT_EQ(manager.FindPrinter("office laser"), nullptr); // exact only
+    EXPECT_EQ(manager.GetDefaultPrinterName(), "Office Laser");
+    manager.SetCurrentPrinterName("office LASER");
+    EXPECT_EQ(manager.GetCurrentPrinterName(), "Office Laser");
+    const PrinterSettings s = manager.SettingsFor("Office Laser");
+    EXPECT_EQ(s.pageSize.id(), QPageSize::Letter);
+    EXPECT_FALSE(s.color);
+    QStringList names;
+    manager.GetPrinterNames(&names);
+    EXPECT_EQ(names, (QStringList{"Office Laser", "PDF file"}));
+    backend.printers.clear();
+    manager.Refresh();
+    EXPECT_EQ(manager.FindPrinter("Office Laser"), nullptr); // gone after the next refresh
+}
+
+} // namespace
