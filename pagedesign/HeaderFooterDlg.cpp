@@ -57,44 +57,19 @@ QPlainTextEdit* TextEditOf(CWnd* w)
 } // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CPageDesignDlgFrame(IDD, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
-      m_pDesigner(designer), m_templateFolder(pagedesign::TemplateFolder(QStringLiteral("HeaderFooter")))
+    : CPageDesignDialog(IDD, designer, kKind, {12812, 34140, 34078}, update, currentPage, parent),
+      m_templateFolder(pagedesign::TemplateFolder(QStringLiteral("HeaderFooter")))
 {
 }
 
 CHeaderFooterDlg::~CHeaderFooterDlg() = default;
 
-INT_PTR CHeaderFooterDlg::DoModal()
+void CHeaderFooterDlg::InitDesignControls()
 {
-    if (!m_pDesigner)
-        return 0;
-    pagedesign::ScanForMarks(m_pDesigner, kKind, 34140, 34078, &m_bUpdate);
-    return CPageDesignDlgFrame::DoModal();
-}
-
-CWnd* CHeaderFooterDlg::CreateControl(const DialogControlTemplate& item)
-{
-    if (item.id == kPreview) {
-        m_pPreview = new CDynamicPreviewWnd(m_pDesigner, kKind, this);
-        return m_pPreview;
-    }
-    return CPageDesignDlgFrame::CreateControl(item);
-}
-
-BOOL CHeaderFooterDlg::OnInitDialog()
-{
-    if (!m_pDesigner)
-        return FALSE;
-    m_pDesigner->Begin(1);
-    CPageDesignDlgFrame::OnInitDialog();
-    SetCaption(LoadLangString("VorelPDF", 12812));
     InitControls();
     LoadFromDesigner();
     const QDate today = QDate::currentDate();
     m_pDesigner->SetDate(today.year(), today.month(), today.day());
-    m_bInitialised = 1;
-    Restamp(1);
-    return TRUE;
 }
 
 void CHeaderFooterDlg::InitControls()
@@ -103,9 +78,9 @@ void CHeaderFooterDlg::InitControls()
         del->setEnabled(false);
     if (CWnd* b = GetDlgItem(1502))
         b->hide();
-    for (int id : {1533, 1538, 1477, 1478, 1479, 1490, 1587})
-        if (CWnd* w = GetDlgItem(id))
-            w->hide();
+    SetPaintedAreas({1533, 1587}, {1538, 1478, 1479, 1490});
+    if (CWnd* title = GetDlgItem(1477))
+        title->hide();
     for (int id : {1586, 1333})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
@@ -191,7 +166,7 @@ void CHeaderFooterDlg::InitControls()
     m_pUnitList->SetCurSel(0);
     FillTemplateList();
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
-        if (!m_bInitialised)
+        if (!m_bReady)
             return 0;
         switch (int(id)) {
         case kFontList:
@@ -209,20 +184,6 @@ void CHeaderFooterDlg::InitControls()
         }
         return 0;
     });
-
-    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
-    const int count = doc ? doc->GetPageCount() : 1;
-    m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, count - 1));
-    m_pSelectPagePane = pagedesign::CreateNavigator(this, 1544, count, m_nCurrentPage);
-    CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
-        m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
-        if (m_pPreview) {
-            m_pPreview->SetPage(m_nCurrentPage);
-            m_pPreview->Refresh(1);
-        }
-    });
-    if (m_pPreview)
-        m_pPreview->SetPage(m_nCurrentPage);
 }
 
 QString CHeaderFooterDlg::FontFace() const { return pagedesign::SelectedFace(m_pFontList); }
@@ -250,9 +211,9 @@ void CHeaderFooterDlg::LoadFromDesigner()
     m_pUnitList->SetCurSel(0);
     const float boxes[4] = {m[2] / 72, m[3] / 72, m[0] / 72, m[1] / 72};
     SetBoxes(boxes, "%.2f");
-    if (m_pPreview) {
-        m_pPreview->SetHeaderMarginBox(m[0], m[1], m[2]);
-        m_pPreview->SetFooterMarginBox(m[0], m[1], m[3]);
+    if (GetPreview()) {
+        GetPreview()->SetHeaderMarginBox(m[0], m[1], m[2]);
+        GetPreview()->SetFooterMarginBox(m[0], m[1], m[3]);
     }
     if (auto* first = GetDlgItemAs<CBrxEdtIconButton>(kPositions[0]))
         first->SetCheck(1);
@@ -275,15 +236,15 @@ void CHeaderFooterDlg::OnPositionButton(int slot)
     const QString texts[6] = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
                               m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
                               m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
-    const int saved = m_bInitialised;
-    m_bInitialised = 0;
+    const int saved = m_bReady;
+    m_bReady = 0;
     SetDlgItemText(kContent, texts[slot]);
-    m_bInitialised = saved;
+    m_bReady = saved;
 }
 
 void CHeaderFooterDlg::OnContentChanged()
 {
-    if (!m_bInitialised)
+    if (!m_bReady)
         return;
     const int slot = CheckedPosition();
     if (slot < 0)
@@ -382,15 +343,15 @@ void CHeaderFooterDlg::PushMargins()
     for (int m = 0; m < 4; ++m)
         points[m] = MarginToPoints(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), m_nUnit);
     m_pDesigner->SetMargins(kKind, points[2], points[3], points[0], points[1]);
-    if (m_pPreview) {
-        m_pPreview->SetHeaderMarginBox(points[2], points[3], points[0]);
-        m_pPreview->SetFooterMarginBox(points[2], points[3], points[1]);
+    if (GetPreview()) {
+        GetPreview()->SetHeaderMarginBox(points[2], points[3], points[0]);
+        GetPreview()->SetFooterMarginBox(points[2], points[3], points[1]);
     }
 }
 
 void CHeaderFooterDlg::OnMarginEdit(int id)
 {
-    if (!m_bInitialised || m_writingBoxes)
+    if (!m_bReady || m_writingBoxes)
         return;
     if (ParseBoxValue(GetDlgItemText(id)) < 0) {
         m_writingBoxes = true;
@@ -403,7 +364,7 @@ void CHeaderFooterDlg::OnMarginEdit(int id)
 
 void CHeaderFooterDlg::OnMarginSpin(int id, int step)
 {
-    if (!m_bInitialised)
+    if (!m_bReady)
         return;
     const float value = std::max(0.0f, ParseBoxValue(GetDlgItemText(id)) + float(step));
     m_writingBoxes = true;
@@ -484,8 +445,8 @@ HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
 
 void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
 {
-    const int saved = m_bInitialised;
-    m_bInitialised = 0;
+    const int saved = m_bReady;
+    m_bReady = 0;
     pagedesign::SelectFace(m_pFontList, t.font);
     pagedesign::SelectSize(m_pSizeList, t.fontSize);
     m_crColor = COLORREF(t.color) & 0xFFFFFF;
@@ -511,14 +472,14 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
     // list's choice).
     ApplyFontToDesigner();
     OnPositionButton(0);
-    m_bInitialised = saved;
+    m_bReady = saved;
     Restamp(1);
 }
 
 void CHeaderFooterDlg::ResetToDefaults()
 {
-    const int saved = m_bInitialised;
-    m_bInitialised = 0;
+    const int saved = m_bReady;
+    m_bReady = 0;
     if (CBrxEdtFontManager* fonts = FontManager())
         pagedesign::SelectFace(m_pFontList, fonts->GetDefaultFontForCodePage());
     m_pSizeList->SetCurSel(6);
@@ -532,7 +493,7 @@ void CHeaderFooterDlg::ResetToDefaults()
     m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
     ApplyFontToDesigner();
     OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
-    m_bInitialised = saved;
+    m_bReady = saved;
     Restamp(1);
 }
 
@@ -574,38 +535,15 @@ void CHeaderFooterDlg::OnDeleteTemplate()
     FillTemplateList();
 }
 
-void CHeaderFooterDlg::Restamp(int restamp)
-{
-    if (m_pPreview) {
-        m_pPreview->m_bApplied = 1;
-        m_pPreview->Refresh(restamp);
-    }
-}
-
 void CHeaderFooterDlg::PaintBody(QPainter& painter)
 {
-    auto area = [this](int id) {
-        CWnd* w = GetDlgItem(id);
-        return w ? w->geometry() : QRect();
-    };
-    painter.fillRect(area(1533), QColor(0xE1, 0xE4, 0xE7));
-    painter.fillRect(area(1587), QColor(0xE1, 0xE4, 0xE7));
-    painter.setPen(QColor(216, 216, 216));
-    for (int id : {1538, 1478, 1479, 1490}) {
-        const QRect r = area(id);
-        if (r.isValid())
-            painter.drawLine(r.topLeft(), r.width() > r.height() ? r.topRight() : r.bottomLeft());
-    }
+    CPageDesignDialog::PaintBody(painter);
+    CWnd* title = GetDlgItem(1477);
     painter.setPen(QColor(51, 71, 91));
     painter.setFont(m_labelFont);
-    painter.drawText(area(1477), Qt::AlignLeft | Qt::AlignVCenter, GetCaption().toUpper());
-}
-
-void CHeaderFooterDlg::OnDestroy()
-{
-    if (m_pDesigner)
-        m_pDesigner->Begin(0);
-    CPageDesignDlgFrame::OnDestroy();
+    // The section title keeps the caption's '&' as it is.
+    if (title)
+        painter.drawText(title->geometry(), Qt::AlignLeft | Qt::AlignVCenter, GetCaption().toUpper());
 }
 
 int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)

@@ -5,7 +5,7 @@
 // after "Apply", never by the dialog.
 
 #include "pagedesign/HeaderFooterTemplate.h"
-#include "pagedesign/PageDesignDlgFrame.h"
+#include "pagedesign/PageDesignDialog.h"
 
 #include <array>
 
@@ -16,7 +16,7 @@ class CBrxEdtIconButton;
 class CSelectPagePane;
 class CEdit;
 
-class CHeaderFooterDlg : public CPageDesignDlgFrame {
+class CHeaderFooterDlg : public CPageDesignDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 557;
@@ -45,12 +45,6 @@ public:
     CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent = nullptr);
     ~CHeaderFooterDlg() override;
 
-    // Scans the pages for headers and footers, asks "update or add" in add mode, then runs the
-    // dialog. 0 without a designer.
-    INT_PTR DoModal() override;
-
-    int m_bUpdate;
-    int m_nCurrentPage;
     int m_nDateFormat = 0;
     int m_nPageNumberFormat = 0;
     int m_nStartPage = 0;
@@ -60,15 +54,12 @@ public:
     // The settings as a template, and a template applied to the dialog and the designer.
     HeaderFooterTemplate CurrentSettings() const;
     void ApplyTemplate(const HeaderFooterTemplate& t);
-    CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
     // The folder templates go to ("<app data>/PageDesign/HeaderFooter" unless set).
     void SetTemplateFolder(const QString& folder) { m_templateFolder = folder; }
 
 protected:
-    BOOL OnInitDialog() override;
-    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void InitDesignControls() override;
     void PaintBody(QPainter& painter) override;
-    void OnDestroy() override;
 
 private:
     void InitControls();
@@ -91,18 +82,13 @@ private:
     void ApplyFontToDesigner();
     void SetBoxes(const float values[4], const char* format);
     void PushMargins();
-    void Restamp(int restamp = 1);
     QString FontFace() const;
     int FontSize() const;
 
-    IPdfEnginePageDesigner* m_pDesigner;
-    CDynamicPreviewWnd* m_pPreview = nullptr;
     CBrxEdtComboBox* m_pFontList = nullptr;
     CBrxEdtComboBox* m_pSizeList = nullptr;
     CBrxEdtComboBox* m_pUnitList = nullptr;
     CBrxEdtComboBox* m_pTemplateList = nullptr;
-    CSelectPagePane* m_pSelectPagePane = nullptr;
-    int m_bInitialised = 0;
     bool m_writingBoxes = false;
     QString m_templateFolder;
 };

@@ -70,48 +70,21 @@ float DesignerToBox(float value, int unit)
 } // namespace
 
 CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent)
-    : CPageDesignDlgFrame(IDD, parent), m_bUpdate(update), m_pDesigner(designer)
+    : CPageDesignDialog(IDD, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
 {
 }
 
 CwatermarksettinDlg::~CwatermarksettinDlg() = default;
 
-INT_PTR CwatermarksettinDlg::DoModal()
+void CwatermarksettinDlg::InitDesignControls()
 {
-    if (!m_pDesigner)
-        return 0;
-    pagedesign::ScanForMarks(m_pDesigner, kKind, 34424, 34076, &m_bUpdate);
-    return CPageDesignDlgFrame::DoModal();
-}
-
-CWnd* CwatermarksettinDlg::CreateControl(const DialogControlTemplate& item)
-{
-    if (item.id == kPreview) {
-        m_pPreview = new CDynamicPreviewWnd(m_pDesigner, kKind, this);
-        return m_pPreview;
-    }
-    return CPageDesignDlgFrame::CreateControl(item);
-}
-
-BOOL CwatermarksettinDlg::OnInitDialog()
-{
-    if (!m_pDesigner)
-        return FALSE;
-    m_pDesigner->Begin(1);
-    CPageDesignDlgFrame::OnInitDialog();
-    SetCaption(LoadLangString("VorelPDF", 34076));
     InitControls();
     LoadFromDesigner();
-    m_bReady = 1;
-    Restamp();
-    return TRUE;
 }
 
 void CwatermarksettinDlg::InitControls()
 {
-    for (int id : {1533, 1538, 1478, 1479, 1490})
-        if (CWnd* w = GetDlgItem(id))
-            w->hide();
+    SetPaintedAreas({1533}, {1538, 1478, 1479, 1490});
     for (int id : {1600, 1603, 1606})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
@@ -196,19 +169,6 @@ void CwatermarksettinDlg::InitControls()
         }
         return 0;
     });
-
-    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
-    const int count = doc ? doc->GetPageCount() : 1;
-    m_pSelectPagePane = pagedesign::CreateNavigator(this, 1544, count, m_nCurrentPage);
-    CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
-        m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
-        if (m_pPreview) {
-            m_pPreview->SetPage(m_nCurrentPage);
-            m_pPreview->Refresh(1);
-        }
-    });
-    if (m_pPreview)
-        m_pPreview->SetPage(m_nCurrentPage);
 }
 
 void CwatermarksettinDlg::LoadFromDesigner()
@@ -358,14 +318,6 @@ void CwatermarksettinDlg::OnColor()
     Restamp();
 }
 
-void CwatermarksettinDlg::Restamp()
-{
-    if (m_pPreview && m_bReady) {
-        m_pPreview->m_bApplied = 1;
-        m_pPreview->Refresh(1);
-    }
-}
-
 void CwatermarksettinDlg::OnOK()
 {
     // Nothing is stamped that cannot be drawn: an empty text or a source that does not load keeps
@@ -381,27 +333,5 @@ void CwatermarksettinDlg::OnOK()
         MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    CPageDesignDlgFrame::OnOK();
-}
-
-void CwatermarksettinDlg::PaintBody(QPainter& painter)
-{
-    auto area = [this](int id) {
-        CWnd* w = GetDlgItem(id);
-        return w ? w->geometry() : QRect();
-    };
-    painter.fillRect(area(1533), QColor(0xE1, 0xE4, 0xE7));
-    painter.setPen(QColor(216, 216, 216));
-    for (int id : {1538, 1478, 1479, 1490}) {
-        const QRect r = area(id);
-        if (r.isValid())
-            painter.drawLine(r.topLeft(), r.width() > r.height() ? r.topRight() : r.bottomLeft());
-    }
-}
-
-void CwatermarksettinDlg::OnDestroy()
-{
-    if (m_pDesigner)
-        m_pDesigner->Begin(0);
-    CPageDesignDlgFrame::OnDestroy();
+    CPageDesignDialog::OnOK();
 }

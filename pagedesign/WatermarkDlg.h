@@ -4,14 +4,14 @@
 // with a live preview. Every change goes to the page designer (kind 1) at once; the caller stamps
 // after "Apply".
 
-#include "pagedesign/PageDesignDlgFrame.h"
+#include "pagedesign/PageDesignDialog.h"
 
 class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
 class CBrxEdtComboBox;
 class CSelectPagePane;
 
-class CwatermarksettinDlg : public CPageDesignDlgFrame {
+class CwatermarksettinDlg : public CPageDesignDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 555;
@@ -45,20 +45,11 @@ public:
     CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent = nullptr);
     ~CwatermarksettinDlg() override;
 
-    // The scan for watermarks and the update-or-add prompt, then the dialog; 0 without a designer.
-    INT_PTR DoModal() override;
-    CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
-
-    int m_bUpdate;
-    int m_nCurrentPage = 0;
     COLORREF m_crColor = 0;
 
 protected:
-    BOOL OnInitDialog() override;
-    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void InitDesignControls() override;
     void OnOK() override;
-    void OnDestroy() override;
-    void PaintBody(QPainter& painter) override;
 
 private:
     void InitControls();
@@ -69,10 +60,7 @@ private:
     void OnColor();
     void ShowSourceControls();
     int SourceType() const;
-    void Restamp();
 
-    IPdfEnginePageDesigner* m_pDesigner;
-    CDynamicPreviewWnd* m_pPreview = nullptr;
     CBrxEdtComboBox* m_pFontList = nullptr;
     CBrxEdtComboBox* m_pSizeList = nullptr;
     CBrxEdtComboBox* m_pScaleList = nullptr;
@@ -80,6 +68,4 @@ private:
     CBrxEdtComboBox* m_pUnitList = nullptr;
     CBrxEdtComboBox* m_pHAlignList = nullptr;
     CBrxEdtComboBox* m_pVAlignList = nullptr;
-    CSelectPagePane* m_pSelectPagePane = nullptr;
-    int m_bReady = 0;
 };

@@ -1,0 +1,107 @@
+#include "pagedesign/PageDesignDialog.h"
+
+#include "app/Language.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignControls.h"
+#include "ui/controls/SelectPagePane.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+CPageDesignDialog::CPageDesignDialog(UINT templateId, IPdfEnginePageDesigner* designer, int kind, const Texts& texts,
+                                     int update, int currentPage, CWnd* parent)
+    : CPageDesignDlgFrame(templateId, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
+      m_pDesigner(designer), m_nKind(kind), m_texts(texts)
+{
+}
+
+CPageDesignDialog::~CPageDesignDialog() = default;
+
+INT_PTR CPageDesignDialog::DoModal()
+{
+    if (!m_pDesigner)
+        return 0;
+    pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.finding, m_texts.kindName, &m_bUpdate);
+    return CPageDesignDlgFrame::DoModal();
+}
+
+CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id == kPreviewId) {
+        m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
+        return m_pPreview;
+    }
+    return CPageDesignDlgFrame::CreateControl(item);
+}
+
+BOOL CPageDesignDialog::OnInitDialog()
+{
+    if (!m_pDesigner)
+        return FALSE;
+    m_pDesigner->Begin(1);
+    CPageDesignDlgFrame::OnInitDialog();
+    SetCaption(LoadLangString("VorelPDF", m_texts.caption));
+
+    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
+    const int count = doc ? doc->GetPageCount() : 1;
+    m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, count - 1));
+    m_pSelectPagePane = pagedesign::CreateNavigator(this, kNavigatorId, count, m_nCurrentPage);
+    CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
+        m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
+        if (m_pPreview) {
+            m_pPreview->SetPage(m_nCurrentPage);
+            m_pPreview->Refresh(1);
+        }
+    });
+    if (m_pPreview)
+        m_pPreview->SetPage(m_nCurrentPage);
+
+    InitDesignControls();
+    for (const std::vector<int>* ids : {&m_areas, &m_separators})
+        for (int id : *ids)
+            if (CWnd* w = GetDlgItem(id))
+                w->hide();
+    m_bReady = 1;
+    Restamp(1);
+    return TRUE;
+}
+
+void CPageDesignDialog::Restamp(int restamp)
+{
+    if (m_pPreview && m_bReady) {
+        m_pPreview->m_bApplied = 1;
+        m_pPreview->Refresh(restamp);
+    }
+}
+
+void CPageDesignDialog::SetPaintedAreas(std::initializer_list<int> areas, std::initializer_list<int> separators)
+{
+    m_areas.assign(areas);
+    m_separators.assign(separators);
+}
+
+void CPageDesignDialog::PaintBody(QPainter& painter)
+{
+    auto area = [this](int id) {
+        CWnd* w = GetDlgItem(id);
+        return w ? w->geometry() : QRect();
+    };
+    for (int id : m_areas)
+        painter.fillRect(area(id), QColor(0xE1, 0xE4, 0xE7));
+    painter.setPen(QColor(216, 216, 216));
+    for (int id : m_separators) {
+        const QRect r = area(id);
+        if (r.isValid())
+            painter.drawLine(r.topLeft(), r.width() > r.height() ? r.topRight() : r.bottomLeft());
+    }
+}
+
+void CPageDesignDialog::OnDestroy()
+{
+    if (m_pDesigner)
+        m_pDesigner->Begin(0);
+    CPageDesignDlgFrame::OnDestroy();
+}

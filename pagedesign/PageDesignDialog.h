@@ -1,0 +1,60 @@
+#pragma once
+// What every page-design dialog is besides its own controls: it edits one kind of the document's
+// page designer, scans for existing marks before it opens, shows a live preview of the current
+// page with a page navigator, and paints its group areas and separators.
+
+#include "pagedesign/PageDesignDlgFrame.h"
+
+#include <initializer_list>
+#include <vector>
+
+class IPdfEnginePageDesigner;
+class CDynamicPreviewWnd;
+class CSelectPagePane;
+
+class CPageDesignDialog : public CPageDesignDlgFrame {
+    Q_OBJECT
+public:
+    struct Texts {
+        UINT caption;  // the frame's title
+        UINT finding;  // the scan's progress text
+        UINT kindName; // the kind in the update-or-add prompt
+    };
+    CPageDesignDialog(UINT templateId, IPdfEnginePageDesigner* designer, int kind, const Texts& texts, int update,
+                      int currentPage, CWnd* parent);
+    ~CPageDesignDialog() override;
+
+    // The scan for existing marks with its prompt (add mode), then the dialog; 0 without a designer.
+    INT_PTR DoModal() override;
+    CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
+
+    // 1 when the caller replaces the marks already on the pages.
+    int m_bUpdate;
+    int m_nCurrentPage;
+
+protected:
+    // Control ids the base knows: the preview window and the navigator's placeholder.
+    static constexpr int kPreviewId = 1149;
+    static constexpr int kNavigatorId = 1544;
+
+    BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void OnDestroy() override;
+    void PaintBody(QPainter& painter) override;
+    // The dialog's own set-up, after the frame and before the first stamp of the preview.
+    virtual void InitDesignControls() = 0;
+    // Stamps the preview again (restamp 1) or only repaints it (0), once the dialog is ready.
+    void Restamp(int restamp = 1);
+    // Areas the dialog paints in the group colour, and separator lines (hidden template statics).
+    void SetPaintedAreas(std::initializer_list<int> areas, std::initializer_list<int> separators);
+
+    IPdfEnginePageDesigner* m_pDesigner;
+    int m_nKind;
+    int m_bReady = 0;
+
+private:
+    Texts m_texts;
+    CDynamicPreviewWnd* m_pPreview = nullptr;
+    CSelectPagePane* m_pSelectPagePane = nullptr;
+    std::vector<int> m_areas, m_separators;
+};
