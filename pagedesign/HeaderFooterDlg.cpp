@@ -132,7 +132,7 @@ void CHeaderFooterDlg::InitControls()
     }
     OnControlNotify(kDateButton, BN_CLICKED, [this] { InsertToken(true); });
     OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
-    OnControlNotify(kColorButton, BN_CLICKED, [this] { OnColor(); });
+    OnControlNotify(kColorButton, BN_CLICKED, [this] { PickColor(kColorButton); });
     OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
     OnControlNotify(kSaveTemplate, BN_CLICKED, [this] { OnSaveTemplate(); });
     OnControlNotify(kDeleteTemplate, BN_CLICKED, [this] { OnDeleteTemplate(); });
@@ -302,24 +302,6 @@ void CHeaderFooterDlg::InsertToken(bool isDate)
 void CHeaderFooterDlg::OnFontChanged()
 {
     ApplyFontToDesigner();
-    Restamp(1);
-}
-
-void CHeaderFooterDlg::OnColor()
-{
-    CWnd* button = GetDlgItem(kColorButton);
-    if (!button)
-        return;
-    CRect anchor(0, 0, button->width(), button->height());
-    button->ClientToScreen(&anchor);
-    CColorPickerPopup popup(this, anchor, 0);
-    popup.m_crColor = m_crColor;
-    if (popup.DoModal() != IDOK)
-        return;
-    m_crColor = popup.m_crColor;
-    m_pDesigner->SetColor(kKind, ToDesignerColor(m_crColor));
-    if (auto* color = dynamic_cast<CBrxEdtFlatButton*>(button))
-        color->SetColor(m_crColor);
     Restamp(1);
 }
 

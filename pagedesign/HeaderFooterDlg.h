@@ -49,7 +49,6 @@ public:
     int m_nPageNumberFormat = 0;
     int m_nStartPage = 0;
     int m_nUnit = kUnitInches;
-    COLORREF m_crColor = 0;
 
     // The settings as a template, and a template applied to the dialog and the designer.
     HeaderFooterTemplate CurrentSettings() const;
@@ -70,7 +69,6 @@ private:
     void OnContentChanged();
     void InsertToken(bool isDate);
     void OnFontChanged();
-    void OnColor();
     void OnPageRange();
     void OnMarginEdit(int id);
     void OnMarginSpin(int id, int step);

@@ -5,6 +5,8 @@
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
+#include "ui/controls/ColorPickerPopup.h"
+#include "ui/controls/FlatButton.h"
 #include "ui/controls/SelectPagePane.h"
 
 #include <QPainter>
@@ -75,6 +77,24 @@ void CPageDesignDialog::Restamp(int restamp)
         m_pPreview->m_bApplied = 1;
         m_pPreview->Refresh(restamp);
     }
+}
+
+void CPageDesignDialog::PickColor(int buttonId)
+{
+    CWnd* button = GetDlgItem(buttonId);
+    if (!button)
+        return;
+    CRect anchor(0, 0, button->width(), button->height());
+    button->ClientToScreen(&anchor);
+    CColorPickerPopup popup(this, anchor, 0);
+    popup.m_crColor = m_crColor;
+    if (popup.DoModal() != IDOK)
+        return;
+    m_crColor = popup.m_crColor;
+    m_pDesigner->SetColor(m_nKind, pagedesign::ToDesignerColor(m_crColor));
+    if (auto* color = dynamic_cast<CBrxEdtFlatButton*>(button))
+        color->SetColor(m_crColor);
+    Restamp(1);
 }
 
 void CPageDesignDialog::SetPaintedAreas(std::initializer_list<int> areas, std::initializer_list<int> separators)

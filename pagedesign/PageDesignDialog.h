@@ -31,6 +31,8 @@ public:
     // 1 when the caller replaces the marks already on the pages.
     int m_bUpdate;
     int m_nCurrentPage;
+    // The colour of the kind's text (COLORREF).
+    COLORREF m_crColor = 0;
 
 protected:
     // Control ids the base knows: the preview window and the navigator's placeholder.
@@ -45,6 +47,9 @@ protected:
     virtual void InitDesignControls() = 0;
     // Stamps the preview again (restamp 1) or only repaints it (0), once the dialog is ready.
     void Restamp(int restamp = 1);
+    // The colour popup under the colour button; on a choice the designer, the button and the
+    // preview follow.
+    void PickColor(int buttonId);
     // Areas the dialog paints in the group colour, and separator lines (hidden template statics).
     void SetPaintedAreas(std::initializer_list<int> areas, std::initializer_list<int> separators);
 

@@ -134,7 +134,7 @@ void CwatermarksettinDlg::InitControls()
     OnControlNotify(kBack, BN_CLICKED, [this] { PushPosition(); });
     OnControlNotify(kHorizontal, EN_CHANGE, [this] { PushPosition(); });
     OnControlNotify(kVertical, EN_CHANGE, [this] { PushPosition(); });
-    OnControlNotify(kColor, BN_CLICKED, [this] { OnColor(); });
+    OnControlNotify(kColor, BN_CLICKED, [this] { PickColor(kColor); });
     OnControlNotify(kPageRange, BN_CLICKED, [this] {
         if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
             Restamp();
@@ -297,24 +297,6 @@ void CwatermarksettinDlg::PushPosition()
     const float v = BoxToDesigner(ParseBoxValue(GetDlgItemText(kVertical)), unit);
     m_pDesigner->SetPosition(kKind, IsDlgButtonChecked(kBack) ? 0 : 1, unit, SelectedData(m_pHAlignList, 1), h,
                              SelectedData(m_pVAlignList, 1), v);
-    Restamp();
-}
-
-void CwatermarksettinDlg::OnColor()
-{
-    CWnd* button = GetDlgItem(kColor);
-    if (!button)
-        return;
-    CRect anchor(0, 0, button->width(), button->height());
-    button->ClientToScreen(&anchor);
-    CColorPickerPopup popup(this, anchor, 0);
-    popup.m_crColor = m_crColor;
-    if (popup.DoModal() != IDOK)
-        return;
-    m_crColor = popup.m_crColor;
-    m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
-    if (auto* color = dynamic_cast<CBrxEdtFlatButton*>(button))
-        color->SetColor(m_crColor);
     Restamp();
 }
 

@@ -45,8 +45,6 @@ public:
     CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent = nullptr);
     ~CwatermarksettinDlg() override;
 
-    COLORREF m_crColor = 0;
-
 protected:
     void InitDesignControls() override;
     void OnOK() override;
@@ -57,7 +55,6 @@ private:
     void PushSource();
     void PushAppearance();
     void PushPosition();
-    void OnColor();
     void ShowSourceControls();
     int SourceType() const;
 
