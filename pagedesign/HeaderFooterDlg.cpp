@@ -57,8 +57,7 @@ QPlainTextEdit* TextEditOf(CWnd* w)
 } // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CPageDesignDialog(IDD, designer, kKind, {12812, 34140, 34078}, update, currentPage, parent),
-      m_templateFolder(pagedesign::TemplateFolder(QStringLiteral("HeaderFooter")))
+    : CPageDesignDialog(IDD, designer, kKind, {12812, 34140, 34078}, update, currentPage, parent)
 {
 }
 
@@ -74,8 +73,6 @@ void CHeaderFooterDlg::InitDesignControls()
 
 void CHeaderFooterDlg::InitControls()
 {
-    if (CWnd* del = GetDlgItem(kDeleteTemplate))
-        del->setEnabled(false);
     if (CWnd* b = GetDlgItem(1502))
         b->hide();
     SetPaintedAreas({1533, 1587}, {1538, 1478, 1479, 1490});
@@ -111,16 +108,10 @@ void CHeaderFooterDlg::InitControls()
         const char* tip;
         UINT tipId;
     } buttons[] = {
-        {kDateButton, "dateformat.pdf", "", 0},
-        {kPageButton, "pageformat.pdf", "", 0},
-        {kDeleteTemplate, "deltempl.pdf", "", 34405},
-        {kSaveTemplate, "addtempl.pdf", "", 34404},
-        {kMultiple, "mutiple.pdf", "", 34407},
-        {kPageRange, "pagerange.pdf", "", 34408},
-        {1554, "TopM_normal.pdf", "", 0},
-        {1555, "BottomM_normal.pdf", "", 0},
-        {1556, "LeftM_normal.pdf", "", 0},
-        {1557, "RightM_normal.pdf", "", 0},
+        {kDateButton, "dateformat.pdf", "", 0}, {kPageButton, "pageformat.pdf", "", 0},
+        {kMultiple, "mutiple.pdf", "", 34407},  {kPageRange, "pagerange.pdf", "", 34408},
+        {1554, "TopM_normal.pdf", "", 0},       {1555, "BottomM_normal.pdf", "", 0},
+        {1556, "LeftM_normal.pdf", "", 0},      {1557, "RightM_normal.pdf", "", 0},
     };
     for (const auto& b : buttons) {
         auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id);
@@ -134,8 +125,6 @@ void CHeaderFooterDlg::InitControls()
     OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
     OnControlNotify(kColorButton, BN_CLICKED, [this] { PickColor(kColorButton); });
     OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
-    OnControlNotify(kSaveTemplate, BN_CLICKED, [this] { OnSaveTemplate(); });
-    OnControlNotify(kDeleteTemplate, BN_CLICKED, [this] { OnDeleteTemplate(); });
     // Applying the design to many files needs the batch tool, which this program does not have.
     if (CWnd* multiple = GetDlgItem(kMultiple))
         multiple->setEnabled(false);
@@ -157,14 +146,12 @@ void CHeaderFooterDlg::InitControls()
     PlaceOverPlaceholder(m_pSizeList, kSizeList, 1575);
     m_pUnitList = new CBrxEdtComboBox(this);
     PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
-    m_pTemplateList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pTemplateList, kTemplateList, 1546);
+    InitTemplates(QStringLiteral("HeaderFooter"), 1546);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
     for (int unit : kUnitListOrder)
         m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", unit)), unit);
     m_pUnitList->SetCurSel(0);
-    FillTemplateList();
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;
@@ -371,37 +358,11 @@ void CHeaderFooterDlg::OnUnitChanged()
     Restamp(1);
 }
 
-void CHeaderFooterDlg::FillTemplateList(const QString& select)
-{
-    m_pTemplateList->ResetContent();
-    m_pTemplateList->SetItemData(m_pTemplateList->AddString(LoadLangString("VorelPDF", 34421)), -1);
-    const QStringList names = pagedesign::ListTemplates(m_templateFolder);
-    int selected = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        m_pTemplateList->SetItemData(m_pTemplateList->AddString(names[i]), i);
-        if (names[i] == select)
-            selected = i + 1;
-    }
-    m_pTemplateList->SetCurSel(selected);
-    if (CWnd* del = GetDlgItem(kDeleteTemplate))
-        del->setEnabled(selected > 0);
-}
+XmlRoot CHeaderFooterDlg::TemplateFromDialog() const { return pagedesign::HeaderFooterToXml(CurrentSettings()); }
 
-void CHeaderFooterDlg::OnTemplateSelected()
+void CHeaderFooterDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
 {
-    const int sel = m_pTemplateList->GetCurSel();
-    if (CWnd* del = GetDlgItem(kDeleteTemplate))
-        del->setEnabled(sel > 0);
-    if (sel <= 0) {
-        ResetToDefaults();
-        return;
-    }
-    QString name;
-    m_pTemplateList->GetItemText(sel, name);
-    XmlRoot root = pagedesign::ReadTemplate(pagedesign::TemplatePath(m_templateFolder, name));
-    if (!root)
-        return;
-    ApplyTemplate(pagedesign::HeaderFooterFromXml(*root));
+    ApplyTemplate(pagedesign::HeaderFooterFromXml(root));
 }
 
 HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
@@ -477,44 +438,6 @@ void CHeaderFooterDlg::ResetToDefaults()
     OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
     m_bReady = saved;
     Restamp(1);
-}
-
-void CHeaderFooterDlg::OnSaveTemplate()
-{
-    if (m_templateFolder.isEmpty())
-        return;
-    CSaveArtSettingDlg prompt(this);
-    if (prompt.DoModal() != IDOK)
-        return;
-    const QString name = prompt.m_strName;
-    const QString path = pagedesign::TemplatePath(m_templateFolder, name);
-    if (pagedesign::ListTemplates(m_templateFolder).contains(name) &&
-        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    XmlRoot root = pagedesign::HeaderFooterToXml(CurrentSettings());
-    QString error;
-    if (!root || !pagedesign::WriteTemplate(path, *root, &error)) {
-        QString text = LoadLangString("VorelPDF", 34420);
-        text.replace(QStringLiteral("%s"), error);
-        MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    FillTemplateList(name);
-}
-
-void CHeaderFooterDlg::OnDeleteTemplate()
-{
-    const int sel = m_pTemplateList->GetCurSel();
-    if (sel <= 0)
-        return;
-    QString name;
-    m_pTemplateList->GetItemText(sel, name);
-    QString text = LoadLangString("VorelPDF", 34058);
-    text.replace(QStringLiteral("%s"), name);
-    if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    QFile::remove(pagedesign::TemplatePath(m_templateFolder, name));
-    FillTemplateList();
 }
 
 void CHeaderFooterDlg::PaintBody(QPainter& painter)

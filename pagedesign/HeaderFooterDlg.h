@@ -53,17 +53,17 @@ public:
     // The settings as a template, and a template applied to the dialog and the designer.
     HeaderFooterTemplate CurrentSettings() const;
     void ApplyTemplate(const HeaderFooterTemplate& t);
-    // The folder templates go to ("<app data>/PageDesign/HeaderFooter" unless set).
-    void SetTemplateFolder(const QString& folder) { m_templateFolder = folder; }
 
 protected:
     void InitDesignControls() override;
+    XmlRoot TemplateFromDialog() const override;
+    void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
+    void ResetToDefaults() override;
     void PaintBody(QPainter& painter) override;
 
 private:
     void InitControls();
     void LoadFromDesigner();
-    void FillTemplateList(const QString& select = QString());
     int CheckedPosition() const;
     void OnPositionButton(int slot);
     void OnContentChanged();
@@ -73,10 +73,6 @@ private:
     void OnMarginEdit(int id);
     void OnMarginSpin(int id, int step);
     void OnUnitChanged();
-    void OnTemplateSelected();
-    void OnSaveTemplate();
-    void OnDeleteTemplate();
-    void ResetToDefaults();
     void ApplyFontToDesigner();
     void SetBoxes(const float values[4], const char* format);
     void PushMargins();
@@ -86,9 +82,7 @@ private:
     CBrxEdtComboBox* m_pFontList = nullptr;
     CBrxEdtComboBox* m_pSizeList = nullptr;
     CBrxEdtComboBox* m_pUnitList = nullptr;
-    CBrxEdtComboBox* m_pTemplateList = nullptr;
     bool m_writingBoxes = false;
-    QString m_templateFolder;
 };
 
 // Runs the dialog of a page-design kind for the document view; 0 when the kind has none here.

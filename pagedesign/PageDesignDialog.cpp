@@ -5,9 +5,17 @@
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
+#include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/TemplateStore.h"
+#include "platform/MessageBox.h"
 #include "ui/controls/ColorPickerPopup.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
+#include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QFile>
 
 #include <QPainter>
 
@@ -95,6 +103,99 @@ void CPageDesignDialog::PickColor(int buttonId)
     if (auto* color = dynamic_cast<CBrxEdtFlatButton*>(button))
         color->SetColor(m_crColor);
     Restamp(1);
+}
+
+void CPageDesignDialog::FillTemplateList(const QString& select)
+{
+    m_pTemplateList->ResetContent();
+    m_pTemplateList->SetItemData(m_pTemplateList->AddString(LoadLangString("VorelPDF", 34421)), -1);
+    const QStringList names = pagedesign::ListTemplates(m_templateFolder);
+    int selected = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        m_pTemplateList->SetItemData(m_pTemplateList->AddString(names[i]), i);
+        if (names[i] == select)
+            selected = i + 1;
+    }
+    m_pTemplateList->SetCurSel(selected);
+    if (CWnd* del = GetDlgItem(kDeleteTemplateId))
+        del->setEnabled(selected > 0);
+}
+
+void CPageDesignDialog::OnTemplateSelected()
+{
+    const int sel = m_pTemplateList->GetCurSel();
+    if (CWnd* del = GetDlgItem(kDeleteTemplateId))
+        del->setEnabled(sel > 0);
+    if (sel <= 0) {
+        ResetToDefaults();
+        return;
+    }
+    QString name;
+    m_pTemplateList->GetItemText(sel, name);
+    XmlRoot root = pagedesign::ReadTemplate(pagedesign::TemplatePath(m_templateFolder, name));
+    if (!root)
+        return;
+    ApplyTemplateXml(*root);
+}
+
+void CPageDesignDialog::OnSaveTemplate()
+{
+    if (m_templateFolder.isEmpty())
+        return;
+    CSaveArtSettingDlg prompt(this);
+    if (prompt.DoModal() != IDOK)
+        return;
+    const QString name = prompt.m_strName;
+    const QString path = pagedesign::TemplatePath(m_templateFolder, name);
+    if (pagedesign::ListTemplates(m_templateFolder).contains(name) &&
+        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    XmlRoot root = TemplateFromDialog();
+    QString error;
+    if (!root || !pagedesign::WriteTemplate(path, *root, &error)) {
+        QString text = LoadLangString("VorelPDF", 34420);
+        text.replace(QStringLiteral("%s"), error);
+        MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    FillTemplateList(name);
+}
+
+void CPageDesignDialog::OnDeleteTemplate()
+{
+    const int sel = m_pTemplateList->GetCurSel();
+    if (sel <= 0)
+        return;
+    QString name;
+    m_pTemplateList->GetItemText(sel, name);
+    QString text = LoadLangString("VorelPDF", 34058);
+    text.replace(QStringLiteral("%s"), name);
+    if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    QFile::remove(pagedesign::TemplatePath(m_templateFolder, name));
+    FillTemplateList();
+}
+
+void CPageDesignDialog::InitTemplates(const QString& kindFolder, int placeholderId)
+{
+    if (m_templateFolder.isEmpty())
+        m_templateFolder = pagedesign::TemplateFolder(kindFolder);
+    m_pTemplateList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pTemplateList, kTemplateListId, placeholderId);
+    OnControlNotify(kSaveTemplateId, BN_CLICKED, [this] { OnSaveTemplate(); });
+    OnControlNotify(kDeleteTemplateId, BN_CLICKED, [this] { OnDeleteTemplate(); });
+    const struct {
+        int id;
+        const char* icon;
+        UINT tip;
+    } buttons[] = {{kDeleteTemplateId, "deltempl.pdf", 34405}, {kSaveTemplateId, "addtempl.pdf", 34404}};
+    for (const auto& t : buttons)
+        if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(t.id)) {
+            button->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + t.icon), button->width() - 2,
+                             button->height() - 2);
+            button->setToolTip(LoadLangString("VorelPDF", t.tip));
+        }
+    FillTemplateList();
 }
 
 void CPageDesignDialog::SetPaintedAreas(std::initializer_list<int> areas, std::initializer_list<int> separators)

@@ -3,7 +3,9 @@
 // page designer, scans for existing marks before it opens, shows a live preview of the current
 // page with a page navigator, and paints its group areas and separators.
 
+#include "engine/EngineXml.h"
 #include "pagedesign/PageDesignDlgFrame.h"
+#include "pagedesign/TemplateStore.h"
 
 #include <initializer_list>
 #include <vector>
@@ -11,6 +13,7 @@
 class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
 class CSelectPagePane;
+class CBrxEdtComboBox;
 
 class CPageDesignDialog : public CPageDesignDlgFrame {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     // The scan for existing marks with its prompt (add mode), then the dialog; 0 without a designer.
     INT_PTR DoModal() override;
     CDynamicPreviewWnd* GetPreview() const { return m_pPreview; }
+    // The folder templates go to (the kind's folder of the application data unless set).
+    void SetTemplateFolder(const QString& folder) { m_templateFolder = folder; }
 
     // 1 when the caller replaces the marks already on the pages.
     int m_bUpdate;
@@ -47,6 +52,22 @@ protected:
     virtual void InitDesignControls() = 0;
     // Stamps the preview again (restamp 1) or only repaints it (0), once the dialog is ready.
     void Restamp(int restamp = 1);
+    // Templates of the kind in "<app data>/PageDesign/<kindFolder>": the list over its placeholder,
+    // and the save (1028) and delete (1313) buttons.
+    void InitTemplates(const QString& kindFolder, int placeholderId);
+    // The dialog's settings as a template element, and a template applied to dialog and designer.
+    virtual XmlRoot TemplateFromDialog() const { return nullptr; }
+    virtual void ApplyTemplateXml(const IPdfEngineXmlElement& root) {}
+    // "[None specified]": the dialog's default settings.
+    virtual void ResetToDefaults() {}
+    void FillTemplateList(const QString& select = QString());
+    void OnTemplateSelected();
+    void OnSaveTemplate();
+    void OnDeleteTemplate();
+    static constexpr int kTemplateListId = 1163;
+    static constexpr int kSaveTemplateId = 1028;
+    static constexpr int kDeleteTemplateId = 1313;
+
     // The colour popup under the colour button; on a choice the designer, the button and the
     // preview follow.
     void PickColor(int buttonId);
@@ -62,4 +83,6 @@ private:
     CDynamicPreviewWnd* m_pPreview = nullptr;
     CSelectPagePane* m_pSelectPagePane = nullptr;
     std::vector<int> m_areas, m_separators;
+    CBrxEdtComboBox* m_pTemplateList = nullptr;
+    QString m_templateFolder;
 };

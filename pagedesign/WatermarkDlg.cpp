@@ -6,6 +6,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignUnits.h"
+#include "pagedesign/WatermarkTemplate.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -147,10 +148,14 @@ void CwatermarksettinDlg::InitControls()
     // Applying the design to many files needs the batch tool, which this program does not have.
     if (CWnd* multiple = GetDlgItem(kMultiple))
         multiple->setEnabled(false);
+    InitTemplates(QStringLiteral("Watermark"), 1546);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;
         switch (int(id)) {
+        case kTemplateListId:
+            OnTemplateSelected();
+            break;
         case kFontList:
         case kSizeList:
             PushSource();
@@ -173,61 +178,112 @@ void CwatermarksettinDlg::InitControls()
 
 void CwatermarksettinDlg::LoadFromDesigner()
 {
+    WatermarkTemplate t;
     const int type = m_pDesigner->GetSourceType(kKind);
-    CheckDlgButton(kSourceText, type != kDesignSourceImage && type != kDesignSourcePdf);
-    CheckDlgButton(kSourceImage, type == kDesignSourceImage);
-    CheckDlgButton(kSourcePdf, type == kDesignSourcePdf);
-    if (type == kDesignSourceText)
-        SetDlgItemText(kText, m_pDesigner->GetSourceText(kKind));
-    else if (type == kDesignSourceImage)
-        SetDlgItemText(kImagePath, m_pDesigner->GetFileName(kKind));
-    else if (type == kDesignSourcePdf) {
-        SetDlgItemText(kPdfPath, m_pDesigner->GetFileName(kKind));
-        SetDlgItemText(kPdfPage, QString::number(m_pDesigner->GetPageIndex(kKind) + 1));
-    }
+    t.type = type == kDesignSourceImage || type == kDesignSourcePdf ? type : 0;
+    t.text = m_pDesigner->GetSourceText(kKind);
+    t.fileName = m_pDesigner->GetFileName(kKind);
+    t.pageIndex = m_pDesigner->GetPageIndex(kKind);
     float size = 48;
-    if (m_pDesigner->GetFont(kKind, &size, nullptr, nullptr)) {
-        pagedesign::SelectFace(m_pFontList, m_pDesigner->GetFontName(kKind));
-        pagedesign::SelectSize(m_pSizeList, int(size));
-    } else {
-        pagedesign::SelectSize(m_pSizeList, 48);
-    }
-    m_crColor = pagedesign::FromDesignerColor(m_pDesigner->GetColor(kKind));
-    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColor))
-        color->SetColor(m_crColor);
-
-    float scale = 1, rotation = 0, opacity = 1;
-    m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
-    SelectData(m_pScaleList, int(std::lround(scale * 100)));
-    m_pScaleList->SetText(QString::number(std::lround(scale * 100)) + "%");
-    SelectData(m_pOpacityList, int(std::lround(opacity * 100)));
-    m_pOpacityList->SetText(QString::number(std::lround(opacity * 100)) + "%");
-    bool preset = false;
-    for (const auto& r : kRotations)
-        if (float(r[1]) == rotation) {
-            CheckDlgButton(r[0], 1);
-            preset = true;
-        }
-    CheckDlgButton(1312, preset ? 0 : 1);
-    SetDlgItemText(kCustomRotation, QString::number(int(rotation)));
-
-    int front = 1, unit = 0, hAlign = 1, vAlign = 1;
-    float h = 0, v = 0;
-    m_pDesigner->GetPosition(kKind, &front, &unit, &hAlign, &h, &vAlign, &v);
-    CheckDlgButton(kFront, front ? 1 : 0);
-    CheckDlgButton(kBack, front ? 0 : 1);
-    m_pUnitList->SetCurSel(std::clamp(unit, 0, 5));
-    m_pHAlignList->SetCurSel(std::clamp(hAlign, 0, 2));
-    m_pVAlignList->SetCurSel(std::clamp(vAlign, 0, 2));
-    SetDlgItemText(kHorizontal, QString::number(double(DesignerToBox(h, unit)), 'g', 4));
-    SetDlgItemText(kVertical, QString::number(double(DesignerToBox(v, unit)), 'g', 4));
-    ShowSourceControls();
+    if (m_pDesigner->GetFont(kKind, &size, nullptr, nullptr))
+        t.fontName = m_pDesigner->GetFontName(kKind);
+    t.fontSize = int(size);
+    t.textColor = int(pagedesign::FromDesignerColor(m_pDesigner->GetColor(kKind)));
+    float scale = 1, opacity = 1;
+    m_pDesigner->GetAppearance(kKind, &scale, &t.rotation, &opacity);
+    t.relativeScale = scale * 100;
+    t.opacity = opacity * 100;
+    m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
+    ShowSettings(t);
     // The designer holds what the dialog shows.
     m_bReady = 1;
     PushSource();
     PushAppearance();
     PushPosition();
     m_bReady = 0;
+}
+
+void CwatermarksettinDlg::ShowSettings(const WatermarkTemplate& t)
+{
+    const int saved = m_bReady;
+    m_bReady = 0;
+    CheckDlgButton(kSourceText, t.type == 0);
+    CheckDlgButton(kSourceImage, t.type == kDesignSourceImage);
+    CheckDlgButton(kSourcePdf, t.type == kDesignSourcePdf);
+    SetDlgItemText(kText, t.type == 0 ? t.text : QString());
+    SetDlgItemText(kImagePath, t.type == kDesignSourceImage ? t.fileName : QString());
+    SetDlgItemText(kPdfPath, t.type == kDesignSourcePdf ? t.fileName : QString());
+    SetDlgItemText(kPdfPage, QString::number(t.pageIndex + 1));
+    if (!pagedesign::SelectFace(m_pFontList, t.fontName) && !t.fontName.isEmpty())
+        m_pFontList->SetText(t.fontName);
+    pagedesign::SelectSize(m_pSizeList, t.fontSize);
+    m_crColor = COLORREF(t.textColor) & 0xFFFFFF;
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColor))
+        color->SetColor(m_crColor);
+    SelectData(m_pScaleList, int(std::lround(t.relativeScale)));
+    m_pScaleList->SetText(QString::number(std::lround(t.relativeScale)) + "%");
+    SelectData(m_pOpacityList, int(std::lround(t.opacity)));
+    m_pOpacityList->SetText(QString::number(std::lround(t.opacity)) + "%");
+    bool preset = false;
+    for (const auto& r : kRotations) {
+        const bool match = float(r[1]) == t.rotation;
+        CheckDlgButton(r[0], match ? 1 : 0);
+        preset = preset || match;
+    }
+    CheckDlgButton(1312, preset ? 0 : 1);
+    SetDlgItemText(kCustomRotation, QString::number(int(t.rotation)));
+    CheckDlgButton(kFront, t.onTop ? 1 : 0);
+    CheckDlgButton(kBack, t.onTop ? 0 : 1);
+    m_pUnitList->SetCurSel(std::clamp(t.unit, 0, 5));
+    m_pHAlignList->SetCurSel(std::clamp(t.hAlign, 0, 2));
+    m_pVAlignList->SetCurSel(std::clamp(t.vAlign, 0, 2));
+    SetDlgItemText(kHorizontal, QString::number(double(DesignerToBox(t.hValue, t.unit)), 'g', 4));
+    SetDlgItemText(kVertical, QString::number(double(DesignerToBox(t.vValue, t.unit)), 'g', 4));
+    ShowSourceControls();
+    m_bReady = saved;
+}
+
+XmlRoot CwatermarksettinDlg::TemplateFromDialog() const
+{
+    WatermarkTemplate t;
+    const int type = m_pDesigner->GetSourceType(kKind);
+    t.type = type == kDesignSourceImage || type == kDesignSourcePdf ? type : 0;
+    t.text = m_pDesigner->GetSourceText(kKind);
+    t.fileName = m_pDesigner->GetFileName(kKind);
+    t.pageIndex = m_pDesigner->GetPageIndex(kKind);
+    t.fontName = pagedesign::SelectedFace(m_pFontList);
+    t.fontSize = pagedesign::SelectedSize(m_pSizeList);
+    t.textColor = int(m_crColor);
+    float scale = 1, opacity = 1;
+    m_pDesigner->GetAppearance(kKind, &scale, &t.rotation, &opacity);
+    t.relativeScale = scale * 100;
+    t.opacity = opacity * 100;
+    m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
+    m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    return pagedesign::WatermarkToXml(t);
+}
+
+void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
+{
+    const WatermarkTemplate t = pagedesign::WatermarkFromXml(root);
+    ShowSettings(t);
+    m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
+    m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    PushSource();
+    PushAppearance();
+    PushPosition();
+}
+
+void CwatermarksettinDlg::ResetToDefaults()
+{
+    WatermarkTemplate t;
+    t.textColor = int(RGB(128, 128, 128));
+    ShowSettings(t);
+    m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
+    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    PushSource();
+    PushAppearance();
+    PushPosition();
 }
 
 int CwatermarksettinDlg::SourceType() const

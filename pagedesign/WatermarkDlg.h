@@ -10,6 +10,7 @@ class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
 class CBrxEdtComboBox;
 class CSelectPagePane;
+struct WatermarkTemplate;
 
 class CwatermarksettinDlg : public CPageDesignDialog {
     Q_OBJECT
@@ -48,10 +49,15 @@ public:
 protected:
     void InitDesignControls() override;
     void OnOK() override;
+    XmlRoot TemplateFromDialog() const override;
+    void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
+    void ResetToDefaults() override;
 
 private:
     void InitControls();
     void LoadFromDesigner();
+    // Shows a template's settings in the controls (nothing reaches the designer yet).
+    void ShowSettings(const WatermarkTemplate& t);
     void PushSource();
     void PushAppearance();
     void PushPosition();

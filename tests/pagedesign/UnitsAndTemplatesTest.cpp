@@ -5,6 +5,7 @@
 #include "pagedesign/HeaderFooterTemplate.h"
 #include "pagedesign/PageDesignUnits.h"
 #include "pagedesign/TemplateStore.h"
+#include "pagedesign/WatermarkTemplate.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -188,6 +189,88 @@ TEST_F(TemplateFileTest, FailedSaveKeepsTheOldFile)
         GTEST_SKIP() << "the folder stays writable for this user (running as root)";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(pagedesign::HeaderFooterFromXml(*pagedesign::ReadTemplate(path)).texts[0], "old");
+}
+
+TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
+{
+    WatermarkTemplate text;
+    text.text = QString::fromUtf8("Entwurf – 草稿");
+    text.fontName = "DejaVu Sans";
+    text.fontSize = 60;
+    text.textColor = 0x0000FF;
+    text.relativeScale = 150;
+    text.opacity = 40;
+    text.rotation = -45;
+    text.onTop = 0;
+    text.unit = 1;
+    text.hAlign = 2;
+    text.hValue = 0.25f;
+    text.even = 0;
+    text.start = 1;
+    text.end = 3;
+    WatermarkTemplate pdf;
+    pdf.type = 2;
+    pdf.fileName = "/tmp/source.pdf";
+    pdf.pageIndex = 4;
+    const struct {
+        WatermarkTemplate t;
+        QStringList names;
+    } cases[] = {
+        {text,
+         {"Type",
+          "AbsoluteScale",
+          "Text",
+          "FontName",
+          "FontSize",
+          "clrText",
+          "RelativeScale",
+          "IsRelativeSacle",
+          "Opacity",
+          "Rotation",
+          "OnTop",
+          "OnPrint",
+          "OnScreen",
+          "FixedPrint",
+          "Unit",
+          "HorizAlign",
+          "HorizValue",
+          "VertAlign",
+          "VertValue",
+          "Even",
+          "Odd",
+          "Start",
+          "End"}},
+        {pdf, {"Type",    "AbsoluteScale", "FileName",   "PageIndex", "RelativeScale", "IsRelativeSacle",
+               "Opacity", "Rotation",      "OnTop",      "OnPrint",   "OnScreen",      "FixedPrint",
+               "Unit",    "HorizAlign",    "HorizValue", "VertAlign", "VertValue",     "Even",
+               "Odd",     "Start",         "End"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = pagedesign::TemplatePath(m_dir.filePath("Watermark"), QString("t%1").arg(n++));
+        QString error;
+        ASSERT_TRUE(pagedesign::WriteTemplate(path, *pagedesign::WatermarkToXml(c.t), &error));
+        XmlRoot back = pagedesign::ReadTemplate(path);
+        ASSERT_TRUE(back);
+        QStringList names;
+        for (int i = 0; i < back->GetAttributeCount(); ++i)
+            names << back->GetAttributeName(i);
+        EXPECT_EQ(names, c.names);
+        EXPECT_FALSE(names.contains("Password"));
+        EXPECT_EQ(pagedesign::WatermarkFromXml(*back), c.t);
+    }
+    XmlRoot garbage = pagedesign::ReadTemplate(
+        Write("wm.xml", "<Watermark Type=\"7\" RelativeScale=\"nan\" Opacity=\"1e30\" Unit=\"99\" "
+                        "HorizValue=\"1e30\" Rotation=\"720\" Start=\"-5\"/>"));
+    ASSERT_TRUE(garbage);
+    const WatermarkTemplate g = pagedesign::WatermarkFromXml(*garbage);
+    EXPECT_EQ(g.type, 0);
+    EXPECT_EQ(g.relativeScale, 100);
+    EXPECT_EQ(g.opacity, 100);
+    EXPECT_EQ(g.unit, 5);
+    EXPECT_EQ(g.hValue, 14400);
+    EXPECT_EQ(g.rotation, 360);
+    EXPECT_EQ(g.start, -1);
 }
 
 } // namespace
