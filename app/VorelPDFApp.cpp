@@ -343,7 +343,10 @@ void CVorelPDFApp::SetAlwaysShowFloatBar(int on)
     m_alwaysShowFloatBar = on;
 }
 
-QString CVorelPDFApp::GetPrinterDeviceName() const { return QPrinterInfo::defaultPrinterName(); }
+QString CVorelPDFApp::GetPrinterDeviceName() const
+{
+    return m_printer ? m_printer->name : QPrinterInfo::defaultPrinterName();
+}
 
 QString CVorelPDFApp::GetVersionText(bool withBuild) const
 {

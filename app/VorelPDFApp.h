@@ -4,6 +4,7 @@
 
 #include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
+#include "app/PrinterSettings.h"
 #include "app/RecentFileList.h"
 #include "app/ViewHistory.h"
 #include "platform/WinApp.h"
@@ -12,6 +13,7 @@
 #include <QFont>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 class CSingleInstance;
@@ -35,7 +37,11 @@ public:
     BOOL SetWindowCornerPreference(CWnd* wnd, int preference) { return FALSE; }
     void SetAlwaysShowFloatBar(int on);
     int GetAlwaysShowFloatBar() const { return m_alwaysShowFloatBar; }
+    // The printer of the last print (or the system's default before one) and its settings.
     QString GetPrinterDeviceName() const;
+    void SelectPrinter(const PrinterSettings& settings) { m_printer = settings; }
+    // Null until a print handed its printer back.
+    const PrinterSettings* GetSelectedPrinter() const { return m_printer ? &*m_printer : nullptr; }
     QString GetVersionText(bool withBuild) const;
 
     CViewHistory& GetViewHistory() { return m_viewHistory; }
@@ -69,6 +75,7 @@ private:
     CViewHistory m_viewHistory;
     bool m_viewHistoryLoaded = false;
     CRecentFileList m_recentFiles;
+    std::optional<PrinterSettings> m_printer;
     std::thread m_startupCounter;
 };
 

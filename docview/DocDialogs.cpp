@@ -1,6 +1,8 @@
 #include "docview/DocDialogs.h"
 
 #include "app/Language.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
@@ -12,6 +14,7 @@
 #include "resources/ResourceIds.h"
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +25,8 @@ constexpr UINT kIdSavePromptDlg = IDD_SAVE_PROMPT;
 constexpr int kIdMessage = 1374;
 constexpr int kIdPasswordEdit = 1375;
 constexpr int kIdIcon = 1372;
+constexpr int kIdShowPassword = 1621;
+constexpr int kMaxPasswordBytes = 127;
 } // namespace
 
 CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent) {}
@@ -39,18 +44,33 @@ BOOL CUnlockPwdDlg::OnInitDialog()
     QString text = m_message;
     if (text.isEmpty()) {
         // The name is an argument of the text, never part of the format.
-        text = m_nMode == 1 ? LoadLangString(IDS_PERMISSION_PASSWORD_PROMPT)
+        text = m_nMode == 1 ? LoadLangString(IDS_ENTER_PERMISSION_PASSWORD)
                             : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
     }
     SetDlgItemText(kIdMessage, text);
     if (CWnd* edit = GetDlgItem(kIdPasswordEdit))
         edit->SetFocus();
+    // The eye: shows the typed password as plain text while checked.
+    OnControlNotify(kIdShowPassword, BN_CLICKED, [this] {
+        auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit);
+        if (edit && edit->GetLineEdit())
+            edit->GetLineEdit()->setEchoMode(IsDlgButtonChecked(kIdShowPassword) ? QLineEdit::Normal
+                                                                                 : QLineEdit::Password);
+    });
     return TRUE;
 }
 
 void CUnlockPwdDlg::OnOK()
 {
-    m_strPassword = GetDlgItemText(kIdPasswordEdit);
+    QString entered = GetDlgItemText(kIdPasswordEdit);
+    // The format stores at most 127 bytes of a password: a longer one can never be right.
+    if (entered.toUtf8().size() > kMaxPasswordBytes) {
+        WipeSecret(entered);
+        AfxMessageBox(LoadLangString(IDS_PASSWORD_TOO_LONG), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    WipeSecret(m_strPassword);
+    m_strPassword = std::move(entered);
     SetDlgItemText(kIdPasswordEdit, QString());
     EndDialog(IDOK);
 }

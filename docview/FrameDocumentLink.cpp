@@ -1,5 +1,6 @@
 #include "docview/FrameDocumentLink.h"
 
+#include "app/UndoManager.h"
 #include "docview/DocDialogs.h"
 #include "docview/VorelPDFDoc.h"
 
@@ -12,6 +13,16 @@ bool CFrameDocumentLink::IsModified() const { return m_doc->IsModified() != 0; }
 BOOL CFrameDocumentLink::Save() { return m_doc->Save(); }
 
 bool CFrameDocumentLink::HasEngineDocument() const { return m_doc->GetEngineDocument() != nullptr; }
+
+QString CFrameDocumentLink::GetUndoStepName(bool redo) const
+{
+    CUndoManager* undo = m_doc->GetUndoManager();
+    if (!undo)
+        return {};
+    const int index = redo ? undo->GetPosition() : undo->GetPosition() - 1;
+    IUndoItem* item = index >= 0 && index < undo->GetCount() ? undo->GetItem(index) : nullptr;
+    return item ? item->GetName() : QString();
+}
 
 int CFrameDocumentLink::PromptSave(CWnd* parent)
 {

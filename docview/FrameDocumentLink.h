@@ -15,6 +15,7 @@ public:
     bool HasEngineDocument() const override;
     // 1 save, 2 cancel, 0 do not save.
     int PromptSave(CWnd* parent) override;
+    QString GetUndoStepName(bool redo) const override;
 
 private:
     CVorelPDFDoc* m_doc;

@@ -54,7 +54,6 @@ constexpr UINT kNotBuilt[] = {
     ID_COMPRESS,
     ID_CREATE_PDF,
     ID_CREATE_FROM_FILE,
-    ID_CREATE_BLANK_DOCUMENT,
     ID_FILE_PROPERTIES, // compress, combine, create, properties
     ID_PAGES_SPLIT, // split
     cmd::kTranslateMode,

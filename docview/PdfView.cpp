@@ -9,6 +9,7 @@
 #include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
 #include "frame/FrameMessages.h"
+#include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
 #include "platform/ScrollBarCodes.h"
 #include "resources/ResourceIds.h"
@@ -30,8 +31,8 @@ CBrxEdt_PDFView::CBrxEdt_PDFView(QWidget* parent) : CWnd(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    m_hBar = new QScrollBar(Qt::Horizontal, this);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_hBar = new CBandedScrollBar(Qt::Horizontal, this);
+    m_vBar = new CBandedScrollBar(Qt::Vertical, this);
     m_hBar->setEnabled(false);
     m_vBar->setEnabled(false);
     connect(m_vBar, &QScrollBar::actionTriggered, this, [this](int action) {

@@ -99,6 +99,8 @@ public:
     // The view area in client pixels (the window without its scroll bars).
     CRect ViewClientRect() const;
     const std::vector<int>& LoadedPages() const { return m_loadedPages; }
+    // The pages in view are drawn at full resolution (or failed to draw) and the surface shows them.
+    bool IsRenderComplete() const { return m_viewer && m_viewer->IsRenderComplete() && !m_loadedPages.empty(); }
 
     // Scroll-bar requests (SB_* codes).
     void OnVScroll(UINT code, int pos);

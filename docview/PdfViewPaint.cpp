@@ -71,7 +71,13 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
         } else {
             KillTimer(kTimerRender);
         }
-        update();
+        // Only what changed is painted again: a tile that arrives repaints its own square, not the
+        // whole view and the page bar floating over it.
+        {
+            CRect changed;
+            if (m_viewer->TakeChangedRect(&changed))
+                update(changed.ToQt());
+        }
         break;
     case kTimerSettle:
         if (m_viewMoved && m_viewer) {

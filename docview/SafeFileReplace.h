@@ -1,6 +1,7 @@
 #pragma once
 // Writing a file so that its old content survives every failure: the new content goes to a fresh, unpredictable
-// file in the target's folder and replaces the target by one rename only when it is complete.
+// work folder beside the target and replaces the target by one rename only when it is complete. A save that is
+// killed leaves its work folder behind; the next save or open of the same file removes it.
 
 #include <QString>
 
@@ -18,3 +19,7 @@ struct WriteResult {
 // is removed and the target is untouched.
 WriteResult WriteBesideThenReplace(const QString& target,
                                    const std::function<WriteOutcome(const QString& tempPath)>& writer);
+
+// Removes what saves of target that did not finish left beside it (their work folders, unlocked, and
+// the temporary files of earlier versions); the number removed.
+int RemoveStaleWrites(const QString& target);

@@ -1,7 +1,9 @@
 #include "docview/ViewHost.h"
 
+#include "app/VorelPDFApp.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
@@ -15,7 +17,11 @@ IPdfEngineDocument* CBrxEdtViewHost::GetEngineDocument()
     return doc ? doc->GetEngineDocument() : nullptr;
 }
 
-void CBrxEdtViewHost::GetPrinterName(QString* name) { *name = QPrinterInfo::defaultPrinterName(); }
+void CBrxEdtViewHost::GetPrinterName(QString* name)
+{
+    const CVorelPDFApp* app = GetVorelApp();
+    *name = app ? app->GetPrinterDeviceName() : QPrinterInfo::defaultPrinterName();
+}
 
 CWnd* CBrxEdtViewHost::GetViewWindow() { return m_view; }
 

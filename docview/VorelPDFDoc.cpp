@@ -3,6 +3,7 @@
 #include "app/interfaces/SelItem.h"
 #include "docview/DocAppLink.h"
 #include "docview/NewDocumentName.h"
+#include "docview/SafeFileReplace.h"
 #include "engine/PdfPermissions.h"
 
 #include <QFile>
@@ -65,6 +66,8 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
             return FALSE;
         }
     }
+    // What a save of this file that was killed left beside it goes now.
+    RemoveStaleWrites(path);
 
     m_engine.reset(PDSDK_NewDocument());
     if (!m_engine) {

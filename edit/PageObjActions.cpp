@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include <cmath>
@@ -27,7 +28,14 @@ namespace {
 const QString kImageFilter =
     QStringLiteral("Jpg Files (*.jpg *.jpeg);;Png Files (*.png);;Bitmap Files (*.bmp);;All Files (*)");
 
-void OpenFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); }
+void OpenFolder(const QString& path)
+{
+    // A session without a desktop has no file manager to show the folder in.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
 void (*g_reveal)(const QString&) = OpenFolder;
 
 IDocServices* Doc(CBrxEdtPage* page) { return page ? page->GetDocServices() : nullptr; }

@@ -7,6 +7,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "edit/ImageEditPane.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
@@ -40,11 +41,146 @@ float PointsPerPixel(CBrxEdtPage* page)
 
 } // namespace
 
-CTouchUpTool::~CTouchUpTool() { EndDrag(false); }
+CTouchUpTool::~CTouchUpTool()
+{
+    EndDrag(false);
+    CloseImageBar();
+}
+
+void CTouchUpTool::OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    if (!site || !site->GetView())
+        return;
+    if (m_bar && m_bar->parentWidget() != site->GetView())
+        CloseImageBar();
+    if (!m_bar) {
+        auto* bar = new CImageEditPane(site->GetView());
+        bar->SetTarget(page, image);
+        if (!bar->Create()) {
+            delete bar;
+            return;
+        }
+        m_bar = bar;
+        m_bar->SetCropHandler([this](CBrxEdtPage* p, IPdfEnginePageObject* o) {
+            CloseImageBar();
+            SetCropMode(p, o);
+        });
+    }
+    m_bar->SetTarget(page, image);
+    m_bar->UpdateSizeFields();
+    CRect frame = page->PageToDevice(image->GetBounds());
+    frame.NormalizeRect();
+    m_bar->PlaceFor(frame, release);
+    m_bar->ShowWindow(SW_SHOW);
+}
+
+void CTouchUpTool::CloseImageBar()
+{
+    if (m_bar)
+        m_bar->deleteLater();
+    m_bar = nullptr;
+}
+
+void CTouchUpTool::SetCropMode(CBrxEdtPage* page, IPdfEnginePageObject* image)
+{
+    CBrxEdtPage* old = CropPage();
+    m_crop = Crop();
+    if (page && page->GetEnginePage() && image && image->AsImage() && !image->IsExcluded()) {
+        m_crop.doc = page->GetDocServices();
+        m_crop.handle = page->GetEnginePage()->GetHandle();
+        m_crop.image = image;
+    }
+    Repaint(old);
+    Repaint(page);
+}
+
+CBrxEdtPage* CTouchUpTool::CropPage() const
+{
+    return m_crop.doc && m_crop.handle ? m_crop.doc->FindPageByEnginePage(m_crop.handle) : nullptr;
+}
+
+CRect CTouchUpTool::CropFrame() const
+{
+    CBrxEdtPage* page = CropPage();
+    if (!page || !m_crop.image)
+        return CRect();
+    CRect frame = page->PageToDevice(m_crop.image->GetBounds());
+    frame.NormalizeRect();
+    return frame;
+}
+
+int CTouchUpTool::CropCornerAt(CPoint pt) const
+{
+    if (!m_crop.image)
+        return 0;
+    const CRect f = CropFrame();
+    const int L = f.left, T = f.top, R = f.right, B = f.bottom;
+    // Two bars of 4 pixels at each corner, outside the frame, 12 pixels along each side.
+    const CRect bars[4][2] = {{{L - 4, T - 4, L + 12, T}, {L - 4, T, L, T + 12}},
+                              {{L - 4, B - 12, L, B}, {L - 4, B, L + 12, B + 4}},
+                              {{R - 12, B, R + 4, B + 4}, {R, B - 12, R + 4, B}},
+                              {{R, T, R + 4, T + 12}, {R - 12, T - 4, R + 4, T}}};
+    for (int i = 0; i < 4; ++i)
+        for (const CRect& bar : bars[i])
+            if (CRect(bar.left - 2, bar.top - 2, bar.right + 2, bar.bottom + 2).PtInRect(pt))
+                return i + 1;
+    return 0;
+}
+
+bool CTouchUpTool::OnCropPress(CPoint pt)
+{
+    m_crop.corner = CropCornerAt(pt);
+    if (m_crop.corner == 0) {
+        SetCropMode(nullptr, nullptr); // a press elsewhere ends crop mode without a crop
+        return false;
+    }
+    m_crop.rect = CRect();
+    return true;
+}
+
+bool CTouchUpTool::OnCropMove(CPoint pt)
+{
+    if (!m_crop.image || !m_crop.corner)
+        return false;
+    CRect r = CropFrame();
+    switch (m_crop.corner) {
+    case 1:
+        r.left = pt.x, r.top = pt.y;
+        break;
+    case 2:
+        r.left = pt.x, r.bottom = pt.y;
+        break;
+    case 3:
+        r.right = pt.x, r.bottom = pt.y;
+        break;
+    case 4:
+        r.right = pt.x, r.top = pt.y;
+        break;
+    }
+    r.NormalizeRect();
+    m_crop.rect = r;
+    Repaint(CropPage());
+    return true;
+}
+
+bool CTouchUpTool::OnCropRelease()
+{
+    if (!m_crop.image || !m_crop.corner)
+        return false;
+    const Crop crop = m_crop;
+    CBrxEdtPage* page = CropPage();
+    SetCropMode(nullptr, nullptr);
+    if (page && !crop.rect.IsRectEmpty())
+        pageobj::Crop(page, crop.image, page->DeviceToPage(crop.rect));
+    return true;
+}
 
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    SetCropMode(nullptr, nullptr);
+    CloseImageBar();
     if (CBrxEdtPage* page = SelectionPage()) {
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
@@ -111,6 +247,9 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (!page || m_mode != 0)
         return 0;
     EndDrag(true);
+    if (m_crop.image && CropPage() == page && OnCropPress(pt))
+        return 1;
+    SetCropMode(nullptr, nullptr);
     IDocServices* doc = page->GetDocServices();
     IPdfEnginePageObject* sized = nullptr;
     const int corner = flags & MK_CONTROL ? -1 : HandleAt(page, pt, &sized);
@@ -126,6 +265,7 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     }
     IPdfEnginePageObject* hit = HitObject(page, pt);
     if (!hit) {
+        CloseImageBar();
         pageobj::ClearObjectSelection(doc);
         Repaint(page);
         return 1;
@@ -151,6 +291,8 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (OnCropMove(pt))
+        return 1;
     if (!m_drag.page)
         return 0;
     CBrxEdtPage* dp = m_drag.page;
@@ -190,11 +332,22 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (m_crop.corner) {
+        OnCropMove(pt);
+        return OnCropRelease() ? 1 : 0;
+    }
     if (!m_drag.page)
         return 0;
     if (m_drag.moved)
         OnMouseMove(page, flags, pt);
+    CBrxEdtPage* dp = m_drag.page;
     EndDrag(true);
+    // The bar comes with a single selected image.
+    const std::vector<IPdfEnginePageObject*> selected = SelectedObjects(dp);
+    if (selected.size() == 1 && selected.front()->AsImage())
+        OpenImageBar(dp, selected.front(), pt);
+    else
+        CloseImageBar();
     return 1;
 }
 
@@ -214,7 +367,21 @@ void CTouchUpTool::ResizeTo(const PdfPointF& total)
     if (r.Width() < 1 || r.Height() < 1 || b.Width() <= 0 || b.Height() <= 0)
         return;
     IPdfEnginePageObject* o = m_drag.objects.front().object;
-    const float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
+    float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
+    if ((m_bar && m_bar->GetKeepRatio()) || IsKeyDown(VK_SHIFT)) {
+        // Proportions kept: the larger change wins, the opposite corner stays.
+        const float s = std::max(sx, sy);
+        sx = sy = s;
+        const float w = b.Width() * s, h = b.Height() * s;
+        if (c == 0 || c == 2)
+            r.left = r.right - w;
+        else
+            r.right = r.left + w;
+        if (c == 0 || c == 1)
+            r.top = r.bottom + h;
+        else
+            r.bottom = r.top - h;
+    }
     if (o->CopyFrom(m_drag.startState))
         o->Transform(PdfMatrixF{sx, 0, 0, sy, r.left - b.left * sx, r.bottom - b.bottom * sy});
     m_drag.applied = total;
@@ -250,6 +417,7 @@ void CTouchUpTool::EndDrag(bool keep)
 
 int CTouchUpTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    SetCropMode(nullptr, nullptr);
     return page && HitObject(page, pt) ? 1 : 0;
 }
 
@@ -278,8 +446,7 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     states.enabled[ID_OBJECT_COPY] = states.enabled[ID_OBJECT_CUT] = !!EngineRef<IPdfEngineXmlElement>(hit->ToXml());
     for (UINT id : {ID_IMAGE_EXPORT, ID_IMAGE_REPLACE, ID_IMAGE_ROTATE_LEFT, ID_IMAGE_ROTATE_RIGHT})
         states.enabled[id] = image;
-    // Cropping by drawing the crop box on the image is not offered yet.
-    states.enabled[ID_IMAGE_CROP] = false;
+    states.enabled[ID_IMAGE_CROP] = image;
     CPoint screen = pt;
     site->ClientToScreen(&screen);
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
@@ -297,6 +464,10 @@ bool CTouchUpTool::RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* obje
         return pageobj::Copy(page, object);
     case ID_OBJECT_DELETE:
         return pageobj::Delete(page, object);
+    case ID_IMAGE_CROP:
+        CloseImageBar();
+        SetCropMode(page, object);
+        return true;
     case ID_IMAGE_EXPORT:
         pageobj::ExportWithDialog(page, object);
         return true;
@@ -342,8 +513,11 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
         dy = -step;
         break;
     case VK_DELETE:
+        CloseImageBar();
         return Delete(page);
     case VK_ESCAPE:
+        CloseImageBar();
+        SetCropMode(nullptr, nullptr);
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
         return 1;
@@ -418,10 +592,30 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawPolygon(poly);
+        if (object == m_crop.image)
+            continue; // drawn as the crop frame below
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
         painter->setBrush(Qt::white);
         for (const QPoint& c : poly)
             painter->drawRect(QRect(c.x() - 3, c.y() - 3, 6, 6));
     }
+    if (m_crop.image && CropPage() && CropPage()->IsLoaded()) {
+        const QColor crop(0, 100, 150);
+        const CRect f = CropFrame();
+        const int L = f.left, T = f.top, R = f.right, B = f.bottom;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(crop, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(L, T, f.Width(), f.Height()));
+        const QRect bars[] = {{L - 4, T - 4, 16, 4}, {L - 4, T, 4, 12},     {L - 4, B - 12, 4, 12},
+                              {L - 4, B, 16, 4},     {R - 12, B, 16, 4},    {R, B - 12, 4, 12},
+                              {R, T, 4, 12},         {R - 12, T - 4, 16, 4}};
+        for (const QRect& bar : bars)
+            painter->fillRect(bar, crop);
+        if (!m_crop.rect.IsRectEmpty())
+            painter->drawRect(QRect(m_crop.rect.left, m_crop.rect.top, m_crop.rect.Width(), m_crop.rect.Height()));
+    }
     painter->restore();
 }
+
+CImageEditPane* CTouchUpTool::GetImageBar() const { return m_bar.data(); }

@@ -2,15 +2,19 @@
 // The "EditPara" touch-up tool, page-object part: a press selects the image or path under the
 // pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, a drag on a
 // corner handle resizes that object with the opposite corner fixed, arrow keys
-// and Page Up/Down nudge them, Delete removes them, the right button opens the image menu (430),
+// and Page Up/Down nudge them, Delete removes them, Crop Image lets a corner bar of the image be
+// dragged to the part to keep, the right button opens the image menu (430),
 // and selected objects are framed in the paint. Text paragraphs are not editable here yet.
 
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
+#include <QPointer>
+
 #include <vector>
 
+class CImageEditPane;
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
 
@@ -40,6 +44,12 @@ public:
 
     // Runs a command of menu 430 on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
+    // Crop mode on an image of the page: the frame shows crop bars at its corners; a drag from one
+    // crops the image to the rectangle it spans with the opposite corner. Null ends it.
+    void SetCropMode(CBrxEdtPage* page, IPdfEnginePageObject* image);
+    bool InCropMode() const { return m_crop.image != nullptr; }
+    // The image bar, while it is open.
+    CImageEditPane* GetImageBar() const;
     // The page objects of the document's selection on `page`.
     std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
 
@@ -70,9 +80,26 @@ private:
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
+    void OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release);
+    void CloseImageBar();
 
     IAppServices* m_host = nullptr;
     int m_mode = 0;
     Drag m_drag;
-    CBrxEdtPage* m_menuPage = nullptr;
+    QPointer<CImageEditPane> m_bar;
+    struct Crop {
+        // The page by its document and engine handle: the view may rebuild its pages meanwhile.
+        IDocServices* doc = nullptr;
+        PdfPageHandle handle = nullptr;
+        IPdfEnginePageObject* image = nullptr;
+        int corner = 0; // pressed crop bar: 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right
+        CRect rect;     // view pixels; empty until a corner is dragged
+    } m_crop;
+    // The crop corner whose bars hold pt, 0 for none.
+    int CropCornerAt(CPoint pt) const;
+    CRect CropFrame() const;
+    CBrxEdtPage* CropPage() const;
+    bool OnCropPress(CPoint pt);
+    bool OnCropMove(CPoint pt);
+    bool OnCropRelease();
 };

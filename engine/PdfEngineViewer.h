@@ -169,6 +169,13 @@ public:
     virtual void OnViewSettled() = 0;
     // The surface (client size, owned by the viewer); flag 1 brings it up to date first.
     virtual IPdfEngineBitmap* GetSurface(int flag) = 0;
+    // 1 when every page in view is drawn at full resolution (or could not be drawn) and the
+    // surface shows it. The render timer alone does not tell: it stops while the render threads
+    // work and starts again when their results arrive.
+    virtual int IsRenderComplete() const = 0;
+    // The part of the client (client pixels) whose picture changed since the last call, so that
+    // only that part is painted again; 0 and an empty rectangle when nothing changed.
+    virtual int TakeChangedRect(CRect* rect) = 0;
 
 protected:
     virtual ~IPdfEngineViewer() = default;

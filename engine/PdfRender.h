@@ -61,4 +61,9 @@ public:
     // `abort` to nonzero from another thread stops it soon; a stopped render gives a null image.
     virtual QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region,
                              const std::atomic<int>* abort = nullptr) const = 0;
+    // The same into `target` (RGB32), the region being the target's size at `origin`. Its pixels
+    // need not be initialised: each band is made white just before it is drawn, so a render
+    // stopped early costs no fill. False when stopped or failed.
+    virtual bool RasteriseInto(QImage& target, const IPdfEngineMatrix* matrix, QPoint origin,
+                               const std::atomic<int>* abort = nullptr) const = 0;
 };

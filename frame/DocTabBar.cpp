@@ -284,6 +284,8 @@ void CDocTabBar::OnClick(CPoint pt, BOOL up)
 {
     m_target = -1;
     if (!up && m_addButton && m_addButton->GetRect().PtInRect(pt) && !m_tabs.empty()) {
+        if (!m_addButton->IsEnabled())
+            return;
         if (m_host)
             m_host->ShowNewFileMenu(m_addButton->GetRect());
         return;

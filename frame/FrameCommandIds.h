@@ -30,3 +30,5 @@ constexpr unsigned kIdNewBlank = ID_NEW_BLANK;
 constexpr unsigned kIdCombinePdfs = ID_COMBINE_PDFS;
 constexpr unsigned kIdCreateFromImages = ID_CREATE_FROM_IMAGES;
 constexpr unsigned kIdNavPanel = ID_NAV_PANEL;
+// The commands the "+" beside the tabs offers (the converters from office files are left out).
+constexpr unsigned kNewTabMenuCommands[] = {ID_NEW_BLANK, ID_NEW_FROM_FILE, ID_COMBINE_PDFS, ID_CREATE_FROM_IMAGES};

@@ -22,6 +22,8 @@ public:
     virtual bool HasEngineDocument() const = 0;
     // The save prompt for a modified document over parent: 1 save, 2 cancel, else do not save.
     virtual int PromptSave(CWnd* parent) = 0;
+    // The name of the step Undo (or Redo) would take back or do again; empty when there is none.
+    virtual QString GetUndoStepName(bool redo) const { return {}; }
 };
 
 class IFrameDocView {

@@ -98,6 +98,12 @@ BOOL CMainFrame::LoadFrame()
     if (!m_rebar || !m_toolPane)
         return FALSE;
     m_rebar->SetPane(m_toolPane);
+    m_toolPane->SetTooltipArgument([this](UINT id) {
+        IFrameDocument* doc = m_activeView ? m_activeView->GetFrameDocument() : nullptr;
+        if (!doc || (id != ID_EDIT_UNDO && id != ID_EDIT_REDO))
+            return QString();
+        return doc->GetUndoStepName(id == ID_EDIT_REDO);
+    });
     m_toolPane->SetRebar(m_rebar);
 
     m_mdiClient = new CWnd(m_clientArea);

@@ -117,6 +117,18 @@ void CMainFrame::OnIdleUpdateCmdUI()
     for (CDrawButtonGroup* g : {m_homeGroup.get(), m_functionGroup.get(), m_captionGroup.get()})
         if (g)
             g->UpdateCmdUI();
+    // The "+" beside the tabs opens the menu of new documents: usable only while one of its
+    // items is.
+    if (CDrawButton* add = m_tabBar ? m_tabBar->GetAddButton() : nullptr) {
+        bool any = false;
+        for (UINT id : kNewTabMenuCommands) {
+            CCmdUI ui(id);
+            ui.DoUpdate(this, TRUE);
+            any = any || ui.IsEnabled();
+        }
+        if (bool(add->IsEnabled()) != any)
+            add->Enable(any);
+    }
 }
 
 void CMainFrame::RegisterCommands()
@@ -182,11 +194,14 @@ void CMainFrame::RegisterCommands()
                            [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetCount() > 1); });
     CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
 
-    CCmdTarget::OnCommand(kIdNewBlank, [this] {
-        if (m_links.createBlankDocument)
-            m_links.createBlankDocument(this);
-    });
-    OnUpdateCommandUI(kIdNewBlank, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createBlankDocument)); });
+    // New blank document: the title bar's button, the Create PDF menu and the create tile.
+    for (UINT id : {UINT(kIdNewBlank), UINT(ID_CREATE_BLANK_DOCUMENT), UINT(ID_CREATE_FROM_BLANK)}) {
+        CCmdTarget::OnCommand(id, [this] {
+            if (m_links.createBlankDocument)
+                m_links.createBlankDocument(this);
+        });
+        OnUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createBlankDocument)); });
+    }
     OnCommandRange(kIdCombinePdfs, kIdCreateFromImages, [this](UINT) {
         if (m_links.createFromFiles)
             m_links.createFromFiles(this);
@@ -222,12 +237,11 @@ void CMainFrame::RegisterCommands()
 
     // The categories switch the tool pane's page themselves; the Organize category also puts
     // the document windows into organiser mode, every other one takes them out of it.
-    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool),
-                   [this](UINT id) {
-                       SetOrganizerMode(id == UINT(kCategoryOrganize));
-                       if (m_activeView)
-                           m_activeView->OnOrganizerModeChanged();
-                   });
+    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+        SetOrganizerMode(id == UINT(kCategoryOrganize));
+        if (m_activeView)
+            m_activeView->OnOrganizerModeChanged();
+    });
 
     OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
         const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;

@@ -11,6 +11,7 @@
 
 #include <QHelpEvent>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QToolTip>
 
 namespace {
@@ -459,13 +460,27 @@ void CBrxEdt_ToolPane::OnLButtonUp(UINT, CPoint pt)
     Invalidate(FALSE);
 }
 
+QString CBrxEdt_ToolPane::TooltipOf(const CDrawButton* button) const
+{
+    QString tip = button->GetTooltip();
+    const int at = tip.indexOf(QLatin1String("%s"));
+    if (at < 0)
+        return tip;
+    const QString argument = m_tooltipArgument ? m_tooltipArgument(UINT(button->GetId())) : QString();
+    if (!argument.isEmpty())
+        return tip.replace(at, 2, argument);
+    // Nothing to name: drop the placeholder with the word that leads into it ("Undo to %s" -> "Undo").
+    static const QRegularExpression lead(QStringLiteral("\\s*\\S*\\s*%s"));
+    return tip.remove(lead).trimmed();
+}
+
 bool CBrxEdt_ToolPane::event(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         CDrawButton* b = HitTest(CPoint(help->pos()));
         if (b && b->IsVisible() && !b->GetTooltip().isEmpty())
-            QToolTip::showText(help->globalPos(), b->GetTooltip(), this, b->GetRect().ToQt());
+            QToolTip::showText(help->globalPos(), TooltipOf(b), this, b->GetRect().ToQt());
         else
             QToolTip::hideText();
         return true;

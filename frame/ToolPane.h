@@ -9,6 +9,7 @@
 
 #include <QFont>
 
+#include <functional>
 #include <memory>
 
 class CBrxEdt_Rebar;
@@ -25,6 +26,9 @@ public:
     void SetNotifyWindow(CWnd* wnd);
     CWnd* GetNotifyWindow() const { return m_notify; }
     void SetButtonPopup(int commandId, CWnd* popup);
+    // Fills a tooltip's "%s" (Undo to %s) with what the command would act on; empty drops it.
+    void SetTooltipArgument(std::function<QString(UINT commandId)> fn) { m_tooltipArgument = std::move(fn); }
+    QString TooltipOf(const CDrawButton* button) const;
     void GetButtonScreenRect(int commandId, CRect* rc) const;
     CDrawButton* HitTest(CPoint pt) const;
     void ReleaseToolButton(int commandId);
@@ -66,6 +70,7 @@ private:
     template <class Fn> void ForEachButton(Fn fn) const;
 
     int m_mouseFlags = 0;
+    std::function<QString(UINT)> m_tooltipArgument;
     std::unique_ptr<CToolButtonGroup> m_left;
     std::unique_ptr<CToolButtonGroup> m_tabs;
     std::unique_ptr<CSearchButtonGroup> m_search;

@@ -357,7 +357,7 @@ void CBrxEdt_NavPageThumbnView::DrawPageOverlay(IPdfEngineBitmap* target, int in
 
 CRect CBrxEdt_NavPageThumbnView::ViewClientRect() const
 {
-    const int bar = m_vBar && m_vBar->isVisible() ? m_vBar->width() : 0;
+    const int bar = m_vBar && !m_vBar->isHidden() ? m_vBar->width() : 0;
     return CRect(0, 0, std::max(width() - bar, 0), height());
 }
 
@@ -390,7 +390,7 @@ void CBrxEdt_NavPageThumbnView::UpdateScrollBar()
     int docW = 0, docH = 0;
     m_viewer->GetDocExtent(&docW, &docH);
     const bool need = docH > height();
-    if (need != m_vBar->isVisible()) {
+    if (need == m_vBar->isHidden()) {
         m_vBar->setVisible(need);
         m_vBar->setGeometry(width() - m_vBar->sizeHint().width(), 0, m_vBar->sizeHint().width(), height());
         const CRect client = ViewClientRect();
@@ -420,7 +420,7 @@ void CBrxEdt_NavPageThumbnView::OnSize(UINT, int cx, int cy)
 {
     if (cx <= 0 || cy <= 0)
         return;
-    if (m_vBar->isVisible())
+    if (!m_vBar->isHidden())
         m_vBar->setGeometry(cx - m_vBar->sizeHint().width(), 0, m_vBar->sizeHint().width(), cy);
     if (m_viewer) {
         const CRect client = ViewClientRect();

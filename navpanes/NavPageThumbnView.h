@@ -74,6 +74,8 @@ public:
 
     // ---- page commands (NavThumbCommands.cpp) ----
     void OnDeletePages();
+    void OnExtractPages();
+    void OnInsertBlankPages();
     void OnRotateLeft() { RotatePages(3); }
     void OnRotateRight() { RotatePages(1); }
     // The host view's rotations: the same pages, the last range first.

@@ -12,6 +12,6 @@ constexpr unsigned kOptions = IDS_NAV_OPTIONS, kEnlarge = IDS_THUMB_ENLARGE, kRe
                    kDeletePage = IDS_THUMB_DELETE, kRotateLeft = IDS_THUMB_ROTATE_LEFT,
                    kRotateRight = IDS_THUMB_ROTATE_RIGHT;
 // Messages of the page-range check, and a delete that would leave no page.
-constexpr unsigned kRangeEmpty = IDS_RANGE_EMPTY, kRangeOutside = IDS_RANGE_OUTSIDE, kRangeReversed = IDS_RANGE_REVERSED,
-                   kKeepOnePage = IDS_RANGE_KEEP_ONE_PAGE;
+constexpr unsigned kRangeEmpty = IDS_RANGE_EMPTY, kRangeOutside = IDS_RANGE_OUTSIDE,
+                   kRangeReversed = IDS_RANGE_REVERSED, kKeepOnePage = IDS_RANGE_KEEP_ONE_PAGE;
 } // namespace navtext

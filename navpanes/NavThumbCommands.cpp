@@ -3,14 +3,19 @@
 // disabled.
 #include "navpanes/NavPageThumbnView.h"
 
+#include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/HostViewCommands.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPaneTextIds.h"
+#include "navpanes/PageDialogs.h"
+#include "navpanes/ThumbnailItem.h"
 #include "platform/MessageBox.h"
 
 #include <numeric>
@@ -56,9 +61,16 @@ void CBrxEdt_NavPageThumbnView::InstallPageCommands()
     for (UINT id : {navcmd::kRotatePage, navcmd::kRotateLeft, navcmd::kRotateRight, navcmd::kHostRotateLeft,
                     navcmd::kHostRotateRight})
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
-    // Their dialogs come with the page dialogs; until then these show disabled.
-    for (UINT id : {navcmd::kInsertBlank, navcmd::kInsertFromFile, navcmd::kReplacePage, navcmd::kExtractPage,
-                    navcmd::kHostInsertBlank, navcmd::kHostInsertFromFile, navcmd::kHostReplace, navcmd::kHostExtract})
+    for (UINT id : {navcmd::kExtractPage, navcmd::kHostExtract}) {
+        CCmdTarget::OnCommand(id, [this] { OnExtractPages(); });
+        OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
+    }
+    for (UINT id : {navcmd::kInsertBlank, navcmd::kHostInsertBlank}) {
+        CCmdTarget::OnCommand(id, [this] { OnInsertBlankPages(); });
+        OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
+    }
+    // Their dialogs are not built yet: they show disabled.
+    for (UINT id : {navcmd::kInsertFromFile, navcmd::kReplacePage, navcmd::kHostInsertFromFile, navcmd::kHostReplace})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }
 
@@ -123,4 +135,78 @@ void CBrxEdt_NavPageThumbnView::RotatePages(int quarterTurns, bool lastRangeFirs
         }
     }
     m_doc->SetModified(1);
+}
+
+void CBrxEdt_NavPageThumbnView::OnExtractPages()
+{
+    if (!m_doc || !m_doc->GetEngineDocument())
+        return;
+    if (!CheckDocPermission(m_doc, DocPermission::ModifyAnnotate, this))
+        return;
+    CExtractPageRangeDlg dlg(this);
+    dlg.m_nCurPage = std::max(m_focus, 0);
+    dlg.m_nPageCount = m_doc->GetPageCount();
+    dlg.m_strInitRange = BuildPageRangeText(m_selection, m_focus);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The pages go in the order typed, once every item is checked.
+    const QString text = NormalizeTypedPageRanges(dlg.m_strRange);
+    std::vector<PageSpan> checked;
+    QString error;
+    if (!CheckPageRanges(text, m_doc->GetPageCount(), &checked, &error)) {
+        MessageBox(this, error, QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    std::vector<int> starts, counts, pages;
+    ParsePageRanges(text, &starts, &counts);
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (int k = 0; k < counts[i]; ++k)
+            pages.push_back(starts[i] + k);
+    pages = SubsetPages(pages, dlg.m_nSubset);
+    if (pages.empty()) {
+        MessageBox(this, LoadLangString(navtext::kRangeEmpty), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    IPdfEngineDocument* target = PDSDK_NewDocument();
+    if (!target)
+        return;
+    IAppServices* app = GetAppServices();
+    IDocServices* opened = nullptr;
+    if (target->CreateNew(1.0f, 1.0f, 0) && m_doc->ExtractPages(pages, target) && target->GetPageCount() > 0 && app)
+        opened = app->OpenEngineDocument(target, LoadLangString(IDS_UNTITLED));
+    if (!opened) {
+        PDSDK_ReleaseDocument(target);
+        return;
+    }
+    opened->SetModified(1);
+}
+
+void CBrxEdt_NavPageThumbnView::OnInsertBlankPages()
+{
+    if (!m_doc || !m_doc->GetEngineDocument() || m_focus < 0)
+        return;
+    if (!CheckDocPermission(m_doc, DocPermission::Assemble, this))
+        return;
+    float width = 0, height = 0;
+    if (CThumbnailItem* item = GetItem(m_focus))
+        item->GetPageSize(&width, &height);
+    if (!(width > 0) || !(height > 0)) {
+        width = 612.0f; // US Letter while the page is not loaded
+        height = 792.0f;
+    }
+    CInsertBlankPagesDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int count = std::clamp(dlg.m_nBlankCount, 1, CInsertBlankPagesDlg::kMaxBlankPages);
+    IPdfEngineDocument* blank = PDSDK_NewDocument();
+    if (!blank)
+        return;
+    if (blank->CreateNew(width, height, count)) {
+        std::vector<int> pages(size_t(blank->GetPageCount()));
+        std::iota(pages.begin(), pages.end(), 0);
+        // The new pages go in before the focused page.
+        if (m_doc->InsertPages(m_focus, blank, pages, 1, 0, QString()))
+            m_doc->SetModified(1);
+    }
+    PDSDK_ReleaseDocument(blank);
 }

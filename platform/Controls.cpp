@@ -123,8 +123,11 @@ CEdit::CEdit(CWnd* parent, const Options& o) : CQtControl(parent)
         m_line = new QLineEdit(this);
         m_line->setReadOnly(o.readOnly);
         m_line->setAlignment(o.align | Qt::AlignVCenter);
-        if (o.password)
+        if (o.password) {
             m_line->setEchoMode(QLineEdit::Password);
+            // Hidden characters show as a medium black circle (U+26AB), as everywhere in the skin.
+            m_line->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9899; }"));
+        }
         if (o.numbersOnly)
             m_line->setValidator(new QIntValidator(0, INT_MAX, m_line));
         SetInner(m_line);

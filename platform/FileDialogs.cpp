@@ -1,6 +1,7 @@
 #include "platform/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -12,9 +13,14 @@ QString Ask(QWidget* parent, const QString& caption, const QString& name, const 
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!name.isEmpty())
         dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    QPointer<QWidget> owner(parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The keyboard goes back to the window the dialog was asked for.
+    if (owner) {
+        owner->window()->activateWindow();
+        owner->setFocus(Qt::OtherFocusReason);
+    }
+    return accepted ? dialog.selectedFiles().first() : QString();
 }
 
 } // namespace

@@ -19,3 +19,12 @@ QString GetDocumentsFolder()
 }
 
 QString GetTempFolder() { return QDir::tempPath(); }
+
+QString GetCacheFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        return {};
+    const QString dir = base + QStringLiteral("/VorelPDF");
+    return QDir().mkpath(dir) ? dir : QString();
+}

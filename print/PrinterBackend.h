@@ -4,7 +4,7 @@
 // sheet for given settings, and makes one sheet sink per job.
 
 #include "print/DeviceMetrics.h"
-#include "print/PrinterSettings.h"
+#include "app/PrinterSettings.h"
 #include "print/SheetSink.h"
 
 #include <functional>

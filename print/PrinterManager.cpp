@@ -1,5 +1,6 @@
 #include "print/PrinterManager.h"
 
+#include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "print/PdfFileSheetSink.h"
 
@@ -73,6 +74,15 @@ QString CPrinterManager::GetCurrentPrinterName()
 
 PrinterSettings CPrinterManager::SettingsFor(const QString& name) const
 {
+    // The settings the application kept from the last print on the view's printer come first.
+    if (m_host) {
+        QString hostPrinter;
+        m_host->GetPrinterName(&hostPrinter);
+        const CVorelPDFApp* app = GetVorelApp();
+        const PrinterSettings* kept = app ? app->GetSelectedPrinter() : nullptr;
+        if (kept && hostPrinter == name && kept->name == name)
+            return *kept;
+    }
     const PrinterInfo* info = FindPrinter(name);
     PrinterSettings settings = info ? info->defaults : PrinterSettings{};
     settings.name = name;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -46,9 +48,43 @@ QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, 
         m_printer->setOutputFileName(m_temp);
     } else {
         m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
+        const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+        if (!lp.isEmpty() && m_spool.isValid()) {
+            // Qt hands a job to the queue when its painter ends, even after an abort. So the sheets
+            // go into a private file first, and the queue gets it only once the run is complete.
+            const int dpi = m_printer->resolution();
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setResolution(dpi);
+            m_temp = m_spool.filePath(QStringLiteral("job.pdf"));
+            m_printer->setOutputFileName(m_temp);
+            m_lp = lp;
+            m_queue = printerName;
+        }
     }
     if (resolution > 0)
         m_printer->setResolution(resolution);
+}
+
+bool QtSheetSink::SubmitToQueue()
+{
+    // The printer name comes from the system's own list and every value is one argument: no shell.
+    QStringList args{QStringLiteral("-d"), m_queue, QStringLiteral("-t"), m_printer->docName()};
+    args << QStringLiteral("-n") << QString::number(m_deviceCopies ? std::max(1, m_settings.copies) : 1);
+    args << QStringLiteral("-o")
+         << (m_settings.collate ? QStringLiteral("collate=true") : QStringLiteral("collate=false"));
+    static const char* const sides[] = {"sides=one-sided", "sides=two-sided-long-edge", "sides=two-sided-short-edge"};
+    args << QStringLiteral("-o") << QString::fromLatin1(sides[int(m_settings.duplex) - 1]);
+    args << QStringLiteral("-o")
+         << (m_settings.color ? QStringLiteral("print-color-mode=color")
+                              : QStringLiteral("print-color-mode=monochrome"));
+    args << QStringLiteral("--") << m_temp;
+    QProcess lp;
+    lp.start(m_lp, args);
+    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        return Fail(QStringLiteral("The printer %1 did not take the job: %2")
+                        .arg(m_queue, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
+    QFile::remove(m_temp);
+    return true;
 }
 
 QtSheetSink::~QtSheetSink()
@@ -81,6 +117,7 @@ std::vector<PrintPaper> QtSheetSink::Papers() const
 
 bool QtSheetSink::Begin(const QString& documentName, const PrinterSettings& settings)
 {
+    m_settings = settings;
     m_printer->setDocName(documentName);
     m_printer->setPageSize(settings.pageSize);
     m_printer->setPageOrientation(ToQt(settings.orientation));
@@ -185,6 +222,8 @@ bool QtSheetSink::Finish()
 {
     if (!m_started || !m_painter.end() || m_printer->printerState() == QPrinter::Error)
         return Fail(QStringLiteral("The printer could not complete the job."));
+    if (!m_queue.isEmpty())
+        return SubmitToQueue();
     if (!m_temp.isEmpty() &&
         std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
         QFile::remove(m_temp);

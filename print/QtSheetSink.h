@@ -1,12 +1,15 @@
 #pragma once
 // Prints through Qt's printer (CUPS on Linux): pages rendered at the printer's resolution in bands
-// of at most 1024 rows onto white, marks drawn with the painter. With an output file Qt writes a
-// PDF file in place of a printer (headless runs and tests).
+// of at most 1024 rows onto white, marks drawn with the painter. A printer's job is kept in a private
+// file and handed to the queue (lp) only when the run is complete, so a cancelled or failed run
+// leaves nothing in the queue; where lp is missing Qt submits the job itself. With an output file
+// Qt writes a PDF file in place of a printer (headless runs and tests).
 
 #include "print/SheetSink.h"
 
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -34,12 +37,18 @@ public:
 
 private:
     bool Fail(const QString& text);
+    // Hands the finished file to the queue with the job's settings.
+    bool SubmitToQueue();
 
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
     QString m_error;
     QString m_target; // PDF output: the file asked for, and the one written until the job completes
     QString m_temp;
+    QTemporaryDir m_spool; // a printer's job file until the run is complete
+    QString m_lp;          // the queue's submit program; empty: Qt submits itself
+    QString m_queue;
+    PrinterSettings m_settings;
     bool m_deviceCopies;
     bool m_started = false;
     bool m_aborted = false;

@@ -7,7 +7,7 @@
 #include "print/DeviceMetrics.h"
 #include "print/PaperSizes.h"
 #include "print/PrintMarks.h"
-#include "print/PrinterSettings.h"
+#include "app/PrinterSettings.h"
 
 #include <atomic>
 #include <vector>

@@ -3,7 +3,9 @@
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "edit/EditModule.h"
+#include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "protect/ProtectCommands.h"
@@ -13,6 +15,16 @@ void FillAppFactories(AppFactories& f)
 {
     RegisterSkinnedControlClasses();
     RegisterMainFrame(f);
+    // The main window's new-blank-document commands open the blank page settings.
+    f.mainFrame = [makeFrame = f.mainFrame](CVorelPDFApp& app) -> CWnd* {
+        CWnd* wnd = makeFrame ? makeFrame(app) : nullptr;
+        if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
+            CMainFrameLinks links = frame->GetLinks();
+            links.createBlankDocument = CreateBlankDocumentFromDialog;
+            frame->SetLinks(links);
+        }
+        return wnd;
+    };
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);

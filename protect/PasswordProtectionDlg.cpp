@@ -166,20 +166,19 @@ void CPasswordProtectionDlg::OnOK()
         return; // the combo always holds a choice; never hand back "no algorithm"
 
     QString open = openSet ? m_pOpenPage->GetPassword() : QString();
-    QString perm = permSet ? m_pPermPage->GetPassword() : QString();
-    m_bOpenPwdChanged = open != m_strOpenPassword ? 1 : 0;
-    m_bPermPwdChanged = perm != m_strPermPassword ? 1 : 0;
-    WipeSecret(m_strOpenPassword);
-    WipeSecret(m_strPermPassword);
-    m_strOpenPassword = open;
     // A file is never written with an empty owner password (it would open without one): without a
     // permission password the open password is also the owner's, and every right stays allowed.
-    m_strPermPassword = permSet ? perm : open;
+    QString perm = permSet ? m_pPermPage->GetPassword() : open;
+    // A password is to be written when there is one, or removed when there was one.
+    m_bOpenPwdChanged = !open.isEmpty() || !m_strOpenPassword.isEmpty() ? 1 : 0;
+    m_bPermPwdChanged = !perm.isEmpty() || !m_strPermPassword.isEmpty() ? 1 : 0;
+    WipeSecret(m_strOpenPassword);
+    WipeSecret(m_strPermPassword);
+    m_strOpenPassword = std::move(open);
+    m_strPermPassword = std::move(perm);
     m_nPermissions = permSet ? word : -4;
     m_nAlgorithm = algorithm;
     m_nKeyLength = algorithm == 3 ? 32 : 16;
-    WipeSecret(open);
-    WipeSecret(perm);
     m_pOpenPage->WipePasswords();
     m_pPermPage->WipePasswords();
     EndDialog(IDOK);

@@ -32,7 +32,7 @@ void ShowSaveHint(CVorelPDFDoc* doc, const QString& text)
 }
 
 // Owner access, asking for the permission password when the user has none yet.
-bool EnsureOwnerAccess(CVorelPDFDoc* doc, CWnd* owner)
+bool EnsureOwnerAccess(CVorelPDFDoc* doc)
 {
     IPdfEngineDocument* engine = doc->GetEngineDocument();
     if (engine && engine->IsOwnerAccess())
@@ -53,7 +53,7 @@ void RunProtection(CVorelPDFView& view, CVorelPDFDoc* doc, int tab)
             return;
     }
     // Changing either password or the rights of a protected file needs its permission password.
-    if (!EnsureOwnerAccess(doc, &view))
+    if (!EnsureOwnerAccess(doc))
         return;
 
     CPasswordProtectionDlg dialog(tab);
@@ -64,17 +64,7 @@ void RunProtection(CVorelPDFView& view, CVorelPDFDoc* doc, int tab)
     if (dialog.DoModal() != IDOK)
         return;
 
-    CPendingSecurity* pending = doc->GetPendingSecurity();
-    pending->Clear();
-    pending->Action = CPendingSecurity::ActionProtect;
-    pending->OpenPwdChanged = dialog.m_bOpenPwdChanged;
-    pending->PermPwdChanged = dialog.m_bPermPwdChanged;
-    pending->OpenPassword = dialog.m_strOpenPassword;
-    pending->PermPassword = dialog.m_strPermPassword;
-    pending->Permissions = dialog.m_nPermissions;
-    pending->Algorithm = dialog.m_nAlgorithm;
-    pending->KeyLength = dialog.m_nKeyLength;
-    pending->EncryptMetadata = 1;
+    StoreProtection(dialog, doc->GetPendingSecurity());
     doc->SetModified(1);
     ShowSaveHint(doc, dialog.m_bOpenPwdChanged && !dialog.m_strOpenPassword.isEmpty()
                           ? LoadLangString(IDS_PROTECTED_WITH_OPEN_PASSWORD)
@@ -105,16 +95,37 @@ void OnRemoveSecurity(CVorelPDFView& view)
     CRemovePasswordPromptDlg prompt;
     if (prompt.DoModal() == IDCANCEL)
         return;
-    if (!EnsureOwnerAccess(doc, &view))
+    if (!RecordSecurityRemoval(doc))
         return;
-    CPendingSecurity* pending = doc->GetPendingSecurity();
-    pending->ClearPasswords();
-    pending->Action = CPendingSecurity::ActionRemove;
-    doc->SetModified(1);
     ShowSaveHint(doc, LoadLangString(IDS_SECURITY_REMOVED));
 }
 
 } // namespace
+
+void StoreProtection(const CPasswordProtectionDlg& dialog, CPendingSecurity* pending)
+{
+    pending->Clear();
+    pending->Action = CPendingSecurity::ActionProtect;
+    pending->OpenPwdChanged = dialog.m_bOpenPwdChanged;
+    pending->PermPwdChanged = dialog.m_bPermPwdChanged;
+    pending->OpenPassword = dialog.m_strOpenPassword;
+    pending->PermPassword = dialog.m_strPermPassword;
+    pending->Permissions = dialog.m_nPermissions;
+    pending->Algorithm = dialog.m_nAlgorithm;
+    pending->KeyLength = dialog.m_nKeyLength;
+    pending->EncryptMetadata = 1;
+}
+
+bool RecordSecurityRemoval(CVorelPDFDoc* doc)
+{
+    if (!doc || !doc->GetEngineDocument() || !EnsureOwnerAccess(doc))
+        return false;
+    CPendingSecurity* pending = doc->GetPendingSecurity();
+    pending->ClearPasswords();
+    pending->Action = CPendingSecurity::ActionRemove;
+    doc->SetModified(1);
+    return true;
+}
 
 void InstallProtectCommands(CVorelPDFView& view)
 {

@@ -2,6 +2,16 @@
 // The protect (12814) and remove-security (12815) commands of the document window.
 
 class CVorelPDFView;
+class CVorelPDFDoc;
+class CPasswordProtectionDlg;
+class CPendingSecurity;
 
 // Installs both commands and their update handlers on a new document window.
 void InstallProtectCommands(CVorelPDFView& view);
+
+// The protection chosen in the dialog (after IDOK) as the pending security of the next save.
+void StoreProtection(const CPasswordProtectionDlg& dialog, CPendingSecurity* pending);
+// Records the removal of all security for the next save. Needs owner access: without it the
+// permission password is asked for, and when it is not given the user is told (text 34135) and
+// nothing changes. True when the removal is recorded.
+bool RecordSecurityRemoval(CVorelPDFDoc* doc);

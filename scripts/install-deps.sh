@@ -16,7 +16,9 @@ packages=(
   libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libcpp-httplib-dev libssl-dev
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils mupdf-tools
+  qpdf poppler-utils mupdf-tools time
+  # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
+  cups-daemon cups-client cups-filters
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core
 )

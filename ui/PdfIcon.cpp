@@ -1,5 +1,6 @@
 #include "ui/PdfIcon.h"
 
+#include "ui/IconCache.h"
 #include "ui/IconDocument.h"
 #include "ui/SkinImage.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -19,16 +21,39 @@ qreal PixelRatio()
     return app ? std::max<qreal>(1.0, app->devicePixelRatio()) : 1.0;
 }
 
-QImage RenderAtRatio(const CIconDocument& doc, int index, int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return {};
-    const qreal ratio = PixelRatio();
-    QImage image = doc.RenderPage(index, int(std::lround(width * ratio)), int(std::lround(height * ratio)));
-    if (!image.isNull())
-        image.setDevicePixelRatio(ratio);
-    return image;
-}
+// An icon file whose pictures come from the icon cache; the file is opened only when a picture
+// is not there.
+class LazyIconDocument {
+public:
+    explicit LazyIconDocument(QString path) : m_path(std::move(path)) {}
+    int PageCount()
+    {
+        return CIconCache::Instance().PageCount(m_path, [this] { return Doc().IsLoaded() ? Doc().GetPageCount() : 0; });
+    }
+    // Page `index` at width x height logical pixels, rendered at the screen's pixel ratio.
+    QImage Render(int index, int width, int height)
+    {
+        if (width <= 0 || height <= 0 || index < 0 || index >= PageCount())
+            return {};
+        const qreal ratio = PixelRatio();
+        const int pw = int(std::lround(width * ratio)), ph = int(std::lround(height * ratio));
+        QImage image =
+            CIconCache::Instance().Page(m_path, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
+        if (!image.isNull())
+            image.setDevicePixelRatio(ratio);
+        return image;
+    }
+
+private:
+    CIconDocument& Doc()
+    {
+        if (!m_doc)
+            m_doc = std::make_unique<CIconDocument>(m_path);
+        return *m_doc;
+    }
+    QString m_path;
+    std::unique_ptr<CIconDocument> m_doc;
+};
 
 QImage Rotated(const QImage& image, int angle)
 {
@@ -60,10 +85,7 @@ CSize LogicalSize(const QImage& image)
 
 QImage RenderPdfIconToBitmap(const QString& path, int pageIndex, int width, int height)
 {
-    CIconDocument doc(path);
-    if (!doc.IsLoaded() || pageIndex < 0 || pageIndex >= doc.GetPageCount())
-        return {};
-    return RenderAtRatio(doc, pageIndex, width, height);
+    return LazyIconDocument(path).Render(pageIndex, width, height);
 }
 
 QImage RenderIconToBitmap(const QString& relativePath, int width, int height)
@@ -78,31 +100,32 @@ QImage RenderIconToBitmap(const QString& relativePath, int width, int height)
 BOOL LoadPdfStateIcons(const QString& path, int width, int height, QImage* normal, QImage* hover, QImage* pressed,
                        QImage* disabled)
 {
-    CIconDocument doc(path);
-    if (!doc.IsLoaded())
+    LazyIconDocument doc(path);
+    const int count = doc.PageCount();
+    if (count <= 0)
         return FALSE;
     QImage* targets[4] = {normal, hover, pressed, disabled};
     for (QImage* s : targets)
         if (s)
             *s = QImage();
-    const int count = doc.GetPageCount();
     for (int i = 0; i < std::min(count, 4); ++i) {
         QImage* target = targets[i];
         if (i == 1 && count == 2)
             target = pressed;
         if (target)
-            *target = RenderAtRatio(doc, i, width, height);
+            *target = doc.Render(i, width, height);
     }
     return TRUE;
 }
 
 BOOL LoadPdfIconPages(const QString& path, int width, int height, int count, QImage* out)
 {
-    CIconDocument doc(path);
-    if (!doc.IsLoaded())
+    LazyIconDocument doc(path);
+    const int pages = doc.PageCount();
+    if (pages <= 0)
         return FALSE;
     for (int i = 0; i < count; ++i)
-        out[i] = i < doc.GetPageCount() ? RenderAtRatio(doc, i, width, height) : QImage();
+        out[i] = i < pages ? doc.Render(i, width, height) : QImage();
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 //     the gaps between its ticks), beside the same loop without scrolling (the machine's own scheduling noise);
 //  3. peak memory after scrolling through all 1,000 pages.
 #include "app/AppServicesImpl.h"
+#include "bench/inputs/BenchFiles.h"
 #include "docview/DocPrompts.h"
 #include "docview/PdfView.h"
 #include "docview/SaveProgress.h"
@@ -44,46 +45,6 @@ public:
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return nullptr; }
     void ShowProtected() override {}
 };
-
-// Pages with text and vector drawing, so rendering costs what a real page costs.
-void MakeBigPdf(const QString& path, int pages)
-{
-    QByteArray body = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    auto add = [&](const QByteArray& object) {
-        offsets << body.size();
-        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    };
-    add("<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    add("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
-    add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (int i = 0; i < pages; ++i) {
-        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-            "/Contents " +
-            QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray c = "BT /F1 11 Tf 14 TL 56 740 Td (Page " + QByteArray::number(i + 1) + ") Tj\n";
-        for (int line = 0; line < 46; ++line)
-            c += "T* (The quick brown fox jumps over the lazy dog, line " + QByteArray::number(line) +
-                 " of a page with real text on it.) Tj\n";
-        c += "ET\n";
-        for (int r = 0; r < 40; ++r)
-            c += QByteArray::number(0.1 + 0.02 * r) + " 0.3 0.6 rg " + QByteArray::number(56 + r * 12) + " 40 10 " +
-                 QByteArray::number(10 + (r * 7) % 60) + " re f\n";
-        add("<< /Length " + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream");
-    }
-    const qsizetype xref = body.size();
-    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            QByteArray::number(xref) + "\n%%EOF\n";
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(body);
-}
 
 long PeakRssKb()
 {
@@ -135,8 +96,7 @@ struct OpenedView {
 
 bool WaitRendered(CBrxEdt_PDFView* view)
 {
-    return QTest::qWaitFor(
-        [&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender) && !view->LoadedPages().empty(); }, 60000);
+    return QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 60000);
 }
 
 } // namespace
@@ -150,7 +110,8 @@ int main(int argc, char** argv)
     PDF_LoadSDK();
     QTemporaryDir dir;
     const QString path = dir.filePath("thousand.pdf");
-    MakeBigPdf(path, 1000);
+    if (!bench::MakeTextPdf(path, 1000))
+        return 1;
     std::printf("file: 1000 pages, %.1f MB\n", QFileInfo(path).size() / 1048576.0);
 
     // 1. Open to first painted page.

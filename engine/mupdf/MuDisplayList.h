@@ -22,6 +22,8 @@ public:
         return QRectF(m_bounds.x0, m_bounds.y0, m_bounds.x1 - m_bounds.x0, m_bounds.y1 - m_bounds.y0);
     }
     QImage Rasterise(const IPdfEngineMatrix* matrix, const QRect& region, const std::atomic<int>* abort) const override;
+    bool RasteriseInto(QImage& target, const IPdfEngineMatrix* matrix, QPoint origin,
+                       const std::atomic<int>* abort) const override;
     fz_display_list* List() const { return m_list; }
     fz_matrix PageToFz() const { return m_pageToFz; }
 

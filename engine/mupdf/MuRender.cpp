@@ -11,6 +11,7 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include <QPainter>
+#include <cstring>
 #include <memory>
 
 namespace mu {
@@ -202,20 +203,33 @@ QImage PdfRenderFilePage(const QString& path, int index, int width, int height)
 QImage MuDisplayList::Rasterise(const IPdfEngineMatrix* matrix, const QRect& region,
                                 const std::atomic<int>* abort) const
 {
-    if (!mu::BaseContext())
+    if (region.isEmpty() || (long long)region.width() * region.height() > kPdfMaxBitmapPixels)
         return {};
-    QImage image = WhiteCanvas(region);
-    if (image.isNull())
+    QImage image(region.size(), QImage::Format_RGB32);
+    if (image.isNull() || !RasteriseInto(image, matrix, region.topLeft(), abort))
         return {};
+    return image;
+}
+
+bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix, QPoint origin,
+                                  const std::atomic<int>* abort) const
+{
+    if (!mu::BaseContext() || image.isNull() || image.format() != QImage::Format_RGB32)
+        return false;
     fz_context* ctx = mu::Ctx();
     const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
-                                    fz_translate(float(-region.x()), float(-region.y())));
-    // Bands keep an abort request from waiting for a whole large render.
-    constexpr int kBand = 256;
+                                    fz_translate(float(-origin.x()), float(-origin.y())));
+    // Bands keep an abort request from waiting for a whole large render; a band is a whole tile,
+    // as every band runs the display list once more.
+    constexpr int kBand = 512;
+    const size_t rowBytes = size_t(image.width()) * 4;
     for (int top = 0; top < image.height(); top += kBand) {
         if (abort && abort->load())
-            return {};
+            return false;
         const int rows = std::min(kBand, image.height() - top);
+        // White paper (opaque 0xFFFFFFFF), laid just before drawing while the rows are in cache.
+        for (int y = top; y < top + rows; ++y)
+            std::memset(image.scanLine(y), 0xFF, rowBytes);
         QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
         const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
         fz_cookie cookie = {};
@@ -223,11 +237,9 @@ QImage MuDisplayList::Rasterise(const IPdfEngineMatrix* matrix, const QRect& reg
             mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, fz_infinite_rect, &cookie); });
         });
         if (!ok)
-            return {};
+            return false;
     }
-    if (abort && abort->load())
-        return {};
-    return image;
+    return !(abort && abort->load());
 }
 
 namespace {

@@ -20,8 +20,6 @@ namespace {
 
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 64.0;
-constexpr int64_t kDefaultBudget = 256ll << 20;
-constexpr int kMaxHistory = 64;
 
 CRect ToCRect(const DocRect& r)
 {
@@ -34,27 +32,6 @@ int RenderThreads()
     return std::clamp(n, 2, 4);
 }
 
-// Where a document coordinate lies against a page's span [a, b): a fraction of the span inside
-// it, or a pixel distance from the nearer edge outside it (margins and gaps do not scale).
-struct SpanAnchor {
-    double fraction = 0;
-    int64_t pixels = 0;
-};
-
-SpanAnchor AnchorIn(int64_t pos, int64_t a, int64_t b)
-{
-    if (pos < a)
-        return {0.0, pos - a};
-    if (pos >= b)
-        return {1.0, pos - b};
-    return {double(pos - a) / double(b - a), 0};
-}
-
-int64_t FromAnchor(const SpanAnchor& anchor, int64_t a, int64_t b)
-{
-    return a + std::llround(anchor.fraction * double(b - a)) + anchor.pixels;
-}
-
 void ReleaseBitmap(IPdfEngineBitmap* bitmap)
 {
     if (bitmap)
@@ -63,7 +40,7 @@ void ReleaseBitmap(IPdfEngineBitmap* bitmap)
 
 } // namespace
 
-MuViewer::MuViewer() : cache_(kDefaultBudget), surface_(nullptr, ReleaseBitmap), spare_(nullptr, ReleaseBitmap)
+MuViewer::MuViewer() : cache_(kStartBudget), surface_(nullptr, ReleaseBitmap), spare_(nullptr, ReleaseBitmap)
 {
     notifier_ = std::make_unique<QObject>();
     results_ = std::make_shared<ViewerResultBox>();
@@ -72,6 +49,7 @@ MuViewer::MuViewer() : cache_(kDefaultBudget), surface_(nullptr, ReleaseBitmap),
         if (callback_)
             callback_->RequestRender();
     };
+    tilePool_ = std::make_shared<ViewerTilePool>(kTileSize, kPooledTileBuffers);
     queue_ = std::make_unique<ViewerRenderQueue>(RenderThreads());
     if (qGuiApp)
         dpr_ = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);
@@ -91,8 +69,7 @@ void MuViewer::SetCallback(IPDFViewerCallback* callback, int mode)
 {
     callback_ = callback;
     thumbnails_ = mode == 1;
-    // Thumbnails are small pictures; they need a fraction of the page view's memory.
-    cache_.SetBudget(thumbnails_ ? kDefaultBudget / 4 : kDefaultBudget);
+    sizeCacheToScreen();
 }
 
 void MuViewer::SetClientSize(int width, int height)
@@ -104,6 +81,7 @@ void MuViewer::SetClientSize(int width, int height)
     const Position pos = currentPosition();
     clientW_ = width;
     clientH_ = height;
+    sizeCacheToScreen();
     surface_.reset();
     spare_.reset();
     if (!inited_)
@@ -377,20 +355,8 @@ void MuViewer::SetViewRotation(int rotation)
 
 void MuViewer::pushHistory()
 {
-    if (layout_.PageCount() == 0)
-        return;
-    Position pos = currentPosition();
-    if (!back_.empty()) {
-        // Going to where the view already is adds no step to go back through.
-        const Position& last = back_.back();
-        if (last.page == pos.page && last.dx == pos.dx && last.dy == pos.dy && std::abs(last.fx - pos.fx) < 1e-9 &&
-            std::abs(last.fy - pos.fy) < 1e-9 && last.zoom == pos.zoom && last.zoomMode == pos.zoomMode)
-            return;
-    }
-    back_.push_back(pos);
-    if (int(back_.size()) > kMaxHistory)
-        back_.erase(back_.begin());
-    forward_.clear();
+    if (layout_.PageCount() > 0)
+        history_.Push(currentPosition());
 }
 
 MuViewer::Position MuViewer::currentPosition() const
@@ -532,18 +498,22 @@ void MuViewer::RestorePosition(int index, int kind, float x, float y, float zoom
     viewChanged();
 }
 
-void MuViewer::GoBack() { stepHistory(back_, forward_); }
-
-void MuViewer::GoForward() { stepHistory(forward_, back_); }
-
-// Moves to the newest position of `from`, remembering the current one in `to`.
-void MuViewer::stepHistory(std::vector<Position>& from, std::vector<Position>& to)
+void MuViewer::GoBack()
 {
-    if (from.empty())
-        return;
-    to.push_back(currentPosition());
-    Position pos = from.back();
-    from.pop_back();
+    Position pos;
+    if (history_.Back(currentPosition(), pos))
+        showHistoryStep(pos);
+}
+
+void MuViewer::GoForward()
+{
+    Position pos;
+    if (history_.Forward(currentPosition(), pos))
+        showHistoryStep(pos);
+}
+
+void MuViewer::showHistoryStep(const Position& pos)
+{
     if (pos.zoom != zoom_ || pos.zoomMode != zoomMode_) {
         zoom_ = clampZoom(pos.zoom);
         zoomMode_ = pos.zoomMode;
@@ -727,7 +697,10 @@ void MuViewer::InvalidatePage(int index)
                 callback_->OnLayoutChanged(0);
         }
     }
-    Refresh();
+    // Only the page's own part of the surface is composed again (all of it after a new layout).
+    markDirty(devicePageRect(index));
+    if (callback_)
+        callback_->RequestRender();
 }
 
 } // namespace vorel::viewer

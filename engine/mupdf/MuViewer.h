@@ -5,8 +5,10 @@
 
 #include "engine/PdfEngineViewer.h"
 #include "engine/ViewerLayout.h"
+#include "engine/mupdf/ViewerHistory.h"
 #include "engine/mupdf/ViewerRenderQueue.h"
 #include "engine/mupdf/ViewerTileCache.h"
+#include "engine/mupdf/ViewerTilePool.h"
 
 #include <QObject>
 #include <QRectF>
@@ -42,9 +44,9 @@ public:
     void GotoPage(int index, int flag) override;
     void GotoPagePoint(int index, int x, int y) override;
     void RestorePosition(int index, int kind, float x, float y, float zoom, int extra) override;
-    int CanGoBack() const override { return back_.empty() ? 0 : 1; }
+    int CanGoBack() const override { return history_.CanGoBack() ? 1 : 0; }
     void GoBack() override;
-    int CanGoForward() const override { return forward_.empty() ? 0 : 1; }
+    int CanGoForward() const override { return history_.CanGoForward() ? 1 : 0; }
     void GoForward() override;
     void SetZoom(int mode, float factor, int x, int y, int flag) override;
     float GetZoom() const override { return float(zoom_); }
@@ -67,6 +69,8 @@ public:
     int OnTimer() override;
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
+    int IsRenderComplete() const override { return IsComplete() ? 1 : 0; }
+    int TakeChangedRect(CRect* rect) override;
 
     // Diagnostics for tests and benchmarks.
     struct Stats {
@@ -78,6 +82,8 @@ public:
         int displayLists = 0;
     };
     Stats GetStats() const;
+    // Fixes the cache budget (tests); otherwise it follows the client size: a few screens of tiles
+    // and the previews of the pages around.
     void SetCacheBudget(int64_t bytes);
     // Device pixels per client pixel; starts as the application's (Qt's) ratio. The surface and
     // the tiles are made at this density, so pages stay sharp on high-density screens.
@@ -101,14 +107,7 @@ private:
         QRectF content; // drawn content as fractions of the displayed page; empty when unknown
         uint64_t lastUse = 0;
     };
-    struct Position {
-        int page = 0;
-        // The client's top-left corner against the page: fractions of it, or pixels outside it.
-        double fx = 0, fy = 0;
-        int64_t dx = 0, dy = 0;
-        double zoom = 1;
-        int zoomMode = 1;
-    };
+    using Position = ViewerPosition;
 
     // Layout
     void readPages();
@@ -123,7 +122,7 @@ private:
     DocRect viewBand(int64_t extra) const; // the client area in document pixels, grown by `extra`
     int currentPage() const;
     Position currentPosition() const;
-    void stepHistory(std::vector<Position>& from, std::vector<Position>& to);
+    void showHistoryStep(const Position& pos);
     void applyPosition(const Position& pos);
     void pushHistory();
     int64_t pageTopScroll(int index) const;
@@ -137,6 +136,9 @@ private:
     void scheduleList(int index, int64_t priority);
     void schedulePreview(int index, int64_t priority);
     void scheduleTile(int index, int tx, int ty, int64_t priority);
+    // All missing tiles of a page small enough to draw in one pass (see kWholePagePixels).
+    void schedulePageTiles(int index, int64_t priority);
+    bool drawnWhole(int index) const;
     void abortStale();
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot
@@ -148,6 +150,7 @@ private:
     void markDirty(const DocRect& deviceRect);
     void markStandInsDirty(int index);
     void trimCache();
+    void sizeCacheToScreen();
     std::shared_ptr<IPdfEngineMatrix> matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const;
     bool pageComplete(int index) const;
     // Tile geometry in device pixels (document pixels times the device pixel ratio).
@@ -184,7 +187,9 @@ private:
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;
     ViewerTileCache cache_;
-    bool dirty_ = true; // the whole surface is composed again
+    bool budgetFixed_ = false;
+    std::shared_ptr<ViewerTilePool> tilePool_; // before queue_: outlives the jobs that draw into it
+    bool dirty_ = true;                        // the whole surface is composed again
     bool settled_ = false;
     // What the surface shows: the device band's top-left corner it was composed at, and the parts
     // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only
@@ -192,9 +197,10 @@ private:
     bool composed_ = false;
     int64_t composedX_ = 0, composedY_ = 0;
     QRegion dirtyArea_;
+    QRect changed_;       // surface pixels changed since TakeChangedRect
     uint32_t resets_ = 0; // ResetPages calls: results of work started before one are dropped
 
-    std::vector<Position> back_, forward_;
+    ViewerHistory history_;
 
     std::unique_ptr<IPdfEngineBitmap, void (*)(IPdfEngineBitmap*)> surface_;
     // Where a partly changed surface is composed before the changed parts are copied over: the

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vorel::viewer {
 
@@ -154,16 +156,94 @@ void MuViewer::scheduleTile(int index, int tx, int ty, int64_t priority)
                        int(std::min<int64_t>(kTileSize, ph - int64_t(ty) * kTileSize)));
     auto list = slot.list;
     auto box = results_;
+    auto pool = tilePool_;
     const uint32_t resets = resets_;
-    tileJobs_[key] = queue_->Submit(priority, [list, matrix, key, box, region, resets](const std::atomic<int>& abort) {
-        ViewerResult r;
-        r.kind = ViewerResult::Tile;
-        r.key = key;
-        r.resets = resets;
-        r.image = list->Rasterise(matrix.get(), region, &abort);
-        r.ok = !r.image.isNull();
-        box->Post(std::move(r));
+    tileJobs_[key] =
+        queue_->Submit(priority, [list, matrix, key, box, pool, region, resets](const std::atomic<int>& abort) {
+            ViewerResult r;
+            r.kind = ViewerResult::Tile;
+            r.key = key;
+            r.resets = resets;
+            // A job stopped before it starts takes no buffer.
+            if (!abort) {
+                QImage image = pool->Acquire(region.size());
+                r.ok = !image.isNull() && list->RasteriseInto(image, matrix.get(), region.topLeft(), &abort);
+                if (r.ok)
+                    r.image = std::move(image);
+            }
+            r.aborted = abort != 0;
+            box->Post(std::move(r));
+        });
+}
+
+bool MuViewer::drawnWhole(int index) const
+{
+    const DocRect d = devicePageRect(index);
+    return !d.IsEmpty() && d.Width() * d.Height() <= kWholePagePixels;
+}
+
+void MuViewer::schedulePageTiles(int index, int64_t priority)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    const DocRect d = devicePageRect(index);
+    const int64_t pw = d.Width(), ph = d.Height();
+    const int across = int((pw + kTileSize - 1) / kTileSize), down = int((ph + kTileSize - 1) / kTileSize);
+    std::vector<TileKey> missing;
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across; ++tx) {
+            TileKey key{index, slot.version, epoch_, tx, ty};
+            if (cache_.Find(key))
+                continue;
+            if (auto it = tileJobs_.find(key); it != tileJobs_.end()) {
+                queue_->Reprioritise(it->second, priority); // the page's pass is under way
+                return;
+            }
+            missing.push_back(key);
+        }
+    if (missing.empty())
+        return;
+    auto matrix = matrixFor(slot, pw, ph);
+    if (!matrix)
+        return;
+    auto list = slot.list;
+    auto box = results_;
+    auto pool = tilePool_;
+    const uint32_t resets = resets_;
+    const QSize size{int(pw), int(ph)};
+    auto job = queue_->Submit(priority, [list, matrix, missing, box, pool, size,
+                                         resets](const std::atomic<int>& abort) {
+        // One picture of the page per worker, reused from page to page.
+        thread_local QImage scratch;
+        bool ok = false;
+        if (!abort) {
+            if (scratch.width() < size.width() || scratch.height() < size.height())
+                scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_RGB32);
+            QImage page(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
+            ok = !scratch.isNull() && list->RasteriseInto(page, matrix.get(), QPoint(0, 0), &abort);
+        }
+        for (const TileKey& key : missing) {
+            ViewerResult r;
+            r.kind = ViewerResult::Tile;
+            r.key = key;
+            r.resets = resets;
+            if (ok) {
+                const QRect cell = QRect(key.tx * kTileSize, key.ty * kTileSize, kTileSize, kTileSize)
+                                       .intersected(QRect(QPoint(0, 0), size));
+                QImage tile = pool->Acquire(cell.size());
+                if (!tile.isNull()) {
+                    for (int y = 0; y < cell.height(); ++y)
+                        std::memcpy(tile.scanLine(y), scratch.constScanLine(cell.top() + y) + size_t(cell.left()) * 4,
+                                    size_t(cell.width()) * 4);
+                    r.image = std::move(tile);
+                    r.ok = true;
+                }
+            }
+            r.aborted = abort != 0;
+            box->Post(std::move(r));
+        }
     });
+    for (const TileKey& key : missing)
+        tileJobs_[key] = job;
 }
 
 void MuViewer::drainResults()
@@ -260,8 +340,10 @@ void MuViewer::abortStale()
     for (auto it = tileJobs_.begin(); it != tileJobs_.end();) {
         const TileKey& k = it->first;
         bool stale = k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version;
+        // A page drawn in one pass keeps its pass while any of it is near the view.
         if (!stale)
-            stale = !layout_.IsLaidOut(k.page) || !tileRect(k.page, k.tx, k.ty).Intersects(keep);
+            stale = !layout_.IsLaidOut(k.page) ||
+                    !(drawnWhole(k.page) ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty)).Intersects(keep);
         if (stale) {
             queue_->Abort(it->second);
             it = tileJobs_.erase(it);
@@ -312,6 +394,10 @@ void MuViewer::schedule(bool prefetch)
         // stand-in for later zooms) then waits until the view settles.
         if (prefetch || std::max(r.Width(), r.Height()) > kPreviewLongSide)
             schedulePreview(index, kPreviewBand + distance(r));
+        if (drawnWhole(index)) {
+            schedulePageTiles(index, kTileBand + distance(r));
+            continue;
+        }
         int tx0, ty0, tx1, ty1;
         tileRange(index, dband, tx0, ty0, tx1, ty1);
         for (int ty = ty0; ty <= ty1; ++ty)
@@ -448,9 +534,11 @@ void MuViewer::compose()
             ShiftPixels(surface_->Image(), int(dx), int(dy));
             dirtyArea_.translate(int(dx), int(dy));
             area = QRegion(all).subtracted(QRegion(all.translated(int(dx), int(dy))));
+            changed_ = all; // every pixel moved
         }
         area += dirtyArea_.intersected(all);
     }
+    changed_ |= area.boundingRect();
     dirty_ = false;
     composed_ = true;
     composedX_ = band.left;
@@ -556,6 +644,21 @@ IPdfEngineBitmap* MuViewer::GetSurface(int flag)
     return surface_.get();
 }
 
+int MuViewer::TakeChangedRect(CRect* rect)
+{
+    const QRect changed = std::exchange(changed_, QRect());
+    if (!rect)
+        return 0;
+    if (changed.isEmpty()) {
+        rect->SetRectEmpty();
+        return 0;
+    }
+    // Surface pixels to client pixels, rounded outwards.
+    *rect = CRect(int(std::floor(changed.left() / dpr_)), int(std::floor(changed.top() / dpr_)),
+                  int(std::ceil((changed.right() + 1) / dpr_)), int(std::ceil((changed.bottom() + 1) / dpr_)));
+    return 1;
+}
+
 bool MuViewer::pageComplete(int index) const
 {
     const PageSlot& slot = slots_[size_t(index)];
@@ -608,14 +711,33 @@ void MuViewer::SetDevicePixelRatio(double ratio)
         return;
     dpr_ = ratio;
     ++epoch_; // every tile is made again at the new density
+    sizeCacheToScreen();
     surface_.reset();
     Refresh();
 }
 
 void MuViewer::SetCacheBudget(int64_t bytes)
 {
+    budgetFixed_ = true;
     cache_.SetBudget(std::max<int64_t>(bytes, 1));
     trimCache();
+}
+
+void MuViewer::sizeCacheToScreen()
+{
+    // Memory follows the screen, not the document: the tiles of a few screens (a tile's margin on
+    // every side) and the small previews of the pages around. Trimmed on the next timer.
+    if (budgetFixed_)
+        return;
+    if (clientW_ <= 0 || clientH_ <= 0) {
+        cache_.SetBudget(kStartBudget);
+        return;
+    }
+    const int64_t across = (int64_t(std::ceil(clientW_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
+    const int64_t down = (int64_t(std::ceil(clientH_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
+    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
+    const int64_t previewBytes = int64_t(kPreviewLongSide) * kPreviewLongSide * 4;
+    cache_.SetBudget(kCachedScreens * across * down * tileBytes + kKeptPreviews * previewBytes);
 }
 
 } // namespace vorel::viewer

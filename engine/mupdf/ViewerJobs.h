@@ -19,8 +19,16 @@ class PdfDisplayList;
 
 namespace vorel::viewer {
 
-constexpr int kPreviewLongSide = 400; // pixels of the small whole-page picture
-constexpr int kKeptDisplayLists = 24; // display lists kept beyond the pages in view
+constexpr int kPreviewLongSide = 400;  // pixels of the small whole-page picture
+constexpr int kKeptDisplayLists = 24;  // display lists kept beyond the pages in view
+constexpr int kKeptPreviews = 32;      // previews the cache budget makes room for beyond the view
+constexpr int kCachedScreens = 3;      // screens of full-resolution tiles the budget makes room for
+constexpr int kPooledTileBuffers = 16; // unused tile buffers kept for the next tiles
+// A page of at most this many device pixels is drawn in one pass and cut into its tiles: one run
+// of its display list and one decode of each picture on it, where tile by tile every tile pays
+// both again (a large JPEG is decoded once per tile it shows in).
+constexpr int64_t kWholePagePixels = int64_t(2) << 20;
+constexpr int64_t kStartBudget = 64ll << 20; // cache bytes before the client size is known
 // Priority bands: display lists first, then previews, then tiles, then work ahead of need.
 constexpr int64_t kListBand = 0;
 constexpr int64_t kPreviewBand = int64_t(1) << 40;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -84,6 +85,7 @@ void ViewerRenderQueue::workerMain()
     // Background work: the user-interface thread (and the threads it waits on while painting)
     // should win the processor whenever it wants it.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
+    pthread_setname_np(pthread_self(), "page-render"); // told apart from the window thread in profiles
 #endif
     for (;;) {
         std::shared_ptr<RenderJob> job;

@@ -4,6 +4,7 @@
 
 #include "docview/DocDialogs.h"
 #include "platform/Controls.h"
+#include "platform/MessageBox.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -31,6 +32,40 @@ TEST(DocDialogs, PasswordPromptNamesTheFileAndReturnsTheEnteredPassword)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_strPassword, "s3cret");
     EXPECT_TRUE(dlg.GetDlgItemText(1375).isEmpty()); // the typed password does not stay in the field
+}
+
+TEST(DocDialogs, PermissionPromptRefusesPasswordsLongerThan127BytesAndShowsOnRequest)
+{
+    TestApp app;
+    QStringList messages;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    CUnlockPwdDlg dlg(nullptr);
+    dlg.m_nMode = 1;
+    const QString tooLong = QString(64, QChar(0x0416)); // 128 bytes
+    const QString longest = QString(63, QChar(0x0416)) + QLatin1Char('x');
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(dlg.GetDlgItemText(1374).contains("Permission Password")) << dlg.GetDlgItemText(1374).toStdString();
+        auto* edit = dlg.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        dlg.CheckDlgButton(1621, 1);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1621, BN_CLICKED), 0);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        dlg.SetDlgItemText(1375, tooLong);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        stayedOpen = dlg.isVisible();
+        dlg.SetDlgItemText(1375, longest);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetMessageBoxResponder({});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("127 bytes"));
+    EXPECT_EQ(dlg.m_strPassword, longest);
 }
 
 TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)

@@ -2,10 +2,16 @@
 #include "docview/PendingSecurity.h"
 #include "docview/SafeFileReplace.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +34,7 @@ QByteArray Sha(const QString& path)
 
 QStringList Leftovers(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 TEST(NewDocumentName, FirstFreeUntitledName)
@@ -51,7 +57,8 @@ TEST(SafeFileReplace, WrittenReplacesTheTargetAndLeavesNoTemporaryFile)
     QString seenTemp;
     WriteResult r = WriteBesideThenReplace(target, [&](const QString& temp) {
         seenTemp = temp;
-        EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(target).absolutePath());
+        // In a work folder of its own beside the target: the same file system, so one rename.
+        EXPECT_EQ(QFileInfo(QFileInfo(temp).absolutePath()).absolutePath(), QFileInfo(target).absolutePath());
         EXPECT_NE(temp, target);
         Touch(temp, "new content");
         return WriteOutcome::Written;
@@ -134,6 +141,93 @@ TEST(SafeFileReplace, ReadOnlyFolderIsAFailureAndTheWriterNeverRuns)
     EXPECT_EQ(r.outcome, WriteOutcome::Failed);
     EXPECT_FALSE(writerRan);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The writing half of the killed-save test, run as a child process by the test below: writes a
+// large file the way the engine does (a save file of its own, in chunks) and says when it began.
+TEST(KilledSave, DISABLED_WriterChild)
+{
+    const QString target = qEnvironmentVariable("VOREL_KILLED_SAVE_TARGET");
+    ASSERT_FALSE(target.isEmpty());
+    const WriteResult r = WriteBesideThenReplace(target, [](const QString& temp) {
+        QSaveFile out(temp);
+        if (!out.open(QIODevice::WriteOnly))
+            return WriteOutcome::Failed;
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        const QByteArray chunk(64 * 1024, 'n');
+        for (int i = 0; i < 256; ++i) { // 16 MB
+            out.write(chunk);
+            out.flush();
+        }
+        return out.commit() ? WriteOutcome::Written : WriteOutcome::Failed;
+    });
+    EXPECT_EQ(r.outcome, WriteOutcome::Written);
+}
+
+// A save killed at any moment leaves the original whole; what it left beside the file is gone
+// after the next open (which removes stale saves of the file) and never mistaken for a live one.
+TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("doc.pdf");
+    Touch(target, "the original content");
+    const QByteArray original = Sha(target);
+    const int killAfterMs[] = {0, 1, 3, 8, 15, 30, 60};
+    int killedMidway = 0;
+    for (int delay : killAfterMs) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOREL_KILLED_SAVE_TARGET", target);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=KilledSave.DISABLED_WriterChild", "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray said;
+        while (!said.contains("writing") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(10000);
+            said += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(said.contains("writing")) << delay;
+        QThread::msleep(delay);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        if (child.exitStatus() == QProcess::CrashExit) {
+            // Killed before the rename: the original; after it: the whole new file. Never a mix.
+            const bool replaced = QFileInfo(target).size() == 16 * 1024 * 1024;
+            killedMidway += replaced ? 0 : 1;
+            if (!replaced)
+                EXPECT_EQ(Sha(target), original) << "killed after " << delay << " ms";
+        }
+        // The next open of the file removes what the killed save left.
+        RemoveStaleWrites(target);
+        EXPECT_EQ(Leftovers(dir.path()), QStringList{"doc.pdf"}) << "killed after " << delay << " ms";
+        Touch(target, "the original content"); // a save that finished replaced it: start again
+    }
+    EXPECT_GT(killedMidway, 0) << "no run was killed while it wrote";
+}
+
+// A work folder whose save is still running is left alone; earlier versions' stray files go.
+TEST(KilledSave, RunningSavesAreLeftAloneAndOldStrayFilesGo)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("doc.pdf");
+    Touch(target, "keep");
+    Touch(dir.filePath(".~$doc.pdf.AbC123"), "old temporary file");
+    Touch(dir.filePath(".~$doc.pdf.AbC123.XyZ789"), "old inner file");
+    Touch(dir.filePath(".~$doc.pdf.notes"), "not ours: the wrong shape");
+    Touch(dir.filePath(".~$other.pdf.AbC123"), "another file's");
+    bool sawRunning = false;
+    const WriteResult r = WriteBesideThenReplace(target, [&](const QString& temp) {
+        Touch(temp, "new");
+        // The old stray files went before this save began; its own folder stays while it runs.
+        EXPECT_EQ(RemoveStaleWrites(target), 0);
+        sawRunning = QFileInfo::exists(temp);
+        return WriteOutcome::Written;
+    });
+    EXPECT_EQ(r.outcome, WriteOutcome::Written);
+    EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(Leftovers(dir.path()), (QStringList{".~$doc.pdf.notes", ".~$other.pdf.AbC123", "doc.pdf"}));
 }
 
 TEST(PendingSecurity, ClearForgetsPasswordsAndAction)

@@ -120,7 +120,7 @@ protected:
     }
     void Settle()
     {
-        (void)QTest::qWaitFor([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }, 10000);
+        (void)QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 10000);
         QCoreApplication::processEvents();
     }
     CPageViewInput* Input() const { return CPageViewInput::Of(view); }

@@ -48,7 +48,7 @@ protected:
     // Lets the viewer's threads finish and the view compose their work (bounded, no fixed sleeps).
     void SettleRendering()
     {
-        (void)QTest::qWaitFor([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }, 10000);
+        (void)QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 10000);
         QCoreApplication::processEvents();
     }
 

@@ -1,5 +1,6 @@
 // The viewer's zoom, scrolling and navigation on a real document: fit modes, zoom around the
 // pointer, scroll limits, go-to operations with their history, layouts, rotation, thumbnails.
+#include "engine/mupdf/ViewerHistory.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
@@ -282,4 +283,50 @@ TEST_F(ViewerNavigation, ThumbnailModeLaysOutAGridWithNumberBands)
     // Growing the client adds columns.
     v.SetClientSize(700, 600);
     EXPECT_GT(v.GetColumnCount(), 2);
+}
+
+TEST(ViewerHistoryList, BackAndForwardKeepTheirOrderDropDuplicatesAndStayBounded)
+{
+    using vorel::viewer::ViewerHistory;
+    using vorel::viewer::ViewerPosition;
+    auto at = [](int page, double fy = 0) {
+        ViewerPosition p;
+        p.page = page;
+        p.fy = fy;
+        return p;
+    };
+    ViewerHistory h;
+    ViewerPosition to;
+    EXPECT_FALSE(h.Back(at(0), to));
+    h.Push(at(1));
+    h.Push(at(1)); // a jump from where the last one started adds no step
+    h.Push(at(2, 0.5));
+    h.Push(at(3));
+    ASSERT_TRUE(h.Back(at(9), to));
+    EXPECT_EQ(to.page, 3);
+    ASSERT_TRUE(h.Back(at(3), to));
+    EXPECT_EQ(to.page, 2);
+    EXPECT_DOUBLE_EQ(to.fy, 0.5);
+    ASSERT_TRUE(h.Forward(at(2), to));
+    EXPECT_EQ(to.page, 3);
+    ASSERT_TRUE(h.Forward(at(3), to));
+    EXPECT_EQ(to.page, 9); // where the first step back started
+    EXPECT_FALSE(h.CanGoForward());
+
+    // A new jump drops the way forward.
+    ASSERT_TRUE(h.Back(at(9), to));
+    h.Push(at(3));
+    EXPECT_FALSE(h.CanGoForward());
+
+    // The oldest steps go first once the list is full.
+    ViewerHistory full;
+    for (int i = 0; i < ViewerHistory::kMaxSteps + 10; ++i)
+        full.Push(at(i));
+    int steps = 0, last = -1;
+    while (full.Back(at(1000), to)) {
+        last = to.page;
+        ++steps;
+    }
+    EXPECT_EQ(steps, ViewerHistory::kMaxSteps);
+    EXPECT_EQ(last, 10);
 }

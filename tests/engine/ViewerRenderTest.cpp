@@ -208,6 +208,70 @@ TEST_F(ViewerRender, CacheStaysWithinItsBudgetWhileScrolling)
     EXPECT_LE(v.GetStats().displayLists, 30);
 }
 
+TEST_F(ViewerRender, CacheBudgetFollowsTheClientNotTheDocument)
+{
+    QTemporaryDir dir;
+    const QString many = MakeManyPagesPdf(dir, 2000, 612, 792);
+    ASSERT_FALSE(many.isEmpty());
+    auto& big = Open(many, 600, 800, 96);
+    const int64_t budget = big.GetStats().cacheBudget;
+    auto& small = Open(*path_, 600, 800, 96);
+    EXPECT_EQ(small.GetStats().cacheBudget, budget);
+    EXPECT_LT(budget, 64 << 20);
+    small.SetClientSize(1200, 1600);
+    EXPECT_GT(small.GetStats().cacheBudget, budget);
+    small.SetClientSize(600, 800);
+    EXPECT_EQ(small.GetStats().cacheBudget, budget);
+
+    // Every page at a large zoom: the cache never grows past the budget, and what it holds after a
+    // zoom change is of the new zoom only.
+    small.SetZoom(kViewerZoomCustom, 2.0f, -1, -1, 1);
+    int docW = 0, docH = 0;
+    small.GetDocExtent(&docW, &docH);
+    for (int y = 0; y < docH; y += 1500) {
+        small.SetScrollY(y);
+        small.OnViewSettled();
+        ASSERT_TRUE(RenderUntilComplete(small)) << y;
+        EXPECT_LE(small.GetStats().cacheBytes, budget) << y;
+    }
+    small.SetZoom(kViewerZoomCustom, 0.5f, -1, -1, 1);
+    ASSERT_TRUE(RenderUntilComplete(small));
+    EXPECT_EQ(small.GetStats().staleTiles, 0);
+    EXPECT_LE(small.GetStats().cacheBytes, budget);
+}
+
+TEST_F(ViewerRender, ChangedRectCoversOnlyWhatWasComposedAgain)
+{
+    auto& v = Open(*path_, 600, 800, 96);
+    v.SetZoom(kViewerZoomCustom, 0.5f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    CRect changed;
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    EXPECT_EQ(changed, CRect(0, 0, 600, 800)); // the first picture is all new
+    v.OnTimer();
+    EXPECT_FALSE(v.TakeChangedRect(&changed)); // nothing arrived since
+    EXPECT_TRUE(changed.IsRectEmpty());
+
+    // A page drawn again changes its own rectangle only.
+    CRect page;
+    ASSERT_TRUE(v.GetPageRect(0, &page, 0));
+    ASSERT_LT(page.bottom, 800);
+    v.InvalidatePage(0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    CRect inside;
+    EXPECT_TRUE(inside.IntersectRect(changed, page));
+    EXPECT_EQ(inside, changed) << "changed " << changed.left << "," << changed.top << " " << changed.right << ","
+                               << changed.bottom;
+
+    // A scroll moves every pixel.
+    v.ScrollBy(0, 40, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    ASSERT_TRUE(v.TakeChangedRect(&changed));
+    EXPECT_EQ(changed, CRect(0, 0, 600, 800));
+}
+
 TEST_F(ViewerRender, HugePageRendersOnlyTheTilesInView)
 {
     QTemporaryDir dir;

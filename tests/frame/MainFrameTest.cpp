@@ -155,6 +155,26 @@ TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
     EXPECT_TRUE(frame->GetToolPane()->FindButton(int(kIdFileMenu))->IsEnabled()) << "its menu has Open";
 }
 
+// Title-bar controls whose services are missing look disabled: Sign in without the account
+// service, the "+" beside the tabs while none of its new-document commands can run.
+TEST_F(MainFrame, SignInAndNewTabButtonLookDisabledWithoutTheirServices)
+{
+    Build();
+    Open("a");
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    ASSERT_NE(frame->GetTabBar()->GetAddButton(), nullptr);
+    EXPECT_FALSE(frame->GetTabBar()->GetAddButton()->IsEnabled());
+
+    CMainFrameLinks links = frame->GetLinks();
+    links.createBlankDocument = [](CWnd*) {};
+    links.showAccountPopup = [](CWnd*, const CRect&) {};
+    frame->SetLinks(links);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    EXPECT_TRUE(frame->GetTabBar()->GetAddButton()->IsEnabled());
+}
+
 TEST_F(MainFrame, CommandsReachTheActiveViewFirst)
 {
     Build();

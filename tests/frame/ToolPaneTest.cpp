@@ -76,6 +76,24 @@ TEST_F(ToolPane, ClicksGoToTheMainWindowUntilAViewIsAttached)
     EXPECT_EQ(mainWnd.commands.back(), 57607);
 }
 
+// The Undo and Redo tooltips name the step they act on, and never show a raw placeholder.
+TEST_F(ToolPane, UndoAndRedoTooltipsNameTheStepOrDropThePlaceholder)
+{
+    CDrawButton* undo = pane->FindButton(57643);
+    CDrawButton* redo = pane->FindButton(57644);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    ASSERT_TRUE(undo->GetTooltip().contains("%s")) << "the stored text keeps its placeholder";
+    EXPECT_EQ(pane->TooltipOf(undo), QString("Undo"));
+    EXPECT_EQ(pane->TooltipOf(redo), QString("Redo"));
+    pane->SetTooltipArgument([](UINT id) { return id == 57643 ? QString("Rotate Page") : QString(); });
+    EXPECT_EQ(pane->TooltipOf(undo), QString("Undo to Rotate Page"));
+    EXPECT_EQ(pane->TooltipOf(redo), QString("Redo"));
+    CDrawButton* print = pane->FindButton(57607);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(pane->TooltipOf(print), print->GetTooltip());
+}
+
 TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
 {
     EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(kCategoryEdit));

@@ -1,4 +1,5 @@
-// wait-rendered: waits until the active page view has shown the pages in view (its renderers are done).
+// wait-rendered: waits until the active page view shows the pages in view drawn at full resolution (or
+// failed to draw). The render timer is no sign of that: it stops while the render threads work.
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QThread>
@@ -9,7 +10,7 @@ VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, cons
     CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
     if (!view)
         return drive::Result::Fail("no document is open");
-    if (!view->HasTimer(CBrxEdt_PDFView::kTimerRender) && !view->LoadedPages().empty())
+    if (view->IsRenderComplete())
         return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
     if (ctx.turn > 20000) // about 20 s with the pause below
         return drive::Result::Fail("the pages in view were not rendered");

@@ -1,5 +1,6 @@
 #pragma once
-// The settings a print job hands to a printer, every field explicit.
+// The settings a print job hands to a printer, every field explicit. The application keeps the
+// last ones used (memory only), so the next print starts on the same printer.
 
 #include <QPageSize>
 #include <QString>

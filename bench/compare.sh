@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Prints one table of the program's speed and memory beside the reference tool doing the same work
+# on the same machine in the same run: medians of interleaved pairs (ours, theirs, theirs, ours ...),
+# and their ratio. Builds what it needs and makes its inputs (a 1,000-page text file and a 200-page
+# file with one large JPEG per page) in a temporary folder. Not part of CI; takes a few minutes.
+#
+#   bench/compare.sh            (RUNS=5 for more pairs; VOREL_BUILD_DIR for another build folder)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VOREL_BUILD_DIR:-$top/build}
+runs=${RUNS:-3}
+for tool in mutool /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+echo "building ..." >&2
+cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
+  bench_OpenPageView bench_FindBench bench_Startup >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+text=$work/text.pdf images=$work/images.pdf
+echo "making the inputs ..." >&2
+"$build/bench/inputs/bench_MakeInputs" "$text" 1000 "$images" 200 2000 2600
+# The program keeps its settings and caches between runs, as on a user's machine (a second start).
+export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
+  XDG_RUNTIME_DIR=$work/home/run
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+drive="$build/bin/vorelpdf-drive --keep-env"
+
+# Driver scripts: the whole program, headless, as a person uses it.
+printf 'start\nquit\n' >"$work/quit.vdrive"
+printf 'start\nopen %s\nwait-rendered\nquit\n' "$text" >"$work/first.vdrive"
+paging() { # file pages -> a script that shows every page at 100 % and waits until each is drawn
+  { printf 'start\nopen %s\nzoom 100\nwait-rendered\n' "$1"
+    for ((p = 2; p <= $2; p++)); do printf 'goto %d\nwait-rendered\n' "$p"; done
+    printf 'quit\n'; } >"$work/$(basename "$1" .pdf)-paging.vdrive"
+}
+paging "$text" 1000
+paging "$images" 200
+
+# measure NAME command...: appends "elapsed-s cpu-s peak-kB" of one whole-process run to $work/NAME.
+measure() {
+  local name=$1; shift
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f '%U %S %M' -o "$work/time.$$" "$@" >/dev/null 2>"$work/err.$$" ||
+    { echo "failed: $*" >&2; tail -5 "$work/err.$$" >&2; exit 1; }
+  t1=$(date +%s%N)
+  awk -v ns=$((t1 - t0)) '{ printf "%.4f %.3f %s\n", ns / 1e9, $1 + $2, $3 }' "$work/time.$$" >>"$work/$name"
+}
+# pair OURS-NAME THEIRS-NAME 'ours command' 'theirs command': one unmeasured run of each (file
+# cache, icon cache), then $runs interleaved pairs.
+pair() {
+  measure warmup ${3}; measure warmup ${4}
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then measure "$1" ${3}; measure "$2" ${4}; else measure "$2" ${4}; measure "$1" ${3}; fi
+  done
+}
+median() { # NAME column -> the median of that column (1 elapsed s, 2 cpu s, 3 peak kB)
+  cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+echo "timing ..." >&2
+pair quit bare "$drive --out $work/o $work/quit.vdrive" "$build/bench/inputs/bench_BareWindow"
+pair first mufirst "$drive --out $work/o $work/first.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $text 1"
+pair tpage mutpage "$drive --out $work/o $work/text-paging.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $text"
+pair ipage muipage "$drive --out $work/o $work/images-paging.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $images"
+pair save muclean "$build/bench/inputs/bench_SaveFile $images $work/ours.pdf" "mutool clean -gz $images $work/theirs.pdf"
+
+# In-process benchmarks that time both sides themselves.
+"$build/bench/Open/bench_OpenPageView" >"$work/view.txt" 2>/dev/null
+for ((i = 0; i < runs; i++)); do "$build/bench/bench_FindBench" >>"$work/find.txt" 2>/dev/null; done
+"$build/bench/startup/bench_Startup" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv >"$work/startup.csv" 2>/dev/null
+
+python3 - "$work" <<'PY'
+import csv, re, statistics, sys
+work = sys.argv[1]
+
+def col(name, i):
+    return statistics.median(float(l.split()[i]) for l in open(f"{work}/{name}"))
+
+rows = []
+def row(what, ours, theirs, unit, target, ok):
+    ratio = ours / theirs if theirs else float("nan")
+    rows.append((what, f"{ours:.3g} {unit}", f"{theirs:.3g} {unit}", f"{ratio:.2f}", target, "met" if ok(ours, theirs, ratio) else "MISSED"))
+
+row("start; quit (bare Qt window)", col("quit", 0), col("bare", 0), "s", "<= 1.5x", lambda o, t, r: r <= 1.5)
+row("start to first drawn page, 1,000 pages", col("first", 0), col("mufirst", 0), "s", "<= 2x", lambda o, t, r: r <= 2)
+row("paging 1,000 text pages: CPU", col("tpage", 1), col("mutpage", 1), "s", "<= 3x", lambda o, t, r: r <= 3)
+row("paging 1,000 text pages: peak memory", col("tpage", 2) / 1024, col("mutpage", 2) / 1024, "MB", "< 150 MB", lambda o, t, r: o < 150)
+row("paging 200 image pages: CPU", col("ipage", 1), col("muipage", 1), "s", "<= 3x", lambda o, t, r: r <= 3)
+row("paging 200 image pages: peak memory", col("ipage", 2) / 1024, col("muipage", 2) / 1024, "MB", "< 300 MB", lambda o, t, r: o < 300)
+row("full save of the image file (mutool clean)", col("save", 0), col("muclean", 0), "s", "<= 1.2x", lambda o, t, r: r <= 1.2)
+
+view = open(f"{work}/view.txt").read()
+stall = re.findall(r"longest event-loop stall (\d+) ms, 99th percentile (\d+) ms", view)
+if len(stall) == 2:
+    (idle_max, idle_p99), (scroll_max, scroll_p99) = [(float(a), float(b)) for a, b in stall]
+    row("scroll 200 pages at 150%: longest stall (no-scroll loop)", scroll_max, idle_max, "ms", "< 16 ms", lambda o, t, r: o < 16)
+    row("scroll 200 pages at 150%: 99th percentile (no-scroll loop)", scroll_p99, idle_p99, "ms", "at the loop's", lambda o, t, r: o <= t + 2)
+
+find = open(f"{work}/find.txt").read()
+ours = [float(x) for x in re.findall(r"find pane Next from page 1 :\s+(\d+) ms", find)]
+theirs = [float(x) for x in re.findall(r"mutool draw -F txt \| grep\s+:\s+(\d+) ms", find)]
+if ours and theirs:
+    row("Next to a word on page 1,000 (mutool draw -F txt | grep)", statistics.median(ours), statistics.median(theirs), "ms", "<= 1x", lambda o, t, r: r <= 1)
+    blocked = [float(x) for x in re.findall(r"window thread blocked\s+:\s+(\d+) ms", find)]
+
+med = {}
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+lines = open(f"{work}/startup.csv").read().splitlines()
+start = next((i for i, l in enumerate(lines) if l.startswith("name,")), None)
+if start is not None:
+    for rec in csv.DictReader(lines[start:]):
+        if rec["name"].endswith("_median"):
+            med[rec["name"][: -len("_median")]] = float(rec["real_time"]) * scale.get(rec["time_unit"], 1.0)
+if "BM_MainFrameFirstPaint" in med and "BM_BareQtWindow" in med:
+    row("main frame first paint (bare Qt window)", med["BM_MainFrameFirstPaint"], med["BM_BareQtWindow"], "ms", "< 10 ms", lambda o, t, r: o < 10)
+
+w = max(len(r[0]) for r in rows)
+print(f"{'benchmark':<{w}}  {'ours':>10}  {'reference':>10}  {'ratio':>6}  {'target':<14} result")
+for r in rows:
+    print(f"{r[0]:<{w}}  {r[1]:>10}  {r[2]:>10}  {r[3]:>6}  {r[4]:<14} {r[5]}")
+if ours and blocked:
+    print(f"(find: the window thread was blocked for at most {max(blocked):.0f} ms)")
+PY

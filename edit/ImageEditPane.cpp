@@ -1,0 +1,212 @@
+#include "edit/ImageEditPane.h"
+
+#include "app/Language.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "edit/PageObjActions.h"
+#include "engine/PdfPageObject.h"
+#include "platform/Controls.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kRotateLeft = 1512, kRotateRight = 1513, kExport = 1515, kCrop = 1514, kReplace = 1517, kDelete = 1516,
+              kKeepRatio = 1028, kWidth = 1166, kHeight = 1167, kSeparator = 1489;
+
+struct BarButton {
+    int id;
+    const char* icon;
+    UINT tip;
+};
+constexpr BarButton kButtons[] = {
+    {kRotateLeft, "EditPaneBtns/Img_RL_normal.pdf", IDS_IMAGE_BAR_ROTATE_LEFT},
+    {kRotateRight, "EditPaneBtns/Img_RR_normal.pdf", IDS_IMAGE_BAR_ROTATE_RIGHT},
+    {kExport, "EditPaneBtns/Img_Export_normal.pdf", IDS_IMAGE_BAR_EXPORT},
+    {kCrop, "EditPaneBtns/Img_Clip_normal.pdf", IDS_IMAGE_BAR_CROP},
+    {kReplace, "EditPaneBtns/Img_Replace_normal.pdf", IDS_IMAGE_BAR_REPLACE},
+    {kDelete, "EditPaneBtns/Img_Delete_normal.pdf", IDS_IMAGE_BAR_DELETE},
+    {kKeepRatio, "EditPaneBtns/Img_EqualRatio_normal.pdf", IDS_IMAGE_BAR_KEEP_RATIO},
+};
+
+// A positive size in points from a field, or 0.
+float ParseSize(const QString& text)
+{
+    bool ok = false;
+    const float v = text.trimmed().toFloat(&ok);
+    return ok && v > 0 && v < 1e5f ? v : 0;
+}
+
+} // namespace
+
+CImageEditPane::CImageEditPane(CWnd* parent) : CDialogEx(IDD_IMAGE_BAR, parent)
+{
+    m_apply.setSingleShot(true);
+    m_apply.setInterval(300);
+    connect(&m_apply, &QTimer::timeout, this, [this] { ApplySize(); });
+    OnControlNotify(kWidth, EN_CHANGE, [this] { SizeEdited(); });
+    OnControlNotify(kHeight, EN_CHANGE, [this] { SizeEdited(); });
+    for (int id : {kRotateLeft, kRotateRight, kExport, kCrop, kReplace, kDelete, kKeepRatio})
+        OnControlNotify(id, BN_CLICKED, [this, id] { Run(UINT(id)); });
+}
+
+CWnd* CImageEditPane::CreateControl(const DialogControlTemplate& item)
+{
+    for (const BarButton& b : kButtons)
+        if (b.id == item.id)
+            return new CBrxEdtIconButton(this);
+    return CDialogEx::CreateControl(item);
+}
+
+BOOL CImageEditPane::OnInitDialog()
+{
+    TranslateDialog("VorelPDF", this, IDD_IMAGE_BAR);
+    if (CWnd* sep = GetDlgItem(kSeparator))
+        sep->ShowWindow(SW_HIDE);
+    for (const BarButton& b : kButtons)
+        if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id)) {
+            button->SetIcon(SkinPath(QString::fromLatin1(b.icon)));
+            button->SetColors(RGB(240, 240, 240), RGB(216, 216, 216), RGB(192, 192, 192));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setToolTip(LoadLangString("VorelPDF", b.tip));
+            if (button->GetImage(CBrxEdtIconButton::kNormal).isNull())
+                button->m_pTextFont = &font();
+        }
+    for (int id : {kWidth, kHeight})
+        if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit())
+            edit->GetLineEdit()->setMaxLength(9);
+    UpdateSizeFields();
+    return TRUE;
+}
+
+void CImageEditPane::SetTarget(CBrxEdtPage* page, IPdfEnginePageObject* image)
+{
+    m_apply.stop();
+    m_page = page;
+    m_image = image;
+}
+
+void CImageEditPane::UpdateSizeFields()
+{
+    if (!m_image)
+        return;
+    const PdfRectF b = m_image->GetBounds();
+    m_filling = true;
+    SetDlgItemText(kWidth, QString::number(double(b.Width()), 'f', 2));
+    SetDlgItemText(kHeight, QString::number(double(b.Height()), 'f', 2));
+    m_filling = false;
+    m_apply.stop();
+}
+
+void CImageEditPane::SizeEdited()
+{
+    // What the bar writes itself is no request to resize.
+    if (m_filling)
+        return;
+    m_apply.stop();
+    if (ParseSize(GetDlgItemText(kWidth)) > 0 && ParseSize(GetDlgItemText(kHeight)) > 0)
+        m_apply.start();
+}
+
+bool CImageEditPane::ApplySize()
+{
+    m_apply.stop();
+    const float w = ParseSize(GetDlgItemText(kWidth)), h = ParseSize(GetDlgItemText(kHeight));
+    if (!m_image || !m_page || w <= 0 || h <= 0)
+        return false;
+    const bool done = pageobj::SetSize(m_page, m_image, w, h);
+    UpdateSizeFields();
+    return done;
+}
+
+void CImageEditPane::Run(UINT command)
+{
+    if (!m_image || !m_page)
+        return;
+    switch (command) {
+    case kRotateLeft:
+        pageobj::Rotate(m_page, m_image, -1);
+        break;
+    case kRotateRight:
+        pageobj::Rotate(m_page, m_image, 1);
+        break;
+    case kCrop:
+        if (m_crop)
+            m_crop(m_page, m_image);
+        return;
+    case kExport:
+        pageobj::ExportWithDialog(m_page, m_image);
+        break;
+    case kReplace:
+        pageobj::ReplaceWithDialog(m_page, m_image);
+        break;
+    case kDelete:
+        if (pageobj::Delete(m_page, m_image)) {
+            SetTarget(nullptr, nullptr);
+            ShowWindow(SW_HIDE);
+        }
+        return;
+    case kKeepRatio:
+        m_keepRatio = !m_keepRatio;
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kKeepRatio))
+            b->SetCheck(m_keepRatio);
+        return;
+    default:
+        return;
+    }
+    UpdateSizeFields();
+}
+
+void CImageEditPane::PlaceFor(const CRect& frame, CPoint release)
+{
+    QWidget* view = parentWidget();
+    if (!view)
+        return;
+    const int w = width(), h = height();
+    CRect rc;
+    if (frame.Height() > 400) {
+        rc.left = std::max(0, release.x - 12);
+        rc.right = rc.left + w;
+        if (rc.right > view->width())
+            rc.OffsetRect(view->width() - rc.right, 0);
+        rc.bottom = release.y - 12;
+        rc.top = rc.bottom - h;
+        if (rc.top < 0) {
+            rc.top = release.y + 12;
+            rc.bottom = rc.top + h;
+        }
+    } else {
+        rc.left = std::max(0, frame.left + frame.Width() / 2 - w / 2);
+        rc.right = rc.left + w;
+        // Kept inside the view, so the bar is never out of reach.
+        if (rc.right > view->width())
+            rc.OffsetRect(std::max(-rc.left, view->width() - rc.right), 0);
+        rc.bottom = frame.top - 12;
+        rc.top = rc.bottom - h;
+        if (rc.top < 0) {
+            rc.top = frame.bottom + 12;
+            rc.bottom = rc.top + h;
+        }
+    }
+    MoveWindow(rc);
+}
+
+void CImageEditPane::OnPaint()
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.fillPath(body, QColor(240, 240, 240));
+    p.setPen(QColor(204, 204, 204));
+    p.drawPath(body);
+    if (CWnd* sep = GetDlgItem(kSeparator)) {
+        const QRect r = sep->geometry();
+        p.setPen(QColor(0xCA, 0xCA, 0xCA));
+        p.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
+    }
+}

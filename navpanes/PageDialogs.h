@@ -1,0 +1,55 @@
+#pragma once
+// The page dialogs of the thumbnails and the organiser: how many blank pages to insert and which
+// pages to extract. They change no document; the commands read their members after IDOK.
+
+#include "platform/Dialog.h"
+
+#include <functional>
+
+// An up-down control beside a number box: its arrows report a step of +1 or -1.
+class CSpinArrows : public CWnd {
+    Q_OBJECT
+public:
+    explicit CSpinArrows(CWnd* parent);
+    void SetStepHandler(std::function<void(int step)> handler) { m_step = std::move(handler); }
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    std::function<void(int)> m_step;
+    QWidget* m_up = nullptr;
+    QWidget* m_down = nullptr;
+};
+
+class CInsertBlankPagesDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    static constexpr int kMaxBlankPages = 1000;
+    explicit CInsertBlankPagesDlg(CWnd* parent = nullptr);
+    int m_nBlankCount = 1; // out
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+};
+
+class CExtractPageRangeDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    explicit CExtractPageRangeDlg(CWnd* parent = nullptr);
+    int m_nCurPage = 0;     // in, 0-based
+    int m_nPageCount = 0;   // in
+    QString m_strInitRange; // in
+    QString m_strRange;     // out, never empty after IDOK
+    int m_nSubset = 0;      // out: 0 all, 1 odd page numbers, 2 even page numbers
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+// The pages of a range text (normalised as typed texts are) kept by a subset: 0 all, 1 odd page
+// numbers, 2 even page numbers. Nothing is checked here.
+std::vector<int> SubsetPages(const std::vector<int>& pages, int subset);

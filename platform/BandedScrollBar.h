@@ -1,0 +1,28 @@
+#pragma once
+// A scroll bar painted in bands of a few dozen rows. Qt's raster engine hands a fill or line
+// spanning about a hundred rows or more to its paint thread pool and waits for the pool; a tall
+// scroll bar repainted on every scroll step then keeps the user-interface thread waiting whenever
+// the processors are busy (as they are while pages render). In bands, every fill stays on the
+// painting thread.
+
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+
+class CBandedScrollBar : public QScrollBar {
+public:
+    // Rows per band: below the raster engine's threshold for splitting a fill.
+    static constexpr int kBandRows = 64;
+
+    explicit CBandedScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The part of the bar under the button while it is held (an arrow, the groove, the slider).
+    QStyle::SubControl pressed_ = QStyle::SC_None;
+    QImage band_; // reused from band to band
+};

@@ -1,0 +1,72 @@
+#include "print/QuickPrintJob.h"
+
+#include "docview/ViewHost.h"
+#include "print/PrintDocSource.h"
+#include "print/PrinterManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+int CQuickPrintJob::Run()
+{
+    if (!m_pOptions || !m_pSource || !m_pPrinters)
+        return 0;
+    CPrintOptions& o = *m_pOptions;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        o.m_nScreenDpiY = int(screen->logicalDotsPerInchY());
+        o.m_nScreenDpiX = int(screen->logicalDotsPerInchX());
+    }
+    m_pPrinters->Refresh();
+    QString printer = m_pPrinters->GetCurrentPrinterName();
+    if (printer.isEmpty() && m_pHost)
+        m_pHost->GetPrinterName(&printer);
+    if (printer.isEmpty() || !m_pPrinters->FindPrinter(m_pPrinters->FindPrinterName(printer)))
+        printer = m_pPrinters->GetDefaultPrinterName();
+    printer = m_pPrinters->FindPrinterName(printer);
+    if (!m_pPrinters->FindPrinter(printer)) {
+        m_strError = QStringLiteral("There is no printer to print on.");
+        return 0;
+    }
+    PrinterSettings settings = m_pPrinters->SettingsFor(printer);
+    settings.orientation = o.m_nOrientation;
+    if (o.m_nLayout == kLayoutBooklet) {
+        settings.orientation = 2;
+        settings.duplex = o.m_nBookletSubset == 0 ? PrintDuplex::ShortEdge : PrintDuplex::Simplex;
+        o.m_nPageOrder = 0;
+        o.m_bMultiple = 1;
+        o.m_nRows = 1;
+        o.m_nColumns = 2;
+    }
+    const DeviceMetrics metrics = m_pPrinters->Metrics(settings);
+    if (!metrics.IsValid()) {
+        m_strError = QStringLiteral("The printer %1 gives no sheet to print on.").arg(printer);
+        return 0;
+    }
+    SetDeviceMetrics(metrics);
+    if (!o.m_bCopiesGiven)
+        o.m_nCopies = std::max(1, settings.copies);
+    if (!o.m_bCollateGiven)
+        o.m_bCollate = settings.collate ? 1 : 0;
+    settings.copies = o.m_nCopies;
+    settings.collate = o.m_bCollate != 0;
+    // Nothing chosen: the whole document.
+    if (o.m_arrPages.empty() && o.m_nRange == kRangeAll)
+        for (int i = 0; i < m_pSource->GetPageCount(); ++i)
+            o.AddPage(i);
+    if (o.m_nLayout == kLayoutBooklet)
+        ApplyBooklet(2);
+    if (!PreparePageList())
+        return 0;
+    SetPageSizes();
+    AutoRotate();
+    if (o.m_nLayout == kLayoutPoster)
+        ComputeAllPosterTiles();
+    ComputePrintScales();
+    m_bQuick = 1;
+    std::unique_ptr<SheetSink> sink = m_pPrinters->CreateSink(settings);
+    if (!sink) {
+        m_strError = QStringLiteral("The printer %1 cannot take a job.").arg(printer);
+        return 0;
+    }
+    return Print(*sink, settings);
+}

@@ -1,0 +1,276 @@
+// The protection dialog's Apply, the pending security it records and the file the next save writes,
+// judged by qpdf; the removal of security with and without owner access.
+#include "tests/common/TestSupport.h"
+#include "tests/docview/DocTestSupport.h"
+
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfEngine.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "protect/PasswordPages.h"
+#include "protect/PasswordProtectionDlg.h"
+#include "protect/ProtectCommands.h"
+#include "ui/controls/ControlClasses.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+using vtest::RunTool;
+
+namespace {
+
+// What the user does on the dialog before pressing Apply.
+struct Entry {
+    QString open, openConfirm, perm, permConfirm;
+    int algorithm = 3;
+    PermissionChoices rights;
+    bool touchRights = false;
+    int tab = 0;
+};
+
+void SetEdit(CDialog* page, int id, const QString& text)
+{
+    if (auto* edit = page->GetDlgItemAs<CEdit>(id))
+        edit->SetWindowText(text);
+}
+
+void SelectData(CDialog* page, int id, int data)
+{
+    auto* combo = page->GetDlgItemAs<CComboBox>(id);
+    ASSERT_TRUE(combo);
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (int(combo->GetItemData(i)) == data)
+            combo->SetCurSel(i);
+}
+
+class Protection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        RegisterSkinnedControlClasses();
+        if (!HaveQpdf())
+            GTEST_SKIP() << "qpdf judges the written files";
+        plain = dir.filePath("plain.pdf");
+        MakePdf(plain, 2);
+        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
+            messages << text;
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxResponder({}); }
+
+    std::unique_ptr<CVorelPDFDoc> Open(const QString& path, const QString& password = QString(),
+                                       const QStringList& permPasswords = {})
+    {
+        auto doc = std::make_unique<CVorelPDFDoc>();
+        auto prompts = std::make_unique<ScriptedPrompts>(record);
+        if (!password.isEmpty())
+            prompts->openPasswords = {password};
+        for (const QString& p : permPasswords)
+            prompts->permPasswords.push_back(p);
+        doc->SetPrompts(std::move(prompts));
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        return doc;
+    }
+
+    // Runs the dialog over the document, fills it as the user would and presses Apply; a refused
+    // Apply leaves the dialog open, which is then cancelled. Returns the dialog's result.
+    INT_PTR RunDialog(CPasswordProtectionDlg& dlg, const Entry& e, bool* stayedOpen)
+    {
+        *stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            dlg.SelectTab(1);
+            CPasswordPage* open = dlg.GetPage(0);
+            CPasswordPage* perm = dlg.GetPage(1);
+            SetEdit(open, 1620, e.open);
+            SetEdit(open, 1622, e.openConfirm);
+            SetEdit(perm, 1625, e.perm);
+            SetEdit(perm, 1627, e.permConfirm);
+            SelectData(open, 1624, e.algorithm);
+            SelectData(perm, 1624, e.algorithm);
+            if (e.touchRights) {
+                SelectData(perm, 1630, int(e.rights.print));
+                SelectData(perm, 1631, int(e.rights.changes));
+                perm->CheckDlgButton(1632, e.rights.copy ? 1 : 0);
+                perm->CheckDlgButton(1093, e.rights.access ? 1 : 0);
+            }
+            dlg.SelectTab(e.tab);
+            dlg.OnOK();
+            if (dlg.isVisible()) {
+                *stayedOpen = true;
+                dlg.OnCancel();
+            }
+        });
+        return dlg.DoModal();
+    }
+
+    // Protects the document as the protect command does and saves it in place.
+    bool ProtectAndSave(CVorelPDFDoc* doc, const Entry& e)
+    {
+        CPasswordProtectionDlg dlg(e.tab);
+        dlg.m_strOpenPassword = doc->GetPassword();
+        dlg.m_strPermPassword = doc->GetOwnerPassword();
+        dlg.SetDocument(doc->GetEngineDocument());
+        bool stayed = false;
+        if (RunDialog(dlg, e, &stayed) != IDOK)
+            return false;
+        StoreProtection(dlg, doc->GetPendingSecurity());
+        doc->SetModified(1);
+        return doc->Save() == 1;
+    }
+
+    static QString Encryption(const QString& path, const QString& password)
+    {
+        return RunTool("qpdf", {"--show-encryption", "--password=" + password, path}).out;
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString plain;
+    QStringList messages;
+    std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
+};
+
+TEST_F(Protection, OpenAndPermissionPasswordsWithRestrictedRights)
+{
+    auto doc = Open(plain);
+    ASSERT_TRUE(doc);
+    Entry e{"a", "a", "b", "b", 3, {PrintRight::LowResolution, ChangeRight::None, false, false}, true};
+    ASSERT_TRUE(ProtectAndSave(doc.get(), e));
+
+    const QString shown = Encryption(plain, "b");
+    EXPECT_TRUE(shown.contains("R = 6")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Supplied password is owner password")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("print low resolution: allowed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("print high resolution: not allowed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("modify other: not allowed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("extract for any purpose: not allowed")) << shown.toStdString();
+    EXPECT_EQ(RunTool("qpdf", {"--requires-password", plain}).exitCode, 0);
+    EXPECT_EQ(RunTool("qpdf", {"--check", "--password=a", plain}).exitCode, 0);
+    EXPECT_EQ(RunTool("qpdf", {"--check", "--password=wrong", plain}).exitCode, 2);
+}
+
+TEST_F(Protection, OpenPasswordAloneNeedsItAndKeepsEveryRight)
+{
+    const struct {
+        int algorithm;
+        const char* revision;
+    } cases[] = {{1, "R = 3"}, {2, "R = 4"}, {3, "R = 6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        const QString path = dir.filePath(QStringLiteral("alone%1.pdf").arg(c.algorithm));
+        MakePdf(path, 1);
+        auto doc = Open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"open", "open", "", "", c.algorithm}));
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        const QString shown = Encryption(path, "open");
+        EXPECT_TRUE(shown.contains(c.revision)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("not allowed")) << shown.toStdString();
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=open", path}).exitCode, 0);
+    }
+}
+
+TEST_F(Protection, PasswordsBeyondAsciiOpenInQpdf)
+{
+    const QString cyrillic = QString::fromUtf8("пароль");
+    // 42 three-byte characters and a one-byte one: exactly 127 bytes.
+    const QString longest = QString(42, QChar(0x20AC)) + QLatin1Char('x');
+    ASSERT_EQ(longest.toUtf8().size(), 127);
+    for (const QString& password : {cyrillic, longest, QStringLiteral("  spaced  ")}) {
+        const QString path = dir.filePath("intl.pdf");
+        MakePdf(path, 1);
+        auto doc = Open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{password, password, "", "", 3}));
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=" + password, path}).exitCode, 0);
+        // Passwords differing only in case are different passwords.
+        EXPECT_NE(RunTool("qpdf", {"--check", "--password=" + password.toUpper(), path}).exitCode, 0);
+    }
+}
+
+TEST_F(Protection, RefusedApplyKeepsTheDialogOpenAndHandsBackNothing)
+{
+    const QString tooLong = QString(64, QChar(0x0416)); // 128 bytes
+    const struct {
+        const char* what;
+        Entry entry;
+        const char* message;
+    } cases[] = {
+        {"mismatched open confirmation", {"a", "b", "", ""}, "Confirm Document Open Password does not match"},
+        {"mismatched permission confirmation", {"a", "a", "p", "P"}, "Confirm Permissions Password does not match"},
+        {"one box of two filled", {"", "a", "", ""}, "Confirm Document Open Password does not match"},
+        {"nothing entered", {"", "", "", ""}, "Please enter a password"},
+        {"128-byte password", {tooLong, tooLong, "", ""}, "at most 127 bytes"},
+        {"rights without a permission password",
+         {"a", "a", "", "", 3, {PrintRight::None, ChangeRight::None, false, false}, true},
+         "needs a permission password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        auto doc = Open(plain);
+        ASSERT_TRUE(doc);
+        CPasswordProtectionDlg dlg(0);
+        dlg.SetDocument(doc->GetEngineDocument());
+        bool stayedOpen = false;
+        EXPECT_EQ(RunDialog(dlg, c.entry, &stayedOpen), IDCANCEL);
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.message))) << messages[0].toStdString();
+        EXPECT_EQ(dlg.m_bOpenPwdChanged, 0);
+        EXPECT_EQ(dlg.m_bPermPwdChanged, 0);
+        EXPECT_TRUE(dlg.m_strOpenPassword.isEmpty());
+        EXPECT_EQ(doc->GetPendingSecurity()->Action, int(CPendingSecurity::ActionNone));
+    }
+}
+
+TEST_F(Protection, UntouchedRightsKeepTheFilesPermissionWord)
+{
+    const QString restricted = dir.filePath("restricted.pdf");
+    ASSERT_TRUE(EncryptPdf(plain, restricted, "", "owner", 256, {"--print=low", "--modify=annotate"}));
+    auto doc = Open(restricted, "owner");
+    ASSERT_TRUE(doc);
+    const int before = doc->GetEngineDocument()->GetPermissions();
+    // Only the open password is new; the permission page shows the owner password and the file's rights.
+    ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"new", "new", "owner", "owner", 3}));
+    const QString shown = Encryption(restricted, "owner");
+    EXPECT_TRUE(shown.contains(QStringLiteral("P = %1").arg(before))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("print high resolution: not allowed")) << shown.toStdString();
+    EXPECT_EQ(RunTool("qpdf", {"--requires-password", restricted}).exitCode, 0);
+}
+
+TEST_F(Protection, RemovingSecurityNeedsOwnerAccess)
+{
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(EncryptPdf(plain, locked, "a", "b", 256));
+
+    // Opened with the open password, the permission password refused: told, nothing recorded, file untouched.
+    const QByteArray sha = FileSha(locked);
+    auto user = Open(locked, "a", {"wrong"});
+    ASSERT_TRUE(user);
+    EXPECT_FALSE(RecordSecurityRemoval(user.get()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("This document is protected")) << messages[0].toStdString();
+    EXPECT_EQ(user->GetPendingSecurity()->Action, int(CPendingSecurity::ActionNone));
+    EXPECT_EQ(user->IsModified(), 0);
+    user.reset();
+    EXPECT_EQ(FileSha(locked), sha);
+
+    // Given the permission password when asked: the save writes an unencrypted file.
+    auto granted = Open(locked, "a", {"b"});
+    ASSERT_TRUE(granted);
+    ASSERT_TRUE(RecordSecurityRemoval(granted.get()));
+    EXPECT_EQ(granted->GetOwnerPassword(), QStringLiteral("b"));
+    ASSERT_EQ(granted->Save(), 1);
+    EXPECT_EQ(RunTool("qpdf", {"--is-encrypted", locked}).exitCode, 2);
+    EXPECT_TRUE(QpdfCheckOk(locked));
+}
+
+} // namespace
