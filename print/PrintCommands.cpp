@@ -24,18 +24,19 @@ int RunPrintDialog(CPrintCommand& command)
 void InstallPrintCommands(CVorelPDFView& view)
 {
     CVorelPDFView* v = &view;
-    v->AddCommand(
-        ID_FILE_PRINT,
-        [v] {
-            auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
-            if (!pageView)
-                return;
-            IPrintCommand* command = CreatePrintCommand(pageView->GetViewHost(), 0, QString());
-            command->Execute();
-            command->Release();
-        },
-        [v](CCmdUI* ui) {
-            CVorelPDFDoc* doc = v->GetDocument();
-            ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()));
-        });
+    auto run = [v] {
+        auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
+        if (!pageView)
+            return;
+        IPrintCommand* command = CreatePrintCommand(pageView->GetViewHost(), 0, QString());
+        command->Execute();
+        command->Release();
+    };
+    auto update = [v](CCmdUI* ui) {
+        CVorelPDFDoc* doc = v->GetDocument();
+        ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()));
+    };
+    // The tool pane, the menus, Ctrl+P and the tab menu send 57607; the page's context menu 32859.
+    v->AddCommand(ID_FILE_PRINT, run, update);
+    v->AddCommand(ID_CONTEXT_PRINT, run, update);
 }

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "print/PrintCommand.h"
 #include "print/PrintNumEdit.h"
+#include "print/PrintPanels.h"
 #include "print/PrintPreviewCtrl.h"
 #include "print/RecordingPrinterBackend.h"
 #include "tests/common/PdfFixtures.h"
@@ -127,6 +128,33 @@ void Choose(CPrintDlg& dlg, int id, const QString& text)
     const int index = combo->FindStringExact(-1, text);
     ASSERT_GE(index, 0) << text.toStdString();
     combo->SelectByUser(index);
+}
+
+// A shown control of the dialog or of its open panel.
+template <class T> T* Shown(CPrintDlg& dlg, int id)
+{
+    for (CWnd* w : dlg.findChildren<CWnd*>())
+        if (w->GetDlgCtrlID() == id && w->isVisible())
+            if (auto* t = dynamic_cast<T*>(w))
+                return t;
+    return nullptr;
+}
+
+void ChooseInPanel(CPrintDlg& dlg, int id, const QString& text)
+{
+    auto* combo = Shown<CComboBox>(dlg, id);
+    ASSERT_NE(combo, nullptr) << id;
+    const int index = combo->FindStringExact(-1, text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->SelectByUser(index);
+}
+
+void Click(CPrintDlg& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+int PlacedPages(CPrintPreviewCtrl* preview)
+{
+    return int(std::count_if(preview->PageRects().begin(), preview->PageRects().end(),
+                             [](const QRect& r) { return !r.isEmpty(); }));
 }
 
 bool Checked(CPrintDlg& dlg, int id) { return dlg.GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
@@ -319,6 +347,65 @@ TEST(PrintDialog, ThePreviewDrawsThePagesOfTheSheet)
     EXPECT_EQ(dlg->PreviewSheetCount(), 3);
     dlg->ShowPreviewSheet(2);
     ASSERT_TRUE(WaitForPreview(preview));
+}
+
+TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(5);
+    auto dlg = f.Open();
+    CPrintOptions& o = f.command->Options();
+
+    // Two pages per sheet turn the portrait sheet: side by side on landscape.
+    Click(*dlg, CPrintDlg::kMultiple);
+    ChooseInPanel(*dlg, 1004, "2");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(o.m_nColumns, 2);
+    EXPECT_EQ(o.m_nRows, 1);
+    EXPECT_EQ(PlacedPages(dlg->Preview()), 2);
+    EXPECT_GT(dlg->Preview()->SheetRect().width(), dlg->Preview()->SheetRect().height());
+    ChooseInPanel(*dlg, 1004, "4");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    ASSERT_EQ(PlacedPages(dlg->Preview()), 4);
+    ASSERT_TRUE(WaitForPreview(dlg->Preview()));
+    // Four cells of one grid: two columns, two rows.
+    const auto& r = dlg->Preview()->PageRects();
+    EXPECT_EQ(r[0].top(), r[1].top());
+    EXPECT_LT(r[0].right(), r[1].left());
+    EXPECT_LT(r[0].bottom(), r[2].top());
+    EXPECT_EQ(dlg->PreviewSheetCount(), 2);
+
+    // Poster undoes the turn made for two per sheet.
+    ChooseInPanel(*dlg, 1004, "2");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    Click(*dlg, CPrintDlg::kPoster);
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    EXPECT_EQ(o.m_nLayout, kLayoutPoster);
+    auto* largeOnly = Shown<CButton>(*dlg, 1015);
+    ASSERT_NE(largeOnly, nullptr);
+    largeOnly->SetCheck(1);
+    dlg->findChild<CPrintPosterPanel*>()->SendMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+    EXPECT_EQ(o.m_bTileLargeOnly, 1);
+
+    // Both sided on the long edge reaches an ordinary job.
+    Click(*dlg, CPrintDlg::kSize);
+    Print(*dlg);
+    ASSERT_EQ(f.backend.jobs.size(), 1u);
+    EXPECT_EQ(f.backend.jobs[0]->settings.duplex, PrintDuplex::LongEdge);
+    EXPECT_EQ(f.backend.jobs[0]->sheets.size(), 5u);
+
+    // A booklet prints landscape sheets turned on the short edge, two pages a side.
+    auto booklet = f.Open();
+    Click(*booklet, CPrintDlg::kBooklet);
+    EXPECT_EQ(SelectedText(*booklet, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_FALSE(booklet->GetDlgItem(CPrintDlg::kOrientation)->isEnabled());
+    Print(*booklet);
+    ASSERT_EQ(f.backend.jobs.size(), 2u);
+    const RecordingSheetSink& job = *f.backend.jobs[1];
+    EXPECT_EQ(job.settings.duplex, PrintDuplex::ShortEdge);
+    EXPECT_EQ(job.settings.orientation, 2);
+    // Five pages make eight slots on four sides, 8|1, 2|7, 6|3, 4|5; slots 6 to 8 stay blank.
+    EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {4, 5}}));
 }
 
 } // namespace
