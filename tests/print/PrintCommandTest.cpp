@@ -24,18 +24,6 @@ struct CommandDeleter {
 };
 using CommandRef = std::unique_ptr<IPrintCommand, CommandDeleter>;
 
-struct MessageLog {
-    MessageLog()
-    {
-        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
-            texts << text;
-            return IDOK;
-        });
-    }
-    ~MessageLog() { SetMessageBoxResponder({}); }
-    QStringList texts;
-};
-
 PrinterInfo Printer(const QString& name, int copies = 1)
 {
     PrinterInfo p;
@@ -123,18 +111,6 @@ TEST(PrintCommand, QuickPrintUsesThePrintersDefaults)
         EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed(), "3");
     }
 }
-
-// A page view's host over an open document, whose printer is the application's.
-class DocumentHost : public CBrxEdtNullViewHost {
-public:
-    explicit DocumentHost(IPdfEngineDocument* doc) : m_doc(doc) {}
-    IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
-    void GetPrinterName(QString* name) override { *name = GetVorelApp()->GetPrinterDeviceName(); }
-    int CanPrint() override { return 1; }
-
-private:
-    IPdfEngineDocument* m_doc;
-};
 
 TEST(PrintCommand, TheNextPrintStartsOnThePrinterTheApplicationKept)
 {

@@ -2,6 +2,8 @@
 // change brings, the page range and copies checks at Print, what a print hands to the printer and
 // to the application, and the preview of the sheet.
 #include "print/PrintDlg.h"
+#include "PrintTestSupport.h"
+
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "engine/PdfEngine.h"
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace printtest;
 
 namespace {
 
@@ -47,32 +51,6 @@ PrinterInfo MonoSimplexLetter()
     p.defaults.color = false;
     return p;
 }
-
-// A page view's host over an open document: its current page and the application's printer.
-class DocumentHost : public CBrxEdtNullViewHost {
-public:
-    explicit DocumentHost(IPdfEngineDocument* doc) : m_doc(doc) {}
-    IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
-    void GetPrinterName(QString* name) override { *name = GetVorelApp()->GetPrinterDeviceName(); }
-    int CanPrint() override { return 1; }
-    int GetCurrentPage() override { return currentPage; }
-    int currentPage = 0;
-
-private:
-    IPdfEngineDocument* m_doc;
-};
-
-struct MessageLog {
-    MessageLog()
-    {
-        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
-            texts << text;
-            return IDOK;
-        });
-    }
-    ~MessageLog() { SetMessageBoxResponder({}); }
-    QStringList texts;
-};
 
 // A document of `pages` A4 pages, open in a host, and a print command over the recording printers
 // whose dialog the test drives.
