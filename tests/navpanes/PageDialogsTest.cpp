@@ -236,3 +236,49 @@ TEST_F(PageDialogs, InsertFromBadSourcesChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
+{
+    const QString source = dir.filePath("s.pdf"), locked = dir.filePath("s-locked.pdf");
+    MakeLabelledPdf(source, 5);
+    // Source pages read "P1".."P5"; tell them apart by giving them a rotation.
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, "--rotate=90", locked}).exitCode,
+              0);
+    prompts->passwords = {"pw"};
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->GetDlgItemText(1183), "6");
+        // OK without a source is refused and the dialog stays.
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(dlg->isVisible());
+        AnswerFileThenDialog(locked, nullptr);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1027, BN_CLICKED), 0); // Browse...
+        EXPECT_EQ(dlg->GetDlgItemText(1184), "5");
+        dlg->SetDlgItemText(1166, "2");
+        dlg->SetDlgItemText(1167, "4");
+        // Pages past the source's count are refused and the dialog stays.
+        dlg->SetDlgItemText(1168, "1");
+        dlg->SetDlgItemText(1169, "6");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(dlg->isVisible());
+        dlg->SetDlgItemText(1169, "5");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    org->OnReplacePages();
+    EXPECT_EQ(messages.size(), 2);
+    ASSERT_EQ(doc->GetPageCount(), 8);
+    prompts->SetTarget(dir.filePath("replaced.pdf"));
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(PageTexts(dir.filePath("replaced.pdf")), (QStringList{"P1", "P1", "P2", "P3", "P4", "P5", "P5", "P6"}));
+    EXPECT_EQ(QpdfRotations(dir.filePath("replaced.pdf")), (QList<int>{0, 90, 90, 90, 90, 90, 0, 0}));
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(doc->GetPageCount(), 6);
+    prompts->SetTarget(dir.filePath("undone.pdf"));
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(PageTexts(dir.filePath("undone.pdf")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6"}));
+}
+
+} // namespace
