@@ -8,6 +8,7 @@
 
 class IPdfEnginePage;
 class IPdfEnginePageOrganizer;
+class IPdfEnginePageDesigner;
 
 // Results of IPdfEngineDocument::Load.
 enum PdfLoadStatus : int {
@@ -63,10 +64,16 @@ public:
     virtual IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) = 0;
     // A new organiser for every call; the caller releases it.
     virtual IPdfEnginePageOrganizer* GetPageOrganizer() = 0;
+    // The document's page designer, made on first use; it lives as long as this object (no
+    // release). Null when nothing is loaded.
+    virtual IPdfEnginePageDesigner* GetPageDesigner() = 0;
 
     // Document information (/Info), UTF-8.
     virtual int SetModDate(const char* pdfDate) = 0;
     virtual QString GetInfo(const char* key) const = 0;
+    // The PDF version the file declares ("1.7"), the catalog's /Version taking precedence over the
+    // header; empty when unknown.
+    virtual QString GetPdfVersion() const = 0;
     virtual int SetInfo(const char* key, const QString& value) = 0;
     // Nonzero when the document changed since it was loaded or saved.
     virtual int IsDirty() const = 0;
