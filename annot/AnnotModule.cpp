@@ -1,9 +1,11 @@
 #include "annot/AnnotModule.h"
 
 #include "annot/AnnotBoxHandler.h"
+#include "annot/AnnotCommentHandler.h"
 #include "annot/AnnotEventSink.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
+#include "annot/TextMarkupTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
 #include "engine/PdfAnnot.h"
@@ -48,6 +50,18 @@ void CAnnotModule::Init()
     AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotSquare, "Annot_Rect"));
     AddTool(new CBoxTool("Ellipse", kPdfAnnotCircle));
     AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotCircle, "Annot_Ellipse"));
+    static constexpr struct {
+        const char* tool;
+        int type;
+    } kMarkups[] = {{"Highlight", kPdfAnnotHighlight},
+                    {"Underline", kPdfAnnotUnderline},
+                    {"Squiggly", kPdfAnnotSquiggly},
+                    {"StrikeOut", kPdfAnnotStrikeOut},
+                    {"Caret", kPdfAnnotCaret}};
+    for (const auto& m : kMarkups) {
+        AddTool(new CTextMarkupTool(m.tool, m.type));
+        AddHandler(std::make_unique<CAnnotCommentHandler>(m_host, m.type));
+    }
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }
