@@ -13,6 +13,7 @@
 #include <vector>
 
 class MuPage;
+class MuPageDesigner;
 
 // A password security choice for the writer (passwords wiped on Clear).
 struct MuSavedSecurity {
@@ -46,6 +47,7 @@ public:
     IPdfEnginePage* GetPage(int index) override;
     IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override;
     IPdfEnginePageOrganizer* GetPageOrganizer() override;
+    IPdfEnginePageDesigner* GetPageDesigner() override;
     int SetModDate(const char* pdfDate) override;
     QString GetInfo(const char* key) const override;
     QString GetPdfVersion() const override;
@@ -102,6 +104,7 @@ private:
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
     MuRemovedAnnots m_removedAnnots;
+    std::unique_ptr<MuPageDesigner> m_designer;
 };
 
 // Locks a document for the scope.
