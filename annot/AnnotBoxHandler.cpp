@@ -231,14 +231,22 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
             return; // a rectangle without area would vanish
         auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
         item->oldShape = CaptureAnnotShape(annot);
-        const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
-        annot->SetPoints(corners, 2, 0);
+        if (!ReshapeTo(annot, box)) {
+            item->Release();
+            return;
+        }
         annot->UpdateAppearance();
         item->newShape = CaptureAnnotShape(annot);
         doc->GetUndoManager()->AddItem(item);
     }
     doc->SetModified(TRUE);
     Refresh(page);
+}
+
+bool CAnnotBoxHandler::ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box)
+{
+    const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
+    return annot->SetPoints(corners, 2, 0) != 0;
 }
 
 void CAnnotBoxHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)

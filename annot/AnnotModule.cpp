@@ -3,8 +3,11 @@
 #include "annot/AnnotBoxHandler.h"
 #include "annot/AnnotCommentHandler.h"
 #include "annot/AnnotEventSink.h"
+#include "annot/AnnotInkHandler.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
+#include "annot/EraserTool.h"
+#include "annot/PencilTool.h"
 #include "annot/TextMarkupTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
@@ -62,6 +65,9 @@ void CAnnotModule::Init()
         AddTool(new CTextMarkupTool(m.tool, m.type));
         AddHandler(std::make_unique<CAnnotCommentHandler>(m_host, m.type));
     }
+    AddTool(new CPencilTool());
+    AddTool(new CEraserTool());
+    AddHandler(std::make_unique<CAnnotInkHandler>(m_host));
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

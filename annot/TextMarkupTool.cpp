@@ -12,26 +12,9 @@
 
 #include <cstdlib>
 
-namespace {
-
-void ClearDocumentSelection(IAppServices* host)
-{
-    IDocServices* doc = host ? host->GetActiveDocument() : nullptr;
-    if (!doc)
-        return;
-    const int count = doc->GetSelectionCount();
-    doc->ClearSelection();
-    int index = -1;
-    if (count > 0)
-        if (IPDFViewSite* site = GetViewSite(doc->GetCurrentPage(&index)))
-            site->Invalidate();
-}
-
-} // namespace
-
 int CTextMarkupTool::Activate(int)
 {
-    ClearDocumentSelection(m_host);
+    ClearToolSelection(m_host);
     return 1;
 }
 
@@ -39,7 +22,7 @@ void CTextMarkupTool::Deactivate(IPDFTool*)
 {
     m_pressed = false;
     m_pressPage = nullptr;
-    ClearDocumentSelection(m_host);
+    ClearToolSelection(m_host);
 }
 
 IViewEventSink* CTextMarkupTool::GetEventSink()

@@ -387,4 +387,95 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     EXPECT_EQ(s, -1);
 }
 
+std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
+{
+    std::vector<PdfPointF> v(size_t(std::max(a->GetVertexCount(), 0)));
+    v.resize(size_t(std::max(a->GetVertices(v.data(), int(v.size())), 0)));
+    return v;
+}
+
+TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Ink", 1), 1);
+    // A click makes nothing, and its point does not start the next stroke.
+    const QPoint click = At(400, 300);
+    DragPixels(click, click + QPoint(2, 3));
+    EXPECT_TRUE(Shapes().empty());
+    EXPECT_EQ(doc->IsModified(), 0);
+    Drag(100, 500, 300, 500);
+    auto inks = Shapes();
+    ASSERT_EQ(inks.size(), 1u);
+    IPdfEngineAnnot* ink = inks[0];
+    EXPECT_EQ(ink->GetType(), kPdfAnnotInk);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    const auto drawn = VerticesOf(ink);
+    ASSERT_GE(drawn.size(), 2u);
+    for (const PdfPointF& p : drawn)
+        EXPECT_NEAR(p.y, 500, 1.0);
+    EXPECT_NEAR(drawn.front().x, 100, 1.0);
+    EXPECT_NEAR(drawn.back().x, 300, 1.0);
+    EXPECT_EQ(doc->GetSelectionCount(), 0); // drawing goes on: the new ink is not selected
+    EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Ink");
+    EXPECT_EQ(doc->IsModified(), 1);
+
+    doc->SetModified(FALSE);
+    ASSERT_EQ(app.SetCurrentTool("Eraser", 1), 1);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(200, 560, 200, 440);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(VerticesOf(ink).size(), drawn.size());
+
+    // Moving with the button up erases nothing; erasing over a rectangle changes nothing.
+    Mouse(QEvent::MouseMove, At(200, 500), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+
+    // An ink erased away entirely leaves the page, and one undo brings it back whole.
+    app.SetCurrentTool("Ink", 1);
+    Drag(100, 200, 106, 200);
+    ASSERT_EQ(Shapes().size(), 2u);
+    app.SetCurrentTool("Eraser", 1);
+    Drag(103, 202, 103, 198);
+    EXPECT_EQ(Shapes().size(), 1u);
+    doc->GetUndoManager()->Undo();
+    ASSERT_EQ(Shapes().size(), 2u);
+    EXPECT_EQ(Shapes()[1]->GetStrokeCounts(nullptr, 0), 1);
+}
+
+TEST_F(AnnotTools, AnInkScalesIntoItsDraggedRectangleWithoutMirroringAndUndoesExactly)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Ink", 1);
+    Drag(100, 400, 300, 600);
+    ASSERT_EQ(Shapes().size(), 1u);
+    IPdfEngineAnnot* ink = Shapes()[0];
+    const auto before = VerticesOf(ink);
+    app.SetCurrentTool("Hand", 1);
+    Click(200, 500);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Ink"));
+    const PdfRectF r = RectOf(ink);
+    const int position = doc->GetUndoManager()->GetPosition();
+
+    // The right-bottom handle dragged past the left edge: the strokes fit the box, not a mirror.
+    Drag(r.right, r.bottom, r.left - 50, r.bottom - 100);
+    const auto scaled = VerticesOf(ink);
+    ASSERT_EQ(scaled.size(), before.size());
+    EXPECT_LT(scaled.front().x, scaled.back().x);
+    EXPECT_LT(scaled.front().y, scaled.back().y);
+    EXPECT_NE(scaled.front().x, before.front().x);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    doc->GetUndoManager()->Undo();
+    const auto restored = VerticesOf(ink);
+    ASSERT_EQ(restored.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(restored[i].x, before[i].x) << i;
+        EXPECT_FLOAT_EQ(restored[i].y, before[i].y) << i;
+    }
+}
+
 } // namespace
