@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kRefreshMargin = 10;
 // Drags shorter than this (page points) change nothing.
 constexpr float kMinDrag = 1.0f;
 
@@ -117,16 +116,7 @@ int CAnnotBoxHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, U
     else if (selected)
         page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
     page->SetDragPart(handle);
-    if (IPDFViewSite* site = GetViewSite(page)) {
-        site->RightPanelNotify(page, annot, 1);
-        if (!selected) {
-            CRect r = ViewRectOf(page, annot);
-            r.InflateRect(kRefreshMargin, kRefreshMargin);
-            site->InvalidateRect(r.left, r.top, r.right, r.bottom);
-        } else {
-            site->Invalidate();
-        }
-    }
+    ShowPressed(page, annot, selected);
     return 1;
 }
 

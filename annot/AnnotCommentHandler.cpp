@@ -8,19 +8,6 @@
 
 #include <QPainter>
 
-namespace {
-
-constexpr int kRefreshMargin = 10;
-
-CRect ViewRectOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
-{
-    PdfRectF r;
-    annot->GetRect(&r);
-    return page->PageToDevice(r);
-}
-
-} // namespace
-
 void CAnnotCommentHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc)
 {
     DrawWithEngine(annot, page, dc);
@@ -28,7 +15,9 @@ void CAnnotCommentHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* pa
     if (!painter || !page->IsSelected(annot))
         return;
     const COLORREF c = FrameColour(annot);
-    const CRect r = ViewRectOf(page, annot);
+    PdfRectF box;
+    annot->GetRect(&box);
+    const CRect r = page->PageToDevice(box);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)), 1));
@@ -46,16 +35,7 @@ int CAnnotCommentHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* anno
     // Text markups follow their text: a press selects, it never starts a drag.
     page->GetDocServices()->SetCachedObject(nullptr);
     page->SetDragPart(0);
-    if (IPDFViewSite* site = GetViewSite(page)) {
-        site->RightPanelNotify(page, annot, 1);
-        if (!selected) {
-            CRect r = ViewRectOf(page, annot);
-            r.InflateRect(kRefreshMargin, kRefreshMargin);
-            site->InvalidateRect(r.left, r.top, r.right, r.bottom);
-        } else {
-            site->Invalidate();
-        }
-    }
+    ShowPressed(page, annot, selected);
     return 1;
 }
 

@@ -48,6 +48,23 @@ bool CAnnotHandlerBase::IsEraserCurrent() const
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
 }
 
+void CAnnotHandlerBase::ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    if (!site)
+        return;
+    site->RightPanelNotify(page, annot, 1);
+    if (selected) {
+        site->Invalidate();
+        return;
+    }
+    PdfRectF box;
+    annot->GetRect(&box);
+    CRect r = page->PageToDevice(box);
+    r.InflateRect(10, 10);
+    site->InvalidateRect(r.left, r.top, r.right, r.bottom);
+}
+
 void CAnnotHandlerBase::Refresh(CBrxEdtPage* page)
 {
     if (IPDFViewSite* site = GetViewSite(page))

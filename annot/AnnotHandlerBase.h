@@ -48,6 +48,9 @@ protected:
     // The colour of a selection frame: the annotation's colour XOR 0xAAAAAA.
     static COLORREF FrameColour(IPdfEngineAnnot* annot);
     bool IsEraserCurrent() const;
+    // After a press: tells the side panel and repaints the annotation's surroundings (10 pixels
+    // around) when the press took it out of the selection, else the whole view.
+    static void ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected);
     static void Refresh(CBrxEdtPage* page);
 
     IAppServices* m_host;
