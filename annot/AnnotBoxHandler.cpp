@@ -133,17 +133,6 @@ int CAnnotBoxHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CP
     return IsEraserCurrent() ? 0 : 1;
 }
 
-bool CAnnotBoxHandler::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
-{
-    if (handle <= 0 || IsAnnotLocked(annot))
-        return false;
-    if (handle == 1)
-        return true;
-    IDocServices* doc = page->GetDocServices();
-    ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
-    return anchor && anchor->GetObject() == annot;
-}
-
 CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt)
 {
     CRect f = r;
@@ -206,14 +195,8 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
     if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
         return; // a click, not a drag
     if (handle == 1) {
-        auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
-        if (!annot->Move(to.x - from.x, to.y - from.y)) {
-            item->Release();
+        if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
-        }
-        item->dx = to.x - from.x;
-        item->dy = to.y - from.y;
-        doc->GetUndoManager()->AddItem(item);
     } else {
         const CRect r = DraggedRect(ViewRectOf(page, annot), handle, *press, *release);
         const PdfRectF box = Normalised(page->DeviceToPage(r));

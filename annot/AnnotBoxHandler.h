@@ -39,8 +39,6 @@ protected:
 private:
     // The view rectangle of a drag: r with the edges of the handle set to pt (code 1 moves it).
     static CRect DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt);
-    // Whether this annotation takes part in a drag of that handle: resizing is the pressed one's.
-    static bool TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle);
 
     std::map<IPdfEngineAnnot*, CRect> m_feedback; // frames shown while dragging
 };

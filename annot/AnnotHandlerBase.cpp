@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/EngineHandles.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
@@ -46,6 +47,31 @@ bool CAnnotHandlerBase::IsEraserCurrent() const
 {
     IPDFTool* tool = m_host ? m_host->GetCurrentTool() : nullptr;
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
+}
+
+bool CAnnotHandlerBase::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
+{
+    if (handle <= 0 || IsAnnotLocked(annot))
+        return false;
+    if (handle == 1)
+        return true;
+    IDocServices* doc = page->GetDocServices();
+    ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
+    return anchor && anchor->GetObject() == annot;
+}
+
+bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy)
+{
+    IDocServices* doc = page->GetDocServices();
+    auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
+    if (!annot->Move(dx, dy)) {
+        item->Release();
+        return false;
+    }
+    item->dx = dx;
+    item->dy = dy;
+    doc->GetUndoManager()->AddItem(item);
+    return true;
 }
 
 void CAnnotHandlerBase::ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected)

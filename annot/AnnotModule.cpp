@@ -4,9 +4,11 @@
 #include "annot/AnnotCommentHandler.h"
 #include "annot/AnnotEventSink.h"
 #include "annot/AnnotInkHandler.h"
+#include "annot/AnnotLineHandler.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
 #include "annot/EraserTool.h"
+#include "annot/LineTool.h"
 #include "annot/PencilTool.h"
 #include "annot/TextMarkupTool.h"
 #include "app/AppFactories.h"
@@ -65,6 +67,8 @@ void CAnnotModule::Init()
         AddTool(new CTextMarkupTool(m.tool, m.type));
         AddHandler(std::make_unique<CAnnotCommentHandler>(m_host, m.type));
     }
+    AddTool(new CLineTool());
+    AddHandler(std::make_unique<CAnnotLineHandler>(m_host));
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));

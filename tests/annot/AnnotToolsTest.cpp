@@ -478,4 +478,70 @@ TEST_F(AnnotTools, AnInkScalesIntoItsDraggedRectangleWithoutMirroringAndUndoesEx
     }
 }
 
+TEST_F(AnnotTools, ALineKeepsItsPressPointFirstSnapsWithShiftAndAnEndDragIsOneUndoStep)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Line", 1), 1);
+    Drag(300, 500, 100, 520); // right to left
+    auto lines = Shapes();
+    ASSERT_EQ(lines.size(), 1u);
+    IPdfEngineAnnot* line = lines[0];
+    EXPECT_EQ(line->GetType(), kPdfAnnotLine);
+    ASSERT_EQ(VerticesOf(line).size(), 2u);
+    EXPECT_NEAR(VerticesOf(line)[0].x, 300, 1.0);
+    EXPECT_NEAR(VerticesOf(line)[1].x, 100, 1.0);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Line"));
+
+    // Shift: 100 right and 30 up snaps flat; 100 right and 100 up to 45 degrees.
+    const struct {
+        float dx, dy;
+        bool flat;
+    } snaps[] = {{100, 30, true}, {100, 100, false}};
+    for (const auto& c : snaps) {
+        Drag(100, 300, 100 + c.dx, 300 + c.dy, Qt::ShiftModifier);
+        const auto v = VerticesOf(Shapes().back());
+        ASSERT_EQ(v.size(), 2u);
+        if (c.flat) {
+            EXPECT_NEAR(v[1].y, 300, 1.0);
+            EXPECT_NEAR(v[1].x - v[0].x, std::hypot(c.dx, c.dy), 1.5);
+        } else {
+            EXPECT_NEAR(v[1].x - v[0].x, v[1].y - v[0].y, 1.0);
+        }
+    }
+    ASSERT_EQ(Shapes().size(), 3u);
+
+    // A tool switch in the middle of a drag leaves nothing behind.
+    Mouse(QEvent::MouseButtonPress, At(400, 400), Qt::LeftButton, Qt::NoModifier);
+    Mouse(QEvent::MouseMove, At(450, 450), Qt::LeftButton, Qt::NoModifier);
+    app.SetCurrentTool("Hand", 1);
+    Mouse(QEvent::MouseButtonRelease, At(450, 450), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(Shapes().size(), 3u);
+
+    // The first end of the selected line dragged: only that end moves, one undo puts it back.
+    Click(200, 510);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Line"));
+    const auto before = VerticesOf(line);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(before[0].x, before[0].y, 320, 600);
+    auto after = VerticesOf(line);
+    EXPECT_NEAR(after[0].x, 320, 1.0);
+    EXPECT_NEAR(after[0].y, 600, 1.0);
+    EXPECT_FLOAT_EQ(after[1].x, before[1].x);
+    EXPECT_FLOAT_EQ(after[1].y, before[1].y);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    doc->GetUndoManager()->Undo();
+    after = VerticesOf(line);
+    EXPECT_FLOAT_EQ(after[0].x, before[0].x);
+    EXPECT_FLOAT_EQ(after[0].y, before[0].y);
+
+    // The body dragged moves both ends; a press without movement records nothing.
+    Click(200, 510);
+    Drag(200, 510, 200, 510);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+    Drag(200, 510, 230, 490);
+    after = VerticesOf(line);
+    EXPECT_NEAR(after[0].x, before[0].x + 30, 1.0);
+    EXPECT_NEAR(after[1].y, before[1].y - 20, 1.0);
+}
+
 } // namespace
