@@ -105,19 +105,8 @@ void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, 
 
 int CAnnotBoxHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
 {
-    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
-        return 0;
-    ClosePane();
     m_feedback.clear();
-    const bool selected = SelectOnPress(page, annot, flags);
-    int handle = 0;
-    if (selected && !IsAnnotLocked(annot))
-        HitTestHandle(page, annot, point, &handle);
-    else if (selected)
-        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
-    page->SetDragPart(handle);
-    ShowPressed(page, annot, selected);
-    return 1;
+    return PressToDrag(page, annot, flags, point);
 }
 
 int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)

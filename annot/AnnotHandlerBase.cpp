@@ -49,6 +49,22 @@ bool CAnnotHandlerBase::IsEraserCurrent() const
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
 }
 
+int CAnnotHandlerBase::PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
+{
+    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
+        return 0;
+    ClosePane();
+    const bool selected = SelectOnPress(page, annot, flags);
+    int handle = 0;
+    if (selected && !IsAnnotLocked(annot))
+        HitTestHandle(page, annot, point, &handle);
+    else if (selected)
+        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
+    page->SetDragPart(handle);
+    ShowPressed(page, annot, selected);
+    return 1;
+}
+
 bool CAnnotHandlerBase::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
 {
     if (handle <= 0 || IsAnnotLocked(annot))

@@ -81,19 +81,8 @@ void CAnnotLineHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page,
 
 int CAnnotLineHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
 {
-    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
-        return 0;
     m_feedback.clear();
-    ClosePane();
-    const bool selected = SelectOnPress(page, annot, flags);
-    int handle = 0;
-    if (selected && !IsAnnotLocked(annot))
-        HitTestHandle(page, annot, point, &handle);
-    else if (selected)
-        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
-    page->SetDragPart(handle);
-    ShowPressed(page, annot, selected);
-    return 1;
+    return PressToDrag(page, annot, flags, point);
 }
 
 int CAnnotLineHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
