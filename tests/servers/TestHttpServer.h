@@ -1,0 +1,60 @@
+#pragma once
+// An HTTP server on 127.0.0.1 (ephemeral port) for tests: scripted replies and faults per route,
+// and a record of every request it saw, whole.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testservers {
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;
+    std::multimap<std::string, std::string> headers;
+    std::string body;
+    bool Has(const std::string& name) const { return headers.count(name) > 0; }
+    std::string Header(const std::string& name) const;
+};
+
+// How a route misbehaves.
+enum class Fault {
+    None,
+    Chunked,    // body sent in chunks, no Content-Length
+    CutMidBody, // declares the whole length, sends half, closes
+    Delay,      // waits delayMs before answering
+};
+
+struct ScriptedReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    Fault fault = Fault::None;
+    int delayMs = 0;
+};
+
+class TestHttpServer {
+public:
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+
+    // method "GET" or "POST"; the same reply for every request to path.
+    void Script(const std::string& method, const std::string& path, ScriptedReply reply);
+    std::vector<RecordedRequest> Requests() const;
+    // Number of requests whose body arrived incomplete (the client gave up mid-upload).
+    int AbortedUploads() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    int m_port = 0;
+};
+
+} // namespace testservers
