@@ -277,3 +277,45 @@ TEST(TextConversion, RoundTripsAndReplacesMalformed)
     EXPECT_TRUE(WideToUtf8(QString()).empty());
     EXPECT_EQ(Utf8ToWide(std::string("a\xffz")), QString::fromUtf8("a\xef\xbf\xbdz"));
 }
+
+TEST(HttpsClient, PeerIsVerifiedAgainstTheGivenAuthority)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("right");
+    QDir(dir.path()).mkpath("wrong");
+    const testservers::TlsFiles right =
+        testservers::MakeTestCertificates(dir.filePath("right").toStdString(), "127.0.0.1");
+    const testservers::TlsFiles wrong =
+        testservers::MakeTestCertificates(dir.filePath("wrong").toStdString(), "other.example");
+    ASSERT_FALSE(right.caFile.empty());
+    ASSERT_FALSE(wrong.caFile.empty());
+    TestHttpServer good(&right);
+    TestHttpServer misnamed(&wrong);
+    for (TestHttpServer* s : {&good, &misnamed})
+        s->Script("GET", "/ok", {200, "application/json", R"({"successful":true})"});
+    SetHttpTimeoutsForTesting({2000, 2000});
+
+    struct Case {
+        const char* what;
+        TestHttpServer* server;
+        std::string ca;
+        int expected;
+    } cases[] = {
+        {"system authorities only", &good, "", 0},
+        {"another authority", &good, wrong.caFile, 0},
+        {"certificate for another name", &misnamed, wrong.caFile, 0},
+        {"the server's own authority", &good, right.caFile, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTestEndpoints(c.server->Port(), true, Q(c.ca));
+        std::string reply;
+        EXPECT_EQ(HttpGetText(Q(c.server->Url("/ok")), "", reply, nullptr), c.expected);
+        EXPECT_EQ(reply, c.expected == 1 ? R"({"successful":true})" : "");
+    }
+    // Only the trusted exchange reached a handler.
+    EXPECT_EQ(good.Requests().size(), 1u);
+    EXPECT_TRUE(misnamed.Requests().empty());
+    SetTestEndpoints(0, false, {});
+    SetHttpTimeoutsForTesting({});
+}

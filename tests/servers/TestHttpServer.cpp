@@ -1,11 +1,40 @@
 #include "tests/servers/TestHttpServer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <httplib.h>
 #include <thread>
 
 namespace testservers {
 namespace {
 const std::string kFormTypeHeader = "X-Test-Form-Content-Type";
+}
+
+namespace {
+
+bool RunQuiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+} // namespace
+
+TlsFiles MakeTestCertificates(const std::string& dir, const std::string& serverName)
+{
+    const bool isIp = serverName.find_first_not_of("0123456789.") == std::string::npos;
+    const std::string san = (isIp ? "IP:" : "DNS:") + serverName;
+    TlsFiles files{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};
+    const std::string ext = dir + "/server.ext";
+    if (FILE* f = std::fopen(ext.c_str(), "w")) {
+        std::fprintf(f, "subjectAltName=%s\nbasicConstraints=CA:FALSE\n", san.c_str());
+        std::fclose(f);
+    }
+    // dir and the name come from the tests themselves, never from outside.
+    const bool ok =
+        RunQuiet("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=VorelTestCA -keyout '" + dir +
+                 "/ca.key' -out '" + files.caFile + "'") &&
+        RunQuiet("openssl req -newkey rsa:2048 -nodes -subj /CN=" + serverName + " -keyout '" + files.keyFile +
+                 "' -out '" + dir + "/server.csr'") &&
+        RunQuiet("openssl x509 -req -days 2 -in '" + dir + "/server.csr' -CA '" + files.caFile + "' -CAkey '" + dir +
+                 "/ca.key' -CAcreateserial -extfile '" + ext + "' -out '" + files.certFile + "'");
+    return ok ? files : TlsFiles{};
 }
 
 std::string RecordedRequest::Header(const std::string& name) const
@@ -18,7 +47,14 @@ std::string RecordedRequest::Header(const std::string& name) const
 }
 
 struct TestHttpServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    explicit Impl(const TlsFiles* tls)
+        : owned(tls ? std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str())
+                    : std::make_unique<httplib::Server>()),
+          server(*owned)
+    {
+    }
     std::thread thread;
     mutable std::mutex lock;
     std::map<std::string, ScriptedReply> scripts; // "METHOD path"
@@ -86,7 +122,7 @@ struct TestHttpServer::Impl {
     }
 };
 
-TestHttpServer::TestHttpServer() : m_impl(std::make_unique<Impl>())
+TestHttpServer::TestHttpServer(const TlsFiles* tls) : m_impl(std::make_unique<Impl>(tls)), m_https(tls != nullptr)
 {
     Impl* impl = m_impl.get();
     // The server would take a form body apart before any handler sees it; tests need its bytes, so
@@ -131,7 +167,7 @@ TestHttpServer::~TestHttpServer()
 
 std::string TestHttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void TestHttpServer::Script(const std::string& method, const std::string& path, ScriptedReply reply)

@@ -35,9 +35,20 @@ struct ScriptedReply {
     int delayMs = 0;
 };
 
+// A certificate authority and a server certificate signed by it, made by the openssl tool.
+struct TlsFiles {
+    std::string caFile;
+    std::string certFile;
+    std::string keyFile;
+};
+// Writes them into dir; the server certificate names only serverName (an IP address or a DNS
+// name). Empty files on failure.
+TlsFiles MakeTestCertificates(const std::string& dir, const std::string& serverName);
+
 class TestHttpServer {
 public:
-    TestHttpServer();
+    // Plain HTTP, or HTTPS with tls's certificate.
+    explicit TestHttpServer(const TlsFiles* tls = nullptr);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -55,6 +66,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     int m_port = 0;
+    bool m_https = false;
 };
 
 } // namespace testservers
