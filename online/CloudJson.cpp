@@ -3,10 +3,10 @@
 #include "online/Endpoints.h"
 
 #include <QUrl>
-#include <json/reader.h>
-#include <json/writer.h>
 #include <climits>
 #include <exception>
+#include <json/reader.h>
+#include <json/writer.h>
 #include <memory>
 
 namespace online {

@@ -82,7 +82,6 @@ struct Transfer {
     std::string contentType;
     QSaveFile* sink = nullptr;
     bool sinkFailed = false;
-    bool reportUpload = false;
     // Upload source: the frame around the file, and the file itself.
     std::string head, tail;
     QFile* source = nullptr;
@@ -244,6 +243,16 @@ long Perform(CURL* h)
 
 bool IsJson(const std::string& type) { return type.find("application/json") != std::string::npos; }
 
+// A GET with the caller's extra header lines (kept alive in list); null when it cannot be made.
+CurlHandle OpenGet(const QString& url, Transfer& t, const QString& headers, HeaderList& list)
+{
+    CurlHandle h = OpenHandle(url, t, kGetLimits);
+    if (!h || !AddExtraHeaders(list, headers))
+        return {};
+    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
+    return h;
+}
+
 int GetJson(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb)
 {
     if (!UrlAllowed(url))
@@ -252,13 +261,10 @@ int GetJson(const QString& url, const QString& headers, std::string& reply, CTra
         return HttpFailed;
     Transfer t;
     t.cb = cb;
-    CurlHandle h = OpenHandle(url, t, kGetLimits);
+    HeaderList list;
+    CurlHandle h = OpenGet(url, t, headers, list);
     if (!h)
         return HttpNoRequest;
-    HeaderList list;
-    if (!AddExtraHeaders(list, headers))
-        return HttpNoRequest;
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
     const long status = Perform(h.get());
     if (status == -2)
         return HttpNoConnection;
@@ -410,13 +416,10 @@ int HttpDownloadFile(const QString& url, const QString& filePath, const QString&
     Transfer t;
     t.cb = cb;
     t.sink = &target;
-    CurlHandle h = OpenHandle(url, t, kGetLimits);
+    HeaderList list;
+    CurlHandle h = OpenGet(url, t, headers, list);
     if (!h)
         return HttpFailed;
-    HeaderList list;
-    if (!AddExtraHeaders(list, headers))
-        return HttpFailed;
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);
     // A body of an error reply must not land in the file.
     curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);

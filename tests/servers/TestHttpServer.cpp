@@ -57,7 +57,7 @@ struct TestHttpServer::Impl {
     }
     std::thread thread;
     mutable std::mutex lock;
-    std::map<std::string, ScriptedReply> scripts; // "METHOD path"
+    std::map<std::string, std::function<ScriptedReply(const RecordedRequest&)>> scripts; // "METHOD path"
     std::vector<RecordedRequest> requests;
     int aborted = 0;
 
@@ -67,25 +67,25 @@ struct TestHttpServer::Impl {
         rec.method = req.method;
         rec.path = req.path;
         rec.query = req.target.find('?') != std::string::npos ? req.target.substr(req.target.find('?') + 1) : "";
+        for (const auto& [k, v] : req.params)
+            rec.params.emplace(k, v);
         for (const auto& [k, v] : req.headers)
             rec.headers.emplace(k == kFormTypeHeader ? "Content-Type" : k, v);
         rec.body = std::move(body);
-        ScriptedReply reply;
-        bool found = false;
+        std::function<ScriptedReply(const RecordedRequest&)> handler;
         {
             std::lock_guard guard(lock);
             requests.push_back(rec);
             auto it = scripts.find(req.method + " " + req.path);
-            if (it != scripts.end()) {
-                reply = it->second;
-                found = true;
-            }
+            if (it != scripts.end())
+                handler = it->second;
         }
-        if (!found) {
+        if (!handler) {
             res.status = 404;
             res.set_content("not found", "text/plain");
             return;
         }
+        const ScriptedReply reply = handler(rec);
         res.status = reply.status;
         switch (reply.fault) {
         case Fault::Delay:
@@ -172,8 +172,14 @@ std::string TestHttpServer::Url(const std::string& path) const
 
 void TestHttpServer::Script(const std::string& method, const std::string& path, ScriptedReply reply)
 {
+    Handle(method, path, [reply = std::move(reply)](const RecordedRequest&) { return reply; });
+}
+
+void TestHttpServer::Handle(const std::string& method, const std::string& path,
+                            std::function<ScriptedReply(const RecordedRequest&)> handler)
+{
     std::lock_guard guard(m_impl->lock);
-    m_impl->scripts[method + " " + path] = std::move(reply);
+    m_impl->scripts[method + " " + path] = std::move(handler);
 }
 
 std::vector<RecordedRequest> TestHttpServer::Requests() const

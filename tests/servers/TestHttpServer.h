@@ -1,6 +1,7 @@
 #pragma once
 // An HTTP server on 127.0.0.1 (ephemeral port) for tests: scripted replies and faults per route,
 // and a record of every request it saw, whole.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,8 @@ namespace testservers {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;
+    std::string query;                              // as sent
+    std::multimap<std::string, std::string> params; // decoded
     std::multimap<std::string, std::string> headers;
     std::string body;
     bool Has(const std::string& name) const { return headers.count(name) > 0; }
@@ -58,6 +60,9 @@ public:
 
     // method "GET" or "POST"; the same reply for every request to path.
     void Script(const std::string& method, const std::string& path, ScriptedReply reply);
+    // A reply made per request, for services with state.
+    void Handle(const std::string& method, const std::string& path,
+                std::function<ScriptedReply(const RecordedRequest&)> handler);
     std::vector<RecordedRequest> Requests() const;
     // Number of requests whose body arrived incomplete (the client gave up mid-upload).
     int AbortedUploads() const;
