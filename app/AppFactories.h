@@ -16,6 +16,7 @@ class CWnd;
 class CVorelPDFApp;
 class IDocServices;
 class IPdfEngineDocument;
+class IPdfEnginePageDesigner;
 
 // The application's document template: makes the document, its frame and view in a new tab.
 class IDocumentTemplate {
@@ -46,6 +47,12 @@ struct AppFactories {
     std::vector<std::function<IModule*(IAppServices* host)>> modules;
     // Shows the About dialog modally over owner.
     std::function<void(CWnd* owner)> showAbout;
+    // Runs the page-design dialog of a kind (0 background .. 3 Bates) modally on the document's
+    // designer, opening on currentPage; *update carries "update existing" in and out. IDOK,
+    // IDCANCEL, or 0 when the kind has no dialog here.
+    std::function<int(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)> pageDesignDialog;
+    // Nonzero when the kind has a dialog.
+    std::function<int(int kind)> hasPageDesignDialog;
     // Attaches a popup window to the tool-pane button of a command (null detaches).
     std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
 };

@@ -355,3 +355,15 @@ QString CVorelPDFApp::GetVersionText(bool withBuild) const
     return withBuild ? QString::asprintf("%d.%d.%d.%04d", part(0), part(1), part(2), part(3))
                      : QString::asprintf("%d.%d.%d", part(0), part(1), part(2));
 }
+
+int CVorelPDFApp::RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)
+{
+    if (!m_factories.pageDesignDialog || !HasPageDesignDialog(kind))
+        return 0;
+    return m_factories.pageDesignDialog(kind, designer, currentPage, update);
+}
+
+int CVorelPDFApp::HasPageDesignDialog(int kind) const
+{
+    return m_factories.hasPageDesignDialog ? m_factories.hasPageDesignDialog(kind) : 0;
+}

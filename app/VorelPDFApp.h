@@ -48,6 +48,9 @@ public:
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     // Opens the files of a command line (arguments, not the program path).
     int OpenFiles(const QStringList& paths);
+    // The page-design dialog of a kind (see AppFactories); 0 when the kind has none.
+    int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
+    int HasPageDesignDialog(int kind) const;
     // TRUE when start-up found another instance and handed the command line to it.
     bool HandedOver() const { return m_handedOver; }
 

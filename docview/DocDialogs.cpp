@@ -17,12 +17,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace {
 constexpr UINT kIdPasswordDlg = IDD_PASSWORD;
 constexpr UINT kIdOpenErrorDlg = IDD_OPEN_ERROR;
 constexpr UINT kIdSavePromptDlg = IDD_SAVE_PROMPT;
 constexpr int kIdMessage = 1374;
+constexpr int kIdOpenErrorIcon = 388;
 constexpr int kIdPasswordEdit = 1375;
 constexpr int kIdIcon = 1372;
 constexpr int kIdShowPassword = 1621;
@@ -77,6 +79,23 @@ void CUnlockPwdDlg::OnOK()
 
 CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(kIdOpenErrorDlg, parent) {}
 
+BOOL CBrxEdt_OpenPDFErroDlg::OnInitDialog()
+{
+    if (!m_path.isEmpty())
+        SetDlgItemText(kIdMessage,
+                       GetDlgItemText(kIdMessage) + QStringLiteral("\n\n") + QDir::toNativeSeparators(m_path));
+    // The error icon beside the message.
+    if (CWnd* place = GetDlgItem(kIdOpenErrorIcon)) {
+        auto* icon = new QLabel(place);
+        icon->setObjectName(QStringLiteral("errorIcon"));
+        const int side = std::min(place->width(), place->height());
+        icon->setGeometry(0, 0, side, side);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
+        icon->show();
+    }
+    return TRUE;
+}
+
 CBrxEdt_SavePromptDlg::CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* parent)
     : CDialogEx(kIdSavePromptDlg, parent), m_documentName(documentName)
 {
@@ -104,13 +123,8 @@ CWnd* CBrxEdt_SavePromptDlg::CreateControl(const DialogControlTemplate& item)
 
 BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
 {
-    CWinApp* app = AfxGetApp();
-    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
-    if (!m_overlay && mainWnd && mainWnd->isVisible()) {
-        m_overlay = new CBrxEdtOverlayWnd;
-        if (!m_overlay->Create(mainWnd))
-            DestroyOverlay();
-    }
+    if (!m_overlay)
+        m_overlay = DimMainWindow();
 
     // The name is an argument of the message, never part of its format.
     QString text = LoadLangString(IDS_SAVE_CHANGES_PROMPT);
@@ -159,14 +173,7 @@ void CBrxEdt_SavePromptDlg::OnPaint()
         const QRect slot = iconSlot->geometry();
         painter.drawImage(slot.center() - QPoint(m_icon.width() / 2, m_icon.height() / 2), m_icon);
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    const CRect close = GetCloseRect();
-    if (m_closeHover) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 98, 98));
-        painter.drawRoundedRect(close.ToQtF(), 3, 3);
-    }
-    DrawCloseCross(painter, close, m_closeHover);
+    m_closeBox.Paint(painter, GetCloseRect());
 }
 
 void CBrxEdt_SavePromptDlg::OnSize(UINT, int cx, int cy)
@@ -176,30 +183,21 @@ void CBrxEdt_SavePromptDlg::OnSize(UINT, int cx, int cy)
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
-void CBrxEdt_SavePromptDlg::OnLButtonDown(UINT, CPoint pt) { m_closePressed = GetCloseRect().PtInRect(pt); }
+void CBrxEdt_SavePromptDlg::OnLButtonDown(UINT, CPoint pt) { m_closeBox.ButtonDown(GetCloseRect(), pt); }
 
 void CBrxEdt_SavePromptDlg::OnLButtonUp(UINT, CPoint pt)
 {
-    const bool pressed = m_closePressed;
-    m_closePressed = false;
-    if (pressed && GetCloseRect().PtInRect(pt))
+    if (m_closeBox.ButtonUp(GetCloseRect(), pt))
         EndDialog(IDCANCEL);
 }
 
 void CBrxEdt_SavePromptDlg::OnMouseMove(UINT, CPoint pt)
 {
-    const bool hover = GetCloseRect().PtInRect(pt);
-    if (hover != m_closeHover) {
-        m_closeHover = hover;
-        const CRect close = GetCloseRect();
+    const CRect close = GetCloseRect();
+    if (m_closeBox.MouseMove(close, pt))
         InvalidateRect(&close);
-    }
 }
 
 void CBrxEdt_SavePromptDlg::OnDestroy() { DestroyOverlay(); }
 
-void CBrxEdt_SavePromptDlg::DestroyOverlay()
-{
-    delete m_overlay;
-    m_overlay = nullptr;
-}
+void CBrxEdt_SavePromptDlg::DestroyOverlay() { m_overlay.reset(); }

@@ -2,9 +2,12 @@
 // The small dialogs of the document road: the password prompt, "Open Error" and the save prompt.
 
 #include "platform/Dialog.h"
+#include "ui/controls/CloseBox.h"
 
 #include <QFont>
+
 #include <QImage>
+#include <memory>
 
 // Asks for the open password of a file (mode 0) or the permission password of a document (mode 1).
 class CUnlockPwdDlg : public CDialogEx {
@@ -32,6 +35,14 @@ class CBrxEdt_OpenPDFErroDlg : public CDialogEx {
     Q_OBJECT
 public:
     explicit CBrxEdt_OpenPDFErroDlg(CWnd* parent = nullptr);
+    // The file the message is about; its name is shown under the message.
+    void SetFilePath(const QString& path) { m_path = path; }
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    QString m_path;
 };
 
 class CBrxEdtHoverButton;
@@ -67,7 +78,6 @@ private:
     QImage m_icon;
     QString m_documentName;
     QFont m_messageFont;
-    bool m_closePressed = false;
-    bool m_closeHover = false;
-    CBrxEdtOverlayWnd* m_overlay = nullptr;
+    CCloseBox m_closeBox;
+    std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
 };

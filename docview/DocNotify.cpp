@@ -76,5 +76,9 @@ void AfterMovePages(IDocServices* d, int dest, const PageList& p)
 {
     Hub([&](CAppServices* h) { h->NotifyAfterMovePages(d, dest, p); });
 }
+void AfterPagesStamped(IDocServices* d, const PageList& p)
+{
+    Hub([&](CAppServices* h) { h->NotifyPagesStamped(d, p); });
+}
 
 } // namespace docnotify

@@ -22,5 +22,7 @@ void BeforeExtractPages(IDocServices* doc, const PageList& pages, IPdfEngineDocu
 void AfterExtractPages(IDocServices* doc, const PageList& pages, IPdfEngineDocument* target);
 void BeforeMovePages(IDocServices* doc, int destination, const PageList& pages);
 void AfterMovePages(IDocServices* doc, int destination, const PageList& pages);
+// Marks were stamped on or removed from the pages (page-event listeners refresh them).
+void AfterPagesStamped(IDocServices* doc, const PageList& pages);
 
 } // namespace docnotify

@@ -158,6 +158,7 @@ void CVorelPDFView::InstallCommands()
     });
     for (UINT id : kNotBuilt)
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    InstallPageDesignCommands();
 
     // The fit commands of menu 346 under the page view's ids.
     const std::pair<UINT, UINT> fits[] = {{cmd::kMenuActualSize, cmd::kActualSize},

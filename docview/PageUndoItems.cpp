@@ -153,6 +153,21 @@ void CCropPagesUndo::CapturePages()
     }
 }
 
+void CCropPagesUndo::CapturePage(int page)
+{
+    PdfPageHandle handle = PageHandleAt(m_doc->GetEngineDocument(), page);
+    m_pages.push_back(page);
+    m_clones.emplace_back(handle ? PDSDK_ClonePageHandler(handle) : nullptr);
+}
+
+void CCropPagesUndo::DropLastPage()
+{
+    if (m_pages.empty())
+        return;
+    m_pages.pop_back();
+    m_clones.pop_back();
+}
+
 void CCropPagesUndo::CaptureAfterPages()
 {
     IPdfEngineDocument* engine = m_doc->GetEngineDocument();
@@ -172,10 +187,20 @@ void CCropPagesUndo::Restore(const std::vector<PageCloneRef>& clones)
         PdfPageHandle handle = PageHandleAt(engine, m_pages[i]);
         if (!handle || !clones[i])
             continue;
-        docnotify::BeforeSetPageBoxes(m_doc, m_pages[i], nullptr, nullptr);
+        BeforeRestorePage(m_pages[i]);
         PDSDK_CopyPageHandler(handle, clones[i].get());
     }
-    docnotify::AfterSetPageBoxes(m_doc, -1, nullptr, nullptr);
+    AfterRestore();
+}
+
+void CCropPagesUndo::BeforeRestorePage(int page) { docnotify::BeforeSetPageBoxes(m_doc, page, nullptr, nullptr); }
+
+void CCropPagesUndo::AfterRestore() { docnotify::AfterSetPageBoxes(m_doc, -1, nullptr, nullptr); }
+
+void CStampPagesUndo::AfterRestore()
+{
+    CCropPagesUndo::AfterRestore();
+    docnotify::AfterPagesStamped(m_doc, Pages());
 }
 
 void CPagePropertyUndo::Apply(int rotation)

@@ -78,13 +78,35 @@ public:
     void Redo() override { Restore(m_afterClones); }
     // Before the first change: the pages of the list as they are.
     void CapturePages() override;
+    // Adds one page to the list, as it is before its change.
+    void CapturePage(int page);
+    // Forgets the page captured last (it did not change after all).
+    void DropLastPage();
     // After the last change.
     void CaptureAfterPages();
+    const PageList& Pages() const { return m_pages; }
+
+protected:
+    // The notices around a restore: before each page, and once after all.
+    virtual void BeforeRestorePage(int page);
+    virtual void AfterRestore();
 
 private:
     void Restore(const std::vector<PageCloneRef>& clones);
     PageList m_pages;
     std::vector<PageCloneRef> m_afterClones;
+};
+
+// Marks stamped on or removed from pages: the pages' looks before and after, restored page by
+// page; views and page listeners hear of the pages as stamped pages.
+class CStampPagesUndo : public CCropPagesUndo {
+public:
+    CStampPagesUndo(IDocServices* doc, const QString& name) : CCropPagesUndo(doc, {}) { m_name = name; }
+
+protected:
+    void BeforeRestorePage(int page) override {}
+    // The page views reload (as after a change of page boxes) and page listeners hear of the pages.
+    void AfterRestore() override;
 };
 
 class CPagePropertyUndo : public IUndoItem {

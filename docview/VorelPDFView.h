@@ -24,6 +24,8 @@ public:
     // ---- document commands, tool switches and permission checks (docview/HostViewCommands.cpp) ----
     // Fills the command table; run once by the constructor.
     void InstallCommands();
+    // The page-design commands (docview/PageDesignCommands.cpp).
+    void InstallPageDesignCommands();
     // A command a feature subsystem adds to this window; it routes like the window's own.
     void AddCommand(UINT id, std::function<void()> run, UpdateHandler update);
     // ---- end of the commands block ----

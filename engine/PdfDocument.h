@@ -8,6 +8,7 @@
 
 class IPdfEnginePage;
 class IPdfEnginePageOrganizer;
+class IPdfEnginePageDesigner;
 
 // Results of IPdfEngineDocument::Load.
 enum PdfLoadStatus : int {
@@ -63,6 +64,9 @@ public:
     virtual IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) = 0;
     // A new organiser for every call; the caller releases it.
     virtual IPdfEnginePageOrganizer* GetPageOrganizer() = 0;
+    // The document's page designer, made on first use; it lives as long as this object (no
+    // release). Null when nothing is loaded.
+    virtual IPdfEnginePageDesigner* GetPageDesigner() = 0;
 
     // Document information (/Info), UTF-8.
     virtual int SetModDate(const char* pdfDate) = 0;

@@ -1,4 +1,5 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
+#include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
@@ -7,6 +8,7 @@
 #include "frame/MainFrameFactory.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
+#include "pagedesign/HeaderFooterDlg.h"
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -31,5 +33,8 @@ void FillAppFactories(AppFactories& f)
         return docTemplate;
     };
     FillInputFactories(f);
+    f.pageDesignDialog = RunPageDesignDialog;
+    f.hasPageDesignDialog = HasPageDesignDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
+    FillAnnotFactories(f);
 }

@@ -11,7 +11,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   # PDF engine and its link dependencies
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
-  libjbig2dec0-dev libgumbo-dev libmujs-dev zlib1g-dev
+  libjbig2dec0-dev libgumbo-dev libmujs-dev zlib1g-dev libfontconfig-dev
   # structure helpers, network, data formats
   libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libcpp-httplib-dev libssl-dev
   # tests, benchmarks and the independent checkers they call

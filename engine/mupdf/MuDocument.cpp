@@ -1,4 +1,5 @@
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPageDesigner.h"
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuPage.h"
@@ -42,6 +43,7 @@ MuDocument::MuDocument() = default;
 MuDocument::~MuDocument()
 {
     DocLock lock(m_mutex);
+    m_designer.reset();
     DropDocument();
     for (auto& page : m_pages)
         page->Detach();
@@ -275,9 +277,11 @@ void MuDocument::Close(int flag)
             else
                 page->Detach();
         }
+        m_removedAnnots.KeepAll(ctx, m_doc);
     } else {
         for (auto& page : m_pages)
             page->Detach();
+        m_removedAnnots.Clear();
     }
     m_pageByObject.clear();
     DropDocument();
@@ -401,6 +405,13 @@ void MuDocument::DetachMissingPages()
     }
 }
 
+void MuDocument::BumpGeneration()
+{
+    ++m_generation;
+    for (auto& page : m_pages)
+        page->DropParsed();
+}
+
 IPdfEnginePage* MuDocument::GetPage(int index)
 {
     DocLock lock(m_mutex);
@@ -423,6 +434,16 @@ IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
         if (page.get() == handle)
             return page->Detached() ? nullptr : page.get();
     return nullptr;
+}
+
+IPdfEnginePageDesigner* MuDocument::GetPageDesigner()
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return nullptr;
+    if (!m_designer)
+        m_designer = std::make_unique<MuPageDesigner>(*this);
+    return m_designer.get();
 }
 
 IPdfEnginePageOrganizer* MuDocument::GetPageOrganizer()

@@ -93,19 +93,25 @@ int ScriptRunner::Run()
             return 2;
         }
 
-    std::unique_ptr<CVorelPDFApp> app = CreateVorelApp();
-    app->SetArguments(m_lines[0].words.mid(1));
-    m_ctx.app = app.get();
-    Report(m_lines[0], Result::Ok());
-    m_next = 1;
-    QTimer::singleShot(0, this, &ScriptRunner::Tick);
-    m_ctx.running = true;
-    m_ctx.exitCode = app->Run();
-    m_ctx.running = false;
-    if (!m_failed)
-        RunStepsOutsideLoop();
-    m_ctx.app = nullptr;
-    app.reset();
+    // Each "start" runs the program once; steps after its "quit" run outside it until the next
+    // "start" (a restart, as a user closing and opening the program again).
+    m_next = 0;
+    while (m_next < m_lines.size() && !m_failed) {
+        const ScriptLine& startLine = m_lines[m_next];
+        std::unique_ptr<CVorelPDFApp> app = CreateVorelApp();
+        app->SetArguments(startLine.words.mid(1));
+        m_ctx.app = app.get();
+        Report(startLine, Result::Ok());
+        ++m_next;
+        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+        m_ctx.running = true;
+        m_ctx.exitCode = app->Run();
+        m_ctx.running = false;
+        if (!m_failed)
+            RunStepsOutsideLoop();
+        m_ctx.app = nullptr;
+        app.reset();
+    }
     return m_failed ? 1 : 0;
 }
 
@@ -118,6 +124,12 @@ void ScriptRunner::Tick()
         return;
     }
     const ScriptLine& line = m_lines[m_next];
+    if (line.words[0] == QLatin1String("start")) {
+        Report(line, Result::Fail(QStringLiteral("the program is still running (\"quit\" first)")));
+        m_failed = true;
+        m_ctx.app->Quit(1);
+        return;
+    }
     const StepInfo& step = Steps().at(line.words[0]);
     m_inStep = true;
     const Result r = step.run(m_ctx, line.words.mid(1));
@@ -145,6 +157,8 @@ bool ScriptRunner::RunStepsOutsideLoop()
 {
     for (; m_next < m_lines.size(); ++m_next) {
         const ScriptLine& line = m_lines[m_next];
+        if (line.words[0] == QLatin1String("start"))
+            return true;
         const StepInfo& step = Steps().at(line.words[0]);
         Result r;
         if (step.needsRunningApp) {

@@ -1,5 +1,7 @@
 #include "ui/controls/OverlayWnd.h"
 
+#include "platform/WinApp.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -28,4 +30,14 @@ void CBrxEdtOverlayWnd::OnPaint()
 {
     QPainter g(this);
     g.fillRect(rect(), QColor(0, 0, 0, 100));
+}
+
+std::unique_ptr<CBrxEdtOverlayWnd> DimMainWindow()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    if (!mainWnd || !mainWnd->isVisible())
+        return nullptr;
+    auto overlay = std::make_unique<CBrxEdtOverlayWnd>();
+    return overlay->Create(mainWnd) ? std::move(overlay) : nullptr;
 }

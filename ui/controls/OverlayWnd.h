@@ -4,6 +4,8 @@
 
 #include "platform/Wnd.h"
 
+#include <memory>
+
 class CBrxEdtOverlayWnd : public CWnd {
     Q_OBJECT
 public:
@@ -18,3 +20,6 @@ protected:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// An overlay over the application's main window while it is shown; null when there is none.
+std::unique_ptr<CBrxEdtOverlayWnd> DimMainWindow();

@@ -1,0 +1,217 @@
+#include "docview/PageDesignCommands.h"
+
+#include "app/Language.h"
+#include "app/VorelPDFApp.h"
+#include "docview/DocAppLink.h"
+#include "docview/DocNotify.h"
+#include "docview/EngineHandles.h"
+#include "docview/HostViewCommands.h"
+#include "docview/PageUndoItems.h"
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfPageDesigner.h"
+#include "ui/ProgressWnd.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <numeric>
+
+namespace pagedesigncmd {
+
+namespace {
+
+constexpr UINT kRemovingText = 34156;
+
+IPdfEnginePageDesigner* DesignerOf(CVorelPDFView* view)
+{
+    IPdfEngineDocument* engine = view->GetDocument() ? view->GetDocument()->GetEngineDocument() : nullptr;
+    return engine ? engine->GetPageDesigner() : nullptr;
+}
+
+int PageHasKind(IPdfEnginePageDesigner* designer, int page, int kind)
+{
+    switch (kind) {
+    case kDesignBackground:
+        return designer->PageHasBackground(page, 0);
+    case kDesignWatermark:
+        return designer->PageHasWatermark(page, 0);
+    case kDesignHeaderFooter:
+        return designer->PageHasHeaderFooter(page, 0);
+    default:
+        return designer->PageHasBates(page, 0);
+    }
+}
+
+// The progress window of the stamping loops: modal, with a cancel button, over the main window.
+std::unique_ptr<CBrxEdtProgressWnd> MakeProgress(const QString& text, int pageCount)
+{
+    auto progress = std::make_unique<CBrxEdtProgressWnd>(nullptr, text, FALSE, TRUE, TRUE);
+    progress->SetText(text);
+    progress->SetRange(0, pageCount, 1);
+    progress->GoModal(QStringLiteral("Progress"), nullptr);
+    return progress;
+}
+
+// Visits the pages under a cancellable progress window. `change` alters one page and says whether
+// it did; the undo step keeps the pages changed as they were before. Pages `skip` names are
+// visited but left alone. Returns the pages visited.
+std::vector<int> VisitPages(const QString& text, IPdfEngineDocument* engine, const std::vector<int>& pages,
+                            CStampPagesUndo* undo, const std::function<bool(int)>& skip,
+                            const std::function<int(IPdfEnginePage*, int)>& change)
+{
+    auto progress = MakeProgress(text, engine->GetPageCount());
+    std::vector<int> visited;
+    for (int i : pages) {
+        progress->SetPos(i);
+        progress->PeekAndPump(TRUE);
+        if (progress->IsCancelled())
+            break;
+        visited.push_back(i);
+        EngineRef<IPdfEnginePage> page(engine->GetPage(i));
+        if (!page || (skip && skip(i)))
+            continue;
+        if (!page->IsLoaded())
+            page->Load();
+        undo->CapturePage(i);
+        if (change(page.get(), i))
+            page->Regenerate();
+        else
+            undo->DropLastPage();
+    }
+    return visited;
+}
+
+// Ends a stamping or removal run: one undo step and the notices when pages changed.
+void Finish(CVorelPDFView* view, std::unique_ptr<CStampPagesUndo> undo, const std::vector<int>& visited)
+{
+    CVorelPDFDoc* doc = view->GetDocument();
+    const bool changed = !undo->Pages().empty();
+    if (changed) {
+        undo->CaptureAfterPages();
+        docapp::AddUndoItem(doc->GetUndoManager(), undo.release());
+        doc->SetModified(1);
+    }
+    if (changed || !visited.empty())
+        docnotify::AfterPagesStamped(doc, visited);
+    if (CBrxEdt_PDFView* pageView = view->GetPDFView(); pageView && changed) {
+        pageView->OnPagesChanged(pageView->GetCurrentPage());
+        pageView->Invalidate();
+    }
+}
+
+void AddOrUpdate(CVorelPDFView* view, const DesignCommand& c, int update)
+{
+    CVorelPDFDoc* doc = view->GetDocument();
+    if (!doc || !CheckDocPermission(doc, DocPermission::Modify, view))
+        return;
+    CBrxEdt_PDFView* pageView = view->GetPDFView();
+    IPdfEnginePageDesigner* designer = DesignerOf(view);
+    CVorelPDFApp* app = GetVorelApp();
+    if (!pageView || !designer || !app)
+        return;
+    if (app->RunPageDesignDialog(c.kind, designer, pageView->GetCurrentPage(), &update) != IDOK)
+        return;
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    if (!engine)
+        return;
+    const int count = engine->GetPageCount();
+    int start = -1, end = -1, odd = 0, even = 0;
+    designer->GetPageRange(c.kind, &start, &end, &odd, &even);
+    const std::vector<int> pages = PagesOfRange(count, start, end, odd, even);
+
+    const QString text = LoadLangString("VorelPDF", c.addingText);
+    auto undo = std::make_unique<CStampPagesUndo>(doc, text);
+    // Bates numbers never stack: the old set always goes first.
+    const bool removeFirst = update || c.kind == kDesignBates;
+    const std::vector<int> visited =
+        VisitPages(text, engine, pages, undo.get(), nullptr, [&](IPdfEnginePage* page, int i) {
+            const int removed = removeFirst ? designer->RemoveFromPage(page, c.kind) : 0;
+            return designer->ApplyToPage(page, i, c.kind) | removed;
+        });
+    Finish(view, std::move(undo), visited);
+}
+
+void Remove(CVorelPDFView* view, const DesignCommand& c)
+{
+    CVorelPDFDoc* doc = view->GetDocument();
+    if (!doc || !CheckDocPermission(doc, DocPermission::Modify, view) || !view->GetPDFView())
+        return;
+    IPdfEnginePageDesigner* designer = DesignerOf(view);
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    if (!designer || !engine)
+        return;
+    const QString text = LoadLangString("VorelPDF", kRemovingText);
+    auto undo = std::make_unique<CStampPagesUndo>(doc, text);
+    std::vector<int> all(size_t(std::max(0, engine->GetPageCount())));
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<int> visited = VisitPages(
+        text, engine, all, undo.get(), [&](int i) { return !PageHasKind(designer, i, c.kind); },
+        [&](IPdfEnginePage* page, int) { return designer->RemoveFromPage(page, c.kind); });
+    // Page listeners hear of a removal only when something changed (the background always).
+    if (undo->Pages().empty() && c.kind != kDesignBackground)
+        visited.clear();
+    Finish(view, std::move(undo), visited);
+}
+
+bool Available(CVorelPDFView* view, int kind, bool needsDialog)
+{
+    IPdfEnginePageDesigner* designer = DesignerOf(view);
+    CVorelPDFApp* app = GetVorelApp();
+    return designer && designer->CanStamp(kind) && (!needsDialog || (app && app->HasPageDesignDialog(kind)));
+}
+
+} // namespace
+
+const std::vector<DesignCommand>& Commands()
+{
+    static const std::vector<DesignCommand> commands = {
+        {1504, 1505, 1506, kDesignBackground, 34137, 12811},
+        {1501, 1502, 1503, kDesignWatermark, 34075, 12790},
+        {1507, 1508, 1509, kDesignHeaderFooter, 34141, 12789},
+        {1510, 1511, 1512, kDesignBates, 34143, 12813},
+    };
+    return commands;
+}
+
+std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even)
+{
+    std::vector<int> pages;
+    if (pageCount <= 0)
+        return pages;
+    int first = 0, last = pageCount - 1;
+    if (start != -1 && end != -1) {
+        first = std::max(0, start);
+        last = std::min(end, pageCount - 1);
+    } else if (start != -1) {
+        first = std::max(0, start);
+    } else if (end != -1) {
+        last = std::min(end, pageCount - 1);
+    }
+    for (int i = first; i <= last; ++i) {
+        const bool oddNumber = (i % 2) == 0; // page numbers count from 1
+        if (odd != even && (odd ? !oddNumber : oddNumber))
+            continue;
+        pages.push_back(i);
+    }
+    return pages;
+}
+
+} // namespace pagedesigncmd
+
+void CVorelPDFView::InstallPageDesignCommands()
+{
+    using namespace pagedesigncmd;
+    for (const DesignCommand& c : Commands()) {
+        CCmdTarget::OnCommand(c.add, [this, c] { AddOrUpdate(this, c, 0); });
+        // The Bates update is the add: its numbers are always replaced.
+        CCmdTarget::OnCommand(c.update, [this, c] { AddOrUpdate(this, c, c.kind == kDesignBates ? 0 : 1); });
+        CCmdTarget::OnCommand(c.remove, [this, c] { Remove(this, c); });
+        for (UINT id : {c.add, c.update})
+            OnUpdateCommandUI(id, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, true)); });
+        OnUpdateCommandUI(c.remove, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
+        // The button only opens the menu; it looks enabled while the menu offers something.
+        OnUpdateCommandUI(c.button, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
+    }
+}

@@ -1,0 +1,143 @@
+#include "engine/mupdf/MuDesignSources.h"
+
+#include <cstdio>
+
+namespace mu::design {
+
+namespace {
+
+std::string KeyOf(pdf_document* doc, const QString& path, int page)
+{
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "%p:%d:", static_cast<void*>(doc), page);
+    return prefix + path.toStdString();
+}
+
+} // namespace
+
+void DesignSources::Clear(fz_context* ctx)
+{
+    for (auto& [key, made] : m_made)
+        pdf_drop_obj(ctx, made.ref);
+    m_made.clear();
+}
+
+void DesignSources::ForgetDocument(fz_context* ctx, pdf_document* doc) { ForgetDocumentEntries(ctx, m_made, doc); }
+
+DesignSources::Made* DesignSources::Find(fz_context* ctx, pdf_document* doc, const std::string& key)
+{
+    auto it = m_made.find(key);
+    if (it == m_made.end())
+        return nullptr;
+    if (it->second.doc == doc && IsLiveObject(ctx, doc, it->second.ref))
+        return &it->second;
+    pdf_drop_obj(ctx, it->second.ref);
+    m_made.erase(it);
+    return nullptr;
+}
+
+pdf_obj* DesignSources::Image(fz_context* ctx, pdf_document* doc, const QString& path, float* width, float* height)
+{
+    const std::string key = KeyOf(doc, path, -1);
+    if (Made* made = Find(ctx, doc, key)) {
+        *width = made->w;
+        *height = made->h;
+        return made->ref;
+    }
+    const QByteArray file = path.toUtf8();
+    fz_image* image = nullptr;
+    pdf_obj* ref = nullptr;
+    float w = 0, h = 0;
+    fz_var(image);
+    fz_try(ctx)
+    {
+        image = fz_new_image_from_file(ctx, file.constData());
+        if ((long long)image->w * image->h > kMaxSourcePixels)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the image is too big (%d x %d pixels)", image->w, image->h);
+        const int xres = image->xres > 0 ? image->xres : 72, yres = image->yres > 0 ? image->yres : 72;
+        w = image->w * 72.0f / xres;
+        h = image->h * 72.0f / yres;
+        // JPEG data stays as it is; transparency becomes a soft mask.
+        ref = pdf_add_image(ctx, doc, image);
+    }
+    fz_always(ctx) fz_drop_image(ctx, image);
+    fz_catch(ctx) fz_rethrow(ctx);
+    Made made;
+    made.doc = doc;
+    made.ref = ref;
+    made.w = w;
+    made.h = h;
+    m_made[key] = made;
+    *width = w;
+    *height = h;
+    return ref;
+}
+
+pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QString& path, const QByteArray& password,
+                                int page, fz_rect* box)
+{
+    const std::string key = KeyOf(doc, path, page);
+    if (Made* made = Find(ctx, doc, key)) {
+        *box = made->box;
+        return made->ref;
+    }
+    const QByteArray file = path.toUtf8();
+    pdf_document* src = nullptr;
+    pdf_graft_map* map = nullptr;
+    fz_buffer* content = nullptr;
+    pdf_obj* res = nullptr;
+    pdf_obj* ref = nullptr;
+    fz_rect bbox = fz_empty_rect;
+    fz_var(src);
+    fz_var(map);
+    fz_var(content);
+    fz_var(res);
+    fz_try(ctx)
+    {
+        src = pdf_open_document(ctx, file.constData());
+        if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, password.constData()))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the password of the source file is wrong");
+        if (page < 0 || page >= pdf_count_pages(ctx, src))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the source file has no page %d", page + 1);
+        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, src, page);
+        fz_matrix ctm;
+        pdf_page_obj_transform(ctx, pageObj, &bbox, &ctm);
+        // bbox: the visible box in the page's own space; the page's rotation is not applied.
+        content = fz_new_buffer(ctx, 1024);
+        pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
+        const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* stream = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+            if (!pdf_is_stream(ctx, stream))
+                continue;
+            fz_buffer* part = pdf_load_stream(ctx, stream);
+            fz_append_buffer(ctx, content, part);
+            fz_drop_buffer(ctx, part);
+            fz_append_byte(ctx, content, '\n');
+        }
+        map = pdf_new_graft_map(ctx, doc);
+        pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+        res = srcRes ? pdf_graft_mapped_object(ctx, map, srcRes) : pdf_new_dict(ctx, doc, 1);
+        ref = pdf_new_xobject(ctx, doc, bbox, fz_identity, res, content);
+        // Faded as one picture, not object by object.
+        pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
+        pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, res);
+        fz_drop_buffer(ctx, content);
+        pdf_drop_graft_map(ctx, map);
+        pdf_drop_document(ctx, src);
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
+    Made made;
+    made.doc = doc;
+    made.ref = ref;
+    made.box = bbox;
+    m_made[key] = made;
+    *box = bbox;
+    return ref;
+}
+
+} // namespace mu::design

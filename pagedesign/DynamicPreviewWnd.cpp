@@ -1,0 +1,116 @@
+#include "pagedesign/DynamicPreviewWnd.h"
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+
+#include <QPainter>
+
+CDynamicPreviewWnd::CDynamicPreviewWnd(IPdfEnginePageDesigner* designer, int kind, QWidget* parent)
+    : CWnd(parent), m_designer(designer), m_kind(kind)
+{
+}
+
+void CDynamicPreviewWnd::SetPage(int index)
+{
+    if (index == m_nPage)
+        return;
+    m_nPage = std::max(0, index);
+    m_bApplied = 0;
+    m_stamped = false;
+    Render();
+}
+
+int CDynamicPreviewWnd::IsPageInRange() const
+{
+    if (!m_designer || m_nPage < 0)
+        return 0;
+    int start = -1, end = -1, odd = 1, even = 1;
+    m_designer->GetPageRange(m_kind, &start, &end, &odd, &even);
+    if ((start >= 0 && m_nPage < start) || (end >= 0 && m_nPage > end))
+        return 0;
+    const bool oddNumber = (m_nPage % 2) == 0;
+    if (odd != even && (odd ? !oddNumber : oddNumber))
+        return 0;
+    return 1;
+}
+
+void CDynamicPreviewWnd::Refresh(int restamp)
+{
+    if (restamp && m_nPage >= 0) {
+        // A page outside the range shows no mark: it will not get one.
+        m_stamped = IsPageInRange() && m_designer && m_designer->HasContent(m_kind);
+        m_bApplied = m_stamped ? 1 : 0;
+        Render();
+    }
+    Invalidate();
+}
+
+void CDynamicPreviewWnd::SetHeaderMarginBox(float left, float right, float top)
+{
+    m_headerLeft = left;
+    m_headerRight = right;
+    m_headerTop = top;
+    m_hasHeaderBox = true;
+    Invalidate();
+}
+
+void CDynamicPreviewWnd::SetFooterMarginBox(float left, float right, float bottom)
+{
+    m_footerLeft = left;
+    m_footerRight = right;
+    m_footerBottom = bottom;
+    m_hasFooterBox = true;
+    Invalidate();
+}
+
+void CDynamicPreviewWnd::Render()
+{
+    if (!m_designer || m_nPage < 0 || width() <= 2 || height() <= 2) {
+        m_picture = QImage();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    m_picture = m_designer->RenderPreview(m_nPage, m_kind, m_stamped ? 1 : 0, int((width() - 2) * ratio),
+                                          int((height() - 2) * ratio));
+    m_picture.setDevicePixelRatio(ratio);
+    Invalidate();
+}
+
+void CDynamicPreviewWnd::OnSize(UINT, int, int) { Render(); }
+
+void CDynamicPreviewWnd::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_picture.isNull())
+        return;
+    const QSizeF size = m_picture.deviceIndependentSize();
+    const QRectF page((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    painter.drawImage(page.topLeft(), m_picture);
+    painter.setPen(QColor(192, 192, 192));
+    painter.drawRect(page.adjusted(-0.5, -0.5, 0.5, 0.5));
+    // Guides: the margins in points over the page's visible size.
+    const PdfRectF visible = m_designer->GetVisiblePageSize(m_nPage);
+    if (visible.right <= 0 || visible.top <= 0)
+        return;
+    const qreal sx = page.width() / visible.right, sy = page.height() / visible.top;
+    QPen pen(QColor(0xFF, 0x8F, 0xC0));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    auto vertical = [&](qreal x) {
+        painter.drawLine(QPointF(page.left() + x * sx, 0), QPointF(page.left() + x * sx, height()));
+    };
+    auto horizontal = [&](qreal y) {
+        painter.drawLine(QPointF(0, page.top() + y * sy), QPointF(width(), page.top() + y * sy));
+    };
+    if (m_hasHeaderBox) {
+        vertical(m_headerLeft);
+        vertical(visible.right - m_headerRight);
+        horizontal(m_headerTop);
+    }
+    if (m_hasFooterBox) {
+        vertical(m_footerLeft);
+        vertical(visible.right - m_footerRight);
+        horizontal(visible.top - m_footerBottom);
+    }
+}

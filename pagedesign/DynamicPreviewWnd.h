@@ -1,0 +1,46 @@
+#pragma once
+// The live preview of the page-design dialogs: one page of the document with the design of one
+// kind stamped on a scratch copy of it (the document is never touched), kept in its proportions,
+// with dotted margin guides.
+
+#include "platform/Wnd.h"
+
+#include <QImage>
+
+class IPdfEnginePageDesigner;
+
+class CDynamicPreviewWnd : public CWnd {
+    Q_OBJECT
+public:
+    CDynamicPreviewWnd(IPdfEnginePageDesigner* designer, int kind, QWidget* parent = nullptr);
+
+    void SetPage(int index);
+    int GetPage() const { return m_nPage; }
+    // 1 when the shown page is in the kind's page range and odd/even choice.
+    int IsPageInRange() const;
+    // restamp 0 repaints; 1 stamps the current design again (pages outside the range keep what
+    // they show).
+    void Refresh(int restamp);
+    void SetHeaderMarginBox(float left, float right, float top);
+    void SetFooterMarginBox(float left, float right, float bottom);
+    // The picture last drawn (for tests and the driver).
+    const QImage& GetPicture() const { return m_picture; }
+
+    int m_bApplied = 0;
+
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    void Render();
+
+    IPdfEnginePageDesigner* m_designer;
+    int m_kind;
+    int m_nPage = -1;
+    bool m_stamped = false;
+    QImage m_picture;
+    float m_headerLeft = 0, m_headerRight = 0, m_headerTop = 0;
+    float m_footerLeft = 0, m_footerRight = 0, m_footerBottom = 0;
+    bool m_hasHeaderBox = false, m_hasFooterBox = false;
+};

@@ -1,0 +1,473 @@
+#include "pagedesign/HeaderFooterDlg.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/fonts/BrxEdtFontManager.h"
+#include "engine/PageDesignTokens.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignControls.h"
+#include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/WatermarkDlg.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "ui/ProgressWnd.h"
+#include "ui/controls/ColorPickerPopup.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/DropList.h"
+#include "ui/controls/FlatButton.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SelectPagePane.h"
+#include "ui/controls/SkinControl.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QDate>
+#include <QFile>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace {
+
+constexpr int kKind = kDesignHeaderFooter;
+constexpr int kMarginBoxes[4] = {CHeaderFooterDlg::kMarginTop, CHeaderFooterDlg::kMarginBottom,
+                                 CHeaderFooterDlg::kMarginLeft, CHeaderFooterDlg::kMarginRight};
+constexpr const char* kPositionIcons[6] = {"TopLeft_normal.pdf",      "TopCenter_normal.pdf",
+                                           "TopRight_normal.pdf",     "BottomLeft_normal.pdf",
+                                           "BottomCenter_normal.pdf", "BottomRight_normal.pdf"};
+
+using pagedesign::FromDesignerColor;
+using pagedesign::ToDesignerColor;
+
+QString Text(const char* s) { return QString::fromUtf8(s); }
+
+CBrxEdtFontManager* FontManager()
+{
+    IAppServices* app = GetAppServices();
+    return app ? app->GetFontManager() : nullptr;
+}
+
+QPlainTextEdit* TextEditOf(CWnd* w)
+{
+    auto* edit = dynamic_cast<CEdit*>(w);
+    return edit ? edit->GetTextEdit() : nullptr;
+}
+
+} // namespace
+
+CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
+    : CPageDesignDialog(IDD, designer, kKind, {12812, 34140, 34078}, update, currentPage, parent)
+{
+}
+
+CHeaderFooterDlg::~CHeaderFooterDlg() = default;
+
+void CHeaderFooterDlg::InitDesignControls()
+{
+    InitControls();
+    LoadFromDesigner();
+    const QDate today = QDate::currentDate();
+    m_pDesigner->SetDate(today.year(), today.month(), today.day());
+}
+
+void CHeaderFooterDlg::InitControls()
+{
+    if (CWnd* b = GetDlgItem(1502))
+        b->hide();
+    SetPaintedAreas({1533, 1587}, {1538, 1478, 1479, 1490});
+    if (CWnd* title = GetDlgItem(1477))
+        title->hide();
+    for (int id : {1586, 1333})
+        if (CWnd* w = GetDlgItem(id))
+            w->setFont(m_labelFont);
+
+    if (QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent)))
+        edit->setPlaceholderText(LoadLangString("VorelPDF", 34308));
+    OnControlNotify(kContent, EN_CHANGE, [this] { OnContentChanged(); });
+
+    std::vector<CBrxEdtIconButton*> positions;
+    for (int slot = 0; slot < 6; ++slot) {
+        auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[slot]);
+        if (!b)
+            continue;
+        b->LoadIcon(SkinPath(Text("PageDesigner/") + Text(kPositionIcons[slot])), b->width() - 4, b->height() - 4);
+        positions.push_back(b);
+        OnControlNotify(kPositions[slot], BN_CLICKED, [this, slot] { OnPositionButton(slot); });
+    }
+    for (CBrxEdtIconButton* b : positions)
+        for (CBrxEdtIconButton* other : positions)
+            if (other != b)
+                b->AddToGroup(other);
+    if (!positions.empty())
+        positions.front()->SetCheck(1);
+
+    const struct {
+        int id;
+        const char* icon;
+        const char* tip;
+        UINT tipId;
+    } buttons[] = {
+        {kDateButton, "dateformat.pdf", "", 0}, {kPageButton, "pageformat.pdf", "", 0},
+        {kMultiple, "mutiple.pdf", "", 34407},  {kPageRange, "pagerange.pdf", "", 34408},
+        {1554, "TopM_normal.pdf", "", 0},       {1555, "BottomM_normal.pdf", "", 0},
+        {1556, "LeftM_normal.pdf", "", 0},      {1557, "RightM_normal.pdf", "", 0},
+    };
+    for (const auto& b : buttons) {
+        auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id);
+        if (!button)
+            continue;
+        button->LoadIcon(SkinPath(Text("PageDesigner/") + Text(b.icon)), button->width() - 2, button->height() - 2);
+        if (b.tipId)
+            button->setToolTip(LoadLangString("VorelPDF", b.tipId));
+    }
+    OnControlNotify(kDateButton, BN_CLICKED, [this] { InsertToken(true); });
+    OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
+    OnControlNotify(kColorButton, BN_CLICKED, [this] { PickColor(kColorButton); });
+    OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
+    // Applying the design to many files needs the batch tool, which this program does not have.
+    if (CWnd* multiple = GetDlgItem(kMultiple))
+        multiple->setEnabled(false);
+
+    for (int m = 0; m < 4; ++m) {
+        const int box = kMarginBoxes[m];
+        OnControlNotify(box, EN_CHANGE, [this, box] { OnMarginEdit(box); });
+        for (int step : {1, -1}) {
+            const int arrow = box + (step > 0 ? 1 : 2);
+            if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(arrow))
+                b->LoadIcon(SkinPath(step > 0 ? Text("up_trangle.pdf") : Text("down_trangle.pdf")), 12, 12);
+            OnControlNotify(arrow, BN_CLICKED, [this, box, step] { OnMarginSpin(box, step); });
+        }
+    }
+
+    m_pFontList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pFontList, kFontList, 1574);
+    m_pSizeList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pSizeList, kSizeList, 1575);
+    m_pUnitList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
+    InitTemplates(QStringLiteral("HeaderFooter"), 1546);
+    pagedesign::FillFontList(m_pFontList);
+    pagedesign::FillSizeList(m_pSizeList);
+    for (int unit : kUnitListOrder)
+        m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", unit)), unit);
+    m_pUnitList->SetCurSel(0);
+    OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
+        if (!m_bReady)
+            return 0;
+        switch (int(id)) {
+        case kFontList:
+        case kSizeList:
+            OnFontChanged();
+            break;
+        case kUnitList:
+            OnUnitChanged();
+            break;
+        case kTemplateList:
+            OnTemplateSelected();
+            break;
+        default:
+            break;
+        }
+        return 0;
+    });
+}
+
+QString CHeaderFooterDlg::FontFace() const { return pagedesign::SelectedFace(m_pFontList); }
+
+int CHeaderFooterDlg::FontSize() const { return pagedesign::SelectedSize(m_pSizeList); }
+
+void CHeaderFooterDlg::ApplyFontToDesigner() { m_pDesigner->SetFont(kKind, FontFace(), float(FontSize()), 0, 0); }
+
+void CHeaderFooterDlg::LoadFromDesigner()
+{
+    float size = 11;
+    int charset = 0, flags = 0;
+    if (m_pDesigner->GetFont(kKind, &size, &charset, &flags)) {
+        pagedesign::SelectFace(m_pFontList, m_pDesigner->GetFontName(kKind));
+        pagedesign::SelectSize(m_pSizeList, int(size));
+    }
+    // The designer holds what the lists show (a face not installed here becomes the list's choice).
+    ApplyFontToDesigner();
+    m_crColor = FromDesignerColor(m_pDesigner->GetColor(kKind));
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+        color->SetColor(m_crColor);
+    float m[4] = {0, 0, 0, 0}; // left, right, top, bottom
+    m_pDesigner->GetMargins(kKind, &m[0], &m[1], &m[2], &m[3]);
+    m_nUnit = kUnitInches;
+    m_pUnitList->SetCurSel(0);
+    const float boxes[4] = {m[2] / 72, m[3] / 72, m[0] / 72, m[1] / 72};
+    SetBoxes(boxes, "%.2f");
+    if (GetPreview()) {
+        GetPreview()->SetHeaderMarginBox(m[0], m[1], m[2]);
+        GetPreview()->SetFooterMarginBox(m[0], m[1], m[3]);
+    }
+    if (auto* first = GetDlgItemAs<CBrxEdtIconButton>(kPositions[0]))
+        first->SetCheck(1);
+    SetDlgItemText(kContent, m_pDesigner->GetHeaderLeft(kKind));
+}
+
+int CHeaderFooterDlg::CheckedPosition() const
+{
+    for (int slot = 0; slot < 6; ++slot)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[slot]); b && b->GetCheck())
+            return slot;
+    return -1;
+}
+
+void CHeaderFooterDlg::OnPositionButton(int slot)
+{
+    for (int other = 0; other < 6; ++other)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[other]))
+            b->SetCheck(other == slot ? 1 : 0);
+    const QString texts[6] = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
+                              m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
+                              m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    const int saved = m_bReady;
+    m_bReady = 0;
+    SetDlgItemText(kContent, texts[slot]);
+    m_bReady = saved;
+}
+
+void CHeaderFooterDlg::OnContentChanged()
+{
+    if (!m_bReady)
+        return;
+    const int slot = CheckedPosition();
+    if (slot < 0)
+        return;
+    QString text = GetDlgItemText(kContent);
+    QString band[3];
+    if (slot < 3) {
+        band[0] = m_pDesigner->GetHeaderLeft(kKind);
+        band[1] = m_pDesigner->GetHeaderCenter(kKind);
+        band[2] = m_pDesigner->GetHeaderRight(kKind);
+    } else {
+        band[0] = m_pDesigner->GetFooterLeft(kKind);
+        band[1] = m_pDesigner->GetFooterCenter(kKind);
+        band[2] = m_pDesigner->GetFooterRight(kKind);
+    }
+    band[slot % 3] = text;
+    // An emptied text is emptied in the designer too, so the preview and the stamp follow the box.
+    if (slot < 3)
+        m_pDesigner->SetHeaderTexts(kKind, band[0], band[1], band[2]);
+    else
+        m_pDesigner->SetFooterTexts(kKind, band[0], band[1], band[2]);
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::InsertToken(bool isDate)
+{
+    CWnd* button = GetDlgItem(isDate ? kDateButton : kPageButton);
+    if (!button)
+        return;
+    CBrxEdtDropList list(this);
+    const QStringList& patterns = isDate ? pagedesign::DateFormats() : pagedesign::PageNumberFormats();
+    const int count = isDate ? int(patterns.size()) : 5; // the Bates keyword is not offered here
+    for (int i = 0; i < count; ++i)
+        list.AddString(patterns[i])->m_nData = i;
+    CPoint anchor(-1, button->height() - 2);
+    button->ClientToScreen(&anchor);
+    list.m_ptAnchor = anchor;
+    if (list.DoModal() != IDOK || !list.GetSelectedItem())
+        return;
+    const int index = list.GetSelectedItem()->m_nData;
+    (isDate ? m_nDateFormat : m_nPageNumberFormat) = index;
+    if (isDate)
+        m_pDesigner->SetDateFormat(index);
+    else
+        m_pDesigner->SetPageNumberFormat(m_nStartPage, index);
+    QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent));
+    if (!edit)
+        return;
+    QTextCursor cursor = edit->textCursor();
+    cursor.insertText(pagedesign::MakeToken(index, isDate));
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+}
+
+void CHeaderFooterDlg::OnFontChanged()
+{
+    ApplyFontToDesigner();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnPageRange()
+{
+    if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
+        Restamp(1);
+}
+
+void CHeaderFooterDlg::SetBoxes(const float values[4], const char* format)
+{
+    m_writingBoxes = true;
+    for (int m = 0; m < 4; ++m)
+        SetDlgItemText(kMarginBoxes[m], QString::asprintf(format, double(values[m])));
+    m_writingBoxes = false;
+}
+
+void CHeaderFooterDlg::PushMargins()
+{
+    float points[4]; // top, bottom, left, right
+    for (int m = 0; m < 4; ++m)
+        points[m] = MarginToPoints(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), m_nUnit);
+    m_pDesigner->SetMargins(kKind, points[2], points[3], points[0], points[1]);
+    if (GetPreview()) {
+        GetPreview()->SetHeaderMarginBox(points[2], points[3], points[0]);
+        GetPreview()->SetFooterMarginBox(points[2], points[3], points[1]);
+    }
+}
+
+void CHeaderFooterDlg::OnMarginEdit(int id)
+{
+    if (!m_bReady || m_writingBoxes)
+        return;
+    if (ParseBoxValue(GetDlgItemText(id)) < 0) {
+        m_writingBoxes = true;
+        SetDlgItemText(id, QStringLiteral("0"));
+        m_writingBoxes = false;
+    }
+    PushMargins();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnMarginSpin(int id, int step)
+{
+    if (!m_bReady)
+        return;
+    const float value = std::max(0.0f, ParseBoxValue(GetDlgItemText(id)) + float(step));
+    m_writingBoxes = true;
+    SetDlgItemText(id, QString::asprintf("%.2f", double(value)));
+    m_writingBoxes = false;
+    PushMargins();
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::OnUnitChanged()
+{
+    const CBrxEdtComboItem* item = m_pUnitList->GetSelectedItem();
+    const int unit = item ? m_pUnitList->GetItemData(item) : kUnitInches;
+    if (unit == m_nUnit || !IsPageDesignUnit(unit))
+        return;
+    float values[4];
+    for (int m = 0; m < 4; ++m)
+        values[m] = ConvertUnit(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), unit, m_nUnit);
+    m_nUnit = unit;
+    SetBoxes(values, "%.2f");
+    PushMargins();
+    Restamp(1);
+}
+
+XmlRoot CHeaderFooterDlg::TemplateFromDialog() const { return pagedesign::HeaderFooterToXml(CurrentSettings()); }
+
+void CHeaderFooterDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
+{
+    ApplyTemplate(pagedesign::HeaderFooterFromXml(root));
+}
+
+HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
+{
+    HeaderFooterTemplate t;
+    t.font = FontFace();
+    t.fontSize = FontSize();
+    t.color = int(m_crColor);
+    t.top = ParseBoxValue(GetDlgItemText(kMarginTop));
+    t.bottom = ParseBoxValue(GetDlgItemText(kMarginBottom));
+    t.left = ParseBoxValue(GetDlgItemText(kMarginLeft));
+    t.right = ParseBoxValue(GetDlgItemText(kMarginRight));
+    t.unit = m_nUnit;
+    t.texts = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
+               m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
+               m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    t.dateFormat = m_nDateFormat;
+    t.pageNumberFormat = m_nPageNumberFormat;
+    t.startPage = m_nStartPage;
+    m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    return t;
+}
+
+void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
+{
+    const int saved = m_bReady;
+    m_bReady = 0;
+    pagedesign::SelectFace(m_pFontList, t.font);
+    pagedesign::SelectSize(m_pSizeList, t.fontSize);
+    m_crColor = COLORREF(t.color) & 0xFFFFFF;
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+        color->SetColor(m_crColor);
+    m_pDesigner->SetColor(kKind, ToDesignerColor(m_crColor));
+    m_nUnit = IsPageDesignUnit(t.unit) ? t.unit : kUnitInches;
+    for (int i = 0; i < m_pUnitList->GetCount(); ++i)
+        if (m_pUnitList->GetItemData(m_pUnitList->GetItem(i)) == m_nUnit)
+            m_pUnitList->SetCurSel(i);
+    const float boxes[4] = {t.top, t.bottom, t.left, t.right};
+    SetBoxes(boxes, "%.1f");
+    PushMargins();
+    m_pDesigner->SetHeaderTexts(kKind, t.texts[0], t.texts[1], t.texts[2]);
+    m_pDesigner->SetFooterTexts(kKind, t.texts[3], t.texts[4], t.texts[5]);
+    m_nDateFormat = t.dateFormat;
+    m_nPageNumberFormat = t.pageNumberFormat;
+    m_nStartPage = t.startPage;
+    m_pDesigner->SetDateFormat(m_nDateFormat);
+    m_pDesigner->SetPageNumberFormat(m_nStartPage, m_nPageNumberFormat);
+    m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    // The stamp uses the face and size the lists now show (a face not installed here stays the
+    // list's choice).
+    ApplyFontToDesigner();
+    OnPositionButton(0);
+    m_bReady = saved;
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::ResetToDefaults()
+{
+    const int saved = m_bReady;
+    m_bReady = 0;
+    if (CBrxEdtFontManager* fonts = FontManager())
+        pagedesign::SelectFace(m_pFontList, fonts->GetDefaultFontForCodePage());
+    m_pSizeList->SetCurSel(6);
+    m_nUnit = kUnitInches;
+    m_pUnitList->SetCurSel(0);
+    const float boxes[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    SetBoxes(boxes, "%.1f");
+    PushMargins();
+    m_pDesigner->SetHeaderTexts(kKind, QString(), QString(), QString());
+    m_pDesigner->SetFooterTexts(kKind, QString(), QString(), QString());
+    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    ApplyFontToDesigner();
+    OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
+    m_bReady = saved;
+    Restamp(1);
+}
+
+void CHeaderFooterDlg::PaintBody(QPainter& painter)
+{
+    CPageDesignDialog::PaintBody(painter);
+    CWnd* title = GetDlgItem(1477);
+    painter.setPen(QColor(51, 71, 91));
+    painter.setFont(m_labelFont);
+    // The section title keeps the caption's '&' as it is.
+    if (title)
+        painter.drawText(title->geometry(), Qt::AlignLeft | Qt::AlignVCenter, GetCaption().toUpper());
+}
+
+int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)
+{
+    if (!designer || !HasPageDesignDialog(kind))
+        return 0;
+    int result = 0;
+    if (kind == kDesignWatermark) {
+        CwatermarksettinDlg dialog(designer, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    } else {
+        CHeaderFooterDlg dialog(designer, currentPage, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    }
+    return result;
+}
+
+int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }

@@ -1,0 +1,90 @@
+#pragma once
+// The header and footer dialog (557): six texts with date and page tokens, one font, size and
+// colour, four margins in a chosen unit, a page range, templates and a live preview. Every change
+// goes to the document's page designer at once (kind 2); the document is stamped by the caller
+// after "Apply", never by the dialog.
+
+#include "pagedesign/HeaderFooterTemplate.h"
+#include "pagedesign/PageDesignDialog.h"
+
+#include <array>
+
+class IPdfEnginePageDesigner;
+class CDynamicPreviewWnd;
+class CBrxEdtComboBox;
+class CBrxEdtIconButton;
+class CSelectPagePane;
+class CEdit;
+
+class CHeaderFooterDlg : public CPageDesignDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 557;
+    enum ControlId : int {
+        kContent = 1595,
+        kDateButton = 1553,
+        kPageButton = 1552,
+        kColorButton = 1564,
+        kFontList = 1112,
+        kSizeList = 1114,
+        kUnitList = 1155,
+        kTemplateList = 1163,
+        kSaveTemplate = 1028,
+        kDeleteTemplate = 1313,
+        kMultiple = 1551,
+        kPageRange = 1550,
+        kPreview = 1149,
+        kMarginTop = 1597,
+        kMarginBottom = 1600,
+        kMarginLeft = 1603,
+        kMarginRight = 1606,
+    };
+    // Position buttons: header left, centre, right, footer left, centre, right.
+    static constexpr std::array<int, 6> kPositions = {1588, 1590, 1591, 1592, 1593, 1594};
+
+    CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent = nullptr);
+    ~CHeaderFooterDlg() override;
+
+    int m_nDateFormat = 0;
+    int m_nPageNumberFormat = 0;
+    int m_nStartPage = 0;
+    int m_nUnit = kUnitInches;
+
+    // The settings as a template, and a template applied to the dialog and the designer.
+    HeaderFooterTemplate CurrentSettings() const;
+    void ApplyTemplate(const HeaderFooterTemplate& t);
+
+protected:
+    void InitDesignControls() override;
+    XmlRoot TemplateFromDialog() const override;
+    void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
+    void ResetToDefaults() override;
+    void PaintBody(QPainter& painter) override;
+
+private:
+    void InitControls();
+    void LoadFromDesigner();
+    int CheckedPosition() const;
+    void OnPositionButton(int slot);
+    void OnContentChanged();
+    void InsertToken(bool isDate);
+    void OnFontChanged();
+    void OnPageRange();
+    void OnMarginEdit(int id);
+    void OnMarginSpin(int id, int step);
+    void OnUnitChanged();
+    void ApplyFontToDesigner();
+    void SetBoxes(const float values[4], const char* format);
+    void PushMargins();
+    QString FontFace() const;
+    int FontSize() const;
+
+    CBrxEdtComboBox* m_pFontList = nullptr;
+    CBrxEdtComboBox* m_pSizeList = nullptr;
+    CBrxEdtComboBox* m_pUnitList = nullptr;
+    bool m_writingBoxes = false;
+};
+
+// Runs the dialog of a page-design kind for the document view; 0 when the kind has none here.
+int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
+int HasPageDesignDialog(int kind);

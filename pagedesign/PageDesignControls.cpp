@@ -1,0 +1,165 @@
+#include "pagedesign/PageDesignControls.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/fonts/BrxEdtFontManager.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/PageDesignPrompts.h"
+#include "ui/ProgressWnd.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/SelectPagePane.h"
+
+#include <algorithm>
+
+namespace pagedesign {
+
+namespace {
+
+constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+int PageHas(IPdfEnginePageDesigner* designer, int kind, int page)
+{
+    switch (kind) {
+    case kDesignBackground:
+        return designer->PageHasBackground(page, 1);
+    case kDesignWatermark:
+        return designer->PageHasWatermark(page, 1);
+    case kDesignHeaderFooter:
+        return designer->PageHasHeaderFooter(page, 1);
+    default:
+        return designer->PageHasBates(page, 1);
+    }
+}
+
+} // namespace
+
+void ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT findingText, UINT kindText, int* update)
+{
+    IPdfEngineDocument* doc = designer ? designer->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    const int count = doc->GetPageCount();
+    bool found = false;
+    {
+        const QString text = LoadLangString("VorelPDF", findingText);
+        CBrxEdtProgressWnd progress(nullptr, text, FALSE, TRUE, TRUE);
+        progress.SetText(text);
+        progress.SetRange(0, count, 1);
+        progress.GoModal(QStringLiteral("Progress"), nullptr);
+        for (int i = 0; i < count && !found; ++i) {
+            progress.SetPos(i);
+            progress.PeekAndPump(TRUE);
+            if (progress.IsCancelled())
+                break;
+            found = PageHas(designer, kind, i) != 0;
+        }
+    }
+    if (found && !*update) {
+        CWatermarkExistDlg prompt;
+        prompt.m_nKindText = kindText;
+        const INT_PTR answer = prompt.DoModal();
+        if (answer == 1)
+            *update = 1;
+        else if (answer == 2)
+            *update = 0;
+    }
+}
+
+void FillFontList(CBrxEdtComboBox* list)
+{
+    list->ResetContent();
+    IAppServices* app = GetAppServices();
+    CBrxEdtFontManager* fonts = app ? app->GetFontManager() : nullptr;
+    if (!fonts) {
+        list->SetItemData(list->AddString(QStringLiteral("Helvetica")), -1);
+        list->SetCurSel(0);
+        return;
+    }
+    // The font manager picks the default face by the script of the user's language.
+    const QString preferred = fonts->GetDefaultFontForCodePage();
+    for (int i = 0; i < fonts->GetFontCount(); ++i) {
+        const LOGFONTW* info = fonts->GetFontInfo(i);
+        if (!info)
+            continue;
+        list->SetItemData(list->AddString(info->lfFaceName), i);
+        if (info->lfFaceName.compare(preferred, Qt::CaseInsensitive) == 0)
+            list->SetCurSel(list->GetCount() - 1);
+    }
+    if (list->GetCurSel() < 0 && list->GetCount() > 0)
+        list->SetCurSel(0);
+}
+
+QString SelectedFace(const CBrxEdtComboBox* list)
+{
+    QString text;
+    if (list && list->GetCurSel() >= 0)
+        list->GetItemText(list->GetCurSel(), text);
+    return text;
+}
+
+bool SelectFace(CBrxEdtComboBox* list, const QString& face)
+{
+    const int at = face.isEmpty() ? -1 : list->FindString(face);
+    if (at >= 0)
+        list->SetCurSel(at);
+    return at >= 0;
+}
+
+void FillSizeList(CBrxEdtComboBox* list)
+{
+    list->ResetContent();
+    for (int size : kSizes)
+        list->SetItemData(list->AddString(QString::number(size)), size);
+    list->SetCurSel(6);
+}
+
+int SelectedSize(const CBrxEdtComboBox* list)
+{
+    const CBrxEdtComboItem* item = list ? list->GetSelectedItem() : nullptr;
+    return item ? std::clamp(list->GetItemData(item), 1, 72) : 16;
+}
+
+void SelectSize(CBrxEdtComboBox* list, int size)
+{
+    const int at = list->FindString(QString::number(size));
+    if (at >= 0)
+        list->SetCurSel(at);
+}
+
+bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind)
+{
+    IPdfEngineDocument* doc = designer->GetDocument();
+    CPagerangeDlg popup(owner);
+    popup.SetPageCount(doc ? doc->GetPageCount() : 1);
+    DesignPageRange range;
+    designer->GetPageRange(kind, &range.start, &range.end, &range.odd, &range.even);
+    popup.SetRange(range);
+    if (button) {
+        CRect anchor(0, 0, button->width(), button->height());
+        button->ClientToScreen(&anchor);
+        popup.m_rcAnchor = anchor;
+    }
+    if (popup.DoModal() != IDOK)
+        return false;
+    range = popup.GetRange();
+    designer->SetPageRange(kind, range.start, range.end, range.odd, range.even);
+    return true;
+}
+
+CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount, int currentPage)
+{
+    auto* pane = new CSelectPagePane(dialog);
+    pane->Init(dialog, pageCount, currentPage);
+    if (pane->Create(549, dialog)) {
+        if (CWnd* slot = dialog->GetDlgItem(placeholderId)) {
+            const QRect r = slot->geometry();
+            pane->move(r.center().x() - pane->width() / 2, r.top());
+            slot->hide();
+        }
+        pane->show();
+    }
+    return pane;
+}
+
+} // namespace pagedesign

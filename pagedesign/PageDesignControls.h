@@ -1,0 +1,42 @@
+#pragma once
+// Pieces the page-design dialogs share: the scan for existing marks with its update-or-add
+// prompt, the font and size lists, the page-range popup, the page navigator.
+
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+class CBrxEdtComboBox;
+class CSelectPagePane;
+class CWnd;
+class IPdfEnginePageDesigner;
+
+namespace pagedesign {
+
+// Looks for marks of the kind page by page under a cancellable progress window (findingText), the
+// settings of the first found loaded into the designer; in add mode (*update 0) asks whether to
+// update them (kindText names the kind in the prompt). *update becomes 1 for "Update Existing".
+void ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT findingText, UINT kindText, int* update);
+
+// The installed faces, the default face of the user's language selected.
+void FillFontList(CBrxEdtComboBox* list);
+QString SelectedFace(const CBrxEdtComboBox* list);
+// Selects the face when listed; false when it is not.
+bool SelectFace(CBrxEdtComboBox* list, const QString& face);
+// 8 .. 72 points, 16 selected.
+void FillSizeList(CBrxEdtComboBox* list);
+int SelectedSize(const CBrxEdtComboBox* list);
+void SelectSize(CBrxEdtComboBox* list, int size);
+
+// Runs the page-range popup under `button` for the kind's range; true when the range changed.
+bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind);
+
+// The page navigator of a dialog, centred over the placeholder control; it sends
+// ID_SELECTPAGE_CHANGED to the dialog.
+CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount, int currentPage);
+
+// The designer keeps colours as 0xRRGGBB, the dialogs and templates as COLORREF.
+inline int ToDesignerColor(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+inline COLORREF FromDesignerColor(int c) { return c < 0 ? 0 : RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
+
+} // namespace pagedesign

@@ -1,0 +1,92 @@
+#include "pagedesign/TemplateStore.h"
+
+#include "engine/EngineXml.h"
+#include "platform/StandardFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void XmlRootDeleter::operator()(IPdfEngineXmlElement* root) const
+{
+    if (root)
+        root->Release();
+}
+
+namespace pagedesign {
+
+QString TemplateFolder(const QString& kindFolder)
+{
+    const QString data = GetAppDataFolder();
+    if (data.isEmpty())
+        return QString();
+    return QDir(data).filePath(QStringLiteral("PageDesign/") + kindFolder);
+}
+
+QStringList ListTemplates(const QString& folder)
+{
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& f : files)
+        names << f.completeBaseName();
+    return names;
+}
+
+QString TemplatePath(const QString& folder, const QString& name) { return QDir(folder).filePath(name + ".xml"); }
+
+int CheckTemplateName(const QString& name, QString* cleaned)
+{
+    QString n = name;
+    while (!n.isEmpty() && n.back().isSpace())
+        n.chop(1);
+    if (cleaned)
+        *cleaned = n;
+    if (n.size() > kMaxTemplateName)
+        return 34060;
+    if (n.trimmed().isEmpty() || n.startsWith('.'))
+        return 34059;
+    for (QChar c : n)
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            return 34059;
+    return 0;
+}
+
+bool WriteTemplate(const QString& path, const IPdfEngineXmlElement& root, QString* error)
+{
+    const int size = root.Serialize(nullptr, 0);
+    QByteArray bytes(size > 0 ? size : 0, '\0');
+    if (size <= 0 || root.Serialize(bytes.data(), size) != size) {
+        if (error)
+            *error = QStringLiteral("the settings could not be written as XML");
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("the folder %1 cannot be made").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+XmlRoot ReadTemplate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTemplateBytes)
+        return nullptr;
+    const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    if (bytes.size() > kMaxTemplateBytes)
+        return nullptr;
+    return XmlRoot(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
+}
+
+} // namespace pagedesign

@@ -1,0 +1,74 @@
+#pragma once
+// The watermark dialog (555): a text, an image file or a page of a PDF file, turned, scaled and
+// faded, in front of or behind the page content, placed by alignment and offsets, on a page range,
+// with a live preview. Every change goes to the page designer (kind 1) at once; the caller stamps
+// after "Apply".
+
+#include "pagedesign/PageDesignDialog.h"
+
+class IPdfEnginePageDesigner;
+class CDynamicPreviewWnd;
+class CBrxEdtComboBox;
+class CSelectPagePane;
+struct WatermarkTemplate;
+
+class CwatermarksettinDlg : public CPageDesignDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 555;
+    enum ControlId : int {
+        kText = 1110,
+        kSourceText = 1585,
+        kSourceImage = 1553,
+        kSourcePdf = 1554,
+        kImagePath = 1558,
+        kPdfPath = 1560,
+        kPdfPage = 1166,
+        kPdfPageCount = 1174,
+        kColor = 1564,
+        kCustomRotation = 1167,
+        kFront = 1576,
+        kBack = 1029,
+        kHorizontal = 1584,
+        kVertical = 1583,
+        kPageRange = 1550,
+        kMultiple = 1551,
+        kPreview = 1149,
+        kFontList = 1112,
+        kSizeList = 1114,
+        kScaleList = 1164,
+        kOpacityList = 1165,
+        kUnitList = 1155,
+        kHAlignList = 1158,
+        kVAlignList = 1156,
+    };
+
+    CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent = nullptr);
+    ~CwatermarksettinDlg() override;
+
+protected:
+    void InitDesignControls() override;
+    void OnOK() override;
+    XmlRoot TemplateFromDialog() const override;
+    void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
+    void ResetToDefaults() override;
+
+private:
+    void InitControls();
+    void LoadFromDesigner();
+    // Shows a template's settings in the controls (nothing reaches the designer yet).
+    void ShowSettings(const WatermarkTemplate& t);
+    void PushSource();
+    void PushAppearance();
+    void PushPosition();
+    void ShowSourceControls();
+    int SourceType() const;
+
+    CBrxEdtComboBox* m_pFontList = nullptr;
+    CBrxEdtComboBox* m_pSizeList = nullptr;
+    CBrxEdtComboBox* m_pScaleList = nullptr;
+    CBrxEdtComboBox* m_pOpacityList = nullptr;
+    CBrxEdtComboBox* m_pUnitList = nullptr;
+    CBrxEdtComboBox* m_pHAlignList = nullptr;
+    CBrxEdtComboBox* m_pVAlignList = nullptr;
+};

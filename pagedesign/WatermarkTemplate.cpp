@@ -1,0 +1,91 @@
+#include "pagedesign/WatermarkTemplate.h"
+
+#include "engine/PageDesignSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pagedesign {
+
+namespace {
+
+float Clamped(float v, float low, float high, float fallback)
+{
+    return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
+}
+
+} // namespace
+
+XmlRoot WatermarkToXml(const WatermarkTemplate& t)
+{
+    XmlRoot root(PDSDK_NewXmlElement(QStringLiteral("Watermark"), QStringLiteral("Watermark")));
+    if (!root)
+        return root;
+    IPdfEngineXmlElement& e = *root;
+    e.SetAttributeInt("Type", t.type);
+    e.SetAttributeFloat("AbsoluteScale", 0.0f);
+    if (t.type == 0) {
+        e.SetAttribute("Text", t.text);
+        if (!t.fontName.isEmpty())
+            e.SetAttribute("FontName", t.fontName);
+        e.SetAttributeInt("FontSize", t.fontSize);
+        e.SetAttributeInt("clrText", t.textColor);
+    } else {
+        e.SetAttribute("FileName", t.fileName);
+        if (t.type == 2)
+            e.SetAttributeInt("PageIndex", t.pageIndex);
+    }
+    e.SetAttributeFloat("RelativeScale", t.relativeScale);
+    e.SetAttributeFloat("IsRelativeSacle", 1.0f);
+    e.SetAttributeFloat("Opacity", t.opacity);
+    e.SetAttributeFloat("Rotation", t.rotation);
+    e.SetAttributeInt("OnTop", t.onTop);
+    // Screen-only and print-only watermarks are not made here: always both.
+    e.SetAttributeInt("OnPrint", 1);
+    e.SetAttributeInt("OnScreen", 1);
+    e.SetAttributeInt("FixedPrint", 0);
+    e.SetAttributeInt("Unit", t.unit);
+    e.SetAttributeInt("HorizAlign", t.hAlign);
+    e.SetAttributeFloat("HorizValue", t.hValue);
+    e.SetAttributeInt("VertAlign", t.vAlign);
+    e.SetAttributeFloat("VertValue", t.vValue);
+    e.SetAttributeInt("Even", t.even);
+    e.SetAttributeInt("Odd", t.odd);
+    e.SetAttributeInt("Start", t.start);
+    e.SetAttributeInt("End", t.end);
+    return root;
+}
+
+WatermarkTemplate WatermarkFromXml(const IPdfEngineXmlElement& e)
+{
+    WatermarkTemplate t;
+    const WatermarkTemplate d;
+    t.type = e.GetAttributeInt("Type");
+    if (t.type != 2 && t.type != 3)
+        t.type = 0;
+    t.text = e.GetAttribute("Text");
+    t.fontName = e.GetAttribute("FontName");
+    t.fontSize = e.HasAttribute("FontSize") ? std::clamp(e.GetAttributeInt("FontSize"), 1, 1000) : d.fontSize;
+    t.textColor = e.GetAttributeInt("clrText") & 0xFFFFFF;
+    t.fileName = e.GetAttribute("FileName");
+    t.pageIndex = std::max(0, e.GetAttributeInt("PageIndex"));
+    t.relativeScale =
+        e.HasAttribute("RelativeScale") ? Clamped(e.GetAttributeFloat("RelativeScale"), 1, 500, 100) : 100;
+    t.opacity = e.HasAttribute("Opacity") ? Clamped(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
+    t.rotation = Clamped(e.GetAttributeFloat("Rotation"), -360, 360, 0);
+    t.onTop = e.HasAttribute("OnTop") ? (e.GetAttributeInt("OnTop") ? 1 : 0) : 1;
+    t.unit = std::clamp(e.GetAttributeInt("Unit"), 0, 5);
+    t.hAlign = e.HasAttribute("HorizAlign") ? std::clamp(e.GetAttributeInt("HorizAlign"), 0, 2) : 1;
+    t.vAlign = e.HasAttribute("VertAlign") ? std::clamp(e.GetAttributeInt("VertAlign"), 0, 2) : 1;
+    t.hValue = Clamped(e.GetAttributeFloat("HorizValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
+    t.vValue = Clamped(e.GetAttributeFloat("VertValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
+    t.even = e.HasAttribute("Even") ? (e.GetAttributeInt("Even") ? 1 : 0) : 1;
+    t.odd = e.HasAttribute("Odd") ? (e.GetAttributeInt("Odd") ? 1 : 0) : 1;
+    t.start = e.HasAttribute("Start") ? std::max(-1, e.GetAttributeInt("Start")) : -1;
+    t.end = e.HasAttribute("End") ? std::max(-1, e.GetAttributeInt("End")) : -1;
+    if (t.start >= 0 && t.end >= 0 && t.end < t.start)
+        t.end = t.start;
+    return t;
+}
+
+} // namespace pagedesign

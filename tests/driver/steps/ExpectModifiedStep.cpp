@@ -1,0 +1,15 @@
+// expect-modified <0|1>: whether the active document has changes not yet saved (what its tab's
+// "*" shows).
+#include "tests/driver/steps/DocDriverSupport.h"
+
+VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context& ctx, const QStringList& args) {
+    bool ok = false;
+    const int want = args.value(0).toInt(&ok);
+    if (args.size() != 1 || !ok || (want != 0 && want != 1))
+        return drive::Result::Fail("expected 0 or 1");
+    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
+    if (!doc)
+        return drive::Result::Fail("no active document");
+    const int got = doc->IsModified() ? 1 : 0;
+    return got == want ? drive::Result::Ok() : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
+});

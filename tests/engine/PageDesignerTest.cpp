@@ -1,0 +1,398 @@
+// The page designer: header and footer stamped, found, updated and removed, also in a later run,
+// checked with qpdf, pdftotext and mutool; tokens; previews that leave the document alone.
+
+#include "engine/PageDesignTokens.h"
+#include "engine/PdfPageDesigner.h"
+#include "engine/PdfPageOrganizer.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using namespace etest;
+
+namespace {
+
+QByteArray Stream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Pages that try the stamp's placement and its exact removal: a turned page, a crop box off the
+// media box with resources inherited from the page tree, two pages sharing one resource object,
+// unbalanced q and a foreign artifact.
+// With ownAttributes every page carries its media box and resources itself.
+QByteArray TrickyPdf(bool ownAttributes = false)
+{
+    const QByteArray own = ownAttributes ? "/MediaBox [0 0 400 600] " : "";
+    const QByteArray ownRes = ownAttributes ? "/Resources << /Font << /F1 7 0 R >> >> " : "";
+    return BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 400 600] "
+        "/Resources << /Font << /F1 7 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents 8 0 R /Resources << /Font << /F1 7 0 R >> >> /Rotate 90 >>",
+        "<< /Type /Page /Parent 2 0 R " + own + ownRes + "/Contents 9 0 R /CropBox [100 150 300 450] >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents [10 0 R 11 0 R] /Resources 12 0 R >>",
+        "<< /Type /Page /Parent 2 0 R " + own + "/Contents 10 0 R /Resources 12 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        Stream("BT /F1 20 Tf 50 300 Td (Turned) Tj ET"),
+        Stream("BT /F1 20 Tf 120 300 Td (Cropped) Tj ET"),
+        Stream("/Artifact <</Type /Pagination /Subtype /Header>> BDC BT /F1 12 Tf 20 580 Td (Theirs) Tj ET EMC"),
+        Stream("q 1 0 0 1 200 200 cm 0 0 1 rg BT /F1 20 Tf 0 0 Td (Unbalanced) Tj ET"),
+        "<< /Font << /F1 7 0 R >> >>",
+    });
+}
+
+// A page's dictionary with every reference resolved (streams as their dictionary plus decoded
+// data), without /Parent: what "the same page" means after a save.
+QJsonValue Resolve(const QJsonObject& objects, const QJsonValue& value, int depth = 0)
+{
+    static const QRegularExpression ref(QStringLiteral("^(\\d+) (\\d+) R$"));
+    if (depth > 20)
+        return value;
+    if (value.isString()) {
+        const auto m = ref.match(value.toString());
+        if (!m.hasMatch())
+            return value;
+        const QJsonObject entry = objects.value("obj:" + value.toString()).toObject();
+        if (entry.contains("stream")) {
+            QJsonObject s = entry.value("stream").toObject();
+            QJsonObject out;
+            QJsonObject dict = s.value("dict").toObject();
+            dict.remove("/Length");
+            dict.remove("/Filter");
+            dict.remove("/DecodeParms");
+            out.insert("dict", Resolve(objects, dict, depth + 1));
+            out.insert("data", s.value("data"));
+            return out;
+        }
+        return Resolve(objects, entry.value("value"), depth + 1);
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& v : value.toArray())
+            out.append(Resolve(objects, v, depth + 1));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.key() != "/Parent")
+                out.insert(it.key(), Resolve(objects, it.value(), depth + 1));
+        return out;
+    }
+    return value;
+}
+
+class PageDesignerTest : public EngineTest {
+protected:
+    QString WriteFile(const QString& name, const QByteArray& data)
+    {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return Path(name);
+    }
+    // Every page, resolved, with stream data decoded.
+    QJsonArray Pages(const QString& path)
+    {
+        const auto r =
+            vtest::RunTool("qpdf", {"--json=2", "--json-stream-data=inline", "--decode-level=generalized", path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonObject objects = root.value("qpdf").toArray().at(1).toObject();
+        QJsonArray pages;
+        for (const QJsonValue& page : root.value("pages").toArray())
+            pages.append(Resolve(objects, page.toObject().value("object")));
+        return pages;
+    }
+    QString SaveChecked(IPdfEngineDocument* doc, const QString& name)
+    {
+        const QString out = Path(name);
+        EXPECT_EQ(Save(doc, out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        return out;
+    }
+    void StampAll(IPdfEngineDocument* doc, int kind, bool removeFirst = false)
+    {
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        for (int i = 0; i < doc->GetPageCount(); ++i) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(i));
+            if (removeFirst)
+                designer->RemoveFromPage(page.get(), kind);
+            ASSERT_EQ(designer->ApplyToPage(page.get(), i, kind), 1) << "page " << i;
+            page->Regenerate();
+        }
+    }
+    // Word boxes of pdftotext -bbox on one page (1-based), in the visible page's space (y down).
+    struct Word {
+        QString text;
+        double xMin, yMin, xMax, yMax;
+    };
+    std::vector<Word> Words(const QString& path, int page)
+    {
+        const auto r = vtest::RunTool(
+            "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "-cropbox", path, "-"});
+        EXPECT_EQ(r.exitCode, 0);
+        std::vector<Word> words;
+        static const QRegularExpression re(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+        for (auto it = re.globalMatch(r.out); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
+        }
+        return words;
+    }
+};
+
+TEST(PageDesignTokens, ExpandsKnownTokensAndKeepsTheRest)
+{
+    pagedesign::TokenContext cx;
+    cx.pageIndex = 2;
+    cx.pageCount = 10;
+    cx.year = 2026;
+    cx.month = 3;
+    cx.day = 7;
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Page <<1 of n>> ", "Page 3 of 10 "},
+        {"<<Page 1 of n>>", "Page 3 of 10"},
+        {"<<1>>/<<n>>", "3/<<n>>"},
+        {"<<1/n>> <<Page 1>>", "3/10 Page 3"},
+        {"<<m/d/yy>> <<yyyy-mm-dd>> <<dd.mm.yyyy>> <<mm/yy>>", "3/7/26 2026-03-07 07.03.2026 03/26"},
+        {"<<", "<<"},
+        {"<<foo>>", "<<foo>>"},
+        {"<<<1>>>", "<3>"},
+        {"a >> b << c", "a >> b << c"},
+        {"<<Bates Number#6#1>>", "<<Bates Number#6#1>>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pagedesign::ExpandTokens(QString::fromUtf8(c.text), cx), QString::fromUtf8(c.expected)) << c.text;
+    cx.startPage = 100;
+    EXPECT_EQ(pagedesign::ExpandTokens("<<1>>", cx), "103");
+    EXPECT_EQ(pagedesign::MakeToken(25, true), "<<yyyy-mm-dd>> ");
+    EXPECT_EQ(pagedesign::MakeToken(-1, false), "<<1>> ");
+    EXPECT_EQ(pagedesign::FormatDate("m/d/yy", 2009, 12, 31), "12/31/09");
+}
+
+// The footer of the issue: stamped, saved, read by an independent tool, found again by a new run
+// with its token text, updated twice without stacking, and removed.
+TEST_F(PageDesignerTest, FooterStampsFindsUpdatesAndRemoves)
+{
+    const QString source = MakePdf("three.pdf", {"One", "Two", "Three"}, 300, 400);
+    const QJsonArray before = Pages(source);
+    QString stamped;
+    {
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        ASSERT_TRUE(designer);
+        EXPECT_EQ(designer, doc->GetPageDesigner());
+        EXPECT_EQ(designer->PageHasHeaderFooter(0, 1), 0);
+        designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        StampAll(doc.get(), kDesignHeaderFooter);
+        stamped = SaveChecked(doc.get(), "stamped.pdf");
+    }
+    const QStringList texts = PageTexts(stamped);
+    ASSERT_EQ(texts.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(texts[i].contains(QString("Page %1 of 3").arg(i + 1))) << texts[i].toStdString();
+
+    DocPtr doc = Open(stamped);
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    EXPECT_EQ(designer->PageHasHeaderFooter(1, 1), 1);
+    EXPECT_EQ(designer->PageHasWatermark(1, 1), 0);
+    EXPECT_EQ(designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
+    EXPECT_EQ(designer->GetHeaderLeft(kDesignHeaderFooter), "");
+
+    designer->SetFooterTexts(kDesignHeaderFooter, "", "Sheet <<1/n>>", "");
+    StampAll(doc.get(), kDesignHeaderFooter, true);
+    StampAll(doc.get(), kDesignHeaderFooter, true);
+    const QString updated = SaveChecked(doc.get(), "updated.pdf");
+    const QStringList after = PageTexts(updated);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(after[i].count(QString("Sheet %1/3").arg(i + 1)), 1) << after[i].toStdString();
+        EXPECT_FALSE(after[i].contains("Page")) << after[i].toStdString();
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        EXPECT_EQ(designer->RemoveFromPage(page.get(), kDesignHeaderFooter), 1);
+        EXPECT_EQ(designer->RemoveFromPage(page.get(), kDesignHeaderFooter), 0);
+    }
+    const QString removed = SaveChecked(doc.get(), "removed.pdf");
+    EXPECT_EQ(Pages(removed), before);
+}
+
+// Placement on the visible page whatever its rotation, crop box or unbalanced content; exact
+// removal with inherited and shared resources; a foreign artifact stays.
+TEST_F(PageDesignerTest, PlacementAndExactRemovalOnTrickyPages)
+{
+    const QString source = WriteFile("tricky.pdf", TrickyPdf());
+    const QJsonArray before = Pages(source);
+    DocPtr doc = Open(source);
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetMargins(kDesignHeaderFooter, 36, 36, 36, 36);
+    designer->SetHeaderTexts(kDesignHeaderFooter, "TopLeft", "", "");
+    designer->SetFooterTexts(kDesignHeaderFooter, "", "", "Right<<1>>");
+    StampAll(doc.get(), kDesignHeaderFooter);
+    const QString stamped = SaveChecked(doc.get(), "stamped.pdf");
+
+    const struct {
+        int page;
+        double width, height;
+    } pages[] = {{1, 600, 400}, {2, 200, 300}, {3, 400, 600}, {4, 400, 600}};
+    for (const auto& p : pages) {
+        const auto words = Words(stamped, p.page);
+        const Word* top = nullptr;
+        const Word* right = nullptr;
+        for (const Word& w : words) {
+            if (w.text == "TopLeft")
+                top = &w;
+            if (w.text == QString("Right%1").arg(p.page))
+                right = &w;
+        }
+        ASSERT_TRUE(top && right) << "page " << p.page;
+        EXPECT_NEAR(top->xMin, 36, 2) << "page " << p.page;
+        EXPECT_NEAR(top->yMin, 36, 6) << "page " << p.page;
+        EXPECT_NEAR(right->xMax, p.width - 36, 2) << "page " << p.page;
+        EXPECT_NEAR(right->yMax, p.height - 36, 6) << "page " << p.page;
+        EXPECT_LT(top->xMax - top->xMin, 80) << "upright, not turned: page " << p.page;
+    }
+    EXPECT_TRUE(PageTexts(stamped)[2].contains("Theirs"));
+
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        EXPECT_EQ(designer->RemoveFromPage(page.get(), kDesignHeaderFooter), 1);
+    }
+    const QString removed = SaveChecked(doc.get(), "removed.pdf");
+    EXPECT_EQ(Pages(removed), before);
+    EXPECT_TRUE(PageTexts(removed)[2].contains("Theirs"));
+}
+
+// What one undo of a stamping does: the page clones taken before give every page back as it was.
+// (A clone writes inherited attributes onto the page itself, so these pages carry their own.)
+TEST_F(PageDesignerTest, PageClonesUndoTheStampExactly)
+{
+    const QString source = WriteFile("tricky.pdf", TrickyPdf(true));
+    const QJsonArray before = Pages(source);
+    DocPtr doc = Open(source);
+    ASSERT_TRUE(doc);
+    std::vector<PdfPageHandlerClone*> clones;
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        clones.push_back(PDSDK_ClonePageHandler(page->GetHandle()));
+        ASSERT_TRUE(clones.back());
+    }
+    doc->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "<<1>>", "", "");
+    StampAll(doc.get(), kDesignHeaderFooter);
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)]), 1);
+        PDSDK_DestroyPageHandlerClone(clones[size_t(i)]);
+        EXPECT_EQ(doc->GetPageDesigner()->PageHasHeaderFooter(i, 0), 0);
+    }
+    const QJsonArray after = Pages(SaveChecked(doc.get(), "undone.pdf"));
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << QJsonDocument(after[i].toObject()).toJson().toStdString() << "\n"
+                                       << QJsonDocument(before[i].toObject()).toJson().toStdString();
+}
+
+// Standard faces are not embedded; another face is embedded once for all pages; characters the
+// face lacks still come out as text.
+TEST_F(PageDesignerTest, FontsAreSharedAndEmbeddedOnce)
+{
+    const struct {
+        const char* face;
+        const char* text;
+        int fontFiles;
+    } cases[] = {
+        {"Arial", "Plain <<1>>", 0},
+        {"DejaVu Sans", "Zürich Ωμέγα <<1>>", 1},
+    };
+    for (const auto& c : cases) {
+        DocPtr doc = Open(MakePdf("pages.pdf", {"A", "B", "C", "D"}));
+        ASSERT_TRUE(doc);
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        designer->SetFont(kDesignHeaderFooter, c.face, 10, 0, 0);
+        designer->SetHeaderTexts(kDesignHeaderFooter, QString::fromUtf8(c.text), "", "");
+        StampAll(doc.get(), kDesignHeaderFooter);
+        const QString out = SaveChecked(doc.get(), QString("fonts-%1.pdf").arg(c.fontFiles));
+        const auto json = vtest::RunTool("qpdf", {"--json=2", out});
+        EXPECT_EQ(
+            int(json.out.count("\"/FontFile2\"") + json.out.count("\"/FontFile3\"") + json.out.count("\"/FontFile\"")),
+            c.fontFiles)
+            << c.face;
+        const QStringList texts = PageTexts(out);
+        ASSERT_EQ(texts.size(), 4);
+        const QString expected = QString::fromUtf8(c.text).replace("<<1>>", "4");
+        EXPECT_TRUE(texts[3].contains(expected)) << texts[3].toStdString();
+    }
+}
+
+// The preview stamps a scratch copy: the document stays clean, and the picture keeps the page's
+// proportions and shows the mark.
+TEST_F(PageDesignerTest, PreviewNeverTouchesTheDocument)
+{
+    const QString source = MakePdf("one.pdf", {"Body"}, 200, 400);
+    const QJsonArray before = Pages(source);
+    DocPtr doc = Open(source);
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
+    designer->SetFont(kDesignHeaderFooter, "Helvetica", 40, 0, 0);
+    designer->SetHeaderTexts(kDesignHeaderFooter, "", "MMMM", "");
+    const QImage plain = designer->RenderPreview(0, kDesignHeaderFooter, 0, 300, 300);
+    const QImage marked = designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300);
+    ASSERT_FALSE(marked.isNull());
+    EXPECT_EQ(marked.size(), QSize(150, 300));
+    auto redPixels = [](const QImage& image) {
+        int red = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 ? 1 : 0;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(plain), 0);
+    EXPECT_GT(redPixels(marked), 50);
+    EXPECT_EQ(designer->PageHasHeaderFooter(0, 0), 0);
+    EXPECT_EQ(doc->IsDirty(), 0);
+    EXPECT_EQ(Pages(SaveChecked(doc.get(), "after.pdf")), before);
+}
+
+// Settings that cannot be used are brought into range; hostile texts stamp without harm.
+TEST_F(PageDesignerTest, BadValuesAndHostileTexts)
+{
+    DocPtr doc = Open(MakePdf("bad.pdf", {"X"}));
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetMargins(kDesignHeaderFooter, std::numeric_limits<float>::quiet_NaN(), 1e30f, -5, 20);
+    float l, r, t, b;
+    designer->GetMargins(kDesignHeaderFooter, &l, &r, &t, &b);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(r, 14400);
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(b, 20);
+    EXPECT_EQ(designer->ApplyToPage(nullptr, 0, kDesignHeaderFooter), 0);
+    designer->SetMargins(kDesignHeaderFooter, 10, 10, 10, 10);
+    designer->SetHeaderTexts(kDesignHeaderFooter, QString(10000, 'W'), QString::fromUtf8("שלום עולם"), "");
+    designer->SetFooterTexts(kDesignHeaderFooter, "(unbalanced \\ parens", "", QString::fromUtf8("草稿 <<foo>> <<"));
+    StampAll(doc.get(), kDesignHeaderFooter);
+    const QString out = SaveChecked(doc.get(), "hostile.pdf");
+    const QString text = PageTexts(out).join(' ');
+    EXPECT_TRUE(text.contains("(unbalanced \\ parens")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("草稿 <<foo>> <<"))) << text.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The header and footer dialog on a real engine document: what the user sets reaches the designer
+// as the dialog shows it, templates apply their font and size, Cancel leaves the document alone;
+// and the page-range popup's fields.
+
+#include "pagedesign/HeaderFooterDlg.h"
+#include "engine/PdfEngine.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/WatermarkDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/WinApp.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlClasses.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PageRangePopup, FieldsAndRangesAgree)
+{
+    const struct {
+        DesignPageRange range;
+        int count;
+        bool allPages;
+        int from, to, subset;
+    } shown[] = {
+        {{-1, -1, 1, 1}, 10, true, 1, 10, 0}, {{0, 9, 1, 1}, 10, true, 1, 10, 0}, {{4, -1, 1, 1}, 10, false, 5, 10, 0},
+        {{1, 3, 0, 1}, 10, false, 2, 4, 1},   {{1, 3, 1, 0}, 10, false, 2, 4, 2}, {{20, 30, 1, 1}, 10, true, 1, 10, 0},
+    };
+    for (const auto& c : shown) {
+        const PageRangeFields f = FieldsFromRange(c.range, c.count);
+        EXPECT_EQ(std::tie(f.allPages, f.from, f.to, f.subset), std::tie(c.allPages, c.from, c.to, c.subset))
+            << c.range.start << ".." << c.range.end;
+    }
+    const struct {
+        PageRangeFields fields;
+        bool valid;
+        DesignPageRange range;
+    } confirmed[] = {
+        {{true, 3, 4, 0}, true, {-1, -1, 1, 1}}, {{false, 2, 4, 1}, true, {1, 3, 0, 1}},
+        {{false, 2, 99, 2}, true, {1, 9, 1, 0}}, {{false, 5, 4, 0}, false, {}},
+        {{false, 0, 4, 0}, false, {}},           {{false, 11, 12, 0}, false, {}},
+    };
+    for (const auto& c : confirmed) {
+        DesignPageRange r;
+        EXPECT_EQ(RangeFromFields(c.fields, 10, &r), c.valid) << c.fields.from << "-" << c.fields.to;
+        if (c.valid)
+            EXPECT_EQ(r, c.range);
+    }
+}
+
+class HeaderFooterDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        ASSERT_EQ(PDF_LoadSDK(), 1);
+        // A saved file, so that the document starts unmodified.
+        IPdfEngineDocument* fresh = PDSDK_NewDocument();
+        ASSERT_EQ(fresh->CreateNew(300, 400, 3), 1);
+        IPdfEngineCreator* creator = PDSDK_NewCreator();
+        const QString path = m_dir.filePath("three.pdf");
+        ASSERT_TRUE(creator->Begin(fresh, 12) && creator->SaveAs(path, nullptr, nullptr));
+        creator->Release();
+        PDSDK_ReleaseDocument(fresh);
+        m_doc = PDSDK_NewDocument();
+        ASSERT_EQ(m_doc->Load(path, 0), kPdfLoadOk);
+        ASSERT_EQ(m_doc->IsDirty(), 0);
+        m_designer = m_doc->GetPageDesigner();
+        ASSERT_TRUE(m_designer);
+    }
+    void TearDown() override
+    {
+        m_doc->Close(0);
+        PDSDK_ReleaseDocument(m_doc);
+        PDF_UnLoadSDK();
+    }
+    // Runs the dialog; `body` acts on it once it is up (after the scan for marks), then the dialog
+    // ends with `result`.
+    template <class Dialog> int Run(Dialog& dlg, const std::function<void()>& body, int result)
+    {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!dlg.isVisible() || !dlg.GetPreview())
+                return;
+            poll.stop();
+            body();
+            dlg.EndDialog(result);
+        });
+        poll.start();
+        return int(dlg.DoModal());
+    }
+    QTemporaryDir m_dir;
+    CWinApp m_app{QStringLiteral("VorelPDFTest")};
+    IPdfEngineDocument* m_doc = nullptr;
+    IPdfEnginePageDesigner* m_designer = nullptr;
+};
+
+TEST_F(HeaderFooterDlgTest, EditsReachTheDesignerAndCancelKeepsTheDocument)
+{
+    CHeaderFooterDlg dlg(m_designer, 1, 0);
+    dlg.SetTemplateFolder(m_dir.path());
+    const int result = Run(
+        dlg,
+        [&] {
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1593, BN_CLICKED), LPARAM(dlg.GetDlgItem(1593)));
+            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Page <<1 of n>> ");
+            EXPECT_EQ(m_designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
+            EXPECT_EQ(dlg.GetPreview()->GetPage(), 1);
+            EXPECT_EQ(dlg.GetPreview()->m_bApplied, 1);
+            // Emptying the band's only text empties it in the designer too.
+            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "");
+            EXPECT_EQ(m_designer->HasContent(kDesignHeaderFooter), 0);
+            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Kept");
+            dlg.SetDlgItemText(CHeaderFooterDlg::kMarginBottom, "2.54");
+            float l, r, t, b;
+            m_designer->GetMargins(kDesignHeaderFooter, &l, &r, &t, &b);
+            EXPECT_NEAR(b, 2.54f * 72, 0.01f);
+            dlg.SetDlgItemText(CHeaderFooterDlg::kMarginLeft, "-3");
+            EXPECT_EQ(dlg.GetDlgItemText(CHeaderFooterDlg::kMarginLeft), "0");
+        },
+        IDCANCEL);
+    EXPECT_EQ(result, IDCANCEL);
+    // Cancel keeps the settings in the designer, never in the document.
+    EXPECT_EQ(m_designer->GetFooterCenter(kDesignHeaderFooter), "Kept");
+    EXPECT_EQ(m_doc->IsDirty(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_designer->PageHasHeaderFooter(i, 0), 0);
+}
+
+TEST_F(HeaderFooterDlgTest, TemplatesApplyEverythingTheyShow)
+{
+    HeaderFooterTemplate t;
+    t.font = "Courier";
+    t.fontSize = 24;
+    t.color = 0x0000FF; // COLORREF red
+    t.unit = kUnitCentimeters;
+    t.top = 2.0f;
+    t.texts[2] = "<<yyyy-mm-dd>> ";
+    t.start = 1;
+    t.end = 2;
+    t.even = 0;
+    CHeaderFooterDlg dlg(m_designer, 0, 0);
+    dlg.SetTemplateFolder(m_dir.path());
+    Run(
+        dlg,
+        [&] {
+            dlg.ApplyTemplate(t);
+            float size = 0;
+            EXPECT_EQ(m_designer->GetFont(kDesignHeaderFooter, &size, nullptr, nullptr), 1);
+            auto* fonts = dlg.GetDlgItemAs<CBrxEdtComboBox>(CHeaderFooterDlg::kFontList);
+            ASSERT_TRUE(fonts);
+            QString shown;
+            fonts->GetItemText(fonts->GetCurSel(), shown);
+            EXPECT_EQ(m_designer->GetFontName(kDesignHeaderFooter), shown);
+            EXPECT_EQ(size, 24.0f);
+            EXPECT_EQ(m_designer->GetColor(kDesignHeaderFooter), 0xFF0000);
+            float l, r, top, b;
+            m_designer->GetMargins(kDesignHeaderFooter, &l, &r, &top, &b);
+            EXPECT_NEAR(top, 2.0f / 2.54f * 72, 0.01f);
+            EXPECT_EQ(dlg.GetDlgItemText(CHeaderFooterDlg::kMarginTop), "2.0");
+            int start, end, odd, even;
+            m_designer->GetPageRange(kDesignHeaderFooter, &start, &end, &odd, &even);
+            EXPECT_EQ(std::tie(start, end, odd, even), std::tie(t.start, t.end, t.odd, t.even));
+            const HeaderFooterTemplate back = dlg.CurrentSettings();
+            EXPECT_EQ(back.texts, t.texts);
+            EXPECT_EQ(back.unit, t.unit);
+            EXPECT_EQ(back.color, t.color);
+            EXPECT_NEAR(back.top, t.top, 0.01f);
+        },
+        IDOK);
+}
+
+// Apply with a source that cannot be drawn says why and keeps the dialog open; nothing is stamped.
+TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
+{
+    CwatermarksettinDlg dlg(m_designer, 0);
+    QStringList messages;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    const int result = Run(
+        dlg,
+        [&] {
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "an empty text is not applied";
+            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceText, 0);
+            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceImage, 1);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CwatermarksettinDlg::kSourceImage, BN_CLICKED), 0);
+            dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, m_dir.filePath("missing.png"));
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "a missing image is not applied";
+        },
+        IDCANCEL);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("cannot be used")) << messages[1].toStdString();
+    EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+} // namespace

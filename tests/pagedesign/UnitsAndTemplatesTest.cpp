@@ -1,0 +1,276 @@
+// Margin units and the header and footer template file: conversions, round trips, bad files.
+
+#include "engine/EngineXml.h"
+#include "engine/PdfEngine.h"
+#include "pagedesign/HeaderFooterTemplate.h"
+#include "pagedesign/PageDesignUnits.h"
+#include "pagedesign/TemplateStore.h"
+#include "pagedesign/WatermarkTemplate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(PageDesignUnits, ConvertsBetweenTheSixUnits)
+{
+    const struct {
+        float value;
+        int to, from;
+        float expected;
+    } cases[] = {
+        {1, kUnitPoints, kUnitInches, 72},
+        {1, kUnitPoints, kUnitPicas, 12},
+        {1, kUnitInches, kUnitPicas, 1.0f / 6},
+        {1, kUnitPicas, kUnitInches, 6},
+        {1, kUnitPoints, kUnitPercent, 100},
+        {1, kUnitPercent, kUnitPoints, 0.01f},
+        {10, kUnitCentimeters, kUnitMillimeters, 1},
+        {1, kUnitMillimeters, kUnitCentimeters, 10},
+        {2.54f, kUnitInches, kUnitCentimeters, 1},
+        {72, kUnitCentimeters, kUnitPoints, 2.54f},
+        {5, 99, kUnitInches, 5},
+        {5, kUnitInches, 0, 5},
+        {7, kUnitInches, kUnitInches, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ConvertUnit(c.value, c.to, c.from), c.expected, 1e-4f) << c.to << " <- " << c.from;
+
+    for (int a : kUnitListOrder)
+        for (int b : kUnitListOrder)
+            for (float v : {0.0f, 0.5f, 3.25f, 100.0f})
+                EXPECT_NEAR(ConvertUnit(ConvertUnit(v, a, b), b, a), v, 1e-4f * std::max(1.0f, v)) << a << "/" << b;
+}
+
+TEST(PageDesignUnits, BoxTextsBecomeBoundedPoints)
+{
+    const struct {
+        const char* text;
+        int unit;
+        float points;
+    } cases[] = {
+        {"1", kUnitInches, 72},       {"2.54", kUnitCentimeters, 72}, {"1", kUnitPercent, 100},
+        {"-3", kUnitInches, 0},       {"abc", kUnitInches, 0},        {"  1.5e1pt", kUnitPoints, 15},
+        {"1e30", kUnitInches, 14400}, {"nan", kUnitInches, 0},        {"0.5", 99, 36},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(MarginToPoints(ParseBoxValue(c.text), c.unit), c.points) << c.text;
+}
+
+TEST(PageDesignTemplates, NamesAreChecked)
+{
+    const struct {
+        QString name;
+        int result;
+        QString cleaned;
+    } cases[] = {
+        {"Letterhead", 0, "Letterhead"},
+        {"trailing  ", 0, "trailing"},
+        {QString(101, 'x'), 34060, ""},
+        {QString(100, 'x'), 0, QString(100, 'x')},
+        {"a/b", 34059, ""},
+        {"..", 34059, ""},
+        {".hidden", 34059, ""},
+        {"a:b", 34059, ""},
+        {"", 34059, ""},
+        {"   ", 34059, ""},
+        {QString::fromUtf8("Entwurf – 草稿"), 0, QString::fromUtf8("Entwurf – 草稿")},
+    };
+    for (const auto& c : cases) {
+        QString cleaned;
+        EXPECT_EQ(pagedesign::CheckTemplateName(c.name, &cleaned), c.result) << c.name.toStdString();
+        if (c.result == 0)
+            EXPECT_EQ(cleaned, c.cleaned);
+    }
+}
+
+class TemplateFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(PDF_LoadSDK(), 1); }
+    void TearDown() override { PDF_UnLoadSDK(); }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TemplateFileTest, RoundTripKeepsEveryAttributeInOrder)
+{
+    HeaderFooterTemplate t;
+    t.font = "DejaVu Sans";
+    t.fontSize = 13;
+    t.color = 0x3366CC;
+    t.top = 2.0f;
+    t.bottom = 1.25f;
+    t.left = 0.3f;
+    t.right = 4.0f;
+    t.unit = kUnitCentimeters;
+    t.texts = {"<<m/d/yy>> ", "", "R", "", "Page <<1 of n>> ", QString::fromUtf8("Entwurf – 草稿\nline 2 & <x>")};
+    t.dateFormat = 20;
+    t.pageNumberFormat = 4;
+    t.startPage = 3;
+    t.even = 0;
+    t.start = 1;
+    t.end = 5;
+    XmlRoot root = pagedesign::HeaderFooterToXml(t);
+    ASSERT_TRUE(root);
+    const QString path = pagedesign::TemplatePath(m_dir.filePath("HeaderFooter"), "Letterhead");
+    QString error;
+    ASSERT_TRUE(pagedesign::WriteTemplate(path, *root, &error)) << error.toStdString();
+
+    XmlRoot back = pagedesign::ReadTemplate(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetName(), "HeaderFooter");
+    ASSERT_EQ(back->GetAttributeCount(), 21);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(back->GetAttributeName(i), QString(pagedesign::HeaderFooterAttributes()[i]));
+    const HeaderFooterTemplate read = pagedesign::HeaderFooterFromXml(*back);
+    EXPECT_EQ(read.texts, t.texts);
+    EXPECT_EQ(read.font, t.font);
+    EXPECT_EQ(read.fontSize, 13);
+    EXPECT_EQ(read.color, t.color);
+    EXPECT_EQ(read.unit, kUnitCentimeters);
+    for (auto [a, b] :
+         {std::pair{read.top, t.top}, {read.bottom, t.bottom}, {read.left, t.left}, {read.right, t.right}})
+        EXPECT_NEAR(MarginToPoints(a, read.unit), MarginToPoints(b, t.unit), 0.01f);
+    EXPECT_EQ(
+        std::tie(read.dateFormat, read.pageNumberFormat, read.startPage, read.even, read.odd, read.start, read.end),
+        std::tie(t.dateFormat, t.pageNumberFormat, t.startPage, t.even, t.odd, t.start, t.end));
+    EXPECT_EQ(pagedesign::ListTemplates(m_dir.filePath("HeaderFooter")), QStringList{"Letterhead"});
+}
+
+TEST_F(TemplateFileTest, BadFilesGiveNothingOrSaneValues)
+{
+    EXPECT_FALSE(pagedesign::ReadTemplate(Write("truncated.xml", "<HeaderFooter Font=\"Ar")));
+    EXPECT_FALSE(pagedesign::ReadTemplate(Write("empty.xml", "")));
+    EXPECT_FALSE(pagedesign::ReadTemplate(m_dir.filePath("missing.xml")));
+    QByteArray big = "<HeaderFooter Header_Left=\"";
+    big += QByteArray(pagedesign::kMaxTemplateBytes, 'a');
+    big += "\"/>";
+    EXPECT_FALSE(pagedesign::ReadTemplate(Write("big.xml", big)));
+
+    XmlRoot garbage = pagedesign::ReadTemplate(
+        Write("garbage.xml", "<Other margin_top=\"nan\" margin_left=\"1e30\" margin_right=\"-4\" unit=\"99\" "
+                             "FontSize=\"5000\" DateFormat=\"77\" PageNumberFormat=\"-3\" Start=\"-9\" End=\"x\"/>"));
+    ASSERT_TRUE(garbage);
+    const HeaderFooterTemplate t = pagedesign::HeaderFooterFromXml(*garbage);
+    EXPECT_EQ(t.unit, kUnitInches);
+    EXPECT_FLOAT_EQ(t.top, 0.5f);
+    EXPECT_FLOAT_EQ(MarginToPoints(t.left, t.unit), 14400.0f);
+    EXPECT_FLOAT_EQ(t.right, 1.0f);
+    EXPECT_EQ(t.fontSize, 72);
+    EXPECT_EQ(t.dateFormat, 20);
+    EXPECT_EQ(t.pageNumberFormat, 0);
+    EXPECT_EQ(t.start, -1);
+}
+
+TEST_F(TemplateFileTest, FailedSaveKeepsTheOldFile)
+{
+    HeaderFooterTemplate t;
+    t.texts[0] = "old";
+    const QString folder = m_dir.filePath("locked");
+    const QString path = pagedesign::TemplatePath(folder, "Keep");
+    QString error;
+    ASSERT_TRUE(pagedesign::WriteTemplate(path, *pagedesign::HeaderFooterToXml(t), &error));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    t.texts[0] = "new";
+    const bool written = pagedesign::WriteTemplate(path, *pagedesign::HeaderFooterToXml(t), &error);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (written)
+        GTEST_SKIP() << "the folder stays writable for this user (running as root)";
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(pagedesign::HeaderFooterFromXml(*pagedesign::ReadTemplate(path)).texts[0], "old");
+}
+
+TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
+{
+    WatermarkTemplate text;
+    text.text = QString::fromUtf8("Entwurf – 草稿");
+    text.fontName = "DejaVu Sans";
+    text.fontSize = 60;
+    text.textColor = 0x0000FF;
+    text.relativeScale = 150;
+    text.opacity = 40;
+    text.rotation = -45;
+    text.onTop = 0;
+    text.unit = 1;
+    text.hAlign = 2;
+    text.hValue = 0.25f;
+    text.even = 0;
+    text.start = 1;
+    text.end = 3;
+    WatermarkTemplate pdf;
+    pdf.type = 2;
+    pdf.fileName = "/tmp/source.pdf";
+    pdf.pageIndex = 4;
+    const struct {
+        WatermarkTemplate t;
+        QStringList names;
+    } cases[] = {
+        {text,
+         {"Type",
+          "AbsoluteScale",
+          "Text",
+          "FontName",
+          "FontSize",
+          "clrText",
+          "RelativeScale",
+          "IsRelativeSacle",
+          "Opacity",
+          "Rotation",
+          "OnTop",
+          "OnPrint",
+          "OnScreen",
+          "FixedPrint",
+          "Unit",
+          "HorizAlign",
+          "HorizValue",
+          "VertAlign",
+          "VertValue",
+          "Even",
+          "Odd",
+          "Start",
+          "End"}},
+        {pdf, {"Type",    "AbsoluteScale", "FileName",   "PageIndex", "RelativeScale", "IsRelativeSacle",
+               "Opacity", "Rotation",      "OnTop",      "OnPrint",   "OnScreen",      "FixedPrint",
+               "Unit",    "HorizAlign",    "HorizValue", "VertAlign", "VertValue",     "Even",
+               "Odd",     "Start",         "End"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = pagedesign::TemplatePath(m_dir.filePath("Watermark"), QString("t%1").arg(n++));
+        QString error;
+        ASSERT_TRUE(pagedesign::WriteTemplate(path, *pagedesign::WatermarkToXml(c.t), &error));
+        XmlRoot back = pagedesign::ReadTemplate(path);
+        ASSERT_TRUE(back);
+        QStringList names;
+        for (int i = 0; i < back->GetAttributeCount(); ++i)
+            names << back->GetAttributeName(i);
+        EXPECT_EQ(names, c.names);
+        EXPECT_FALSE(names.contains("Password"));
+        EXPECT_EQ(pagedesign::WatermarkFromXml(*back), c.t);
+    }
+    XmlRoot garbage = pagedesign::ReadTemplate(
+        Write("wm.xml", "<Watermark Type=\"7\" RelativeScale=\"nan\" Opacity=\"1e30\" Unit=\"99\" "
+                        "HorizValue=\"1e30\" Rotation=\"720\" Start=\"-5\"/>"));
+    ASSERT_TRUE(garbage);
+    const WatermarkTemplate g = pagedesign::WatermarkFromXml(*garbage);
+    EXPECT_EQ(g.type, 0);
+    EXPECT_EQ(g.relativeScale, 100);
+    EXPECT_EQ(g.opacity, 100);
+    EXPECT_EQ(g.unit, 5);
+    EXPECT_EQ(g.hValue, 14400);
+    EXPECT_EQ(g.rotation, 360);
+    EXPECT_EQ(g.start, -1);
+}
+
+} // namespace
