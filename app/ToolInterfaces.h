@@ -109,15 +109,61 @@ public:
     virtual int Cut(IDocServices* doc, ISelItem* entry) { return 0; }
     virtual int CanPaste(IDocServices* doc) { return 0; }
     virtual int Paste(IDocServices* doc) { return 0; }
+    // Deletes every selected object of the handler's kind (context menus, action bars).
+    virtual int CanDelete(IDocServices* doc, ISelItem* entry) { return 0; }
+    virtual int DeleteSelected(IDocServices* doc, ISelItem* entry) { return 0; }
     virtual ~ISelectionHandler() = default;
 };
 
-// Handler of one annotation type.
+// Handler of one annotation type: shows, selects, moves, reshapes and restyles the annotations of
+// its type. Points are page-view client pixels; the mouse operations return non-zero when they
+// handled the event. Handle codes: 0 outside, 1 on the body, 2 and above a resize handle or vertex.
 class CAnnotHandler {
 public:
     virtual ~CAnnotHandler() = default;
     virtual int GetType() const = 0;
     virtual BOOL IsMine(void* annotation) const = 0;
+    virtual int HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point, int* handle)
+    {
+        *handle = 0;
+        return 0;
+    }
+    virtual int HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point) { return 0; }
+    virtual void SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot, float width) {}
+    virtual void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) {}
+    virtual void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) {}
+    virtual void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) {}
+    // Draws the annotation and, when it is selected, its selection marks.
+    virtual void DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc) {}
+    virtual int OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }
+    virtual int OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }
+    virtual int OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
+    {
+        return 0;
+    }
+    virtual int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }
+    virtual int OnMouseWheel(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, short delta, const CPoint* point)
+    {
+        return 0;
+    }
+    virtual int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }
+    virtual int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }
+    // A drag of the selected annotations after a press on one of them: every move, then the
+    // release (page is the annotation's own page).
+    virtual void UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
+                            const CPoint* previous, const CPoint* current, int first)
+    {
+    }
+    virtual void ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
+                           const CPoint* release)
+    {
+    }
+    virtual void RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
+                             const CPoint* current)
+    {
+    }
+    virtual void ClosePane() {}
+    virtual void SelectAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, BOOL showPane) {}
 };
 
 // Handler of one kind of page object (1 image, 2 path).

@@ -17,8 +17,18 @@ class CDialogPrompts : public IDocPrompts {
 public:
     bool AskOpenPassword(const QString& displayName, QString* password) override
     {
+        return AskPassword(displayName, QString(), password);
+    }
+
+    bool AskOpenPasswordAgain(const QString& displayName, QString* password) override
+    {
+        return AskPassword(displayName, LoadLangString(IDS_WRONG_OPEN_PASSWORD).arg(displayName), password);
+    }
+
+    static bool AskPassword(const QString& displayName, const QString& message, QString* password)
+    {
         CUnlockPwdDlg dlg(nullptr);
-        dlg.SetStrings(displayName, QString(), QString());
+        dlg.SetStrings(displayName, message, QString());
         if (dlg.DoModal() != IDOK)
             return false;
         *password = dlg.m_strPassword;
@@ -36,9 +46,10 @@ public:
         return true;
     }
 
-    void ShowOpenError(const QString&) override
+    void ShowOpenError(const QString& path) override
     {
         CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+        dlg.SetFilePath(path);
         dlg.DoModal();
     }
 

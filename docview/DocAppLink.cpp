@@ -63,11 +63,41 @@ void ResolveUndoItems(CUndoManager* manager)
         manager->ResolveItems();
 }
 
-// The annotation handlers registered today declare no drag operations (CAnnotHandler offers type and ownership
-// only): a drag of a selected annotation reaches its handler once the annotation module adds them there.
-void AnnotUpdateDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint, CPoint, int) {}
-void AnnotApplyDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint) {}
-void AnnotInvalidateDrag(ISelItem*, CBrxEdtPage*, int, CPoint, CPoint) {}
+namespace {
+// The handler of a selected annotation; the page the drag works on is the annotation's own, whichever
+// page the pointer is over.
+CAnnotHandler* DragHandler(ISelItem* item, CBrxEdtPage** page)
+{
+    IAppServices* services = GetAppServices();
+    if (!services || !item || !item->GetPage())
+        return nullptr;
+    QString owner;
+    item->GetOwnerName(owner);
+    *page = item->GetPage();
+    return services->FindAnnotHandler(owner, item->GetObject());
+}
+} // namespace
+
+void AnnotUpdateDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint last, CPoint now, int first)
+{
+    CBrxEdtPage* page = nullptr;
+    if (CAnnotHandler* h = DragHandler(item, &page))
+        h->UpdateDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &last, &now, first);
+}
+
+void AnnotApplyDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint now)
+{
+    CBrxEdtPage* page = nullptr;
+    if (CAnnotHandler* h = DragHandler(item, &page))
+        h->ApplyDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
+}
+
+void AnnotInvalidateDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint now)
+{
+    CBrxEdtPage* page = nullptr;
+    if (CAnnotHandler* h = DragHandler(item, &page))
+        h->RefreshDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
+}
 
 bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled)
 {

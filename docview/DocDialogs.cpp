@@ -17,12 +17,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace {
 constexpr UINT kIdPasswordDlg = IDD_PASSWORD;
 constexpr UINT kIdOpenErrorDlg = IDD_OPEN_ERROR;
 constexpr UINT kIdSavePromptDlg = IDD_SAVE_PROMPT;
 constexpr int kIdMessage = 1374;
+constexpr int kIdOpenErrorIcon = 388;
 constexpr int kIdPasswordEdit = 1375;
 constexpr int kIdIcon = 1372;
 constexpr int kIdShowPassword = 1621;
@@ -76,6 +78,23 @@ void CUnlockPwdDlg::OnOK()
 }
 
 CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(kIdOpenErrorDlg, parent) {}
+
+BOOL CBrxEdt_OpenPDFErroDlg::OnInitDialog()
+{
+    if (!m_path.isEmpty())
+        SetDlgItemText(kIdMessage,
+                       GetDlgItemText(kIdMessage) + QStringLiteral("\n\n") + QDir::toNativeSeparators(m_path));
+    // The error icon beside the message.
+    if (CWnd* place = GetDlgItem(kIdOpenErrorIcon)) {
+        auto* icon = new QLabel(place);
+        icon->setObjectName(QStringLiteral("errorIcon"));
+        const int side = std::min(place->width(), place->height());
+        icon->setGeometry(0, 0, side, side);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
+        icon->show();
+    }
+    return TRUE;
+}
 
 CBrxEdt_SavePromptDlg::CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* parent)
     : CDialogEx(kIdSavePromptDlg, parent), m_documentName(documentName)

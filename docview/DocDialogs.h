@@ -35,6 +35,14 @@ class CBrxEdt_OpenPDFErroDlg : public CDialogEx {
     Q_OBJECT
 public:
     explicit CBrxEdt_OpenPDFErroDlg(CWnd* parent = nullptr);
+    // The file the message is about; its name is shown under the message.
+    void SetFilePath(const QString& path) { m_path = path; }
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    QString m_path;
 };
 
 class CBrxEdtHoverButton;

@@ -13,6 +13,11 @@ public:
     virtual ~IDocPrompts() = default;
     // The open password of the file shown by name; false when the user cancelled.
     virtual bool AskOpenPassword(const QString& displayName, QString* password) = 0;
+    // The same after a wrong password: the prompt says the one given before was wrong.
+    virtual bool AskOpenPasswordAgain(const QString& displayName, QString* password)
+    {
+        return AskOpenPassword(displayName, password);
+    }
     // The permission password; false when the user cancelled or closed the prompt.
     virtual bool AskPermissionPassword(QString* password) = 0;
     // "Open Error": the file is not a PDF the program can open, or it has no pages.

@@ -3,6 +3,7 @@
 
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
+#include "docview/PdfView.h"
 #include "docview/SaveProgress.h"
 
 #include <QDateTime>
@@ -109,6 +110,13 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
+        // Objects of the document before the save answer nothing now: selection entries and
+        // annotation lists made from them go. Undo items find theirs again by page and id.
+        ClearSelection();
+        SetCachedObject(nullptr);
+        for (IDocumentView* view : m_views)
+            if (auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(view->GetPageViewWnd()))
+                pageView->DropAnnotLists();
         return true;
     }
     if (m_prompts)

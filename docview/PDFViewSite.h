@@ -56,6 +56,8 @@ public:
     virtual void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
     virtual void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
     virtual void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
+    // The selection changed (page and object may be null); for the right-hand panel.
+    virtual void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) = 0;
 
 protected:
     virtual ~IPDFViewSite() = default;

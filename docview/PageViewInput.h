@@ -92,6 +92,8 @@ public:
     void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
     void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    // No right-hand panel shows the selection yet.
+    void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

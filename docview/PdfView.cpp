@@ -169,6 +169,11 @@ CBrxEdtViewHost* CBrxEdt_PDFView::GetViewHost()
 
 void CBrxEdt_PDFView::RebuildPages()
 {
+    // Selection entries name page objects, which go now.
+    if (m_doc) {
+        m_doc->ClearSelection();
+        m_doc->SetCachedObject(nullptr);
+    }
     while (!m_pages.empty())
         m_pages.pop_back();
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
@@ -189,6 +194,16 @@ CBrxEdtViewPage* CBrxEdt_PDFView::GetPage(int index)
         m_pages[index]->SetView(this);
     }
     return m_pages[index].get();
+}
+
+IPdfEngineAnnotList* CBrxEdt_PDFView::AnnotListFor(IPdfEnginePage* page)
+{
+    if (!page)
+        return nullptr;
+    EngineRef<IPdfEngineAnnotList>& list = m_annotLists[page->GetHandle()];
+    if (!list)
+        list.reset(page->GetAnnotList());
+    return list.get();
 }
 
 int CBrxEdt_PDFView::IndexOfPage(const CBrxEdtPage* page) const

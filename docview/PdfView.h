@@ -4,6 +4,7 @@
 
 #include "docview/EngineHandles.h"
 #include "docview/ViewPage.h"
+#include "engine/PdfAnnot.h"
 #include "engine/PdfEngineViewer.h"
 #include "platform/Wnd.h"
 
@@ -11,6 +12,7 @@
 #include <QRegion>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,11 @@ public:
     int IndexOfPage(const CBrxEdtPage* page) const;
     CBrxEdtViewPage* PageAtPoint(int x, int y, int useLayoutRect = 0);
     CBrxEdtViewPage* FindPageByHandle(PdfPageHandle handle);
+    // The annotation list of an engine page, one per engine page for the view's life: the page
+    // objects are rebuilt on every page change, while annotation objects must stay valid.
+    IPdfEngineAnnotList* AnnotListFor(IPdfEnginePage* page);
+    // Forgets every list (the document was re-bound to a saved file: their objects answer nothing).
+    void DropAnnotLists() { m_annotLists.clear(); }
     IPdfEngineViewer* GetViewer() const { return m_viewer.get(); }
     // The host through which printing queries this view; made on first request.
     CBrxEdtViewHost* GetViewHost();
@@ -147,6 +154,7 @@ private:
     std::unique_ptr<CPDFViewerCallback> m_callback;
     EngineRef<IPdfEngineViewer> m_viewer;
     std::vector<std::unique_ptr<CBrxEdtViewPage>> m_pages;
+    std::map<PdfPageHandle, EngineRef<IPdfEngineAnnotList>> m_annotLists;
     std::unique_ptr<CPdfViewDocObserver> m_observer;
     std::unique_ptr<CBrxEdtViewHost> m_viewHost;
     int m_lineStepY = 10;

@@ -165,8 +165,13 @@ void CBrxEdt_PDFView::OnPaint()
             }
     }
     painter.setClipRect(clip.ToQt());
-    DrawTextSelection(&painter);
     CDC dc(&painter);
+    // The viewer renders page contents only; annotations are drawn over them here.
+    for (int index : m_loadedPages) {
+        if (CBrxEdtViewPage* page = GetPage(index))
+            page->DrawAnnots(&dc, clip);
+    }
+    DrawTextSelection(&painter);
     docapp::DrawCurrentTool(m_currentPage >= 0 ? GetPage(m_currentPage) : nullptr, &dc);
     for (int index : m_loadedPages) {
         CBrxEdtViewPage* page = GetPage(index);

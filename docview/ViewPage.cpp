@@ -1,7 +1,9 @@
 #include "docview/ViewPage.h"
 
+#include "app/AppServices.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
+#include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
 
 #include <cmath>
@@ -180,6 +182,45 @@ void CBrxEdtViewPage::GetSelectedText(QString* out)
     IPdfEngineTextPage* text = GetTextPage();
     if (text && m_selStart >= 0 && m_selEnd >= 0)
         out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
+}
+
+IPdfEngineAnnotList* CBrxEdtViewPage::GetAnnotList()
+{
+    return m_view ? m_view->AnnotListFor(GetEnginePage()) : nullptr;
+}
+
+void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
+{
+    IPdfEngineAnnotList* list = GetAnnotList();
+    IPdfEnginePage* page = GetEnginePage();
+    const int count = list ? list->GetCount() : 0;
+    if (count == 0 || !page)
+        return;
+    auto matrix = NewIdentity();
+    GetDisplayMatrix(matrix.get());
+    EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
+    if (!matrix || !device || !device->Attach(dc, 0, 0, 2))
+        return;
+    // Line ends, icons and thick borders may reach a little beyond the rectangle.
+    constexpr int kSlack = 16;
+    IAppServices* services = GetAppServices();
+    const PdfRenderOptions options{0, 0xFFFFFF, 0, 1};
+    for (int i = 0; i < count; ++i) {
+        IPdfEngineAnnot* annot = list->GetAt(i);
+        PdfRectF r;
+        if (!annot || annot->GetType() == kPdfAnnotPopup || !annot->GetRect(&r))
+            continue;
+        CRect area = PageToDevice(r);
+        area.InflateRect(kSlack, kSlack);
+        CRect visible;
+        if (!visible.IntersectRect(area, clip))
+            continue;
+        // Types with a handler are drawn by it, with their selection marks.
+        if (CAnnotHandler* handler = services ? services->FindAnnotHandlerByType(annot->GetType()) : nullptr)
+            handler->DrawSelection(annot, this, dc);
+        else
+            annot->DrawToDevice(page, device.get(), matrix.get(), 0, options);
+    }
 }
 
 int CBrxEdtViewPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }

@@ -10,6 +10,7 @@
 #include <QRegion>
 
 class CBrxEdt_PDFView;
+class CDC;
 
 class CBrxEdtViewPage final : public CBrxEdtPage {
 public:
@@ -52,6 +53,10 @@ public:
     void* GetHotPageObject() const override { return m_hotObject; }
     void SetHotPageObject(void* object) override { m_hotObject = object; }
     int ContainsObject(void* object) override;
+    IPdfEngineAnnotList* GetAnnotList() override;
+    // Paints the page's annotations in list order (the last on top) over the page contents, those
+    // that reach into `clip` (view pixels): types with a handler through it, the rest itself.
+    void DrawAnnots(CDC* dc, const CRect& clip);
 
     const PdfRectF& GetHighlightRect() const { return m_highlight; }
     void SetHighlightRect(const PdfRectF& rect) { m_highlight = rect; }

@@ -80,7 +80,9 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
 
     for (int tries = 0; status == kPdfLoadPassword && tries < kMaxOpenPasswordTries; ++tries) {
         QString entered;
-        if (!m_prompts || !m_prompts->AskOpenPassword(displayName, &entered)) {
+        const bool asked = m_prompts && (tries > 0 ? m_prompts->AskOpenPasswordAgain(displayName, &entered)
+                                                   : m_prompts->AskOpenPassword(displayName, &entered));
+        if (!asked) {
             WipeSecret(entered);
             m_engine.reset();
             return FALSE; // cancelled: no message

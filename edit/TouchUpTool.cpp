@@ -179,6 +179,11 @@ bool CTouchUpTool::OnCropRelease()
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    int index = -1;
+    if (CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr)
+        if (QWidget* view = page->GetViewWnd())
+            view->unsetCursor();
     SetCropMode(nullptr, nullptr);
     CloseImageBar();
     if (CBrxEdtPage* page = SelectionPage()) {
@@ -242,6 +247,26 @@ int CTouchUpTool::HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** 
     return -1;
 }
 
+void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
+{
+    QWidget* view = page ? page->GetViewWnd() : nullptr;
+    if (!view)
+        return;
+    // Corners: diagonal arrows (top-left and bottom-right one way, the others the other).
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    IPdfEnginePageObject* sized = nullptr;
+    const int crop = m_crop.image && CropPage() == page ? CropCornerAt(pt) : 0;
+    const int corner = HandleAt(page, pt, &sized);
+    if (crop)
+        shape = crop == 1 || crop == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    else if (corner >= 0)
+        shape = corner == 0 || corner == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    else if (HitObject(page, pt))
+        shape = Qt::SizeAllCursor;
+    if (view->cursor().shape() != shape)
+        view->setCursor(shape);
+}
+
 int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page || m_mode != 0)
@@ -293,8 +318,10 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (OnCropMove(pt))
         return 1;
-    if (!m_drag.page)
+    if (!m_drag.page) {
+        ShowCursorFor(page, pt);
         return 0;
+    }
     CBrxEdtPage* dp = m_drag.page;
     const PdfPointF now = dp->DeviceToPage(pt);
     if (!m_drag.moved) {

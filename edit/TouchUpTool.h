@@ -80,6 +80,8 @@ private:
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
+    // The pointer over objects (move), their corner handles and crop bars (resize).
+    void ShowCursorFor(CBrxEdtPage* page, CPoint pt) const;
     void OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release);
     void CloseImageBar();
 

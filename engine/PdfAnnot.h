@@ -132,6 +132,12 @@ public:
     virtual int HitsInkRect(const PdfRectF& rect) const = 0;
     virtual int EraseInkRect(const PdfRectF& rect) = 0;
     virtual int ScaleToRect(const PdfRectF& rect) = 0;
+    // Ink only: the number of strokes, with the point count of each stroke in counts (at most max
+    // filled; counts may be null). GetVertices gives the strokes' points one after another;
+    // SetInkStrokes writes them back that way, one stroke per count (strokes of fewer than two
+    // points are dropped).
+    virtual int GetStrokeCounts(int* counts, int max) const = 0;
+    virtual int SetInkStrokes(const PdfPointF* points, const int* counts, int strokes) = 0;
 
     virtual IPdfEngineAnnot* GetPopup() const = 0;
     // Links the pop-up both ways (/Popup here, /Parent there); null removes the link.

@@ -9,12 +9,15 @@ class CDC;
 class QPainter;
 class IPdfEngineBitmap;
 
+constexpr int kPdfDrawMultiply = 1;
+
 class IPdfEngineWindowsDevice {
 public:
     virtual void Release() = 0;
     // Draws on the DC's painter; x/y offset the origin; mode is kept for callers (2 = anti-aliased).
     virtual int Attach(CDC* dc, int x, int y, int mode) = 0;
     virtual int AttachPainter(QPainter* painter, int x, int y, int mode) = 0;
+    // flags: kPdfDrawMultiply multiplies the bitmap with what is below it (highlighter ink).
     virtual void DrawBitmap(const IPdfEngineBitmap* bitmap, int x, int y, int flags) = 0;
     // Line in colour 0xAARRGGBB (its alpha byte is the opacity), `width` pixels wide; `alpha` is
     // kept for callers (the colour already carries it).

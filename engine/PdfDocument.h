@@ -71,6 +71,9 @@ public:
     // Document information (/Info), UTF-8.
     virtual int SetModDate(const char* pdfDate) = 0;
     virtual QString GetInfo(const char* key) const = 0;
+    // The PDF version the file declares ("1.7"), the catalog's /Version taking precedence over the
+    // header; empty when unknown.
+    virtual QString GetPdfVersion() const = 0;
     virtual int SetInfo(const char* key, const QString& value) = 0;
     // Nonzero when the document changed since it was loaded or saved.
     virtual int IsDirty() const = 0;

@@ -76,6 +76,7 @@ public:
     void OnDeletePages();
     void OnExtractPages();
     void OnInsertBlankPages();
+    void OnInsertFromFile();
     void OnRotateLeft() { RotatePages(3); }
     void OnRotateRight() { RotatePages(1); }
     // The host view's rotations: the same pages, the last range first.

@@ -15,7 +15,9 @@
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPaneTextIds.h"
 #include "navpanes/PageDialogs.h"
+#include "navpanes/SourcePdf.h"
 #include "navpanes/ThumbnailItem.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 
 #include <numeric>
@@ -69,8 +71,12 @@ void CBrxEdt_NavPageThumbnView::InstallPageCommands()
         CCmdTarget::OnCommand(id, [this] { OnInsertBlankPages(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
-    // Their dialogs are not built yet: they show disabled.
-    for (UINT id : {navcmd::kInsertFromFile, navcmd::kReplacePage, navcmd::kHostInsertFromFile, navcmd::kHostReplace})
+    for (UINT id : {navcmd::kInsertFromFile, navcmd::kHostInsertFromFile}) {
+        CCmdTarget::OnCommand(id, [this] { OnInsertFromFile(); });
+        OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
+    }
+    // Its dialog is not built yet: it shows disabled.
+    for (UINT id : {navcmd::kReplacePage, navcmd::kHostReplace})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }
 
@@ -209,4 +215,56 @@ void CBrxEdt_NavPageThumbnView::OnInsertBlankPages()
             m_doc->SetModified(1);
     }
     PDSDK_ReleaseDocument(blank);
+}
+
+void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
+{
+    if (!m_doc || !m_doc->GetEngineDocument())
+        return;
+    if (!CheckDocPermission(m_doc, DocPermission::Assemble, this))
+        return;
+    const QString path = AskOpenFileName(this, QString(), LoadLangString(IDS_PDF_FILE_FILTER));
+    if (path.isEmpty())
+        return;
+    IPdfEngineDocument* source = OpenSourcePdf(this, m_doc->Prompts(), path, m_doc->GetPathName());
+    if (!source)
+        return;
+    int position = std::max(m_focus, 0);
+    for (int index : m_selection)
+        position = std::min(position, index);
+    CInsertFilesDlg dlg(this);
+    dlg.m_strSourcePath = path;
+    dlg.m_nTargetPageCount = m_doc->GetPageCount();
+    dlg.m_nSourcePageCount = source->GetPageCount();
+    dlg.m_nInsertAt = position;
+    std::vector<int> pages;
+    bool go = dlg.DoModal() == IDOK;
+    if (go && dlg.m_bAllPages) {
+        pages.resize(size_t(source->GetPageCount()));
+        std::iota(pages.begin(), pages.end(), 0);
+    } else if (go) {
+        const QString text = NormalizeTypedPageRanges(dlg.m_strRange);
+        std::vector<PageSpan> checked;
+        QString error;
+        if (CheckPageRanges(text, source->GetPageCount(), &checked, &error)) {
+            std::vector<int> starts, counts;
+            ParsePageRanges(text, &starts, &counts);
+            for (size_t i = 0; i < starts.size(); ++i)
+                for (int k = 0; k < counts[i]; ++k)
+                    pages.push_back(starts[i] + k);
+            pages = SubsetPages(pages, dlg.m_nSubset);
+            if (pages.empty() && source->GetPageCount() == 1)
+                pages.push_back(0);
+            if (pages.empty())
+                error = LoadLangString(navtext::kRangeEmpty);
+        }
+        if (pages.empty()) {
+            MessageBox(this, error, QString(), MB_OK | MB_ICONWARNING);
+            go = false;
+        }
+    }
+    if (go && m_doc->InsertPages(dlg.m_nInsertAt, source, pages, 1, 0, QString()))
+        m_doc->SetModified(1);
+    setFocus();
+    PDSDK_ReleaseDocument(source);
 }

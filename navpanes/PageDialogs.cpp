@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 
+#include <QFileInfo>
 #include <QToolButton>
 
 namespace {
@@ -116,5 +117,83 @@ void CExtractPageRangeDlg::OnOK()
     }
     auto* combo = GetDlgItemAs<CComboBox>(kSubsetCombo);
     m_nSubset = combo ? std::max(combo->GetCurSel(), 0) : 0;
+    CDialogEx::OnOK();
+}
+
+// ---- Insert Pages ----
+
+namespace {
+constexpr int kInsFileName = 1170, kInsAll = 1175, kInsRange = 1176, kInsRangeBox = 1012, kInsOf = 1177,
+              kInsSubset = 1178, kInsFirst = 1171, kInsLast = 1172, kInsPage = 1173, kInsPageBox = 1166,
+              kInsPageOf = 1174, kInsLocation = 1163;
+}
+
+CInsertFilesDlg::CInsertFilesDlg(CWnd* parent) : CDialogEx(IDD_INSERT_PAGES, parent) {}
+
+void CInsertFilesDlg::SetPlaceAt(int place)
+{
+    m_nPlaceAt = place;
+    CheckDlgButton(kInsFirst, place == 0);
+    CheckDlgButton(kInsLast, place == 1);
+    CheckDlgButton(kInsPage, place == 2);
+    if (CWnd* box = GetDlgItem(kInsPageBox))
+        box->setEnabled(place == 2);
+}
+
+void CInsertFilesDlg::SetAllPages(bool all)
+{
+    m_bAllPages = all ? 1 : 0;
+    m_strRange.clear();
+    CheckDlgButton(kInsAll, all);
+    CheckDlgButton(kInsRange, !all);
+    if (CWnd* box = GetDlgItem(kInsRangeBox))
+        box->setEnabled(!all);
+}
+
+BOOL CInsertFilesDlg::OnInitDialog()
+{
+    SetDlgItemText(kInsPageBox, QStringLiteral("1"));
+    SetDlgItemText(kInsPageOf, QStringLiteral("/ %1").arg(m_nTargetPageCount));
+    if (m_nInsertAt < 0) {
+        SetPlaceAt(0);
+    } else {
+        SetPlaceAt(2);
+        SetDlgItemText(kInsPageBox, QString::number(m_nInsertAt + 1));
+    }
+    if (auto* where = GetDlgItemAs<CComboBox>(kInsLocation)) {
+        where->AddString(LoadLangString(IDS_PLACE_BEFORE));
+        where->AddString(LoadLangString(IDS_PLACE_AFTER));
+        where->SetCurSel(0);
+    }
+    const QString name = QFileInfo(m_strSourcePath).fileName();
+    if (!name.isEmpty())
+        SetDlgItemText(kInsFileName, name);
+    FillSubsets(GetDlgItemAs<CComboBox>(kInsSubset));
+    SetDlgItemText(kInsRangeBox, QStringLiteral("1"));
+    SetAllPages(true);
+    SetDlgItemText(kInsOf, OfCount(m_nSourcePageCount));
+    OnControlNotify(kInsFirst, BN_CLICKED, [this] { SetPlaceAt(0); });
+    OnControlNotify(kInsLast, BN_CLICKED, [this] { SetPlaceAt(1); });
+    OnControlNotify(kInsPage, BN_CLICKED, [this] { SetPlaceAt(2); });
+    OnControlNotify(kInsAll, BN_CLICKED, [this] { SetAllPages(true); });
+    OnControlNotify(kInsRange, BN_CLICKED, [this] { SetAllPages(false); });
+    return TRUE;
+}
+
+void CInsertFilesDlg::OnOK()
+{
+    int at = 0;
+    if (m_nPlaceAt == 1)
+        at = m_nTargetPageCount;
+    else if (m_nPlaceAt == 2)
+        at = GetDlgItemText(kInsPageBox).trimmed().toInt() - 1;
+    auto* where = GetDlgItemAs<CComboBox>(kInsLocation);
+    if (where && where->GetCurSel() == 1)
+        ++at;
+    m_nInsertAt = std::clamp(at, 0, m_nTargetPageCount);
+    if (!m_bAllPages)
+        m_strRange = GetDlgItemText(kInsRangeBox);
+    auto* subset = GetDlgItemAs<CComboBox>(kInsSubset);
+    m_nSubset = subset ? std::max(subset->GetCurSel(), 0) : 0;
     CDialogEx::OnOK();
 }

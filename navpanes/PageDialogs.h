@@ -53,3 +53,25 @@ protected:
 // The pages of a range text (normalised as typed texts are) kept by a subset: 0 all, 1 odd page
 // numbers, 2 even page numbers. Nothing is checked here.
 std::vector<int> SubsetPages(const std::vector<int>& pages, int subset);
+
+class CInsertFilesDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    explicit CInsertFilesDlg(CWnd* parent = nullptr);
+    int m_nSourcePageCount = 0; // in
+    int m_nTargetPageCount = 0; // in
+    QString m_strSourcePath;    // in
+    int m_nPlaceAt = 0;         // 0 first page, 1 last page, 2 the page in the box
+    int m_nInsertAt = -1;       // in: a page preselecting "Page:"; out: the insertion index 0..target count
+    int m_bAllPages = 1;        // out
+    QString m_strRange;         // out (empty with All)
+    int m_nSubset = 0;          // out
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void SetPlaceAt(int place);
+    void SetAllPages(bool all);
+};

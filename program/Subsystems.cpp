@@ -1,4 +1,5 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
+#include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
@@ -35,4 +36,5 @@ void FillAppFactories(AppFactories& f)
     f.pageDesignDialog = RunPageDesignDialog;
     f.hasPageDesignDialog = HasPageDesignDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
+    FillAnnotFactories(f);
 }

@@ -9,6 +9,7 @@
 #include "platform/CmdTarget.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "protect/DocumentPropertiesDlg.h"
 #include "protect/EncryptChooserDlg.h"
 #include "protect/PasswordProtectionDlg.h"
 #include "protect/SecurityPrompts.h"
@@ -44,7 +45,7 @@ bool EnsureOwnerAccess(CVorelPDFDoc* doc)
     return false;
 }
 
-void RunProtection(CVorelPDFView& view, CVorelPDFDoc* doc, int tab)
+void RunProtection(CVorelPDFDoc* doc, int tab)
 {
     IPdfEngineDocument* engine = doc->GetEngineDocument();
     if (!doc->GetPassword().isEmpty()) {
@@ -71,6 +72,18 @@ void RunProtection(CVorelPDFView& view, CVorelPDFDoc* doc, int tab)
                           : QString());
 }
 
+void RemoveSecurity(CVorelPDFDoc* doc);
+
+void ShowProperties(CVorelPDFDoc* doc, int tab)
+{
+    CDocumentPropertiesDlg dialog;
+    dialog.m_pDocServices = doc;
+    dialog.m_nInitialTab = tab;
+    dialog.m_changeSetting = [doc] { RunProtection(doc, 0); };
+    dialog.m_removeSecurity = [doc] { RemoveSecurity(doc); };
+    dialog.DoModal();
+}
+
 void OnProtect(CVorelPDFView& view)
 {
     CVorelPDFDoc* doc = view.GetDocument();
@@ -80,24 +93,31 @@ void OnProtect(CVorelPDFView& view)
     CRect button;
     frame->GetToolButtonRect(ID_PROTECT_PASSWORD, &button);
     CEncryptChooserDlg chooser(&view);
+    chooser.m_bPropertiesAvailable = true;
     chooser.m_ptAnchor = CPoint(button.left + button.Width() / 2, button.bottom + 1);
     const INT_PTR tile = chooser.DoModal();
     frame->ReleaseToolButton(ID_PROTECT_PASSWORD);
     if (tile == CEncryptChooserDlg::kTileOpen || tile == CEncryptChooserDlg::kTilePermission)
-        RunProtection(view, doc, tile == CEncryptChooserDlg::kTilePermission ? 1 : 0);
+        RunProtection(doc, tile == CEncryptChooserDlg::kTilePermission ? 1 : 0);
+    else if (tile == CEncryptChooserDlg::kTileProperties)
+        ShowProperties(doc, 1);
 }
 
-void OnRemoveSecurity(CVorelPDFView& view)
+void RemoveSecurity(CVorelPDFDoc* doc)
 {
-    CVorelPDFDoc* doc = view.GetDocument();
-    if (!doc || !doc->GetEngineDocument())
-        return;
     CRemovePasswordPromptDlg prompt;
     if (prompt.DoModal() == IDCANCEL)
         return;
     if (!RecordSecurityRemoval(doc))
         return;
     ShowSaveHint(doc, LoadLangString(IDS_SECURITY_REMOVED));
+}
+
+void OnRemoveSecurity(CVorelPDFView& view)
+{
+    CVorelPDFDoc* doc = view.GetDocument();
+    if (doc && doc->GetEngineDocument())
+        RemoveSecurity(doc);
 }
 
 } // namespace
@@ -136,6 +156,14 @@ void InstallProtectCommands(CVorelPDFView& view)
             CVorelPDFDoc* doc = v->GetDocument();
             ui->Enable(doc && doc->GetEngineDocument());
         });
+    for (UINT id : {ID_FILE_PROPERTIES, ID_DOC_PROPERTIES})
+        v->AddCommand(
+            id,
+            [v] {
+                if (CVorelPDFDoc* doc = v->GetDocument(); doc && doc->GetEngineDocument())
+                    ShowProperties(doc, 0);
+            },
+            [v](CCmdUI* ui) { ui->Enable(v->GetDocument() && v->GetDocument()->GetEngineDocument()); });
     // Every encrypted file, also one that opened without a password (it restricts rights only).
     v->AddCommand(
         ID_PROTECT_REMOVE_PASSWORD, [v] { OnRemoveSecurity(*v); },

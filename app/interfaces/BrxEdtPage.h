@@ -8,6 +8,7 @@
 
 class CWnd;
 class IDocServices;
+class IPdfEngineAnnotList;
 class IPdfEngineMatrix;
 class IPdfEnginePage;
 class IPdfEngineTextPage;
@@ -55,4 +56,10 @@ public:
     virtual void SetHotPageObject(void* object) = 0;
     virtual int ContainsObject(void* object) = 0;
     virtual int IsAnnotSelected(void* annot) { return ContainsObject(annot); }
+    // Non-zero when the engine object is in the document's selection.
+    virtual int IsSelected(void* object) { return ContainsObject(object); }
+    // The page's annotation list: one per engine page, kept by the page view, so that selection
+    // entries, undo items and drawing see the same annotation objects, also after the page objects
+    // were rebuilt or released. Null without a view or engine page.
+    virtual IPdfEngineAnnotList* GetAnnotList() = 0;
 };

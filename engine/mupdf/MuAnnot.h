@@ -29,6 +29,8 @@ public:
     int HitsInkRect(const PdfRectF& rect) const override;
     int EraseInkRect(const PdfRectF& rect) override;
     int ScaleToRect(const PdfRectF& rect) override;
+    int GetStrokeCounts(int* counts, int max) const override;
+    int SetInkStrokes(const PdfPointF* points, const int* counts, int strokes) override;
     IPdfEngineAnnot* GetPopup() const override;
     int SetPopup(IPdfEngineAnnot* popup) override;
     int GetFlags() const override;

@@ -201,7 +201,8 @@ int MuAnnot::DrawToDevice(IPdfEnginePage*, IPdfEngineWindowsDevice* device, cons
     IPdfEngineBitmap* bitmap = PDSDK_BitmapFromImage(layer);
     if (!bitmap)
         return 0;
-    device->DrawBitmap(bitmap, bounds.left(), bounds.top(), 0);
+    // Highlighter ink darkens what it covers, as its appearance's blend mode asks.
+    device->DrawBitmap(bitmap, bounds.left(), bounds.top(), m_code == kPdfAnnotHighlight ? kPdfDrawMultiply : 0);
     bitmap->Release();
     return 1;
 }
@@ -219,6 +220,8 @@ int MuAnnot::DrawToBitmap(IPdfEnginePage*, IPdfEngineBitmap* bitmap, const IPdfE
     if (layer.isNull())
         return 0;
     QPainter painter(&target);
+    if (m_code == kPdfAnnotHighlight)
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.drawImage(bounds.topLeft(), layer);
     return 1;
 }

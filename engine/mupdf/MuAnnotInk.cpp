@@ -198,3 +198,27 @@ int MuAnnot::ScaleToRect(const PdfRectF& rect)
     }
     return WriteInk(strokes) ? 1 : 0;
 }
+
+int MuAnnot::GetStrokeCounts(int* counts, int max) const
+{
+    const Strokes strokes = ReadInk();
+    for (int i = 0; counts && i < max && i < int(strokes.size()); ++i)
+        counts[i] = int(strokes[size_t(i)].size());
+    return int(strokes.size());
+}
+
+int MuAnnot::SetInkStrokes(const PdfPointF* points, const int* counts, int strokes)
+{
+    if (m_code != kPdfAnnotInk || !points || !counts || strokes <= 0)
+        return 0;
+    Strokes out;
+    const PdfPointF* p = points;
+    for (int i = 0; i < strokes; ++i) {
+        if (counts[i] < 0)
+            return 0;
+        if (counts[i] >= 2)
+            out.emplace_back(p, p + counts[i]);
+        p += counts[i];
+    }
+    return !out.empty() && WriteInk(out) ? 1 : 0;
+}

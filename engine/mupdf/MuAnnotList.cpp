@@ -236,6 +236,8 @@ int MuAnnotList::Remove(IPdfEngineAnnot* annot)
             pdf_array_delete(ctx, annots, at);
         removed = 1;
     });
+    if (removed)
+        m_page.Doc().RemovedAnnots().MarkRemoved(id);
     Sync(ctx);
     return removed;
 }
@@ -284,6 +286,18 @@ int MuAnnotList::ReinsertById(int position, int id)
             isAnnot =
                 pdf_is_dict(ctx, ref) && pdf_name_eq(ctx, pdf_dict_get(ctx, ref, PDF_NAME(Type)), PDF_NAME(Annot));
         });
+        pdf_drop_obj(ctx, ref);
+        ref = nullptr;
+        // Gone from the document since it was re-bound to a saved file: bring back the copy kept.
+        if (!isAnnot && m_page.Doc().RemovedAnnots().Restore(ctx, doc, id)) {
+            mu::TryCall(ctx, [&] {
+                ref = pdf_new_indirect(ctx, doc, id, 0);
+                isAnnot =
+                    pdf_is_dict(ctx, ref) && pdf_name_eq(ctx, pdf_dict_get(ctx, ref, PDF_NAME(Type)), PDF_NAME(Annot));
+            });
+        } else if (isAnnot) {
+            mu::TryCall(ctx, [&] { ref = pdf_new_indirect(ctx, doc, id, 0); });
+        }
         if (ref && isAnnot)
             a = Wrap(ctx, ref);
         pdf_drop_obj(ctx, ref);
@@ -305,6 +319,7 @@ int MuAnnotList::ReinsertById(int position, int id)
         pdf_array_insert(ctx, annots, obj, at);
         pdf_dict_put(ctx, obj, PDF_NAME(P), pageObj);
         inserted = 1;
+        m_page.Doc().RemovedAnnots().MarkBack(id);
         if (tracked) {
             pdf_obj* one = pdf_new_array(ctx, doc, 1);
             fz_try(ctx)

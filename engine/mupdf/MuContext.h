@@ -22,8 +22,10 @@ fz_context* BaseContext();
 // (made on first use, dropped at thread exit) on every other thread. Throws when not loaded.
 fz_context* Ctx();
 
-// Soft cap on the resource store, in bytes.
-constexpr size_t kStoreLimit = 256u << 20;
+// Soft cap on the resource store (decoded images, fonts), in bytes. The viewer keeps its own
+// pictures of what it shows, so the store needs room for the pages being drawn, not for the
+// document: a larger store only grows the program while a reader pages through a photo book.
+constexpr size_t kStoreLimit = 96u << 20;
 
 // Runs `f` inside fz_try; a library error is rethrown as mu::Error after fz_catch.
 template <class F> void Call(fz_context* ctx, F&& f)

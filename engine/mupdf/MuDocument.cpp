@@ -277,9 +277,11 @@ void MuDocument::Close(int flag)
             else
                 page->Detach();
         }
+        m_removedAnnots.KeepAll(ctx, m_doc);
     } else {
         for (auto& page : m_pages)
             page->Detach();
+        m_removedAnnots.Clear();
     }
     m_pageByObject.clear();
     DropDocument();
@@ -403,6 +405,13 @@ void MuDocument::DetachMissingPages()
     }
 }
 
+void MuDocument::BumpGeneration()
+{
+    ++m_generation;
+    for (auto& page : m_pages)
+        page->DropParsed();
+}
+
 IPdfEnginePage* MuDocument::GetPage(int index)
 {
     DocLock lock(m_mutex);
@@ -477,6 +486,19 @@ QString MuDocument::GetInfo(const char* key) const
             text = pdf_to_text_string(ctx, pdf_dict_gets(ctx, info, key));
     });
     return text ? QString::fromUtf8(text) : QString();
+}
+
+QString MuDocument::GetPdfVersion() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return {};
+    fz_context* ctx = mu::Ctx();
+    int version = 0;
+    mu::TryCall(ctx, [&] { version = pdf_version(ctx, m_doc); });
+    if (version <= 0)
+        return {};
+    return QStringLiteral("%1.%2").arg(version / 10).arg(version % 10);
 }
 
 int MuDocument::SetInfo(const char* key, const QString& value)

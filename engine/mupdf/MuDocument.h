@@ -4,6 +4,7 @@
 
 #include "engine/PdfDocument.h"
 #include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/MuRemovedAnnots.h"
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -49,6 +50,7 @@ public:
     IPdfEnginePageDesigner* GetPageDesigner() override;
     int SetModDate(const char* pdfDate) override;
     QString GetInfo(const char* key) const override;
+    QString GetPdfVersion() const override;
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
 
@@ -60,7 +62,9 @@ public:
     // Grows whenever the page tree changes or the document is re-bound; cached page state made
     // under an older value must be rebuilt.
     unsigned Generation() const { return m_generation; }
-    void BumpGeneration() { ++m_generation; }
+    // Also drops every parsed page at once: the library finds open pages by their number, so a page
+    // still held open after a move would be handed out for the number it had before.
+    void BumpGeneration();
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
     // Forgets pages that are no longer in the page tree (after deletions).
@@ -77,6 +81,8 @@ public:
     // writer's security state would decrypt them wrongly).
     bool Writing() const { return m_writing; }
     void SetWriting(bool writing) { m_writing = writing; }
+    // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
+    MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
 
@@ -97,6 +103,7 @@ private:
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+    MuRemovedAnnots m_removedAnnots;
     std::unique_ptr<MuPageDesigner> m_designer;
 };
 

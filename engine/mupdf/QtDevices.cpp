@@ -47,11 +47,17 @@ public:
         m_smooth = mode != 0;
         return painter ? 1 : 0;
     }
-    void DrawBitmap(const IPdfEngineBitmap* bitmap, int x, int y, int) override
+    void DrawBitmap(const IPdfEngineBitmap* bitmap, int x, int y, int flags) override
     {
         if (!m_painter || !bitmap)
             return;
+        if (flags & kPdfDrawMultiply) {
+            m_painter->save();
+            m_painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+        }
         m_painter->drawImage(m_origin + QPointF(x, y), bitmap->Image());
+        if (flags & kPdfDrawMultiply)
+            m_painter->restore();
     }
     void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t argb, float width, int) override
     {

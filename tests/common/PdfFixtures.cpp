@@ -6,15 +6,28 @@
 
 namespace vtest {
 
+QByteArray RawPdf(const QList<QByteArray>& objects)
+{
+    QByteArray body = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (const QByteArray& object : objects) {
+        offsets << body.size();
+        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const qsizetype xref = body.size();
+    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            QByteArray::number(xref) + "\n%%EOF\n";
+    return body;
+}
+
 void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const PdfFixtureStyle& style)
 {
     // A plain file with a rough cross-reference table; qpdf rewrites it into a correct one.
-    QByteArray body = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    auto add = [&](const QByteArray& object) {
-        offsets << body.size();
-        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    };
+    QList<QByteArray> objects;
+    auto add = [&](const QByteArray& object) { objects << object; };
     const int pages = int(pageSizes.size());
     add("<< /Type /Catalog /Pages 2 0 R >>");
     QByteArray kids;
@@ -42,16 +55,10 @@ void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const Pdf
                        QByteArray::number(i + 1) + ") Tj ET";
         add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
-    const qsizetype xref = body.size();
-    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            QByteArray::number(xref) + "\n%%EOF\n";
     const QString raw = path + ".raw";
     QFile f(raw);
     if (f.open(QIODevice::WriteOnly))
-        f.write(body);
+        f.write(RawPdf(objects));
     f.close();
     if (HaveTool("qpdf")) {
         RunTool("qpdf", {raw, path});

@@ -19,6 +19,9 @@ struct PdfFixtureStyle {
     QList<QColor> fills;
 };
 void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const PdfFixtureStyle& style = {});
+// The bytes of a PDF file of these objects (numbered from 1; object 1 is the catalog) with its
+// cross-reference table.
+QByteArray RawPdf(const QList<QByteArray>& objects);
 // An encrypted copy made by qpdf; extra are further qpdf --encrypt options (restrictions).
 bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
                 const QStringList& extra = {});

@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -102,13 +103,18 @@ TEST(DocDialogs, SavePromptCloseCrossClosesOnlyOnAClickInsideIt)
     EXPECT_TRUE(releasedOutsideKeptItOpen);
 }
 
-TEST(DocDialogs, OpenErrorShowsItsMessage)
+TEST(DocDialogs, OpenErrorShowsItsMessageTheFileAndTheErrorIcon)
 {
     TestApp app;
     CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+    dlg.SetFilePath("/data/broken report.pdf");
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(dlg.GetDlgItemText(1374).startsWith("Can not open this file"));
+        EXPECT_TRUE(dlg.GetDlgItemText(1374).endsWith("/data/broken report.pdf")) << "the file is named";
         EXPECT_EQ(dlg.GetWindowText(), "Open Error");
+        auto* icon = dlg.findChild<QLabel*>("errorIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

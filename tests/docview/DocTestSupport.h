@@ -58,6 +58,7 @@ class ScriptedPrompts : public IDocPrompts {
 public:
     struct Record {
         int openAsked = 0;
+        int openRetries = 0; // asks that said the password before was wrong
         int permAsked = 0;
         int openErrors = 0;
         int unreadable = 0;
@@ -75,6 +76,11 @@ public:
     std::function<void()> atFirstProgress;
 
     bool AskOpenPassword(const QString&, QString* password) override;
+    bool AskOpenPasswordAgain(const QString& name, QString* password) override
+    {
+        ++m_record->openRetries;
+        return AskOpenPassword(name, password);
+    }
     bool AskPermissionPassword(QString* password) override;
     void ShowOpenError(const QString&) override { ++m_record->openErrors; }
     void ShowFileUnreadable(const QString&) override { ++m_record->unreadable; }

@@ -30,10 +30,20 @@ class SaveToPrompts : public IDocPrompts {
 public:
     explicit SaveToPrompts(QString target) : m_target(std::move(target)) {}
     void SetTarget(const QString& target) { m_target = target; }
-    bool AskOpenPassword(const QString&, QString*) override { return false; }
+    // Open passwords given in turn; an empty queue cancels the prompt.
+    QStringList passwords;
+    int passwordsAsked = 0, openErrors = 0, unreadable = 0;
+    bool AskOpenPassword(const QString&, QString* password) override
+    {
+        ++passwordsAsked;
+        if (passwords.isEmpty())
+            return false;
+        *password = passwords.takeFirst();
+        return true;
+    }
     bool AskPermissionPassword(QString*) override { return false; }
-    void ShowOpenError(const QString&) override {}
-    void ShowFileUnreadable(const QString&) override {}
+    void ShowOpenError(const QString&) override { ++openErrors; }
+    void ShowFileUnreadable(const QString&) override { ++unreadable; }
     bool AskSaveTarget(const QString&, QString* path) override
     {
         *path = m_target;

@@ -14,6 +14,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -157,6 +159,80 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
         EXPECT_EQ(doc->GetPageCount(), 6) << count;
         EXPECT_EQ(messages.size(), 1) << count;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Answers the next file dialog with a path (when it shows), then the insert dialog with `fill`.
+void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fill)
+{
+    auto tries = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [=] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                d->selectFile(path);
+                QTimer::singleShot(0, d, &QDialog::accept);
+                if (fill)
+                    QTimer::singleShot(50, [fill] {
+                        if (auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget())) {
+                            fill(dlg);
+                            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        }
+                    });
+                return;
+            }
+        if (++*tries < 100)
+            QTimer::singleShot(20, *step);
+    };
+    QTimer::singleShot(0, *step);
+}
+
+TEST_F(PageDialogs, InsertFromAProtectedFileAfterItsPasswordAtTheChosenPlace)
+{
+    const QString source = dir.filePath("source.pdf"), locked = dir.filePath("locked.pdf");
+    MakeLabelledPdf(source, 3);
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, locked}).exitCode, 0);
+    prompts->passwords = {"wrong", "pw"};
+    AnswerFileThenDialog(locked, [](CDialog* dlg) {
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1176, BN_CLICKED), 0); // Range:
+        dlg->SetDlgItemText(1012, "2-3");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1172, BN_CLICKED), 0); // Last Page
+    });
+    org->OnInsertFromFile();
+    EXPECT_EQ(prompts->passwordsAsked, 2);
+    EXPECT_EQ(doc->GetPageCount(), 8);
+    prompts->SetTarget(dir.filePath("inserted.pdf"));
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(PageTexts(dir.filePath("inserted.pdf")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6", "P2", "P3"}));
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(doc->GetPageCount(), 6);
+}
+
+TEST_F(PageDialogs, InsertFromBadSourcesChangesNothing)
+{
+    const QString junk = dir.filePath("junk.pdf"), locked = dir.filePath("locked.pdf");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 not really");
+    }
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", path, locked}).exitCode, 0);
+    AnswerFileThenDialog(junk, nullptr);
+    org->OnInsertFromFile();
+    EXPECT_EQ(prompts->openErrors, 1) << "a damaged source is reported";
+    prompts->passwords = {"a", "b", "c"};
+    AnswerFileThenDialog(locked, nullptr);
+    org->OnInsertFromFile();
+    EXPECT_EQ(prompts->passwordsAsked, 3);
+    EXPECT_EQ(prompts->openErrors, 2) << "three wrong passwords are reported";
+    AnswerFileThenDialog(path, nullptr);
+    org->OnInsertFromFile();
+    EXPECT_EQ(messages.size(), 1) << "the document's own file is refused";
+    EXPECT_EQ(doc->GetPageCount(), 6);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 } // namespace

@@ -147,41 +147,28 @@ TEST(PdfFilePrint, CellsAndBookletHalvesCarryTheirPages)
 // printing: highlight (yellow), note (red), stamp (green) and a text field (blue).
 void WriteAnnotatedPdf(const QString& path)
 {
-    QByteArray body = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    auto add = [&](const QByteArray& object) {
-        offsets << body.size();
-        body += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    };
+    QList<QByteArray> objects;
     const QByteArray content = "0 g 50 700 50 50 re f";
-    add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [8 0 R] >> >>");
-    add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>");
-    add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    const auto annotWithStream = [&](int x, const QByteArray& subtype, const QByteArray& colour,
-                                     const QByteArray& extra, int apObject) {
+    objects
+        << "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [8 0 R] >> >>"
+        << "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+        << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>"
+        << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    const auto annot = [](int x, const QByteArray& subtype, const QByteArray& extra, int appearance) {
         return "<< /Type /Annot /Subtype /" + subtype + " /Rect [" + QByteArray::number(x) + " 700 " +
-               QByteArray::number(x + 50) + " 750] /F 4 " + extra + " /AP << /N " + QByteArray::number(apObject) +
+               QByteArray::number(x + 50) + " 750] /F 4 " + extra + " /AP << /N " + QByteArray::number(appearance) +
                " 0 R >> >>";
     };
-    add(annotWithStream(150, "Highlight", "1 1 0", "/QuadPoints [150 750 200 750 150 700 200 700]", 9));
-    add(annotWithStream(250, "Text", "1 0 0", "", 10));
-    add(annotWithStream(350, "Stamp", "0 1 0", "", 11));
-    add(annotWithStream(450, "Widget", "0 0 1", "/FT /Tx /T (field) /P 3 0 R", 12));
+    objects << annot(150, "Highlight", "/QuadPoints [150 750 200 750 150 700 200 700]", 9) << annot(250, "Text", "", 10)
+            << annot(350, "Stamp", "", 11) << annot(450, "Widget", "/FT /Tx /T (field) /P 3 0 R", 12);
     for (const QByteArray colour : {"1 1 0", "1 0 0", "0 1 0", "0 0 1"}) {
         const QByteArray ap = colour + " rg 0 0 50 50 re f";
-        add("<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Length " + QByteArray::number(ap.size()) +
-            " >>\nstream\n" + ap + "\nendstream");
+        objects << "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Length " + QByteArray::number(ap.size()) +
+                       " >>\nstream\n" + ap + "\nendstream";
     }
-    const qsizetype xref = body.size();
-    body += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        body += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    body += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            QByteArray::number(xref) + "\n%%EOF\n";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(body);
+    f.write(vtest::RawPdf(objects));
 }
 
 TEST(PdfFilePrint, WhatToPrintChoosesAnnotationsByKind)

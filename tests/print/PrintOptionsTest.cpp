@@ -2,6 +2,7 @@
 // task's release.
 #include "print/PrintOptions.h"
 #include "engine/PdfMatrix.h"
+#include "print/PosterSelection.h"
 #include "print/PrintRenderTask.h"
 #include "print/PrintUnits.h"
 #include "print/RenderPause.h"
@@ -97,6 +98,35 @@ TEST(PrintOptions, BlankSlotsAreInsertedWhereAsked)
     EXPECT_EQ(o.m_arrPages[1]->m_nPage, -1);
     EXPECT_EQ(o.m_arrPages[3]->m_nPage, -1);
     EXPECT_EQ(o.m_arrPages[2]->m_nPage, 1);
+}
+
+TEST(PrintOptions, SelectedPosterTileKeepsItsReadingOrderPlace)
+{
+    struct Case {
+        int lastColumns, lastRows, column, row, columns, rows, newColumn, newRow;
+    } cases[] = {
+        {3, 2, 2, 1, 2, 2, 1, 1}, // the sixth tile of six: past the four, the last tile
+        {3, 2, 0, 1, 4, 1, 3, 0}, // the fourth tile stays the fourth
+        {2, 2, 1, 0, 3, 3, 1, 0},
+        {0, 0, 1, 1, 2, 2, 1, 1}, // first mapping: the grid is taken as it is
+    };
+    for (const auto& c : cases) {
+        CPrintOptions o;
+        o.m_nLastPosterColumns = c.lastColumns;
+        o.m_nLastPosterRows = c.lastRows;
+        o.m_nSelTileColumn = c.column;
+        o.m_nSelTileRow = c.row;
+        o.m_nPosterColumns = c.columns;
+        o.m_nPosterRows = c.rows;
+        RemapSelectedTile(&o);
+        EXPECT_EQ(o.m_nSelTileColumn, c.newColumn) << c.column << "," << c.row;
+        EXPECT_EQ(o.m_nSelTileRow, c.newRow) << c.column << "," << c.row;
+        EXPECT_EQ(o.m_nLastPosterColumns, c.columns);
+    }
+    CPrintOptions none;
+    RemapSelectedTile(&none);
+    EXPECT_EQ(none.m_nSelTileColumn, -1);
+    EXPECT_EQ(none.m_nLastPosterColumns, 0);
 }
 
 TEST(PrintUnits, ConversionsAndPixelTruncation)

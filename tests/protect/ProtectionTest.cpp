@@ -8,11 +8,14 @@
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "protect/DocumentPropertiesDlg.h"
 #include "protect/PasswordPages.h"
 #include "protect/PasswordProtectionDlg.h"
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -271,6 +274,66 @@ TEST_F(Protection, RemovingSecurityNeedsOwnerAccess)
     ASSERT_EQ(granted->Save(), 1);
     EXPECT_EQ(RunTool("qpdf", {"--is-encrypted", locked}).exitCode, 2);
     EXPECT_TRUE(QpdfCheckOk(locked));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
+{
+    // A Letter page and keywords in the document information, written by hand; qpdf rebuilds the xref.
+    const QString raw = dir.filePath("letter-raw.pdf");
+    {
+        QFile out(raw);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.6\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+                  "4 0 obj << /Title (Letter) /Keywords (alpha, beta) >> endobj\n"
+                  "trailer << /Root 1 0 R /Info 4 0 R /Size 5 >>\n%%EOF\n");
+    }
+    const QString letter = dir.filePath("letter.pdf");
+    ASSERT_NE(RunTool("qpdf", {raw, letter}).exitCode, 2);
+    const QString locked = dir.filePath("letter-locked.pdf");
+    ASSERT_TRUE(
+        EncryptPdf(letter, locked, "a", "o", 256,
+                   {"--print=low", "--modify=none", "--extract=n", "--annotate=n", "--form=n", "--assemble=n"}));
+    auto doc = Open(locked, "a");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(std::uint32_t(doc->GetEngineDocument()->GetPermissions()) & 0xF3C, 0x204u);
+
+    CDocumentPropertiesDlg dlg;
+    dlg.m_pDocServices = doc.get();
+    dlg.m_nInitialTab = 1;
+    ASSERT_TRUE(dlg.Create());
+    CDocSecurityDlg* security = dlg.GetSecurityPage();
+    ASSERT_TRUE(security && security->isVisibleTo(&dlg));
+    EXPECT_FALSE(dlg.GetInfoPage()->isVisibleTo(&dlg));
+    EXPECT_EQ(security->GetDlgItemText(1195), "Allowed");
+    EXPECT_EQ(security->GetDlgItemText(1198), "Allowed");
+    for (int row : {1196, 1197, 1199, 1200, 1201, 1202, 1203})
+        EXPECT_EQ(security->GetDlgItemText(row), "Not Allowed") << row;
+    auto* method = security->GetDlgItemAs<CComboBox>(1163);
+    ASSERT_TRUE(method);
+    EXPECT_EQ(method->GetLBText(method->GetCurSel()), "Password Protection");
+    EXPECT_FALSE(method->isEnabled()); // opened without the permission password
+    EXPECT_FALSE(security->GetDlgItem(1194)->isEnabled());
+
+    CDocInfoDlg* info = dlg.GetInfoPage();
+    EXPECT_EQ(info->GetDlgItemText(1170), QString::fromUtf8("alpha, beta"));
+    EXPECT_EQ(info->GetDlgItemText(1192), "8.50 * 11.00 Inches");
+    EXPECT_EQ(info->GetDlgItemText(1193), "1");
+    EXPECT_TRUE(QRegularExpression("^[12]\\.[0-9]$").match(info->GetDlgItemText(1191)).hasMatch())
+        << info->GetDlgItemText(1191).toStdString();
+
+    // With owner access the security method can be changed.
+    auto owner = Open(locked, "o");
+    ASSERT_TRUE(owner);
+    CDocumentPropertiesDlg ownerDlg;
+    ownerDlg.m_pDocServices = owner.get();
+    ASSERT_TRUE(ownerDlg.Create());
+    EXPECT_TRUE(ownerDlg.GetSecurityPage()->GetDlgItem(1194)->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+#include "annot/AnnotBoxHandler.h"
+
+#include "annot/AnnotUndo.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
+#include "docview/PDFViewSite.h"
+#include "engine/PdfAnnot.h"
+#include "platform/DC.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kRefreshMargin = 10;
+// Drags shorter than this (page points) change nothing.
+constexpr float kMinDrag = 1.0f;
+
+CRect ViewRectOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    PdfRectF r;
+    annot->GetRect(&r);
+    return page->PageToDevice(r);
+}
+
+QColor FrameQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+PdfRectF Normalised(const PdfRectF& r)
+{
+    return PdfRectF{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
+                    std::max(r.bottom, r.top)};
+}
+
+} // namespace
+
+void CAnnotBoxHandler::GetHandleSquares(const CRect& r, CRect squares[8])
+{
+    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+    const CPoint at[8] = {{r.left, r.top},     {r.left, my},  {r.left, r.bottom}, {mx, r.bottom},
+                          {r.right, r.bottom}, {r.right, my}, {r.right, r.top},   {mx, r.top}};
+    for (int i = 0; i < 8; ++i)
+        squares[i] = CRect(at[i].x - 6, at[i].y - 6, at[i].x + 7, at[i].y + 7);
+}
+
+int CAnnotBoxHandler::HitHandle(const CRect& r, CPoint pt)
+{
+    CRect squares[8];
+    GetHandleSquares(r, squares);
+    for (int i = 0; i < 8; ++i)
+        if (squares[i].PtInRect(pt))
+            return i + 1;
+    return 0;
+}
+
+int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point, int* handle)
+{
+    *handle = 0;
+    if (!page || !annot || !point)
+        return 0;
+    const CRect r = ViewRectOf(page, annot);
+    if (const int h = HitHandle(r, *point)) {
+        *handle = h + 1;
+        return 1;
+    }
+    *handle = r.PtInRect(*point) ? 1 : 0;
+    return *handle;
+}
+
+int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    if (page && annot && point && page->IsSelected(annot) && HitHandle(ViewRectOf(page, annot), *point))
+        return 1;
+    return CAnnotHandlerBase::HitTest(page, annot, point);
+}
+
+void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc)
+{
+    DrawWithEngine(annot, page, dc);
+    QPainter* painter = dc ? dc->GetPainter() : nullptr;
+    if (!painter || !page->IsSelected(annot))
+        return;
+    const QColor colour = FrameQColor(FrameColour(annot));
+    const CRect r = ViewRectOf(page, annot);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(colour, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
+    CRect squares[8];
+    GetHandleSquares(r, squares);
+    painter->setBrush(colour);
+    for (const CRect& s : squares)
+        painter->drawRect(QRect(s.left, s.top, s.Width() - 1, s.Height() - 1));
+    auto f = m_feedback.find(annot);
+    if (f != m_feedback.end()) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(colour, 1, Qt::DashLine));
+        const CRect& d = f->second;
+        painter->drawRect(QRect(QPoint(d.left, d.top), QPoint(d.right, d.bottom)).normalized());
+    }
+    painter->restore();
+}
+
+int CAnnotBoxHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
+{
+    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
+        return 0;
+    ClosePane();
+    m_feedback.clear();
+    const bool selected = SelectOnPress(page, annot, flags);
+    int handle = 0;
+    if (selected && !IsAnnotLocked(annot))
+        HitTestHandle(page, annot, point, &handle);
+    else if (selected)
+        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
+    page->SetDragPart(handle);
+    if (IPDFViewSite* site = GetViewSite(page)) {
+        site->RightPanelNotify(page, annot, 1);
+        if (!selected) {
+            CRect r = ViewRectOf(page, annot);
+            r.InflateRect(kRefreshMargin, kRefreshMargin);
+            site->InvalidateRect(r.left, r.top, r.right, r.bottom);
+        } else {
+            site->Invalidate();
+        }
+    }
+    return 1;
+}
+
+int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+{
+    if (IsEraserCurrent())
+        return 0;
+    m_feedback.clear();
+    return 1;
+}
+
+int CAnnotBoxHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+{
+    return IsEraserCurrent() ? 0 : 1;
+}
+
+bool CAnnotBoxHandler::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
+{
+    if (handle <= 0 || IsAnnotLocked(annot))
+        return false;
+    if (handle == 1)
+        return true;
+    IDocServices* doc = page->GetDocServices();
+    ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
+    return anchor && anchor->GetObject() == annot;
+}
+
+CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt)
+{
+    CRect f = r;
+    switch (handle) {
+    case 1:
+        f.OffsetRect(pt.x - press.x, pt.y - press.y);
+        break;
+    case 2:
+        f.left = pt.x;
+        f.top = pt.y;
+        break;
+    case 3:
+        f.left = pt.x;
+        break;
+    case 4:
+        f.left = pt.x;
+        f.bottom = pt.y;
+        break;
+    case 5:
+        f.bottom = pt.y;
+        break;
+    case 6:
+        f.right = pt.x;
+        f.bottom = pt.y;
+        break;
+    case 7:
+        f.right = pt.x;
+        break;
+    case 8:
+        f.right = pt.x;
+        f.top = pt.y;
+        break;
+    case 9:
+        f.top = pt.y;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+void CAnnotBoxHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
+                                  const CPoint*, const CPoint* current, int)
+{
+    if (!page || !annot || !TakesPart(page, annot, handle))
+        return;
+    m_feedback[annot] = DraggedRect(ViewRectOf(page, annot), handle, *press, *current);
+    Refresh(page);
+}
+
+void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
+                                 const CPoint* release)
+{
+    m_feedback.erase(annot);
+    if (!page || !annot || !TakesPart(page, annot, handle))
+        return;
+    IDocServices* doc = page->GetDocServices();
+    const PdfPointF from = page->DeviceToPage(*press);
+    const PdfPointF to = page->DeviceToPage(*release);
+    if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
+        return; // a click, not a drag
+    if (handle == 1) {
+        auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
+        if (!annot->Move(to.x - from.x, to.y - from.y)) {
+            item->Release();
+            return;
+        }
+        item->dx = to.x - from.x;
+        item->dy = to.y - from.y;
+        doc->GetUndoManager()->AddItem(item);
+    } else {
+        const CRect r = DraggedRect(ViewRectOf(page, annot), handle, *press, *release);
+        const PdfRectF box = Normalised(page->DeviceToPage(r));
+        if (!(box.right - box.left >= kMinDrag) || !(box.top - box.bottom >= kMinDrag))
+            return; // a rectangle without area would vanish
+        auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
+        item->oldShape = CaptureAnnotShape(annot);
+        const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
+        annot->SetPoints(corners, 2, 0);
+        annot->UpdateAppearance();
+        item->newShape = CaptureAnnotShape(annot);
+        doc->GetUndoManager()->AddItem(item);
+    }
+    doc->SetModified(TRUE);
+    Refresh(page);
+}
+
+void CAnnotBoxHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)
+{
+    m_feedback.erase(annot);
+    Refresh(page);
+}

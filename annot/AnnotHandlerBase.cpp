@@ -1,0 +1,186 @@
+#include "annot/AnnotHandlerBase.h"
+
+#include "annot/AnnotSelItem.h"
+#include "annot/AnnotSettings.h"
+#include "annot/AnnotUndo.h"
+#include "app/AppServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/EngineHandles.h"
+#include "docview/PDFViewSite.h"
+#include "engine/PdfAnnot.h"
+#include "engine/PdfDevices.h"
+#include "engine/PdfMatrix.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsShapeType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
+
+template <class Item> void Record(CBrxEdtPage* page, Item* item)
+{
+    IDocServices* doc = page->GetDocServices();
+    doc->GetUndoManager()->AddItem(item);
+    doc->SetModified(TRUE);
+}
+
+} // namespace
+
+BOOL CAnnotHandlerBase::IsMine(void* annotation) const
+{
+    return annotation && static_cast<IPdfEngineAnnot*>(annotation)->GetType() == m_type;
+}
+
+int CAnnotHandlerBase::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    if (!page || !annot || !point)
+        return 0;
+    const PdfPointF p = page->DeviceToPage(*point);
+    return annot->HitTest(p.x, p.y) ? 1 : 0;
+}
+
+bool CAnnotHandlerBase::IsEraserCurrent() const
+{
+    IPDFTool* tool = m_host ? m_host->GetCurrentTool() : nullptr;
+    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
+}
+
+void CAnnotHandlerBase::Refresh(CBrxEdtPage* page)
+{
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
+}
+
+bool CAnnotHandlerBase::SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags)
+{
+    IDocServices* doc = page->GetDocServices();
+    CAnnotSelItem entry(annot, page);
+    entry.SetName(QString::fromLatin1(m_selName));
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    const bool wasSelected = page->IsSelected(annot) != 0;
+    if (wasSelected && ctrl) {
+        doc->RemoveFromSelection(&entry);
+        doc->SetCachedObject(nullptr);
+        return false;
+    }
+    if (!wasSelected) {
+        if (!ctrl && doc->GetSelectionCount() > 0)
+            doc->ClearSelection();
+        doc->AddToSelection(&entry);
+    }
+    doc->SetCachedObject(&entry);
+    return true;
+}
+
+void CAnnotHandlerBase::DrawWithEngine(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc)
+{
+    IPdfEnginePage* enginePage = page ? page->GetEnginePage() : nullptr;
+    if (!annot || !enginePage || !dc)
+        return;
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0));
+    EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
+    if (!matrix || !device || !device->Attach(dc, 0, 0, 2))
+        return;
+    page->GetDisplayMatrix(matrix.get());
+    annot->DrawToDevice(enginePage, device.get(), matrix.get(), 0, PdfRenderOptions{0, 0xFFFFFF, 0, 1});
+}
+
+COLORREF CAnnotHandlerBase::FrameColour(IPdfEngineAnnot* annot)
+{
+    std::uint32_t colour = 0x0000FF;
+    if (!annot || !annot->GetColor(&colour))
+        colour = 0x0000FF;
+    return (colour ^ 0xAAAAAA) & 0xFFFFFF;
+}
+
+int CAnnotHandlerBase::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags)
+{
+    if (!doc || !entry)
+        return 0;
+    QString name;
+    entry->GetName(name);
+    int index = -1;
+    if (name.compare(QLatin1String(m_selName), Qt::CaseInsensitive) != 0 || !doc->GetCurrentPage(&index))
+        return 0;
+    ClosePane();
+    return m_selection.OnKeyDown(doc, entry, key, flags);
+}
+
+void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour)
+{
+    if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot))
+        return;
+    auto* item = NewAnnotItem<CAnnotColorUndo>(page->GetDocServices(), page, annot);
+    item->type = annot->GetType();
+    std::uint32_t old = 0;
+    annot->GetColor(&old);
+    item->oldColor = old;
+    annot->SetColor(colour);
+    annot->UpdateAppearance();
+    item->newColor = colour;
+    Record(page, item);
+    if (m_host)
+        m_host->SetSetting(annot->GetType(), int(colour));
+    Refresh(page);
+}
+
+void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour)
+{
+    if (!page || !annot || IsAnnotLocked(annot))
+        return;
+    const int t = annot->GetType();
+    const bool interior = t >= kPdfAnnotSquare && t <= kPdfAnnotPolygon;
+    const bool own = t == kPdfAnnotNote || (t >= kPdfAnnotHighlight && t <= kPdfAnnotCaret);
+    if (!interior && !own)
+        return;
+    auto* item = NewAnnotItem<CAnnotFillColorUndo>(page->GetDocServices(), page, annot);
+    item->type = t;
+    std::uint32_t old = 0;
+    if (interior) {
+        annot->GetInteriorColor(&old);
+        annot->SetInteriorColor(colour);
+    } else {
+        annot->GetColor(&old);
+        annot->SetColor(colour);
+    }
+    item->oldColor = old;
+    item->newColor = colour;
+    annot->UpdateAppearance();
+    Record(page, item);
+    if (m_host)
+        m_host->SetSetting(t, int(colour));
+    Refresh(page);
+}
+
+void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot, float width)
+{
+    if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot) || !std::isfinite(width))
+        return;
+    const int w = int(width);
+    auto* item = NewAnnotItem<CAnnotBorderWidthUndo>(page->GetDocServices(), page, annot);
+    item->type = annot->GetType();
+    item->oldWidth = int(annot->GetBorderWidth());
+    item->newWidth = w;
+    annot->SetBorderWidth(float(w));
+    annot->UpdateAppearance();
+    Record(page, item);
+    if (annot->GetType() == kPdfAnnotLine) {
+        CAnnotSettings* settings = CAnnotSettings::Instance();
+        settings->GetRecord(kPdfAnnotLine)->borderWidth = w;
+        settings->Save(kPdfAnnotLine);
+    }
+    Refresh(page);
+}
+
+void CAnnotHandlerBase::SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity)
+{
+    if (!page || !annot || IsAnnotLocked(annot) || !std::isfinite(opacity))
+        return;
+    annot->SetOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    annot->UpdateAppearance();
+    page->GetDocServices()->SetModified(TRUE);
+    Refresh(page);
+}

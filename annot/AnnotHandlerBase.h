@@ -1,0 +1,57 @@
+#pragma once
+// What every annotation handler shares: its selection commands (forwarded to CAnnotSelection), the
+// selection rules of a press (Ctrl toggles), drawing through the engine, and the colour, fill and
+// width commands with their undo items.
+
+#include "annot/AnnotSelection.h"
+#include "app/ToolInterfaces.h"
+
+#include <QString>
+
+class CAnnotHandlerBase : public CAnnotHandler, public ISelectionHandler {
+public:
+    CAnnotHandlerBase(IAppServices* host, int type, const char* selName)
+        : m_host(host), m_type(type), m_selName(selName), m_selection(host)
+    {
+    }
+
+    // CAnnotHandler
+    int GetType() const override { return m_type; }
+    BOOL IsMine(void* annotation) const override;
+    int HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point) override;
+    void SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot, float width) override;
+    void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
+    void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
+    void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) override;
+
+    // ISelectionHandler: the selection's commands on every selected annotation.
+    const char* GetName() const override { return m_selName; }
+    int OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags) override;
+    int OnKeyUp(IDocServices*, ISelItem*, UINT, UINT) override { return 1; }
+    int CanCopy(IDocServices* doc, ISelItem* entry) override { return m_selection.CanCopy(doc, entry); }
+    int Copy(IDocServices* doc, ISelItem* entry) override { return m_selection.Copy(doc, entry); }
+    int CanCut(IDocServices* doc, ISelItem* entry) override { return m_selection.CanCut(doc, entry); }
+    int Cut(IDocServices* doc, ISelItem* entry) override { return m_selection.Cut(doc, entry); }
+    int CanPaste(IDocServices* doc) override { return m_selection.CanPaste(doc); }
+    int Paste(IDocServices* doc) override { return m_selection.Paste(doc); }
+    int CanDelete(IDocServices* doc, ISelItem* entry) override { return 1; }
+    int DeleteSelected(IDocServices* doc, ISelItem* entry) override { return m_selection.DeleteSelected(doc, entry); }
+
+protected:
+    // The selection rules of a left press: Ctrl adds or removes the annotation, a press on an
+    // unselected one makes it the only selected entry; a press on a selected one keeps the
+    // selection (all of it will be dragged). Sets the drag anchor unless Ctrl removed the entry.
+    // false when the press removed the annotation from the selection.
+    bool SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags);
+    // The engine's drawing of the annotation with the page's display matrix.
+    static void DrawWithEngine(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc);
+    // The colour of a selection frame: the annotation's colour XOR 0xAAAAAA.
+    static COLORREF FrameColour(IPdfEngineAnnot* annot);
+    bool IsEraserCurrent() const;
+    static void Refresh(CBrxEdtPage* page);
+
+    IAppServices* m_host;
+    int m_type;
+    const char* m_selName;
+    CAnnotSelection m_selection;
+};

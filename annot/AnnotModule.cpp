@@ -1,0 +1,53 @@
+#include "annot/AnnotModule.h"
+
+#include "annot/AnnotBoxHandler.h"
+#include "annot/AnnotEventSink.h"
+#include "annot/AnnotSettings.h"
+#include "annot/BoxTool.h"
+#include "app/AppFactories.h"
+#include "app/AppServices.h"
+#include "engine/PdfAnnot.h"
+
+IModule* CAnnotModule::Create(IAppServices* host)
+{
+    auto* module = new CAnnotModule();
+    module->SetHost(host);
+    return module;
+}
+
+CAnnotModule::~CAnnotModule()
+{
+    CAnnotSettings::ReleaseInstance();
+    for (IPDFTool* tool : m_tools)
+        tool->Release();
+}
+
+void CAnnotModule::AddTool(IPDFTool* tool)
+{
+    tool->SetHost(m_host);
+    m_tools.push_back(tool);
+    m_host->RegisterTool(tool);
+}
+
+void CAnnotModule::AddHandler(std::unique_ptr<CAnnotHandlerBase> handler)
+{
+    m_host->RegisterAnnotHandler(handler.get());
+    m_host->RegisterSelectionHandler(handler.get());
+    m_handlers.push_back(std::move(handler));
+}
+
+void CAnnotModule::Init()
+{
+    if (!m_host)
+        return;
+    m_sink = std::make_unique<CAnnotEventSink>(m_host);
+    m_host->RegisterViewEventSink(m_sink.get());
+    // The tools and handlers built so far; the other annotation tools stay unregistered, so their
+    // commands show disabled.
+    AddTool(new CBoxTool("Rectangle", kPdfAnnotSquare));
+    AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotSquare, "Annot_Rect"));
+    AddTool(new CBoxTool("Ellipse", kPdfAnnotCircle));
+    AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotCircle, "Annot_Ellipse"));
+}
+
+void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

@@ -1,0 +1,337 @@
+#include "annot/AnnotSelection.h"
+
+#include "annot/AnnotClipboard.h"
+#include "annot/AnnotNames.h"
+#include "annot/AnnotSelItem.h"
+#include "annot/AnnotUndo.h"
+#include "app/Language.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "engine/EngineXml.h"
+#include "engine/PdfAnnot.h"
+#include "engine/PdfPage.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr UINT kIdsProtected = 34135;
+constexpr float kPasteStep = 4.0f;
+constexpr int kRefreshMargin = 10;
+
+struct PasteOffset {
+    float dx = kPasteStep;
+    float dy = kPasteStep;
+};
+
+PasteOffset& Offset()
+{
+    static PasteOffset offset;
+    return offset;
+}
+
+struct SelectedAnnot {
+    IPdfEngineAnnot* annot;
+    CBrxEdtPage* page;
+    ISelItem* entry;
+};
+
+// The selection's annotations, oldest entry first.
+std::vector<SelectedAnnot> SelectedAnnots(IDocServices* doc)
+{
+    std::vector<SelectedAnnot> out;
+    for (int i = 0; i < doc->GetSelectionCount(); ++i) {
+        ISelItem* entry = doc->GetSelectionItem(i);
+        if (IPdfEngineAnnot* annot = AnnotOfEntry(entry))
+            out.push_back({annot, entry->GetPage(), entry});
+    }
+    return out;
+}
+
+void ShowProtected() { AfxMessageBox(LoadLangString("VorelPDF", kIdsProtected), MB_OK); }
+
+// The nudge of a key in page points (y grows upwards); false for other keys.
+bool NudgeOf(UINT key, float* dx, float* dy)
+{
+    *dx = *dy = 0;
+    switch (key) {
+    case VK_LEFT:
+        *dx = -1;
+        return true;
+    case VK_RIGHT:
+        *dx = 1;
+        return true;
+    case VK_UP:
+    case VK_PRIOR:
+        *dy = 1;
+        return true;
+    case VK_DOWN:
+    case VK_NEXT:
+        *dy = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+float PageHeightOf(CBrxEdtPage* page)
+{
+    IPdfEnginePage* ep = page ? page->GetEnginePage() : nullptr;
+    return ep ? ep->GetHeight() : 0;
+}
+
+} // namespace
+
+bool CanAnnotate(IDocServices* doc)
+{
+    if (!doc || !doc->GetEngineDocument())
+        return false;
+    int modify = 0, assemble = 0, annotate = 0, fill = 0, copy = 0, extract = 0, modifyAnnotate = 0;
+    doc->GetPermissions(&modify, &assemble, &annotate, &fill, &copy, &extract, &modifyAnnotate);
+    return annotate != 0;
+}
+
+bool IsAnnotLocked(IPdfEngineAnnot* annot) { return annot && (annot->GetFlags() & kPdfAnnotFlagLocked); }
+
+void CAnnotSelection::GetPasteOffset(float* dx, float* dy)
+{
+    *dx = Offset().dx;
+    *dy = Offset().dy;
+}
+
+int CAnnotSelection::DeleteSelected(IDocServices* doc, ISelItem*)
+{
+    if (!doc || doc->GetSelectionCount() < 1)
+        return 0;
+    if (!CanAnnotate(doc)) {
+        ShowProtected();
+        return 0;
+    }
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->BeginGroup(QStringLiteral("Delete Annots"), 1);
+    CBrxEdtPage* lastPage = nullptr;
+    // Newest first, so that undoing the group puts them back oldest first.
+    for (int i = doc->GetSelectionCount() - 1; i >= 0; --i) {
+        ISelItem* entry = doc->GetSelectionItem(i);
+        IPdfEngineAnnot* annot = AnnotOfEntry(entry);
+        CBrxEdtPage* page = entry ? entry->GetPage() : nullptr;
+        IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
+        if (!annot || !list || IsAnnotLocked(annot))
+            continue;
+        IPdfEngineAnnot* popup = annot->GetPopup();
+        if (IPDFViewSite* site = GetViewSite(page))
+            site->NotifyAnnotRemoved(page, annot);
+        undo->AddItem(NewAnnotItem<CAnnotDeleteUndo>(doc, page, annot));
+        list->Remove(annot);
+        if (popup)
+            list->Remove(popup);
+        doc->RemoveFromSelection(entry);
+        lastPage = page;
+    }
+    undo->EndGroup();
+    if (!lastPage)
+        return 0;
+    doc->SetModified(TRUE);
+    if (IPDFViewSite* site = GetViewSite(lastPage)) {
+        site->Invalidate();
+        site->RightPanelNotify(nullptr, nullptr, 1);
+    }
+    return 1;
+}
+
+int CAnnotSelection::CanCopy(IDocServices* doc, ISelItem*)
+{
+    if (!doc || doc->GetSelectionCount() < 1)
+        return 0;
+    QString owner;
+    doc->GetSelectionItem(0)->GetOwnerName(owner);
+    return owner == QLatin1String("Annot") ? 1 : 0;
+}
+
+int CAnnotSelection::Copy(IDocServices* doc, ISelItem*)
+{
+    if (!doc)
+        return 0;
+    XmlRootRef root(PDSDK_NewXmlElement(QString(), QStringLiteral("Annots")));
+    if (!root)
+        return 0;
+    auto append = [&](IPdfEngineAnnot* annot, CBrxEdtPage* page) {
+        XmlRootRef element(annot->ToXml());
+        IPdfEngineXmlElement* child = AppendElementCopy(root.get(), element.get());
+        if (!child)
+            return false;
+        // Each annotation carries its own page, whatever page is current.
+        if (IPdfEnginePage* ep = page ? page->GetEnginePage() : nullptr) {
+            const int index = page->GetPageIndex();
+            if (index >= 0)
+                child->SetAttributeInt(QStringLiteral("PageIndex"), index);
+            child->SetAttributeFloat(QStringLiteral("PageWidth"), ep->GetWidth());
+            child->SetAttributeFloat(QStringLiteral("PageHeight"), ep->GetHeight());
+        }
+        return true;
+    };
+    for (const SelectedAnnot& s : SelectedAnnots(doc)) {
+        if (!append(s.annot, s.page))
+            continue;
+        if (IPdfEngineAnnot* popup = s.annot->GetPopup())
+            append(popup, s.page);
+    }
+    if (root->GetChildCount() == 0)
+        return 0;
+    if (!WriteAnnotClipboard(root.get()))
+        return 0;
+    Offset() = PasteOffset();
+    return 1;
+}
+
+int CAnnotSelection::Cut(IDocServices* doc, ISelItem* entry)
+{
+    if (!CanAnnotate(doc)) {
+        ShowProtected();
+        return 0;
+    }
+    // Nothing goes unless it is safely on the clipboard.
+    if (!Copy(doc, entry))
+        return 0;
+    return DeleteSelected(doc, entry);
+}
+
+int CAnnotSelection::CanPaste(IDocServices* doc) { return CanAnnotate(doc) ? 1 : 0; }
+
+int CAnnotSelection::Paste(IDocServices* doc)
+{
+    if (!doc || !CanAnnotate(doc))
+        return 0;
+    AnnotClipContent content;
+    if (!ReadAnnotClipboard(&content))
+        return 0;
+    int pageIndex = -1;
+    CBrxEdtPage* page = doc->GetCurrentPage(&pageIndex);
+    IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
+    IPdfEngineDocument* engineDoc = doc->GetEngineDocument();
+    if (!list || !engineDoc)
+        return 0;
+
+    // Everything is made before anything changes, so that unusable data changes nothing.
+    struct Made {
+        IPdfEngineAnnot* annot;
+        IPdfEngineAnnot* popup;
+        float pageHeight;
+    };
+    auto make = [&](IPdfEngineXmlElement* element, int expectedType) -> IPdfEngineAnnot* {
+        IPdfEngineAnnot* annot = element ? PDSDK_NewAnnotFromXML(element, engineDoc) : nullptr;
+        // The element's type must be what its dictionary holds.
+        if (annot && annot->GetType() != expectedType) {
+            PDSDK_ReleaseAnnot(annot);
+            return nullptr;
+        }
+        return annot;
+    };
+    std::vector<Made> made;
+    for (const AnnotClipEntry& e : content.entries) {
+        IPdfEngineAnnot* annot = make(e.annot, e.annot->GetAttributeInt(QStringLiteral("Type")));
+        if (!annot)
+            continue;
+        made.push_back({annot, make(e.popup, kPdfAnnotPopup), e.pageHeight});
+    }
+    if (made.empty())
+        return 0;
+
+    const float height = PageHeightOf(page);
+    const PasteOffset offset = Offset();
+    doc->ClearSelection();
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->BeginGroup(QStringLiteral("Paste Annots"), 1);
+    auto place = [&](IPdfEngineAnnot* annot, float dy) {
+        if (!annot)
+            return false;
+        if (!list->Add(annot)) {
+            PDSDK_ReleaseAnnot(annot);
+            return false;
+        }
+        // A copy is a new annotation: it must not share its name with the original.
+        annot->SetName(NewAnnotName());
+        annot->Move(offset.dx, offset.dy + dy);
+        return true;
+    };
+    int pasted = 0;
+    for (const Made& m : made) {
+        // Keep the distance from the top edge of the page.
+        const float dy = m.pageHeight > 0 ? height - m.pageHeight : 0;
+        if (!place(m.annot, dy)) {
+            if (m.popup)
+                PDSDK_ReleaseAnnot(m.popup);
+            continue;
+        }
+        if (place(m.popup, dy))
+            m.annot->SetPopup(m.popup);
+        if (IPDFViewSite* site = GetViewSite(page))
+            site->NotifyAnnotAdded(page, m.annot);
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(m.annot, page);
+        doc->AddToSelection(&entry);
+        undo->AddItem(NewAnnotItem<CAnnotAddUndo>(doc, page, m.annot));
+        ++pasted;
+    }
+    undo->EndGroup();
+    if (!pasted)
+        return 0;
+    Offset().dx += kPasteStep;
+    Offset().dy -= kPasteStep;
+    doc->SetModified(TRUE);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
+    return 1;
+}
+
+int CAnnotSelection::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT)
+{
+    if (!doc)
+        return 0;
+    if (key == VK_DELETE) {
+        DeleteSelected(doc, entry);
+        return 1;
+    }
+    float dx = 0, dy = 0;
+    if (!NudgeOf(key, &dx, &dy))
+        return 0;
+    const std::vector<SelectedAnnot> selected = SelectedAnnots(doc);
+    if (selected.empty())
+        return 0;
+    if (!CanAnnotate(doc)) {
+        ShowProtected();
+        return 1;
+    }
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->BeginGroup(QStringLiteral("Move Annots"), 1);
+    int moved = 0;
+    for (const SelectedAnnot& s : selected) {
+        if (!s.page || IsAnnotLocked(s.annot))
+            continue;
+        PdfRectF before;
+        s.annot->GetRect(&before);
+        if (!s.annot->Move(dx, dy))
+            continue;
+        // Recorded on the annotation's own page, whichever page is current.
+        CAnnotMoveUndo* item = NewAnnotItem<CAnnotMoveUndo>(doc, s.page, s.annot);
+        item->dx = dx;
+        item->dy = dy;
+        undo->AddItem(item);
+        ++moved;
+        PdfRectF after;
+        s.annot->GetRect(&after);
+        if (IPDFViewSite* site = GetViewSite(s.page)) {
+            CRect area = s.page->PageToDevice(before);
+            area.UnionRect(area, s.page->PageToDevice(after));
+            area.InflateRect(kRefreshMargin, kRefreshMargin);
+            site->InvalidateRect(area.left, area.top, area.right, area.bottom);
+        }
+    }
+    undo->EndGroup();
+    if (moved)
+        doc->SetModified(TRUE);
+    return moved ? 1 : 0;
+}

@@ -1,0 +1,208 @@
+#include "annot/AnnotUndo.h"
+
+#include "annot/AnnotSelItem.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "engine/PdfAnnot.h"
+#include "engine/PdfPage.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsShapeType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
+
+} // namespace
+
+AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    AnnotItemKey k;
+    if (page) {
+        k.pageIndex = page->GetPageIndex();
+        if (IPdfEnginePage* ep = page->GetEnginePage())
+            k.pageHandle = ep->GetHandle();
+    }
+    if (annot) {
+        k.annotId = annot->GetId();
+        if (IPdfEngineAnnot* popup = annot->GetPopup())
+            k.popupId = popup->GetId();
+    }
+    return k;
+}
+
+CBrxEdtPage* CAnnotUndoItem::FindPage() const
+{
+    if (!m_doc || !m_pageHandle || m_annotId == 0)
+        return nullptr;
+    CBrxEdtPage* page = m_doc->GetPage(m_pageIndex);
+    IPdfEnginePage* ep = page ? page->GetEnginePage() : nullptr;
+    if (!ep || ep->GetHandle() != m_pageHandle) {
+        // The page moved (or the index is gone): find it by its engine page.
+        page = m_doc->FindPageByEnginePage(m_pageHandle);
+        ep = page ? page->GetEnginePage() : nullptr;
+    }
+    return ep && ep->GetHandle() == m_pageHandle ? page : nullptr;
+}
+
+IPdfEngineAnnotList* CAnnotUndoItem::FindList(CBrxEdtPage** page) const
+{
+    *page = FindPage();
+    return *page ? (*page)->GetAnnotList() : nullptr;
+}
+
+IPdfEngineAnnot* CAnnotUndoItem::FindAnnot(CBrxEdtPage** page) const
+{
+    IPdfEngineAnnotList* list = FindList(page);
+    return list ? list->GetById(m_annotId) : nullptr;
+}
+
+void CAnnotUndoItem::Refresh(CBrxEdtPage* page)
+{
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
+}
+
+void CAnnotUndoItem::RemoveFromPage()
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnotList* list = FindList(&page);
+    if (!list) {
+        Refresh(page);
+        return;
+    }
+    IPdfEngineAnnot* annot = list->GetById(m_annotId);
+    if (annot) {
+        // Entries must not outlive the annotation's place on the page.
+        m_doc->ClearSelection();
+        m_doc->SetCachedObject(nullptr);
+        if (IPDFViewSite* site = GetViewSite(page))
+            site->NotifyAnnotRemoved(page, annot);
+    }
+    if (m_popupId)
+        list->RemoveById(m_popupId);
+    list->RemoveById(m_annotId);
+    Refresh(page);
+}
+
+void CAnnotUndoItem::PutBackOnPage()
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnotList* list = FindList(&page);
+    if (!list) {
+        Refresh(page);
+        return;
+    }
+    const int n = list->GetCount();
+    list->ReinsertById(n, m_annotId);
+    IPdfEngineAnnot* annot = list->GetById(m_annotId);
+    if (m_popupId) {
+        list->ReinsertById(n + 1, m_popupId);
+        IPdfEngineAnnot* popup = list->GetById(m_popupId);
+        // Links to the pop-up do not survive a save while the pair is off the page.
+        if (annot && popup && annot->GetPopup() != popup)
+            annot->SetPopup(popup);
+    }
+    if (annot) {
+        m_doc->ClearSelection();
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, page);
+        m_doc->AddToSelection(&entry);
+        if (IPDFViewSite* site = GetViewSite(page))
+            site->NotifyAnnotAdded(page, annot);
+    }
+    Refresh(page);
+}
+
+void CAnnotMoveUndo::MoveBy(float x, float y)
+{
+    if (x == 0 && y == 0)
+        return;
+    CBrxEdtPage* page = nullptr;
+    if (IPdfEngineAnnot* annot = FindAnnot(&page))
+        annot->Move(x, y);
+    Refresh(page);
+}
+
+AnnotShape CaptureAnnotShape(IPdfEngineAnnot* annot)
+{
+    AnnotShape shape;
+    if (!annot)
+        return shape;
+    const int n = annot->GetVertexCount();
+    if (n <= 0)
+        return shape;
+    shape.points.resize(size_t(n));
+    shape.points.resize(size_t(std::max(annot->GetVertices(shape.points.data(), n), 0)));
+    if (annot->GetType() == kPdfAnnotInk) {
+        const int strokes = annot->GetStrokeCounts(nullptr, 0);
+        shape.strokes.resize(size_t(std::max(strokes, 0)));
+        if (strokes > 0)
+            annot->GetStrokeCounts(shape.strokes.data(), strokes);
+    }
+    return shape;
+}
+
+bool ApplyAnnotShape(IPdfEngineAnnot* annot, const AnnotShape& shape)
+{
+    if (!annot || shape.IsEmpty())
+        return false;
+    int done;
+    if (annot->GetType() == kPdfAnnotInk && !shape.strokes.empty())
+        done = annot->SetInkStrokes(shape.points.data(), shape.strokes.data(), int(shape.strokes.size()));
+    else
+        done = annot->SetPoints(shape.points.data(), int(shape.points.size()), 0);
+    if (done)
+        annot->UpdateAppearance();
+    return done != 0;
+}
+
+void CAnnotReshapeUndo::Apply(const AnnotShape& shape)
+{
+    CBrxEdtPage* page = nullptr;
+    if (!shape.IsEmpty())
+        ApplyAnnotShape(FindAnnot(&page), shape);
+    else
+        FindPage();
+    Refresh(page);
+}
+
+void CAnnotColorUndo::Apply(COLORREF colour)
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnot* annot = FindAnnot(&page);
+    if (annot && IsShapeType(annot->GetType())) {
+        annot->SetColor(colour);
+        annot->UpdateAppearance();
+    }
+    Refresh(page);
+}
+
+void CAnnotFillColorUndo::Apply(COLORREF colour)
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnot* annot = FindAnnot(&page);
+    if (annot) {
+        const int t = annot->GetType();
+        bool changed = true;
+        if (t >= kPdfAnnotSquare && t <= kPdfAnnotPolygon)
+            annot->SetInteriorColor(colour);
+        else if (t == kPdfAnnotNote || (t >= kPdfAnnotHighlight && t <= kPdfAnnotCaret))
+            annot->SetColor(colour);
+        else
+            changed = false;
+        if (changed)
+            annot->UpdateAppearance();
+    }
+    Refresh(page);
+}
+
+void CAnnotBorderWidthUndo::Apply(int width)
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnot* annot = FindAnnot(&page);
+    if (annot && IsShapeType(annot->GetType())) {
+        annot->SetBorderWidth(float(width));
+        annot->UpdateAppearance();
+    }
+    Refresh(page);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// Undo items of annotation changes. They hold no engine objects: the page is named by its index
+// and its engine page's handle, the annotation by its id, so an item still finds its annotation
+// after the page moved, the annotation was removed and put back, or the document was saved and
+// re-bound to the written file. An item whose page or annotation is gone changes nothing.
+
+#include "app/UndoManager.h"
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+
+#include <vector>
+
+class IDocServices;
+class CBrxEdtPage;
+class IPdfEngineAnnot;
+class IPdfEngineAnnotList;
+
+class CAnnotUndoItem : public IUndoItem {
+public:
+    CAnnotUndoItem(IDocServices* doc, int pageIndex, PdfPageHandle pageHandle, int annotId, int popupId)
+        : m_doc(doc), m_pageHandle(pageHandle), m_annotId(annotId), m_popupId(popupId), m_pageIndex(pageIndex)
+    {
+    }
+    void Release() override { delete this; }
+    QString GetName() const override { return QString(); }
+
+    int GetAnnotId() const { return m_annotId; }
+    int GetPopupId() const { return m_popupId; }
+
+protected:
+    ~CAnnotUndoItem() override = default;
+    // The page that holds the recorded engine page now; null when it is gone.
+    CBrxEdtPage* FindPage() const;
+    // The page's list and the annotation by id; null when either is gone.
+    IPdfEngineAnnotList* FindList(CBrxEdtPage** page) const;
+    IPdfEngineAnnot* FindAnnot(CBrxEdtPage** page) const;
+    static void Refresh(CBrxEdtPage* page);
+    // Takes the annotation and its pop-up off the page / puts them back at the top and selects it.
+    void RemoveFromPage();
+    void PutBackOnPage();
+
+    IDocServices* m_doc;
+    PdfPageHandle m_pageHandle;
+    int m_annotId;
+    int m_popupId;
+    int m_pageIndex;
+};
+
+class CAnnotAddUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { RemoveFromPage(); }
+    void Redo() override { PutBackOnPage(); }
+};
+
+class CAnnotDeleteUndo : public CAnnotAddUndo {
+public:
+    using CAnnotAddUndo::CAnnotAddUndo;
+    void Undo() override { PutBackOnPage(); }
+    void Redo() override { RemoveFromPage(); }
+};
+
+class CAnnotMoveUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { MoveBy(-dx, -dy); }
+    void Redo() override { MoveBy(dx, dy); }
+    float dx = 0;
+    float dy = 0;
+
+private:
+    void MoveBy(float x, float y);
+};
+
+// The geometry of an annotation as the engine's vertex operations read and write it; for ink, the
+// points of all strokes one after another with the point count of each stroke, so that strokes
+// stay apart.
+struct AnnotShape {
+    std::vector<PdfPointF> points;
+    std::vector<int> strokes; // ink only
+    bool IsEmpty() const { return points.empty(); }
+};
+AnnotShape CaptureAnnotShape(IPdfEngineAnnot* annot);
+bool ApplyAnnotShape(IPdfEngineAnnot* annot, const AnnotShape& shape);
+
+class CAnnotReshapeUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { Apply(oldShape); }
+    void Redo() override { Apply(newShape); }
+    AnnotShape oldShape;
+    AnnotShape newShape;
+
+private:
+    void Apply(const AnnotShape& shape);
+};
+
+class CAnnotColorUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { Apply(oldColor); }
+    void Redo() override { Apply(newColor); }
+    int type = 0;
+    COLORREF oldColor = 0;
+    COLORREF newColor = 0;
+
+protected:
+    virtual void Apply(COLORREF colour);
+};
+
+class CAnnotFillColorUndo : public CAnnotColorUndo {
+public:
+    using CAnnotColorUndo::CAnnotColorUndo;
+
+protected:
+    void Apply(COLORREF colour) override;
+};
+
+class CAnnotBorderWidthUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { Apply(oldWidth); }
+    void Redo() override { Apply(newWidth); }
+    int type = 0;
+    int oldWidth = 0;
+    int newWidth = 0;
+
+private:
+    void Apply(int width);
+};
+
+// How an item names an annotation on its page.
+struct AnnotItemKey {
+    int pageIndex = -1;
+    PdfPageHandle pageHandle = nullptr;
+    int annotId = 0;
+    int popupId = 0;
+};
+AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot);
+
+// A new item of class T for an annotation on its page.
+template <class T> T* NewAnnotItem(IDocServices* doc, CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    const AnnotItemKey k = AnnotItemKeyOf(page, annot);
+    return new T(doc, k.pageIndex, k.pageHandle, k.annotId, k.popupId);
+}

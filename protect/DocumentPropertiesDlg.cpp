@@ -1,0 +1,165 @@
+#include "protect/DocumentPropertiesDlg.h"
+
+#include "app/Language.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "platform/Controls.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/TextStatic.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kIdDescriptionTab = 1229, kIdSecurityTab = 1637, kIdPageFrame = 1618;
+constexpr int kIdMethod = 1163, kIdChangeSetting = 1194;
+
+// The summary rows and when each reads "Allowed".
+constexpr std::uint32_t kPrint = 0x4, kModify = 0x8, kCopy = 0x10, kAnnotate = 0x20, kFill = 0x100, kAccess = 0x200,
+                        kAssemble = 0x400;
+
+bool Any(std::uint32_t p, std::uint32_t bits) { return (p & bits) != 0; }
+
+// Size of the current page (else the first) in points.
+bool PageSize(IDocServices* doc, float* width, float* height)
+{
+    if (CBrxEdtPage* page = doc->GetCurrentPage(nullptr); page && page->GetEnginePage()) {
+        *width = page->GetEnginePage()->GetWidth();
+        *height = page->GetEnginePage()->GetHeight();
+        return true;
+    }
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    return engine && engine->GetPageCount() > 0 && engine->GetPageSizes(1, width, height) > 0;
+}
+
+} // namespace
+
+CDocInfoDlg::CDocInfoDlg(CWnd* parent) : CDialogEx(IDD_DOC_INFO_PAGE, parent) {}
+
+BOOL CDocInfoDlg::OnInitDialog()
+{
+    IPdfEngineDocument* engine = m_pDocServices ? m_pDocServices->GetEngineDocument() : nullptr;
+    if (!engine)
+        return TRUE;
+    SetDlgItemText(1166, m_pDocServices->GetPathName());
+    const std::pair<int, const char*> info[] = {{1167, "Title"},    {1168, "Author"},       {1169, "Subject"},
+                                                {1170, "Keywords"}, {1188, "CreationDate"}, {1189, "ModDate"},
+                                                {1190, "Producer"}};
+    for (const auto& [id, key] : info)
+        SetDlgItemText(id, engine->GetInfo(key));
+    float width = 0, height = 0;
+    if (PageSize(m_pDocServices, &width, &height))
+        SetDlgItemText(1192, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +
+                                 LoadLangString(IDS_UNIT_INCHES));
+    SetDlgItemText(1191, engine->GetPdfVersion());
+    SetDlgItemText(1193, QString::number(m_pDocServices->GetPageCount()));
+    return TRUE;
+}
+
+CDocSecurityDlg::CDocSecurityDlg(CWnd* parent) : CDialogEx(IDD_DOC_SECURITY_PAGE, parent) {}
+
+void CDocSecurityDlg::ShowRestrictions(int permissions, bool encrypted)
+{
+    const std::uint32_t p = std::uint32_t(permissions);
+    const bool canFill = Any(p, kFill | kAnnotate | kModify);
+    const std::pair<int, bool> rows[] = {
+        {1195, Any(p, kPrint)},
+        {1196, Any(p, kModify)},
+        {1197, Any(p, kAssemble | kModify)},
+        {1198, Any(p, kCopy | kAccess)},
+        {1199, Any(p, kCopy)},
+        {1200, (p & (kModify | kAnnotate)) == (kModify | kAnnotate)},
+        {1201, Any(p, kAnnotate)},
+        {1202, canFill},
+        {1203, canFill && !encrypted},
+    };
+    for (const auto& [id, allowed] : rows)
+        SetDlgItemText(id, LoadLangString(allowed ? IDS_ALLOWED : IDS_NOT_ALLOWED));
+}
+
+BOOL CDocSecurityDlg::OnInitDialog()
+{
+    auto* method = GetDlgItemAs<CComboBox>(kIdMethod);
+    if (method) {
+        method->AddString(LoadLangString(IDS_NO_PROTECTION));
+        method->AddString(LoadLangString(IDS_PASSWORD_PROTECTION));
+        method->SetCurSel(0);
+    }
+    IPdfEngineDocument* engine = m_pDocServices ? m_pDocServices->GetEngineDocument() : nullptr;
+    bool usable = engine != nullptr;
+    if (engine) {
+        const int p = engine->GetPermissions();
+        const bool encrypted = engine->IsEncrypted() != 0;
+        ShowRestrictions(p, encrypted);
+        if ((std::uint32_t(p) | 3u) != 0xFFFFFFFFu)
+            usable = false;
+        if (encrypted) {
+            if (method)
+                method->SetCurSel(1);
+            usable = engine->IsOwnerAccess() != 0;
+        }
+    }
+    if (method)
+        method->setEnabled(usable);
+    if (CWnd* change = GetDlgItem(kIdChangeSetting))
+        change->setEnabled(usable);
+    OnControlNotify(kIdChangeSetting, BN_CLICKED, [this] {
+        if (m_changeSetting)
+            m_changeSetting();
+    });
+    OnControlNotify(kIdMethod, CBN_SELCHANGE, [this, method] {
+        if (method && method->GetCurSel() == 0 && m_removeSecurity)
+            m_removeSecurity();
+        else if (method && method->GetCurSel() == 1 && m_changeSetting)
+            m_changeSetting();
+    });
+    return TRUE;
+}
+
+CDocumentPropertiesDlg::CDocumentPropertiesDlg(CWnd* parent) : CDialogEx(IDD_DOCUMENT_PROPERTIES, parent)
+{
+    m_tabFont = QFont(QStringLiteral("Segoe UI"));
+    m_tabFont.setStyleHint(QFont::SansSerif);
+    m_tabFont.setPixelSize(18);
+    m_tabFont.setBold(true);
+}
+
+BOOL CDocumentPropertiesDlg::OnInitDialog()
+{
+    for (int id : {kIdDescriptionTab, kIdSecurityTab})
+        if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id)) {
+            tile->SetColors(0xF0F0F0, 0xF0F0F0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+            tile->SetFonts(&m_tabFont, nullptr);
+            tile->SetTexts(tile->GetWindowText(), QString());
+        }
+    const QRect frame = GetDlgItem(kIdPageFrame) ? GetDlgItem(kIdPageFrame)->geometry() : QRect(0, 40, width(), 200);
+    m_pInfoPage = new CDocInfoDlg(this);
+    m_pInfoPage->m_pDocServices = m_pDocServices;
+    m_pSecurityPage = new CDocSecurityDlg(this);
+    m_pSecurityPage->m_pDocServices = m_pDocServices;
+    m_pSecurityPage->m_changeSetting = m_changeSetting;
+    m_pSecurityPage->m_removeSecurity = m_removeSecurity;
+    for (CDialog* page : {static_cast<CDialog*>(m_pInfoPage), static_cast<CDialog*>(m_pSecurityPage)}) {
+        page->Create(0, this);
+        page->setGeometry(frame.left(), frame.top(), page->width(), frame.height());
+    }
+    OnControlNotify(kIdDescriptionTab, BN_CLICKED, [this] { SelectTab(0); });
+    OnControlNotify(kIdSecurityTab, BN_CLICKED, [this] { SelectTab(1); });
+    SelectTab(m_nInitialTab < 0 ? 0 : m_nInitialTab);
+    return TRUE;
+}
+
+void CDocumentPropertiesDlg::SelectTab(int tab)
+{
+    m_nInitialTab = tab;
+    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(kIdDescriptionTab))
+        t->SetSelected(tab == 0);
+    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(kIdSecurityTab))
+        t->SetSelected(tab == 1);
+    if (m_pInfoPage)
+        m_pInfoPage->setVisible(tab == 0);
+    if (m_pSecurityPage)
+        m_pSecurityPage->setVisible(tab == 1);
+}

@@ -1,0 +1,211 @@
+#pragma once
+// A document window for the annotation tests: pages of chosen sizes made by mutool, opened in a
+// real page view, saved through the document's own road; and the checks made with qpdf.
+
+#include "annot/AnnotSelItem.h"
+#include "app/AppServicesImpl.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "docview/DocPrompts.h"
+#include "docview/PdfView.h"
+#include "docview/SaveProgress.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfAnnot.h"
+#include "engine/PdfEngine.h"
+#include "platform/WinApp.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace annottest {
+
+constexpr QSizeF kA4(595, 842);
+constexpr QSizeF kLetter(612, 792);
+
+// A PDF with one empty page per size.
+inline bool MakePagesPdf(const QString& path, const QList<QSizeF>& sizes)
+{
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("create"), QStringLiteral("-o"), path};
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString file = dir.filePath(QStringLiteral("p%1.txt").arg(i));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        // Page i reads "P<i+1>".
+        f.write(QStringLiteral("%%MediaBox 0 0 %1 %2\n%%Font F1 Helvetica\n0.9 g 10 10 20 20 re f\n0 g BT /F1 12 Tf "
+                               "30 30 Td (P%3) Tj ET\n")
+                    .arg(sizes[i].width())
+                    .arg(sizes[i].height())
+                    .arg(i + 1)
+                    .toLatin1());
+        f.close();
+        args << file;
+    }
+    return vtest::RunTool(QStringLiteral("mutool"), args).exitCode == 0;
+}
+
+class TestApp : public CWinApp, public CAppServices {
+public:
+    TestApp() : CWinApp(QStringLiteral("VorelPDFAnnotTest")) { QCoreApplication::setOrganizationName("VorelPDF"); }
+};
+
+// Saves to the queued targets; shows nothing.
+class QuietPrompts : public IDocPrompts {
+public:
+    std::deque<QString> saveTargets;
+    int protectedShown = 0;
+    int saveFailures = 0;
+    bool AskOpenPassword(const QString&, QString*) override { return false; }
+    bool AskPermissionPassword(QString*) override { return false; }
+    void ShowOpenError(const QString&) override {}
+    void ShowFileUnreadable(const QString&) override {}
+    bool AskSaveTarget(const QString&, QString* path) override
+    {
+        if (saveTargets.empty())
+            return false;
+        *path = saveTargets.front();
+        saveTargets.pop_front();
+        return true;
+    }
+    void ShowSaveFailed(const QString&, const QString&) override { ++saveFailures; }
+    std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return nullptr; }
+    void ShowProtected() override { ++protectedShown; }
+};
+
+class DocFixture : public ::testing::Test {
+protected:
+    void OpenPages(const QList<QSizeF>& sizes)
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool(QStringLiteral("mutool")) || !vtest::HaveTool(QStringLiteral("qpdf")))
+            GTEST_SKIP() << "mutool and qpdf are needed";
+        path = dir.filePath(QStringLiteral("doc.pdf"));
+        ASSERT_TRUE(MakePagesPdf(path, sizes));
+        OpenFile(path);
+    }
+    void OpenFile(const QString& file)
+    {
+        doc = std::make_unique<CVorelPDFDoc>();
+        auto p = std::make_unique<QuietPrompts>();
+        prompts = p.get();
+        doc->SetPrompts(std::move(p));
+        ASSERT_TRUE(doc->OnOpenDocument(file));
+        host = std::make_unique<CVorelPDFView>(doc.get());
+        host->resize(800, 600);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        host->OnInitialUpdate();
+        view = host->GetPDFView();
+        ASSERT_NE(view, nullptr);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        doc.reset();
+        app.ReleaseAll();
+    }
+    CBrxEdtPage* Page(int i) { return view->GetPage(i); }
+    IPdfEngineAnnotList* List(int i) { return Page(i)->GetAnnotList(); }
+    // A new annotation of a type with a rectangle (box-like types) on a page.
+    IPdfEngineAnnot* AddAnnot(int pageIndex, int type, PdfRectF rect)
+    {
+        IPdfEngineAnnot* a = List(pageIndex)->Create(type);
+        EXPECT_NE(a, nullptr);
+        if (!a)
+            return nullptr;
+        const PdfPointF corners[2] = {{rect.left, rect.bottom}, {rect.right, rect.top}};
+        a->SetPoints(corners, 2, 0);
+        a->UpdateAppearance();
+        return a;
+    }
+    void Select(int pageIndex, IPdfEngineAnnot* annot)
+    {
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, Page(pageIndex));
+        doc->AddToSelection(&entry);
+    }
+    QString SaveAs(const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        prompts->saveTargets.push_back(target);
+        EXPECT_EQ(doc->SaveAs(), 1);
+        return target;
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<CVorelPDFDoc> doc;
+    QuietPrompts* prompts = nullptr;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdt_PDFView* view = nullptr;
+};
+
+// A written file as qpdf reads it (its JSON form): objects by reference ("12 0 R"), pages.
+class QpdfView {
+public:
+    explicit QpdfView(const QString& file)
+    {
+        const auto r = vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--json"), file});
+        const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        m_pages = root.value(QStringLiteral("pages")).toArray();
+        m_objects = root.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    }
+    // The dictionary of an object (a stream's dictionary for a stream).
+    QJsonObject Object(const QString& ref) const
+    {
+        const QJsonObject o = m_objects.value(QStringLiteral("obj:") + ref).toObject();
+        return o.contains(QStringLiteral("value"))
+                   ? o.value(QStringLiteral("value")).toObject()
+                   : o.value(QStringLiteral("stream")).toObject().value(QStringLiteral("dict")).toObject();
+    }
+    QJsonValue Value(const QString& ref) const
+    {
+        return m_objects.value(QStringLiteral("obj:") + ref).toObject().value(QStringLiteral("value"));
+    }
+    int PageCount() const { return int(m_pages.size()); }
+    // References of the page's annotations in /Annots order.
+    QStringList AnnotRefs(int pageIndex) const
+    {
+        QStringList out;
+        if (pageIndex >= m_pages.size())
+            return out;
+        const QString pageRef = m_pages[pageIndex].toObject().value(QStringLiteral("object")).toString();
+        const QJsonValue annots = Object(pageRef).value(QStringLiteral("/Annots"));
+        const QJsonArray refs = annots.isString() ? Value(annots.toString()).toArray() : annots.toArray();
+        for (const QJsonValue& ref : refs)
+            out << ref.toString();
+        return out;
+    }
+    // The /Subtype names of the page's annotations in order, without the slash.
+    QStringList Subtypes(int pageIndex) const
+    {
+        QStringList out;
+        for (const QString& ref : AnnotRefs(pageIndex))
+            out << Object(ref).value(QStringLiteral("/Subtype")).toString().mid(1);
+        return out;
+    }
+
+private:
+    QJsonArray m_pages;
+    QJsonObject m_objects;
+};
+
+inline bool QpdfCheckOk(const QString& file)
+{
+    return vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).exitCode == 0;
+}
+
+} // namespace annottest

@@ -1,0 +1,103 @@
+// The preview's page rendering on workers: finished pages arrive on the window's thread, a Refresh
+// drops what was still rendering, closing while rendering leaves no thread behind.
+#include "PrintTestSupport.h"
+
+#include "engine/PdfEngine.h"
+#include "print/PreviewRenderer.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+
+#include <set>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+struct Pages {
+    Pages()
+    {
+        PDF_LoadSDK();
+        const QString path = dir.filePath("colours.pdf");
+        vtest::WritePagesPdf(path, QList<QSize>(4, QSize(612, 792)), {false, colours});
+        source.Open(path, {});
+    }
+    // The four pages at 2 x 2 in a preview of width x height pixels.
+    std::vector<CPreviewRenderer::Page> Grid(int width, int height)
+    {
+        std::vector<CPreviewRenderer::Page> pages;
+        for (int i = 0; i < 4; ++i) {
+            CPreviewRenderer::Page p;
+            p.page = source.GetPage(i);
+            p.rect = QRect((i % 2) * width / 2, (i / 2) * height / 2, width / 2 - 4, height / 2 - 4);
+            pages.push_back(p);
+        }
+        return pages;
+    }
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QTemporaryDir dir;
+    CPrintDocSource source;
+};
+
+bool WaitFor(QSignalSpy& spy, int count)
+{
+    QElapsedTimer t;
+    t.start();
+    while (spy.count() < count && t.elapsed() < 20000)
+        spy.wait(100);
+    return spy.count() >= count;
+}
+
+TEST(PreviewRenderer, FourPagesArriveWithTheirColours)
+{
+    Pages pages;
+    CPreviewRenderer renderer;
+    QSignalSpy spy(&renderer, &CPreviewRenderer::PageReady);
+    const int generation = renderer.Refresh(pages.Grid(400, 520));
+    ASSERT_TRUE(WaitFor(spy, 4));
+    std::set<int> seen;
+    for (const auto& args : spy) {
+        EXPECT_EQ(args[0].toInt(), generation);
+        const int slot = args[1].toInt();
+        seen.insert(slot);
+        const QImage image = args[2].value<QImage>();
+        const QRect area = args[3].toRect();
+        EXPECT_EQ(image.size(), area.size());
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        EXPECT_EQ(centre.rgb(), pages.colours[slot].rgb()) << slot;
+    }
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(PreviewRenderer, ARefreshDropsTheStalePages)
+{
+    Pages pages;
+    CPreviewRenderer renderer;
+    QSignalSpy spy(&renderer, &CPreviewRenderer::PageReady);
+    renderer.Refresh(pages.Grid(6000, 7800)); // large: still rendering when the layout changes
+    const int second = renderer.Refresh(pages.Grid(200, 260));
+    ASSERT_TRUE(WaitFor(spy, 4));
+    renderer.Stop(); // every worker done: whatever they posted is now queued
+    vtest::ProcessEvents();
+    for (const auto& args : spy)
+        EXPECT_EQ(args[0].toInt(), second);
+    EXPECT_EQ(spy.count(), 4);
+}
+
+TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
+{
+    Pages pages;
+    QElapsedTimer t;
+    t.start();
+    {
+        CPreviewRenderer renderer;
+        renderer.Refresh(pages.Grid(6000, 7800));
+    } // aborted and joined here
+    SUCCEED() << t.elapsed() << " ms";
+}
+
+} // namespace
