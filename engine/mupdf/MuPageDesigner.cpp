@@ -391,7 +391,10 @@ void MuPageDesigner::SetPageNumberFormat(int startPage, int format)
     m_common.pageNumberFormat = std::clamp(format, 0, 5);
 }
 
-int MuPageDesigner::CanStamp(int kind) const { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }
+int MuPageDesigner::CanStamp(int kind) const
+{
+    return kind == kDesignHeaderFooter || kind == kDesignWatermark || kind == kDesignBackground ? 1 : 0;
+}
 
 int MuPageDesigner::HasContent(int kind) const
 {
@@ -659,6 +662,53 @@ void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* 
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
+bool MuPageDesigner::BackgroundUsesSource() const
+{
+    const PageDesignSettings& s = m_kinds[kDesignBackground];
+    return (s.sourceType == kDesignSourceImage || s.sourceType == kDesignSourcePdf) && !s.sourcePath.isEmpty();
+}
+
+void MuPageDesigner::DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
+                                    const DesignSpace& d)
+{
+    const PageDesignSettings& s = m_kinds[kDesignBackground];
+    pdf_obj* gs = pdf_dict_puts_dict(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1), "G", 2);
+    pdf_dict_put_real(ctx, gs, PDF_NAME(ca), s.opacity);
+    pdf_dict_put_real(ctx, gs, PDF_NAME(CA), s.opacity);
+    fz_append_string(ctx, buf, "/G gs\n");
+    if (!BackgroundUsesSource()) {
+        // A plain colour covers the whole visible page.
+        AppendColor(ctx, buf, std::max(0, s.color));
+        fz_append_printf(ctx, buf, "0 0 %g %g re f\n", d.W, d.H);
+        return;
+    }
+    float w = 0, h = 0;
+    fz_rect b = fz_empty_rect;
+    pdf_obj* source = s.sourceType == kDesignSourceImage
+                          ? m_sources.Image(ctx, pdf, s.sourcePath, &w, &h)
+                          : m_sources.PdfPage(ctx, pdf, s.sourcePath, s.sourcePassword, s.sourcePage, &b);
+    if (s.sourceType == kDesignSourceImage)
+        b = fz_make_rect(0, 0, w, h);
+    pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
+    pdf_dict_puts(ctx, pdf_dict_get(ctx, res, PDF_NAME(XObject)), "S", source);
+
+    // Turn about the centre first; the scale is a fraction of the size at which the turned
+    // source just fits the visible page.
+    fz_matrix m = fz_translate(-(b.x0 + b.x1) / 2, -(b.y0 + b.y1) / 2);
+    m = fz_concat(m, fz_rotate(s.rotation));
+    const fz_rect turned = fz_transform_rect(b, m);
+    const float tw = turned.x1 - turned.x0, th = turned.y1 - turned.y0;
+    const float fit = tw > 0 && th > 0 ? std::min(d.W / tw, d.H / th) : 1.0f;
+    const float scale = fit * std::fabs(s.scale);
+    m = fz_concat(m, fz_scale(scale, scale));
+    m = fz_concat(m, fz_translate(d.W / 2, d.H / 2));
+    AppendMatrix(ctx, buf, m);
+    if (s.sourceType == kDesignSourceImage)
+        fz_append_printf(ctx, buf, "%g 0 0 %g 0 0 cm /S Do\n", w, h);
+    else
+        fz_append_string(ctx, buf, "/S Do\n");
+}
+
 void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind)
 {
     const PageDesignSettings& s = m_kinds[kind];
@@ -666,7 +716,7 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
     const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
     // A watermark looks the same on every page of one size and turn: those pages share one form.
     char key[256] = "";
-    if (kind == kDesignWatermark) {
+    if (kind == kDesignWatermark || kind == kDesignBackground) {
         const fz_matrix& m = d.toUser;
         std::snprintf(key, sizeof key, "%p:%u:%d:%g %g %g %g %g %g %g %g", static_cast<void*>(pdf), m_serial, kind, m.a,
                       m.b, m.c, m.d, m.e, m.f, d.W, d.H);
@@ -688,6 +738,8 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
         AppendMatrix(ctx, buf, d.toUser);
         if (kind == kDesignHeaderFooter)
             DrawHeaderFooter(ctx, pdf, res, buf, d, pageIndex, pageCount);
+        else if (kind == kDesignBackground)
+            DrawBackground(ctx, pdf, res, buf, d);
         else
             DrawWatermark(ctx, pdf, res, buf, d);
         fz_append_string(ctx, buf, "Q\n");

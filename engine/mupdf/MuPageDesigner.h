@@ -92,6 +92,8 @@ private:
     void DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d,
                           int pageIndex, int pageCount);
     void DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
+    void DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
+    bool BackgroundUsesSource() const;
 
     MuDocument& m_doc;
     int m_editing = 0;
