@@ -391,10 +391,7 @@ void MuPageDesigner::SetPageNumberFormat(int startPage, int format)
     m_common.pageNumberFormat = std::clamp(format, 0, 5);
 }
 
-int MuPageDesigner::CanStamp(int kind) const
-{
-    return kind == kDesignHeaderFooter || kind == kDesignWatermark || kind == kDesignBackground ? 1 : 0;
-}
+int MuPageDesigner::CanStamp(int kind) const { return ValidKind(kind) ? 1 : 0; }
 
 int MuPageDesigner::HasContent(int kind) const
 {
@@ -404,10 +401,12 @@ int MuPageDesigner::HasContent(int kind) const
     switch (kind) {
     case kDesignBackground:
         return s.color != -1 || !s.sourcePath.isEmpty();
+    case kDesignBates:
+        if (m_common.batesDigits < 1 || m_common.batesStart < 0)
+            return 0;
+        [[fallthrough]];
     case kDesignHeaderFooter:
         return std::any_of(s.texts.begin(), s.texts.end(), [](const QString& t) { return !t.isEmpty(); });
-    case kDesignBates:
-        return m_common.batesDigits >= 1 && m_common.batesStart >= 0;
     default:
         return (s.sourceType == kDesignSourceText && !s.sourceText.trimmed().isEmpty()) ||
                ((s.sourceType == kDesignSourcePdf || s.sourceType == kDesignSourceImage) && !s.sourcePath.isEmpty());
@@ -541,9 +540,25 @@ void AppendColor(fz_context* ctx, fz_buffer* buf, int color)
 } // namespace
 
 void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
-                                      const DesignSpace& d, int pageIndex, int pageCount)
+                                      const DesignSpace& d, int kind, int pageIndex, int pageCount)
 {
-    const PageDesignSettings& s = m_kinds[kDesignHeaderFooter];
+    const PageDesignSettings& s = m_kinds[kind];
+    // A Bates number counts the stamped pages: its value is start + this page's place among them.
+    QString bates;
+    if (kind == kDesignBates) {
+        const std::vector<int> pages = pagedesign::PagesOfRange(pageCount, s.rangeStart, s.rangeEnd, s.odd, s.even);
+        const qint64 place = std::lower_bound(pages.begin(), pages.end(), pageIndex) - pages.begin();
+        bates = pagedesign::BatesNumberText(m_common.batesDigits, m_common.batesStart, place, m_common.batesPrefix,
+                                            m_common.batesSuffix);
+        if (bates.isEmpty())
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the Bates number leaves the range of numbers");
+    }
+    if (s.opacity < 1.0f) {
+        pdf_obj* gs = pdf_dict_puts_dict(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1), "G", 2);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(ca), s.opacity);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(CA), s.opacity);
+        fz_append_string(ctx, buf, "/G gs\n");
+    }
     pagedesign::TokenContext tokens;
     tokens.pageIndex = pageIndex;
     tokens.pageCount = pageCount;
@@ -562,7 +577,8 @@ void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_ob
     for (int slot = 0; slot < 6; ++slot) {
         if (s.texts[slot].isEmpty())
             continue;
-        const QStringList lines = SplitLines(pagedesign::ExpandTokens(s.texts[slot], tokens));
+        const QStringList lines =
+            SplitLines(kind == kDesignBates ? bates : pagedesign::ExpandTokens(s.texts[slot], tokens));
         const int n = int(lines.size());
         for (int i = 0; i < n; ++i) {
             const mu::design::EncodedLine line = m_fonts.Encode(ctx, pdf, fonts, lines[i], size);
@@ -736,8 +752,8 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
         buf = fz_new_buffer(ctx, 256);
         fz_append_string(ctx, buf, "q ");
         AppendMatrix(ctx, buf, d.toUser);
-        if (kind == kDesignHeaderFooter)
-            DrawHeaderFooter(ctx, pdf, res, buf, d, pageIndex, pageCount);
+        if (kind == kDesignHeaderFooter || kind == kDesignBates)
+            DrawHeaderFooter(ctx, pdf, res, buf, d, kind, pageIndex, pageCount);
         else if (kind == kDesignBackground)
             DrawBackground(ctx, pdf, res, buf, d);
         else

@@ -89,8 +89,9 @@ private:
     void Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind);
     pdf_obj* SettingsObject(fz_context* ctx, pdf_document* pdf, int kind);
     // The content of one kind's form, drawn into buf in design space, its resources into res.
+    // The six position texts of the header and footer or of the Bates number.
     void DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d,
-                          int pageIndex, int pageCount);
+                          int kind, int pageIndex, int pageCount);
     void DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
     void DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
     bool BackgroundUsesSource() const;
