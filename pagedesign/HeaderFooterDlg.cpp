@@ -6,6 +6,7 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/BackgroundDlg.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
@@ -456,7 +457,12 @@ int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentP
     if (!designer || !HasPageDesignDialog(kind))
         return 0;
     int result = 0;
-    if (kind == kDesignWatermark) {
+    if (kind == kDesignBackground) {
+        CBackgroundDlg dialog(designer, currentPage, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    } else if (kind == kDesignWatermark) {
         CwatermarksettinDlg dialog(designer, update ? *update : 0);
         result = int(dialog.DoModal());
         if (update)
@@ -470,4 +476,7 @@ int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentP
     return result;
 }
 
-int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }
+int HasPageDesignDialog(int kind)
+{
+    return kind == kDesignHeaderFooter || kind == kDesignWatermark || kind == kDesignBackground ? 1 : 0;
+}

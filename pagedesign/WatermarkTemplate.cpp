@@ -49,10 +49,7 @@ XmlRoot WatermarkToXml(const WatermarkTemplate& t)
     e.SetAttributeFloat("HorizValue", t.hValue);
     e.SetAttributeInt("VertAlign", t.vAlign);
     e.SetAttributeFloat("VertValue", t.vValue);
-    e.SetAttributeInt("Even", t.even);
-    e.SetAttributeInt("Odd", t.odd);
-    e.SetAttributeInt("Start", t.start);
-    e.SetAttributeInt("End", t.end);
+    WriteTemplateRange(e, {t.even, t.odd, t.start, t.end});
     return root;
 }
 
@@ -79,12 +76,11 @@ WatermarkTemplate WatermarkFromXml(const IPdfEngineXmlElement& e)
     t.vAlign = e.HasAttribute("VertAlign") ? std::clamp(e.GetAttributeInt("VertAlign"), 0, 2) : 1;
     t.hValue = Clamped(e.GetAttributeFloat("HorizValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
     t.vValue = Clamped(e.GetAttributeFloat("VertValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
-    t.even = e.HasAttribute("Even") ? (e.GetAttributeInt("Even") ? 1 : 0) : 1;
-    t.odd = e.HasAttribute("Odd") ? (e.GetAttributeInt("Odd") ? 1 : 0) : 1;
-    t.start = e.HasAttribute("Start") ? std::max(-1, e.GetAttributeInt("Start")) : -1;
-    t.end = e.HasAttribute("End") ? std::max(-1, e.GetAttributeInt("End")) : -1;
-    if (t.start >= 0 && t.end >= 0 && t.end < t.start)
-        t.end = t.start;
+    const TemplateRange range = ReadTemplateRange(e);
+    t.even = range.even;
+    t.odd = range.odd;
+    t.start = range.start;
+    t.end = range.end;
     return t;
 }
 

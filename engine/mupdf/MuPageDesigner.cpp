@@ -443,6 +443,31 @@ int MuPageDesigner::CheckSource(int kind, QString* reason)
     return ok ? 1 : 0;
 }
 
+int MuPageDesigner::GetSourcePageCount(int kind, int* locked)
+{
+    if (locked)
+        *locked = 0;
+    if (!ValidKind(kind) || m_kinds[kind].sourcePath.isEmpty())
+        return 0;
+    const PageDesignSettings& s = m_kinds[kind];
+    const QByteArray file = s.sourcePath.toUtf8();
+    fz_context* ctx = mu::Ctx();
+    pdf_document* src = nullptr;
+    int count = 0;
+    bool needs = false;
+    mu::TryCall(ctx, [&] {
+        src = pdf_open_document(ctx, file.constData());
+        if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, s.sourcePassword.constData()))
+            needs = true;
+        else
+            count = pdf_count_pages(ctx, src);
+    });
+    pdf_drop_document(ctx, src);
+    if (locked)
+        *locked = needs ? 1 : 0;
+    return count;
+}
+
 int MuPageDesigner::PageHas(int page, int kind, int load)
 {
     if (!ValidKind(kind))

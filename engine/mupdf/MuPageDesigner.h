@@ -70,6 +70,7 @@ public:
     int CanStamp(int kind) const override;
     int HasContent(int kind) const override;
     int CheckSource(int kind, QString* reason) override;
+    int GetSourcePageCount(int kind, int* locked) override;
     int ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind) override;
     int RemoveFromPage(IPdfEnginePage* page, int kind) override;
     QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) override;
