@@ -33,22 +33,6 @@ bool IsPdfName(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
-void FillPercentList(CBrxEdtComboBox* list, const int* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        list->SetItemData(list->AddString(QString::number(values[i]) + "%"), values[i]);
-}
-
-// Selects the item with that number (none when it is not listed) and shows the number.
-void ShowPercent(CBrxEdtComboBox* list, int value)
-{
-    list->SetCurSel(-1);
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetItemData(list->GetItem(i)) == value)
-            list->SetCurSel(i);
-    list->SetText(QString::number(value) + "%");
-}
-
 } // namespace
 
 CBackgroundDlg::CBackgroundDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
@@ -83,8 +67,8 @@ void CBackgroundDlg::InitControls()
     };
     m_pScaleList = combo(kScaleList, 1568);
     m_pOpacityList = combo(kOpacityList, 1386);
-    FillPercentList(m_pScaleList, kScales, int(std::size(kScales)));
-    FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
+    pagedesign::FillPercentList(m_pScaleList, kScales, int(std::size(kScales)));
+    pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
     m_pScaleSlider = GetDlgItemAs<CBrxEdt_Slider>(kScaleSlider);
     m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(kOpacitySlider);
     if (m_pScaleSlider)
@@ -406,27 +390,18 @@ void CBackgroundDlg::StepRotation(int delta)
 
 void CBackgroundDlg::SetScale(int percent)
 {
-    m_scale = std::clamp(percent, 1, kMaxScale);
-    ShowPercent(m_pScaleList, m_scale);
-    if (m_pScaleSlider)
-        m_pScaleSlider->SetPos(m_scale);
-    if (CWnd* w = GetDlgItem(kScaleMinus))
-        w->setEnabled(m_scale > 1);
-    if (CWnd* w = GetDlgItem(kScalePlus))
-        w->setEnabled(m_scale < kMaxScale);
+    m_scale =
+        pagedesign::PercentControls{m_pScaleList, m_pScaleSlider, GetDlgItem(kScaleMinus), GetDlgItem(kScalePlus), 1,
+                                    kMaxScale}
+            .Show(percent);
     PushAppearance();
 }
 
 void CBackgroundDlg::SetOpacity(int percent)
 {
-    m_opacity = std::clamp(percent, 0, 100);
-    ShowPercent(m_pOpacityList, m_opacity);
-    if (m_pOpacitySlider)
-        m_pOpacitySlider->SetPos(m_opacity);
-    if (CWnd* w = GetDlgItem(kOpacityMinus))
-        w->setEnabled(m_opacity > 0);
-    if (CWnd* w = GetDlgItem(kOpacityPlus))
-        w->setEnabled(m_opacity < 100);
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
+                                            GetDlgItem(kOpacityPlus)}
+                    .Show(percent);
     PushAppearance();
 }
 
