@@ -165,6 +165,26 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
 
 namespace {
 
+// Fills and confirms the next template dialog once it is the active modal window: opening the source
+// (password prompts included) may take a while on a busy machine, so this waits up to ten seconds.
+void AnswerWhenShown(std::function<void(CDialog*)> fill)
+{
+    auto tries = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [=] {
+        if (auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget())) {
+            fill(dlg);
+            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return;
+        }
+        if (++*tries < 500)
+            QTimer::singleShot(20, *step);
+        else
+            ADD_FAILURE() << "the dialog never showed";
+    };
+    QTimer::singleShot(0, *step);
+}
+
 // Answers the next file dialog with a path (when it shows), then the insert dialog with `fill`.
 void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fill)
 {
@@ -176,12 +196,7 @@ void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fil
                 d->selectFile(path);
                 QTimer::singleShot(0, d, &QDialog::accept);
                 if (fill)
-                    QTimer::singleShot(50, [fill] {
-                        if (auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget())) {
-                            fill(dlg);
-                            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        }
-                    });
+                    AnswerWhenShown(fill);
                 return;
             }
         if (++*tries < 100)
