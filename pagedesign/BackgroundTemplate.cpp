@@ -7,15 +7,6 @@
 
 namespace pagedesign {
 
-namespace {
-
-float Clamped(float v, float low, float high, float fallback)
-{
-    return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
-}
-
-} // namespace
-
 XmlRoot BackgroundToXml(const BackgroundTemplate& t)
 {
     XmlRoot root(PDSDK_NewXmlElement(QStringLiteral("Background"), QStringLiteral("Background")));
@@ -50,10 +41,11 @@ BackgroundTemplate BackgroundFromXml(const IPdfEngineXmlElement& e)
         t.color = e.GetAttributeInt("BG_Color") & 0xFFFFFF;
     if (t.type == 2)
         t.pageIndex = std::clamp(e.GetAttributeInt("PageIndex"), 0, 1 << 24);
-    t.rotation = Clamped(e.GetAttributeFloat("Rotation"), -360, 360, 0);
-    t.opacity = e.HasAttribute("Opacity") ? Clamped(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
-    t.relativeScale =
-        e.HasAttribute("RelativeScale") ? Clamped(std::fabs(e.GetAttributeFloat("RelativeScale")), 1, 500, 100) : 100;
+    t.rotation = ClampedTemplateValue(e.GetAttributeFloat("Rotation"), -360, 360, 0);
+    t.opacity = e.HasAttribute("Opacity") ? ClampedTemplateValue(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
+    t.relativeScale = e.HasAttribute("RelativeScale")
+                          ? ClampedTemplateValue(std::fabs(e.GetAttributeFloat("RelativeScale")), 1, 500, 100)
+                          : 100;
     const TemplateRange range = ReadTemplateRange(e);
     t.even = range.even;
     t.odd = range.odd;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 void XmlRootDeleter::operator()(IPdfEngineXmlElement* root) const
 {
@@ -89,6 +90,11 @@ XmlRoot ReadTemplate(const QString& path)
     if (bytes.size() > kMaxTemplateBytes)
         return nullptr;
     return XmlRoot(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
+}
+
+float ClampedTemplateValue(float value, float low, float high, float fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
 void WriteTemplateRange(IPdfEngineXmlElement& e, const TemplateRange& range)

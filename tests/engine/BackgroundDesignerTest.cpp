@@ -14,13 +14,6 @@ namespace {
 
 class BackgroundDesignerTest : public EngineTest {
 protected:
-    QString SaveChecked(IPdfEngineDocument* doc, const QString& name)
-    {
-        const QString out = Path(name);
-        EXPECT_EQ(Save(doc, out), 1);
-        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
-        return out;
-    }
     int Stamp(IPdfEngineDocument* doc, int pageIndex)
     {
         Ptr<IPdfEnginePage> page(doc->GetPage(pageIndex));

@@ -14,13 +14,6 @@ namespace {
 
 class BatesDesignerTest : public EngineTest {
 protected:
-    QString SaveChecked(IPdfEngineDocument* doc, const QString& name)
-    {
-        const QString out = Path(name);
-        EXPECT_EQ(Save(doc, out), 1);
-        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
-        return out;
-    }
     static void Number(IPdfEnginePageDesigner* designer, const QString& token, int digits, qint64 start,
                        const QString& prefix, const QString& suffix)
     {
