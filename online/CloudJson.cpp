@@ -20,46 +20,44 @@ std::string WriteCompactJson(const Json::Value& value)
     return Json::writeString(builder, value) + "\n";
 }
 
-bool ReadJsonString(const Json::Value& object, const char* key, std::string& out)
+namespace {
+
+// A member of the wanted type into out; missing or null gives the empty value. isOfType and
+// take are Json::Value's own test and reader of that type.
+template <typename T>
+bool ReadMember(const Json::Value& object, const char* key, T& out, bool (Json::Value::*isOfType)() const,
+                T (Json::Value::*take)() const)
 {
-    out.clear();
+    out = T();
     if (!object.isObject())
         return object.isNull();
     const Json::Value& v = object[key];
     if (v.isNull())
         return true;
-    if (!v.isString())
-        return false;
-    out = v.asString();
+    if (!(v.*isOfType)())
+        return false; // for numbers: strings, fractions and values out of range alike
+    out = (v.*take)();
     return true;
+}
+
+} // namespace
+
+bool ReadJsonString(const Json::Value& object, const char* key, std::string& out)
+{
+    return ReadMember<std::string>(object, key, out, &Json::Value::isString, &Json::Value::asString);
 }
 
 bool ReadJsonInt(const Json::Value& object, const char* key, long long& out)
 {
-    out = 0;
-    if (!object.isObject())
-        return object.isNull();
-    const Json::Value& v = object[key];
-    if (v.isNull())
-        return true;
-    if (!v.isInt64())
-        return false; // strings, fractions and numbers out of range alike
-    out = v.asInt64();
-    return true;
+    Json::Int64 value = 0;
+    const bool ok = ReadMember<Json::Int64>(object, key, value, &Json::Value::isInt64, &Json::Value::asInt64);
+    out = value;
+    return ok;
 }
 
 bool ReadJsonBool(const Json::Value& object, const char* key, bool& out)
 {
-    out = false;
-    if (!object.isObject())
-        return object.isNull();
-    const Json::Value& v = object[key];
-    if (v.isNull())
-        return true;
-    if (!v.isBool())
-        return false;
-    out = v.asBool();
-    return true;
+    return ReadMember<bool>(object, key, out, &Json::Value::isBool, &Json::Value::asBool);
 }
 
 bool ParseCloudReply(const std::string& text, CloudReply& reply)

@@ -274,6 +274,17 @@ int GetJson(const QString& url, const QString& headers, std::string& reply, CTra
     return HttpDone;
 }
 
+// The headers every POST carries; the body goes at once, without waiting for "100 Continue".
+HeaderList PostHeaders(const std::string& contentType)
+{
+    HeaderList list;
+    AddHeader(list, "Accept: */*");
+    AddHeader(list, "Content-Type: " + contentType);
+    AddHeader(list, "Cache-Control: no-cache");
+    AddHeader(list, "Expect:");
+    return list;
+}
+
 int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply)
 {
     if (url.isEmpty() || !UrlAllowed(url) || HasLineBreak(token))
@@ -282,11 +293,7 @@ int PostJsonBytes(const QString& url, const QString& token, const std::string& b
     CurlHandle h = OpenHandle(url, t, kPostLimits);
     if (!h)
         return HttpFailed;
-    HeaderList list;
-    AddHeader(list, "Accept: */*");
-    AddHeader(list, "Content-Type: application/json");
-    AddHeader(list, "Cache-Control: no-cache");
-    AddHeader(list, "Expect:");
+    HeaderList list = PostHeaders("application/json");
     if (!token.isEmpty())
         AddHeader(list, "Authorization: " + WideToUtf8(token));
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
@@ -382,11 +389,7 @@ int HttpUploadMultipart(const QString& url, const QString& filePath, const QStri
     CurlHandle h = OpenHandle(url, t, kUploadLimits);
     if (!h)
         return HttpFailed;
-    HeaderList list;
-    AddHeader(list, "Accept: */*");
-    AddHeader(list, "Cache-Control: no-cache");
-    AddHeader(list, "Expect:");
-    AddHeader(list, std::string("Content-Type: multipart/form-data; boundary=") + kMultipartBoundary);
+    HeaderList list = PostHeaders(std::string("multipart/form-data; boundary=") + kMultipartBoundary);
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(h.get(), CURLOPT_READFUNCTION, OnUploadRead);
