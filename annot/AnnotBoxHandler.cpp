@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kRefreshMargin = 10;
 // Drags shorter than this (page points) change nothing.
 constexpr float kMinDrag = 1.0f;
 
@@ -106,28 +105,8 @@ void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, 
 
 int CAnnotBoxHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
 {
-    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
-        return 0;
-    ClosePane();
     m_feedback.clear();
-    const bool selected = SelectOnPress(page, annot, flags);
-    int handle = 0;
-    if (selected && !IsAnnotLocked(annot))
-        HitTestHandle(page, annot, point, &handle);
-    else if (selected)
-        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
-    page->SetDragPart(handle);
-    if (IPDFViewSite* site = GetViewSite(page)) {
-        site->RightPanelNotify(page, annot, 1);
-        if (!selected) {
-            CRect r = ViewRectOf(page, annot);
-            r.InflateRect(kRefreshMargin, kRefreshMargin);
-            site->InvalidateRect(r.left, r.top, r.right, r.bottom);
-        } else {
-            site->Invalidate();
-        }
-    }
-    return 1;
+    return PressToDrag(page, annot, flags, point);
 }
 
 int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
@@ -141,17 +120,6 @@ int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CP
 int CAnnotBoxHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
 {
     return IsEraserCurrent() ? 0 : 1;
-}
-
-bool CAnnotBoxHandler::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
-{
-    if (handle <= 0 || IsAnnotLocked(annot))
-        return false;
-    if (handle == 1)
-        return true;
-    IDocServices* doc = page->GetDocServices();
-    ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
-    return anchor && anchor->GetObject() == annot;
 }
 
 CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt)
@@ -216,14 +184,8 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
     if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
         return; // a click, not a drag
     if (handle == 1) {
-        auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
-        if (!annot->Move(to.x - from.x, to.y - from.y)) {
-            item->Release();
+        if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
-        }
-        item->dx = to.x - from.x;
-        item->dy = to.y - from.y;
-        doc->GetUndoManager()->AddItem(item);
     } else {
         const CRect r = DraggedRect(ViewRectOf(page, annot), handle, *press, *release);
         const PdfRectF box = Normalised(page->DeviceToPage(r));
@@ -231,14 +193,22 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
             return; // a rectangle without area would vanish
         auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
         item->oldShape = CaptureAnnotShape(annot);
-        const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
-        annot->SetPoints(corners, 2, 0);
+        if (!ReshapeTo(annot, box)) {
+            item->Release();
+            return;
+        }
         annot->UpdateAppearance();
         item->newShape = CaptureAnnotShape(annot);
         doc->GetUndoManager()->AddItem(item);
     }
     doc->SetModified(TRUE);
     Refresh(page);
+}
+
+bool CAnnotBoxHandler::ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box)
+{
+    const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
+    return annot->SetPoints(corners, 2, 0) != 0;
 }
 
 void CAnnotBoxHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)

@@ -4,6 +4,7 @@
 // handle, one undo item per changed annotation.
 
 #include "annot/AnnotHandlerBase.h"
+#include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
 #include <map>
@@ -30,11 +31,14 @@ public:
     // 1-based index of the first handle square holding the point, 0 for none.
     static int HitHandle(const CRect& r, CPoint pt);
 
+protected:
+    // Fits the annotation into a new page rectangle (normalised, with area); false when it did not
+    // change.
+    virtual bool ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box);
+
 private:
     // The view rectangle of a drag: r with the edges of the handle set to pt (code 1 moves it).
     static CRect DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt);
-    // Whether this annotation takes part in a drag of that handle: resizing is the pressed one's.
-    static bool TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle);
 
     std::map<IPdfEngineAnnot*, CRect> m_feedback; // frames shown while dragging
 };

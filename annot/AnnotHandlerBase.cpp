@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/EngineHandles.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
@@ -46,6 +47,64 @@ bool CAnnotHandlerBase::IsEraserCurrent() const
 {
     IPDFTool* tool = m_host ? m_host->GetCurrentTool() : nullptr;
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
+}
+
+int CAnnotHandlerBase::PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
+{
+    if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
+        return 0;
+    ClosePane();
+    const bool selected = SelectOnPress(page, annot, flags);
+    int handle = 0;
+    if (selected && !IsAnnotLocked(annot))
+        HitTestHandle(page, annot, point, &handle);
+    else if (selected)
+        page->GetDocServices()->SetCachedObject(nullptr); // locked: selectable, not draggable
+    page->SetDragPart(handle);
+    ShowPressed(page, annot, selected);
+    return 1;
+}
+
+bool CAnnotHandlerBase::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
+{
+    if (handle <= 0 || IsAnnotLocked(annot))
+        return false;
+    if (handle == 1)
+        return true;
+    IDocServices* doc = page->GetDocServices();
+    ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
+    return anchor && anchor->GetObject() == annot;
+}
+
+bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy)
+{
+    IDocServices* doc = page->GetDocServices();
+    auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
+    if (!annot->Move(dx, dy)) {
+        item->Release();
+        return false;
+    }
+    item->dx = dx;
+    item->dy = dy;
+    doc->GetUndoManager()->AddItem(item);
+    return true;
+}
+
+void CAnnotHandlerBase::ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    if (!site)
+        return;
+    site->RightPanelNotify(page, annot, 1);
+    if (selected) {
+        site->Invalidate();
+        return;
+    }
+    PdfRectF box;
+    annot->GetRect(&box);
+    CRect r = page->PageToDevice(box);
+    r.InflateRect(10, 10);
+    site->InvalidateRect(r.left, r.top, r.right, r.bottom);
 }
 
 void CAnnotHandlerBase::Refresh(CBrxEdtPage* page)

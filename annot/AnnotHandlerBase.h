@@ -48,6 +48,17 @@ protected:
     // The colour of a selection frame: the annotation's colour XOR 0xAAAAAA.
     static COLORREF FrameColour(IPdfEngineAnnot* annot);
     bool IsEraserCurrent() const;
+    // The press of a shape: the selection rules, then the pressed handle (HitTestHandle) becomes
+    // the page's drag part; a locked annotation is selected but not dragged. 0 under the eraser.
+    int PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point);
+    // Whether this annotation takes part in a drag of that handle: a move (1) takes every selected
+    // unlocked annotation, any other handle only the pressed one.
+    static bool TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle);
+    // Moves the annotation by page points and records the move; false when the engine refused.
+    static bool MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy);
+    // After a press: tells the side panel and repaints the annotation's surroundings (10 pixels
+    // around) when the press took it out of the selection, else the whole view.
+    static void ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected);
     static void Refresh(CBrxEdtPage* page);
 
     IAppServices* m_host;

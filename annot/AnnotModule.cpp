@@ -1,9 +1,16 @@
 #include "annot/AnnotModule.h"
 
 #include "annot/AnnotBoxHandler.h"
+#include "annot/AnnotCommentHandler.h"
 #include "annot/AnnotEventSink.h"
+#include "annot/AnnotInkHandler.h"
+#include "annot/AnnotLineHandler.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
+#include "annot/EraserTool.h"
+#include "annot/LineTool.h"
+#include "annot/PencilTool.h"
+#include "annot/TextMarkupTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
 #include "engine/PdfAnnot.h"
@@ -48,6 +55,23 @@ void CAnnotModule::Init()
     AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotSquare, "Annot_Rect"));
     AddTool(new CBoxTool("Ellipse", kPdfAnnotCircle));
     AddHandler(std::make_unique<CAnnotBoxHandler>(m_host, kPdfAnnotCircle, "Annot_Ellipse"));
+    static constexpr struct {
+        const char* tool;
+        int type;
+    } kMarkups[] = {{"Highlight", kPdfAnnotHighlight},
+                    {"Underline", kPdfAnnotUnderline},
+                    {"Squiggly", kPdfAnnotSquiggly},
+                    {"StrikeOut", kPdfAnnotStrikeOut},
+                    {"Caret", kPdfAnnotCaret}};
+    for (const auto& m : kMarkups) {
+        AddTool(new CTextMarkupTool(m.tool, m.type));
+        AddHandler(std::make_unique<CAnnotCommentHandler>(m_host, m.type));
+    }
+    AddTool(new CLineTool());
+    AddHandler(std::make_unique<CAnnotLineHandler>(m_host));
+    AddTool(new CPencilTool());
+    AddTool(new CEraserTool());
+    AddHandler(std::make_unique<CAnnotInkHandler>(m_host));
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

@@ -34,7 +34,7 @@ void StampNewAnnot(IAppServices* host, IPdfEngineAnnot* annot, const NewAnnotSta
         annot->SetDate(now, kPdfAnnotModDate);
 }
 
-void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup)
+void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup, bool select)
 {
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
     if (!doc || !annot)
@@ -49,8 +49,23 @@ void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup)
     if (site)
         site->NotifyAnnotAdded(page, annot);
     doc->ClearSelection();
-    const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, page);
-    doc->AddToSelection(&entry);
+    if (select) {
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, page);
+        doc->AddToSelection(&entry);
+    }
     if (site)
         site->Invalidate();
+}
+
+void ClearToolSelection(IAppServices* host)
+{
+    IDocServices* doc = host ? host->GetActiveDocument() : nullptr;
+    if (!doc)
+        return;
+    const int count = doc->GetSelectionCount();
+    doc->ClearSelection();
+    int index = -1;
+    if (count > 0)
+        if (IPDFViewSite* site = GetViewSite(doc->GetCurrentPage(&index)))
+            site->Invalidate();
 }

@@ -15,4 +15,8 @@ struct NewAnnotStamp {
 void StampNewAnnot(IAppServices* host, IPdfEngineAnnot* annot, const NewAnnotStamp& stamp);
 // Marks the document modified, gives the annotation its pop-up, records the add on the
 // annotation's own page, tells the page view and makes it the only selected entry.
-void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup = true);
+// select false leaves the new annotation unselected (the pencil draws on without selecting).
+void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup = true, bool select = true);
+// What a drawing tool does when it becomes current or stops being current: the document's
+// selection is emptied (and the current page repainted when it held entries).
+void ClearToolSelection(IAppServices* host);

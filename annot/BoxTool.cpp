@@ -12,27 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-void ClearDocumentSelection(IAppServices* host)
-{
-    IDocServices* doc = host ? host->GetActiveDocument() : nullptr;
-    if (!doc)
-        return;
-    const int count = doc->GetSelectionCount();
-    doc->ClearSelection();
-    int index = -1;
-    if (count > 0)
-        if (IPDFViewSite* site = GetViewSite(doc->GetCurrentPage(&index)))
-            site->Invalidate();
-}
-
-} // namespace
-
 int CBoxTool::Activate(int keep)
 {
     m_keep = keep;
-    ClearDocumentSelection(m_host);
+    ClearToolSelection(m_host);
     return 1;
 }
 
@@ -40,7 +23,7 @@ void CBoxTool::Deactivate(IPDFTool*)
 {
     DropLive();
     Reset();
-    ClearDocumentSelection(m_host);
+    ClearToolSelection(m_host);
 }
 
 void CBoxTool::Reset()

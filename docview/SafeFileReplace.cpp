@@ -95,7 +95,7 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         return result;
     }
     FolderLock lock(work.path());
-    lock.Lock(true);
+    lock.Lock(false); // the folder is new and ours: nobody else holds it, so this never waits
     const QString temp = work.filePath(targetInfo.fileName());
 
     result.outcome = writer(temp);

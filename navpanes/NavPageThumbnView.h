@@ -77,6 +77,7 @@ public:
     void OnExtractPages();
     void OnInsertBlankPages();
     void OnInsertFromFile();
+    void OnReplacePages();
     void OnRotateLeft() { RotatePages(3); }
     void OnRotateRight() { RotatePages(1); }
     // The host view's rotations: the same pages, the last range first.

@@ -75,9 +75,10 @@ void CBrxEdt_NavPageThumbnView::InstallPageCommands()
         CCmdTarget::OnCommand(id, [this] { OnInsertFromFile(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
-    // Its dialog is not built yet: it shows disabled.
-    for (UINT id : {navcmd::kReplacePage, navcmd::kHostReplace})
-        OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    for (UINT id : {navcmd::kReplacePage, navcmd::kHostReplace}) {
+        CCmdTarget::OnCommand(id, [this] { OnReplacePages(); });
+        OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
+    }
 }
 
 bool CBrxEdt_NavPageThumbnView::CheckedRangePages(std::vector<PageSpan>* spans)
@@ -266,5 +267,47 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
     if (go && m_doc->InsertPages(dlg.m_nInsertAt, source, pages, 1, 0, QString()))
         m_doc->SetModified(1);
     setFocus();
+    PDSDK_ReleaseDocument(source);
+}
+
+void CBrxEdt_NavPageThumbnView::OnReplacePages()
+{
+    if (!m_doc || !m_doc->GetEngineDocument())
+        return;
+    if (!CheckDocPermission(m_doc, DocPermission::Modify, this) ||
+        !CheckDocPermission(m_doc, DocPermission::Assemble, this))
+        return;
+    int low = std::max(m_focus, 0), high = low;
+    for (int index : m_selection) {
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    CReplacePagesDlg dlg(m_doc->Prompts(), m_doc->GetPathName(), this);
+    dlg.m_nTargetPageCount = m_doc->GetPageCount();
+    dlg.m_nFromPage = low;
+    dlg.m_nToPage = std::min(high, m_doc->GetPageCount() - 1);
+    dlg.m_strTargetName = m_doc->GetTitle();
+    if (dlg.DoModal() != IDOK)
+        return;
+    IPdfEngineDocument* source = dlg.TakeSource();
+    if (!source)
+        return;
+    const int targets = dlg.m_nToPage - dlg.m_nFromPage + 1;
+    const int sources = dlg.m_nSourceToPage - dlg.m_nSourceFromPage + 1;
+    {
+        UndoGroupScope group(m_doc->GetUndoManager(), QStringLiteral("Replace Pages"));
+        // Source pages beyond the replaced range go in after it; fewer source pages replace only as many.
+        if (sources > targets) {
+            std::vector<int> surplus;
+            for (int p = dlg.m_nSourceFromPage + targets; p <= dlg.m_nSourceToPage; ++p)
+                surplus.push_back(p);
+            m_doc->InsertPages(dlg.m_nFromPage + targets, source, surplus, 1, 0, QString());
+        }
+        std::vector<int> replacing;
+        for (int k = 0; k < std::min(sources, targets); ++k)
+            replacing.push_back(dlg.m_nSourceFromPage + k);
+        m_doc->ReplacePages(dlg.m_nFromPage, source, replacing);
+        m_doc->SetModified(1);
+    }
     PDSDK_ReleaseDocument(source);
 }

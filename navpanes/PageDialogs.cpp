@@ -1,9 +1,15 @@
 #include "navpanes/PageDialogs.h"
 
 #include "app/Language.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfEngine.h"
 #include "navpanes/NavPaneTextIds.h"
+#include "navpanes/SourcePdf.h"
 #include "platform/Controls.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+
+#include <utility>
 
 #include <QFileInfo>
 #include <QToolButton>
@@ -195,5 +201,113 @@ void CInsertFilesDlg::OnOK()
         m_strRange = GetDlgItemText(kInsRangeBox);
     auto* subset = GetDlgItemAs<CComboBox>(kInsSubset);
     m_nSubset = subset ? std::max(subset->GetCurSel(), 0) : 0;
+    CDialogEx::OnOK();
+}
+
+// ---- Replace Pages ----
+
+namespace {
+constexpr int kRepFrom = 1166, kRepTo = 1167, kRepSrcFrom = 1168, kRepSrcTo = 1169, kRepCount = 1183, kRepName = 1185,
+              kRepBrowse = 1027, kRepSrcName = 1186, kRepSrcCount = 1184;
+constexpr int kRepSpins[4] = {1179, 1180, 1181, 1182};
+} // namespace
+
+CReplacePagesDlg::CReplacePagesDlg(IDocPrompts* prompts, const QString& ownPath, CWnd* parent)
+    : CDialogEx(IDD_REPLACE_PAGES, parent), m_prompts(prompts), m_ownPath(ownPath)
+{
+}
+
+CReplacePagesDlg::~CReplacePagesDlg()
+{
+    if (m_source)
+        PDSDK_ReleaseDocument(m_source);
+}
+
+IPdfEngineDocument* CReplacePagesDlg::TakeSource() { return std::exchange(m_source, nullptr); }
+
+CWnd* CReplacePagesDlg::CreateControl(const DialogControlTemplate& item)
+{
+    for (int id : kRepSpins)
+        if (item.id == id)
+            return new CSpinArrows(this);
+    return CDialogEx::CreateControl(item);
+}
+
+BOOL CReplacePagesDlg::OnInitDialog()
+{
+    SetDlgItemText(kRepFrom, QString::number(m_nFromPage + 1));
+    SetDlgItemText(kRepTo, QString::number(m_nToPage + 1));
+    SetDlgItemText(kRepSrcFrom, QString::number(m_nSourceFromPage + 1));
+    SetDlgItemText(kRepSrcTo, QString::number(m_nSourceToPage + 1));
+    SetDlgItemText(kRepCount, QString::number(m_nTargetPageCount));
+    SetDlgItemText(kRepName, m_strTargetName);
+    for (int id : {kRepSrcFrom, kRepSrcTo})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(false);
+    const int boxes[4] = {kRepFrom, kRepTo, kRepSrcFrom, kRepSrcTo};
+    for (int i = 0; i < 4; ++i)
+        if (auto* spin = GetDlgItemAs<CSpinArrows>(kRepSpins[i])) {
+            const int box = boxes[i], other = boxes[i ^ 1];
+            const bool first = (i % 2) == 0, target = i < 2;
+            spin->SetStepHandler([this, box, other, first, target](int step) {
+                Step(box, other, first, target ? m_nTargetPageCount : m_nSourcePageCount, step);
+            });
+        }
+    OnControlNotify(kRepBrowse, BN_CLICKED, [this] { OnBrowse(); });
+    return TRUE;
+}
+
+void CReplacePagesDlg::Step(int box, int other, bool first, int count, int step)
+{
+    if (count < 1)
+        return;
+    const int value = std::clamp(GetDlgItemText(box).trimmed().toInt() + step, 1, count);
+    SetDlgItemText(box, QString::number(value));
+    const int paired = GetDlgItemText(other).trimmed().toInt();
+    if (first ? paired < value : paired > value)
+        SetDlgItemText(other, QString::number(value));
+}
+
+void CReplacePagesDlg::OnBrowse()
+{
+    const QString path = AskOpenFileName(this, QString(), LoadLangString(IDS_PDF_FILE_FILTER));
+    if (path.isEmpty())
+        return;
+    m_strSourcePath = path;
+    IPdfEngineDocument* source = OpenSourcePdf(this, m_prompts, path, m_ownPath);
+    if (!source) {
+        SetDlgItemText(kRepSrcName, QString());
+        return;
+    }
+    if (m_source)
+        PDSDK_ReleaseDocument(m_source);
+    m_source = source;
+    m_nSourcePageCount = source->GetPageCount();
+    SetDlgItemText(kRepSrcName, QFileInfo(path).fileName());
+    SetDlgItemText(kRepSrcCount, QString::number(m_nSourcePageCount));
+    for (int id : {kRepSrcFrom, kRepSrcTo})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(true);
+}
+
+void CReplacePagesDlg::OnOK()
+{
+    if (!m_source) {
+        MessageBox(this, LoadLangString(IDS_REPLACE_NO_SOURCE), QString(), MB_OK);
+        return;
+    }
+    // Typed pages are checked here: 1 <= from <= to <= count for both pairs, else the dialog stays.
+    auto read = [this](int id) { return GetDlgItemText(id).trimmed().toInt(); };
+    const int from = read(kRepFrom), to = read(kRepTo), srcFrom = read(kRepSrcFrom), srcTo = read(kRepSrcTo);
+    auto bad = [](int a, int b, int count) { return a < 1 || b < a || b > count; };
+    if (bad(from, to, m_nTargetPageCount) || bad(srcFrom, srcTo, m_nSourcePageCount)) {
+        const int count = bad(from, to, m_nTargetPageCount) ? m_nTargetPageCount : m_nSourcePageCount;
+        MessageBox(this, LoadLangString(IDS_REPLACE_BAD_PAGES).arg(count), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_nFromPage = from - 1;
+    m_nToPage = to - 1;
+    m_nSourceFromPage = srcFrom - 1;
+    m_nSourceToPage = srcTo - 1;
     CDialogEx::OnOK();
 }

@@ -75,3 +75,35 @@ private:
     void SetPlaceAt(int place);
     void SetAllPages(bool all);
 };
+
+class IDocPrompts;
+class IPdfEngineDocument;
+
+class CReplacePagesDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    CReplacePagesDlg(IDocPrompts* prompts, const QString& ownPath, CWnd* parent = nullptr);
+    ~CReplacePagesDlg() override;
+    int m_nFromPage = 0, m_nToPage = 0;             // in and out, 0-based
+    int m_nTargetPageCount = 0;                     // in
+    QString m_strTargetName;                        // in
+    int m_nSourceFromPage = 0, m_nSourceToPage = 0; // out, 0-based
+    int m_nSourcePageCount = 0;
+    QString m_strSourcePath; // out, never empty after IDOK
+    // The opened source; the caller takes it after IDOK (and releases it).
+    IPdfEngineDocument* TakeSource();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+
+private:
+    void OnBrowse();
+    // A spin step on one box of a pair: bounded to 1..count, the pair kept in order.
+    void Step(int box, int other, bool first, int count, int step);
+
+    IDocPrompts* m_prompts;
+    QString m_ownPath;
+    IPdfEngineDocument* m_source = nullptr;
+};

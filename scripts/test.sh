@@ -5,8 +5,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
-# The fuzzer runs first so that ctest's summary closes the output.
+# The fuzzer and the sanitizer run of the engine and document-view tests come first, so that
+# ctest's summary closes the output.
 "$top/scripts/fuzz-smoke.sh"
+"$top/scripts/sanitize.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -43,7 +43,7 @@ BOOL CSelTextPane::OnInitDialog()
         CWnd* w = GetDlgItem(b.control);
         if (!w)
             continue;
-        w->EnableWindow(IsSelectionCommandAvailable(b.command));
+        w->EnableWindow(IsSelectionCommandAvailable(b.command, m_host));
         w->setFocusPolicy(Qt::NoFocus);
         const UINT command = b.command;
         OnControlNotify(b.control, BN_CLICKED, [this, command] { SendSelectionCommand(command); });

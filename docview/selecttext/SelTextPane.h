@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class IAppServices;
 class IPDFTool;
 class CBrxEdtPage;
 
@@ -16,10 +17,11 @@ public:
     static constexpr UINT kTemplateId = IDD_SELECT_TEXT_BAR;
     explicit CSelTextPane(CWnd* owner);
 
-    void SetTarget(IPDFTool* tool, CBrxEdtPage* page)
+    void SetTarget(IPDFTool* tool, CBrxEdtPage* page, IAppServices* host)
     {
         m_tool = tool;
         m_page = page;
+        m_host = host;
     }
     BOOL Create() { return CDialog::Create(kTemplateId, GetParent()); }
     // The selection command a control sends, 0 for none.
@@ -40,6 +42,7 @@ private:
     void SendSelectionCommand(UINT command);
 
     IPDFTool* m_tool = nullptr;
+    IAppServices* m_host = nullptr;
     CBrxEdtPage* m_page = nullptr;
     CRect m_placedFor;
     std::function<CRect()> m_currentBox;

@@ -52,15 +52,33 @@ bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
 
 } // namespace
 
-bool IsSelectionCommandAvailable(UINT commandId)
+const char* MarkupToolOfCommand(UINT commandId)
+{
+    switch (commandId) {
+    case kCmdHighlight:
+        return "Highlight";
+    case kCmdUnderline:
+        return "Underline";
+    case kCmdStrikeout:
+        return "StrikeOut";
+    case kCmdSquiggly:
+        return "Squiggly";
+    default:
+        return nullptr;
+    }
+}
+
+bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host)
 {
     switch (commandId) {
     case kCmdDeselectAll:
     case kCmdCopyText:
     case kCmdSelectAll:
         return true;
-    default:
-        return false;
+    default: {
+        const char* markup = MarkupToolOfCommand(commandId);
+        return markup && host && host->FindToolByName(markup);
+    }
     }
 }
 
@@ -277,7 +295,7 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     states.enabled[kCmdSelectAll] = true;
     states.enabled[kCmdDeselectAll] = true;
     for (UINT id : {kCmdHighlight, kCmdUnderline, kCmdStrikeout})
-        states.enabled[id] = annotate && selected && IsSelectionCommandAvailable(id);
+        states.enabled[id] = annotate && selected && IsSelectionCommandAvailable(id, m_host);
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
     if (chosen)
         OnSelectionCommand(page, chosen);
@@ -366,8 +384,17 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
             SendCommand(view, kCmdCopyText);
         return 0;
     default:
-        // Markups, notes, links, bookmarks and translation belong to subsystems this program
-        // does not have yet; their buttons and menu items are disabled.
+        // A markup is made by its tool from this selection; notes, links, bookmarks and
+        // translation belong to subsystems this program does not have yet (disabled).
+        if (const char* markup = MarkupToolOfCommand(commandId)) {
+            IPDFTool* tool = m_host ? m_host->FindToolByName(markup) : nullptr;
+            if (!tool)
+                return 0;
+            CloseSelectionBar();
+            const int made = tool->OnSelectionCommand(page, commandId);
+            m_anchor = m_committedEnd = -1;
+            return made;
+        }
         return 0;
     }
 }
@@ -386,7 +413,7 @@ void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)
     if (s < 0 || e < 0 || s == e)
         return;
     auto* bar = new CSelTextPane(site->GetView());
-    bar->SetTarget(this, page);
+    bar->SetTarget(this, page, m_host);
     if (!bar->Create()) {
         delete bar;
         return;

@@ -27,9 +27,12 @@ enum SelectTextCommand : UINT {
     kCmdTranslate = ID_SELECTION_TRANSLATE,
 };
 
-// True for the selection commands whose work belongs to a subsystem that is not part of this
-// program yet (markups, notes, links, bookmarks, translation): they are shown disabled.
-bool IsSelectionCommandAvailable(UINT commandId);
+// The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
+const char* MarkupToolOfCommand(UINT commandId);
+// True for the selection commands that can run: copying and selecting always, the markups once
+// their tools are registered with the host; notes, links, bookmarks and translation belong to
+// subsystems this program does not have yet and are shown disabled.
+bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host);
 
 class CSelectTextTool : public IPDFTool, public IDocEventSink {
 public:

@@ -135,6 +135,7 @@ private:
     void schedule(bool prefetch);
     void scheduleList(int index, int64_t priority);
     void schedulePreview(int index, int64_t priority);
+    QSize previewSize(int index) const; // the small whole-page picture's pixels
     void scheduleTile(int index, int tx, int ty, int64_t priority);
     // All missing tiles of a page small enough to draw in one pass (see kWholePagePixels).
     void schedulePageTiles(int index, int64_t priority);

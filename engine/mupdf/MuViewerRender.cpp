@@ -104,15 +104,21 @@ void MuViewer::scheduleList(int index, int64_t priority)
     });
 }
 
+QSize MuViewer::previewSize(int index) const
+{
+    double w, h;
+    layout_.RotatedPagePt(index, w, h);
+    const double s = kPreviewLongSide / std::max(w, h);
+    return {std::max(1, int(std::lround(w * s))), std::max(1, int(std::lround(h * s)))};
+}
+
 void MuViewer::schedulePreview(int index, int64_t priority)
 {
     PageSlot& slot = slots_[size_t(index)];
     if (!slot.list || slot.previewJob || (slot.previewVersion == slot.version && slot.previewRotation == rotation_))
         return;
-    double w, h;
-    layout_.RotatedPagePt(index, w, h);
-    const double s = kPreviewLongSide / std::max(w, h);
-    const int pw = std::max(1, int(std::lround(w * s))), ph = std::max(1, int(std::lround(h * s)));
+    const QSize preview = previewSize(index);
+    const int pw = preview.width(), ph = preview.height();
     auto matrix = matrixFor(slot, pw, ph);
     if (!matrix)
         return;
@@ -210,8 +216,15 @@ void MuViewer::schedulePageTiles(int index, int64_t priority)
     auto pool = tilePool_;
     const uint32_t resets = resets_;
     const QSize size{int(pw), int(ph)};
-    auto job = queue_->Submit(priority, [list, matrix, missing, box, pool, size,
-                                         resets](const std::atomic<int>& abort) {
+    // The small whole-page picture comes from the same pass when the page is drawn at least as
+    // large: a second pass would run the list and decode every image again.
+    const bool previewDue =
+        !slot.previewJob && (slot.previewVersion != slot.version || slot.previewRotation != rotation_);
+    const QSize preview = previewDue && pw >= previewSize(index).width() ? previewSize(index) : QSize();
+    const TileKey previewKey{index, slot.version, 0, -1, -1};
+    const int rotation = rotation_;
+    auto job = queue_->Submit(priority, [list, matrix, missing, box, pool, size, resets, preview, previewKey,
+                                         rotation](const std::atomic<int>& abort) {
         // One picture of the page per worker, reused from page to page.
         thread_local QImage scratch;
         bool ok = false;
@@ -220,6 +233,23 @@ void MuViewer::schedulePageTiles(int index, int64_t priority)
                 scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_RGB32);
             QImage page(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
             ok = !scratch.isNull() && list->RasteriseInto(page, matrix.get(), QPoint(0, 0), &abort);
+        }
+        // The preview first: whoever waits for the tiles finds the page's content extent known.
+        if (!preview.isEmpty()) {
+            ViewerResult r;
+            r.kind = ViewerResult::Preview;
+            r.key = previewKey;
+            r.resets = resets;
+            r.rotation = rotation;
+            const QImage page(scratch.constBits(), size.width(), size.height(), scratch.bytesPerLine(),
+                              QImage::Format_RGB32);
+            if (ok)
+                r.image = ShrinkPixels(page, preview);
+            r.ok = !r.image.isNull();
+            if (r.ok)
+                r.content = ContentFraction(page); // measured at full resolution: sharper edges
+            r.aborted = abort != 0;
+            box->Post(std::move(r));
         }
         for (const TileKey& key : missing) {
             ViewerResult r;
@@ -244,6 +274,10 @@ void MuViewer::schedulePageTiles(int index, int64_t priority)
     });
     for (const TileKey& key : missing)
         tileJobs_[key] = job;
+    if (!preview.isEmpty()) {
+        slot.previewJob = job;
+        noteActive(index);
+    }
 }
 
 void MuViewer::drainResults()
@@ -392,12 +426,12 @@ void MuViewer::schedule(bool prefetch)
             continue;
         // A page shown smaller than its preview gets its full picture as fast; the preview (the
         // stand-in for later zooms) then waits until the view settles.
+        if (drawnWhole(index))
+            schedulePageTiles(index, kTileBand + distance(r)); // may make the preview too
         if (prefetch || std::max(r.Width(), r.Height()) > kPreviewLongSide)
             schedulePreview(index, kPreviewBand + distance(r));
-        if (drawnWhole(index)) {
-            schedulePageTiles(index, kTileBand + distance(r));
+        if (drawnWhole(index))
             continue;
-        }
         int tx0, ty0, tx1, ty1;
         tileRange(index, dband, tx0, ty0, tx1, ty1);
         for (int ty = ty0; ty <= ty1; ++ty)

@@ -117,4 +117,43 @@ void ScalePixels(QImage& target, const QRect& clip, const QImage& source, double
     }
 }
 
+QImage ShrinkPixels(const QImage& source, QSize size)
+{
+    if (size.isEmpty() || !Is32Bit(source) || size.width() > source.width() || size.height() > source.height())
+        return {};
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    const int sw = source.width(), sh = source.height(), w = size.width(), h = size.height();
+    std::vector<std::uint32_t> sums(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        // The source rows and columns this pixel covers (at least one of each).
+        const int y0 = int(int64_t(y) * sh / h), y1 = std::max(y0 + 1, int(int64_t(y + 1) * sh / h));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int sy = y0; sy < y1; ++sy) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy));
+            for (int x = 0; x < w; ++x) {
+                const int x0 = int(int64_t(x) * sw / w), x1 = std::max(x0 + 1, int(int64_t(x + 1) * sw / w));
+                std::uint32_t r = 0, g = 0, b = 0;
+                for (int sx = x0; sx < x1; ++sx) {
+                    r += (in[sx] >> 16) & 0xFF;
+                    g += (in[sx] >> 8) & 0xFF;
+                    b += in[sx] & 0xFF;
+                }
+                sums[size_t(x) * 3] += r;
+                sums[size_t(x) * 3 + 1] += g;
+                sums[size_t(x) * 3 + 2] += b;
+            }
+        }
+        auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int x0 = int(int64_t(x) * sw / w), x1 = std::max(x0 + 1, int(int64_t(x + 1) * sw / w));
+            const std::uint32_t n = std::uint32_t((x1 - x0) * (y1 - y0));
+            row[x] = 0xFF000000u | (sums[size_t(x) * 3] / n) << 16 | (sums[size_t(x) * 3 + 1] / n) << 8 |
+                     (sums[size_t(x) * 3 + 2] / n);
+        }
+    }
+    return out;
+}
+
 } // namespace vorel::viewer

@@ -20,5 +20,8 @@ void ShiftPixels(QImage& image, int dx, int dy);
 // the rectangle at (left, top) of size width x height, which may reach far outside the target.
 void ScalePixels(QImage& target, const QRect& clip, const QImage& source, double left, double top, double width,
                  double height);
+// A smaller copy of `source` (RGB32): every pixel the average of the source pixels it covers.
+// Null when `size` is empty or larger than the source.
+QImage ShrinkPixels(const QImage& source, QSize size);
 
 } // namespace vorel::viewer

@@ -6,8 +6,11 @@
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
+#include "docview/selecttext/SelectTextTool.h"
 
+#include <QDir>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 using namespace annottest;
 
@@ -26,7 +29,7 @@ private:
 
 class AnnotTools : public DocFixture {
 protected:
-    void Start(const QList<QSizeF>& sizes, int rotate = 0)
+    void Start(const QList<QSizeF>& sizes, int rotate = 0, const QString& made = QString())
     {
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
@@ -46,8 +49,10 @@ protected:
             module->Init();
         }
         app.SetDocumentTemplate(std::make_unique<OneDocument>(&active));
-        const QString plain = dir.filePath("plain.pdf");
-        ASSERT_TRUE(MakePagesPdf(plain, sizes));
+        const QString plain = made.isEmpty() ? dir.filePath("plain.pdf") : made;
+        if (made.isEmpty()) {
+            ASSERT_TRUE(MakePagesPdf(plain, sizes));
+        }
         path = plain;
         if (rotate) {
             path = dir.filePath("rotated.pdf");
@@ -224,6 +229,319 @@ TEST_F(AnnotTools, AHandleResizesOnlyThePressedAnnotationAndOneUndoRestoresIt)
     EXPECT_NEAR(RectOf(shapes[0]).left, before0.left + 20, 1.0);
     EXPECT_NEAR(RectOf(shapes[1]).left, before1.left + 20, 1.0);
     EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 2);
+}
+
+// A letter page with two lines of Helvetica 12 text at y 700 and 680.
+QString MakeTwoLinePdf(const QString& folder)
+{
+    const QString content = QDir(folder).filePath("two-lines.txt");
+    const QString pdf = QDir(folder).filePath("two-lines.pdf");
+    QFile f(content);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n"
+            "BT /F1 12 Tf 72 700 Td (Alpha beta gamma delta) Tj ET\n"
+            "BT /F1 12 Tf 72 680 Td (Second line of words) Tj ET\n");
+    f.close();
+    return vtest::RunTool("mutool", {"create", "-o", pdf, content}).exitCode == 0 ? pdf : QString();
+}
+
+struct WordBox {
+    QString word;
+    float xMin, yMin, xMax, yMax; // page points, y growing downwards
+};
+
+// The word boxes of page 1 as pdftotext -bbox reports them.
+std::vector<WordBox> WordBoxes(const QString& pdf)
+{
+    std::vector<WordBox> out;
+    const auto r = vtest::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = word.globalMatch(r.out); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(5), m.captured(1).toFloat(), m.captured(2).toFloat(), m.captured(3).toFloat(),
+                       m.captured(4).toFloat()});
+    }
+    return out;
+}
+
+TEST_F(AnnotTools, AHighlightDraggedOverTwoLinesHasOneQuadPerLineOverTheDraggedWords)
+{
+    const QString pdf = MakeTwoLinePdf(dir.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    if (!vtest::HaveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is needed";
+    const auto words = WordBoxes(pdf);
+    ASSERT_EQ(words.size(), 8u);
+    Start({kLetter}, 0, pdf);
+    ASSERT_EQ(app.SetCurrentTool("Highlight", 1), 1);
+    // From just before "Alpha" down into "line" of the second line.
+    Drag(72.5f, 704, (words[5].xMin + words[5].xMax) / 2, 684);
+    const auto marks = Shapes();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->GetType(), kPdfAnnotHighlight);
+    ASSERT_EQ(marks[0]->GetVertexCount(), 8); // 16 numbers
+    PdfPointF q[8];
+    ASSERT_EQ(marks[0]->GetVertices(q, 8), 8);
+    // Per line: upper left, upper right, lower left, lower right; the first line first.
+    const float height = 792;
+    const struct {
+        int quad, firstWord, lastWord;
+    } lines[] = {{0, 0, 3}, {1, 4, 5}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.quad);
+        const PdfPointF* p = q + 4 * l.quad;
+        EXPECT_FLOAT_EQ(p[0].y, p[1].y);
+        EXPECT_FLOAT_EQ(p[2].y, p[3].y);
+        EXPECT_FLOAT_EQ(p[0].x, p[2].x);
+        EXPECT_FLOAT_EQ(p[1].x, p[3].x);
+        EXPECT_GT(p[0].y, p[2].y);
+        EXPECT_NEAR(p[0].x, words[l.firstWord].xMin, 1.5);
+        if (l.quad == 0) {
+            EXPECT_NEAR(p[1].x, words[l.lastWord].xMax, 1.5);
+        } else { // characters are marked up to the release point, inside "line"
+            EXPECT_GT(p[1].x, words[l.lastWord].xMin + 1);
+            EXPECT_LT(p[1].x, words[l.lastWord].xMax - 1);
+        }
+        // The quad covers the words' boxes vertically.
+        EXPECT_LE(p[2].y, height - words[l.firstWord].yMax + 1.5);
+        EXPECT_GE(p[0].y, height - words[l.firstWord].yMin - 1.5);
+    }
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Comment"));
+    EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Highlight");
+    EXPECT_EQ(doc->IsModified(), 1);
+    int s = 0, e = 0;
+    Page(0)->GetTextSelection(&s, &e);
+    EXPECT_EQ(s, -1); // the text selection gave way to the markup
+
+    // A click marks nothing; one undo takes the highlight away.
+    Click(100, 702);
+    EXPECT_EQ(Shapes().size(), 1u);
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(Shapes().size(), 0u);
+
+    // Each markup tool makes its own type over the same text.
+    const struct {
+        const char* tool;
+        int type;
+    } tools[] = {{"Underline", kPdfAnnotUnderline},
+                 {"StrikeOut", kPdfAnnotStrikeOut},
+                 {"Squiggly", kPdfAnnotSquiggly},
+                 {"Caret", kPdfAnnotCaret}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ASSERT_EQ(app.SetCurrentTool(t.tool, 1), 1);
+        Drag(72.5f, 704, 200, 704);
+        const auto made = Shapes();
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.back()->GetType(), t.type);
+        const PdfRectF r = RectOf(made.back());
+        EXPECT_GT(r.top, 700);
+        EXPECT_LT(r.bottom, 712);
+        doc->GetUndoManager()->Undo(); // a press on a markup would select it instead
+    }
+    // Saved, the file is sound and holds the markup with its quads.
+    app.SetCurrentTool("Underline", 1);
+    Drag(72.5f, 684, 150, 684);
+    const QString saved = SaveAs("marked.pdf");
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", saved}).exitCode, 0);
+    const QString objects = vtest::RunTool("mutool", {"show", saved, "grep"}).out;
+    EXPECT_TRUE(objects.contains(QRegularExpression("/Subtype/Underline.*/QuadPoints\\[")) ||
+                objects.contains(QRegularExpression("/QuadPoints\\[.*/Subtype/Underline")))
+        << objects.toStdString();
+}
+
+TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
+{
+    const QString pdf = MakeTwoLinePdf(dir.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    Start({kLetter}, 0, pdf);
+    app.SetCurrentTool("Highlight", 1);
+    Drag(72.5f, 704, 160, 704);
+    ASSERT_EQ(Shapes().size(), 1u);
+    const PdfRectF before = RectOf(Shapes()[0]);
+    app.SetCurrentTool("Hand", 1);
+    EXPECT_EQ(doc->GetSelectionCount(), 0);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(80, 704, 150, 600);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Comment"));
+    const PdfRectF after = RectOf(Shapes()[0]);
+    EXPECT_FLOAT_EQ(after.left, before.left);
+    EXPECT_FLOAT_EQ(after.top, before.top);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+
+    // The selection bar's markup buttons enable once the tools exist and mark the selected text.
+    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdUnderline, &app));
+    EXPECT_FALSE(IsSelectionCommandAvailable(kCmdLink, &app));
+    IPDFTool* select = app.FindToolByName("SelectText");
+    ASSERT_NE(select, nullptr);
+    Page(0)->SetTextSelection(0, 10);
+    EXPECT_EQ(select->OnSelectionCommand(Page(0), kCmdUnderline), 1);
+    const auto marks = Shapes();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks.back()->GetType(), kPdfAnnotUnderline);
+    EXPECT_EQ(marks.back()->GetVertexCount(), 4);
+    int s = 0, e = 0;
+    Page(0)->GetTextSelection(&s, &e);
+    EXPECT_EQ(s, -1);
+}
+
+std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
+{
+    std::vector<PdfPointF> v(size_t(std::max(a->GetVertexCount(), 0)));
+    v.resize(size_t(std::max(a->GetVertices(v.data(), int(v.size())), 0)));
+    return v;
+}
+
+TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Ink", 1), 1);
+    // A click makes nothing, and its point does not start the next stroke.
+    const QPoint click = At(400, 300);
+    DragPixels(click, click + QPoint(2, 3));
+    EXPECT_TRUE(Shapes().empty());
+    EXPECT_EQ(doc->IsModified(), 0);
+    Drag(100, 500, 300, 500);
+    auto inks = Shapes();
+    ASSERT_EQ(inks.size(), 1u);
+    IPdfEngineAnnot* ink = inks[0];
+    EXPECT_EQ(ink->GetType(), kPdfAnnotInk);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    const auto drawn = VerticesOf(ink);
+    ASSERT_GE(drawn.size(), 2u);
+    for (const PdfPointF& p : drawn)
+        EXPECT_NEAR(p.y, 500, 1.0);
+    EXPECT_NEAR(drawn.front().x, 100, 1.0);
+    EXPECT_NEAR(drawn.back().x, 300, 1.0);
+    EXPECT_EQ(doc->GetSelectionCount(), 0); // drawing goes on: the new ink is not selected
+    EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Ink");
+    EXPECT_EQ(doc->IsModified(), 1);
+
+    doc->SetModified(FALSE);
+    ASSERT_EQ(app.SetCurrentTool("Eraser", 1), 1);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(200, 560, 200, 440);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(VerticesOf(ink).size(), drawn.size());
+
+    // Moving with the button up erases nothing; erasing over a rectangle changes nothing.
+    Mouse(QEvent::MouseMove, At(200, 500), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+
+    // An ink erased away entirely leaves the page, and one undo brings it back whole.
+    app.SetCurrentTool("Ink", 1);
+    Drag(100, 200, 106, 200);
+    ASSERT_EQ(Shapes().size(), 2u);
+    app.SetCurrentTool("Eraser", 1);
+    Drag(103, 202, 103, 198);
+    EXPECT_EQ(Shapes().size(), 1u);
+    doc->GetUndoManager()->Undo();
+    ASSERT_EQ(Shapes().size(), 2u);
+    EXPECT_EQ(Shapes()[1]->GetStrokeCounts(nullptr, 0), 1);
+}
+
+TEST_F(AnnotTools, AnInkScalesIntoItsDraggedRectangleWithoutMirroringAndUndoesExactly)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Ink", 1);
+    Drag(100, 400, 300, 600);
+    ASSERT_EQ(Shapes().size(), 1u);
+    IPdfEngineAnnot* ink = Shapes()[0];
+    const auto before = VerticesOf(ink);
+    app.SetCurrentTool("Hand", 1);
+    Click(200, 500);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Ink"));
+    const PdfRectF r = RectOf(ink);
+    const int position = doc->GetUndoManager()->GetPosition();
+
+    // The right-bottom handle dragged past the left edge: the strokes fit the box, not a mirror.
+    Drag(r.right, r.bottom, r.left - 50, r.bottom - 100);
+    const auto scaled = VerticesOf(ink);
+    ASSERT_EQ(scaled.size(), before.size());
+    EXPECT_LT(scaled.front().x, scaled.back().x);
+    EXPECT_LT(scaled.front().y, scaled.back().y);
+    EXPECT_NE(scaled.front().x, before.front().x);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    doc->GetUndoManager()->Undo();
+    const auto restored = VerticesOf(ink);
+    ASSERT_EQ(restored.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(restored[i].x, before[i].x) << i;
+        EXPECT_FLOAT_EQ(restored[i].y, before[i].y) << i;
+    }
+}
+
+TEST_F(AnnotTools, ALineKeepsItsPressPointFirstSnapsWithShiftAndAnEndDragIsOneUndoStep)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Line", 1), 1);
+    Drag(300, 500, 100, 520); // right to left
+    auto lines = Shapes();
+    ASSERT_EQ(lines.size(), 1u);
+    IPdfEngineAnnot* line = lines[0];
+    EXPECT_EQ(line->GetType(), kPdfAnnotLine);
+    ASSERT_EQ(VerticesOf(line).size(), 2u);
+    EXPECT_NEAR(VerticesOf(line)[0].x, 300, 1.0);
+    EXPECT_NEAR(VerticesOf(line)[1].x, 100, 1.0);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Line"));
+
+    // Shift: 100 right and 30 up snaps flat; 100 right and 100 up to 45 degrees.
+    const struct {
+        float dx, dy;
+        bool flat;
+    } snaps[] = {{100, 30, true}, {100, 100, false}};
+    for (const auto& c : snaps) {
+        Drag(100, 300, 100 + c.dx, 300 + c.dy, Qt::ShiftModifier);
+        const auto v = VerticesOf(Shapes().back());
+        ASSERT_EQ(v.size(), 2u);
+        if (c.flat) {
+            EXPECT_NEAR(v[1].y, 300, 1.0);
+            EXPECT_NEAR(v[1].x - v[0].x, std::hypot(c.dx, c.dy), 1.5);
+        } else {
+            EXPECT_NEAR(v[1].x - v[0].x, v[1].y - v[0].y, 1.0);
+        }
+    }
+    ASSERT_EQ(Shapes().size(), 3u);
+
+    // A tool switch in the middle of a drag leaves nothing behind.
+    Mouse(QEvent::MouseButtonPress, At(400, 400), Qt::LeftButton, Qt::NoModifier);
+    Mouse(QEvent::MouseMove, At(450, 450), Qt::LeftButton, Qt::NoModifier);
+    app.SetCurrentTool("Hand", 1);
+    Mouse(QEvent::MouseButtonRelease, At(450, 450), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(Shapes().size(), 3u);
+
+    // The first end of the selected line dragged: only that end moves, one undo puts it back.
+    Click(200, 510);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Line"));
+    const auto before = VerticesOf(line);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(before[0].x, before[0].y, 320, 600);
+    auto after = VerticesOf(line);
+    EXPECT_NEAR(after[0].x, 320, 1.0);
+    EXPECT_NEAR(after[0].y, 600, 1.0);
+    EXPECT_FLOAT_EQ(after[1].x, before[1].x);
+    EXPECT_FLOAT_EQ(after[1].y, before[1].y);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    doc->GetUndoManager()->Undo();
+    after = VerticesOf(line);
+    EXPECT_FLOAT_EQ(after[0].x, before[0].x);
+    EXPECT_FLOAT_EQ(after[0].y, before[0].y);
+
+    // The body dragged moves both ends; a press without movement records nothing.
+    Click(200, 510);
+    Drag(200, 510, 200, 510);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+    Drag(200, 510, 230, 490);
+    after = VerticesOf(line);
+    EXPECT_NEAR(after[0].x, before[0].x + 30, 1.0);
+    EXPECT_NEAR(after[1].y, before[1].y - 20, 1.0);
 }
 
 } // namespace

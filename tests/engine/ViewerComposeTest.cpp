@@ -73,6 +73,35 @@ TEST(ViewerComposePixels, CopyAndFillStayInsideBothPictures)
     EXPECT_EQ(target.pixel(7, 7), qRgb(1, 2, 3));
 }
 
+TEST(ViewerComposePixels, ShrinkAveragesTheSourcePixelsEachPixelCovers)
+{
+    // Columns: red, red, blue, blue, white, black; two rows alike.
+    QImage source(6, 2, QImage::Format_RGB32);
+    const QRgb columns[] = {qRgb(255, 0, 0), qRgb(255, 0, 0),     qRgb(0, 0, 255),
+                            qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            source.setPixel(x, y, columns[x]);
+    struct Case {
+        QSize size;
+        std::vector<QRgb> row; // the first row of the result
+    } cases[] = {
+        {{3, 1}, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(127, 127, 127)}},
+        {{6, 2}, {columns, columns + 6}},
+        {{1, 1}, {qRgb(127, 42, 127)}},
+        {{2, 1}, {qRgb(170, 0, 85), qRgb(85, 85, 170)}},
+    };
+    for (const Case& c : cases) {
+        const QImage out = ShrinkPixels(source, c.size);
+        ASSERT_EQ(out.size(), c.size);
+        for (int x = 0; x < c.size.width(); ++x)
+            EXPECT_EQ(out.pixel(x, 0), c.row[size_t(x)]) << c.size.width() << "x" << c.size.height() << " at " << x;
+    }
+    EXPECT_TRUE(ShrinkPixels(source, QSize(7, 2)).isNull()); // never enlarges
+    EXPECT_TRUE(ShrinkPixels(source, QSize(0, 1)).isNull());
+    EXPECT_TRUE(ShrinkPixels(QImage(), QSize(1, 1)).isNull());
+}
+
 TEST(ViewerComposePixels, StretchMapsPixelCentresWhereverThePictureLies)
 {
     QImage source(4, 1, QImage::Format_RGB32);

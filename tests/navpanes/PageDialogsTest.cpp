@@ -14,6 +14,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -42,16 +43,18 @@ public:
 };
 
 // Answers the next modal dialog: fills it, then presses OK (and Cancel when OK leaves it open).
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act);
+
 void AnswerDialog(std::function<void(CDialog*)> fill, bool cancelIfStillOpen = false)
 {
-    QTimer::singleShot(0, [fill, cancelIfStillOpen] {
-        auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr) << "no dialog is open";
-        fill(dlg);
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        if (cancelIfStillOpen && dlg->isVisible())
-            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
+    WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
+              [fill, cancelIfStillOpen](QWidget* w) {
+                  auto* dlg = static_cast<CDialog*>(w);
+                  fill(dlg);
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  if (cancelIfStillOpen && dlg->isVisible())
+                      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+              });
 }
 
 class PageDialogs : public ::testing::Test {
@@ -165,29 +168,53 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
 
 namespace {
 
-// Answers the next file dialog with a path (when it shows), then the insert dialog with `fill`.
-void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fill)
+// Runs `act` on the first widget `find` returns, polling the event loop for up to 30 s; when none
+// shows by then every modal window is closed, so a test fails instead of waiting forever.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
 {
-    auto tries = std::make_shared<int>(0);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     auto step = std::make_shared<std::function<void()>>();
     *step = [=] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-                d->selectFile(path);
-                QTimer::singleShot(0, d, &QDialog::accept);
-                if (fill)
-                    QTimer::singleShot(50, [fill] {
-                        if (auto* dlg = qobject_cast<CDialog*>(QApplication::activeModalWidget())) {
-                            fill(dlg);
-                            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        }
-                    });
-                return;
-            }
-        if (++*tries < 100)
-            QTimer::singleShot(20, *step);
+        if (QWidget* w = find()) {
+            act(w);
+            return;
+        }
+        if (clock->elapsed() > 30000) {
+            ADD_FAILURE() << "the expected dialog never showed";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        QTimer::singleShot(10, *step);
     };
     QTimer::singleShot(0, *step);
+}
+
+QWidget* VisibleFileDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Answers the next file dialog with a path, then (when given) the page dialog that follows with `fill`.
+void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fill)
+{
+    WhenShown(VisibleFileDialog, [path, fill](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        d->selectFile(path);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        if (!fill)
+            return;
+        WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
+                  [fill](QWidget* w2) {
+                      auto* dlg = static_cast<CDialog*>(w2);
+                      fill(dlg);
+                      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  });
+    });
 }
 
 TEST_F(PageDialogs, InsertFromAProtectedFileAfterItsPasswordAtTheChosenPlace)
@@ -233,6 +260,52 @@ TEST_F(PageDialogs, InsertFromBadSourcesChangesNothing)
     EXPECT_EQ(messages.size(), 1) << "the document's own file is refused";
     EXPECT_EQ(doc->GetPageCount(), 6);
     EXPECT_FALSE(doc->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
+{
+    const QString source = dir.filePath("s.pdf"), locked = dir.filePath("s-locked.pdf");
+    MakeLabelledPdf(source, 5);
+    // Source pages read "P1".."P5"; tell them apart by giving them a rotation.
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, "--rotate=90", locked}).exitCode,
+              0);
+    prompts->passwords = {"pw"};
+    WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
+              [&](QWidget* w) {
+                  auto* dlg = static_cast<CDialog*>(w);
+                  EXPECT_EQ(dlg->GetDlgItemText(1183), "6");
+                  // OK without a source is refused and the dialog stays.
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  EXPECT_TRUE(dlg->isVisible());
+                  AnswerFileThenDialog(locked, nullptr);
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1027, BN_CLICKED), 0); // Browse...
+                  EXPECT_EQ(dlg->GetDlgItemText(1184), "5");
+                  dlg->SetDlgItemText(1166, "2");
+                  dlg->SetDlgItemText(1167, "4");
+                  // Pages past the source's count are refused and the dialog stays.
+                  dlg->SetDlgItemText(1168, "1");
+                  dlg->SetDlgItemText(1169, "6");
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  EXPECT_TRUE(dlg->isVisible());
+                  dlg->SetDlgItemText(1169, "5");
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              });
+    org->OnReplacePages();
+    EXPECT_EQ(messages.size(), 2);
+    ASSERT_EQ(doc->GetPageCount(), 8);
+    prompts->SetTarget(dir.filePath("replaced.pdf"));
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(PageTexts(dir.filePath("replaced.pdf")), (QStringList{"P1", "P1", "P2", "P3", "P4", "P5", "P5", "P6"}));
+    EXPECT_EQ(QpdfRotations(dir.filePath("replaced.pdf")), (QList<int>{0, 90, 90, 90, 90, 90, 0, 0}));
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(doc->GetPageCount(), 6);
+    prompts->SetTarget(dir.filePath("undone.pdf"));
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(PageTexts(dir.filePath("undone.pdf")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6"}));
 }
 
 } // namespace

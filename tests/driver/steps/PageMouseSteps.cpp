@@ -1,6 +1,10 @@
 // Mouse steps in page points, whatever the zoom, and the checks of what they did:
 //   click-page <page> <x> <y> [+shift] [+ctrl]            a left click at a point of a 1-based page
 //   drag-page <page> <x1> <y1> <x2> <y2> [+shift] [+ctrl]  a left-button drag between two page points
+//   dblclick-page <page> <x> <y> [+shift] [+ctrl]         a left double-click at a page point
+//   rclick-page <page> <x> <y> [+shift] [+ctrl]           a right click, queued so that a context menu
+//                                                         it opens lets the script go on (choose-menu)
+//   move-page <page> <x> <y> [+shift] [+ctrl]             the pointer moved there, no button down
 //   expect-selection <count> [names...]                   the active document's selection entries
 //   expect-modified <0|1>                                 the active document's modified flag
 //   expect-tool <name>                                    the current tool
@@ -9,6 +13,8 @@
 #include "app/interfaces/SelItem.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
+
+#include <functional>
 
 namespace {
 
@@ -78,18 +84,27 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
     QApplication::sendEvent(w, &e);
 }
 
+// The steps that act at one page point: parse it, then send the events.
+drive::Result AtPagePoint(drive::Context& ctx, const QStringList& args,
+                          const std::function<void(const PageMouse&, QPoint)>& act)
+{
+    PageMouse pm;
+    QList<float> v;
+    QString why;
+    QPoint p;
+    if (!ParsePageArgs(ctx, args, 2, &pm, &v, &why) || !ToView(pm, v[0], v[1], &p, &why))
+        return drive::Result::Fail(why);
+    act(pm, p);
+    return drive::Result::Ok(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y()));
+}
+
 VOREL_DRIVER_STEP("click-page", "click-page <page> <x> <y> [+shift] [+ctrl]",
                   [](drive::Context& ctx, const QStringList& args) {
-                      PageMouse pm;
-                      QList<float> v;
-                      QString why;
-                      QPoint p;
-                      if (!ParsePageArgs(ctx, args, 2, &pm, &v, &why) || !ToView(pm, v[0], v[1], &p, &why))
-                          return drive::Result::Fail(why);
-                      Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
-                      Send(pm.view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, pm.mods);
-                      Send(pm.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, pm.mods);
-                      return drive::Result::Ok(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y()));
+                      return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, pm.mods);
+                      });
                   });
 
 VOREL_DRIVER_STEP("drag-page", "drag-page <page> <x1> <y1> <x2> <y2> [+shift] [+ctrl]",
@@ -110,6 +125,38 @@ VOREL_DRIVER_STEP("drag-page", "drag-page <page> <x1> <y1> <x2> <y2> [+shift] [+
                       Send(pm.view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, pm.mods);
                       return drive::Result::Ok(
                           QStringLiteral("%1,%2 to %3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()));
+                  });
+
+VOREL_DRIVER_STEP("dblclick-page", "dblclick-page <page> <x> <y> [+shift] [+ctrl]",
+                  [](drive::Context& ctx, const QStringList& args) {
+                      return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton, pm.mods);
+                          Send(pm.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, pm.mods);
+                      });
+                  });
+
+VOREL_DRIVER_STEP("rclick-page", "rclick-page <page> <x> <y> [+shift] [+ctrl]",
+                  [](drive::Context& ctx, const QStringList& args) {
+                      return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          QPointer<QWidget> view(pm.view);
+                          const Qt::KeyboardModifiers mods = pm.mods;
+                          QTimer::singleShot(0, [view, p, mods] {
+                              if (view)
+                                  Send(view, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton, mods);
+                              if (view)
+                                  Send(view, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton, mods);
+                          });
+                      });
+                  });
+
+VOREL_DRIVER_STEP("move-page", "move-page <page> <x> <y> [+shift] [+ctrl]",
+                  [](drive::Context& ctx, const QStringList& args) {
+                      return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
+                      });
                   });
 
 VOREL_DRIVER_STEP("expect-selection", "expect-selection <count> [names...]",

@@ -1,0 +1,38 @@
+#pragma once
+// The pencil ("Ink"): one press-drag-release is one stroke, painted live from the points taken and
+// made into one ink annotation on release. Points closer than 4 pixels to the press in both
+// directions are not taken; a release that near is a click and makes nothing.
+
+#include "app/ToolInterfaces.h"
+#include "platform/WinTypes.h"
+
+#include <vector>
+
+class CPencilTool : public IPDFTool {
+public:
+    CPencilTool() = default;
+
+    const char* GetName() const override { return "Ink"; }
+    void SetHost(IAppServices* host) override { m_host = host; }
+    void Release() override { delete this; }
+    int Activate(int keep) override;
+    void Deactivate(IPDFTool* next) override;
+    IViewEventSink* GetEventSink() override { return nullptr; }
+    int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    int IsCapturing() override { return m_page ? 1 : 0; }
+    void Draw(CBrxEdtPage* page, CDC* dc) override;
+
+    static constexpr int kDragThreshold = 4;
+
+private:
+    ~CPencilTool() override = default;
+    void Reset();
+    bool NearPress(CPoint pt) const;
+
+    IAppServices* m_host = nullptr;
+    CBrxEdtPage* m_page = nullptr; // the press page, not owned
+    CPoint m_press;
+    std::vector<CPoint> m_points; // view pixels, in the order taken
+};

@@ -1,0 +1,136 @@
+#include "annot/TextMarkupTool.h"
+
+#include "annot/AnnotNewDefaults.h"
+#include "annot/AnnotSelection.h"
+#include "app/AppServices.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "docview/TextMarkupQuads.h"
+#include "engine/PdfAnnot.h"
+#include "engine/PdfTextPage.h"
+
+#include <cstdlib>
+
+int CTextMarkupTool::Activate(int)
+{
+    ClearToolSelection(m_host);
+    return 1;
+}
+
+void CTextMarkupTool::Deactivate(IPDFTool*)
+{
+    m_pressed = false;
+    m_pressPage = nullptr;
+    ClearToolSelection(m_host);
+}
+
+IViewEventSink* CTextMarkupTool::GetEventSink()
+{
+    // Presses on existing annotations and objects still reach their handlers.
+    return m_host ? m_host->FindViewEventSink("Base") : nullptr;
+}
+
+template <class Call> int CTextMarkupTool::Forward(Call call)
+{
+    IPDFTool* select = m_host ? m_host->FindToolByName("SelectText") : nullptr;
+    if (!select)
+        return -1;
+    select->SetCursorOption(0);
+    const int result = call(select);
+    select->SetCursorOption(1);
+    return result;
+}
+
+int CTextMarkupTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!doc || !CanAnnotate(doc))
+        return 0;
+    m_pressed = true;
+    m_pressPage = page;
+    m_press = pt;
+    const int result = Forward([&](IPDFTool* t) { return t->OnLButtonDown(page, flags, pt); });
+    return result < 0 ? 1 : result;
+}
+
+int CTextMarkupTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!m_pressed)
+        return 1;
+    const int result = Forward([&](IPDFTool* t) { return t->OnMouseMove(page, flags, pt); });
+    return result < 0 ? 1 : result;
+}
+
+int CTextMarkupTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!m_pressed)
+        return 0;
+    m_pressed = false;
+    CBrxEdtPage* pressPage = m_pressPage;
+    m_pressPage = nullptr;
+    // A click (under 4 pixels both ways) marks nothing and leaves the text selection alone.
+    if (std::abs(pt.x - m_press.x) < kDragThreshold && std::abs(pt.y - m_press.y) < kDragThreshold)
+        return 1;
+    const int result = Forward([&](IPDFTool* t) { return t->OnLButtonUp(page, flags, pt); });
+    if (result < 0 || !pressPage)
+        return 1;
+    // The selection lives on the page where the drag started.
+    MarkSelection(pressPage);
+    return result;
+}
+
+int CTextMarkupTool::OnSelectionCommand(CBrxEdtPage* page, UINT)
+{
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!doc || !CanAnnotate(doc))
+        return 0;
+    return MarkSelection(page);
+}
+
+int CTextMarkupTool::MarkSelection(CBrxEdtPage* page)
+{
+    IPdfEngineAnnot* made = CreateMarkup(page);
+    if (made)
+        CompleteNewAnnot(page, made);
+    page->SetTextSelection(-1, -1, 0);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
+    return made ? 1 : 0;
+}
+
+IPdfEngineAnnot* CTextMarkupTool::CreateMarkup(CBrxEdtPage* page)
+{
+    IPdfEngineTextPage* text = page->GetTextPage();
+    if (!text)
+        return nullptr;
+    if (!text->IsPrepared())
+        text->Prepare();
+    int first = -1, last = -1;
+    page->GetTextSelection(&first, &last);
+    if (first < 0 || last < 0)
+        return nullptr;
+    // A range that covers no glyph box makes no markup: an annotation without quads marks nothing.
+    const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, first, last);
+    if (lines.empty())
+        return nullptr;
+    std::vector<PdfPointF> points;
+    if (m_type == kPdfAnnotCaret) {
+        // A caret has no quads: it marks the insertion point after the selection's last line.
+        const PdfRectF& end = lines.back();
+        const float half = end.Height() / 4;
+        points = {{end.right - half, end.bottom}, {end.right + half, end.top}};
+    } else {
+        points = TextMarkupQuadPoints(lines);
+    }
+    IPdfEngineAnnotList* list = page->GetAnnotList();
+    IPdfEngineAnnot* annot = list ? list->Create(m_type) : nullptr;
+    if (!annot)
+        return nullptr;
+    StampNewAnnot(m_host, annot, NewAnnotStamp{false, true});
+    if (!annot->SetPoints(points.data(), static_cast<int>(points.size()), 0)) {
+        list->Remove(annot);
+        return nullptr;
+    }
+    return annot;
+}
