@@ -205,8 +205,14 @@ void CMainFrame::LayoutTitleBar(UINT type, int cx, int cy)
 
     PlaceFunctionGroup();
 
+    // In a narrow window the account and settings buttons give way so that the tabs' overflow
+    // button and the caption buttons keep their room.
     const int left = m_homeGroup->GetRect().right + 1;
-    m_tabBar->SetRect(left, 6, m_functionGroup->GetRect().left - 40 - left, 36);
+    const int tabSpace = m_functionGroup->GetRect().left - 40 - left;
+    m_functionGroup->SetVisible(tabSpace >= CDocTabBar::kMinTabWidth + 80);
+    const int right =
+        m_functionGroup->IsVisible() ? m_functionGroup->GetRect().left - 40 : m_captionGroup->GetRect().left - 24;
+    m_tabBar->SetRect(left, 6, std::max(0, right - left), 36);
     if (m_tabBar->GetCount() > 0)
         m_tabBar->Layout();
     UpdateRebarJoin();
