@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QToolTip>
+#include <vector>
 
 namespace {
 
@@ -180,7 +181,7 @@ void CBrxEdt_ToolPane::SelectCategory(CDrawButton* tab)
 void CBrxEdt_ToolPane::MoveCategoriesToOverflow(int right)
 {
     // The categories that do not fit before the overflow button wait in its menu; the first
-    // one always stays.
+    // one stays unless the chosen one needs its room.
     const int limit = right - kCategoryMoreWidth - 4;
     int lastRight = m_tabs->GetRect().left;
     for (int i = 0; i < m_tabs->GetCount(); ++i) {
@@ -189,6 +190,24 @@ void CBrxEdt_ToolPane::MoveCategoriesToOverflow(int right)
             tab->SetVisible(FALSE);
         else
             lastRight = tab->GetRect().right;
+    }
+    if (m_activeTab && !m_activeTab->IsVisible() && m_tabs->GetCount() > 1) {
+        // The chosen category stays in sight, in place of the last ones shown.
+        const int spacing = m_tabs->GetAt(1)->GetRect().left - m_tabs->GetAt(0)->GetRect().right;
+        const int w = m_activeTab->GetRect().Width();
+        std::vector<CDrawButton*> shown;
+        for (int i = 0; i < m_tabs->GetCount(); ++i)
+            if (m_tabs->GetAt(i)->IsVisible())
+                shown.push_back(m_tabs->GetAt(i));
+        while (!shown.empty() && shown.back()->GetRect().right + spacing + w > limit) {
+            shown.back()->SetVisible(FALSE);
+            shown.pop_back();
+        }
+        const int x = shown.empty() ? m_tabs->GetAt(0)->GetRect().left : shown.back()->GetRect().right + spacing;
+        const CRect ar = m_activeTab->GetRect();
+        m_activeTab->SetRect(CRect(x, ar.top, x + w, ar.bottom));
+        m_activeTab->SetVisible(TRUE);
+        lastRight = m_activeTab->GetRect().right;
     }
     const CRect tr = m_tabs->GetRect();
     m_categoryMore = CRect(lastRight + 4, tr.top, lastRight + 4 + kCategoryMoreWidth, tr.bottom);
@@ -206,13 +225,14 @@ void CBrxEdt_ToolPane::ShowCategoryOverflow()
         QAction* a = menu.addAction(tab->GetText());
         a->setCheckable(true);
         a->setChecked(tab == m_activeTab);
-        a->setData(i);
+        a->setData(tab->GetId());
     }
     CRect rc = m_categoryMore;
     ClientToScreen(&rc);
     if (QAction* chosen = menu.exec(QPoint(rc.left, rc.bottom))) {
         m_tracker.Forget(nullptr);
-        SelectCategory(m_tabs->GetAt(chosen->data().toInt()));
+        SelectCategory(FindTab(chosen->data().toInt()));
+        Relayout();
     }
 }
 
@@ -502,6 +522,9 @@ void CBrxEdt_ToolPane::OnLButtonUp(UINT, CPoint pt)
         if (CDrawButtonGroup* page = b->GetPage())
             page->SetVisible(TRUE);
         m_activeTab = b;
+        // A category brought forward from the overflow goes back there.
+        if (!m_categoryMore.IsRectEmpty())
+            Relayout();
     } else if (b != m_activeTab) {
         b->OnLButtonUp(pt);
     }

@@ -142,6 +142,20 @@ TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
             EXPECT_EQ(pane->HitTest(more.CenterPoint()), nullptr) << "the overflow is no tool button";
         }
     }
+    // A category chosen from the overflow comes into sight in place of the last one shown.
+    pane->resize(480, 140);
+    vtest::ProcessEvents();
+    CDrawButton* protect = pane->FindTab(kCategoryProtect);
+    ASSERT_FALSE(protect->IsVisible());
+    pane->SelectCategory(protect);
+    pane->Relayout();
+    EXPECT_TRUE(protect->IsVisible());
+    EXPECT_GE(protect->GetRect().left, pane->GetLeftGroup()->GetRect().right);
+    EXPECT_LE(protect->GetRect().right, pane->GetCategoryOverflowRect().left);
+    EXPECT_LE(pane->GetCategoryOverflowRect().right, 480);
+    for (const ToolPaneCategory& c : ToolPaneCategories())
+        if (CDrawButton* tab = pane->FindTab(c.tabId); tab != protect && tab->IsVisible())
+            EXPECT_LE(tab->GetRect().right, protect->GetRect().left) << c.tabId;
     // Growing again brings every category back.
     pane->resize(1280, 140);
     vtest::ProcessEvents();
