@@ -55,6 +55,8 @@ struct AppFactories {
     std::function<int(int kind)> hasPageDesignDialog;
     // Attaches a popup window to the tool-pane button of a command (null detaches).
     std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
+    // Called with the full path after every document the user opened has loaded.
+    std::function<void(const QString& path)> documentOpened;
 };
 
 // Filled by program/Subsystems.cpp.

@@ -55,6 +55,12 @@ int IncrementStartupCount()
     return n;
 }
 
+void CVorelPDFApp::OnDocumentOpened(const QString& path)
+{
+    if (m_factories.documentOpened)
+        m_factories.documentOpened(path);
+}
+
 CVorelPDFApp::CVorelPDFApp(AppFactories factories)
     : CWinApp(LoadResString(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
                                                          : LoadResString(AFX_IDS_APP_TITLE)),

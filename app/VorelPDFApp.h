@@ -51,6 +51,8 @@ public:
     // The page-design dialog of a kind (see AppFactories); 0 when the kind has none.
     int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
     int HasPageDesignDialog(int kind) const;
+    // A document was opened from a file: the start page's records learn of it.
+    void OnDocumentOpened(const QString& path);
     // TRUE when start-up found another instance and handed the command line to it.
     bool HandedOver() const { return m_handedOver; }
 

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,8 +25,10 @@ namespace {
 using bench::Median;
 using bench::RunTool;
 
-// Stamps the footer (kind 2) or a "DRAFT" watermark (kind 1) on every page and saves; seconds, or -1.
-double StampAndSave(const QString& in, const QString& out, int kind = kDesignHeaderFooter)
+// Stamps the footer (kind 2), a "DRAFT" watermark (kind 1), Bates numbers at the bottom right
+// (kind 3) or a picture background (kind 0, `picture`) on every page and saves; seconds, or -1.
+double StampAndSave(const QString& in, const QString& out, int kind = kDesignHeaderFooter,
+                    const QString& picture = QString())
 {
     QElapsedTimer timer;
     timer.start();
@@ -37,6 +40,12 @@ double StampAndSave(const QString& in, const QString& out, int kind = kDesignHea
         if (kind == kDesignWatermark) {
             designer->SetSource(kind, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
             designer->SetAppearance(kind, 1, 45, 0.3f);
+        } else if (kind == kDesignBates) {
+            designer->SetBatesNumber(6, 17, "INV-", "");
+            designer->SetFooterTexts(kind, "", "", "<<Bates Number#6#17#INV->>");
+        } else if (kind == kDesignBackground) {
+            designer->SetSource(kind, kDesignSourceImage, QString(), picture, QByteArray(), 0);
+            designer->SetAppearance(kind, 1, 0, 0.5f);
         } else {
             designer->SetFooterTexts(kind, "", "Page <<1 of n>> ", "");
         }
@@ -108,6 +117,29 @@ int main(int argc, char** argv)
                 (long long)(QFileInfo(theirs).size() - inSize));
     std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "DRAFT watermark on 1,000 pages + save", wm, b, b > 0 ? wm / b : 0.0);
     std::printf("%-44s %8lld B\n", "watermark file growth", (long long)(QFileInfo(ourWatermark).size() - inSize));
+
+    // Bates numbers (their own number on each page) and a 3000 x 2000 JPEG background, which the
+    // file must hold once.
+    const QString ourBates = dir.filePath("ours-bates.pdf"), ourBackground = dir.filePath("ours-bg.pdf");
+    const QString jpeg = dir.filePath("photo.jpg");
+    {
+        QImage photo(3000, 2000, QImage::Format_RGB888);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 3000, y * 255 / 2000, (x ^ y) & 255));
+        if (!photo.save(jpeg, "JPEG", 85))
+            return 2;
+    }
+    std::vector<double> bates, background;
+    for (int run = 0; run < 3; ++run) {
+        bates.push_back(StampAndSave(big, ourBates, kDesignBates));
+        background.push_back(StampAndSave(big, ourBackground, kDesignBackground, jpeg));
+    }
+    const double bt = Median(bates), bg = Median(background);
+    std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "Bates numbers on 1,000 pages + save", bt, b, b > 0 ? bt / b : 0.0);
+    std::printf("%-44s %8.3fs\n", "3000 x 2000 JPEG background, 1,000 pages", bg);
+    std::printf("%-44s %8lld B (the JPEG is %lld B)\n", "background file growth",
+                (long long)(QFileInfo(ourBackground).size() - inSize), (long long)QFileInfo(jpeg).size());
 
     // The preview's restamp: each keystroke changes the text, then the page is stamped on a
     // scratch copy and drawn at dialog size.

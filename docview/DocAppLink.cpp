@@ -47,6 +47,12 @@ void AddRecentFile(const QString& path)
         app->GetRecentFileList().Add(path);
 }
 
+void NotifyDocumentOpened(const QString& path)
+{
+    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+        app->OnDocumentOpened(path);
+}
+
 std::unique_ptr<CUndoManager> NewUndoManager(IDocServices* owner) { return std::make_unique<CUndoManager>(owner); }
 
 void AddUndoItem(CUndoManager* manager, IUndoItem* item)

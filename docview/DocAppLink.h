@@ -26,6 +26,8 @@ void NotifyCurrentPageChanged(int page);
 // Text 33912 ("Untitled").
 QString UntitledBaseName();
 void AddRecentFile(const QString& path);
+// After a successful load of a file (not after a save).
+void NotifyDocumentOpened(const QString& path);
 
 std::unique_ptr<CUndoManager> NewUndoManager(IDocServices* owner);
 void AddUndoItem(CUndoManager* manager, IUndoItem* item);

@@ -10,6 +10,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "engine/PageDesignTokens.h"
 #include "engine/PdfPageDesigner.h"
 #include "ui/ProgressWnd.h"
 
@@ -177,25 +178,7 @@ const std::vector<DesignCommand>& Commands()
 
 std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even)
 {
-    std::vector<int> pages;
-    if (pageCount <= 0)
-        return pages;
-    int first = 0, last = pageCount - 1;
-    if (start != -1 && end != -1) {
-        first = std::max(0, start);
-        last = std::min(end, pageCount - 1);
-    } else if (start != -1) {
-        first = std::max(0, start);
-    } else if (end != -1) {
-        last = std::min(end, pageCount - 1);
-    }
-    for (int i = first; i <= last; ++i) {
-        const bool oddNumber = (i % 2) == 0; // page numbers count from 1
-        if (odd != even && (odd ? !oddNumber : oddNumber))
-            continue;
-        pages.push_back(i);
-    }
-    return pages;
+    return pagedesign::PagesOfRange(pageCount, start, end, odd, even);
 }
 
 } // namespace pagedesigncmd

@@ -107,6 +107,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_pathName = QFileInfo(path).absoluteFilePath();
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
+        docapp::NotifyDocumentOpened(m_pathName);
         return TRUE;
     }
 

@@ -103,4 +103,31 @@ QString MakeToken(int index, bool isDate)
     return "<<" + table[std::clamp(index, 0, int(table.size()) - 1)] + ">> ";
 }
 
+std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even)
+{
+    std::vector<int> pages;
+    if (pageCount <= 0)
+        return pages;
+    const int first = start != -1 ? std::max(0, start) : 0;
+    const int last = end != -1 ? std::min(end, pageCount - 1) : pageCount - 1;
+    for (int i = first; i <= last; ++i) {
+        const bool oddNumber = (i % 2) == 0; // page numbers count from 1
+        if (odd != even && (odd ? !oddNumber : oddNumber))
+            continue;
+        pages.push_back(i);
+    }
+    return pages;
+}
+
+QString BatesNumberText(int digits, qint64 start, qint64 place, const QString& prefix, const QString& suffix)
+{
+    qint64 number = 0;
+    if (place < 0 || __builtin_add_overflow(start, place, &number))
+        return QString();
+    QString text = QString::number(number);
+    if (text.size() < digits)
+        text.prepend(QString(digits - text.size(), QChar('0')));
+    return prefix + text + suffix;
+}
+
 } // namespace pagedesign

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace pagedesign {
 
 // The 21 date patterns, index 0 .. 20.
@@ -25,5 +27,14 @@ QString FormatDate(const QString& pattern, int year, int month, int day);
 QString ExpandTokens(const QString& text, const TokenContext& context);
 // The token text the dialog inserts for a pattern index (clamped): "<<pattern>> ".
 QString MakeToken(int index, bool isDate);
+
+// The pages a design goes on: start..end (0-based, -1 = open, clamped to the document), and of
+// those the odd or the even page numbers only when exactly one of the two is chosen.
+std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even);
+
+// The Bates number of the page at `place` (0-based) among the stamped pages: prefix, start +
+// place padded with zeros to `digits` characters (a longer number stays whole), suffix. Empty
+// when the number would leave the 64-bit range.
+QString BatesNumberText(int digits, qint64 start, qint64 place, const QString& prefix, const QString& suffix);
 
 } // namespace pagedesign

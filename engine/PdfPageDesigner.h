@@ -113,6 +113,9 @@ public:
     // Nonzero when the kind's picture source (image or PDF page) can be used; otherwise 0 and the
     // reason in *reason. A text or colour source always can.
     virtual int CheckSource(int kind, QString* reason) = 0;
+    // Pages of the kind's PDF source file, 0 when it does not open; *locked is set when the file is
+    // protected and the held password does not open it.
+    virtual int GetSourcePageCount(int kind, int* locked) = 0;
     // Nonzero when the kind's design has something to stamp.
     virtual int HasContent(int kind) const = 0;
     // Stamps the kind's design on a page of the designer's document. Nonzero on success.

@@ -6,6 +6,8 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/BackgroundDlg.h"
+#include "pagedesign/BatesDlg.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
@@ -30,7 +32,6 @@
 
 namespace {
 
-constexpr int kKind = kDesignHeaderFooter;
 constexpr int kMarginBoxes[4] = {CHeaderFooterDlg::kMarginTop, CHeaderFooterDlg::kMarginBottom,
                                  CHeaderFooterDlg::kMarginLeft, CHeaderFooterDlg::kMarginRight};
 constexpr const char* kPositionIcons[6] = {"TopLeft_normal.pdf",      "TopCenter_normal.pdf",
@@ -57,7 +58,13 @@ QPlainTextEdit* TextEditOf(CWnd* w)
 } // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CPageDesignDialog(IDD, designer, kKind, {12812, 34140, 34078}, update, currentPage, parent)
+    : CHeaderFooterDlg(IDD, kDesignHeaderFooter, {12812, 34140, 34078}, designer, currentPage, update, parent)
+{
+}
+
+CHeaderFooterDlg::CHeaderFooterDlg(UINT templateId, int kind, const Texts& texts, IPdfEnginePageDesigner* designer,
+                                   int currentPage, int update, CWnd* parent)
+    : CPageDesignDialog(templateId, designer, kind, texts, update, currentPage, parent)
 {
 }
 
@@ -95,10 +102,11 @@ void CHeaderFooterDlg::InitControls()
         positions.push_back(b);
         OnControlNotify(kPositions[slot], BN_CLICKED, [this, slot] { OnPositionButton(slot); });
     }
-    for (CBrxEdtIconButton* b : positions)
-        for (CBrxEdtIconButton* other : positions)
-            if (other != b)
-                b->AddToGroup(other);
+    if (ExclusivePositions())
+        for (CBrxEdtIconButton* b : positions)
+            for (CBrxEdtIconButton* other : positions)
+                if (other != b)
+                    b->AddToGroup(other);
     if (!positions.empty())
         positions.front()->SetCheck(1);
 
@@ -146,7 +154,7 @@ void CHeaderFooterDlg::InitControls()
     PlaceOverPlaceholder(m_pSizeList, kSizeList, 1575);
     m_pUnitList = new CBrxEdtComboBox(this);
     PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
-    InitTemplates(QStringLiteral("HeaderFooter"), 1546);
+    InitTemplates(TemplateKindFolder(), 1546);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
     for (int unit : kUnitListOrder)
@@ -167,6 +175,7 @@ void CHeaderFooterDlg::InitControls()
             OnTemplateSelected();
             break;
         default:
+            OnOtherList(int(id));
             break;
         }
         return 0;
@@ -177,23 +186,23 @@ QString CHeaderFooterDlg::FontFace() const { return pagedesign::SelectedFace(m_p
 
 int CHeaderFooterDlg::FontSize() const { return pagedesign::SelectedSize(m_pSizeList); }
 
-void CHeaderFooterDlg::ApplyFontToDesigner() { m_pDesigner->SetFont(kKind, FontFace(), float(FontSize()), 0, 0); }
+void CHeaderFooterDlg::ApplyFontToDesigner() { m_pDesigner->SetFont(m_nKind, FontFace(), float(FontSize()), 0, 0); }
 
 void CHeaderFooterDlg::LoadFromDesigner()
 {
     float size = 11;
     int charset = 0, flags = 0;
-    if (m_pDesigner->GetFont(kKind, &size, &charset, &flags)) {
-        pagedesign::SelectFace(m_pFontList, m_pDesigner->GetFontName(kKind));
+    if (m_pDesigner->GetFont(m_nKind, &size, &charset, &flags)) {
+        pagedesign::SelectFace(m_pFontList, m_pDesigner->GetFontName(m_nKind));
         pagedesign::SelectSize(m_pSizeList, int(size));
     }
     // The designer holds what the lists show (a face not installed here becomes the list's choice).
     ApplyFontToDesigner();
-    m_crColor = FromDesignerColor(m_pDesigner->GetColor(kKind));
+    m_crColor = FromDesignerColor(m_pDesigner->GetColor(m_nKind));
     if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
         color->SetColor(m_crColor);
     float m[4] = {0, 0, 0, 0}; // left, right, top, bottom
-    m_pDesigner->GetMargins(kKind, &m[0], &m[1], &m[2], &m[3]);
+    m_pDesigner->GetMargins(m_nKind, &m[0], &m[1], &m[2], &m[3]);
     m_nUnit = kUnitInches;
     m_pUnitList->SetCurSel(0);
     const float boxes[4] = {m[2] / 72, m[3] / 72, m[0] / 72, m[1] / 72};
@@ -204,7 +213,7 @@ void CHeaderFooterDlg::LoadFromDesigner()
     }
     if (auto* first = GetDlgItemAs<CBrxEdtIconButton>(kPositions[0]))
         first->SetCheck(1);
-    SetDlgItemText(kContent, m_pDesigner->GetHeaderLeft(kKind));
+    SetDlgItemText(kContent, m_pDesigner->GetHeaderLeft(m_nKind));
 }
 
 int CHeaderFooterDlg::CheckedPosition() const
@@ -220,9 +229,9 @@ void CHeaderFooterDlg::OnPositionButton(int slot)
     for (int other = 0; other < 6; ++other)
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[other]))
             b->SetCheck(other == slot ? 1 : 0);
-    const QString texts[6] = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
-                              m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
-                              m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    const QString texts[6] = {m_pDesigner->GetHeaderLeft(m_nKind),   m_pDesigner->GetHeaderCenter(m_nKind),
+                              m_pDesigner->GetHeaderRight(m_nKind),  m_pDesigner->GetFooterLeft(m_nKind),
+                              m_pDesigner->GetFooterCenter(m_nKind), m_pDesigner->GetFooterRight(m_nKind)};
     const int saved = m_bReady;
     m_bReady = 0;
     SetDlgItemText(kContent, texts[slot]);
@@ -239,20 +248,20 @@ void CHeaderFooterDlg::OnContentChanged()
     QString text = GetDlgItemText(kContent);
     QString band[3];
     if (slot < 3) {
-        band[0] = m_pDesigner->GetHeaderLeft(kKind);
-        band[1] = m_pDesigner->GetHeaderCenter(kKind);
-        band[2] = m_pDesigner->GetHeaderRight(kKind);
+        band[0] = m_pDesigner->GetHeaderLeft(m_nKind);
+        band[1] = m_pDesigner->GetHeaderCenter(m_nKind);
+        band[2] = m_pDesigner->GetHeaderRight(m_nKind);
     } else {
-        band[0] = m_pDesigner->GetFooterLeft(kKind);
-        band[1] = m_pDesigner->GetFooterCenter(kKind);
-        band[2] = m_pDesigner->GetFooterRight(kKind);
+        band[0] = m_pDesigner->GetFooterLeft(m_nKind);
+        band[1] = m_pDesigner->GetFooterCenter(m_nKind);
+        band[2] = m_pDesigner->GetFooterRight(m_nKind);
     }
     band[slot % 3] = text;
     // An emptied text is emptied in the designer too, so the preview and the stamp follow the box.
     if (slot < 3)
-        m_pDesigner->SetHeaderTexts(kKind, band[0], band[1], band[2]);
+        m_pDesigner->SetHeaderTexts(m_nKind, band[0], band[1], band[2]);
     else
-        m_pDesigner->SetFooterTexts(kKind, band[0], band[1], band[2]);
+        m_pDesigner->SetFooterTexts(m_nKind, band[0], band[1], band[2]);
     Restamp(1);
 }
 
@@ -294,7 +303,7 @@ void CHeaderFooterDlg::OnFontChanged()
 
 void CHeaderFooterDlg::OnPageRange()
 {
-    if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
+    if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, m_nKind))
         Restamp(1);
 }
 
@@ -311,7 +320,7 @@ void CHeaderFooterDlg::PushMargins()
     float points[4]; // top, bottom, left, right
     for (int m = 0; m < 4; ++m)
         points[m] = MarginToPoints(ParseBoxValue(GetDlgItemText(kMarginBoxes[m])), m_nUnit);
-    m_pDesigner->SetMargins(kKind, points[2], points[3], points[0], points[1]);
+    m_pDesigner->SetMargins(m_nKind, points[2], points[3], points[0], points[1]);
     if (GetPreview()) {
         GetPreview()->SetHeaderMarginBox(points[2], points[3], points[0]);
         GetPreview()->SetFooterMarginBox(points[2], points[3], points[1]);
@@ -376,13 +385,13 @@ HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
     t.left = ParseBoxValue(GetDlgItemText(kMarginLeft));
     t.right = ParseBoxValue(GetDlgItemText(kMarginRight));
     t.unit = m_nUnit;
-    t.texts = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
-               m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
-               m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    t.texts = {m_pDesigner->GetHeaderLeft(m_nKind),   m_pDesigner->GetHeaderCenter(m_nKind),
+               m_pDesigner->GetHeaderRight(m_nKind),  m_pDesigner->GetFooterLeft(m_nKind),
+               m_pDesigner->GetFooterCenter(m_nKind), m_pDesigner->GetFooterRight(m_nKind)};
     t.dateFormat = m_nDateFormat;
     t.pageNumberFormat = m_nPageNumberFormat;
     t.startPage = m_nStartPage;
-    m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    m_pDesigner->GetPageRange(m_nKind, &t.start, &t.end, &t.odd, &t.even);
     return t;
 }
 
@@ -395,7 +404,7 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
     m_crColor = COLORREF(t.color) & 0xFFFFFF;
     if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
         color->SetColor(m_crColor);
-    m_pDesigner->SetColor(kKind, ToDesignerColor(m_crColor));
+    m_pDesigner->SetColor(m_nKind, ToDesignerColor(m_crColor));
     m_nUnit = IsPageDesignUnit(t.unit) ? t.unit : kUnitInches;
     for (int i = 0; i < m_pUnitList->GetCount(); ++i)
         if (m_pUnitList->GetItemData(m_pUnitList->GetItem(i)) == m_nUnit)
@@ -403,14 +412,14 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
     const float boxes[4] = {t.top, t.bottom, t.left, t.right};
     SetBoxes(boxes, "%.1f");
     PushMargins();
-    m_pDesigner->SetHeaderTexts(kKind, t.texts[0], t.texts[1], t.texts[2]);
-    m_pDesigner->SetFooterTexts(kKind, t.texts[3], t.texts[4], t.texts[5]);
+    m_pDesigner->SetHeaderTexts(m_nKind, t.texts[0], t.texts[1], t.texts[2]);
+    m_pDesigner->SetFooterTexts(m_nKind, t.texts[3], t.texts[4], t.texts[5]);
     m_nDateFormat = t.dateFormat;
     m_nPageNumberFormat = t.pageNumberFormat;
     m_nStartPage = t.startPage;
     m_pDesigner->SetDateFormat(m_nDateFormat);
     m_pDesigner->SetPageNumberFormat(m_nStartPage, m_nPageNumberFormat);
-    m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    m_pDesigner->SetPageRange(m_nKind, t.start, t.end, t.odd, t.even);
     // The stamp uses the face and size the lists now show (a face not installed here stays the
     // list's choice).
     ApplyFontToDesigner();
@@ -431,9 +440,9 @@ void CHeaderFooterDlg::ResetToDefaults()
     const float boxes[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     SetBoxes(boxes, "%.1f");
     PushMargins();
-    m_pDesigner->SetHeaderTexts(kKind, QString(), QString(), QString());
-    m_pDesigner->SetFooterTexts(kKind, QString(), QString(), QString());
-    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    m_pDesigner->SetHeaderTexts(m_nKind, QString(), QString(), QString());
+    m_pDesigner->SetFooterTexts(m_nKind, QString(), QString(), QString());
+    m_pDesigner->SetPageRange(m_nKind, -1, -1, 1, 1);
     ApplyFontToDesigner();
     OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
     m_bReady = saved;
@@ -456,7 +465,16 @@ int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentP
     if (!designer || !HasPageDesignDialog(kind))
         return 0;
     int result = 0;
-    if (kind == kDesignWatermark) {
+    if (kind == kDesignBackground) {
+        CBackgroundDlg dialog(designer, currentPage, update ? *update : 0);
+        result = int(dialog.DoModal());
+        if (update)
+            *update = dialog.m_bUpdate;
+    } else if (kind == kDesignBates) {
+        // Bates numbers are always replaced: there is no update-or-add choice.
+        CBatesDlg dialog(designer, currentPage);
+        result = int(dialog.DoModal());
+    } else if (kind == kDesignWatermark) {
         CwatermarksettinDlg dialog(designer, update ? *update : 0);
         result = int(dialog.DoModal());
         if (update)
@@ -470,4 +488,9 @@ int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentP
     return result;
 }
 
-int HasPageDesignDialog(int kind) { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }
+int HasPageDesignDialog(int kind)
+{
+    return kind == kDesignHeaderFooter || kind == kDesignWatermark || kind == kDesignBackground || kind == kDesignBates
+               ? 1
+               : 0;
+}

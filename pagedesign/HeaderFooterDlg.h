@@ -55,17 +55,35 @@ public:
     void ApplyTemplate(const HeaderFooterTemplate& t);
 
 protected:
+    // A dialog of another kind on the same layout of positions, font, colour and margins.
+    CHeaderFooterDlg(UINT templateId, int kind, const Texts& texts, IPdfEnginePageDesigner* designer, int currentPage,
+                     int update, CWnd* parent);
     void InitDesignControls() override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
     void ResetToDefaults() override;
     void PaintBody(QPainter& painter) override;
-
-private:
+    // One position at a time (the content box edits it), or each position on or off by itself.
+    virtual bool ExclusivePositions() const { return true; }
+    virtual void OnPositionButton(int slot);
+    // A list of the derived dialog's own was changed.
+    virtual void OnOtherList(int id) {}
+    // The folder of the kind's templates.
+    virtual QString TemplateKindFolder() const { return QStringLiteral("HeaderFooter"); }
     void InitControls();
     void LoadFromDesigner();
+    void SetBoxes(const float values[4], const char* format);
+    void PushMargins();
+    void ApplyFontToDesigner();
+    QString FontFace() const;
+    int FontSize() const;
+
+    CBrxEdtComboBox* m_pFontList = nullptr;
+    CBrxEdtComboBox* m_pSizeList = nullptr;
+    CBrxEdtComboBox* m_pUnitList = nullptr;
+
+private:
     int CheckedPosition() const;
-    void OnPositionButton(int slot);
     void OnContentChanged();
     void InsertToken(bool isDate);
     void OnFontChanged();
@@ -73,15 +91,7 @@ private:
     void OnMarginEdit(int id);
     void OnMarginSpin(int id, int step);
     void OnUnitChanged();
-    void ApplyFontToDesigner();
-    void SetBoxes(const float values[4], const char* format);
-    void PushMargins();
-    QString FontFace() const;
-    int FontSize() const;
 
-    CBrxEdtComboBox* m_pFontList = nullptr;
-    CBrxEdtComboBox* m_pSizeList = nullptr;
-    CBrxEdtComboBox* m_pUnitList = nullptr;
     bool m_writingBoxes = false;
 };
 

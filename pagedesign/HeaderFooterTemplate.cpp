@@ -51,10 +51,7 @@ XmlRoot HeaderFooterToXml(const HeaderFooterTemplate& t)
     e.SetAttributeInt("DateFormat", t.dateFormat);
     e.SetAttributeInt("PageNumberFormat", t.pageNumberFormat);
     e.SetAttributeInt("StartPage", t.startPage);
-    e.SetAttributeInt("Even", t.even);
-    e.SetAttributeInt("Odd", t.odd);
-    e.SetAttributeInt("Start", t.start);
-    e.SetAttributeInt("End", t.end);
+    WriteTemplateRange(e, {t.even, t.odd, t.start, t.end});
     return root;
 }
 
@@ -81,12 +78,11 @@ HeaderFooterTemplate HeaderFooterFromXml(const IPdfEngineXmlElement& e)
     t.dateFormat = std::clamp(e.GetAttributeInt("DateFormat"), 0, 20);
     t.pageNumberFormat = std::clamp(e.GetAttributeInt("PageNumberFormat"), 0, 5);
     t.startPage = std::clamp(e.GetAttributeInt("StartPage"), -1000000, 1000000);
-    t.even = e.HasAttribute("Even") ? (e.GetAttributeInt("Even") ? 1 : 0) : 1;
-    t.odd = e.HasAttribute("Odd") ? (e.GetAttributeInt("Odd") ? 1 : 0) : 1;
-    t.start = e.HasAttribute("Start") ? std::max(-1, e.GetAttributeInt("Start")) : -1;
-    t.end = e.HasAttribute("End") ? std::max(-1, e.GetAttributeInt("End")) : -1;
-    if (t.start >= 0 && t.end >= 0 && t.end < t.start)
-        t.end = t.start;
+    const TemplateRange range = ReadTemplateRange(e);
+    t.even = range.even;
+    t.odd = range.odd;
+    t.start = range.start;
+    t.end = range.end;
     return t;
 }
 

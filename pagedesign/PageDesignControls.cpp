@@ -9,6 +9,7 @@
 #include "ui/ProgressWnd.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/SelectPagePane.h"
+#include "ui/controls/Slider.h"
 
 #include <algorithm>
 
@@ -160,6 +161,31 @@ CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount,
         pane->show();
     }
     return pane;
+}
+
+int PercentControls::Show(int value) const
+{
+    value = std::clamp(value, min, max);
+    if (list) {
+        list->SetCurSel(-1);
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetItemData(list->GetItem(i)) == value)
+                list->SetCurSel(i);
+        list->SetText(QString::number(value) + "%");
+    }
+    if (slider)
+        slider->SetPos(value);
+    if (minus)
+        minus->setEnabled(value > min);
+    if (plus)
+        plus->setEnabled(value < max);
+    return value;
+}
+
+void FillPercentList(CBrxEdtComboBox* list, const int* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        list->SetItemData(list->AddString(QString::number(values[i]) + "%"), values[i]);
 }
 
 } // namespace pagedesign

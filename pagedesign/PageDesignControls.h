@@ -7,6 +7,7 @@
 #include <QString>
 
 class CBrxEdtComboBox;
+class CBrxEdt_Slider;
 class CSelectPagePane;
 class CWnd;
 class IPdfEnginePageDesigner;
@@ -36,6 +37,20 @@ bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, 
 CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount, int currentPage);
 
 // The designer keeps colours as 0xRRGGBB, the dialogs and templates as COLORREF.
+// A percentage shown by its list (the listed item selected, the number as the text), slider and
+// step buttons (each disabled at its end of 0..max, or min..max).
+struct PercentControls {
+    CBrxEdtComboBox* list = nullptr;
+    CBrxEdt_Slider* slider = nullptr;
+    CWnd* minus = nullptr;
+    CWnd* plus = nullptr;
+    int min = 0, max = 100;
+    // The value clamped to min..max and shown everywhere; returns it.
+    int Show(int value) const;
+};
+// A list of percentages: "<n>%" with the number as item data.
+void FillPercentList(CBrxEdtComboBox* list, const int* values, int count);
+
 inline int ToDesignerColor(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 inline COLORREF FromDesignerColor(int c) { return c < 0 ? 0 : RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
 

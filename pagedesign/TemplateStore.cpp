@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 void XmlRootDeleter::operator()(IPdfEngineXmlElement* root) const
 {
     if (root)
@@ -87,6 +90,31 @@ XmlRoot ReadTemplate(const QString& path)
     if (bytes.size() > kMaxTemplateBytes)
         return nullptr;
     return XmlRoot(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
+}
+
+float ClampedTemplateValue(float value, float low, float high, float fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
+void WriteTemplateRange(IPdfEngineXmlElement& e, const TemplateRange& range)
+{
+    e.SetAttributeInt("Even", range.even);
+    e.SetAttributeInt("Odd", range.odd);
+    e.SetAttributeInt("Start", range.start);
+    e.SetAttributeInt("End", range.end);
+}
+
+TemplateRange ReadTemplateRange(const IPdfEngineXmlElement& e)
+{
+    TemplateRange t;
+    t.even = e.HasAttribute("Even") ? (e.GetAttributeInt("Even") ? 1 : 0) : 1;
+    t.odd = e.HasAttribute("Odd") ? (e.GetAttributeInt("Odd") ? 1 : 0) : 1;
+    t.start = e.HasAttribute("Start") ? std::max(-1, e.GetAttributeInt("Start")) : -1;
+    t.end = e.HasAttribute("End") ? std::max(-1, e.GetAttributeInt("End")) : -1;
+    if (t.start >= 0 && t.end >= 0 && t.end < t.start)
+        t.end = t.start;
+    return t;
 }
 
 } // namespace pagedesign

@@ -38,4 +38,15 @@ bool WriteTemplate(const QString& path, const IPdfEngineXmlElement& root, QStrin
 // The root element of a template file, or null (missing, too big, not XML).
 XmlRoot ReadTemplate(const QString& path);
 
+// A number read from a template within low..high; not a number gives the fallback.
+float ClampedTemplateValue(float value, float low, float high, float fallback);
+
+// The page range every template ends with: "Even", "Odd", "Start", "End" (0-based, -1 = open).
+struct TemplateRange {
+    int even = 1, odd = 1, start = -1, end = -1;
+};
+void WriteTemplateRange(IPdfEngineXmlElement& e, const TemplateRange& range);
+// Missing values are the defaults; a last page before the first becomes the first.
+TemplateRange ReadTemplateRange(const IPdfEngineXmlElement& e);
+
 } // namespace pagedesign

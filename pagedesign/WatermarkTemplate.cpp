@@ -7,15 +7,6 @@
 
 namespace pagedesign {
 
-namespace {
-
-float Clamped(float v, float low, float high, float fallback)
-{
-    return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
-}
-
-} // namespace
-
 XmlRoot WatermarkToXml(const WatermarkTemplate& t)
 {
     XmlRoot root(PDSDK_NewXmlElement(QStringLiteral("Watermark"), QStringLiteral("Watermark")));
@@ -49,10 +40,7 @@ XmlRoot WatermarkToXml(const WatermarkTemplate& t)
     e.SetAttributeFloat("HorizValue", t.hValue);
     e.SetAttributeInt("VertAlign", t.vAlign);
     e.SetAttributeFloat("VertValue", t.vValue);
-    e.SetAttributeInt("Even", t.even);
-    e.SetAttributeInt("Odd", t.odd);
-    e.SetAttributeInt("Start", t.start);
-    e.SetAttributeInt("End", t.end);
+    WriteTemplateRange(e, {t.even, t.odd, t.start, t.end});
     return root;
 }
 
@@ -70,21 +58,20 @@ WatermarkTemplate WatermarkFromXml(const IPdfEngineXmlElement& e)
     t.fileName = e.GetAttribute("FileName");
     t.pageIndex = std::max(0, e.GetAttributeInt("PageIndex"));
     t.relativeScale =
-        e.HasAttribute("RelativeScale") ? Clamped(e.GetAttributeFloat("RelativeScale"), 1, 500, 100) : 100;
-    t.opacity = e.HasAttribute("Opacity") ? Clamped(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
-    t.rotation = Clamped(e.GetAttributeFloat("Rotation"), -360, 360, 0);
+        e.HasAttribute("RelativeScale") ? ClampedTemplateValue(e.GetAttributeFloat("RelativeScale"), 1, 500, 100) : 100;
+    t.opacity = e.HasAttribute("Opacity") ? ClampedTemplateValue(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
+    t.rotation = ClampedTemplateValue(e.GetAttributeFloat("Rotation"), -360, 360, 0);
     t.onTop = e.HasAttribute("OnTop") ? (e.GetAttributeInt("OnTop") ? 1 : 0) : 1;
     t.unit = std::clamp(e.GetAttributeInt("Unit"), 0, 5);
     t.hAlign = e.HasAttribute("HorizAlign") ? std::clamp(e.GetAttributeInt("HorizAlign"), 0, 2) : 1;
     t.vAlign = e.HasAttribute("VertAlign") ? std::clamp(e.GetAttributeInt("VertAlign"), 0, 2) : 1;
-    t.hValue = Clamped(e.GetAttributeFloat("HorizValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
-    t.vValue = Clamped(e.GetAttributeFloat("VertValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
-    t.even = e.HasAttribute("Even") ? (e.GetAttributeInt("Even") ? 1 : 0) : 1;
-    t.odd = e.HasAttribute("Odd") ? (e.GetAttributeInt("Odd") ? 1 : 0) : 1;
-    t.start = e.HasAttribute("Start") ? std::max(-1, e.GetAttributeInt("Start")) : -1;
-    t.end = e.HasAttribute("End") ? std::max(-1, e.GetAttributeInt("End")) : -1;
-    if (t.start >= 0 && t.end >= 0 && t.end < t.start)
-        t.end = t.start;
+    t.hValue = ClampedTemplateValue(e.GetAttributeFloat("HorizValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
+    t.vValue = ClampedTemplateValue(e.GetAttributeFloat("VertValue"), -kMaxDesignMargin, kMaxDesignMargin, 0);
+    const TemplateRange range = ReadTemplateRange(e);
+    t.even = range.even;
+    t.odd = range.odd;
+    t.start = range.start;
+    t.end = range.end;
     return t;
 }
 

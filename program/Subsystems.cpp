@@ -6,6 +6,7 @@
 #include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "home/FileRecordStore.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
 #include "pagedesign/HeaderFooterDlg.h"
@@ -37,4 +38,5 @@ void FillAppFactories(AppFactories& f)
     f.hasPageDesignDialog = HasPageDesignDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
     FillAnnotFactories(f);
+    f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };
 }

@@ -13,7 +13,14 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz_open_render --parallel "$(nproc)" >/dev/null
+buildlog=$(mktemp)
+if ! cmake --build "$build" --target fuzz_open_render --parallel "$(nproc)" >"$buildlog" 2>&1; then
+  grep -E "error|Error" "$buildlog" | head -n 20
+  rm -f "$buildlog"
+  echo "fuzz smoke: the fuzzer did not build"
+  exit 1
+fi
+rm -f "$buildlog"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 echo "fuzz smoke: open and render, ${seconds}s on the fixture corpus"

@@ -17,6 +17,8 @@ packages=(
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils mupdf-tools time
+  # certificates the HTTPS test servers make at test start
+  openssl
   # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
   cups-daemon cups-client cups-filters
   # desktop integration and fonts

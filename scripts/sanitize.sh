@@ -16,7 +16,14 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DVOREL_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target test_engine test_docview --parallel "$(nproc)" >/dev/null
+buildlog=$(mktemp)
+if ! cmake --build "$build" --target test_engine test_docview --parallel "$(nproc)" >"$buildlog" 2>&1; then
+  grep -E "error|Error" "$buildlog" | head -n 20
+  rm -f "$buildlog"
+  echo "sanitize: the instrumented tests did not build"
+  exit 1
+fi
+rm -f "$buildlog"
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -391,7 +391,7 @@ void MuPageDesigner::SetPageNumberFormat(int startPage, int format)
     m_common.pageNumberFormat = std::clamp(format, 0, 5);
 }
 
-int MuPageDesigner::CanStamp(int kind) const { return kind == kDesignHeaderFooter || kind == kDesignWatermark ? 1 : 0; }
+int MuPageDesigner::CanStamp(int kind) const { return ValidKind(kind) ? 1 : 0; }
 
 int MuPageDesigner::HasContent(int kind) const
 {
@@ -401,10 +401,12 @@ int MuPageDesigner::HasContent(int kind) const
     switch (kind) {
     case kDesignBackground:
         return s.color != -1 || !s.sourcePath.isEmpty();
+    case kDesignBates:
+        if (m_common.batesDigits < 1 || m_common.batesStart < 0)
+            return 0;
+        [[fallthrough]];
     case kDesignHeaderFooter:
         return std::any_of(s.texts.begin(), s.texts.end(), [](const QString& t) { return !t.isEmpty(); });
-    case kDesignBates:
-        return m_common.batesDigits >= 1 && m_common.batesStart >= 0;
     default:
         return (s.sourceType == kDesignSourceText && !s.sourceText.trimmed().isEmpty()) ||
                ((s.sourceType == kDesignSourcePdf || s.sourceType == kDesignSourceImage) && !s.sourcePath.isEmpty());
@@ -439,6 +441,31 @@ int MuPageDesigner::CheckSource(int kind, QString* reason)
     if (!ok && reason)
         *reason = why;
     return ok ? 1 : 0;
+}
+
+int MuPageDesigner::GetSourcePageCount(int kind, int* locked)
+{
+    if (locked)
+        *locked = 0;
+    if (!ValidKind(kind) || m_kinds[kind].sourcePath.isEmpty())
+        return 0;
+    const PageDesignSettings& s = m_kinds[kind];
+    const QByteArray file = s.sourcePath.toUtf8();
+    fz_context* ctx = mu::Ctx();
+    pdf_document* src = nullptr;
+    int count = 0;
+    bool needs = false;
+    mu::TryCall(ctx, [&] {
+        src = pdf_open_document(ctx, file.constData());
+        if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, s.sourcePassword.constData()))
+            needs = true;
+        else
+            count = pdf_count_pages(ctx, src);
+    });
+    pdf_drop_document(ctx, src);
+    if (locked)
+        *locked = needs ? 1 : 0;
+    return count;
 }
 
 int MuPageDesigner::PageHas(int page, int kind, int load)
@@ -538,9 +565,25 @@ void AppendColor(fz_context* ctx, fz_buffer* buf, int color)
 } // namespace
 
 void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
-                                      const DesignSpace& d, int pageIndex, int pageCount)
+                                      const DesignSpace& d, int kind, int pageIndex, int pageCount)
 {
-    const PageDesignSettings& s = m_kinds[kDesignHeaderFooter];
+    const PageDesignSettings& s = m_kinds[kind];
+    // A Bates number counts the stamped pages: its value is start + this page's place among them.
+    QString bates;
+    if (kind == kDesignBates) {
+        const std::vector<int> pages = pagedesign::PagesOfRange(pageCount, s.rangeStart, s.rangeEnd, s.odd, s.even);
+        const qint64 place = std::lower_bound(pages.begin(), pages.end(), pageIndex) - pages.begin();
+        bates = pagedesign::BatesNumberText(m_common.batesDigits, m_common.batesStart, place, m_common.batesPrefix,
+                                            m_common.batesSuffix);
+        if (bates.isEmpty())
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the Bates number leaves the range of numbers");
+    }
+    if (s.opacity < 1.0f) {
+        pdf_obj* gs = pdf_dict_puts_dict(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1), "G", 2);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(ca), s.opacity);
+        pdf_dict_put_real(ctx, gs, PDF_NAME(CA), s.opacity);
+        fz_append_string(ctx, buf, "/G gs\n");
+    }
     pagedesign::TokenContext tokens;
     tokens.pageIndex = pageIndex;
     tokens.pageCount = pageCount;
@@ -559,7 +602,8 @@ void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_ob
     for (int slot = 0; slot < 6; ++slot) {
         if (s.texts[slot].isEmpty())
             continue;
-        const QStringList lines = SplitLines(pagedesign::ExpandTokens(s.texts[slot], tokens));
+        const QStringList lines =
+            SplitLines(kind == kDesignBates ? bates : pagedesign::ExpandTokens(s.texts[slot], tokens));
         const int n = int(lines.size());
         for (int i = 0; i < n; ++i) {
             const mu::design::EncodedLine line = m_fonts.Encode(ctx, pdf, fonts, lines[i], size);
@@ -659,6 +703,53 @@ void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* 
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
+bool MuPageDesigner::BackgroundUsesSource() const
+{
+    const PageDesignSettings& s = m_kinds[kDesignBackground];
+    return (s.sourceType == kDesignSourceImage || s.sourceType == kDesignSourcePdf) && !s.sourcePath.isEmpty();
+}
+
+void MuPageDesigner::DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf,
+                                    const DesignSpace& d)
+{
+    const PageDesignSettings& s = m_kinds[kDesignBackground];
+    pdf_obj* gs = pdf_dict_puts_dict(ctx, pdf_dict_put_dict(ctx, res, PDF_NAME(ExtGState), 1), "G", 2);
+    pdf_dict_put_real(ctx, gs, PDF_NAME(ca), s.opacity);
+    pdf_dict_put_real(ctx, gs, PDF_NAME(CA), s.opacity);
+    fz_append_string(ctx, buf, "/G gs\n");
+    if (!BackgroundUsesSource()) {
+        // A plain colour covers the whole visible page.
+        AppendColor(ctx, buf, std::max(0, s.color));
+        fz_append_printf(ctx, buf, "0 0 %g %g re f\n", d.W, d.H);
+        return;
+    }
+    float w = 0, h = 0;
+    fz_rect b = fz_empty_rect;
+    pdf_obj* source = s.sourceType == kDesignSourceImage
+                          ? m_sources.Image(ctx, pdf, s.sourcePath, &w, &h)
+                          : m_sources.PdfPage(ctx, pdf, s.sourcePath, s.sourcePassword, s.sourcePage, &b);
+    if (s.sourceType == kDesignSourceImage)
+        b = fz_make_rect(0, 0, w, h);
+    pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
+    pdf_dict_puts(ctx, pdf_dict_get(ctx, res, PDF_NAME(XObject)), "S", source);
+
+    // Turn about the centre first; the scale is a fraction of the size at which the turned
+    // source just fits the visible page.
+    fz_matrix m = fz_translate(-(b.x0 + b.x1) / 2, -(b.y0 + b.y1) / 2);
+    m = fz_concat(m, fz_rotate(s.rotation));
+    const fz_rect turned = fz_transform_rect(b, m);
+    const float tw = turned.x1 - turned.x0, th = turned.y1 - turned.y0;
+    const float fit = tw > 0 && th > 0 ? std::min(d.W / tw, d.H / th) : 1.0f;
+    const float scale = fit * std::fabs(s.scale);
+    m = fz_concat(m, fz_scale(scale, scale));
+    m = fz_concat(m, fz_translate(d.W / 2, d.H / 2));
+    AppendMatrix(ctx, buf, m);
+    if (s.sourceType == kDesignSourceImage)
+        fz_append_printf(ctx, buf, "%g 0 0 %g 0 0 cm /S Do\n", w, h);
+    else
+        fz_append_string(ctx, buf, "/S Do\n");
+}
+
 void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind)
 {
     const PageDesignSettings& s = m_kinds[kind];
@@ -666,7 +757,7 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
     const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
     // A watermark looks the same on every page of one size and turn: those pages share one form.
     char key[256] = "";
-    if (kind == kDesignWatermark) {
+    if (kind == kDesignWatermark || kind == kDesignBackground) {
         const fz_matrix& m = d.toUser;
         std::snprintf(key, sizeof key, "%p:%u:%d:%g %g %g %g %g %g %g %g", static_cast<void*>(pdf), m_serial, kind, m.a,
                       m.b, m.c, m.d, m.e, m.f, d.W, d.H);
@@ -686,8 +777,10 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
         buf = fz_new_buffer(ctx, 256);
         fz_append_string(ctx, buf, "q ");
         AppendMatrix(ctx, buf, d.toUser);
-        if (kind == kDesignHeaderFooter)
-            DrawHeaderFooter(ctx, pdf, res, buf, d, pageIndex, pageCount);
+        if (kind == kDesignHeaderFooter || kind == kDesignBates)
+            DrawHeaderFooter(ctx, pdf, res, buf, d, kind, pageIndex, pageCount);
+        else if (kind == kDesignBackground)
+            DrawBackground(ctx, pdf, res, buf, d);
         else
             DrawWatermark(ctx, pdf, res, buf, d);
         fz_append_string(ctx, buf, "Q\n");

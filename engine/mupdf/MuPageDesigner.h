@@ -70,6 +70,7 @@ public:
     int CanStamp(int kind) const override;
     int HasContent(int kind) const override;
     int CheckSource(int kind, QString* reason) override;
+    int GetSourcePageCount(int kind, int* locked) override;
     int ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind) override;
     int RemoveFromPage(IPdfEnginePage* page, int kind) override;
     QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) override;
@@ -89,9 +90,12 @@ private:
     void Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj, int pageIndex, int pageCount, int kind);
     pdf_obj* SettingsObject(fz_context* ctx, pdf_document* pdf, int kind);
     // The content of one kind's form, drawn into buf in design space, its resources into res.
+    // The six position texts of the header and footer or of the Bates number.
     void DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d,
-                          int pageIndex, int pageCount);
+                          int kind, int pageIndex, int pageCount);
     void DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
+    void DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj* res, fz_buffer* buf, const DesignSpace& d);
+    bool BackgroundUsesSource() const;
 
     MuDocument& m_doc;
     int m_editing = 0;

@@ -174,4 +174,13 @@ int EngineTest::Save(IPdfEngineDocument* doc, const QString& path)
     return creator->SaveAs(path, nullptr, nullptr);
 }
 
+QString EngineTest::SaveChecked(IPdfEngineDocument* doc, const QString& name)
+{
+    const QString out = Path(name);
+    EXPECT_EQ(Save(doc, out), 1);
+    const auto check = vtest::RunTool("qpdf", {"--check", out});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    return out;
+}
+
 } // namespace etest

@@ -73,6 +73,8 @@ protected:
     QStringList PageTexts(const QString& path, const QString& password = {});
     // Saves `doc` to `path` with a plain creator; 1 on success.
     int Save(IPdfEngineDocument* doc, const QString& path);
+    // Saves to `name` in the test's folder and checks the result with qpdf; the path.
+    QString SaveChecked(IPdfEngineDocument* doc, const QString& name);
 
 private:
     QTemporaryDir m_dir;

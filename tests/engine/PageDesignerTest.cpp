@@ -109,14 +109,6 @@ protected:
             pages.append(Resolve(objects, page.toObject().value("object")));
         return pages;
     }
-    QString SaveChecked(IPdfEngineDocument* doc, const QString& name)
-    {
-        const QString out = Path(name);
-        EXPECT_EQ(Save(doc, out), 1);
-        const auto check = vtest::RunTool("qpdf", {"--check", out});
-        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-        return out;
-    }
     void StampAll(IPdfEngineDocument* doc, int kind, bool removeFirst = false)
     {
         IPdfEnginePageDesigner* designer = doc->GetPageDesigner();

@@ -15,13 +15,6 @@ namespace {
 
 class WatermarkDesignerTest : public EngineTest {
 protected:
-    QString SaveChecked(IPdfEngineDocument* doc, const QString& name)
-    {
-        const QString out = Path(name);
-        EXPECT_EQ(Save(doc, out), 1);
-        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
-        return out;
-    }
     void Stamp(IPdfEngineDocument* doc, std::initializer_list<int> pages)
     {
         for (int i : pages) {

@@ -5,6 +5,8 @@
 #include "pagedesign/HeaderFooterDlg.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/BackgroundDlg.h"
+#include "pagedesign/BatesDlg.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignPrompts.h"
 #include "pagedesign/WatermarkDlg.h"
@@ -202,6 +204,103 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains("cannot be used")) << messages[1].toStdString();
     EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// The background's controls keep their values in range and the designer's scale positive; Apply
+// without a colour or file says so and keeps the dialog open.
+TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
+{
+    CBackgroundDlg dlg(m_designer, 0, 0);
+    dlg.SetTemplateFolder(m_dir.path());
+    QStringList messages;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    auto click = [&](int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id))); };
+    const int result = Run(
+        dlg,
+        [&] {
+            float scale = 0, rotation = 0, opacity = 0;
+            click(CBackgroundDlg::kOpacityPlus);
+            click(CBackgroundDlg::kScaleMinus);
+            m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
+            EXPECT_FLOAT_EQ(opacity, 1.0f) << "never above 100 %";
+            EXPECT_FALSE(dlg.GetDlgItem(CBackgroundDlg::kOpacityPlus)->isEnabled());
+            EXPECT_NEAR(scale, 0.99f, 1e-5f) << "the same sign from every control";
+            for (int i = 0; i < 600; ++i)
+                click(CBackgroundDlg::kScalePlus);
+            m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
+            EXPECT_FLOAT_EQ(scale, 5.0f);
+            EXPECT_FALSE(dlg.GetDlgItem(CBackgroundDlg::kScalePlus)->isEnabled());
+            dlg.CheckDlgButton(1308, 0);
+            dlg.CheckDlgButton(CBackgroundDlg::kCustom, 1);
+            click(CBackgroundDlg::kCustom);
+            for (const auto& [typed, expected] : {std::pair{"720", 360.0f}, {"-720", -360.0f}, {"abc", 0.0f}}) {
+                dlg.SetDlgItemText(CBackgroundDlg::kCustomRotation, typed);
+                m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
+                EXPECT_FLOAT_EQ(rotation, expected) << typed;
+            }
+            click(IDOK);
+            EXPECT_TRUE(dlg.isVisible()) << "no colour chosen yet";
+            EXPECT_EQ(messages.size(), 1);
+        },
+        IDCANCEL);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// The Bates dialog's number and positions reach the designer as token and values; Apply with no
+// position or with numbers past the 64-bit range says so and keeps the dialog open.
+TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
+{
+    CBatesDlg dlg(m_designer, 0);
+    dlg.SetTemplateFolder(m_dir.path());
+    QStringList messages;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    auto click = [&](int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id))); };
+    Run(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(CBatesDlg::kStart), "0001");
+            EXPECT_EQ(m_designer->GetHeaderLeft(kDesignBates), "<<Bates Number#4#1>>");
+            float l = -1, r = -1, t = -1, b = -1;
+            m_designer->GetMargins(kDesignBates, &l, &r, &t, &b);
+            EXPECT_EQ(std::tie(l, r, t, b), std::make_tuple(0.0f, 0.0f, 0.0f, 0.0f));
+            const struct {
+                const char* start;
+                int digits;
+                qint64 value;
+            } cases[] = {{"12", 4, 12}, {"000012", 6, 12}, {"abc", 4, 0}};
+            for (const auto& c : cases) {
+                dlg.SetDlgItemText(CBatesDlg::kStart, c.start);
+                EXPECT_EQ(m_designer->GetBatesDigits(), c.digits) << c.start;
+                EXPECT_EQ(m_designer->GetBatesStart(), c.value) << c.start;
+            }
+            dlg.SetDlgItemText(CBatesDlg::kPrefix, "INV-");
+            dlg.SetDlgItemText(CBatesDlg::kStart, "000017");
+            EXPECT_EQ(dlg.GetDlgItemText(CBatesDlg::kNumberPreview), "INV-000017");
+            click(CHeaderFooterDlg::kPositions[5]);
+            click(CHeaderFooterDlg::kPositions[0]);
+            EXPECT_EQ(dlg.Positions(), (std::array<int, 6>{0, 0, 0, 0, 0, 1}));
+            EXPECT_TRUE(m_designer->GetHeaderLeft(kDesignBates).isEmpty());
+            EXPECT_EQ(m_designer->GetFooterRight(kDesignBates), "<<Bates Number#6#17#INV->>");
+
+            click(CHeaderFooterDlg::kPositions[5]);
+            click(IDOK);
+            EXPECT_TRUE(dlg.isVisible()) << "no position chosen";
+            click(CHeaderFooterDlg::kPositions[5]);
+            dlg.SetDlgItemText(CBatesDlg::kStart, "99999999999999999999");
+            click(IDOK);
+            EXPECT_TRUE(dlg.isVisible()) << "the last pages' numbers would not fit";
+            EXPECT_EQ(messages.size(), 2);
+        },
+        IDCANCEL);
+    SetMessageBoxResponder({});
 }
 
 } // namespace

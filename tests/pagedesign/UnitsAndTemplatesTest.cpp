@@ -2,6 +2,8 @@
 
 #include "engine/EngineXml.h"
 #include "engine/PdfEngine.h"
+#include "pagedesign/BackgroundTemplate.h"
+#include "pagedesign/BatesTemplate.h"
 #include "pagedesign/HeaderFooterTemplate.h"
 #include "pagedesign/PageDesignUnits.h"
 #include "pagedesign/TemplateStore.h"
@@ -271,6 +273,113 @@ TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
     EXPECT_EQ(g.hValue, 14400);
     EXPECT_EQ(g.rotation, 360);
     EXPECT_EQ(g.start, -1);
+}
+
+// Attribute names of a template written and read back, in file order.
+QStringList WrittenNames(const QString& path, const IPdfEngineXmlElement& root)
+{
+    QString error;
+    EXPECT_TRUE(pagedesign::WriteTemplate(path, root, &error)) << error.toStdString();
+    XmlRoot back = pagedesign::ReadTemplate(path);
+    QStringList names;
+    for (int i = 0; back && i < back->GetAttributeCount(); ++i)
+        names << back->GetAttributeName(i);
+    return names;
+}
+
+TEST_F(TemplateFileTest, BackgroundTemplatesRoundTrip)
+{
+    BackgroundTemplate colour;
+    colour.type = 1;
+    colour.color = 0x0000FF;
+    colour.rotation = 30;
+    colour.opacity = 50;
+    colour.relativeScale = 80;
+    colour.odd = 0;
+    colour.start = 2;
+    colour.end = 5;
+    BackgroundTemplate pdf;
+    pdf.type = 2;
+    pdf.fileName = "/tmp/Source.PDF";
+    pdf.pageIndex = 3;
+    BackgroundTemplate image;
+    image.type = 3;
+    image.fileName = QString::fromUtf8("/tmp/Bild – 图.jpg");
+    const QStringList tail = {"Rotation", "Opacity", "RelativeScale", "IsRelativeSacle", "Even", "Odd", "Start", "End"};
+    const struct {
+        BackgroundTemplate t;
+        QStringList names;
+    } cases[] = {
+        {colour, QStringList{"Type", "BG_Color"} + tail},
+        {pdf, QStringList{"Type", "FileName", "PageIndex"} + tail},
+        {image, QStringList{"Type", "FileName"} + tail},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = pagedesign::TemplatePath(m_dir.filePath("Background"), QString("b%1").arg(n++));
+        EXPECT_EQ(WrittenNames(path, *pagedesign::BackgroundToXml(c.t)), c.names);
+        EXPECT_EQ(pagedesign::BackgroundFromXml(*pagedesign::ReadTemplate(path)), c.t) << c.t.fileName.toStdString();
+    }
+    // The file's extension decides the type; garbage values are clamped.
+    XmlRoot garbage = pagedesign::ReadTemplate(
+        Write("bg.xml", "<Background Type=\"1\" FileName=\"/x/page.pdf\" PageIndex=\"-4\" Rotation=\"-720\" "
+                        "Opacity=\"101\" RelativeScale=\"-150\" End=\"-7\"/>"));
+    ASSERT_TRUE(garbage);
+    const BackgroundTemplate g = pagedesign::BackgroundFromXml(*garbage);
+    EXPECT_EQ(g.type, 2);
+    EXPECT_EQ(g.pageIndex, 0);
+    EXPECT_EQ(g.rotation, -360);
+    EXPECT_EQ(g.opacity, 100);
+    EXPECT_EQ(g.relativeScale, 150);
+    EXPECT_EQ(g.end, -1);
+}
+
+TEST_F(TemplateFileTest, BatesTemplatesRoundTrip)
+{
+    BatesTemplate t;
+    t.font = "DejaVu Sans";
+    t.fontSize = 12;
+    t.color = 0x00FF00;
+    t.opacity = 75;
+    t.prefix = "INV-";
+    t.suffix = "-A";
+    t.startAt = "000017";
+    t.top = 0.5f;
+    t.right = 1.25f;
+    t.unit = kUnitCentimeters;
+    t.positions = {0, 0, 1, 0, 0, 1};
+    t.even = 0;
+    t.start = 1;
+    const QString path = pagedesign::TemplatePath(m_dir.filePath("BatesNumbering"), "t");
+    EXPECT_EQ(WrittenNames(path, *pagedesign::BatesToXml(t)),
+              QStringList({"Font",         "FontSize",     "Color",       "Opacity",       "Prefix",
+                           "Suffix",       "StartAt",      "margin_top",  "margin_bottom", "margin_left",
+                           "margin_right", "unit",         "HeaderLeft",  "HeaderCenter",  "HeaderRight",
+                           "FooterLeft",   "FooterCenter", "FooterRight", "Header_Right",  "Footer_Right",
+                           "StartPage",    "Even",         "Odd",         "Start",         "End"}));
+    XmlRoot back = pagedesign::ReadTemplate(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pagedesign::BatesFromXml(*back), t);
+    EXPECT_EQ(back->GetAttribute("Footer_Right"), "<<Bates Number#6#17#INV-#-A>>");
+
+    BatesTemplate none;
+    none.positions = {0, 0, 0, 0, 0, 0};
+    const QStringList names =
+        WrittenNames(pagedesign::TemplatePath(m_dir.filePath("BatesNumbering"), "n"), *pagedesign::BatesToXml(none));
+    EXPECT_FALSE(names.contains("Font")) << "no font chosen";
+    EXPECT_FALSE(names.contains("Header_Left")) << "only positions that are on carry the token";
+
+    XmlRoot garbage = pagedesign::ReadTemplate(
+        Write("bates.xml", "<BatesNumber FontSize=\"900\" Opacity=\"-1\" unit=\"12\" margin_top=\"nan\" "
+                           "HeaderLeft=\"0\" FooterCenter=\"7\"/>"));
+    ASSERT_TRUE(garbage);
+    const BatesTemplate g = pagedesign::BatesFromXml(*garbage);
+    EXPECT_EQ(g.fontSize, 72);
+    EXPECT_EQ(g.opacity, 0);
+    EXPECT_EQ(g.unit, kUnitInches);
+    EXPECT_EQ(g.top, 0);
+    EXPECT_EQ(g.positions, (std::array<int, 6>{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(g.startAt, "0001");
 }
 
 } // namespace

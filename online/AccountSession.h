@@ -1,0 +1,61 @@
+#pragma once
+// The one signed-in cloud account of the application: login, account information, token
+// refresh, logout, and the restore of a stored session at start-up. Every member sits behind one
+// lock and leaves it only as a copy; no request is made while the lock is held, so the
+// user-interface thread never waits on the network through a getter.
+#include "online/SessionStore.h"
+
+#include <QString>
+#include <json/value.h>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace online {
+
+class CAccountSession {
+public:
+    // The code of "no error yet".
+    static constexpr int kNoError = 65535;
+
+    explicit CAccountSession(std::unique_ptr<ISessionStore> store);
+
+    int LoginWithPassword(const QString& account, const QString& password);
+    int LoginWithCode(const QString& account, const QString& code);
+    // Signs in from a successful login reply obtained elsewhere (the QR-code login).
+    void ApplyLoginReply(const std::string& replyText);
+    // Start-up restore: the stored session, checked against the service.
+    int LoadSession();
+    // Asks the service to end the session when there is one; always signs out here.
+    void Logout();
+
+    bool IsSignedIn() const;
+    std::string GetAccessToken() const;
+    QString GetUserName() const;
+    QString GetMobile() const;
+    int GetLastErrorCode() const;
+
+private:
+    int Login(const QString& account, const QString& secret, bool isCode);
+    // Signs in from a successful login or refresh reply's data; false when it lacks a token.
+    bool TakeTokens(const Json::Value& data);
+    int FetchAccountInfo(bool mayRefresh);
+    // One refresh at a time; a caller that waited behind another one's refresh uses its result.
+    bool RefreshAccessToken(const std::string& expiredToken);
+    void SignOutLocked();
+    void SaveLocked();
+
+    std::unique_ptr<ISessionStore> m_store;
+    mutable std::mutex m_lock;
+    std::mutex m_refreshLock;
+    bool m_signedIn = false;
+    QString m_userName;
+    QString m_account;
+    QString m_mobile;
+    std::string m_accessToken;
+    std::string m_tokenExpiry;
+    std::string m_refreshToken;
+    int m_lastError = kNoError;
+};
+
+} // namespace online

@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP functions every online feature uses. Each call is self-contained (its own transfer
+// handle), synchronous, and may run on any thread. Only https is spoken, with the peer's
+// certificate and host name always verified; plain http reaches 127.0.0.1 only when the test
+// endpoints are set. A reply counts only when its status is 200 and, for the JSON calls, its
+// type is JSON and its body arrived whole within the cap.
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class CTransferCallback;
+
+namespace online {
+
+// Results of the GETs: 1 done; 0 failed, cancelled or not 200; -1 URL refused or unparsable;
+// -2 no connection; -3 the request could not be made.
+enum HttpResult { HttpDone = 1, HttpFailed = 0, HttpBadUrl = -1, HttpNoConnection = -2, HttpNoRequest = -3 };
+
+// The most a JSON reply may hold; a longer one is a failed call, never a cut one.
+constexpr size_t kMaxReplyBytes = 2 * 1024 * 1024;
+
+// GET a JSON reply. headers: extra header lines separated by CR LF (may be empty).
+int HttpGetRaw(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
+int HttpGetText(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
+// POST a JSON body; a non-empty token is sent as "Authorization: <token>". 1 on a 200 JSON reply.
+int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply);
+// POST "{}" CR LF.
+int HttpPostEmptyJson(const QString& url, const QString& token, std::string& reply);
+// POST a multipart/form-data body: the fields (when names and values match in number) and the
+// file as "file". The reply is read also on an error status; the result is 1 only on 200.
+int HttpUploadMultipart(const QString& url, const QString& filePath, const QStringList& names,
+                        const QStringList& values, std::string& reply, CTransferCallback* cb);
+// GET into a file: written to a temporary file beside it, renamed over it only when complete.
+int HttpDownloadFile(const QString& url, const QString& filePath, const QString& headers, CTransferCallback* cb);
+
+std::string WideToUtf8(const QString& text);
+QString Utf8ToWide(const std::string& text);
+
+// Time limits of a transfer: connecting, and a stall (no byte moving) before it is given up.
+struct HttpTimeouts {
+    long connectMs = 0;
+    long stallMs = 0;
+};
+// Tests only: every call uses these limits instead of its own; zeros restore the defaults.
+void SetHttpTimeoutsForTesting(HttpTimeouts limits);
+
+// The boundary of multipart bodies.
+inline constexpr const char* kMultipartBoundary = "----BrxEdt_OCRPOST";
+
+// The multipart body around the file's bytes: what goes before them and after. Empty head and
+// false when a field cannot be sent (CR or LF in it, a quote in a name).
+bool BuildMultipartFrame(const QString& filePath, const QStringList& names, const QStringList& values,
+                         std::string& head, std::string& tail);
+
+} // namespace online

@@ -1,0 +1,257 @@
+#include "pagedesign/BatesDlg.h"
+
+#include "app/Language.h"
+#include "engine/PageDesignTokens.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/BatesTemplate.h"
+#include "pagedesign/BatesToken.h"
+#include "pagedesign/DynamicPreviewWnd.h"
+#include "pagedesign/PageDesignControls.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/FlatButton.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SkinIcons.h"
+#include "ui/controls/Slider.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int kKind = kDesignBates;
+constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
+
+} // namespace
+
+CBatesDlg::CBatesDlg(IPdfEnginePageDesigner* designer, int currentPage, CWnd* parent)
+    : CHeaderFooterDlg(IDD, kKind, {12813, 34143, 12813}, designer, currentPage, 0, parent)
+{
+}
+
+CBatesDlg::~CBatesDlg() = default;
+
+INT_PTR CBatesDlg::DoModal()
+{
+    if (!m_pDesigner)
+        return 0;
+    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
+    const int count = doc ? doc->GetPageCount() : 0;
+    for (int page = 0; page < count && !m_hasStamps; ++page)
+        m_hasStamps = m_pDesigner->PageHasBates(page, 1) != 0;
+    return CPageDesignDlgFrame::DoModal();
+}
+
+void CBatesDlg::InitDesignControls()
+{
+    // A new set of numbers starts at the page edges; found numbers keep their own margins.
+    if (!m_hasStamps)
+        m_pDesigner->SetMargins(kKind, 0, 0, 0, 0);
+    CHeaderFooterDlg::InitDesignControls();
+    SetPaintedAreas({1533, 1587, 1611}, {1538, 1478, 1479, 1490});
+    for (int id : {1586, 1609, 1322, 1333})
+        if (CWnd* w = GetDlgItem(id))
+            w->setFont(m_labelFont);
+
+    m_pOpacityList = new CBrxEdtComboBox(this);
+    PlaceOverPlaceholder(m_pOpacityList, kOpacityList, 1386);
+    pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
+    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(kOpacitySlider);
+    if (m_pOpacitySlider)
+        m_pOpacitySlider->SetRange(0, 100);
+    for (const auto& [id, icon] : {std::pair{int(kOpacityMinus), "deflate.pdf"}, {int(kOpacityPlus), "inflate.pdf"}})
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
+            b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
+            b->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + icon), b->width() - 2, b->height() - 2);
+        }
+    OnControlNotify(kOpacityMinus, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
+    OnControlNotify(kOpacityPlus, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
+    OnMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (reinterpret_cast<CWnd*>(lParam) != m_pOpacitySlider)
+            return 0;
+        if (LOWORD(wParam) == TB_THUMBTRACK)
+            m_pOpacityList->SetText(QString::number(int(HIWORD(wParam))) + "%");
+        else
+            SetOpacity(int(HIWORD(wParam)));
+        return 0;
+    });
+    for (int id : {kPrefix, kStart, kSuffix})
+        OnControlNotify(id, EN_CHANGE, [this] { OnNumberEdit(); });
+
+    float scale = 1, rotation = 0, opacity = 1;
+    m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
+                                            GetDlgItem(kOpacityPlus)}
+                    .Show(int(opacity * 100 + 0.5f));
+    if (m_hasStamps) {
+        RestoreFromStamps();
+    } else {
+        const int digits = std::max(4, m_pDesigner->GetBatesDigits());
+        ShowNumber(m_pDesigner->GetBatesPrefix(), pagedesign::BatesStartText(m_pDesigner->GetBatesStart(), 4),
+                   m_pDesigner->GetBatesSuffix());
+        m_pDesigner->SetBatesNumber(digits, m_pDesigner->GetBatesStart(), m_pDesigner->GetBatesPrefix(),
+                                    m_pDesigner->GetBatesSuffix());
+        ApplyNumberToPositions();
+    }
+    ShowPositions();
+}
+
+void CBatesDlg::RestoreFromStamps()
+{
+    // The stamp keeps the four Bates values themselves; the position texts only say where.
+    const QString texts[6] = {m_pDesigner->GetHeaderLeft(kKind),   m_pDesigner->GetHeaderCenter(kKind),
+                              m_pDesigner->GetHeaderRight(kKind),  m_pDesigner->GetFooterLeft(kKind),
+                              m_pDesigner->GetFooterCenter(kKind), m_pDesigner->GetFooterRight(kKind)};
+    for (int i = 0; i < 6; ++i)
+        m_positions[size_t(i)] = texts[i].isEmpty() ? 0 : 1;
+    const int digits = std::max(1, m_pDesigner->GetBatesDigits());
+    ShowNumber(m_pDesigner->GetBatesPrefix(), pagedesign::BatesStartText(m_pDesigner->GetBatesStart(), digits),
+               m_pDesigner->GetBatesSuffix());
+}
+
+void CBatesDlg::ShowNumber(const QString& prefix, const QString& startText, const QString& suffix)
+{
+    const int saved = m_bReady;
+    m_bReady = 0;
+    SetDlgItemText(kPrefix, prefix);
+    SetDlgItemText(kStart, startText);
+    SetDlgItemText(kSuffix, suffix);
+    SetDlgItemText(kNumberPreview, prefix + startText + suffix);
+    m_bReady = saved;
+}
+
+void CBatesDlg::OnNumberEdit()
+{
+    if (!m_bReady)
+        return;
+    const QString prefix = GetDlgItemText(kPrefix), startText = GetDlgItemText(kStart),
+                  suffix = GetDlgItemText(kSuffix);
+    SetDlgItemText(kNumberPreview, prefix + startText + suffix);
+    const pagedesign::BatesStart start = pagedesign::ParseBatesStart(startText);
+    m_pDesigner->SetBatesNumber(start.digits, start.value, prefix, suffix);
+    ApplyNumberToPositions();
+    Restamp(1);
+}
+
+void CBatesDlg::ApplyNumberToPositions()
+{
+    const QString token =
+        pagedesign::MakeBatesToken(GetDlgItemText(kPrefix), GetDlgItemText(kStart), GetDlgItemText(kSuffix));
+    auto at = [&](int i) { return m_positions[size_t(i)] ? token : QString(); };
+    m_pDesigner->SetHeaderTexts(kKind, at(0), at(1), at(2));
+    m_pDesigner->SetFooterTexts(kKind, at(3), at(4), at(5));
+}
+
+void CBatesDlg::ShowPositions()
+{
+    for (int i = 0; i < 6; ++i)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kPositions[size_t(i)]))
+            b->SetCheck(m_positions[size_t(i)]);
+}
+
+void CBatesDlg::OnPositionButton(int slot)
+{
+    if (slot < 0 || slot >= 6)
+        return;
+    m_positions[size_t(slot)] = 1 - m_positions[size_t(slot)];
+    ShowPositions();
+    ApplyNumberToPositions();
+    Restamp(1);
+}
+
+void CBatesDlg::OnOtherList(int id)
+{
+    if (id == kOpacityList)
+        SetOpacity(m_pOpacityList->GetItemData(m_pOpacityList->GetSelectedItem()));
+}
+
+void CBatesDlg::SetOpacity(int percent)
+{
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
+                                            GetDlgItem(kOpacityPlus)}
+                    .Show(percent);
+    float scale = 1, rotation = 0, opacity = 1;
+    m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
+    m_pDesigner->SetAppearance(kKind, scale, rotation, m_opacity / 100.0f);
+    Restamp(1);
+}
+
+XmlRoot CBatesDlg::TemplateFromDialog() const
+{
+    const HeaderFooterTemplate common = CurrentSettings();
+    BatesTemplate t;
+    t.font = common.font;
+    t.fontSize = common.fontSize;
+    t.color = common.color;
+    t.opacity = m_opacity;
+    t.prefix = GetDlgItemText(kPrefix);
+    t.suffix = GetDlgItemText(kSuffix);
+    t.startAt = GetDlgItemText(kStart);
+    t.top = common.top;
+    t.bottom = common.bottom;
+    t.left = common.left;
+    t.right = common.right;
+    t.unit = common.unit;
+    t.positions = m_positions;
+    t.even = common.even;
+    t.odd = common.odd;
+    t.start = common.start;
+    t.end = common.end;
+    return pagedesign::BatesToXml(t);
+}
+
+void CBatesDlg::ShowTemplate(const BatesTemplate& t)
+{
+    HeaderFooterTemplate common;
+    common.font = t.font;
+    common.fontSize = t.fontSize;
+    common.color = t.color;
+    common.top = t.top;
+    common.bottom = t.bottom;
+    common.left = t.left;
+    common.right = t.right;
+    common.unit = t.unit;
+    common.even = t.even;
+    common.odd = t.odd;
+    common.start = t.start;
+    common.end = t.end;
+    // Font, colour, margins and range through the shared layout; then the number and positions.
+    ApplyTemplate(common);
+    m_positions = t.positions;
+    const int saved = m_bReady;
+    ShowNumber(t.prefix, t.startAt, t.suffix);
+    m_bReady = 1;
+    OnNumberEdit();
+    SetOpacity(t.opacity);
+    m_bReady = saved;
+    ShowPositions();
+}
+
+void CBatesDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root) { ShowTemplate(pagedesign::BatesFromXml(root)); }
+
+void CBatesDlg::ResetToDefaults()
+{
+    BatesTemplate t;
+    t.font = pagedesign::SelectedFace(m_pFontList);
+    ShowTemplate(t);
+}
+
+void CBatesDlg::OnOK()
+{
+    // Nothing is stamped that the preview cannot show: no position, or numbers outside 0..2^63-1.
+    if (std::none_of(m_positions.begin(), m_positions.end(), [](int on) { return on != 0; })) {
+        MessageBox(this, LoadLangString("VorelPDF", 34429), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
+    int start = -1, end = -1, odd = 1, even = 1;
+    m_pDesigner->GetPageRange(kKind, &start, &end, &odd, &even);
+    const qint64 pages = qint64(pagedesign::PagesOfRange(doc ? doc->GetPageCount() : 0, start, end, odd, even).size());
+    const qint64 first = m_pDesigner->GetBatesStart();
+    if (first < 0 || first > std::numeric_limits<qint64>::max() - std::max<qint64>(0, pages - 1)) {
+        MessageBox(this, LoadLangString("VorelPDF", 34430), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CHeaderFooterDlg::OnOK();
+}
