@@ -74,13 +74,11 @@ template <class Pred> bool RemoveSelection(IDocServices* doc, Pred remove)
 
 } // namespace
 
-CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view)
+CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view), m_panes(view)
 {
     setObjectName(QStringLiteral("PageViewInput"));
     view->installEventFilter(this);
     view->setMouseTracking(true);
-    m_pageBar = new CViewNavBar(view);
-    LayoutPageBar();
 }
 
 CPageViewInput::~CPageViewInput() = default;
@@ -218,12 +216,12 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
 
 void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
 {
-    if (m_pageBar) {
+    if (CViewNavBar* bar = m_panes.GetPageBar()) {
         auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
         if (app && !app->GetAlwaysShowFloatBar()) {
-            CRect zone = m_pageBarRect;
+            CRect zone = m_panes.GetPageBarRect();
             zone.InflateRect(12, 12);
-            m_pageBar->setVisible(zone.PtInRect(pt));
+            bar->setVisible(zone.PtInRect(pt));
         }
     }
     CBrxEdtPage* page = PageAt(pt);
@@ -313,8 +311,8 @@ void CPageViewInput::AfterScroll()
     m_view->UpdateWindow();
     m_view->UpdateCurrentPage();
     docapp::NotifyCurrentPageChanged(m_view->GetCurrentPage());
-    if (m_pageBar)
-        m_pageBar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
+    if (CViewNavBar* bar = m_panes.GetPageBar())
+        bar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
 }
 
 void CPageViewInput::OnRButtonDown(UINT flags, CPoint pt)
@@ -545,55 +543,6 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-}
-
-// ---- panes ----
-
-CFindTextDlg* CPageViewInput::ShowFindPane()
-{
-    if (!m_findPane) {
-        auto* pane = new CFindTextDlg(m_view);
-        if (!pane->Create()) {
-            delete pane;
-            return nullptr;
-        }
-        m_findPane = pane;
-        const CRect client = m_view->ViewClientRect();
-        pane->move(client.right - pane->width() - 20, client.top);
-    }
-    m_findPane->SetSearchPage(m_view->GetCurrentPage());
-    m_findPane->show();
-    m_findPane->raise();
-    if (CWnd* edit = m_findPane->GetDlgItem(CFindTextDlg::kEdit))
-        edit->SetFocus();
-    return m_findPane;
-}
-
-void CPageViewInput::LayoutPageBar()
-{
-    if (!m_pageBar)
-        return;
-    int w = 0, h = 0;
-    m_pageBar->GetBarSize(&w, &h);
-    const CRect client = m_view->ViewClientRect();
-    const int left = (client.Width() - w) / 2;
-    m_pageBarRect = CRect(left, client.bottom - 12 - h, left + w, client.bottom - 12);
-    m_pageBar->MoveWindow(m_pageBarRect);
-    m_pageBar->raise();
-}
-
-void CPageViewInput::StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2)
-{
-    if (!m_tracker)
-        m_tracker = std::make_unique<CBrxEdtSelRectTracker>();
-    m_tracker->Start(page, p1, p2);
-}
-
-void CPageViewInput::StopTracker()
-{
-    if (m_tracker)
-        m_tracker->Stop();
-    m_tracker.reset();
 }
 
 // ---- view site ----

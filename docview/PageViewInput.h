@@ -1,12 +1,13 @@
 #pragma once
 // Input of the page view: mouse and keys go first to a tool that holds the input, then to the
 // object under the pointer through the current tool's view-event sink, then to the current tool.
-// Also the page view's site for tools and handlers, and its floating panes (find pane, page bar,
-// text caret). One per page view, a Qt child of it.
+// Also the page view's site for tools and handlers, and the owner of its floating panes. One per
+// page view, a Qt child of it.
 
 #include "docview/FindPane.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PageBar.h"
+#include "docview/PageViewPanes.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -49,16 +50,19 @@ public:
     // The view's context menu (441) at a client point.
     void ShowContextMenu(UINT flags, int x, int y);
 
-    // The find pane, made on first use; shown at the view's top-right corner from the current page.
-    CFindTextDlg* ShowFindPane();
-    CFindTextDlg* GetFindPane() const { return m_findPane; }
-    CViewNavBar* GetPageBar() const { return m_pageBar; }
-    void LayoutPageBar();
-    const CRect& GetPageBarRect() const { return m_pageBarRect; }
-    // The blinking caret of the text editor.
-    void StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2);
-    void StopTracker();
-    CBrxEdtSelRectTracker* GetTracker() const { return m_tracker.get(); }
+    // The floating panes (find pane, page bar, text caret).
+    CPageViewPanes& Panes() { return m_panes; }
+    CFindTextDlg* ShowFindPane() { return m_panes.ShowFindPane(); }
+    CFindTextDlg* GetFindPane() const { return m_panes.GetFindPane(); }
+    CViewNavBar* GetPageBar() const { return m_panes.GetPageBar(); }
+    void LayoutPageBar() { m_panes.LayoutPageBar(); }
+    const CRect& GetPageBarRect() const { return m_panes.GetPageBarRect(); }
+    void StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2)
+    {
+        m_panes.StartTracker(page, p1, p2);
+    }
+    void StopTracker() { m_panes.StopTracker(); }
+    CBrxEdtSelRectTracker* GetTracker() const { return m_panes.GetTracker(); }
     int GetViewRotation() const { return m_rotation; }
     void SetContextRotation(int rotation) { m_rotation = rotation; }
 
@@ -118,9 +122,6 @@ private:
     void* m_hoverAnnot = nullptr;
     CBrxEdtPage* m_hoverPage = nullptr;
     QPointer<CWnd> m_activeEdit;
-    QPointer<CFindTextDlg> m_findPane;
-    QPointer<CViewNavBar> m_pageBar;
-    CRect m_pageBarRect;
-    std::unique_ptr<CBrxEdtSelRectTracker> m_tracker;
+    CPageViewPanes m_panes;
     int m_rotation = 0;
 };
