@@ -5,9 +5,9 @@
 // page view, a Qt child of it.
 
 #include "docview/FindPane.h"
-#include "docview/PDFViewSite.h"
 #include "docview/PageBar.h"
 #include "docview/PageViewPanes.h"
+#include "docview/PageViewSite.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -25,7 +25,7 @@ class IPDFTool;
 class IAppServices;
 class CWnd;
 
-class CPageViewInput : public QObject, public IPDFViewSite {
+class CPageViewInput : public QObject {
     Q_OBJECT
 public:
     explicit CPageViewInput(CBrxEdt_PDFView* view);
@@ -63,41 +63,11 @@ public:
     }
     void StopTracker() { m_panes.StopTracker(); }
     CBrxEdtSelRectTracker* GetTracker() const { return m_panes.GetTracker(); }
+    // The view's site for tools and handlers.
+    CPageViewSite& Site() { return m_site; }
+    CWnd* GetActiveEdit() { return m_site.GetActiveEdit(); }
     int GetViewRotation() const { return m_rotation; }
     void SetContextRotation(int rotation) { m_rotation = rotation; }
-
-    // IPDFViewSite
-    void Invalidate() override;
-    void InvalidateRect(int left, int top, int right, int bottom) override;
-    void InvalidateRgn(const QRegion& region) override;
-    CPoint ScrollBy(int dx, int dy, int flag) override;
-    void ScrollRectIntoView(int x1, int y1, int x2, int y2) override;
-    int GetPageIndex(const CBrxEdtPage* page) override;
-    int GetPageCount() override;
-    int TrackPopupMenu(CMenu* menu, CPoint* pt) override;
-    int TrackMenuResource(UINT menuId, CPoint* pt) override;
-    void ClientToScreen(CPoint* pt) override;
-    void ClientToScreen(CRect* rc) override;
-    void ScreenToClient(CPoint* pt) override;
-    void ScreenToClient(CRect* rc) override;
-    int SetClipboardText(const QString& text) override;
-    void RefreshViewer() override;
-    void RefreshLayout() override;
-    void GotoPosition(int page, int kind, float x, float y, float zoom, int extra) override;
-    float GetZoom() override;
-    CBrxEdt_PDFView* GetView() override { return m_view; }
-    void SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour) override;
-    void ShowNavPanel(int expand) override;
-    int IsRightPanelKind(int kind) override { return 0; }
-    void SetFocus() override;
-    CWnd* GetActiveEdit() override { return m_activeEdit; }
-    void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
-    void TranslateSelection(CBrxEdtPage* page) override {}
-    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    // No right-hand panel shows the selection yet.
-    void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,7 +91,7 @@ private:
     int m_firstDragUpdate = 1;
     void* m_hoverAnnot = nullptr;
     CBrxEdtPage* m_hoverPage = nullptr;
-    QPointer<CWnd> m_activeEdit;
+    CPageViewSite m_site;
     CPageViewPanes m_panes;
     int m_rotation = 0;
 };
