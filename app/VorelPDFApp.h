@@ -42,6 +42,15 @@ public:
     void SelectPrinter(const PrinterSettings& settings) { m_printer = settings; }
     // Null until a print handed its printer back.
     const PrinterSettings* GetSelectedPrinter() const { return m_printer ? &*m_printer : nullptr; }
+    // How the last print run ended: 1 printed, 0 failed or cancelled (with the reason, if any), -1
+    // when none ran yet.
+    void SetLastPrintOutcome(int result, const QString& error)
+    {
+        m_lastPrintResult = result;
+        m_lastPrintError = error;
+    }
+    int GetLastPrintResult() const { return m_lastPrintResult; }
+    const QString& GetLastPrintError() const { return m_lastPrintError; }
     QString GetVersionText(bool withBuild) const;
 
     CViewHistory& GetViewHistory() { return m_viewHistory; }
@@ -78,6 +87,8 @@ private:
     bool m_viewHistoryLoaded = false;
     CRecentFileList m_recentFiles;
     std::optional<PrinterSettings> m_printer;
+    int m_lastPrintResult = -1;
+    QString m_lastPrintError;
     std::thread m_startupCounter;
 };
 

@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "docview/ViewHost.h"
 #include "platform/MessageBox.h"
+#include "print/PrintCommands.h"
 #include "print/QtPrinterBackend.h"
 
 #include <QFileDialog>
@@ -88,8 +89,7 @@ int CPrintCommand::Execute()
         m_quickJob->m_pPrinters = &m_printers;
         return m_quickJob->Run();
     }
-    // The print dialog is the caller's to give; without one there is no dialog road.
-    return m_services.runDialog ? m_services.runDialog(*this) : -1;
+    return m_services.runDialog ? m_services.runDialog(*this) : RunPrintDialog(*this);
 }
 
 void CPrintCommand::Reset()

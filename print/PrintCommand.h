@@ -70,7 +70,7 @@ protected:
 };
 
 // What a command prints with. Empty members take the defaults: the system's printers through Qt,
-// a save-file dialog for "PDF file", and no print dialog (the dialog road then answers -1).
+// a save-file dialog for "PDF file", and the print dialog.
 struct PrintServices {
     PrinterBackend* backend = nullptr; // not owned
     std::function<QString()> choosePdfPath;

@@ -3,8 +3,8 @@
 // file, or a recording for tests. A backend lists its printers with what they can do, measures a
 // sheet for given settings, and makes one sheet sink per job.
 
-#include "print/DeviceMetrics.h"
 #include "app/PrinterSettings.h"
+#include "print/DeviceMetrics.h"
 #include "print/SheetSink.h"
 
 #include <functional>

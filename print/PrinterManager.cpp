@@ -98,7 +98,11 @@ DeviceMetrics CPrinterManager::Metrics(const PrinterSettings& settings)
 
 std::unique_ptr<SheetSink> CPrinterManager::CreateSink(const PrinterSettings& settings)
 {
-    if (settings.name == PdfFilePrinterName())
-        return std::make_unique<PdfFileSheetSink>(m_choosePdfPath);
+    if (settings.name == PdfFilePrinterName()) {
+        // Asked here, on the window's thread: the run itself goes on a worker, where no file
+        // dialog may open.
+        const QString path = m_choosePdfPath ? m_choosePdfPath() : QString();
+        return std::make_unique<PdfFileSheetSink>([path] { return path; });
+    }
     return m_backend ? m_backend->CreateSink(settings) : nullptr;
 }

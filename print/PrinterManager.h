@@ -33,6 +33,7 @@ public:
     // The printer's defaults for a run (its own settings when it is listed).
     PrinterSettings SettingsFor(const QString& name) const;
     DeviceMetrics Metrics(const PrinterSettings& settings);
+    // For "PDF file" the target's path is asked now (call it on the window's thread).
     std::unique_ptr<SheetSink> CreateSink(const PrinterSettings& settings);
     PrinterBackend* Backend() const { return m_backend; }
 

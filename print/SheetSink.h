@@ -3,11 +3,11 @@
 // sheet, draws the pages and marks of the layout core on it and ends the job, or aborts it so that
 // nothing reaches the queue or the file.
 
+#include "app/PrinterSettings.h"
 #include "platform/WinTypes.h"
 #include "print/DeviceMetrics.h"
 #include "print/PaperSizes.h"
 #include "print/PrintMarks.h"
-#include "app/PrinterSettings.h"
 
 #include <atomic>
 #include <vector>

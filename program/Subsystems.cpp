@@ -10,6 +10,7 @@
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/NavPanesFactories.h"
 #include "pagedesign/HeaderFooterDlg.h"
+#include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -31,6 +32,7 @@ void FillAppFactories(AppFactories& f)
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);
+        docTemplate->AddViewExtension(InstallPrintCommands);
         return docTemplate;
     };
     FillInputFactories(f);

@@ -24,18 +24,6 @@ struct CommandDeleter {
 };
 using CommandRef = std::unique_ptr<IPrintCommand, CommandDeleter>;
 
-struct MessageLog {
-    MessageLog()
-    {
-        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
-            texts << text;
-            return IDOK;
-        });
-    }
-    ~MessageLog() { SetMessageBoxResponder({}); }
-    QStringList texts;
-};
-
 PrinterInfo Printer(const QString& name, int copies = 1)
 {
     PrinterInfo p;
@@ -77,9 +65,13 @@ TEST(PrintCommand, ExecuteChecksPrinterRightAndDocument)
     CommandRef missing(CreatePrintCommand(nullptr, 1, dir.filePath("missing.pdf"), services));
     EXPECT_EQ(missing->Execute(), -1);
 
-    // Without a print dialog there is no dialog road.
-    CommandRef dialog(CreatePrintCommand(nullptr, 0, plain, services));
-    EXPECT_EQ(dialog->Execute(), -1);
+    // The dialog road hands the command to the dialog and answers its result.
+    PrintServices withDialog = services;
+    int dialogRuns = 0;
+    withDialog.runDialog = [&](CPrintCommand&) { return ++dialogRuns == 1 ? 7 : 0; };
+    CommandRef dialog(CreatePrintCommand(nullptr, 0, plain, withDialog));
+    EXPECT_EQ(dialog->Execute(), 7);
+    EXPECT_EQ(dialogRuns, 1);
     EXPECT_TRUE(backend.jobs.empty());
 }
 
@@ -119,18 +111,6 @@ TEST(PrintCommand, QuickPrintUsesThePrintersDefaults)
         EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed(), "3");
     }
 }
-
-// A page view's host over an open document, whose printer is the application's.
-class DocumentHost : public CBrxEdtNullViewHost {
-public:
-    explicit DocumentHost(IPdfEngineDocument* doc) : m_doc(doc) {}
-    IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
-    void GetPrinterName(QString* name) override { *name = GetVorelApp()->GetPrinterDeviceName(); }
-    int CanPrint() override { return 1; }
-
-private:
-    IPdfEngineDocument* m_doc;
-};
 
 TEST(PrintCommand, TheNextPrintStartsOnThePrinterTheApplicationKept)
 {

@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include "app/VorelPDFApp.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"
 
@@ -44,5 +45,7 @@ void JobFixture::SetPages(const std::vector<int>& pages)
     for (int p : pages)
         options.AddPage(p);
 }
+
+void DocumentHost::GetPrinterName(QString* name) { *name = GetVorelApp()->GetPrinterDeviceName(); }
 
 } // namespace printtest

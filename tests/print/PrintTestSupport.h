@@ -1,6 +1,9 @@
 #pragma once
 // A print job over a small PDF made by the test, on a sheet of chosen measurements.
 
+#include "docview/ViewHost.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
 #include "print/DeviceMetrics.h"
 #include "print/PrintDocSource.h"
 #include "print/PrintJob.h"
@@ -29,6 +32,33 @@ struct JobFixture {
     CPrintOptions options;
     CPrintDocSource source;
     CPrintJob job;
+};
+
+// Answers every message box with OK and keeps its text.
+struct MessageLog {
+    MessageLog()
+    {
+        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
+            texts << text;
+            return IDOK;
+        });
+    }
+    ~MessageLog() { SetMessageBoxResponder({}); }
+    QStringList texts;
+};
+
+// A page view's host over an open document: its current page and the application's printer.
+class DocumentHost : public CBrxEdtNullViewHost {
+public:
+    explicit DocumentHost(IPdfEngineDocument* doc) : m_doc(doc) {}
+    IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
+    void GetPrinterName(QString* name) override;
+    int CanPrint() override { return 1; }
+    int GetCurrentPage() override { return currentPage; }
+    int currentPage = 0;
+
+private:
+    IPdfEngineDocument* m_doc;
 };
 
 } // namespace printtest

@@ -26,6 +26,9 @@ VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context&
     }
     const QString path =
         dialog->acceptMode() == QFileDialog::AcceptOpen ? drive::ResolveInput(ctx, args[0]) : ctx.Resolve(args[0]);
+    // The answer is the user's final choice: a file left by an earlier run is replaced without
+    // the dialog's own question.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->selectFile(path);
     QTimer::singleShot(0, dialog, &QDialog::accept);
     return drive::Result::Ok(path);

@@ -3,10 +3,13 @@
 //   so the dialog hears EN_CHANGE / CBN_EDITCHANGE.
 // click-control <id>: a left click on the centre of the shown control (buttons, check boxes,
 //   radios and drawn controls alike).
+// choose-combo <id> <text>: chooses the item with that text in a combo box, plain or skinned, as a
+//   user's pick does (the owner hears the selection change).
 #include "platform/Controls.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
+#include "ui/controls/ComboBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,17 +30,33 @@ CWnd* ShownControlById(drive::Context& ctx, unsigned id)
     return nullptr;
 }
 
+// The shown, enabled control named by the first argument; the step's failure otherwise.
+CWnd* EnabledControl(drive::Context& ctx, const QStringList& args, const char* usage, drive::Result* failure)
+{
+    unsigned id = 0;
+    if (args.size() < 2 || !drive::ParseUInt(args[0], &id)) {
+        *failure = drive::Result::Fail(usage);
+        return nullptr;
+    }
+    CWnd* w = ShownControlById(ctx, id);
+    if (!w)
+        *failure = drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
+    else if (!w->isEnabled())
+        *failure = drive::Result::Fail(QStringLiteral("control %1 is disabled").arg(id));
+    else
+        return w;
+    return nullptr;
+}
+
 } // namespace
 
 VOREL_DRIVER_STEP("set-control-text", "set-control-text <id> <text>", [](drive::Context& ctx, const QStringList& args) {
-    unsigned id = 0;
-    if (args.isEmpty() || !drive::ParseUInt(args[0], &id))
-        return drive::Result::Fail("expected a control id and a text");
-    CWnd* w = ShownControlById(ctx, id);
+    drive::Result failure = drive::Result::Ok();
+    CWnd* w = args.size() == 1 ? EnabledControl(ctx, {args[0], QString()}, "expected a control id and a text", &failure)
+                               : EnabledControl(ctx, args, "expected a control id and a text", &failure);
     if (!w)
-        return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
-    if (!w->isEnabled())
-        return drive::Result::Fail(QStringLiteral("control %1 is disabled").arg(id));
+        return failure;
+    const int id = w->GetDlgCtrlID();
     const QString text = args.mid(1).join(QLatin1Char(' '));
     // Through the Qt widget inside the control, so it reports the change as it does for typing.
     auto* qc = dynamic_cast<CQtControl*>(w);
@@ -88,4 +107,28 @@ VOREL_DRIVER_STEP("click-control", "click-control <id>", [](drive::Context& ctx,
     }
     drive::ClickLater(target, centre);
     return drive::Result::Ok(QStringLiteral("%1").arg(target->metaObject()->className()));
+});
+
+VOREL_DRIVER_STEP("choose-combo", "choose-combo <id> <text>", [](drive::Context& ctx, const QStringList& args) {
+    drive::Result failure = drive::Result::Ok();
+    CWnd* w = EnabledControl(ctx, args, "expected a control id and an item text", &failure);
+    if (!w)
+        return failure;
+    const int id = w->GetDlgCtrlID();
+    const QString text = args.mid(1).join(QLatin1Char(' '));
+    if (auto* combo = dynamic_cast<CComboBox*>(w)) {
+        const int index = combo->FindStringExact(-1, text);
+        if (index < 0)
+            return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
+        combo->SelectByUser(index);
+    } else if (auto* skinned = dynamic_cast<CBrxEdtComboBox*>(w)) {
+        const int index = skinned->FindString(text);
+        if (index < 0)
+            return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
+        skinned->SetCurSel(index);
+        skinned->SelectItem(skinned->GetSelectedItem());
+    } else {
+        return drive::Result::Fail(QStringLiteral("control %1 is no combo box").arg(id));
+    }
+    return drive::Result::Ok(QStringLiteral("\"%1\"").arg(text));
 });

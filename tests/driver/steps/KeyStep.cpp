@@ -1,5 +1,7 @@
 // key <sequence>: presses and releases a key with its modifiers ("Ctrl+F", "F3", "Return",
-// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does.
+// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does. The key is sent
+// from the event loop, so a key that opens a modal dialog (Ctrl+P) leaves the next steps free to
+// drive that dialog; the step ends once the key has been handled or a dialog it opened runs.
 // type <text>: types the text into the focused widget, one key per character.
 #include "app/VorelPDFApp.h"
 #include "tests/driver/DriverStep.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 // Qt's own entry for delivering a key to the shortcut map first (what the window system does).
@@ -46,7 +50,18 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
     if (!(combo.keyboardModifiers() & ~Qt::ShiftModifier) && combo.key() >= Qt::Key_Space &&
         combo.key() <= Qt::Key_AsciiTilde)
         text = QChar(int(combo.key()));
-    SendKey(w, int(combo.key()), combo.keyboardModifiers(), text);
+    static bool sent = false;
+    if (ctx.turn == 0) {
+        sent = false;
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, [target, combo, text] {
+            sent = true;
+            if (target)
+                SendKey(target, int(combo.key()), combo.keyboardModifiers(), text);
+        });
+    }
+    if (!sent)
+        return ctx.turn < 500 ? drive::Result::Again() : drive::Result::Fail("the key was not delivered");
     return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), w->metaObject()->className()));
 });
 

@@ -1,24 +1,26 @@
 // print-quick [printer] [file]: prints the active document at once with the printer's defaults
 // (the quick print), into `file` when the printer is "PDF file". wait-print: waits for the last
-// print to end and fails when it did not print, with the reason.
+// print (quick, or from the print dialog) to end and fails when it did not print, with the reason.
 #include "tests/driver/steps/DocDriverSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "print/PrintCommand.h"
+#include "print/PrintDlg.h"
+#include "print/PrintProgressDlg.h"
 
 namespace {
 
-struct LastPrint {
-    bool ran = false;
-    bool running = false;
-    int result = 0;
-    QString error;
-};
-
-LastPrint& Last()
+// A print dialog or its progress window still up: the dialog's print has not ended.
+bool PrintDialogShown()
 {
-    static LastPrint last;
-    return last;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (qobject_cast<CPrintDlg*>(w) || qobject_cast<CPrintProgressDlg*>(w)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -33,23 +35,27 @@ VOREL_DRIVER_STEP("print-quick", "print-quick [printer] [file]", [](drive::Conte
     IPrintCommand* command = CreatePrintCommand(view->GetViewHost(), 1, QString(), services);
     if (!args.isEmpty())
         command->SetPrinterName(args[0]);
-    LastPrint& last = Last();
-    last = LastPrint{true, true, 0, {}};
-    last.result = command->Execute();
+    const int result = command->Execute();
+    QString error;
     if (const CQuickPrintJob* job = static_cast<CPrintCommand*>(command)->QuickJob())
-        last.error = job->GetErrorText();
-    last.running = false;
+        error = job->GetErrorText();
     command->Release();
-    return drive::Result::Ok(QStringLiteral("result %1").arg(last.result));
+    if (CVorelPDFApp* app = GetVorelApp())
+        app->SetLastPrintOutcome(result, error);
+    return drive::Result::Ok(QStringLiteral("result %1").arg(result));
 });
 
 VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStringList&) {
-    const LastPrint& last = Last();
-    if (!last.ran)
+    static QElapsedTimer waited;
+    if (ctx.turn == 0)
+        waited.start();
+    const CVorelPDFApp* app = GetVorelApp();
+    if (PrintDialogShown() || (app && app->GetLastPrintResult() < 0 && ctx.turn < 50))
+        return waited.elapsed() < 60000 ? drive::Result::Again() : drive::Result::Fail("the print did not end");
+    if (!app || app->GetLastPrintResult() < 0)
         return drive::Result::Fail("nothing was printed");
-    if (last.running)
-        return ctx.turn < 6000 ? drive::Result::Again() : drive::Result::Fail("the print did not end");
-    if (last.result != 1)
-        return drive::Result::Fail(QStringLiteral("the print ended with %1: %2").arg(last.result).arg(last.error));
+    if (app->GetLastPrintResult() != 1)
+        return drive::Result::Fail(
+            QStringLiteral("the print ended with %1: %2").arg(app->GetLastPrintResult()).arg(app->GetLastPrintError()));
     return drive::Result::Ok();
 });

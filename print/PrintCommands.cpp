@@ -1,0 +1,42 @@
+#include "print/PrintCommands.h"
+
+#include "docview/PdfView.h"
+#include "docview/ViewHost.h"
+#include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
+#include "platform/CmdTarget.h"
+#include "print/PrintCommand.h"
+#include "print/PrintDlg.h"
+#include "resources/ResourceIds.h"
+
+#include <QFileInfo>
+
+int RunPrintDialog(CPrintCommand& command)
+{
+    IViewHost* host = command.Host();
+    CPrintDlg dialog(&command.Options(), &command.Source(), &command.Printers(), host,
+                     host ? host->GetViewWindow() : nullptr);
+    dialog.m_strCaption = QFileInfo(command.Source().GetPath()).fileName();
+    dialog.m_bPrintAtOnce = command.PrintAtOnce();
+    return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+void InstallPrintCommands(CVorelPDFView& view)
+{
+    CVorelPDFView* v = &view;
+    auto run = [v] {
+        auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
+        if (!pageView)
+            return;
+        IPrintCommand* command = CreatePrintCommand(pageView->GetViewHost(), 0, QString());
+        command->Execute();
+        command->Release();
+    };
+    auto update = [v](CCmdUI* ui) {
+        CVorelPDFDoc* doc = v->GetDocument();
+        ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()));
+    };
+    // The tool pane, the menus, Ctrl+P and the tab menu send 57607; the page's context menu 32859.
+    v->AddCommand(ID_FILE_PRINT, run, update);
+    v->AddCommand(ID_CONTEXT_PRINT, run, update);
+}

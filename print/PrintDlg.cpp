@@ -1,0 +1,652 @@
+#include "print/PrintDlg.h"
+
+#include "app/Language.h"
+#include "app/VorelPDFApp.h"
+#include "docview/ViewHost.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "platform/ScrollBarCodes.h"
+#include "print/PageRange.h"
+#include "print/PaperSizes.h"
+#include "print/PrintDocSource.h"
+#include "print/PrintNumEdit.h"
+#include "print/PrintPanels.h"
+#include "print/PrintPreviewCtrl.h"
+#include "print/PrintProgressDlg.h"
+#include "print/PrintSizePanel.h"
+#include "print/PrinterManager.h"
+#include "ui/controls/SelectPagePane.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr int kMaxCopies = 10000;
+constexpr UINT kPageChanged = 34304; // the navigator's report
+
+// Range combo items: the text's id is the item's data.
+constexpr int kAllPagesText = 34285, kCurrentPageText = 34286, kCustomizeText = 34287;
+
+struct PaperItem {
+    int code;
+    UINT text;
+};
+constexpr PaperItem kPapers[] = {{1, 34289}, {3, 34291}, {4, 34292},  {5, 34293},  {66, 34294},
+                                 {8, 34295}, {9, 34296}, {11, 34297}, {12, 34298}, {13, 34299}};
+
+QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
+
+} // namespace
+
+CPrintDlg::CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
+                     CWnd* parent)
+    : CDialogEx(kTemplate, parent), m_printers(printers)
+{
+    Init(options, source, host);
+}
+
+CPrintDlg::~CPrintDlg()
+{
+    if (m_preview)
+        m_preview->Stop();
+}
+
+CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id == kPreview)
+        return m_preview = new CPrintPreviewCtrl(this);
+    if (item.id == kCopies)
+        return m_copies = new CPrintNumEdit(this);
+    return CDialogEx::CreateControl(item);
+}
+
+CComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CComboBox>(id); }
+bool CPrintDlg::Checked(int id) const { return GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
+void CPrintDlg::SetChecked(int id, bool on) { GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0); }
+
+int CPrintDlg::ComboData(int id, int fallback) const
+{
+    CComboBox* combo = Combo(id);
+    const int sel = combo->GetCurSel();
+    return sel < 0 ? fallback : int(combo->GetItemData(sel));
+}
+
+void CPrintDlg::SelectComboData(int id, int data)
+{
+    CComboBox* combo = Combo(id);
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (int(combo->GetItemData(i)) == data) {
+            combo->SetCurSel(i);
+            return;
+        }
+    combo->SetCurSel(-1);
+}
+
+BOOL CPrintDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    if (!m_strCaption.isEmpty())
+        SetWindowText(m_strCaption);
+    CPrintOptions& o = *m_pOptions;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        o.m_nScreenDpiX = int(screen->logicalDotsPerInchX());
+        o.m_nScreenDpiY = int(screen->logicalDotsPerInchY());
+    }
+    o.m_nPageCount = m_pSource ? m_pSource->GetPageCount() : 0;
+    FillLists();
+
+    m_copies->SetIntRange(1, kMaxCopies, std::clamp(o.m_nCopies, 1, kMaxCopies));
+    OnCommand(kCopiesUp, [this] { m_copies->OnVScroll(SB_LINEUP); });
+    OnCommand(kCopiesDown, [this] { m_copies->OnVScroll(SB_LINEDOWN); });
+    OnControlNotify(kCopies, EN_CHANGE, [this] {
+        int copies = 0;
+        if (ReadCopies(&copies))
+            m_pOptions->m_nCopies = copies;
+    });
+    OnCommand(kCollate, [this] { m_pOptions->m_bCollate = Checked(kCollate); });
+    OnCommand(kGrayscale, [this] {
+        m_pOptions->m_bGrayscale = Checked(kGrayscale);
+        RefreshPreview();
+    });
+    OnCommand(kPrintAsImage, [this] { m_pOptions->m_bPrintAsImage = Checked(kPrintAsImage); });
+    OnCommand(kReverse, [this] {
+        m_pOptions->m_bReverse = Checked(kReverse);
+        RefreshPreview();
+    });
+    OnCommand(kBothSided, [this] { GetDlgItem(kFlip)->setEnabled(Checked(kBothSided)); });
+    OnCommand(kAutoRotate, [this] {
+        m_pOptions->m_bAutoRotate = Checked(kAutoRotate);
+        RefreshPreview();
+    });
+    OnCommand(kAutoCenter, [this] {
+        m_pOptions->m_bAutoCenter = Checked(kAutoCenter);
+        RefreshPreview();
+    });
+    OnCommand(kProperties, [this] {
+        PrinterBackend* backend = m_printers->Backend();
+        if (!backend || !backend->settingsDialog)
+            return;
+        PrinterSettings settings = CurrentSettings();
+        if (!backend->settingsDialog(&settings, this))
+            return;
+        m_defaults = settings;
+        SelectComboData(kPaperSize, PaperCodeForPageSize(settings.pageSize));
+        SelectComboData(kOrientation, settings.orientation);
+        RefreshPreview();
+    });
+    OnControlNotify(kPrinterCombo, CBN_SELCHANGE, [this] { OnPrinterChanged(); });
+    OnControlNotify(kPaperSize, CBN_SELCHANGE, [this] { OnPaperOrOrientationChanged(); });
+    OnControlNotify(kOrientation, CBN_SELCHANGE, [this] { OnPaperOrOrientationChanged(); });
+    OnControlNotify(kPrintWhat, CBN_SELCHANGE, [this] {
+        m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 1);
+        RefreshPreview();
+    });
+    OnControlNotify(kRangeCombo, CBN_SELCHANGE, [this] { OnRangeComboChanged(); });
+    OnControlNotify(kRangeEdit, EN_CHANGE, [this] { OnRangeEditChanged(); });
+    OnControlNotify(kOddEven, CBN_SELCHANGE, [this] {
+        // The typed range stays as it is: odd/even only filters its pages.
+        m_pOptions->m_nOddEven = ComboData(kOddEven, 156) - 156;
+        RefreshPreview();
+    });
+    for (int i = 0; i < 4; ++i)
+        OnCommand(kSize + i, [this, i] { OnHandling(i); });
+
+    // The page navigator goes where the template keeps its place.
+    if (CWnd* place = GetDlgItem(kNavigator)) {
+        place->hide();
+        m_navigator = new CSelectPagePane(this);
+        m_navigator->Create(CSelectPagePane::IDD, this);
+        m_navigator->move(place->pos());
+        m_navigator->show();
+        OnCommand(kPageChanged, [this] {
+            if (m_navigator)
+                ShowPreviewSheet(m_navigator->GetCurrentPage());
+        });
+    }
+
+    SetChecked(kCollate, o.m_bCollate);
+    SetChecked(kGrayscale, o.m_bGrayscale);
+    SetChecked(kPrintAsImage, o.m_bPrintAsImage);
+    SetChecked(kReverse, o.m_bReverse);
+    SetChecked(kAutoRotate, o.m_bAutoRotate);
+    SetChecked(kAutoCenter, o.m_bAutoCenter);
+
+    FillPrinterList();
+    m_bReady = Combo(kPrinterCombo)->GetCount() > 0;
+    const int handling = o.m_nLayout == kLayoutPoster     ? 1
+                         : o.m_nLayout == kLayoutMultiple ? 2
+                         : o.m_nLayout == kLayoutBooklet  ? 3
+                                                          : 0;
+    SetChecked(kSize + handling, true);
+    ShowPanel(handling);
+    OnPrinterChanged();
+    if (m_bPrintAtOnce)
+        OnOK();
+    return TRUE;
+}
+
+void CPrintDlg::FillLists()
+{
+    const CPrintOptions& o = *m_pOptions;
+    CComboBox* range = Combo(kRangeCombo);
+    for (int id : {kAllPagesText, kCurrentPageText, kCustomizeText}) {
+        // The current page needs the page view that shows it.
+        if (id == kCurrentPageText && !m_pHost)
+            continue;
+        range->SetItemData(range->AddString(LoadLangString(UINT(id))), quintptr(id));
+    }
+    const int rangeText = o.m_nRange == kRangeCustom                                             ? kCustomizeText
+                          : (o.m_nRange == kRangeCurrentPage || o.m_nRange == kRangeCurrentView) ? kCurrentPageText
+                                                                                                 : kAllPagesText;
+    SelectComboData(kRangeCombo, rangeText);
+    if (range->GetCurSel() < 0)
+        SelectComboData(kRangeCombo, kAllPagesText);
+    m_rangeText = o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString();
+    OnRangeComboChanged();
+
+    CComboBox* oddEven = Combo(kOddEven);
+    for (int id = 156; id <= 158; ++id)
+        oddEven->SetItemData(oddEven->AddString(PrintText(UINT(id))), quintptr(id));
+    SelectComboData(kOddEven, 156 + std::clamp(o.m_nOddEven, 0, 2));
+
+    CComboBox* what = Combo(kPrintWhat);
+    const int whatCount = o.m_bOfferPrintWhat ? 4 : 1;
+    for (int i = 0; i < whatCount; ++i)
+        what->SetItemData(what->AddString(PrintText(UINT(138 + i))), quintptr(i));
+    SelectComboData(kPrintWhat, o.m_bOfferPrintWhat ? o.m_nPrintWhat : 0);
+    if (what->GetCurSel() < 0)
+        what->SetCurSel(0);
+    m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 0);
+
+    CComboBox* paper = Combo(kPaperSize);
+    for (const PaperItem& p : kPapers)
+        paper->SetItemData(paper->AddString(LoadLangString(p.text)), quintptr(p.code));
+    CComboBox* orientation = Combo(kOrientation);
+    orientation->SetItemData(orientation->AddString(LoadLangString(34300)), 1);
+    orientation->SetItemData(orientation->AddString(LoadLangString(34302)), 2);
+    CComboBox* flip = Combo(kFlip);
+    flip->SetItemData(flip->AddString(LoadLangString(34303)), quintptr(PrintDuplex::LongEdge));
+    flip->SetItemData(flip->AddString(LoadLangString(34304)), quintptr(PrintDuplex::ShortEdge));
+    flip->SetCurSel(0);
+}
+
+void CPrintDlg::FillPrinterList()
+{
+    m_printers->Refresh();
+    CComboBox* combo = Combo(kPrinterCombo);
+    combo->ResetContent();
+    QStringList names;
+    m_printers->GetPrinterNames(&names);
+    for (const QString& name : names)
+        combo->AddString(name);
+    // The printer of the last print first, then the system's default.
+    QString current = m_printers->GetCurrentPrinterName();
+    if (current.isEmpty() && m_pHost)
+        m_pHost->GetPrinterName(&current);
+    current = m_printers->FindPrinterName(current);
+    if (!m_printers->FindPrinter(current))
+        current = m_printers->GetDefaultPrinterName();
+    int index = combo->FindStringExact(-1, current);
+    combo->SetCurSel(index >= 0 ? index : (combo->GetCount() > 0 ? 0 : -1));
+}
+
+const PrinterInfo* CPrintDlg::SelectedPrinter() const
+{
+    CComboBox* combo = Combo(kPrinterCombo);
+    const int sel = combo->GetCurSel();
+    return sel < 0 ? nullptr : m_printers->FindPrinter(combo->GetLBText(sel));
+}
+
+// A new printer brings its own paper, orientation, copies, colour and sides.
+void CPrintDlg::OnPrinterChanged()
+{
+    const PrinterInfo* info = SelectedPrinter();
+    if (!info) {
+        for (int id : {int(kProperties), int(kGrayscale), int(kBothSided), int(kFlip), IDOK})
+            GetDlgItem(id)->setEnabled(false);
+        m_preview->Clear();
+        return;
+    }
+    m_printers->SetCurrentPrinterName(info->name);
+    m_defaults = m_printers->SettingsFor(info->name);
+    CPrintOptions& o = *m_pOptions;
+    GetDlgItem(1)->setEnabled(true);
+    const PrinterBackend* backend = m_printers->Backend();
+    GetDlgItem(kProperties)->setEnabled(backend && backend->settingsDialog);
+
+    const int code = PaperCodeForPageSize(m_defaults.pageSize);
+    SelectComboData(kPaperSize, code);
+    if (Combo(kPaperSize)->GetCurSel() < 0)
+        SelectComboData(kPaperSize, 9);
+    SelectComboData(kOrientation, m_defaults.orientation == 2 ? 2 : 1);
+
+    if (!o.m_bCopiesGiven)
+        m_copies->ShowInt(std::clamp(m_defaults.copies, 1, kMaxCopies));
+    if (!o.m_bCollateGiven)
+        SetChecked(kCollate, m_defaults.collate);
+    o.m_bCollate = Checked(kCollate);
+    ReadCopies(&o.m_nCopies);
+
+    // A printer without colour prints gray, and says so.
+    const bool color = info->color && m_defaults.color;
+    SetChecked(kGrayscale, !color || o.m_bGrayscale);
+    GetDlgItem(kGrayscale)->setEnabled(info->color);
+    o.m_bGrayscale = Checked(kGrayscale);
+
+    const bool duplex = info->duplex && m_defaults.duplex != PrintDuplex::Simplex;
+    SetChecked(kBothSided, duplex);
+    GetDlgItem(kBothSided)->setEnabled(info->duplex);
+    SelectComboData(kFlip,
+                    int(m_defaults.duplex == PrintDuplex::ShortEdge ? PrintDuplex::ShortEdge : PrintDuplex::LongEdge));
+    GetDlgItem(kFlip)->setEnabled(duplex);
+    OnPaperOrOrientationChanged();
+}
+
+void CPrintDlg::SelectPrinter(const QString& name)
+{
+    CComboBox* combo = Combo(kPrinterCombo);
+    const int index = combo->FindStringExact(-1, m_printers->FindPrinterName(name));
+    if (index >= 0 && index != combo->GetCurSel())
+        combo->SelectByUser(index);
+}
+
+void CPrintDlg::OnPaperOrOrientationChanged()
+{
+    m_pOptions->m_nPaperSize = ComboData(kPaperSize, 9);
+    m_pOptions->m_nOrientation = ComboData(kOrientation, 1);
+    RefreshPreview();
+}
+
+PrinterSettings CPrintDlg::CurrentSettings() const
+{
+    PrinterSettings s = m_defaults;
+    const PrinterInfo* info = SelectedPrinter();
+    if (info)
+        s.name = info->name;
+    const QPageSize paper = PageSizeForPaperCode(ComboData(kPaperSize, 9));
+    if (paper.isValid())
+        s.pageSize = paper;
+    s.orientation = ComboData(kOrientation, 1);
+    int copies = 1;
+    s.copies = ReadCopies(&copies) ? copies : m_pOptions->m_nCopies;
+    s.collate = Checked(kCollate);
+    s.color = !Checked(kGrayscale);
+    s.duplex = Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+    if (m_pOptions->m_nLayout == kLayoutBooklet) {
+        // A booklet is folded along the short edge of its landscape sheets.
+        s.orientation = 2;
+        s.duplex =
+            m_pOptions->m_nBookletSubset == 0 && info && info->duplex ? PrintDuplex::ShortEdge : PrintDuplex::Simplex;
+    }
+    return s;
+}
+
+bool CPrintDlg::ReadCopies(int* copies) const
+{
+    bool ok = false;
+    const int n = m_copies->GetWindowText().trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > kMaxCopies)
+        return false;
+    *copies = n;
+    return true;
+}
+
+void CPrintDlg::OnRangeComboChanged()
+{
+    const int id = ComboData(kRangeCombo, kAllPagesText);
+    CPrintOptions& o = *m_pOptions;
+    CWnd* edit = GetDlgItem(kRangeEdit);
+    edit->setEnabled(id == kCustomizeText);
+    if (id == kCustomizeText) {
+        o.m_nRange = kRangeCustom;
+        edit->SetWindowText(m_rangeText);
+    } else if (id == kCurrentPageText) {
+        o.m_nRange = kRangeCurrentPage;
+        const int page = m_pHost ? m_pHost->GetCurrentPage() : 0;
+        edit->SetWindowText(QString::number(page + 1));
+    } else {
+        o.m_nRange = kRangeAll;
+        edit->SetWindowText(o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString());
+    }
+    o.m_nPreviewSheet = 0;
+    RefreshPreview();
+}
+
+void CPrintDlg::OnRangeEditChanged()
+{
+    if (m_pOptions->m_nRange != kRangeCustom)
+        return;
+    m_rangeText = GetDlgItem(kRangeEdit)->GetWindowText();
+    m_pOptions->m_nPreviewSheet = 0;
+    RefreshPreview();
+}
+
+void CPrintDlg::RebuildPageList()
+{
+    CPrintOptions& o = *m_pOptions;
+    o.ClearPages();
+    const int count = o.m_nPageCount;
+    if (o.m_nRange == kRangeCustom) {
+        BuildPageListFromRange(m_rangeText, count, &o, m_pHost);
+    } else if (o.m_nRange == kRangeCurrentPage && m_pHost) {
+        o.AddPage(std::clamp(m_pHost->GetCurrentPage(), 0, std::max(0, count - 1)));
+    } else {
+        for (int i = 0; i < count; ++i)
+            o.AddPage(i);
+    }
+    if (o.m_nLayout == kLayoutBooklet)
+        ApplyBooklet(2);
+    m_bReversePending = 1;
+    o.m_nPreviewFirst = o.m_nPreviewSheet * PagesPerSheet();
+    PreparePageList();
+    SetPageSizes();
+    AutoRotate();
+    if (o.m_nLayout == kLayoutPoster)
+        ComputeAllPosterTiles();
+    ComputePrintScales();
+}
+
+void CPrintDlg::UpdateSheetMetrics()
+{
+    const DeviceMetrics metrics = m_printers->Metrics(CurrentSettings());
+    if (metrics.IsValid())
+        SetDeviceMetrics(metrics);
+}
+
+void CPrintDlg::RefreshPreview()
+{
+    if (!m_bReady || !m_preview || !SelectedPrinter() || !m_pSource || !m_pSource->GetDocument())
+        return;
+    UpdateSheetMetrics();
+    if (!GetDeviceMetrics().IsValid()) {
+        m_preview->Clear();
+        return;
+    }
+    RebuildPageList();
+    m_sheetCount = std::max(1, GetSheetCount());
+    m_pOptions->m_nPreviewSheet = std::clamp(m_pOptions->m_nPreviewSheet, 0, m_sheetCount - 1);
+    UpdateNavigator();
+    ShowPreviewSheet(m_pOptions->m_nPreviewSheet);
+}
+
+void CPrintDlg::UpdateNavigator()
+{
+    if (m_navigator)
+        m_navigator->Init(this, m_sheetCount, m_pOptions->m_nPreviewSheet);
+}
+
+void CPrintDlg::ShowPreviewSheet(int sheet)
+{
+    CPrintOptions& o = *m_pOptions;
+    if (o.m_arrPages.empty()) {
+        m_preview->Clear();
+        return;
+    }
+    o.m_nPreviewSheet = std::clamp(sheet, 0, std::max(0, m_sheetCount - 1));
+    CPrintPreviewCtrl::Sheet picture;
+    picture.printWhat = o.m_nPrintWhat;
+    picture.grayscale = o.m_bGrayscale != 0;
+    DeviceMetrics m = GetDeviceMetrics();
+    if (o.m_nLayout == kLayoutPoster) {
+        // Poster: the tile sheet of the page it belongs to, cut as it prints.
+        int index = -1, tile = 0;
+        for (int i = 0; i < int(o.m_arrPages.size()); ++i) {
+            const CPrintPageEntry& e = *o.m_arrPages[i];
+            const int tiles = std::max(1, e.m_nTileColumns) * std::max(1, e.m_nTileRows);
+            if (!e.IsBlank() && o.m_nPreviewSheet >= e.m_nFirstTileSheet &&
+                o.m_nPreviewSheet < e.m_nFirstTileSheet + tiles) {
+                index = i;
+                tile = o.m_nPreviewSheet - e.m_nFirstTileSheet;
+            }
+        }
+        if (index >= 0) {
+            const CPrintPageEntry& e = *o.m_arrPages[index];
+            m = SheetFor(e);
+            CRect clip;
+            const CRect placed = GetPosterPageRect(index, tile);
+            clip = GetPlacementRect(index, tile);
+            picture.pages.push_back({GetPage(e.m_nPage), placed.ToQt(), clip.ToQt(), e.m_nRotation});
+        }
+    } else {
+        const std::vector<CRect> rects = PlaceSheet(o.m_nPreviewSheet);
+        const int first = o.m_nPreviewSheet * PagesPerSheet();
+        for (int i = 0; i < int(rects.size()); ++i) {
+            const CPrintPageEntry& e = *o.m_arrPages[first + i];
+            if (e.IsBlank() || !e.m_bPrintable) {
+                picture.pages.push_back({});
+                continue;
+            }
+            picture.pages.push_back({GetPage(e.m_nPage), rects[i].ToQt(), QRect(), e.m_nRotation});
+        }
+    }
+    picture.size = QSize(m.sheetWidth, m.sheetHeight);
+    picture.printable = m.printable;
+    m_preview->SetSheet(picture);
+}
+
+void CPrintDlg::ShowPanel(int index)
+{
+    auto changed = [this] { RefreshPreview(); };
+    CDialogEx* panels[4] = {m_sizePanel, m_posterPanel, m_multiplePanel, m_bookletPanel};
+    if (index >= 0 && index < 4 && !panels[index]) {
+        // Made on first use, over the panel area.
+        switch (index) {
+        case 0:
+            panels[0] = m_sizePanel = new CPrintSizePanel(m_pOptions, changed, this);
+            break;
+        case 1:
+            panels[1] = m_posterPanel = new CPrintPosterPanel(m_pOptions, changed, this);
+            break;
+        case 2:
+            panels[2] = m_multiplePanel = new CPrintMultiplePanel(
+                m_pOptions, changed, [this](int choice) { SyncTwoUpOrientation(choice); }, this);
+            break;
+        default:
+            panels[3] = m_bookletPanel = new CPrintBookletPanel(m_pOptions, changed, this);
+            break;
+        }
+        panels[index]->Create(0, this);
+        panels[index]->setGeometry(GetDlgItem(kPanelArea)->geometry());
+    }
+    for (int i = 0; i < 4; ++i)
+        if (panels[i])
+            panels[i]->setVisible(i == index);
+    if (index >= 0 && index < 4)
+        panels[index]->raise();
+}
+
+// Two pages per sheet turn the sheet (portrait to landscape, side by side, or the other way);
+// any other choice, and leaving Multiple, turns it back.
+void CPrintDlg::SyncTwoUpOrientation(int choice)
+{
+    CPrintOptions& o = *m_pOptions;
+    const int shown = ComboData(kOrientation, 1);
+    if (choice != 0) {
+        if (o.m_nTwoUpOrientation != 0) {
+            SelectComboData(kOrientation, shown == 1 ? 2 : 1);
+            o.m_nTwoUpOrientation = 0;
+        }
+    } else if (o.m_nTwoUpOrientation == 0) {
+        const int turned = shown == 1 ? 2 : 1;
+        SelectComboData(kOrientation, turned);
+        o.m_nTwoUpOrientation = turned;
+    }
+    o.m_nOrientation = ComboData(kOrientation, 1);
+}
+
+void CPrintDlg::OnHandling(int index)
+{
+    CPrintOptions& o = *m_pOptions;
+    const bool wasBooklet = o.m_nLayout == kLayoutBooklet;
+    if (index != 2)
+        SyncTwoUpOrientation(1);
+    switch (index) {
+    case 0:
+        if (o.m_nLayout > kLayoutCustomScale || o.m_nLayout == kLayoutMultiple)
+            o.SetLayout(kLayoutFit);
+        o.m_bMultiple = 0;
+        break;
+    case 1:
+        o.SetLayout(kLayoutPoster);
+        o.m_bMultiple = 0;
+        break;
+    case 2:
+        o.SetLayout(kLayoutMultiple);
+        break;
+    default:
+        // Two pages side by side on a landscape sheet, folded along its short edge.
+        o.SetLayout(kLayoutBooklet);
+        o.m_bMultiple = 1;
+        o.m_nColumns = 2;
+        o.m_nRows = 1;
+        o.m_nPageOrder = 0;
+        break;
+    }
+    if (index == 3) {
+        m_orientationBeforeBooklet = ComboData(kOrientation, 1);
+        SelectComboData(kOrientation, 2);
+    } else if (wasBooklet) {
+        SelectComboData(kOrientation, m_orientationBeforeBooklet);
+    }
+    GetDlgItem(kOrientation)->setEnabled(index != 3);
+    o.m_nOrientation = ComboData(kOrientation, 1);
+    ShowPanel(index);
+    if (index == 0)
+        m_sizePanel->ShowOptions();
+    if (index == 2)
+        m_multiplePanel->ApplyPerSheetChoice(); // also lays out again
+    o.m_nPreviewSheet = 0;
+    RefreshPreview();
+}
+
+QString CPrintDlg::ValidateSettings()
+{
+    if (!m_pSource || !m_pSource->GetDocument() || m_pOptions->m_nPageCount <= 0)
+        return QStringLiteral("There is no document to print.");
+    if (!SelectedPrinter())
+        return QStringLiteral("Choose a printer to print on.");
+    int copies = 0;
+    if (!ReadCopies(&copies))
+        return QStringLiteral("The number of copies must be between 1 and %1.").arg(kMaxCopies);
+    if (m_pOptions->m_nRange == kRangeCustom && !CheckPageRange(m_rangeText, m_pOptions->m_nPageCount, m_pHost))
+        return QStringLiteral("The page range \"%1\" is not valid. Enter page numbers and ranges from 1 to %2, "
+                              "separated by commas, for example 1,3,5-12.")
+            .arg(m_rangeText)
+            .arg(m_pOptions->m_nPageCount);
+    if (m_pOptions->m_nLayout == kLayoutCustomScale && m_sizePanel && !m_sizePanel->IsScaleValid())
+        return QStringLiteral("Enter a scale from 1 to 800 %.");
+    QString reason;
+    if (m_pOptions->m_nLayout == kLayoutPoster && m_posterPanel && !m_posterPanel->Validate(&reason))
+        return reason;
+    return {};
+}
+
+void CPrintDlg::OnOK()
+{
+    const QString reason = ValidateSettings();
+    if (!reason.isEmpty()) {
+        AfxMessageBox(reason, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    PrinterSettings settings = CurrentSettings();
+    m_pOptions->m_nCopies = settings.copies;
+    m_pOptions->m_bCollate = settings.collate ? 1 : 0;
+    m_pOptions->m_bGrayscale = settings.color ? 0 : 1;
+    m_preview->Stop();
+    UpdateSheetMetrics();
+    if (!GetDeviceMetrics().IsValid()) {
+        AfxMessageBox(QStringLiteral("The printer %1 gives no sheet to print on.").arg(settings.name), MB_OK);
+        return;
+    }
+    m_pOptions->m_nPreviewSheet = 0;
+    RebuildPageList();
+    std::unique_ptr<SheetSink> sink = m_printers->CreateSink(settings);
+    if (!sink) {
+        AfxMessageBox(QStringLiteral("The printer %1 cannot take a job.").arg(settings.name), MB_OK);
+        RefreshPreview();
+        return;
+    }
+    hide();
+    {
+        CPrintProgressDlg progress(this, sink.get(), settings, GetParent());
+        progress.DoModal();
+        m_runResult = progress.GetRunResult();
+    }
+    if (CVorelPDFApp* app = GetVorelApp())
+        app->SetLastPrintOutcome(m_runResult, GetErrorText());
+    if (m_runResult != 1 && !IsCancelled() && !GetErrorText().isEmpty()) {
+        // The job did not go through: say why and let the user choose again.
+        AfxMessageBox(GetErrorText(), MB_OK | MB_ICONWARNING);
+        m_strError.clear();
+        m_bCancel.store(0);
+        show();
+        RefreshPreview();
+        return;
+    }
+    // The next print starts on this printer.
+    if (CVorelPDFApp* app = GetVorelApp())
+        app->SelectPrinter(settings);
+    m_printers->SetCurrentPrinterName(settings.name);
+    EndDialog(m_runResult == 1 ? IDOK : IDCANCEL);
+}

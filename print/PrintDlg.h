@@ -1,0 +1,116 @@
+#pragma once
+// The print dialog: the printer and its settings, copies, the pages to print, how pages go onto
+// sheets (size, poster, several per sheet, booklet), both sides, and a preview of one sheet. The
+// dialog is the job it prepares: Print hides it and runs the job with progress.
+
+#include "platform/Dialog.h"
+#include "print/PrintJob.h"
+
+#include <QPointer>
+
+class CPrinterManager;
+class CPrintPreviewCtrl;
+class CPrintSizePanel;
+class CPrintMultiplePanel;
+class CPrintPosterPanel;
+class CPrintBookletPanel;
+class CSelectPagePane;
+class CComboBox;
+class CPrintNumEdit;
+struct PrinterInfo;
+
+class CPrintDlg : public CDialogEx, public CPrintJob {
+    Q_OBJECT
+public:
+    static constexpr UINT kTemplate = 551;
+    enum Control {
+        kPrinterCombo = 1024,
+        kCopies = 1025,
+        kGrayscale = 1026,
+        kProperties = 1027,
+        kCopiesUp = 1028,
+        kCopiesDown = 1029,
+        kPrintAsImage = 1030,
+        kRangeEdit = 1031,
+        kBothSided = 1032,
+        kOddEven = 1033,
+        kReverse = 1034,
+        kSize = 1035,
+        kPoster = 1036,
+        kMultiple = 1037,
+        kBooklet = 1038,
+        kPanelArea = 1039,
+        kAutoRotate = 1040,
+        kAutoCenter = 1041,
+        kPrintWhat = 1043,
+        kPreview = 1048,
+        kOrientation = 1171,
+        kRangeCombo = 1170,
+        kPaperSize = 1172,
+        kFlip = 1173,
+        kCollate = 1541,
+        kNavigator = 1544
+    };
+
+    CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
+              CWnd* parent = nullptr);
+    ~CPrintDlg() override;
+
+    QString m_strCaption;   // the document's file name
+    int m_bPrintAtOnce = 0; // print as soon as the dialog is up
+
+    // The settings Print hands to the printer (after IDOK: those that printed).
+    PrinterSettings CurrentSettings() const;
+    // The reason Print is refused, empty when the settings can print.
+    QString ValidateSettings();
+    // The layout computed again from the controls and the sheet shown again.
+    void RefreshPreview();
+    // 0 Size, 1 Poster, 2 Multiple, 3 Booklet.
+    void ShowPanel(int index);
+    void SelectPrinter(const QString& name);
+    int PreviewSheetCount() { return m_sheetCount; }
+    void ShowPreviewSheet(int sheet);
+    CPrintPreviewCtrl* Preview() const { return m_preview; }
+    // The last run's result: 1 printed, 0 failed or cancelled, -1 none ran.
+    int RunResult() const { return m_runResult; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+
+private:
+    void FillLists();
+    void FillPrinterList();
+    void OnPrinterChanged();
+    void OnPaperOrOrientationChanged();
+    void OnRangeComboChanged();
+    void OnRangeEditChanged();
+    void OnHandling(int index);
+    void SyncTwoUpOrientation(int choice);
+    void UpdateSheetMetrics();
+    void RebuildPageList();
+    void UpdateNavigator();
+    const PrinterInfo* SelectedPrinter() const;
+    CComboBox* Combo(int id) const;
+    bool Checked(int id) const;
+    void SetChecked(int id, bool on);
+    int ComboData(int id, int fallback) const;
+    void SelectComboData(int id, int data);
+    bool ReadCopies(int* copies) const;
+
+    CPrinterManager* m_printers;
+    CPrintPreviewCtrl* m_preview = nullptr;
+    CPrintNumEdit* m_copies = nullptr;
+    QPointer<CSelectPagePane> m_navigator;
+    CPrintSizePanel* m_sizePanel = nullptr;
+    CPrintPosterPanel* m_posterPanel = nullptr;
+    CPrintMultiplePanel* m_multiplePanel = nullptr;
+    CPrintBookletPanel* m_bookletPanel = nullptr;
+    PrinterSettings m_defaults; // the chosen printer's own settings
+    QString m_rangeText;        // the custom range as typed
+    int m_sheetCount = 0;
+    int m_orientationBeforeBooklet = 1;
+    int m_bReady = 0;
+    int m_runResult = -1;
+};

@@ -1,0 +1,123 @@
+#include "print/PrintPreviewCtrl.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kMargin = 10;
+const QColor kBackground(225, 228, 231);
+
+QRect ScaleRect(const QRect& r, double s, QPoint origin)
+{
+    const int left = int(std::floor(r.left() * s)), top = int(std::floor(r.top() * s));
+    const int right = int(std::ceil((r.left() + r.width()) * s)), bottom = int(std::ceil((r.top() + r.height()) * s));
+    return QRect(origin.x() + left, origin.y() + top, std::max(1, right - left), std::max(1, bottom - top));
+}
+} // namespace
+
+CPrintPreviewCtrl::CPrintPreviewCtrl(CWnd* parent) : CWnd(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&m_renderer, &CPreviewRenderer::PageReady, this, &CPrintPreviewCtrl::OnPageReady);
+}
+
+CPrintPreviewCtrl::~CPrintPreviewCtrl() { m_renderer.Stop(); }
+
+void CPrintPreviewCtrl::SetSheet(const Sheet& sheet)
+{
+    m_sheet = sheet;
+    m_hasSheet = sheet.size.width() > 0 && sheet.size.height() > 0;
+    Layout();
+}
+
+void CPrintPreviewCtrl::Clear()
+{
+    m_hasSheet = false;
+    m_sheet = Sheet();
+    Layout();
+}
+
+int CPrintPreviewCtrl::RenderedCount() const
+{
+    return int(std::count_if(m_pictures.begin(), m_pictures.end(), [](const Picture& p) { return !p.image.isNull(); }));
+}
+
+void CPrintPreviewCtrl::resizeEvent(QResizeEvent* event)
+{
+    CWnd::resizeEvent(event);
+    if (event->size() != event->oldSize())
+        Layout();
+}
+
+// The sheet fitted into the window; the pages' rectangles scaled with it and sent for rendering.
+void CPrintPreviewCtrl::Layout()
+{
+    m_pageRects.clear();
+    m_pictures.clear();
+    m_sheetRect = m_printableRect = QRect();
+    std::vector<CPreviewRenderer::Page> jobs;
+    if (m_hasSheet && width() > 2 * kMargin && height() > 2 * kMargin) {
+        const QSize sheet = m_sheet.size;
+        const double s =
+            std::min(double(width() - 2 * kMargin) / sheet.width(), double(height() - 2 * kMargin) / sheet.height());
+        const QSize shown(std::max(1, int(sheet.width() * s)), std::max(1, int(sheet.height() * s)));
+        const QPoint origin((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+        m_sheetRect = QRect(origin, shown);
+        m_printableRect = ScaleRect(m_sheet.printable, s, origin);
+        const QPoint printableOrigin = m_sheet.printable.topLeft();
+        for (const SheetPage& p : m_sheet.pages) {
+            const QRect on = p.rect.isEmpty() ? QRect() : ScaleRect(p.rect.translated(printableOrigin), s, origin);
+            m_pageRects.push_back(on);
+            CPreviewRenderer::Page job;
+            job.page = p.page;
+            job.rect = on;
+            job.clip = p.clip.isEmpty() ? m_printableRect : ScaleRect(p.clip.translated(printableOrigin), s, origin);
+            job.clip = job.clip.intersected(m_printableRect);
+            if (job.clip.isEmpty())
+                job.clip = QRect(on.topLeft(), QSize(0, 0)); // nothing of the page shows
+            job.rotation = p.rotation;
+            job.printWhat = m_sheet.printWhat;
+            job.grayscale = m_sheet.grayscale;
+            jobs.push_back(job);
+        }
+    }
+    m_pictures.resize(jobs.size());
+    m_renderer.Refresh(jobs);
+    update();
+}
+
+void CPrintPreviewCtrl::OnPageReady(int, int slot, const QImage& image, const QRect& area)
+{
+    if (slot < 0 || slot >= int(m_pictures.size()))
+        return;
+    m_pictures[slot] = {image, area};
+    update(area);
+    emit PageRendered();
+}
+
+void CPrintPreviewCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
+    if (m_sheetRect.isEmpty())
+        return;
+    painter.fillRect(m_sheetRect.translated(3, 3), QColor(160, 160, 160));
+    painter.fillRect(m_sheetRect, Qt::white);
+    for (size_t i = 0; i < m_pageRects.size(); ++i) {
+        const QRect& r = m_pageRects[i];
+        if (r.isEmpty())
+            continue;
+        if (i < m_pictures.size() && !m_pictures[i].image.isNull())
+            painter.drawImage(m_pictures[i].area.topLeft(), m_pictures[i].image);
+        else
+            painter.fillRect(r.intersected(m_printableRect), QColor(245, 245, 245));
+    }
+    // The printable area, as a dotted line, so pages cut by the margins show why.
+    painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    painter.drawRect(m_printableRect.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(QColor(120, 120, 120), 1));
+    painter.drawRect(m_sheetRect.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The Size panel of the print dialog: fit, actual size, shrink oversized pages or a custom scale,
+// and the choice of paper by each page's size. Every change goes into the options record and the
+// dialog is told to lay the sheet out again.
+
+#include "platform/Dialog.h"
+
+#include <functional>
+
+class CPrintOptions;
+class CPrintNumEdit;
+
+class CPrintSizePanel : public CDialogEx {
+    Q_OBJECT
+public:
+    static constexpr UINT kTemplate = 317;
+    enum { kFit = 1016, kActual = 1017, kShrink = 1018, kCustom = 1019, kScale = 1020, kPaperBySize = 1021 };
+
+    CPrintSizePanel(CPrintOptions* options, std::function<void()> changed, CWnd* parent);
+
+    // The radio of the options' layout, the scale and the paper choice.
+    void ShowOptions();
+    // Custom scale in percent, 1 to 800.
+    double GetScalePercent() const;
+    // The custom scale as typed is a number from 1 to 800.
+    bool IsScaleValid() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    void OnSizeChoice(int id);
+    void OnScaleChanged();
+
+    CPrintOptions* m_options;
+    std::function<void()> m_changed;
+};

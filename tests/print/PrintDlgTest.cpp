@@ -1,0 +1,389 @@
+// The print dialog over a recording backend of two printers: what it opens on, what a printer
+// change brings, the page range and copies checks at Print, what a print hands to the printer and
+// to the application, and the preview of the sheet.
+#include "print/PrintDlg.h"
+#include "PrintTestSupport.h"
+
+#include "app/VorelPDFApp.h"
+#include "docview/ViewHost.h"
+#include "engine/PdfEngine.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+#include "print/PrintCommand.h"
+#include "print/PrintNumEdit.h"
+#include "print/PrintPanels.h"
+#include "print/PrintPreviewCtrl.h"
+#include "print/RecordingPrinterBackend.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+PrinterInfo ColourDuplexA4()
+{
+    PrinterInfo p;
+    p.name = "Office";
+    p.isDefault = true;
+    p.duplex = true;
+    p.color = true;
+    p.defaults.name = p.name;
+    p.defaults.pageSize = QPageSize(QPageSize::A4);
+    p.defaults.duplex = PrintDuplex::LongEdge;
+    return p;
+}
+
+PrinterInfo MonoSimplexLetter()
+{
+    PrinterInfo p;
+    p.name = "Mono";
+    p.duplex = false;
+    p.color = false;
+    p.defaults.name = p.name;
+    p.defaults.pageSize = QPageSize(QPageSize::Letter);
+    p.defaults.color = false;
+    return p;
+}
+
+// A document of `pages` A4 pages, open in a host, and a print command over the recording printers
+// whose dialog the test drives.
+struct DialogFixture {
+    explicit DialogFixture(int pages = 10)
+    {
+        PDF_LoadSDK();
+        path = dir.filePath("doc.pdf");
+        vtest::WritePagesPdf(path, QList<QSize>(pages, QSize(595, 842)));
+        doc.reset(PDSDK_NewDocument());
+        EXPECT_EQ(doc->Load(path, 0), kPdfLoadOk);
+        host = std::make_unique<DocumentHost>(doc.get());
+        backend.printers = {ColourDuplexA4(), MonoSimplexLetter()};
+        backend.defaultPrinter = "Office";
+        services.backend = &backend;
+        services.offerPdfFile = false;
+    }
+
+    // Opens the dialog as the command does, without its modal loop.
+    std::unique_ptr<CPrintDlg> Open()
+    {
+        command.reset(static_cast<CPrintCommand*>(CreatePrintCommand(host.get(), 0, QString(), services)));
+        command->Source().RebuildPageCache();
+        auto dlg =
+            std::make_unique<CPrintDlg>(&command->Options(), &command->Source(), &command->Printers(), host.get());
+        dlg->Create(CPrintDlg::kTemplate, nullptr);
+        dlg->show();
+        return dlg;
+    }
+
+    struct Releaser {
+        void operator()(CPrintCommand* c) const { c->Release(); }
+    };
+
+    QTemporaryDir dir;
+    QString path;
+    EngineDocumentRef doc;
+    std::unique_ptr<DocumentHost> host;
+    RecordingPrinterBackend backend;
+    PrintServices services;
+    std::unique_ptr<CPrintCommand, Releaser> command;
+};
+
+QString SelectedText(CPrintDlg& dlg, int id)
+{
+    auto* combo = dlg.GetDlgItemAs<CComboBox>(id);
+    return combo->GetCurSel() < 0 ? QString() : combo->GetLBText(combo->GetCurSel());
+}
+
+void Choose(CPrintDlg& dlg, int id, const QString& text)
+{
+    auto* combo = dlg.GetDlgItemAs<CComboBox>(id);
+    const int index = combo->FindStringExact(-1, text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->SelectByUser(index);
+}
+
+// A shown control of the dialog or of its open panel.
+template <class T> T* Shown(CPrintDlg& dlg, int id)
+{
+    for (CWnd* w : dlg.findChildren<CWnd*>())
+        if (w->GetDlgCtrlID() == id && w->isVisible())
+            if (auto* t = dynamic_cast<T*>(w))
+                return t;
+    return nullptr;
+}
+
+void ChooseInPanel(CPrintDlg& dlg, int id, const QString& text)
+{
+    auto* combo = Shown<CComboBox>(dlg, id);
+    ASSERT_NE(combo, nullptr) << id;
+    const int index = combo->FindStringExact(-1, text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->SelectByUser(index);
+}
+
+void Click(CPrintDlg& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+int PlacedPages(CPrintPreviewCtrl* preview)
+{
+    return int(std::count_if(preview->PageRects().begin(), preview->PageRects().end(),
+                             [](const QRect& r) { return !r.isEmpty(); }));
+}
+
+bool Checked(CPrintDlg& dlg, int id) { return dlg.GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
+
+void Print(CPrintDlg& dlg) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+// Waits until the preview has drawn every page it placed.
+bool WaitForPreview(CPrintPreviewCtrl* preview)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto placed = [preview] {
+        return int(std::count_if(preview->PageRects().begin(), preview->PageRects().end(),
+                                 [](const QRect& r) { return !r.isEmpty(); }));
+    };
+    while (timer.elapsed() < 10000) {
+        vtest::ProcessEvents(2);
+        if (placed() > 0 && preview->RenderedCount() >= placed())
+            return true;
+    }
+    return false;
+}
+
+TEST(PrintDialog, OpensOnThePrintersDefaultsAndFollowsAPrinterChange)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f;
+    auto dlg = f.Open();
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPrinterCombo), "Office");
+    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kSize));
+    EXPECT_EQ(f.command->Options().m_nLayout, kLayoutFit);
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kRangeCombo), "All pages");
+    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "1-10");
+    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kCopies), "1");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "A4");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPrintWhat), "Document and Markups");
+    EXPECT_FALSE(Checked(*dlg, CPrintDlg::kGrayscale));
+    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kBothSided));
+    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kFlip)->isEnabled());
+
+    Choose(*dlg, CPrintDlg::kPrinterCombo, "Mono");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "Letter");
+    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kGrayscale));
+    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kGrayscale)->isEnabled());
+    EXPECT_FALSE(Checked(*dlg, CPrintDlg::kBothSided));
+    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kBothSided)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kFlip)->isEnabled());
+    // The preview's sheet follows the paper shown: Letter is wider and shorter than A4.
+    const QRect sheet = dlg->Preview()->SheetRect();
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_NEAR(double(sheet.width()) / sheet.height(), 8.5 / 11, 0.02);
+}
+
+TEST(PrintDialog, PageRangesAtPrint)
+{
+    CVorelPDFApp app{AppFactories{}};
+    MessageLog messages;
+    DialogFixture f;
+    f.host->currentPage = 6;
+    auto dlg = f.Open();
+
+    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
+    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "7");
+    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kRangeEdit)->isEnabled());
+
+    Choose(*dlg, CPrintDlg::kRangeCombo, "Customize");
+    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kRangeEdit)->isEnabled());
+    dlg->SetDlgItemText(CPrintDlg::kRangeEdit, "2,4-8");
+    // Odd or even only filters the range: the typed text stays.
+    Choose(*dlg, CPrintDlg::kOddEven, "Odd pages only");
+    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "2,4-8");
+    Choose(*dlg, CPrintDlg::kOddEven, "All pages in range");
+
+    // An invalid range is refused with the reason; nothing starts and the dialog stays.
+    for (const char* bad : {"1,,2", "0-3", "11", "2-x"}) {
+        dlg->SetDlgItemText(CPrintDlg::kRangeEdit, bad);
+        Print(*dlg);
+        EXPECT_TRUE(f.backend.jobs.empty()) << bad;
+        EXPECT_TRUE(dlg->isVisible()) << bad;
+        ASSERT_FALSE(messages.texts.isEmpty()) << bad;
+        EXPECT_TRUE(messages.texts.back().contains(bad)) << messages.texts.back().toStdString();
+    }
+
+    dlg->SetDlgItemText(CPrintDlg::kRangeEdit, "2,4-8");
+    Print(*dlg);
+    ASSERT_EQ(f.backend.jobs.size(), 1u);
+    std::vector<int> printed;
+    for (const auto& sheet : f.backend.jobs[0]->PageNumbers())
+        printed.insert(printed.end(), sheet.begin(), sheet.end());
+    EXPECT_EQ(printed, (std::vector<int>{2, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(dlg->RunResult(), 1);
+}
+
+TEST(PrintDialog, CopiesAreCheckedAtPrint)
+{
+    CVorelPDFApp app{AppFactories{}};
+    MessageLog messages;
+    DialogFixture f(2);
+    auto dlg = f.Open();
+    auto* copies = dlg->GetDlgItemAs<CPrintNumEdit>(CPrintDlg::kCopies);
+    for (const char* bad : {"", "0", "10001", "abc"}) {
+        copies->SetWindowText(bad);
+        const int before = messages.texts.size();
+        Print(*dlg);
+        EXPECT_TRUE(f.backend.jobs.empty()) << bad;
+        EXPECT_EQ(messages.texts.size(), before + 1) << bad;
+    }
+    // The arrows stop where typing does.
+    copies->SetWindowText("9999");
+    copies->Commit();
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCopiesUp, BN_CLICKED), 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCopiesUp, BN_CLICKED), 0);
+    EXPECT_EQ(copies->GetWindowText(), "10000");
+}
+
+TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(3);
+    {
+        auto dlg = f.Open();
+        dlg->GetDlgItemAs<CPrintNumEdit>(CPrintDlg::kCopies)->SetWindowText("2");
+        dlg->GetDlgItemAs<CButton>(CPrintDlg::kCollate)->SetCheck(1);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCollate, BN_CLICKED), 0);
+        Choose(*dlg, CPrintDlg::kFlip, "Invert along short edge");
+        Print(*dlg);
+        ASSERT_EQ(f.backend.jobs.size(), 1u);
+        const RecordingSheetSink& job = *f.backend.jobs[0];
+        EXPECT_EQ(job.settings.name, "Office");
+        EXPECT_EQ(job.settings.duplex, PrintDuplex::ShortEdge);
+        EXPECT_EQ(job.settings.pageSize.id(), QPageSize::A4);
+        // This printer makes no copies itself: the run repeats the pages, collated.
+        EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {1}, {2}, {3}}));
+        EXPECT_EQ(job.sheets[0].paper.id(), QPageSize::A4);
+        EXPECT_FALSE(dlg->isVisible());
+    }
+    {
+        auto dlg = f.Open();
+        Choose(*dlg, CPrintDlg::kPrinterCombo, "Mono");
+        Print(*dlg);
+        ASSERT_EQ(f.backend.jobs.size(), 2u);
+        EXPECT_EQ(f.backend.jobs[1]->settings.duplex, PrintDuplex::Simplex);
+        EXPECT_FALSE(f.backend.jobs[1]->settings.color);
+        EXPECT_EQ(f.backend.jobs[1]->sheets[0].paper.id(), QPageSize::Letter);
+    }
+    ASSERT_NE(app.GetSelectedPrinter(), nullptr);
+    EXPECT_EQ(app.GetSelectedPrinter()->name, "Mono");
+    auto next = f.Open();
+    EXPECT_EQ(SelectedText(*next, CPrintDlg::kPrinterCombo), "Mono");
+}
+
+TEST(PrintDialog, AJobThatCannotStartIsReportedAndTheDialogComesBack)
+{
+    CVorelPDFApp app{AppFactories{}};
+    MessageLog messages;
+    DialogFixture f(3);
+    f.backend.setUpJob = [](RecordingSheetSink& job) { job.failBegin = true; };
+    auto dlg = f.Open();
+    Print(*dlg);
+    ASSERT_EQ(f.backend.jobs.size(), 1u);
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(app.GetSelectedPrinter(), nullptr);
+    // Back in the dialog, the next attempt prints.
+    f.backend.setUpJob = {};
+    Print(*dlg);
+    ASSERT_EQ(f.backend.jobs.size(), 2u);
+    EXPECT_TRUE(f.backend.jobs[1]->finished);
+    EXPECT_EQ(dlg->RunResult(), 1);
+}
+
+TEST(PrintDialog, ThePreviewDrawsThePagesOfTheSheet)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(3);
+    auto dlg = f.Open();
+    CPrintPreviewCtrl* preview = dlg->Preview();
+    ASSERT_TRUE(WaitForPreview(preview));
+    ASSERT_EQ(preview->PageRects().size(), 1u);
+    // The page lies inside the sheet and something was drawn on it.
+    EXPECT_TRUE(preview->SheetRect().contains(preview->PageRects()[0]));
+    const QImage shot = preview->grab().toImage();
+    const QRect page = preview->PageRects()[0];
+    int dark = 0;
+    for (int y = page.top(); y <= page.bottom(); y += 2)
+        for (int x = page.left(); x <= page.right(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(dlg->PreviewSheetCount(), 3);
+    dlg->ShowPreviewSheet(2);
+    ASSERT_TRUE(WaitForPreview(preview));
+}
+
+TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(5);
+    auto dlg = f.Open();
+    CPrintOptions& o = f.command->Options();
+
+    // Two pages per sheet turn the portrait sheet: side by side on landscape.
+    Click(*dlg, CPrintDlg::kMultiple);
+    ChooseInPanel(*dlg, 1004, "2");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(o.m_nColumns, 2);
+    EXPECT_EQ(o.m_nRows, 1);
+    EXPECT_EQ(PlacedPages(dlg->Preview()), 2);
+    EXPECT_GT(dlg->Preview()->SheetRect().width(), dlg->Preview()->SheetRect().height());
+    ChooseInPanel(*dlg, 1004, "4");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    ASSERT_EQ(PlacedPages(dlg->Preview()), 4);
+    ASSERT_TRUE(WaitForPreview(dlg->Preview()));
+    // Four cells of one grid: two columns, two rows.
+    const auto& r = dlg->Preview()->PageRects();
+    EXPECT_EQ(r[0].top(), r[1].top());
+    EXPECT_LT(r[0].right(), r[1].left());
+    EXPECT_LT(r[0].bottom(), r[2].top());
+    EXPECT_EQ(dlg->PreviewSheetCount(), 2);
+
+    // Poster undoes the turn made for two per sheet.
+    ChooseInPanel(*dlg, 1004, "2");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    Click(*dlg, CPrintDlg::kPoster);
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    EXPECT_EQ(o.m_nLayout, kLayoutPoster);
+    auto* largeOnly = Shown<CButton>(*dlg, 1015);
+    ASSERT_NE(largeOnly, nullptr);
+    largeOnly->SetCheck(1);
+    dlg->findChild<CPrintPosterPanel*>()->SendMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+    EXPECT_EQ(o.m_bTileLargeOnly, 1);
+
+    // Both sided on the long edge reaches an ordinary job.
+    Click(*dlg, CPrintDlg::kSize);
+    Print(*dlg);
+    ASSERT_EQ(f.backend.jobs.size(), 1u);
+    EXPECT_EQ(f.backend.jobs[0]->settings.duplex, PrintDuplex::LongEdge);
+    EXPECT_EQ(f.backend.jobs[0]->sheets.size(), 5u);
+
+    // A booklet prints landscape sheets turned on the short edge, two pages a side.
+    auto booklet = f.Open();
+    Click(*booklet, CPrintDlg::kBooklet);
+    EXPECT_EQ(SelectedText(*booklet, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_FALSE(booklet->GetDlgItem(CPrintDlg::kOrientation)->isEnabled());
+    Print(*booklet);
+    ASSERT_EQ(f.backend.jobs.size(), 2u);
+    const RecordingSheetSink& job = *f.backend.jobs[1];
+    EXPECT_EQ(job.settings.duplex, PrintDuplex::ShortEdge);
+    EXPECT_EQ(job.settings.orientation, 2);
+    // Five pages make eight slots on four sides, 8|1, 2|7, 6|3, 4|5; slots 6 to 8 stay blank.
+    EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {4, 5}}));
+}
+
+} // namespace
