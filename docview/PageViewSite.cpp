@@ -1,29 +1,15 @@
 // The page view's site for tools and handlers.
 
 #include "docview/PageViewSite.h"
-#include "app/AppServices.h"
-#include "app/Language.h"
-#include "app/VorelPDFApp.h"
+
 #include "docview/Clipboard.h"
-#include "docview/DocAppLink.h"
-#include "docview/FindPane.h"
-#include "docview/PageBar.h"
-#include "docview/PageHitItem.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "docview/TextCaret.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
-#include "frame/MainFrame.h"
 #include "platform/Menu.h"
 #include "platform/ScrollBarCodes.h"
-#include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <algorithm>
 
 void CPageViewSite::Invalidate() { m_view->Invalidate(); }
