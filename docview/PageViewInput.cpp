@@ -74,13 +74,11 @@ template <class Pred> bool RemoveSelection(IDocServices* doc, Pred remove)
 
 } // namespace
 
-CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view)
+CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view), m_site(view), m_panes(view)
 {
     setObjectName(QStringLiteral("PageViewInput"));
     view->installEventFilter(this);
     view->setMouseTracking(true);
-    m_pageBar = new CViewNavBar(view);
-    LayoutPageBar();
 }
 
 CPageViewInput::~CPageViewInput() = default;
@@ -92,7 +90,9 @@ CPageViewInput* CPageViewInput::Of(const CBrxEdt_PDFView* view)
 
 IPDFViewSite* GetViewSite(const CBrxEdtPage* page)
 {
-    return page ? CPageViewInput::Of(dynamic_cast<const CBrxEdt_PDFView*>(page->GetViewWnd())) : nullptr;
+    CPageViewInput* input =
+        page ? CPageViewInput::Of(dynamic_cast<const CBrxEdt_PDFView*>(page->GetViewWnd())) : nullptr;
+    return input ? &input->Site() : nullptr;
 }
 
 IAppServices* CPageViewInput::Host() const { return GetAppServices(); }
@@ -161,7 +161,7 @@ void CPageViewInput::OnLButtonDown(UINT flags, CPoint pt)
     } else if (doc) {
         const bool removed = RemoveSelection(doc, [](ISelItem* i) { return NameContains(i, "Annot_", true); });
         doc->SetAuxValue(0);
-        m_activeEdit = nullptr;
+        m_site.SetActiveEdit(nullptr);
         doc->SetCachedObject(nullptr);
         if (removed)
             m_view->Invalidate();
@@ -218,12 +218,12 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
 
 void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
 {
-    if (m_pageBar) {
+    if (CViewNavBar* bar = m_panes.GetPageBar()) {
         auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
         if (app && !app->GetAlwaysShowFloatBar()) {
-            CRect zone = m_pageBarRect;
+            CRect zone = m_panes.GetPageBarRect();
             zone.InflateRect(12, 12);
-            m_pageBar->setVisible(zone.PtInRect(pt));
+            bar->setVisible(zone.PtInRect(pt));
         }
     }
     CBrxEdtPage* page = PageAt(pt);
@@ -295,7 +295,7 @@ BOOL CPageViewInput::OnMouseWheel(UINT flags, short delta, CPoint screenPt)
         const bool moved = zoomIn ? zoom < ZoomStepTable[18] - 1e-4 : zoom > ZoomStepTable[0] + 1e-4;
         if (moved) {
             const CPoint d = current->PageToDevice(anchor);
-            ScrollRectIntoView(pt.x, pt.y, d.x, d.y);
+            m_site.ScrollRectIntoView(pt.x, pt.y, d.x, d.y);
         }
         return TRUE;
     }
@@ -313,8 +313,8 @@ void CPageViewInput::AfterScroll()
     m_view->UpdateWindow();
     m_view->UpdateCurrentPage();
     docapp::NotifyCurrentPageChanged(m_view->GetCurrentPage());
-    if (m_pageBar)
-        m_pageBar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
+    if (CViewNavBar* bar = m_panes.GetPageBar())
+        bar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
 }
 
 void CPageViewInput::OnRButtonDown(UINT flags, CPoint pt)
@@ -323,7 +323,7 @@ void CPageViewInput::OnRButtonDown(UINT flags, CPoint pt)
     if (!page)
         return;
     MakeCurrent(page);
-    m_activeEdit = nullptr;
+    m_site.SetActiveEdit(nullptr);
     IPDFTool* tool = CurrentTool();
     if (IsCapturing()) {
         tool->OnRButtonDown(page, flags, pt);
@@ -546,157 +546,3 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 }
-
-// ---- panes ----
-
-CFindTextDlg* CPageViewInput::ShowFindPane()
-{
-    if (!m_findPane) {
-        auto* pane = new CFindTextDlg(m_view);
-        if (!pane->Create()) {
-            delete pane;
-            return nullptr;
-        }
-        m_findPane = pane;
-        const CRect client = m_view->ViewClientRect();
-        pane->move(client.right - pane->width() - 20, client.top);
-    }
-    m_findPane->SetSearchPage(m_view->GetCurrentPage());
-    m_findPane->show();
-    m_findPane->raise();
-    if (CWnd* edit = m_findPane->GetDlgItem(CFindTextDlg::kEdit))
-        edit->SetFocus();
-    return m_findPane;
-}
-
-void CPageViewInput::LayoutPageBar()
-{
-    if (!m_pageBar)
-        return;
-    int w = 0, h = 0;
-    m_pageBar->GetBarSize(&w, &h);
-    const CRect client = m_view->ViewClientRect();
-    const int left = (client.Width() - w) / 2;
-    m_pageBarRect = CRect(left, client.bottom - 12 - h, left + w, client.bottom - 12);
-    m_pageBar->MoveWindow(m_pageBarRect);
-    m_pageBar->raise();
-}
-
-void CPageViewInput::StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2)
-{
-    if (!m_tracker)
-        m_tracker = std::make_unique<CBrxEdtSelRectTracker>();
-    m_tracker->Start(page, p1, p2);
-}
-
-void CPageViewInput::StopTracker()
-{
-    if (m_tracker)
-        m_tracker->Stop();
-    m_tracker.reset();
-}
-
-// ---- view site ----
-
-void CPageViewInput::Invalidate() { m_view->Invalidate(); }
-
-void CPageViewInput::InvalidateRect(int left, int top, int right, int bottom)
-{
-    const CRect rc(left, top, right, bottom);
-    m_view->InvalidateRect(&rc);
-}
-
-void CPageViewInput::InvalidateRgn(const QRegion& region) { m_view->InvalidateRegion(region); }
-
-CPoint CPageViewInput::ScrollBy(int dx, int dy, int flag)
-{
-    IPdfEngineViewer* viewer = m_view->GetViewer();
-    if (!viewer)
-        return CPoint();
-    const int x0 = viewer->GetScrollX(), y0 = viewer->GetScrollY();
-    viewer->ScrollBy(dx, dy, flag);
-    const CPoint moved(viewer->GetScrollX() - x0, viewer->GetScrollY() - y0);
-    if (moved != CPoint()) {
-        m_view->UpdateScrollBars();
-        m_view->Invalidate();
-        m_view->UpdateCurrentPage();
-    }
-    return moved;
-}
-
-void CPageViewInput::ScrollRectIntoView(int x1, int y1, int x2, int y2)
-{
-    IPdfEngineViewer* viewer = m_view->GetViewer();
-    if (!viewer)
-        return;
-    int docW = 0, docH = 0;
-    viewer->GetDocExtent(&docW, &docH);
-    const CRect client = m_view->ViewClientRect();
-    if (docW > client.Width() || docH > client.Height())
-        ScrollBy(x2 - x1, y2 - y1, 1);
-}
-
-int CPageViewInput::GetPageIndex(const CBrxEdtPage* page) { return m_view->IndexOfPage(page); }
-
-int CPageViewInput::GetPageCount() { return m_view->GetPageCount(); }
-
-int CPageViewInput::TrackPopupMenu(CMenu* menu, CPoint* pt)
-{
-    if (!menu)
-        return 0;
-    m_view->ClientToScreen(pt);
-    return int(menu->TrackPopupMenu(0, pt->x, pt->y, m_view));
-}
-
-int CPageViewInput::TrackMenuResource(UINT menuId, CPoint* pt)
-{
-    CMenu menu;
-    if (!menu.LoadMenu(menuId))
-        return 0;
-    CMenu* popup = menu.GetSubMenu(0);
-    return popup ? TrackPopupMenu(popup, pt) : 0;
-}
-
-void CPageViewInput::ClientToScreen(CPoint* pt) { m_view->ClientToScreen(pt); }
-
-void CPageViewInput::ClientToScreen(CRect* rc) { m_view->ClientToScreen(rc); }
-
-void CPageViewInput::ScreenToClient(CPoint* pt) { m_view->ScreenToClient(pt); }
-
-void CPageViewInput::ScreenToClient(CRect* rc) { m_view->ScreenToClient(rc); }
-
-int CPageViewInput::SetClipboardText(const QString& text) { return CopyTextToClipboard(text) ? 1 : 0; }
-
-void CPageViewInput::RefreshViewer()
-{
-    if (IPdfEngineViewer* viewer = m_view->GetViewer())
-        viewer->Refresh();
-}
-
-void CPageViewInput::RefreshLayout() { RefreshViewer(); }
-
-void CPageViewInput::GotoPosition(int page, int kind, float x, float y, float zoom, int extra)
-{
-    m_view->GotoPosition(page, kind, x, y, zoom, extra);
-}
-
-float CPageViewInput::GetZoom() { return m_view->GetZoom(); }
-
-void CPageViewInput::SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour)
-{
-    m_view->SetDragFeedback(newRect, penWidth, colour);
-    CRect both;
-    both.UnionRect(oldRect, newRect);
-    if (both.IsRectEmpty())
-        return;
-    both.InflateRect(2, 2);
-    m_view->InvalidateRect(&both, FALSE);
-}
-
-void CPageViewInput::ShowNavPanel(int expand)
-{
-    if (auto* show = qobject_cast<CBrxEdt_ShowView*>(m_view->parentWidget()))
-        show->ShowNavPanel(expand ? TRUE : FALSE);
-}
-
-void CPageViewInput::SetFocus() { m_view->SetFocus(); }

@@ -1,12 +1,13 @@
 #pragma once
 // Input of the page view: mouse and keys go first to a tool that holds the input, then to the
 // object under the pointer through the current tool's view-event sink, then to the current tool.
-// Also the page view's site for tools and handlers, and its floating panes (find pane, page bar,
-// text caret). One per page view, a Qt child of it.
+// Also the page view's site for tools and handlers, and the owner of its floating panes. One per
+// page view, a Qt child of it.
 
 #include "docview/FindPane.h"
-#include "docview/PDFViewSite.h"
 #include "docview/PageBar.h"
+#include "docview/PageViewPanes.h"
+#include "docview/PageViewSite.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -24,7 +25,7 @@ class IPDFTool;
 class IAppServices;
 class CWnd;
 
-class CPageViewInput : public QObject, public IPDFViewSite {
+class CPageViewInput : public QObject {
     Q_OBJECT
 public:
     explicit CPageViewInput(CBrxEdt_PDFView* view);
@@ -49,51 +50,24 @@ public:
     // The view's context menu (441) at a client point.
     void ShowContextMenu(UINT flags, int x, int y);
 
-    // The find pane, made on first use; shown at the view's top-right corner from the current page.
-    CFindTextDlg* ShowFindPane();
-    CFindTextDlg* GetFindPane() const { return m_findPane; }
-    CViewNavBar* GetPageBar() const { return m_pageBar; }
-    void LayoutPageBar();
-    const CRect& GetPageBarRect() const { return m_pageBarRect; }
-    // The blinking caret of the text editor.
-    void StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2);
-    void StopTracker();
-    CBrxEdtSelRectTracker* GetTracker() const { return m_tracker.get(); }
+    // The floating panes (find pane, page bar, text caret).
+    CPageViewPanes& Panes() { return m_panes; }
+    CFindTextDlg* ShowFindPane() { return m_panes.ShowFindPane(); }
+    CFindTextDlg* GetFindPane() const { return m_panes.GetFindPane(); }
+    CViewNavBar* GetPageBar() const { return m_panes.GetPageBar(); }
+    void LayoutPageBar() { m_panes.LayoutPageBar(); }
+    const CRect& GetPageBarRect() const { return m_panes.GetPageBarRect(); }
+    void StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2)
+    {
+        m_panes.StartTracker(page, p1, p2);
+    }
+    void StopTracker() { m_panes.StopTracker(); }
+    CBrxEdtSelRectTracker* GetTracker() const { return m_panes.GetTracker(); }
+    // The view's site for tools and handlers.
+    CPageViewSite& Site() { return m_site; }
+    CWnd* GetActiveEdit() { return m_site.GetActiveEdit(); }
     int GetViewRotation() const { return m_rotation; }
     void SetContextRotation(int rotation) { m_rotation = rotation; }
-
-    // IPDFViewSite
-    void Invalidate() override;
-    void InvalidateRect(int left, int top, int right, int bottom) override;
-    void InvalidateRgn(const QRegion& region) override;
-    CPoint ScrollBy(int dx, int dy, int flag) override;
-    void ScrollRectIntoView(int x1, int y1, int x2, int y2) override;
-    int GetPageIndex(const CBrxEdtPage* page) override;
-    int GetPageCount() override;
-    int TrackPopupMenu(CMenu* menu, CPoint* pt) override;
-    int TrackMenuResource(UINT menuId, CPoint* pt) override;
-    void ClientToScreen(CPoint* pt) override;
-    void ClientToScreen(CRect* rc) override;
-    void ScreenToClient(CPoint* pt) override;
-    void ScreenToClient(CRect* rc) override;
-    int SetClipboardText(const QString& text) override;
-    void RefreshViewer() override;
-    void RefreshLayout() override;
-    void GotoPosition(int page, int kind, float x, float y, float zoom, int extra) override;
-    float GetZoom() override;
-    CBrxEdt_PDFView* GetView() override { return m_view; }
-    void SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour) override;
-    void ShowNavPanel(int expand) override;
-    int IsRightPanelKind(int kind) override { return 0; }
-    void SetFocus() override;
-    CWnd* GetActiveEdit() override { return m_activeEdit; }
-    void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
-    void TranslateSelection(CBrxEdtPage* page) override {}
-    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    // No right-hand panel shows the selection yet.
-    void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,10 +91,7 @@ private:
     int m_firstDragUpdate = 1;
     void* m_hoverAnnot = nullptr;
     CBrxEdtPage* m_hoverPage = nullptr;
-    QPointer<CWnd> m_activeEdit;
-    QPointer<CFindTextDlg> m_findPane;
-    QPointer<CViewNavBar> m_pageBar;
-    CRect m_pageBarRect;
-    std::unique_ptr<CBrxEdtSelRectTracker> m_tracker;
+    CPageViewSite m_site;
+    CPageViewPanes m_panes;
     int m_rotation = 0;
 };

@@ -155,7 +155,7 @@ void CDocTabBar::EnsureVisible(int index)
 
 void CDocTabBar::Layout()
 {
-    if (m_width <= 399 || m_tabs.empty())
+    if (m_tabs.empty())
         return;
     int addW = 24;
     if (m_addButton) {
@@ -170,10 +170,11 @@ void CDocTabBar::Layout()
     m_moreRect.SetRectEmpty();
     if (w < kMinTabWidth) {
         // Tabs never shrink to nothing: show as many as fit at the least width and offer the
-        // others through the overflow button.
+        // others through the overflow button. In a very narrow window that may be none of them;
+        // they must never run over the buttons to the right of the bar.
         available -= kMoreWidth + 2;
-        shown = std::max(1, (available + 2) / (kMinTabWidth + 2));
-        w = std::max(kMinTabWidth, std::min(m_maxTabWidth, (available - 2 * shown + 2) / shown));
+        shown = std::max(0, (available + 2) / (kMinTabWidth + 2));
+        w = shown ? std::max(kMinTabWidth, std::min(m_maxTabWidth, (available - 2 * shown + 2) / shown)) : 0;
     }
     m_visible = shown;
     if (const CDocTabItem* active = GetActiveTab())

@@ -78,7 +78,7 @@ CMainFrame::~CMainFrame()
     m_children.clear();
     m_activeChild = nullptr;
     m_activeView = nullptr;
-    m_tabBar.reset();
+    m_titleBar.reset();
 }
 
 BOOL CMainFrame::LoadFrame()
@@ -194,7 +194,7 @@ void CMainFrame::LayoutClient()
     const int top = m_fullScreen ? 0 : m_captionHeight;
     const QRect client(b, top, std::max(0, width() - 2 * b), std::max(0, height() - top - b));
     m_clientArea->setGeometry(client);
-    const int n = m_tabBar ? m_tabBar->GetCount() : 0;
+    const int n = TabBar() ? TabBar()->GetCount() : 0;
     int y = 0;
     if (m_rebar) {
         if (m_fullScreen) {
@@ -233,12 +233,12 @@ void CMainFrame::UpdateRebarJoin()
 {
     if (!m_rebar)
         return;
-    const CDocTabItem* active = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
+    const CDocTabItem* active = TabBar() ? TabBar()->GetActiveTab() : nullptr;
     if (active && !active->GetRect().IsRectEmpty() && !m_homeShown)
         m_rebar->SetActiveTabSpan(active->GetRect().left - m_borderWidth, active->GetRect().right - m_borderWidth);
-    else if (m_homeShown && m_homeGroup && m_homeGroup->GetAt(0))
-        m_rebar->SetActiveTabSpan(m_homeGroup->GetAt(0)->GetRect().left - m_borderWidth,
-                                  m_homeGroup->GetAt(0)->GetRect().right - m_borderWidth);
+    else if (m_homeShown && HomeButton())
+        m_rebar->SetActiveTabSpan(HomeButton()->GetRect().left - m_borderWidth,
+                                  HomeButton()->GetRect().right - m_borderWidth);
     else
         m_rebar->SetActiveTabSpan(0, 0);
 }
@@ -246,7 +246,7 @@ void CMainFrame::UpdateRebarJoin()
 void CMainFrame::ShowHomePage(BOOL show)
 {
     m_homeShown = show;
-    CDrawButton* home = m_homeGroup ? m_homeGroup->GetAt(0) : nullptr;
+    CDrawButton* home = HomeButton();
     if (show) {
         if (m_startPage) {
             m_startPage->show();
@@ -314,14 +314,14 @@ void CMainFrame::OnChildDestroyed(CChildFrame* child)
     }
     // A document window closed by other means than its tab takes its tab along, so no tab is
     // left pointing at a window that is gone.
-    if (!m_tabBar || m_tabBar->IsClosing(child) || m_tabBar->IndexOf(child) < 0)
+    if (!TabBar() || TabBar()->IsClosing(child) || TabBar()->IndexOf(child) < 0)
         return;
-    m_tabBar->RemoveTab(child);
-    if (m_tabBar->GetCount() == 0) {
+    TabBar()->RemoveTab(child);
+    if (TabBar()->GetCount() == 0) {
         ShowHomePage(TRUE);
     } else if (!m_activeChild) {
-        CDocTabItem* next = m_tabBar->GetAt(m_tabBar->GetCount() - 1);
-        m_tabBar->ActivateChild(next->GetChild());
+        CDocTabItem* next = TabBar()->GetAt(TabBar()->GetCount() - 1);
+        TabBar()->ActivateChild(next->GetChild());
         MDIActivate(next->GetChild());
     }
     PaintTitleBar();
@@ -344,12 +344,12 @@ void CMainFrame::SetToolPaneTarget(CWnd* wnd)
 
 void CMainFrame::AddDocumentTab(CChildFrame* child)
 {
-    if (!m_tabBar)
+    if (!TabBar())
         return;
-    m_tabBar->AddTab(child);
-    m_tabBar->Layout();
+    TabBar()->AddTab(child);
+    TabBar()->Layout();
     m_homeShown = FALSE;
-    if (CDrawButton* home = m_homeGroup ? m_homeGroup->GetAt(0) : nullptr)
+    if (CDrawButton* home = HomeButton())
         home->SetCheck(FALSE);
     if (m_startPage)
         m_startPage->hide();
@@ -359,25 +359,25 @@ void CMainFrame::AddDocumentTab(CChildFrame* child)
 
 void CMainFrame::OnChildActivated(CChildFrame* child)
 {
-    if (!m_tabBar)
+    if (!TabBar())
         return;
-    m_tabBar->ActivateChild(child);
+    TabBar()->ActivateChild(child);
     UpdateRebarJoin();
     PaintTitleBar();
 }
 
 void CMainFrame::SetTabCloseFlag(CChildFrame* child, int value)
 {
-    if (!m_tabBar)
+    if (!TabBar())
         return;
-    const int i = m_tabBar->IndexOf(child);
-    if (CDocTabItem* tab = m_tabBar->GetAt(i))
+    const int i = TabBar()->IndexOf(child);
+    if (CDocTabItem* tab = TabBar()->GetAt(i))
         tab->SetCloseFlag(value);
 }
 
 void CMainFrame::UpdateActiveTabTitle(const QString& title, BOOL modified, BOOL encrypted)
 {
-    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
+    CDocTabItem* tab = TabBar() ? TabBar()->GetActiveTab() : nullptr;
     if (!tab)
         return;
     QString text = tab->GetTitle();
@@ -540,14 +540,14 @@ QStringList CMainFrame::GetRecentFiles() const { return m_links.recentFiles ? m_
 
 BOOL CMainFrame::QueryCloseDocuments()
 {
-    if (!m_tabBar)
+    if (!TabBar())
         return TRUE;
-    if (m_tabBar->GetCount() > 0)
-        if (CChildFrame* first = m_tabBar->GetAt(0)->GetChild())
+    if (TabBar()->GetCount() > 0)
+        if (CChildFrame* first = TabBar()->GetAt(0)->GetChild())
             if (IFrameDocView* view = first->GetDocView())
                 view->ResetTransientState();
-    for (int i = m_tabBar->GetCount() - 1; i >= 0; --i) {
-        CChildFrame* child = m_tabBar->GetAt(i)->GetChild();
+    for (int i = TabBar()->GetCount() - 1; i >= 0; --i) {
+        CChildFrame* child = TabBar()->GetAt(i)->GetChild();
         IFrameDocView* view = child ? child->GetDocView() : nullptr;
         if (!view)
             continue;
@@ -665,7 +665,7 @@ bool CMainFrame::AcceptsDrop(const QStringList& paths) const
         return false;
     if (PicturesAmong(paths).isEmpty())
         return true;
-    CDocTabItem* tab = m_tabBar ? m_tabBar->GetActiveTab() : nullptr;
+    CDocTabItem* tab = TabBar() ? TabBar()->GetActiveTab() : nullptr;
     IFrameDocView* view = tab && tab->GetChild() ? tab->GetChild()->GetDocView() : nullptr;
     return view && view->CanInsertImages();
 }
@@ -681,6 +681,6 @@ bool CMainFrame::OnDroppedFiles(const QStringList& paths)
                 services->OpenDocument(path);
         return true;
     }
-    m_tabBar->GetActiveTab()->GetChild()->GetDocView()->InsertImages(images);
+    TabBar()->GetActiveTab()->GetChild()->GetDocView()->InsertImages(images);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "frame/DocTabBar.h"
 #include "frame/FrameDocView.h"
+#include "frame/TitleBar.h"
 #include "frame/ToolPane.h"
 #include "frame/UpdateCheck.h"
 #include "platform/Wnd.h"
@@ -73,7 +74,7 @@ public:
     void AddDocumentTab(CChildFrame* child);
     void OnChildActivated(CChildFrame* child);
     void SetTabCloseFlag(CChildFrame* child, int value);
-    CDocTabBar* GetTabBar() const { return m_tabBar.get(); }
+    CDocTabBar* GetTabBar() const { return TabBar(); }
     void ShowHomePage(BOOL show);
     BOOL IsHomePageShown() const { return m_homeShown; }
     void EnterFullScreen();
@@ -166,7 +167,6 @@ protected:
 private:
     void InitTitleBar();
     void LayoutTitleBar(UINT type, int cx, int cy);
-    void PlaceFunctionGroup();
     void LayoutClient();
     void RegisterCommands();
     void OnHome();
@@ -175,6 +175,8 @@ private:
     void UpdateRebarJoin();
     // Hit test of the window's own area: HTCAPTION, a sizing border or HTCLIENT.
     int NonClientHitTest(CPoint pt) const;
+    CDocTabBar* TabBar() const { return m_titleBar ? m_titleBar->GetTabBar() : nullptr; }
+    CDrawButton* HomeButton() const { return m_titleBar ? m_titleBar->GetHomeButton() : nullptr; }
 
     CMainFrameLinks m_links;
     QPointer<CWnd> m_clientArea;
@@ -188,18 +190,8 @@ private:
     int m_borderWidth = 4;
     const QImage* m_frameBackground = nullptr;
     int m_dragFlag = 0;
-    QImage m_logo;
-    CRect m_logoRect;
-    std::unique_ptr<CDrawButtonGroup> m_homeGroup;
-    std::unique_ptr<CDrawButtonGroup> m_captionGroup;
-    std::unique_ptr<CDrawButtonGroup> m_functionGroup;
-    std::unique_ptr<CDocTabBar> m_tabBar;
-    CDrawButton* m_hotButton = nullptr;
+    std::unique_ptr<CTitleBar> m_titleBar;
     IFrameDocView* m_activeView = nullptr;
-    QFont m_largeTitleFont;
-    QFont m_smallTitleFont;
-    QImage m_separator;
-    bool m_separatorLoaded = false;
     BOOL m_organizer = FALSE;
     QRect m_savedGeometry;
     BOOL m_fullScreen = FALSE;

@@ -114,12 +114,11 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui)
 
 void CMainFrame::OnIdleUpdateCmdUI()
 {
-    for (CDrawButtonGroup* g : {m_homeGroup.get(), m_functionGroup.get(), m_captionGroup.get()})
-        if (g)
-            g->UpdateCmdUI();
+    if (m_titleBar)
+        m_titleBar->UpdateCmdUI();
     // The "+" beside the tabs opens the menu of new documents: usable only while one of its
     // items is.
-    if (CDrawButton* add = m_tabBar ? m_tabBar->GetAddButton() : nullptr) {
+    if (CDrawButton* add = TabBar() ? TabBar()->GetAddButton() : nullptr) {
         bool any = false;
         for (UINT id : kNewTabMenuCommands) {
             CCmdUI ui(id);
@@ -174,24 +173,24 @@ void CMainFrame::RegisterCommands()
     });
 
     CCmdTarget::OnCommand(kIdCloseThisTab, [this] {
-        if (m_tabBar)
-            m_tabBar->CloseHoveredTab();
+        if (TabBar())
+            TabBar()->CloseHoveredTab();
     });
 
     CCmdTarget::OnCommand(kIdCloseActiveTab, [this] {
-        if (m_tabBar)
-            m_tabBar->CloseActiveTab();
+        if (TabBar())
+            TabBar()->CloseActiveTab();
     });
     for (UINT id : {kIdNextTab, kIdPreviousTab}) {
         CCmdTarget::OnCommand(id, [this, id] {
-            if (m_tabBar)
-                m_tabBar->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
+            if (TabBar())
+                TabBar()->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
         });
     }
     OnUpdateCommandUI(kIdCloseActiveTab,
-                      [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetActiveTab() != nullptr); });
+                      [this](CCmdUI* ui) { ui->Enable(TabBar() && TabBar()->GetActiveTab() != nullptr); });
     OnUpdateCommandUIRange(kIdNextTab, kIdPreviousTab,
-                           [this](CCmdUI* ui) { ui->Enable(m_tabBar && m_tabBar->GetCount() > 1); });
+                           [this](CCmdUI* ui) { ui->Enable(TabBar() && TabBar()->GetCount() > 1); });
     CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
 
     // New blank document: the title bar's button, the Create PDF menu and the create tile.
@@ -244,7 +243,7 @@ void CMainFrame::RegisterCommands()
     });
 
     OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
-        const bool on = m_tabBar && m_tabBar->GetCount() > 0 && m_activeView;
+        const bool on = TabBar() && TabBar()->GetCount() > 0 && m_activeView;
         ui->Enable(on);
         ui->SetCheck(on && m_activeView->IsNavPanelVisible() ? 1 : 0);
     });
@@ -263,10 +262,10 @@ void CMainFrame::RegisterCommands()
 
 void CMainFrame::OnHome()
 {
-    if (m_tabBar)
-        m_tabBar->DeactivateAll();
+    if (TabBar())
+        TabBar()->DeactivateAll();
     ShowHomePage(TRUE);
-    if (CDrawButton* home = m_homeGroup ? m_homeGroup->GetAt(0) : nullptr)
+    if (CDrawButton* home = HomeButton())
         home->SetCheck(TRUE);
     PaintTitleBar();
 }

@@ -10,9 +10,11 @@
 #include "ui/UiText.h"
 
 #include <QHelpEvent>
+#include <QMenu>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QToolTip>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,64 @@ void CBrxEdt_ToolPane::SelectCategory(CDrawButton* tab)
     Invalidate(FALSE);
 }
 
+void CBrxEdt_ToolPane::MoveCategoriesToOverflow(int right)
+{
+    // The categories that do not fit before the overflow button wait in its menu; the first
+    // one stays unless the chosen one needs its room.
+    const int limit = right - kCategoryMoreWidth - 4;
+    int lastRight = m_tabs->GetRect().left;
+    for (int i = 0; i < m_tabs->GetCount(); ++i) {
+        CDrawButton* tab = m_tabs->GetAt(i);
+        if (i > 0 && tab->GetRect().right > limit)
+            tab->SetVisible(FALSE);
+        else
+            lastRight = tab->GetRect().right;
+    }
+    if (m_activeTab && !m_activeTab->IsVisible() && m_tabs->GetCount() > 1) {
+        // The chosen category stays in sight, in place of the last ones shown.
+        const int spacing = m_tabs->GetAt(1)->GetRect().left - m_tabs->GetAt(0)->GetRect().right;
+        const int w = m_activeTab->GetRect().Width();
+        std::vector<CDrawButton*> shown;
+        for (int i = 0; i < m_tabs->GetCount(); ++i)
+            if (m_tabs->GetAt(i)->IsVisible())
+                shown.push_back(m_tabs->GetAt(i));
+        while (!shown.empty() && shown.back()->GetRect().right + spacing + w > limit) {
+            shown.back()->SetVisible(FALSE);
+            shown.pop_back();
+        }
+        const int x = shown.empty() ? m_tabs->GetAt(0)->GetRect().left : shown.back()->GetRect().right + spacing;
+        const CRect ar = m_activeTab->GetRect();
+        m_activeTab->SetRect(CRect(x, ar.top, x + w, ar.bottom));
+        m_activeTab->SetVisible(TRUE);
+        lastRight = m_activeTab->GetRect().right;
+    }
+    const CRect tr = m_tabs->GetRect();
+    m_categoryMore = CRect(lastRight + 4, tr.top, lastRight + 4 + kCategoryMoreWidth, tr.bottom);
+    m_tabs->SetRect(CRect(tr.left, tr.top, m_categoryMore.right, tr.bottom), FALSE);
+    m_search->Offset(m_categoryMore.right + 4 - m_search->GetRect().left, 0);
+}
+
+void CBrxEdt_ToolPane::ShowCategoryOverflow()
+{
+    QMenu menu;
+    for (int i = 0; i < m_tabs->GetCount(); ++i) {
+        CDrawButton* tab = m_tabs->GetAt(i);
+        if (tab->IsVisible())
+            continue;
+        QAction* a = menu.addAction(tab->GetText());
+        a->setCheckable(true);
+        a->setChecked(tab == m_activeTab);
+        a->setData(tab->GetId());
+    }
+    CRect rc = m_categoryMore;
+    ClientToScreen(&rc);
+    if (QAction* chosen = menu.exec(QPoint(rc.left, rc.bottom))) {
+        m_tracker.Forget(nullptr);
+        SelectCategory(FindTab(chosen->data().toInt()));
+        Relayout();
+    }
+}
+
 void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
 {
     int x = margin;
@@ -204,18 +264,16 @@ void CBrxEdt_ToolPane::Relayout()
     if (width <= 0)
         return;
     int margin = 8, gap = 4;
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        m_tabs->GetAt(i)->SetVisible(TRUE);
+    m_categoryMore.SetRectEmpty();
     CalcLayout(margin, gap, 4);
     m_requiredHeight = m_left->GetRect().bottom + 4;
     if (m_search->GetRect().right > width - 4) {
         margin = gap = 2;
         CalcLayout(margin, gap, 2);
-        if (m_search->GetRect().right > width - 4) {
-            const int before = m_tabs->GetRect().Width();
-            m_tabs->SetShowText(FALSE, TRUE);
-            const int lost = before - m_tabs->GetRect().Width();
-            if (m_search->IsVisible())
-                m_search->Offset(-lost, 0);
-        }
+        if (m_tabs->GetRect().right > width - 4)
+            MoveCategoriesToOverflow(width - 4);
     }
     // A File button wider than its cell with text gets the room it needs.
     if (CDrawButton* first = m_left->GetAt(0)) {
@@ -404,6 +462,12 @@ void CBrxEdt_ToolPane::OnPaint()
                 ToQColor(kPaneColor));
     m_left->Draw(&dc);
     m_tabs->Draw(&dc);
+    if (!m_categoryMore.IsRectEmpty()) {
+        // The overflow of categories: a chevron, in the colour of the tabs' own text.
+        p->setFont(m_tabFont);
+        p->setPen(QColor(34, 34, 34));
+        p->drawText(m_categoryMore.ToQt(), Qt::AlignCenter, QStringLiteral("\u00BB"));
+    }
     m_search->Draw(&dc);
     for (int i = 0; i < m_tabs->GetCount(); ++i)
         if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage(); page && page->IsVisible())
@@ -438,6 +502,10 @@ void CBrxEdt_ToolPane::OnLButtonDown(UINT, CPoint pt)
 
 void CBrxEdt_ToolPane::OnLButtonUp(UINT, CPoint pt)
 {
+    if (!m_categoryMore.IsRectEmpty() && m_categoryMore.PtInRect(pt)) {
+        ShowCategoryOverflow();
+        return;
+    }
     CDrawButton* b = HitTest(pt);
     if (!b)
         return;
@@ -454,6 +522,9 @@ void CBrxEdt_ToolPane::OnLButtonUp(UINT, CPoint pt)
         if (CDrawButtonGroup* page = b->GetPage())
             page->SetVisible(TRUE);
         m_activeTab = b;
+        // A category brought forward from the overflow goes back there.
+        if (!m_categoryMore.IsRectEmpty())
+            Relayout();
     } else if (b != m_activeTab) {
         b->OnLButtonUp(pt);
     }

@@ -51,6 +51,9 @@ public:
     CDrawButton* FindPageButton(int commandId) const;
     // The tab whose command is id.
     CDrawButton* FindTab(int commandId) const;
+    // The overflow button of categories that do not fit; empty when every category is shown.
+    const CRect& GetCategoryOverflowRect() const { return m_categoryMore; }
+    static constexpr int kCategoryMoreWidth = 28;
 
     void OnIdleUpdateCmdUI() override;
 
@@ -67,6 +70,8 @@ private:
     void BuildButtons();
     CToolButtonGroup* BuildPage(const ToolPaneCategory& category);
     void CalcLayout(int margin, int gap, int spacing);
+    void MoveCategoriesToOverflow(int right);
+    void ShowCategoryOverflow();
     template <class Fn> void ForEachButton(Fn fn) const;
 
     int m_mouseFlags = 0;
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<CToolButtonGroup> m_tabs;
     std::unique_ptr<CSearchButtonGroup> m_search;
     CDrawButton* m_activeTab = nullptr;
+    CRect m_categoryMore;
     QFont m_tabFont;
     QFont m_buttonFont;
     int m_requiredHeight = 0;

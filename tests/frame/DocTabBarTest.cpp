@@ -2,6 +2,7 @@
 // flag when a save prompt is cancelled, and the least width with many tabs.
 
 #include "frame/ToolPane.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FakeDocuments.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -67,11 +68,17 @@ TEST_F(TabBar, WidthFollowsTheCountWithinItsBounds)
         free.AddTab(nullptr);
     EXPECT_EQ(free.GetAt(0)->GetRect().Width(), (1000 - 24 - 20 + 2) / 10);
     EXPECT_EQ(free.GetAt(1)->GetRect().left, free.GetAt(0)->GetRect().right + 2);
-    // A bar of 399 px or less keeps the tabs where they were.
-    const CRect before = free.GetAt(0)->GetRect();
-    free.SetRect(100, 6, 399, 36);
-    free.Layout();
-    EXPECT_EQ(free.GetAt(0)->GetRect(), before);
+    // A narrow bar lays its tabs out within itself (keeping them where they were ran them over
+    // the buttons beside the bar); the rest wait in the overflow.
+    for (const int width : {399, 150, 40}) {
+        free.SetRect(100, 6, width, 36);
+        free.Layout();
+        for (int i = 0; i < free.GetCount(); ++i)
+            if (!free.GetAt(i)->GetRect().IsRectEmpty())
+                EXPECT_LE(free.GetAt(i)->GetRect().right, 100 + width) << width;
+        EXPECT_LT(free.GetVisibleCount(), 10) << width;
+        EXPECT_FALSE(free.GetMoreRect().IsRectEmpty()) << width;
+    }
 }
 
 TEST_F(TabBar, ManyTabsNeverShrinkToNothing)
@@ -95,6 +102,43 @@ TEST_F(TabBar, ManyTabsNeverShrinkToNothing)
     EXPECT_FALSE(free.GetMoreRect().IsRectEmpty()) << "the others are offered by the overflow button";
     // The active (last added) tab is among those shown.
     EXPECT_FALSE(free.GetActiveTab()->GetRect().IsRectEmpty());
+}
+
+// At every width down to the window's minimum the tabs, their overflow and the add button stay
+// left of the caption buttons, which stay inside the window; tabs that do not fit wait in the
+// overflow.
+TEST_F(TabBar, SmallWindowsKeepTheCaptionButtonsClear)
+{
+    for (int i = 0; i < 3; ++i)
+        Open(QStringLiteral("Document %1").arg(i));
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600), QSize(700, 460), QSize(600, 400), QSize(480, 320)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        frame->resize(size);
+        vtest::ProcessEvents();
+        ASSERT_EQ(frame->width(), size.width());
+        CDrawButton* minimise = frame->FindTitleButton(ID_CAPTION_MINIMIZE);
+        CDrawButton* close = frame->FindTitleButton(ID_CAPTION_CLOSE);
+        ASSERT_TRUE(minimise && close);
+        EXPECT_LE(close->GetRect().right, frame->width());
+        EXPECT_GE(close->GetRect().left, 0);
+        const int limit = minimise->GetRect().left;
+        int shown = 0;
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            const CRect rc = bar->GetAt(i)->GetRect();
+            if (rc.IsRectEmpty())
+                continue;
+            ++shown;
+            EXPECT_LT(rc.right, limit);
+        }
+        if (shown < bar->GetCount())
+            EXPECT_FALSE(bar->GetMoreRect().IsRectEmpty()) << "tabs that do not fit are offered by the overflow";
+        if (!bar->GetMoreRect().IsRectEmpty())
+            EXPECT_LT(bar->GetMoreRect().right, limit);
+        if (bar->GetAddButton())
+            EXPECT_LT(bar->GetAddButton()->GetRect().right, limit);
+        // The title bar's own hit test finds the close button at its centre.
+        EXPECT_EQ(frame->HitTestTitleButtons(close->GetRect().CenterPoint(), nullptr), int(ID_CAPTION_CLOSE));
+    }
 }
 
 TEST_F(TabBar, AddActivateAndTitles)

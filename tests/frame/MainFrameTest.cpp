@@ -277,8 +277,10 @@ TEST_F(MainFrame, NarrowWindowsKeepEveryGroupInside)
         const CDrawButton* active = pane->GetActiveTab();
         ASSERT_NE(active, nullptr);
         if (w <= 700) {
-            // Narrow: the tabs lose their texts, but the checked one still shows its name.
-            EXPECT_FALSE(pane->GetTabsGroup()->GetShowText()) << w;
+            // Narrow: the tabs keep their names; those that do not fit wait in the overflow.
+            EXPECT_TRUE(pane->GetTabsGroup()->GetShowText()) << w;
+            EXPECT_FALSE(pane->GetCategoryOverflowRect().IsRectEmpty()) << w;
+            EXPECT_LE(pane->GetCategoryOverflowRect().right, pane->width()) << w;
         }
         EXPECT_GT(frame->FindTitleButton(139)->GetRect().left, 0) << w;
     }

@@ -111,6 +111,59 @@ TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
     EXPECT_EQ(pane->HitTest(CPoint(-5, -5)), nullptr);
 }
 
+// Categories that do not fit keep their names and wait behind an overflow button instead of
+// losing their text (a category without an icon then vanishes).
+TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
+{
+    for (const int width : {1280, 900, 700, 480}) {
+        SCOPED_TRACE(width);
+        pane->resize(width, 140);
+        vtest::ProcessEvents();
+        const CRect more = pane->GetCategoryOverflowRect();
+        int hidden = 0;
+        for (const ToolPaneCategory& c : ToolPaneCategories()) {
+            CDrawButton* tab = pane->FindTab(c.tabId);
+            if (!tab->IsVisible()) {
+                ++hidden;
+                continue;
+            }
+            int textW = 0, textH = 0;
+            tab->CalcTextSize(&textW, &textH);
+            EXPECT_GE(tab->GetRect().Width(), textW) << c.tabId << " shows its name";
+            EXPECT_LE(tab->GetRect().right, more.IsRectEmpty() ? width : more.left) << c.tabId;
+        }
+        if (width == 1280)
+            EXPECT_EQ(hidden, 0);
+        if (width <= 700)
+            EXPECT_GT(hidden, 0);
+        EXPECT_EQ(more.IsRectEmpty(), hidden == 0);
+        if (!more.IsRectEmpty()) {
+            EXPECT_LE(more.right, width);
+            EXPECT_EQ(pane->HitTest(more.CenterPoint()), nullptr) << "the overflow is no tool button";
+        }
+    }
+    // A category chosen from the overflow comes into sight in place of the last one shown.
+    pane->resize(480, 140);
+    vtest::ProcessEvents();
+    CDrawButton* protect = pane->FindTab(kCategoryProtect);
+    ASSERT_FALSE(protect->IsVisible());
+    pane->SelectCategory(protect);
+    pane->Relayout();
+    EXPECT_TRUE(protect->IsVisible());
+    EXPECT_GE(protect->GetRect().left, pane->GetLeftGroup()->GetRect().right);
+    EXPECT_LE(protect->GetRect().right, pane->GetCategoryOverflowRect().left);
+    EXPECT_LE(pane->GetCategoryOverflowRect().right, 480);
+    for (const ToolPaneCategory& c : ToolPaneCategories())
+        if (CDrawButton* tab = pane->FindTab(c.tabId); tab != protect && tab->IsVisible())
+            EXPECT_LE(tab->GetRect().right, protect->GetRect().left) << c.tabId;
+    // Growing again brings every category back.
+    pane->resize(1280, 140);
+    vtest::ProcessEvents();
+    EXPECT_TRUE(pane->GetCategoryOverflowRect().IsRectEmpty());
+    for (const ToolPaneCategory& c : ToolPaneCategories())
+        EXPECT_TRUE(pane->FindTab(c.tabId)->IsVisible()) << c.tabId;
+}
+
 TEST_F(ToolPane, PageRangeBoxTypingAndReading)
 {
     struct Case {

@@ -1,0 +1,52 @@
+#pragma once
+// The page view's site for tools and handlers: repaints, scrolling, coordinates, menus, the
+// clipboard and the edit box that holds the keyboard.
+
+#include "docview/PDFViewSite.h"
+#include "platform/WinTypes.h"
+
+#include <QPointer>
+
+class CBrxEdt_PDFView;
+class CWnd;
+
+class CPageViewSite : public IPDFViewSite {
+public:
+    explicit CPageViewSite(CBrxEdt_PDFView* view) : m_view(view) {}
+
+    void Invalidate() override;
+    void InvalidateRect(int left, int top, int right, int bottom) override;
+    void InvalidateRgn(const QRegion& region) override;
+    CPoint ScrollBy(int dx, int dy, int flag) override;
+    void ScrollRectIntoView(int x1, int y1, int x2, int y2) override;
+    int GetPageIndex(const CBrxEdtPage* page) override;
+    int GetPageCount() override;
+    int TrackPopupMenu(CMenu* menu, CPoint* pt) override;
+    int TrackMenuResource(UINT menuId, CPoint* pt) override;
+    void ClientToScreen(CPoint* pt) override;
+    void ClientToScreen(CRect* rc) override;
+    void ScreenToClient(CPoint* pt) override;
+    void ScreenToClient(CRect* rc) override;
+    int SetClipboardText(const QString& text) override;
+    void RefreshViewer() override;
+    void RefreshLayout() override;
+    void GotoPosition(int page, int kind, float x, float y, float zoom, int extra) override;
+    float GetZoom() override;
+    CBrxEdt_PDFView* GetView() override { return m_view; }
+    void SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour) override;
+    void ShowNavPanel(int expand) override;
+    int IsRightPanelKind(int kind) override { return 0; }
+    void SetFocus() override;
+    CWnd* GetActiveEdit() override { return m_activeEdit; }
+    void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
+    void TranslateSelection(CBrxEdtPage* page) override {}
+    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    // No right-hand panel shows the selection yet.
+    void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
+
+private:
+    CBrxEdt_PDFView* m_view;
+    QPointer<CWnd> m_activeEdit;
+};
