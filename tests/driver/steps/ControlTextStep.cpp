@@ -3,29 +3,15 @@
 // expect-control-text <id> <text>: that control shows exactly the text (the rest of the line).
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/ControlSupport.h"
 
 #include <QWidget>
-
-namespace {
-
-CWnd* ShownControl(drive::Context& ctx, unsigned id)
-{
-    QWidget* top = ctx.TopWindow();
-    if (!top)
-        return nullptr;
-    for (CWnd* w : top->findChildren<CWnd*>())
-        if (w->GetDlgCtrlID() == int(id) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-} // namespace
 
 VOREL_DRIVER_STEP("control-text", "control-text <id>", [](drive::Context& ctx, const QStringList& args) {
     unsigned id = 0;
     if (args.size() != 1 || !drive::ParseUInt(args[0], &id))
         return drive::Result::Fail("expected a control id");
-    CWnd* w = ShownControl(ctx, id);
+    CWnd* w = drive::ShownControl(ctx, id);
     if (!w)
         return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
     return drive::Result::Ok(QStringLiteral("\"%1\"").arg(w->GetWindowText()));
@@ -36,7 +22,7 @@ VOREL_DRIVER_STEP("expect-control-text", "expect-control-text <id> <text>",
                       unsigned id = 0;
                       if (args.isEmpty() || !drive::ParseUInt(args[0], &id))
                           return drive::Result::Fail("expected a control id and a text");
-                      CWnd* w = ShownControl(ctx, id);
+                      CWnd* w = drive::ShownControl(ctx, id);
                       if (!w)
                           return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
                       const QString want = args.mid(1).join(QLatin1Char(' '));

@@ -9,6 +9,7 @@
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
+#include "tests/driver/steps/ControlSupport.h"
 #include "ui/controls/ComboBox.h"
 
 #include <QComboBox>
@@ -19,17 +20,6 @@
 
 namespace {
 
-CWnd* ShownControlById(drive::Context& ctx, unsigned id)
-{
-    QWidget* top = ctx.TopWindow();
-    if (!top)
-        return nullptr;
-    for (CWnd* w : top->findChildren<CWnd*>())
-        if (w->GetDlgCtrlID() == int(id) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // The shown, enabled control named by the first argument; the step's failure otherwise.
 CWnd* EnabledControl(drive::Context& ctx, const QStringList& args, const char* usage, drive::Result* failure)
 {
@@ -38,7 +28,7 @@ CWnd* EnabledControl(drive::Context& ctx, const QStringList& args, const char* u
         *failure = drive::Result::Fail(usage);
         return nullptr;
     }
-    CWnd* w = ShownControlById(ctx, id);
+    CWnd* w = drive::ShownControl(ctx, id);
     if (!w)
         *failure = drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
     else if (!w->isEnabled())
@@ -93,7 +83,7 @@ VOREL_DRIVER_STEP("click-control", "click-control <id>", [](drive::Context& ctx,
     unsigned id = 0;
     if (args.size() != 1 || !drive::ParseUInt(args[0], &id))
         return drive::Result::Fail("expected a control id");
-    CWnd* w = ShownControlById(ctx, id);
+    CWnd* w = drive::ShownControl(ctx, id);
     if (!w)
         return drive::Result::Fail(QStringLiteral("no shown control %1").arg(id));
     if (!w->isEnabled())
