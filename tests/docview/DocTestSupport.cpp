@@ -66,6 +66,18 @@ QList<int> QpdfPageRotations(const QString& path)
     return rotations;
 }
 
+QStringList QpdfPageBoxes(const QString& path, const QString& key)
+{
+    QStringList boxes;
+    for (const auto& page : QpdfPages(path)) {
+        QStringList numbers;
+        for (const auto& v : page.toObject().value(key).toArray())
+            numbers << QString::number(v.toDouble());
+        boxes << numbers.join(' ');
+    }
+    return boxes;
+}
+
 bool QpdfCheckOk(const QString& path)
 {
     const auto r = vtest::RunTool("qpdf", {"--check", path});
