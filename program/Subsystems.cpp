@@ -8,6 +8,7 @@
 #include "frame/MainFrameFactory.h"
 #include "home/FileRecordStore.h"
 #include "navpanes/BlankPageSettingDlg.h"
+#include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
@@ -33,6 +34,7 @@ void FillAppFactories(AppFactories& f)
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);
         docTemplate->AddViewExtension(InstallPrintCommands);
+        docTemplate->AddViewExtension(InstallCropCommand);
         return docTemplate;
     };
     FillInputFactories(f);

@@ -6,17 +6,25 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
+#include "navpanes/CropCommand.h"
+#include "navpanes/CropPageDlg.h"
+#include "navpanes/CropPreviewWnd.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanesFactories.h"
 #include "navpanes/PageDialogs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -306,6 +314,150 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
     prompts->SetTarget(dir.filePath("undone.pdf"));
     ASSERT_TRUE(doc->SaveAs());
     EXPECT_EQ(PageTexts(dir.filePath("undone.pdf")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6"}));
+}
+
+} // namespace
+
+// ---- Crop ----
+
+namespace {
+
+// The /CropBox of every page as qpdf reads it ("36 36 576 756"), empty where a page has none.
+QStringList QpdfCropBoxes(const QString& path)
+{
+    const auto r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject objects = root.value("objects").toObject();
+    QStringList boxes;
+    for (const auto& page : root.value("pages").toArray()) {
+        QStringList numbers;
+        const QJsonObject obj = objects.value(page.toObject().value("object").toString()).toObject();
+        for (const auto& v : obj.value("/CropBox").toArray())
+            numbers << QString::number(v.toDouble());
+        boxes << numbers.join(' ');
+    }
+    return boxes;
+}
+
+void SetMargins(CDialog* dlg, const QString& value)
+{
+    for (int id : {1166, 1167, 1168, 1169})
+        dlg->SetDlgItemText(id, value);
+}
+
+class CropDialog : public PageDialogs {
+protected:
+    void SetUp() override
+    {
+        PageDialogs::SetUp();
+        if (IsSkipped() || !vtest::HaveTool("qpdf"))
+            GTEST_SKIP() << "qpdf reads the boxes";
+        tenPath = dir.filePath("ten.pdf");
+        MakeLabelledPdf(tenPath, 10);
+        ten = std::make_unique<CVorelPDFDoc>();
+        ten->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(ten->OnOpenDocument(tenPath));
+    }
+    QStringList SavedBoxes()
+    {
+        EXPECT_EQ(ten->Save(), 1);
+        return QpdfCropBoxes(tenPath);
+    }
+    QString tenPath;
+    std::unique_ptr<CVorelPDFDoc> ten;
+};
+
+TEST_F(CropDialog, HalfInchOnARangeThenAgainWithTheValuesShown)
+{
+    QString shownRange;
+    AnswerDialog([&](CDialog* dlg) {
+        shownRange = dlg->GetDlgItemText(1012);
+        SetMargins(dlg, "0.5");
+        dlg->SetDlgItemText(1012, "7-10,");
+    });
+    RunCropCommand(ten.get(), 6, nullptr);
+    EXPECT_EQ(shownRange, "7,");
+    const QString half = "36 36 576 756";
+    const QStringList expected{"", "", "", "", "", "", half, half, half, half};
+    EXPECT_EQ(SavedBoxes(), expected);
+
+    // Reopened on a cropped page the dialog shows the margins; OK with them keeps the boxes.
+    QStringList shown;
+    AnswerDialog([&](CDialog* dlg) {
+        for (int id : {1166, 1167, 1168, 1169})
+            shown << dlg->GetDlgItemText(id);
+        dlg->SetDlgItemText(1012, "7-10,");
+    });
+    RunCropCommand(ten.get(), 8, nullptr);
+    EXPECT_EQ(shown, (QStringList{"0.50", "0.50", "0.50", "0.50"}));
+    EXPECT_EQ(SavedBoxes(), expected);
+
+    // Each crop is one undo step.
+    ten->GetUndoManager()->Undo();
+    ten->GetUndoManager()->Undo();
+    const QStringList undone = SavedBoxes();
+    for (int p = 6; p < 10; ++p)
+        EXPECT_NE(undone[p], half);
+}
+
+TEST_F(CropDialog, BadRangesAndMarginsAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* range;
+        const char* margin;
+    } cases[] = {{"0,", "0.5"}, {"5-2,", "0.5"}, {"abc", "0.5"}, {"11,", "0.5"}, {"1,", "5"}, {"1,", "4.25"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range << " / " << c.margin);
+        messages.clear();
+        AnswerDialog(
+            [&](CDialog* dlg) {
+                SetMargins(dlg, c.margin);
+                dlg->SetDlgItemText(1012, c.range);
+            },
+            true);
+        RunCropCommand(ten.get(), 0, nullptr);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_FALSE(ten->IsModified());
+    }
+}
+
+TEST_F(CropDialog, DraggingTheBoxFillsTheMarginsAndUnitsConvert)
+{
+    IPdfEnginePage* page = ten->GetEngineDocument()->GetPage(0);
+    CCropPageDlg dlg(ten->GetEngineDocument(), page, nullptr);
+    page->Release();
+    dlg.m_nCurPage = 0;
+    ASSERT_TRUE(dlg.Create());
+    CCropPreviewWnd* preview = dlg.Preview();
+    ASSERT_NE(preview, nullptr);
+    preview->resize(300, 300);
+    QApplication::processEvents();
+    const CRect before = preview->CropBoxRect();
+    ASSERT_FALSE(before.IsRectEmpty());
+    // Drag the top-left corner 30 pixels right and down.
+    const QPoint from(before.left, before.top), to(before.left + 30, before.top + 30);
+    QMouseEvent press(QEvent::MouseButtonPress, from, preview->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, preview->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, preview->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(preview, &press);
+    QApplication::sendEvent(preview, &move);
+    QApplication::sendEvent(preview, &release);
+    const double top = dlg.GetDlgItemText(1166).toDouble(), left = dlg.GetDlgItemText(1168).toDouble();
+    EXPECT_GT(top, 0.5);
+    EXPECT_GT(left, 0.5);
+    EXPECT_NEAR(top, left, 0.02) << "a square drag on an unturned page gives equal margins";
+    EXPECT_EQ(dlg.GetDlgItemText(1167), "0.00");
+    EXPECT_EQ(dlg.GetDlgItemText(1169), "0.00");
+
+    // Inches to millimetres.
+    dlg.SetDlgItemText(1169, "0.5");
+    dlg.GetDlgItemAs<CComboBox>(1163)->SelectByUser(2);
+    EXPECT_EQ(dlg.GetDlgItemText(1169), "12.70");
+    EXPECT_DOUBLE_EQ(ConvertLengthUnit(2.54, IDS_LENGTH_INCHES, IDS_LENGTH_CENTIMETERS), 1.0);
+    EXPECT_DOUBLE_EQ(ConvertLengthUnit(3, 12345, IDS_LENGTH_INCHES), 3.0);
+    dlg.EndDialog(IDCANCEL);
 }
 
 } // namespace
