@@ -27,6 +27,8 @@ constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}, {1309, -45}, {1311, -90}
 constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
 constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 constexpr int kMaxScale = 500;
+constexpr UINT_PTR kPdfPageTimer = 1;
+constexpr UINT kPdfPageDelayMs = 500;
 
 bool IsPdfName(const QString& path)
 {
@@ -105,7 +107,7 @@ void CBackgroundDlg::InitControls()
     OnControlNotify(kSourcePdf, BN_CLICKED, [this] { OnSourceType(kDesignSourcePdf); });
     OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(); });
     OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(); });
-    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPage(); });
+    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPageTyped(); });
     OnControlNotify(kColor, BN_CLICKED, [this] {
         PickColor(kColor);
         m_hasColor = true;
@@ -343,6 +345,21 @@ bool CBackgroundDlg::UseSourceFile(const QString& path)
     return true;
 }
 
+void CBackgroundDlg::OnPdfPageTyped()
+{
+    if (m_bReady)
+        m_pdfPagePending = SetTimer(kPdfPageTimer, kPdfPageDelayMs) != 0;
+}
+
+void CBackgroundDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kPdfPageTimer)
+        return CPageDesignDialog::OnTimer(id);
+    KillTimer(kPdfPageTimer);
+    m_pdfPagePending = false;
+    OnPdfPage();
+}
+
 void CBackgroundDlg::OnPdfPage()
 {
     if (!m_bReady || m_pdfPageCount <= 0)
@@ -452,6 +469,8 @@ void CBackgroundDlg::ResetToDefaults()
 
 void CBackgroundDlg::OnOK()
 {
+    if (m_pdfPagePending)
+        OnTimer(kPdfPageTimer);
     // Nothing is stamped that cannot be drawn: no colour chosen, or a file that no longer opens.
     if ((CheckedType() == kDesignSourceColor && !m_hasColor) || !m_pDesigner->HasContent(kKind)) {
         MessageBox(this, LoadLangString("VorelPDF", 34425), QString(), MB_OK | MB_ICONWARNING);

@@ -15,6 +15,8 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -249,6 +251,34 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
     SetMessageBoxResponder({});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// The PDF page box takes a typed number only after the typing pauses, clamped to the source's
+// pages; Apply takes a number still waiting.
+TEST_F(HeaderFooterDlgTest, BackgroundPdfPageWaitsForTyping)
+{
+    m_designer->SetSource(kDesignBackground, kDesignSourcePdf, QString(), m_dir.filePath("three.pdf"), QByteArray(), 0);
+    CBackgroundDlg dlg(m_designer, 0, 1);
+    dlg.SetTemplateFolder(m_dir.path());
+    const int result = Run(
+        dlg,
+        [&] {
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "1");
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "12");
+            EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 0) << "nothing taken while typing";
+            QElapsedTimer waited;
+            waited.start();
+            while (m_designer->GetPageIndex(kDesignBackground) == 0 && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 2) << "12 is clamped to the last of 3 pages";
+            EXPECT_EQ(dlg.GetDlgItemText(CBackgroundDlg::kPdfPage), "3");
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "2");
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDOK)));
+            EXPECT_FALSE(dlg.isVisible()) << "Apply accepted";
+        },
+        IDOK);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 1) << "Apply takes the page typed last";
 }
 
 // The Bates dialog's number and positions reach the designer as token and values; Apply with no
