@@ -61,9 +61,6 @@ private:
     int CheckedType() const;
     void OnSourceType(int type);
     void OnBrowse();
-    // Makes path (a PDF or an image by its extension) the source when it can be used; otherwise a
-    // message and the source stays as it was. A protected PDF asks for its password.
-    bool UseSourceFile(const QString& path);
     // Typing in the page box waits half a second before the page is taken, so that "12" does not
     // first show page 1; Apply takes a page still waiting.
     void OnPdfPageTyped();

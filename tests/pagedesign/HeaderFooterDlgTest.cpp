@@ -12,6 +12,7 @@
 #include "pagedesign/WatermarkDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "tests/common/TestSupport.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -206,6 +207,29 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains("cannot be used")) << messages[1].toStdString();
     EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// A protected PDF chosen as the watermark keeps its password, held in memory only, while the page
+// box changes; typing another file drops it.
+TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
+{
+    const QString locked = vtest::Fixture("engine/aes256-user-owner.pdf");
+    m_designer->SetSource(kDesignWatermark, kDesignSourcePdf, QString(), locked, "user", 0);
+    CwatermarksettinDlg dlg(m_designer, 1);
+    Run(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kPdfPath), locked);
+            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kPdfBrowse)->isEnabled());
+            EXPECT_FALSE(dlg.GetDlgItem(CwatermarksettinDlg::kImageBrowse)->isEnabled());
+            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPage, "1");
+            EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
+            QString reason;
+            EXPECT_EQ(m_designer->CheckSource(kDesignWatermark, &reason), 1) << reason.toStdString();
+            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPath, m_dir.filePath("three.pdf"));
+            EXPECT_TRUE(m_designer->GetSourcePassword(kDesignWatermark).isEmpty()) << "not handed to another file";
+        },
+        IDCANCEL);
 }
 
 // The background's controls keep their values in range and the designer's scale positive; Apply
