@@ -1,6 +1,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <QCoreApplication>
@@ -47,6 +49,29 @@ void ProcessEvents(int rounds)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+QJsonArray QpdfPageObjects(const QString& path)
+{
+    const ProcessResult r = RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject objects = root.value("objects").toObject();
+    QJsonArray result;
+    for (const auto& page : root.value("pages").toArray())
+        result.append(objects.value(page.toObject().value("object").toString()));
+    return result;
+}
+
+QStringList QpdfPageBoxes(const QString& path, const QString& key)
+{
+    QStringList boxes;
+    for (const auto& page : QpdfPageObjects(path)) {
+        QStringList numbers;
+        for (const auto& v : page.toObject().value(key).toArray())
+            numbers << QString::number(v.toDouble());
+        boxes << numbers.join(' ');
+    }
+    return boxes;
 }
 
 } // namespace vtest

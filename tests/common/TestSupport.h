@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: fixture paths, temporary folders and running external checkers.
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,10 @@ QString ShotPath(const QString& fileName);
 
 // Lets queued events and posted messages run until none are left (bounded).
 void ProcessEvents(int rounds = 10);
+
+// The page dictionaries of a file in page order, as qpdf's JSON shows them.
+QJsonArray QpdfPageObjects(const QString& path);
+// One page box of every page as qpdf reads it ("36 36 576 756"), empty where a page has none.
+QStringList QpdfPageBoxes(const QString& path, const QString& key);
 
 } // namespace vtest

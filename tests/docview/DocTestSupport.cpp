@@ -33,25 +33,10 @@ QByteArray FileSha(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-namespace {
-QJsonArray QpdfPages(const QString& path)
-{
-    const auto r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
-    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    const QJsonObject objects = root.value("objects").toObject();
-    QJsonArray result;
-    for (const auto& page : root.value("pages").toArray()) {
-        const QString ref = page.toObject().value("object").toString();
-        result.append(objects.value(ref));
-    }
-    return result;
-}
-} // namespace
-
 QList<int> QpdfPageWidths(const QString& path)
 {
     QList<int> widths;
-    for (const auto& page : QpdfPages(path)) {
+    for (const auto& page : vtest::QpdfPageObjects(path)) {
         const QJsonArray box = page.toObject().value("/MediaBox").toArray();
         widths << (box.size() == 4 ? int(box[2].toDouble() - box[0].toDouble()) : -1);
     }
@@ -61,21 +46,9 @@ QList<int> QpdfPageWidths(const QString& path)
 QList<int> QpdfPageRotations(const QString& path)
 {
     QList<int> rotations;
-    for (const auto& page : QpdfPages(path))
+    for (const auto& page : vtest::QpdfPageObjects(path))
         rotations << page.toObject().value("/Rotate").toInt(0);
     return rotations;
-}
-
-QStringList QpdfPageBoxes(const QString& path, const QString& key)
-{
-    QStringList boxes;
-    for (const auto& page : QpdfPages(path)) {
-        QStringList numbers;
-        for (const auto& v : page.toObject().value(key).toArray())
-            numbers << QString::number(v.toDouble());
-        boxes << numbers.join(' ');
-    }
-    return boxes;
 }
 
 bool QpdfCheckOk(const QString& path)

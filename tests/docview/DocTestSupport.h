@@ -7,6 +7,7 @@
 #include "docview/SaveProgress.h"
 #include "platform/WinApp.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -27,8 +28,7 @@ QByteArray FileSha(const QString& path);
 // Page widths of a file as qpdf reads them, "/Rotate" values and the check verdict.
 QList<int> QpdfPageWidths(const QString& path);
 QList<int> QpdfPageRotations(const QString& path);
-// One page box of every page as qpdf reads it ("36 36 576 756"), empty where the page has none.
-QStringList QpdfPageBoxes(const QString& path, const QString& key);
+using vtest::QpdfPageBoxes;
 bool QpdfCheckOk(const QString& path);
 bool HaveQpdf();
 

@@ -57,12 +57,9 @@ QStringList PageTexts(const QString& path)
 
 QList<int> QpdfRotations(const QString& path)
 {
-    const vtest::ProcessResult r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
-    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    const QJsonObject objects = root.value("objects").toObject();
     QList<int> rotations;
-    for (const auto& page : root.value("pages").toArray())
-        rotations << objects.value(page.toObject().value("object").toString()).toObject().value("/Rotate").toInt(0);
+    for (const auto& page : vtest::QpdfPageObjects(path))
+        rotations << page.toObject().value("/Rotate").toInt(0);
     return rotations;
 }
 

@@ -322,23 +322,6 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
 
 namespace {
 
-// The /CropBox of every page as qpdf reads it ("36 36 576 756"), empty where a page has none.
-QStringList QpdfCropBoxes(const QString& path)
-{
-    const auto r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
-    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    const QJsonObject objects = root.value("objects").toObject();
-    QStringList boxes;
-    for (const auto& page : root.value("pages").toArray()) {
-        QStringList numbers;
-        const QJsonObject obj = objects.value(page.toObject().value("object").toString()).toObject();
-        for (const auto& v : obj.value("/CropBox").toArray())
-            numbers << QString::number(v.toDouble());
-        boxes << numbers.join(' ');
-    }
-    return boxes;
-}
-
 void SetMargins(CDialog* dlg, const QString& value)
 {
     for (int id : {1166, 1167, 1168, 1169})
@@ -361,7 +344,7 @@ protected:
     QStringList SavedBoxes()
     {
         EXPECT_EQ(ten->Save(), 1);
-        return QpdfCropBoxes(tenPath);
+        return vtest::QpdfPageBoxes(tenPath, "/CropBox");
     }
     QString tenPath;
     std::unique_ptr<CVorelPDFDoc> ten;
