@@ -6,12 +6,15 @@
 #include "platform/WinApp.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
+#include "ui/controls/EyeToggle.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/OverlayWnd.h"
+#include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
 #include "docview/PendingSecurity.h"
 #include "resources/ResourceIds.h"
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,9 +53,16 @@ BOOL CUnlockPwdDlg::OnInitDialog()
                             : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
     }
     SetDlgItemText(kIdMessage, text);
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
+        m_padlock =
+            RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, iconSlot->width(), iconSlot->height());
+        iconSlot->ShowWindow(SW_HIDE);
+    }
     if (CWnd* edit = GetDlgItem(kIdPasswordEdit))
         edit->SetFocus();
     // The eye: shows the typed password as plain text while checked.
+    if (auto* eye = GetDlgItemAs<CButton>(kIdShowPassword))
+        MakeEyeToggle(eye->GetQtButton());
     OnControlNotify(kIdShowPassword, BN_CLICKED, [this] {
         auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit);
         if (edit && edit->GetLineEdit())
@@ -60,6 +70,17 @@ BOOL CUnlockPwdDlg::OnInitDialog()
                                                                                  : QLineEdit::Password);
     });
     return TRUE;
+}
+
+void CUnlockPwdDlg::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 240));
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_padlock.isNull()) {
+        const QRect slot = iconSlot->geometry();
+        const QSize size = PictureSize(m_padlock);
+        painter.drawImage(QRect(slot.center() - QPoint(size.width() / 2, size.height() / 2), size), m_padlock);
+    }
 }
 
 void CUnlockPwdDlg::OnOK()

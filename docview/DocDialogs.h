@@ -25,10 +25,12 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnPaint() override;
 
 private:
     QString m_fileName;
     QString m_message;
+    QImage m_padlock; // drawn in the place of the icon control; null without the skin
 };
 
 class CBrxEdt_OpenPDFErroDlg : public CDialogEx {
