@@ -38,6 +38,23 @@ CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent) {
 
 CUnlockPwdDlg::~CUnlockPwdDlg() { WipeSecret(m_strPassword); }
 
+CWnd* CUnlockPwdDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id != IDOK && item.id != IDCANCEL)
+        return CDialogEx::CreateControl(item);
+    auto* button = new CBrxEdtHoverButton(this);
+    if (item.id == IDOK) {
+        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+    } else {
+        button->SetBkColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+        button->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    return button;
+}
+
+void CUnlockPwdDlg::OnDestroy() { m_overlay.reset(); }
+
 void CUnlockPwdDlg::SetStrings(const QString& fileName, const QString& message, const QString&)
 {
     m_fileName = fileName;
@@ -46,6 +63,8 @@ void CUnlockPwdDlg::SetStrings(const QString& fileName, const QString& message, 
 
 BOOL CUnlockPwdDlg::OnInitDialog()
 {
+    if (m_bDimOwner && !m_overlay)
+        m_overlay = DimMainWindow();
     QString text = m_message;
     if (text.isEmpty()) {
         // The name is an argument of the text, never part of the format.
