@@ -4,6 +4,7 @@
 #include "docview/DocDialogs.h"
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/BackgroundTemplate.h"
+#include "pagedesign/DesignSourceFile.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "platform/Controls.h"
@@ -27,11 +28,8 @@ constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}, {1309, -45}, {1311, -90}
 constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
 constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 constexpr int kMaxScale = 500;
-
-bool IsPdfName(const QString& path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-}
+constexpr UINT_PTR kPdfPageTimer = 1;
+constexpr UINT kPdfPageDelayMs = 500;
 
 } // namespace
 
@@ -105,7 +103,7 @@ void CBackgroundDlg::InitControls()
     OnControlNotify(kSourcePdf, BN_CLICKED, [this] { OnSourceType(kDesignSourcePdf); });
     OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(); });
     OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(); });
-    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPage(); });
+    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPageTyped(); });
     OnControlNotify(kColor, BN_CLICKED, [this] {
         PickColor(kColor);
         m_hasColor = true;
@@ -271,13 +269,13 @@ void CBackgroundDlg::OnSourceType(int type)
 
 void CBackgroundDlg::OnBrowse()
 {
-    const QString path =
-        AskOpenFileName(this, LoadLangString("VorelPDF", 34077),
-                        QStringLiteral("Images and PDF files (*.pdf *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;"
-                                       "All files (*)"));
-    if (path.isEmpty() || !UseSourceFile(path))
+    const QString path = pagedesign::AskSourceFile(this, true, true);
+    int count = m_pdfPageCount;
+    if (path.isEmpty() || !pagedesign::UseSourceFile(this, m_pDesigner, kKind, path, &count))
         return;
-    const bool pdf = IsPdfName(path);
+    const bool pdf = pagedesign::IsPdfSourceName(path);
+    if (pdf)
+        m_pdfPageCount = count;
     const int saved = m_bReady;
     m_bReady = 0;
     if (pdf) {
@@ -297,50 +295,19 @@ void CBackgroundDlg::OnBrowse()
     Restamp();
 }
 
-bool CBackgroundDlg::UseSourceFile(const QString& path)
+void CBackgroundDlg::OnPdfPageTyped()
 {
-    // What to go back to when the new file cannot be used.
-    const int oldType = m_pDesigner->GetSourceType(kKind);
-    const QString oldPath = m_pDesigner->GetFileName(kKind);
-    const QByteArray oldPassword = m_pDesigner->GetSourcePassword(kKind);
-    const int oldPage = m_pDesigner->GetPageIndex(kKind);
-    auto restore = [&] { m_pDesigner->SetSource(kKind, oldType, QString(), oldPath, oldPassword, oldPage); };
+    if (m_bReady)
+        m_pdfPagePending = SetTimer(kPdfPageTimer, kPdfPageDelayMs) != 0;
+}
 
-    const bool pdf = IsPdfName(path);
-    const QString name = QFileInfo(path).fileName();
-    m_pDesigner->SetSource(kKind, pdf ? kDesignSourcePdf : kDesignSourceImage, QString(), path, QByteArray(), 0);
-    int count = 0;
-    if (pdf) {
-        int locked = 0;
-        count = m_pDesigner->GetSourcePageCount(kKind, &locked);
-        if (locked) {
-            // The password stays in memory with the designer; it is never written anywhere.
-            CUnlockPwdDlg prompt(this);
-            prompt.SetStrings(name, LoadLangString("VorelPDF", 34428).replace(QStringLiteral("%s"), name), QString());
-            if (prompt.DoModal() != IDOK) {
-                restore();
-                return false;
-            }
-            m_pDesigner->SetSource(kKind, kDesignSourcePdf, QString(), path, prompt.m_strPassword.toUtf8(), 0);
-            count = m_pDesigner->GetSourcePageCount(kKind, &locked);
-            if (locked) {
-                restore();
-                MessageBox(this, LoadLangString("VorelPDF", 34427).replace(QStringLiteral("%s"), name), QString(),
-                           MB_OK | MB_ICONWARNING);
-                return false;
-            }
-        }
-    }
-    QString reason;
-    if (m_pDesigner->CheckSource(kKind, &reason) != 1) {
-        restore();
-        MessageBox(this, LoadLangString("VorelPDF", 34426).replace(QStringLiteral("%s"), reason), QString(),
-                   MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (pdf)
-        m_pdfPageCount = count;
-    return true;
+void CBackgroundDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kPdfPageTimer)
+        return CPageDesignDialog::OnTimer(id);
+    KillTimer(kPdfPageTimer);
+    m_pdfPagePending = false;
+    OnPdfPage();
 }
 
 void CBackgroundDlg::OnPdfPage()
@@ -452,6 +419,8 @@ void CBackgroundDlg::ResetToDefaults()
 
 void CBackgroundDlg::OnOK()
 {
+    if (m_pdfPagePending)
+        OnTimer(kPdfPageTimer);
     // Nothing is stamped that cannot be drawn: no colour chosen, or a file that no longer opens.
     if ((CheckedType() == kDesignSourceColor && !m_hasColor) || !m_pDesigner->HasContent(kKind)) {
         MessageBox(this, LoadLangString("VorelPDF", 34425), QString(), MB_OK | MB_ICONWARNING);

@@ -47,6 +47,7 @@ public:
 protected:
     void InitDesignControls() override;
     void OnOK() override;
+    void OnTimer(UINT_PTR id) override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
     void ResetToDefaults() override;
@@ -60,9 +61,9 @@ private:
     int CheckedType() const;
     void OnSourceType(int type);
     void OnBrowse();
-    // Makes path (a PDF or an image by its extension) the source when it can be used; otherwise a
-    // message and the source stays as it was. A protected PDF asks for its password.
-    bool UseSourceFile(const QString& path);
+    // Typing in the page box waits half a second before the page is taken, so that "12" does not
+    // first show page 1; Apply takes a page still waiting.
+    void OnPdfPageTyped();
     void OnPdfPage();
     void SetRotation(float degrees, bool custom);
     void StepRotation(int delta);
@@ -78,6 +79,7 @@ private:
     // A colour was chosen (the colour source has something to draw).
     bool m_hasColor = false;
     int m_pdfPageCount = 0;
+    bool m_pdfPagePending = false;
     int m_scale = 100;   // percent of the fitting size, 1..500
     int m_opacity = 100; // percent, 0..100
 };

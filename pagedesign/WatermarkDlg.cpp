@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/DesignSourceFile.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignUnits.h"
@@ -127,6 +128,8 @@ void CwatermarksettinDlg::InitControls()
         });
     for (int id : {kText, kImagePath, kPdfPath, kPdfPage})
         OnControlNotify(id, EN_CHANGE, [this] { PushSource(); });
+    OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(false); });
+    OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(true); });
     for (const auto& r : kRotations)
         OnControlNotify(r[0], BN_CLICKED, [this] { PushAppearance(); });
     OnControlNotify(1312, BN_CLICKED, [this] { PushAppearance(); });
@@ -140,7 +143,10 @@ void CwatermarksettinDlg::InitControls()
         if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
             Restamp();
     });
-    for (const auto& [id, icon] : {std::pair{int(kPageRange), "pagerange.pdf"}, {int(kMultiple), "mutiple.pdf"}})
+    for (const auto& [id, icon] : {std::pair{int(kPageRange), "pagerange.pdf"},
+                                   {int(kMultiple), "mutiple.pdf"},
+                                   {int(kImageBrowse), "browes.pdf"},
+                                   {int(kPdfBrowse), "browes.pdf"}})
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id))
             b->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + icon), b->width() - 2, b->height() - 2);
     if (CWnd* b = GetDlgItem(kPageRange))
@@ -301,9 +307,10 @@ void CwatermarksettinDlg::ShowSourceControls()
     for (int id : {int(kText), int(kFontList), int(kSizeList), int(kColor)})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(type == kDesignSourceText);
-    if (CWnd* w = GetDlgItem(kImagePath))
-        w->setEnabled(type == kDesignSourceImage);
-    for (int id : {kPdfPath, kPdfPage})
+    for (int id : {kImagePath, kImageBrowse})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(type == kDesignSourceImage);
+    for (int id : {kPdfPath, kPdfBrowse, kPdfPage})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(type == kDesignSourcePdf);
 }
@@ -320,8 +327,26 @@ void CwatermarksettinDlg::PushSource()
     } else {
         const QString path = GetDlgItemText(type == kDesignSourceImage ? kImagePath : kPdfPath).trimmed();
         const int page = std::max(1, GetDlgItemText(kPdfPage).trimmed().toInt()) - 1;
-        m_pDesigner->SetSource(kKind, type, QString(), path, QByteArray(), type == kDesignSourcePdf ? page : 0);
+        // The password given for this file when it was chosen is kept while the file stays.
+        const QByteArray password =
+            path == m_pDesigner->GetFileName(kKind) ? m_pDesigner->GetSourcePassword(kKind) : QByteArray();
+        m_pDesigner->SetSource(kKind, type, QString(), path, password, type == kDesignSourcePdf ? page : 0);
     }
+    Restamp();
+}
+
+void CwatermarksettinDlg::OnBrowse(bool pdf)
+{
+    const QString path = pagedesign::AskSourceFile(this, !pdf, pdf);
+    if (path.isEmpty() || pagedesign::IsPdfSourceName(path) != pdf ||
+        !pagedesign::UseSourceFile(this, m_pDesigner, kKind, path, nullptr))
+        return;
+    const int saved = m_bReady;
+    m_bReady = 0;
+    SetDlgItemText(pdf ? kPdfPath : kImagePath, path);
+    if (pdf)
+        SetDlgItemText(kPdfPage, QStringLiteral("1"));
+    m_bReady = saved;
     Restamp();
 }
 

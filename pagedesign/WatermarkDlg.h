@@ -22,7 +22,9 @@ public:
         kSourceImage = 1553,
         kSourcePdf = 1554,
         kImagePath = 1558,
+        kImageBrowse = 1559,
         kPdfPath = 1560,
+        kPdfBrowse = 1561,
         kPdfPage = 1166,
         kPdfPageCount = 1174,
         kColor = 1564,
@@ -59,6 +61,7 @@ private:
     // Shows a template's settings in the controls (nothing reaches the designer yet).
     void ShowSettings(const WatermarkTemplate& t);
     void PushSource();
+    void OnBrowse(bool pdf);
     void PushAppearance();
     void PushPosition();
     void ShowSourceControls();

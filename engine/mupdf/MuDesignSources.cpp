@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuDesignSources.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace mu::design {
 
@@ -11,6 +12,26 @@ std::string KeyOf(pdf_document* doc, const QString& path, int page)
     char prefix[48];
     std::snprintf(prefix, sizeof prefix, "%p:%d:", static_cast<void*>(doc), page);
     return prefix + path.toStdString();
+}
+
+// A PNG is a run of chunks ending in IEND. The decoder fills a cut-off image with blank rows and
+// carries on, so a damaged file is caught here rather than stamped half drawn.
+bool PngIsWhole(const unsigned char* data, size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0)
+        return true; // not a PNG: its own decoder judges it
+    size_t at = 8;
+    while (size - at >= 12) {
+        const size_t length = (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) |
+                              size_t(data[at + 3]);
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
 }
 
 } // namespace
@@ -45,13 +66,20 @@ pdf_obj* DesignSources::Image(fz_context* ctx, pdf_document* doc, const QString&
         return made->ref;
     }
     const QByteArray file = path.toUtf8();
+    fz_buffer* bytes = nullptr;
     fz_image* image = nullptr;
     pdf_obj* ref = nullptr;
     float w = 0, h = 0;
+    fz_var(bytes);
     fz_var(image);
     fz_try(ctx)
     {
-        image = fz_new_image_from_file(ctx, file.constData());
+        bytes = fz_read_file(ctx, file.constData());
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, bytes, &data);
+        if (!PngIsWhole(data, size))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the PNG image is damaged or cut short");
+        image = fz_new_image_from_buffer(ctx, bytes);
         if ((long long)image->w * image->h > kMaxSourcePixels)
             fz_throw(ctx, FZ_ERROR_GENERIC, "the image is too big (%d x %d pixels)", image->w, image->h);
         const int xres = image->xres > 0 ? image->xres : 72, yres = image->yres > 0 ? image->yres : 72;
@@ -60,7 +88,11 @@ pdf_obj* DesignSources::Image(fz_context* ctx, pdf_document* doc, const QString&
         // JPEG data stays as it is; transparency becomes a soft mask.
         ref = pdf_add_image(ctx, doc, image);
     }
-    fz_always(ctx) fz_drop_image(ctx, image);
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_buffer(ctx, bytes);
+    }
     fz_catch(ctx) fz_rethrow(ctx);
     Made made;
     made.doc = doc;

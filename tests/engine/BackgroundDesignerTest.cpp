@@ -6,6 +6,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <QBuffer>
 #include <QImage>
 
 using namespace etest;
@@ -129,6 +130,20 @@ TEST_F(BackgroundDesignerTest, BadSourcesStampNothing)
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("%PDF-1.7 but nothing else");
     fake.close();
+    // A PNG cut inside its pixel data, and one that lost only its closing chunk.
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    for (const auto& [name, bytes] : {std::pair{"cut.png", png.left(png.size() / 2)}, {"noend.png", png.chopped(12)}}) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     const QString protectedPdf = vtest::Fixture("engine/aes256-user-owner.pdf");
     AllowMessages();
     const struct {
@@ -137,10 +152,9 @@ TEST_F(BackgroundDesignerTest, BadSourcesStampNothing)
         QByteArray password;
         int page;
     } bad[] = {
-        {kDesignSourceImage, Path("missing.png"), {}, 0},
-        {kDesignSourcePdf, Path("fake.pdf"), {}, 0},
-        {kDesignSourcePdf, protectedPdf, "wrong", 0},
-        {kDesignSourcePdf, protectedPdf, "user", 5},
+        {kDesignSourceImage, Path("missing.png"), {}, 0}, {kDesignSourceImage, Path("cut.png"), {}, 0},
+        {kDesignSourceImage, Path("noend.png"), {}, 0},   {kDesignSourcePdf, Path("fake.pdf"), {}, 0},
+        {kDesignSourcePdf, protectedPdf, "wrong", 0},     {kDesignSourcePdf, protectedPdf, "user", 5},
     };
     for (const auto& c : bad) {
         const QString source = MakePdf("plain.pdf", {"A"});

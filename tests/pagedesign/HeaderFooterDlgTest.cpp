@@ -12,9 +12,12 @@
 #include "pagedesign/WatermarkDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "tests/common/TestSupport.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -206,6 +209,29 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
     EXPECT_EQ(m_doc->IsDirty(), 0);
 }
 
+// A protected PDF chosen as the watermark keeps its password, held in memory only, while the page
+// box changes; typing another file drops it.
+TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
+{
+    const QString locked = vtest::Fixture("engine/aes256-user-owner.pdf");
+    m_designer->SetSource(kDesignWatermark, kDesignSourcePdf, QString(), locked, "user", 0);
+    CwatermarksettinDlg dlg(m_designer, 1);
+    Run(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kPdfPath), locked);
+            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kPdfBrowse)->isEnabled());
+            EXPECT_FALSE(dlg.GetDlgItem(CwatermarksettinDlg::kImageBrowse)->isEnabled());
+            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPage, "1");
+            EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
+            QString reason;
+            EXPECT_EQ(m_designer->CheckSource(kDesignWatermark, &reason), 1) << reason.toStdString();
+            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPath, m_dir.filePath("three.pdf"));
+            EXPECT_TRUE(m_designer->GetSourcePassword(kDesignWatermark).isEmpty()) << "not handed to another file";
+        },
+        IDCANCEL);
+}
+
 // The background's controls keep their values in range and the designer's scale positive; Apply
 // without a colour or file says so and keeps the dialog open.
 TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
@@ -249,6 +275,34 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
     SetMessageBoxResponder({});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// The PDF page box takes a typed number only after the typing pauses, clamped to the source's
+// pages; Apply takes a number still waiting.
+TEST_F(HeaderFooterDlgTest, BackgroundPdfPageWaitsForTyping)
+{
+    m_designer->SetSource(kDesignBackground, kDesignSourcePdf, QString(), m_dir.filePath("three.pdf"), QByteArray(), 0);
+    CBackgroundDlg dlg(m_designer, 0, 1);
+    dlg.SetTemplateFolder(m_dir.path());
+    const int result = Run(
+        dlg,
+        [&] {
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "1");
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "12");
+            EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 0) << "nothing taken while typing";
+            QElapsedTimer waited;
+            waited.start();
+            while (m_designer->GetPageIndex(kDesignBackground) == 0 && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 2) << "12 is clamped to the last of 3 pages";
+            EXPECT_EQ(dlg.GetDlgItemText(CBackgroundDlg::kPdfPage), "3");
+            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "2");
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDOK)));
+            EXPECT_FALSE(dlg.isVisible()) << "Apply accepted";
+        },
+        IDOK);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 1) << "Apply takes the page typed last";
 }
 
 // The Bates dialog's number and positions reach the designer as token and values; Apply with no

@@ -1,0 +1,78 @@
+#include "pagedesign/DesignSourceFile.h"
+
+#include "app/Language.h"
+#include "docview/DocDialogs.h"
+#include "engine/PdfPageDesigner.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+
+#include <QFileInfo>
+
+namespace pagedesign {
+
+bool IsPdfSourceName(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+QString AskSourceFile(CWnd* parent, bool images, bool pdfs)
+{
+    const QString imageTypes = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff");
+    QString filter;
+    if (images && pdfs)
+        filter = QStringLiteral("Images and PDF files (*.pdf %1);;").arg(imageTypes);
+    else if (pdfs)
+        filter = QStringLiteral("PDF files (*.pdf);;");
+    else
+        filter = QStringLiteral("Images (%1);;").arg(imageTypes);
+    return AskOpenFileName(parent, LoadLangString("VorelPDF", 34077), filter + QStringLiteral("All files (*)"));
+}
+
+bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, const QString& path, int* pdfPageCount)
+{
+    // What to go back to when the new file cannot be used.
+    const int oldType = designer->GetSourceType(kind);
+    const QString oldText = designer->GetSourceText(kind);
+    const QString oldPath = designer->GetFileName(kind);
+    const QByteArray oldPassword = designer->GetSourcePassword(kind);
+    const int oldPage = designer->GetPageIndex(kind);
+    auto restore = [&] { designer->SetSource(kind, oldType, oldText, oldPath, oldPassword, oldPage); };
+
+    const bool pdf = IsPdfSourceName(path);
+    const QString name = QFileInfo(path).fileName();
+    designer->SetSource(kind, pdf ? kDesignSourcePdf : kDesignSourceImage, QString(), path, QByteArray(), 0);
+    int count = 0;
+    if (pdf) {
+        int locked = 0;
+        count = designer->GetSourcePageCount(kind, &locked);
+        if (locked) {
+            // The password stays in memory with the designer; it is never written anywhere.
+            CUnlockPwdDlg prompt(parent);
+            prompt.SetStrings(name, LoadLangString("VorelPDF", 34428).replace(QStringLiteral("%s"), name), QString());
+            if (prompt.DoModal() != IDOK) {
+                restore();
+                return false;
+            }
+            designer->SetSource(kind, kDesignSourcePdf, QString(), path, prompt.m_strPassword.toUtf8(), 0);
+            count = designer->GetSourcePageCount(kind, &locked);
+            if (locked) {
+                restore();
+                MessageBox(parent, LoadLangString("VorelPDF", 34427).replace(QStringLiteral("%s"), name), QString(),
+                           MB_OK | MB_ICONWARNING);
+                return false;
+            }
+        }
+    }
+    QString reason;
+    if (designer->CheckSource(kind, &reason) != 1) {
+        restore();
+        MessageBox(parent, LoadLangString("VorelPDF", 34426).replace(QStringLiteral("%s"), reason), QString(),
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (pdf && pdfPageCount)
+        *pdfPageCount = count;
+    return true;
+}
+
+} // namespace pagedesign
