@@ -79,8 +79,35 @@ MuAnnot* MuAnnotList::Wrap(fz_context* ctx, pdf_obj* obj)
     return raw;
 }
 
+MuAnnotList::Snapshot MuAnnotList::Current(fz_context* ctx) const
+{
+    Snapshot now;
+    now.edition = m_page.Doc().AnnotsEdition();
+    pdf_obj* pageObj = m_page.PageObject();
+    if (!pageObj)
+        return now;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
+        now.array = annots;
+        now.length = pdf_array_len(ctx, annots);
+        if (now.length > 0) {
+            now.firstNum = pdf_to_num(ctx, pdf_array_get(ctx, annots, 0));
+            now.lastNum = pdf_to_num(ctx, pdf_array_get(ctx, annots, now.length - 1));
+        }
+    });
+    return now;
+}
+
 void MuAnnotList::Sync(fz_context* ctx)
 {
+    if (m_synced.edition != 0 && Current(ctx) == m_synced)
+        return;
+    Resync(ctx);
+}
+
+void MuAnnotList::Resync(fz_context* ctx)
+{
+    m_synced = Current(ctx);
     pdf_obj* pageObj = m_page.PageObject();
     int count = 0;
     if (!pageObj ||
@@ -187,6 +214,7 @@ IPdfEngineAnnot* MuAnnotList::Create(int type)
     }
     if (!ok || id <= 0)
         return nullptr;
+    m_page.Doc().BumpAnnotsEdition();
     Sync(ctx);
     auto it = m_byId.find(id);
     return it != m_byId.end() ? it->second.get() : nullptr;
@@ -236,8 +264,10 @@ int MuAnnotList::Remove(IPdfEngineAnnot* annot)
             pdf_array_delete(ctx, annots, at);
         removed = 1;
     });
-    if (removed)
+    if (removed) {
         m_page.Doc().RemovedAnnots().MarkRemoved(id);
+        m_page.Doc().BumpAnnotsEdition();
+    }
     Sync(ctx);
     return removed;
 }
@@ -320,6 +350,7 @@ int MuAnnotList::ReinsertById(int position, int id)
         pdf_dict_put(ctx, obj, PDF_NAME(P), pageObj);
         inserted = 1;
         m_page.Doc().RemovedAnnots().MarkBack(id);
+        m_page.Doc().BumpAnnotsEdition();
         if (tracked) {
             pdf_obj* one = pdf_new_array(ctx, doc, 1);
             fz_try(ctx)

@@ -35,14 +35,29 @@ public:
 
 private:
     ~MuAnnotList() override;
-    // Re-reads the order from /Annots; document lock held.
+    // Re-reads the order from /Annots unless it is unchanged since the last read; document lock
+    // held. Painting and hit testing walk the list by index, so re-reading on every call would
+    // make them quadratic in the number of annotations.
     void Sync(fz_context* ctx);
+    // Re-reads the order whatever the cached state says.
+    void Resync(fz_context* ctx);
     MuAnnot* Own(const IPdfEngineAnnot* annot) const;
 
     MuPage& m_page;
     pdf_document* m_doc = nullptr;
     std::map<int, std::unique_ptr<MuAnnot>> m_byId;
     std::vector<MuAnnot*> m_order;
+    // What /Annots looked like when m_order was read; never dereferenced.
+    struct Snapshot {
+        const pdf_obj* array = nullptr;
+        int length = -1;
+        int firstNum = 0;
+        int lastNum = 0;
+        unsigned edition = 0;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Current(fz_context* ctx) const;
+    Snapshot m_synced;
 };
 
 IPdfEngineAnnotList* MuNewAnnotList(MuPage& page);

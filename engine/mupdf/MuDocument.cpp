@@ -408,6 +408,7 @@ void MuDocument::DetachMissingPages()
 void MuDocument::BumpGeneration()
 {
     ++m_generation;
+    ++m_annotsEdition;
     for (auto& page : m_pages)
         page->DropParsed();
 }

@@ -65,6 +65,10 @@ public:
     // Also drops every parsed page at once: the library finds open pages by their number, so a page
     // still held open after a move would be handed out for the number it had before.
     void BumpGeneration();
+    // Grows whenever an annotation list adds, removes or re-inserts an entry (and with the
+    // generation); lists read /Annots again only when it moved.
+    unsigned AnnotsEdition() const { return m_annotsEdition; }
+    void BumpAnnotsEdition() { ++m_annotsEdition; }
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
     // Forgets pages that are no longer in the page tree (after deletions).
@@ -100,6 +104,7 @@ private:
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;
     unsigned m_generation = 1;
+    unsigned m_annotsEdition = 1;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page

@@ -426,6 +426,45 @@ TEST_F(AnnotListTest, RemovedAnnotationsComeBackWithTheirIds)
     EXPECT_EQ(subtypes, (QStringList{"/Link", "/Square", "/Popup"}));
 }
 
+// The list keeps the order it read until /Annots changes; a change made through another list of
+// the same page must still show, also one that keeps the length and both ends.
+TEST_F(AnnotListTest, ListsOfOnePageSeeEachOthersChanges)
+{
+    IPdfEngineDocument* doc = OpenDoc(MakeBlank("order"));
+    IPdfEnginePage* page = Page(doc);
+    IPdfEngineAnnotList* list = List(page);
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) {
+        IPdfEngineAnnot* a = list->Create(kPdfAnnotSquare);
+        ASSERT_TRUE(a);
+        a->SetRect({10.f + 20 * i, 10, 25.f + 20 * i, 25});
+        ids.push_back(a->GetId());
+    }
+    auto order = [](IPdfEngineAnnotList* l) {
+        std::vector<int> out;
+        for (int i = 0; IPdfEngineAnnot* a = l->GetAt(i); ++i)
+            out.push_back(a->GetId());
+        return out;
+    };
+    ASSERT_EQ(order(list), ids);
+
+    IPdfEngineAnnotList* other = List(page);
+    ASSERT_EQ(other->RemoveById(ids[1]), 1);
+    ASSERT_EQ(other->ReinsertById(2, ids[1]), 1);
+    EXPECT_EQ(order(list), (std::vector<int>{ids[0], ids[2], ids[1], ids[3]})) << "same length and ends";
+
+    ASSERT_EQ(other->RemoveById(ids[3]), 1);
+    EXPECT_EQ(list->GetAt(3), nullptr) << "read by index without a count first";
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->IndexOf(list->GetById(ids[1])), 2);
+
+    // Created through the other list: first seen as the top one.
+    IPdfEngineAnnot* added = other->Create(kPdfAnnotCircle);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(list->GetAt(3)->GetId(), added->GetId());
+}
+
 // Text note with its pop-up and a link, as another writer lays them out; qpdf writes the xref.
 const char kForeignPdf[] = R"(%PDF-1.7
 1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
