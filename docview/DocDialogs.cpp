@@ -6,12 +6,15 @@
 #include "platform/WinApp.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
+#include "ui/controls/EyeToggle.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/OverlayWnd.h"
+#include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
 #include "docview/PendingSecurity.h"
 #include "resources/ResourceIds.h"
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +38,23 @@ CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent) {
 
 CUnlockPwdDlg::~CUnlockPwdDlg() { WipeSecret(m_strPassword); }
 
+CWnd* CUnlockPwdDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id != IDOK && item.id != IDCANCEL)
+        return CDialogEx::CreateControl(item);
+    auto* button = new CBrxEdtHoverButton(this);
+    if (item.id == IDOK) {
+        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+    } else {
+        button->SetBkColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+        button->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    return button;
+}
+
+void CUnlockPwdDlg::OnDestroy() { m_overlay.reset(); }
+
 void CUnlockPwdDlg::SetStrings(const QString& fileName, const QString& message, const QString&)
 {
     m_fileName = fileName;
@@ -43,6 +63,8 @@ void CUnlockPwdDlg::SetStrings(const QString& fileName, const QString& message, 
 
 BOOL CUnlockPwdDlg::OnInitDialog()
 {
+    if (m_bDimOwner && !m_overlay)
+        m_overlay = DimMainWindow();
     QString text = m_message;
     if (text.isEmpty()) {
         // The name is an argument of the text, never part of the format.
@@ -50,9 +72,16 @@ BOOL CUnlockPwdDlg::OnInitDialog()
                             : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
     }
     SetDlgItemText(kIdMessage, text);
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
+        m_padlock =
+            RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, iconSlot->width(), iconSlot->height());
+        iconSlot->ShowWindow(SW_HIDE);
+    }
     if (CWnd* edit = GetDlgItem(kIdPasswordEdit))
         edit->SetFocus();
     // The eye: shows the typed password as plain text while checked.
+    if (auto* eye = GetDlgItemAs<CButton>(kIdShowPassword))
+        MakeEyeToggle(eye->GetQtButton());
     OnControlNotify(kIdShowPassword, BN_CLICKED, [this] {
         auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit);
         if (edit && edit->GetLineEdit())
@@ -60,6 +89,17 @@ BOOL CUnlockPwdDlg::OnInitDialog()
                                                                                  : QLineEdit::Password);
     });
     return TRUE;
+}
+
+void CUnlockPwdDlg::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 240));
+    if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_padlock.isNull()) {
+        const QRect slot = iconSlot->geometry();
+        const QSize size = PictureSize(m_padlock);
+        painter.drawImage(QRect(slot.center() - QPoint(size.width() / 2, size.height() / 2), size), m_padlock);
+    }
 }
 
 void CUnlockPwdDlg::OnOK()

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <memory>
 
+class CBrxEdtOverlayWnd;
+
 // Asks for the open password of a file (mode 0) or the permission password of a document (mode 1).
 class CUnlockPwdDlg : public CDialogEx {
     Q_OBJECT
@@ -19,16 +21,21 @@ public:
     void SetStrings(const QString& fileName, const QString& message, const QString& third);
 
     int m_nMode = 0;
-    int m_bDimOwner = 0;
+    int m_bDimOwner = 1;
     QString m_strPassword;
 
 protected:
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnPaint() override;
+    void OnDestroy() override;
 
 private:
+    std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
     QString m_fileName;
     QString m_message;
+    QImage m_padlock; // drawn in the place of the icon control; null without the skin
 };
 
 class CBrxEdt_OpenPDFErroDlg : public CDialogEx {
@@ -46,7 +53,6 @@ private:
 };
 
 class CBrxEdtHoverButton;
-class CBrxEdtOverlayWnd;
 
 // Asks whether a changed document is saved before it closes: IDOK save, IDNO discard, IDCANCEL keep it open
 // (also the drawn close cross and Esc). The main window is dimmed while it is up.

@@ -4,7 +4,11 @@
 #include "docview/PendingSecurity.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
+#include "ui/controls/EyeToggle.h"
+#include "ui/controls/SkinIcons.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QLineEdit>
 
 namespace {
@@ -55,8 +59,20 @@ BOOL CPasswordPage::OnInitDialog()
     m_expandedHeight = height();
     if (CWnd* more = GetDlgItem(kIdMoreOptions)) {
         m_collapsedHeight = more->geometry().bottom() + 6;
-        more->SetWindowText(LoadLangString(IDS_MORE_OPTIONS) + QStringLiteral(" \u25BE"));
+        // The arrow picture: its first page while the section is closed, its pressed page open.
+        auto* button =
+            GetDlgItemAs<CButton>(kIdMoreOptions) ? GetDlgItemAs<CButton>(kIdMoreOptions)->GetQtButton() : nullptr;
+        if (button && LoadStateIcons(SkinPath(QStringLiteral("Protection/MoreOptions.pdf")), 12, 12, m_arrow)) {
+            more->SetWindowText(LoadLangString(IDS_MORE_OPTIONS));
+            button->setIconSize(QSize(12, 12));
+            button->setLayoutDirection(Qt::RightToLeft);
+        } else {
+            more->SetWindowText(LoadLangString(IDS_MORE_OPTIONS) + QStringLiteral(" \u25BE"));
+        }
     }
+    for (int eye : {ids.passwordEye, ids.confirmEye})
+        if (auto* button = GetDlgItemAs<CButton>(eye))
+            MakeEyeToggle(button->GetQtButton());
     // The engine cannot leave the metadata unencrypted in an encrypted file: the choice is not offered.
     if (CWnd* metadata = GetDlgItem(kIdNoMetadata))
         metadata->hide();
@@ -70,7 +86,17 @@ BOOL CPasswordPage::OnInitDialog()
     OnControlNotify(ids.passwordEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.password); });
     OnControlNotify(ids.confirmEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.confirm); });
     resize(width(), m_collapsedHeight);
+    ShowArrow();
     return TRUE;
+}
+
+void CPasswordPage::ShowArrow()
+{
+    auto* control = GetDlgItemAs<CButton>(kIdMoreOptions);
+    QAbstractButton* button = control ? control->GetQtButton() : nullptr;
+    const QImage& arrow = m_arrow[m_collapsed ? 0 : 2];
+    if (button && !arrow.isNull())
+        button->setIcon(QIcon(QPixmap::fromImage(arrow)));
 }
 
 void CPasswordPage::ToggleEcho(int editId)
@@ -87,6 +113,7 @@ void CPasswordPage::ToggleSection()
     const int delta = m_expandedHeight - m_collapsedHeight;
     m_collapsed = !m_collapsed;
     resize(width(), m_collapsed ? m_collapsedHeight : m_expandedHeight);
+    ShowArrow();
     if (m_resize)
         m_resize(m_collapsed ? -delta : delta);
 }
@@ -96,6 +123,7 @@ void CPasswordPage::CollapseAndShow(bool resizeDialog)
     if (!m_collapsed) {
         m_collapsed = true;
         resize(width(), m_collapsedHeight);
+        ShowArrow();
         if (resizeDialog && m_resize)
             m_resize(-(m_expandedHeight - m_collapsedHeight));
     }

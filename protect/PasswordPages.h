@@ -6,6 +6,8 @@
 #include "platform/Dialog.h"
 #include "protect/PermissionWord.h"
 
+#include <QImage>
+
 #include <functional>
 
 class CComboBox;
@@ -53,12 +55,14 @@ protected:
 
 private:
     void ToggleSection();
+    void ShowArrow();
     void ToggleEcho(int editId);
 
     QString m_initialPassword;
     int m_initialAlgorithm = 3;
     std::function<void(int)> m_resize;
     bool m_collapsed = true;
+    QImage m_arrow[4]; // the More Options arrow's state pictures; null without the skin
     int m_collapsedHeight = 0, m_expandedHeight = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/WinApp.h"
 #include "protect/PasswordPages.h"
 #include "resources/ResourceIds.h"
+#include "ui/controls/SkinIcons.h"
 #include "ui/controls/TextStatic.h"
 
 namespace {
@@ -49,12 +50,19 @@ INT_PTR CPasswordProtectionDlg::DoModal()
 
 BOOL CPasswordProtectionDlg::OnInitDialog()
 {
-    const std::pair<int, UINT> tabs[] = {{kIdOpenTab, IDS_TILE_DOCUMENT_OPEN}, {kIdPermTab, IDS_TILE_PERMISSION}};
-    for (const auto& [id, text] : tabs)
-        if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id)) {
+    struct Tab {
+        int id;
+        UINT text;
+        const char* icon;
+    };
+    const Tab tabs[] = {{kIdOpenTab, IDS_TILE_DOCUMENT_OPEN, "Protection/DocumentOpenPwd.pdf"},
+                        {kIdPermTab, IDS_TILE_PERMISSION, "Protection/Permissions.pdf"}};
+    for (const Tab& tab : tabs)
+        if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(tab.id)) {
             tile->SetColors(0xF0F0F0, 0xF0F0F0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
             tile->SetFonts(&m_tabFont, nullptr);
-            tile->SetTexts(LoadLangString(text), QString());
+            tile->SetTexts(LoadLangString(tab.text), QString());
+            tile->SetIcon(SkinPath(QString::fromLatin1(tab.icon)));
         }
     OnControlNotify(kIdOpenTab, BN_CLICKED, [this] {
         SelectTab(0);

@@ -34,10 +34,7 @@ trap 'rm -f "$log"' EXIT
 for program in test_engine test_docview; do
   echo "sanitize: $program"
   rc=0
-  # The viewer's history test fails in the instrumented build only (one more step back is
-  # offered); it runs in the normal build while the viewer is reworked.
-  "$build/tests/$program" --gtest_brief=1 --gtest_filter=-ViewerNavigation.GoToOperationsAndTheirHistory \
-    >"$log" 2>&1 || rc=$?
+  "$build/tests/$program" --gtest_brief=1 >"$log" 2>&1 || rc=$?
   grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|runtime error|SUMMARY" "$log" || true
   if [ "$rc" != 0 ]; then
     tail -n 60 "$log"

@@ -71,9 +71,16 @@ MuAnnot::MuAnnot(MuAnnotList* list, fz_context* ctx, pdf_obj* obj)
 
 MuAnnot::~MuAnnot()
 {
-    // An indirect reference frees without touching its document.
-    if (fz_context* ctx = mu::BaseContext())
-        pdf_drop_obj(ctx, m_obj);
+    // The list may be released on any thread: drop the reference through that thread's own
+    // context, never the base one another thread may be using. An indirect reference frees
+    // without touching its document.
+    if (!mu::BaseContext())
+        return;
+    try {
+        pdf_drop_obj(mu::Ctx(), m_obj);
+    } catch (...) {
+        // No context for this thread (out of memory): the reference is left, not used unsafely.
+    }
 }
 
 pdf_annot* MuAnnot::Live(fz_context* ctx) const

@@ -36,6 +36,54 @@ bool IsUnsupportedSecurity(const std::string& message)
            message.find("unknown encryption") != std::string::npos;
 }
 
+// Some writers record a key length that does not match the RC4 key they used (a 128-bit key
+// labelled 40 bits, say), so the right password, often the empty one, is refused. Tries the
+// other lengths RC4 allows; the first that authenticates becomes the document's security
+// handler. Returns the authentication result, 0 when no length fits. Call before any object
+// is read through the old handler.
+int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const char* password)
+{
+    pdf_obj* trailer = pdf_trailer(ctx, doc);
+    pdf_obj* encrypt = pdf_resolve_indirect(ctx, pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)));
+    if (!doc->crypt || !pdf_is_dict(ctx, encrypt) ||
+        !pdf_name_eq(ctx, pdf_dict_get(ctx, encrypt, PDF_NAME(Filter)), PDF_NAME(Standard)))
+        return 0;
+    const int version = pdf_dict_get_int(ctx, encrypt, PDF_NAME(V));
+    if (version != 1 && version != 2)
+        return 0;
+    const int recorded = pdf_crypt_length(ctx, doc->crypt);
+    pdf_obj* id = pdf_dict_get(ctx, trailer, PDF_NAME(ID));
+    for (int bits = 40; bits <= 128; bits += 8) {
+        if (bits == recorded)
+            continue;
+        pdf_obj* copy = pdf_copy_dict(ctx, encrypt);
+        pdf_crypt* candidate = nullptr;
+        fz_try(ctx)
+        {
+            pdf_dict_put_int(ctx, copy, PDF_NAME(Length), bits);
+            if (bits > 40)
+                pdf_dict_put_int(ctx, copy, PDF_NAME(V), 2);
+            candidate = pdf_new_crypt(ctx, copy, id);
+        }
+        fz_always(ctx) pdf_drop_obj(ctx, copy);
+        fz_catch(ctx) candidate = nullptr;
+        if (!candidate)
+            continue;
+        pdf_crypt* recordedCrypt = doc->crypt;
+        doc->crypt = candidate;
+        int auth = 0;
+        fz_try(ctx) auth = pdf_authenticate_password(ctx, doc, password);
+        fz_catch(ctx) auth = 0;
+        if (auth) {
+            pdf_drop_crypt(ctx, recordedCrypt);
+            return auth;
+        }
+        doc->crypt = recordedCrypt;
+        pdf_drop_crypt(ctx, candidate);
+    }
+    return 0;
+}
+
 } // namespace
 
 MuDocument::MuDocument() = default;
@@ -87,6 +135,8 @@ int MuDocument::OpenFile(const QString& path)
         needs = pdf_needs_password(ctx, doc);
         if (needs) {
             auth = pdf_authenticate_password(ctx, doc, m_password.constData());
+            if (!auth)
+                auth = AuthenticateWithOtherKeyLength(ctx, doc, m_password.constData());
         } else if (doc->crypt && !m_password.isEmpty()) {
             // Opens without a password, but the one given may be the owner's.
             auth = pdf_authenticate_password(ctx, doc, m_password.constData());

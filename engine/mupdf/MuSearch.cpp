@@ -73,28 +73,6 @@ private:
 
 } // namespace
 
-bool MuMayDecodeJpx(fz_context* ctx, pdf_document* doc, const std::atomic<bool>& cancelled)
-{
-    // Reading a huge file's every object costs more time and memory than the lock does.
-    constexpr int kMaxObjects = 200000;
-    int count = 0;
-    if (!mu::TryCall(ctx, [&] { count = pdf_xref_len(ctx, doc); }) || count > kMaxObjects)
-        return true;
-    for (int num = 1; num < count; ++num) {
-        if (cancelled)
-            return true;
-        int jpx = 0;
-        const bool read = mu::TryCall(ctx, [&] {
-            pdf_xref_entry* entry = pdf_cache_object(ctx, doc, num);
-            if (entry && (entry->stm_ofs || entry->stm_buf))
-                jpx = pdf_is_jpx_image(ctx, entry->obj);
-        });
-        if (!read || jpx || doc->repair_attempted)
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
 // Counts one page of a document that this thread may use with `ctx`.
@@ -177,21 +155,9 @@ void MuSearch::Run(size_t worker)
 void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie)
 {
     fz_context* ctx = context.Get();
-    if (!m_jpxCheckTaken.exchange(true))
-        CheckForJpx(ctx, doc);
-    bool ownFontLock = false;
     int page = -1;
-    while (Claim(&page)) {
-        // Switched between pages only, when the context holds no lock.
-        if (!ownFontLock && m_jpxFree == 1)
-            context.SetOwnFontLock(ownFontLock = true);
+    while (Claim(&page))
         Report(page, CountPage(ctx, doc, page, m_text, m_flags, cookie));
-    }
-}
-
-void MuSearch::CheckForJpx(fz_context* ctx, pdf_document* doc)
-{
-    m_jpxFree = MuMayDecodeJpx(ctx, doc, m_cancelled) ? -1 : 1;
 }
 
 void MuSearch::ReadOpenDocument(fz_cookie& cookie)

@@ -42,7 +42,6 @@ private:
     void Run(size_t worker);
     void ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie);
     // Decides once, on the first thread to ask, whether the file can make the decoder run.
-    void CheckForJpx(fz_context* ctx, pdf_document* doc);
     void ReadOpenDocument(fz_cookie& cookie);
     // Locks the open document for reading; false once the search is cancelled.
     bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
@@ -59,17 +58,9 @@ private:
     FileIdentity m_identity;
     bool m_useFile = false;
 
-    std::atomic<bool> m_jpxCheckTaken{false};
-    std::atomic<int> m_jpxFree{0}; // 1: no JPEG 2000 image anywhere; -1: maybe; 0: not known yet
     std::atomic<size_t> m_next{0};
     std::atomic<bool> m_cancelled{false};
     std::mutex m_reportMutex; // a report runs wholly before or wholly after the cancel
     std::vector<fz_cookie> m_cookies;
     std::vector<std::thread> m_threads;
 };
-
-// Whether reading the document may make the library decode a JPEG 2000 image (whose decoder
-// keeps process-wide state). False only when every object was read without repairing the file
-// and no stream is JPX-coded: with every object read, no repair (and no object unseen here) can
-// turn up later. Huge files and a cancel answer true.
-bool MuMayDecodeJpx(fz_context* ctx, pdf_document* doc, const std::atomic<bool>& cancelled);

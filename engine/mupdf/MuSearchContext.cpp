@@ -4,10 +4,6 @@
 
 namespace {
 
-// Fonts and images of a search thread are cached in its own store; a small one is enough for
-// reading pages in turn.
-constexpr size_t kSearchStore = 64u << 20;
-
 // The open document already reported what is wrong with its file; a search thread reading the
 // same file would only repeat it.
 void Quiet(void*, const char*) {}
@@ -19,11 +15,7 @@ MuSearchContext::MuSearchContext()
     fz_context* base = mu::BaseContext();
     if (!base)
         return;
-    m_base = base->locks;
-    m_locks.user = this;
-    m_locks.lock = Lock;
-    m_locks.unlock = Unlock;
-    m_ctx = fz_new_context(nullptr, &m_locks, kSearchStore);
+    m_ctx = fz_clone_context(base);
     if (!m_ctx)
         return;
     fz_set_warning_callback(m_ctx, Quiet, nullptr);
@@ -34,20 +26,4 @@ MuSearchContext::~MuSearchContext()
 {
     if (m_ctx)
         fz_drop_context(m_ctx);
-}
-
-// Allocation, the store and the font library instance are this context's alone, used by one
-// thread: nothing to lock but the shared decoder state.
-void MuSearchContext::Lock(void* user, int lock)
-{
-    auto* self = static_cast<MuSearchContext*>(user);
-    if (lock == FZ_LOCK_FREETYPE && !self->m_ownFontLock)
-        self->m_base.lock(self->m_base.user, lock);
-}
-
-void MuSearchContext::Unlock(void* user, int lock)
-{
-    auto* self = static_cast<MuSearchContext*>(user);
-    if (lock == FZ_LOCK_FREETYPE && !self->m_ownFontLock)
-        self->m_base.unlock(self->m_base.user, lock);
 }

@@ -380,6 +380,12 @@ void MuViewer::abortStale()
                     !(drawnWhole(k.page) ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty)).Intersects(keep);
         if (stale) {
             queue_->Abort(it->second);
+            // A whole-page pass also carries the page's preview; taken off the queue before it
+            // starts, it posts nothing, so the page must not keep waiting for that preview.
+            if (k.page < int(slots_.size()) && slots_[size_t(k.page)].previewJob == it->second) {
+                slots_[size_t(k.page)].previewJob.reset();
+                noteActive(k.page);
+            }
             it = tileJobs_.erase(it);
         } else {
             ++it;

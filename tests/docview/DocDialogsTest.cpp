@@ -5,6 +5,11 @@
 #include "docview/DocDialogs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "engine/PdfEngine.h"
+#include "ui/SkinImage.h"
+
+#include <QAbstractButton>
+#include <QDir>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +106,42 @@ TEST(DocDialogs, SavePromptCloseCrossClosesOnlyOnAClickInsideIt)
     });
     EXPECT_EQ(prompt.DoModal(), IDCANCEL);
     EXPECT_TRUE(releasedOutsideKeptItOpen);
+}
+
+TEST(DocDialogs, PasswordPromptDrawsThePadlockAndTheEyeFromTheSkin)
+{
+    TestApp app;
+    const QString skins = QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/");
+    ASSERT_TRUE(QDir(skins).exists("Protection")) << "the skin folder is made by the build (target vorel_skins)";
+    PDF_LoadSDK();
+    CSkinImageManager::Release();
+    CSkinImageManager::Instance()->SetSkinFolder(skins);
+    CUnlockPwdDlg dlg(nullptr);
+    QTimer::singleShot(0, [&] {
+        auto* eye = dlg.GetDlgItemAs<CButton>(1621);
+        ASSERT_NE(eye, nullptr);
+        QAbstractButton* button = eye->GetQtButton();
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        auto* edit = dlg.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        button->click(); // the picture still shows and hides the password
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        button->click();
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        // The padlock is painted where the hidden icon control sits.
+        const QRect slot = dlg.GetDlgItem(1372)->geometry();
+        const QImage shot = dlg.grab().toImage();
+        int coloured = 0;
+        for (int y = slot.top(); y <= slot.bottom(); ++y)
+            for (int x = slot.left(); x <= slot.right(); ++x)
+                coloured += shot.pixelColor(x * shot.width() / dlg.width(), y * shot.height() / dlg.height()) !=
+                            QColor(240, 240, 240);
+        EXPECT_GT(coloured, slot.width() * slot.height() / 8);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CSkinImageManager::Release();
 }
 
 TEST(DocDialogs, OpenErrorShowsItsMessageTheFileAndTheErrorIcon)

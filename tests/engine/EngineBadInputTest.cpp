@@ -1,6 +1,7 @@
 // Broken and hostile files: every seed, and truncated and damaged variants of it, gives a status
 // code or renders; nothing crashes, hangs or runs away with memory.
 
+#include "engine/PdfTextPage.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fuzz/OpenAndRender.h"
@@ -40,6 +41,11 @@ TEST_F(EngineBadInputTest, SeedsOpenWithTheExpectedStatus)
         {"objstm.pdf", kPdfLoadOk, ""},
         {"aes256-user-owner.pdf", kPdfLoadPassword, ""},
         {"aes256-user-owner.pdf", kPdfLoadOk, "user"},
+        // A 128-bit RC4 key labelled 40 bits: the right password opens it, a wrong one does not.
+        {"rc4-128-labelled-40.pdf", kPdfLoadOk, ""},
+        {"rc4-128-user-labelled-40.pdf", kPdfLoadPassword, ""},
+        {"rc4-128-user-labelled-40.pdf", kPdfLoadPassword, "wrong"},
+        {"rc4-128-user-labelled-40.pdf", kPdfLoadOk, "user"},
         {"bad-xref.pdf", kPdfLoadOk, ""},  // repaired
         {"truncated.pdf", kPdfLoadOk, ""}, // repaired from what is left
         {"bad-content.pdf", kPdfLoadOk, ""},
@@ -54,6 +60,22 @@ TEST_F(EngineBadInputTest, SeedsOpenWithTheExpectedStatus)
     const std::vector<std::string> messages = Messages();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [](const std::string& m) { return m.find("cycle in page tree") != std::string::npos; }));
+}
+
+// A key length that does not match the key is mended on open: the pages decrypt to their text.
+TEST_F(EngineBadInputTest, AMislabelledKeyLengthDecryptsThePagesRight)
+{
+    AllowMessages();
+    const std::pair<const char*, QByteArray> files[] = {{"rc4-128-labelled-40.pdf", ""},
+                                                        {"rc4-128-user-labelled-40.pdf", "user"}};
+    for (const auto& [name, password] : files) {
+        DocPtr doc = Open(vtest::Fixture(QString("engine/") + name), password);
+        ASSERT_TRUE(doc) << name;
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        Ptr<IPdfEngineTextPage> text(page ? page->GetTextPage() : nullptr);
+        ASSERT_TRUE(text && text->Prepare()) << name;
+        EXPECT_TRUE(text->GetText(0, text->GetCharCount() - 1).contains("Seed page")) << name;
+    }
 }
 
 TEST_F(EngineBadInputTest, TruncatedAndMutatedVariantsNeverCrash)

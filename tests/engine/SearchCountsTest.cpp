@@ -7,15 +7,18 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuSearch.h"
+#include "engine/mupdf/MuSearchContext.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
 #include <QFile>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 using namespace etest;
 
@@ -262,10 +265,31 @@ TEST_F(SearchCountsTest, PagesChangedInMemoryOrOnDiskAreReadAsTheOpenDocumentHas
     }
 }
 
-// The threads stop sharing the font library's lock only for files that cannot reach the JPEG 2000
-// decoder, whose state is process-wide: any JPX-coded stream, or a file that needed repairing,
-// keeps the lock shared. Either way the counts are right.
-TEST_F(SearchCountsTest, OnlyFilesWithoutJpegTwoThousandImagesReadWithoutTheSharedFontLock)
+// A search thread reads through a clone of the base context: the font library, the store and the
+// locks guarding them (and the JPEG 2000 decoder's process-wide state) are the ones every other
+// thread uses, not copies of its own with locking left out.
+TEST_F(SearchCountsTest, SearchThreadsShareTheBaseContextsLocksStoreAndFonts)
+{
+    fz_context* base = mu::BaseContext();
+    ASSERT_NE(base, nullptr);
+    std::atomic<bool> checked(false);
+    std::thread worker([&] {
+        MuSearchContext context;
+        fz_context* ctx = context.Get();
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(ctx->locks.user, base->locks.user);
+        EXPECT_EQ(ctx->locks.lock, base->locks.lock);
+        EXPECT_EQ(ctx->locks.unlock, base->locks.unlock);
+        EXPECT_EQ(ctx->store, base->store);
+        EXPECT_EQ(ctx->font, base->font);
+        checked = true;
+    });
+    worker.join();
+    EXPECT_TRUE(checked);
+}
+
+// Files with JPX-coded images, and files that needed repairing, are counted right by the threads.
+TEST_F(SearchCountsTest, FilesWithJpegTwoThousandImagesOrRepairsCountRight)
 {
     auto pageWith = [](const QByteArray& imageFilter) {
         const QByteArray content = "BT /F1 24 Tf 20 250 Td (a needle) Tj ET q 50 0 0 50 20 20 cm /Im1 Do Q";
@@ -284,34 +308,22 @@ TEST_F(SearchCountsTest, OnlyFilesWithoutJpegTwoThousandImagesReadWithoutTheShar
     struct Case {
         const char* name;
         QByteArray pdf;
-        bool mayDecode;
     };
     QByteArray damaged = BuildPdf(pageWith(""));
     damaged.insert(damaged.indexOf("1 0 obj"), "% every offset of the table is now wrong\n");
     const Case cases[] = {
-        {"plain", BuildPdf(pageWith("")), false},
-        {"jpx", BuildPdf(pageWith("/Filter /JPXDecode")), true},
-        {"jpx in a chain", BuildPdf(pageWith("/Filter [/ASCIIHexDecode /JPXDecode]")), true},
-        {"repaired", damaged, true},
+        {"plain", BuildPdf(pageWith(""))},
+        {"jpx", BuildPdf(pageWith("/Filter /JPXDecode"))},
+        {"jpx in a chain", BuildPdf(pageWith("/Filter [/ASCIIHexDecode /JPXDecode]"))},
+        {"repaired", damaged},
     };
     AllowMessages();
-    fz_context* ctx = mu::Ctx();
-    const std::atomic<bool> notCancelled(false);
-    const std::atomic<bool> cancelled(true);
     for (const Case& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name) + ".pdf");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.pdf);
         file.close();
-        pdf_document* raw = nullptr;
-        ASSERT_TRUE(mu::TryCall(ctx, [&] { raw = pdf_open_document(ctx, QFile::encodeName(path).constData()); }))
-            << c.name;
-        EXPECT_EQ(MuMayDecodeJpx(ctx, raw, notCancelled), c.mayDecode) << c.name;
-        // A cancelled check vouches for nothing.
-        EXPECT_TRUE(MuMayDecodeJpx(ctx, raw, cancelled)) << c.name;
-        pdf_drop_document(ctx, raw);
-
         DocPtr doc = Open(path);
         ASSERT_TRUE(doc) << c.name;
         EXPECT_EQ(Count(doc.get(), "needle"), TextPageCounts(doc.get(), "needle", 0)) << c.name;
