@@ -17,7 +17,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DVOREL_BUILD_BENCH=OFF >/dev/null
 fi
 buildlog=$(mktemp)
-if ! cmake --build "$build" --target test_engine test_docview --parallel "$(nproc)" >"$buildlog" 2>&1; then
+if ! cmake --build "$build" --target vorel_skins test_engine test_docview --parallel "$(nproc)" >"$buildlog" 2>&1; then
   grep -E "error|Error" "$buildlog" | head -n 20
   rm -f "$buildlog"
   echo "sanitize: the instrumented tests did not build"
