@@ -12,6 +12,7 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -306,16 +307,20 @@ TEST_F(MainFrame, FullScreenHidesTheBarsAndComesBack)
 TEST_F(MainFrame, DroppedPicturesGoIntoTheActiveDocumentOnly)
 {
     Build();
+    // Names only: nothing is read or written, the stand-in view records what it is handed.
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     auto drop = [&](const QStringList& paths) { frame->OnDroppedFiles(paths); };
-    EXPECT_FALSE(frame->AcceptsDrop({"/tmp/a.png"})) << "no document: a picture drop is refused";
-    drop({"/tmp/a.png"});
+    EXPECT_FALSE(frame->AcceptsDrop({at("a.png")})) << "no document: a picture drop is refused";
+    drop({at("a.png")});
     EXPECT_TRUE(journal.events.empty()) << "no document: nothing is inserted";
-    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.pdf"}));
+    EXPECT_TRUE(frame->AcceptsDrop({at("a.pdf")}));
     Open("doc");
     journal.events.clear();
-    EXPECT_TRUE(frame->AcceptsDrop({"/tmp/a.png"}));
-    drop({"/tmp/x.pdf", "/tmp/b.PNG", "/tmp/c.tiff", "/tmp/.png"});
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"insert /tmp/b.PNG", "insert /tmp/c.tiff"}));
+    EXPECT_TRUE(frame->AcceptsDrop({at("a.png")}));
+    drop({at("x.pdf"), at("b.PNG"), at("c.tiff"), at(".png")});
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"insert " + at("b.PNG").toStdString(),
+                                                        "insert " + at("c.tiff").toStdString()}));
 }
 
 TEST(UpdateSchedule, DueAfterSevenWholeDays)
