@@ -1,5 +1,6 @@
 #include "edit/PageObjUndo.h"
 
+#include "app/AppServicesImpl.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
@@ -22,6 +23,9 @@ void RefreshChangedPage(CBrxEdtPage* page)
         site->RefreshViewer();
         site->Invalidate();
     }
+    // Other pictures of the page (the thumbnails) follow the same notice as a stamped page.
+    if (CAppServices* hub = GetAppHub())
+        hub->NotifyPagesStamped(page->GetDocServices(), {page->GetPageIndex()});
 }
 
 CPageObjAddUndo::CPageObjAddUndo(IDocServices* doc, CBrxEdtPage* page, IPdfEnginePageObject* object)
