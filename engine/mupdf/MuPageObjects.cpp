@@ -163,7 +163,7 @@ std::string MuPage::AddImageResource(fz_image* image)
     std::string name;
     if (!doc || !pageObj)
         return name;
-    char buf[32];
+    char buf[32] = {};
     mu::TryCall(ctx, [&] {
         pdf_obj* ref = pdf_add_image(ctx, doc, image);
         pdf_obj* xobj = OwnXObjects(ctx, doc, pageObj);
