@@ -25,8 +25,6 @@ CRect ViewRectOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
     return page->PageToDevice(r);
 }
 
-QColor FrameQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
 PdfRectF Normalised(const PdfRectF& r)
 {
     return PdfRectF{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
@@ -81,7 +79,7 @@ void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, 
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!painter || !page->IsSelected(annot))
         return;
-    const QColor colour = FrameQColor(FrameColour(annot));
+    const QColor colour = FrameQColor(annot);
     const CRect r = ViewRectOf(page, annot);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -178,12 +176,11 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
     m_feedback.erase(annot);
     if (!page || !annot || !TakesPart(page, annot, handle))
         return;
-    IDocServices* doc = page->GetDocServices();
-    const PdfPointF from = page->DeviceToPage(*press);
-    const PdfPointF to = page->DeviceToPage(*release);
-    if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
-        return; // a click, not a drag
+    if (IsClick(page, press, release))
+        return;
     if (handle == 1) {
+        const PdfPointF from = page->DeviceToPage(*press);
+        const PdfPointF to = page->DeviceToPage(*release);
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
     } else {
@@ -191,17 +188,10 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
         const PdfRectF box = Normalised(page->DeviceToPage(r));
         if (!(box.right - box.left >= kMinDrag) || !(box.top - box.bottom >= kMinDrag))
             return; // a rectangle without area would vanish
-        auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
-        item->oldShape = CaptureAnnotShape(annot);
-        if (!ReshapeTo(annot, box)) {
-            item->Release();
+        if (!ReshapeWithUndo(page, annot, [&] { return ReshapeTo(annot, box); }))
             return;
-        }
-        annot->UpdateAppearance();
-        item->newShape = CaptureAnnotShape(annot);
-        doc->GetUndoManager()->AddItem(item);
     }
-    doc->SetModified(TRUE);
+    page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }
 

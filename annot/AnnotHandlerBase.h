@@ -6,7 +6,10 @@
 #include "annot/AnnotSelection.h"
 #include "app/ToolInterfaces.h"
 
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class CAnnotHandlerBase : public CAnnotHandler, public ISelectionHandler {
 public:
@@ -42,20 +45,29 @@ protected:
     // unselected one makes it the only selected entry; a press on a selected one keeps the
     // selection (all of it will be dragged). Sets the drag anchor unless Ctrl removed the entry.
     // false when the press removed the annotation from the selection.
-    bool SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags);
+    // ctrlToggles false: a press always leaves the pressed annotation selected (polygons and
+    // polylines take no part in Ctrl selection).
+    bool SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, bool ctrlToggles = true);
     // The engine's drawing of the annotation with the page's display matrix.
     static void DrawWithEngine(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc);
     // The colour of a selection frame: the annotation's colour XOR 0xAAAAAA.
     static COLORREF FrameColour(IPdfEngineAnnot* annot);
+    static QColor FrameQColor(IPdfEngineAnnot* annot);
     bool IsEraserCurrent() const;
     // The press of a shape: the selection rules, then the pressed handle (HitTestHandle) becomes
     // the page's drag part; a locked annotation is selected but not dragged. 0 under the eraser.
-    int PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point);
+    int PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point,
+                    bool ctrlToggles = true);
     // Whether this annotation takes part in a drag of that handle: a move (1) takes every selected
     // unlocked annotation, any other handle only the pressed one.
     static bool TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle);
     // Moves the annotation by page points and records the move; false when the engine refused.
     static bool MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy);
+    // Runs `reshape` on the annotation and records its geometry before and after as one undo item;
+    // false (nothing recorded) when reshape answers false.
+    static bool ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, const std::function<bool()>& reshape);
+    // Whether press and release lie less than one page point apart on both axes: a click.
+    static bool IsClick(CBrxEdtPage* page, const CPoint* press, const CPoint* release);
     // After a press: tells the side panel and repaints the annotation's surroundings (10 pixels
     // around) when the press took it out of the selection, else the whole view.
     static void ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected);

@@ -544,4 +544,185 @@ TEST_F(AnnotTools, ALineKeepsItsPressPointFirstSnapsWithShiftAndAnEndDragIsOneUn
     EXPECT_NEAR(after[1].y, before[1].y - 20, 1.0);
 }
 
+class AnnotPolyTools : public AnnotTools {
+protected:
+    // A click as a person makes it while drawing a figure: the pointer moves there first.
+    void ClickAt(float x, float y)
+    {
+        Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+        Click(x, y);
+    }
+    void DoubleClickAt(float x, float y)
+    {
+        ClickAt(x, y);
+        Mouse(QEvent::MouseButtonDblClick, At(x, y), Qt::LeftButton, Qt::NoModifier);
+        Mouse(QEvent::MouseButtonRelease, At(x, y), Qt::NoButton, Qt::NoModifier);
+    }
+    void PressKey(int key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+};
+
+TEST_F(AnnotPolyTools, ClicksAndADoubleClickMakeAPolygonWhoseVerticesAreWrittenInOrder)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Polygon", 1), 1);
+    const int undoBefore = doc->GetUndoManager()->GetPosition();
+    ClickAt(100, 500);
+    ClickAt(200, 500);
+    ClickAt(200, 600);
+    Mouse(QEvent::MouseMove, At(150, 650), Qt::NoButton, Qt::NoModifier);
+    ASSERT_EQ(Shapes().size(), 1u); // the figure is on the page while it is drawn
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), undoBefore);
+    DoubleClickAt(100, 620);
+
+    const auto shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->GetType(), kPdfAnnotPolygon);
+    const auto v = VerticesOf(shapes[0]);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[3].x, 100, 1.0);
+    EXPECT_NEAR(v[3].y, 620, 1.0);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Polygon"));
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), undoBefore + 1);
+    EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Polygon");
+
+    const QString saved = SaveAs("polygon.pdf");
+    EXPECT_TRUE(QpdfCheckOk(saved));
+    const QpdfView file(saved);
+    const QStringList refs = file.AnnotRefs(0);
+    QJsonArray vertices;
+    for (const QString& ref : refs)
+        if (file.Object(ref).value("/Subtype").toString() == "/Polygon")
+            vertices = file.Object(ref).value("/Vertices").toArray();
+    ASSERT_EQ(vertices.size(), 8);
+    const double expected[8] = {100, 500, 200, 500, 200, 600, 100, 620};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(vertices[i].toDouble(), expected[i], 1.0) << i;
+
+    doc->GetUndoManager()->Undo();
+    EXPECT_TRUE(Shapes().empty());
+}
+
+TEST_F(AnnotPolyTools, AFigureEndsWithEnterOrAToolSwitchOnlyWhenItHasEnoughVertices)
+{
+    const struct {
+        const char* tool;
+        int clicks;
+        bool enter; // Enter ends it, else a switch to "Hand"
+        size_t made;
+    } cases[] = {
+        {"Polygon", 1, false, 0}, {"Polygon", 2, true, 0},  {"Polygon", 3, false, 3},
+        {"Polyline", 1, true, 0}, {"Polyline", 2, true, 2}, {"Polyline", 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.tool).arg(c.clicks).arg(c.enter).toStdString());
+        Start({kLetter});
+        ASSERT_EQ(app.SetCurrentTool(c.tool, 1), 1);
+        for (int i = 0; i < c.clicks; ++i)
+            ClickAt(100 + 50 * i, 400 + 30 * (i % 2));
+        Mouse(QEvent::MouseMove, At(400, 300), Qt::NoButton, Qt::NoModifier);
+        if (c.enter)
+            PressKey(Qt::Key_Return);
+        else
+            app.SetCurrentTool("Hand", 1);
+        const auto shapes = Shapes();
+        ASSERT_EQ(shapes.size(), c.made ? 1u : 0u);
+        if (c.made) {
+            EXPECT_EQ(VerticesOf(shapes[0]).size(), c.made);
+            EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+        }
+        EXPECT_EQ(app.GetCurrentTool()->IsCapturing(), 0);
+        // Nothing of the old figure is reused by the next one.
+        app.SetCurrentTool(c.tool, 1);
+        ClickAt(300, 300);
+        ClickAt(350, 300);
+        ClickAt(350, 350);
+        PressKey(Qt::Key_Return);
+        ASSERT_EQ(Shapes().size(), c.made ? 2u : 1u);
+        EXPECT_EQ(VerticesOf(Shapes().back()).size(), 3u);
+        TearDown();
+    }
+}
+
+TEST_F(AnnotPolyTools, AVertexDragMovesOneVertexAndABodyDragMovesTheFigureEachOneUndoStep)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(400, 700, 500, 600);
+    app.SetCurrentTool("Polyline", 1);
+    ClickAt(100, 400);
+    ClickAt(200, 450);
+    ClickAt(300, 400);
+    DoubleClickAt(300, 300);
+    app.SetCurrentTool("Hand", 1);
+    const auto shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 2u);
+    IPdfEngineAnnot* figure = shapes[1];
+    ASSERT_EQ(figure->GetType(), kPdfAnnotPolyline);
+
+    // Ctrl plays no part: a Ctrl-press on the figure leaves it the only selected annotation.
+    Click(450, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+    Click(200, 450, Qt::ControlModifier);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Polyline"));
+
+    const auto before = VerticesOf(figure);
+    ASSERT_EQ(before.size(), 4u);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(300, 400, 340, 380); // the third vertex
+    auto after = VerticesOf(figure);
+    EXPECT_NEAR(after[2].x, 340, 1.0);
+    EXPECT_NEAR(after[2].y, 380, 1.0);
+    for (int i : {0, 1, 3}) {
+        EXPECT_FLOAT_EQ(after[i].x, before[i].x);
+        EXPECT_FLOAT_EQ(after[i].y, before[i].y);
+    }
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+
+    // A press and release on a vertex without movement records nothing.
+    Drag(200, 450, 200, 450);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+
+    // The body, on the line between two vertices, moves left and down in one step.
+    Drag(150, 425, 120, 405);
+    after = VerticesOf(figure);
+    EXPECT_NEAR(after[0].x, before[0].x - 30, 1.0);
+    EXPECT_NEAR(after[0].y, before[0].y - 20, 1.0);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 2);
+
+    doc->GetUndoManager()->Undo();
+    doc->GetUndoManager()->Undo();
+    after = VerticesOf(figure);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(after[i].x, before[i].x);
+        EXPECT_FLOAT_EQ(after[i].y, before[i].y);
+    }
+}
+
+TEST_F(AnnotTools, ADragReleasedBeyondThePageEdgeOrOverAnotherPageStillApplies)
+{
+    Start({kLetter, kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    app.SetCurrentTool("Hand", 1);
+    IPdfEngineAnnot* box = Shapes().at(0);
+    Click(150, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+    CRect pageRect;
+    Page(0)->GetDeviceRect(&pageRect);
+    // The handle in the middle of the left edge let go left of the page, where no page is under the pointer.
+    const QPoint handle = At(100, 650);
+    const QPoint beyond(pageRect.left - 20, handle.y());
+    ASSERT_EQ(view->PageAtPoint(beyond.x(), beyond.y(), 0), nullptr);
+    const int position = doc->GetUndoManager()->GetPosition();
+    DragPixels(handle, beyond);
+    EXPECT_LT(RectOf(box).left, 1.0f);
+    EXPECT_NEAR(RectOf(box).right, 200, 0.5);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+}
+
 } // namespace
