@@ -58,7 +58,7 @@ int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, c
     if (!page || !annot || !point)
         return 0;
     const CRect r = ViewRectOf(page, annot);
-    if (const int h = HitHandle(r, *point)) {
+    if (const int h = Resizable() ? HitHandle(r, *point) : 0) {
         *handle = h + 1;
         return 1;
     }
@@ -68,7 +68,7 @@ int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, c
 
 int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
 {
-    if (page && annot && point && page->IsSelected(annot) && HitHandle(ViewRectOf(page, annot), *point))
+    if (page && annot && point && Resizable() && page->IsSelected(annot) && HitHandle(ViewRectOf(page, annot), *point))
         return 1;
     return CAnnotHandlerBase::HitTest(page, annot, point);
 }
@@ -86,11 +86,13 @@ void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, 
     painter->setPen(QPen(colour, 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
-    CRect squares[8];
-    GetHandleSquares(r, squares);
-    painter->setBrush(colour);
-    for (const CRect& s : squares)
-        painter->drawRect(QRect(s.left, s.top, s.Width() - 1, s.Height() - 1));
+    if (Resizable()) {
+        CRect squares[8];
+        GetHandleSquares(r, squares);
+        painter->setBrush(colour);
+        for (const CRect& s : squares)
+            painter->drawRect(QRect(s.left, s.top, s.Width() - 1, s.Height() - 1));
+    }
     auto f = m_feedback.find(annot);
     if (f != m_feedback.end()) {
         painter->setBrush(Qt::NoBrush);

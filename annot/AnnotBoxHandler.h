@@ -32,6 +32,9 @@ public:
     static int HitHandle(const CRect& r, CPoint pt);
 
 protected:
+    // Whether the eight resize handles are shown and answer; without them a press anywhere on
+    // the annotation moves it.
+    virtual bool Resizable() const { return true; }
     // Fits the annotation into a new page rectangle (normalised, with area); false when it did not
     // change.
     virtual bool ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box);

@@ -5,6 +5,7 @@
 #include "annot/AnnotEventSink.h"
 #include "annot/AnnotInkHandler.h"
 #include "annot/AnnotLineHandler.h"
+#include "annot/AnnotNoteHandler.h"
 #include "annot/AnnotPolyHandler.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
@@ -76,6 +77,7 @@ void CAnnotModule::Init()
         AddTool(new CPolyTool(tool, type));
         AddHandler(std::make_unique<CAnnotPolyHandler>(m_host, type));
     }
+    AddHandler(std::make_unique<CAnnotNoteHandler>(m_host));
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));

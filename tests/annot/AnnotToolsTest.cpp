@@ -725,4 +725,39 @@ TEST_F(AnnotTools, ADragReleasedBeyondThePageEdgeOrOverAnotherPageStillApplies)
     EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
 }
 
+TEST_F(AnnotTools, ANoteIsSelectedAndDraggedAsOneUndoableMoveButALockedOneStays)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Hand", 1);
+    IPdfEngineAnnot* note = List(0)->Create(kPdfAnnotNote);
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->SetRect(PdfRectF{200, 500, 220, 520}));
+    note->UpdateAppearance();
+    doc->SetModified(FALSE);
+    const PdfRectF before = RectOf(note); // the engine fits the rectangle to its icon
+
+    Click(210, 510);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_StickNote"));
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(210, 510, 260, 480);
+    PdfRectF r = RectOf(note);
+    EXPECT_NEAR(r.left, before.left + 50, 1.5);
+    EXPECT_NEAR(r.bottom, before.bottom - 30, 1.5);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    doc->GetUndoManager()->Undo();
+    r = RectOf(note);
+    EXPECT_FLOAT_EQ(r.left, before.left);
+    EXPECT_FLOAT_EQ(r.bottom, before.bottom);
+
+    note->SetFlags(note->GetFlags() | kPdfAnnotFlagLocked);
+    Click(100, 100);
+    Click(210, 510);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_StickNote"));
+    Drag(210, 510, 260, 480);
+    r = RectOf(note);
+    EXPECT_FLOAT_EQ(r.left, before.left);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+}
+
 } // namespace
