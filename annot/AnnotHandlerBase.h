@@ -26,6 +26,10 @@ public:
     void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) override;
+    // The right button: the press selects the annotation (alone, unless it was selected), the
+    // release opens the annotation menu.
+    int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
 
     // ISelectionHandler: the selection's commands on every selected annotation.
     const char* GetName() const override { return m_selName; }

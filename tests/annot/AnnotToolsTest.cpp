@@ -2,11 +2,13 @@
 // selecting the topmost annotation, Ctrl toggling, resizing by a handle and undoing it.
 
 #include "AnnotTestSupport.h"
+#include "tests/common/MenuTestSupport.h"
 
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
 #include "docview/selecttext/SelectTextTool.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -758,6 +760,61 @@ TEST_F(AnnotTools, ANoteIsSelectedAndDraggedAsOneUndoableMoveButALockedOneStays)
     r = RectOf(note);
     EXPECT_FLOAT_EQ(r.left, before.left);
     EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+}
+
+TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    Drag(300, 700, 400, 600);
+    app.SetCurrentTool("Hand", 1);
+    ASSERT_EQ(Shapes().size(), 2u);
+    const auto rightClick = [&](float x, float y, UINT choose, std::map<UINT, bool>* states) {
+        ChooseFromNextMenu(choose, states);
+        const QPoint p = At(x, y);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    };
+    Click(150, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+
+    // Copy from the menu of the second: it alone is selected and goes to the clipboard.
+    std::map<UINT, bool> states;
+    rightClick(350, 650, ID_ANNOT_COPY, &states);
+    ASSERT_EQ(doc->GetSelectionCount(), 1);
+    EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), Shapes()[1]);
+    EXPECT_TRUE(states[ID_ANNOT_COPY]);
+    EXPECT_TRUE(states[ID_ANNOT_DELETE]);
+    EXPECT_FALSE(states[ID_ANNOT_OPEN_POPUP]); // no pop-up window yet: shown disabled
+    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]);
+    rightClick(350, 650, ID_ANNOT_PASTE, &states);
+    EXPECT_TRUE(states[ID_ANNOT_PASTE]);
+    ASSERT_EQ(Shapes().size(), 3u);
+
+    // Delete from the menu: one undo group that brings it back.
+    rightClick(150, 650, ID_ANNOT_DELETE, &states);
+    ASSERT_EQ(Shapes().size(), 2u);
+    CUndoManager* undo = doc->GetUndoManager();
+    EXPECT_EQ(undo->GetItem(undo->GetPosition() - 1)->GetName(), QStringLiteral("Delete Annots"));
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(Shapes().size(), 3u);
+
+    // A locked annotation offers no Cut or Delete.
+    for (IPdfEngineAnnot* a : Shapes()) {
+        const PdfRectF r = RectOf(a);
+        if (r.left < 150 && r.right > 150)
+            a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked);
+    }
+    rightClick(150, 650, 0, &states);
+
+    EXPECT_FALSE(states[ID_ANNOT_DELETE]);
+    EXPECT_FALSE(states[ID_ANNOT_CUT]);
+    EXPECT_TRUE(states[ID_ANNOT_COPY]);
+    EXPECT_EQ(Shapes().size(), 3u);
 }
 
 } // namespace
