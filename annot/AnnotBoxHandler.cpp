@@ -1,5 +1,6 @@
 #include "annot/AnnotBoxHandler.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotUndo.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -73,6 +74,18 @@ int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const C
     return CAnnotHandlerBase::HitTest(page, annot, point);
 }
 
+UINT CAnnotBoxHandler::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    // Handle codes 2 to 9 run round the frame from the top left corner down the left edge.
+    static constexpr UINT kHandleCursors[8] = {kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer,
+                                               kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer};
+    int handle = 0;
+    if (page->IsSelected(annot) && !IsAnnotLocked(annot) && HitTestHandle(page, annot, point, &handle) && handle >= 2 &&
+        handle <= 9)
+        return kHandleCursors[handle - 2];
+    return CAnnotHandlerBase::CursorAt(page, annot, point);
+}
+
 void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc)
 {
     DrawWithEngine(annot, page, dc);
@@ -115,11 +128,6 @@ int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CP
         return 0;
     m_feedback.clear();
     return 1;
-}
-
-int CAnnotBoxHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
 }
 
 CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt)

@@ -42,8 +42,3 @@ int CAnnotCommentHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, cons
 {
     return IsEraserCurrent() ? 0 : 1;
 }
-
-int CAnnotCommentHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
-}

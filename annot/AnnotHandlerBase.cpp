@@ -1,5 +1,6 @@
 #include "annot/AnnotHandlerBase.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
@@ -176,6 +177,23 @@ COLORREF CAnnotHandlerBase::FrameColour(IPdfEngineAnnot* annot)
     if (!annot || !annot->GetColor(&colour))
         colour = 0x0000FF;
     return (colour ^ 0xAAAAAA) & 0xFFFFFF;
+}
+
+UINT CAnnotHandlerBase::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    int handle = 0;
+    if (!page->IsSelected(annot) || IsAnnotLocked(annot) || !HitTestHandle(page, annot, point, &handle))
+        return kCursorArrow;
+    return handle == 1 ? kCursorMove : kCursorArrow;
+}
+
+int CAnnotHandlerBase::OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
+{
+    if (IsEraserCurrent())
+        return 0;
+    if (page && annot && point)
+        SetAnnotCursor(page, CursorAt(page, annot, point));
+    return 1;
 }
 
 QColor CAnnotHandlerBase::FrameQColor(IPdfEngineAnnot* annot)

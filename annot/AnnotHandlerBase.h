@@ -30,6 +30,8 @@ public:
     // release opens the annotation menu.
     int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    // The pointer over the annotation: shows the cursor of what a press there would do.
+    int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
 
     // ISelectionHandler: the selection's commands on every selected annotation.
     const char* GetName() const override { return m_selName; }
@@ -45,6 +47,9 @@ public:
     int DeleteSelected(IDocServices* doc, ISelItem* entry) override { return m_selection.DeleteSelected(doc, entry); }
 
 protected:
+    // The cursor over a point of the annotation: the move cross over a selected annotation's body,
+    // else the arrow.
+    virtual UINT CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point);
     // The selection rules of a left press: Ctrl adds or removes the annotation, a press on an
     // unselected one makes it the only selected entry; a press on a selected one keeps the
     // selection (all of it will be dragged). Sets the drag anchor unless Ctrl removed the entry.

@@ -85,11 +85,6 @@ int CAnnotLineHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const C
     return 1;
 }
 
-int CAnnotLineHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
-}
-
 void CAnnotLineHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                                    const CPoint*, const CPoint* current, int)
 {

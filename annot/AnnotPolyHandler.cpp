@@ -113,11 +113,6 @@ int CAnnotPolyHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const C
     return 1;
 }
 
-int CAnnotPolyHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
-}
-
 void CAnnotPolyHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                                    const CPoint*, const CPoint* current, int)
 {

@@ -1,5 +1,6 @@
 #include "annot/PolyTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSelection.h"
@@ -86,8 +87,9 @@ int CPolyTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
 
 int CPolyTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint) { return m_page ? 1 : 0; }
 
-int CPolyTool::OnMouseMove(CBrxEdtPage*, UINT, CPoint pt)
+int CPolyTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorShapeTool);
     if (!m_page || m_vertices.empty())
         return 0;
     std::vector<PdfPointF> points = m_vertices;

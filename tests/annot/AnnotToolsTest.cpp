@@ -817,4 +817,69 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_EQ(Shapes().size(), 3u);
 }
 
+TEST_F(AnnotTools, ThePointerShowsWhatAToolOrAPressOnAnAnnotationWouldDo)
+{
+    Start({kLetter});
+    const struct {
+        const char* tool;
+        Qt::CursorShape shape;
+        QPoint hotSpot; // for the program's own pictures
+    } tools[] = {{"Rectangle", Qt::CrossCursor, {}},    {"Polygon", Qt::CrossCursor, {}},
+                 {"Line", Qt::CrossCursor, {}},         {"Ink", Qt::BitmapCursor, {0, 19}},
+                 {"Eraser", Qt::BitmapCursor, {7, 17}}, {"Highlight", Qt::BitmapCursor, {4, 9}}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ASSERT_EQ(app.SetCurrentTool(t.tool, 1), 1);
+        view->setCursor(Qt::ForbiddenCursor);
+        Mouse(QEvent::MouseMove, At(300, 300), Qt::NoButton, Qt::NoModifier);
+        EXPECT_EQ(view->cursor().shape(), t.shape);
+        if (t.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(view->cursor().hotSpot(), t.hotSpot);
+            EXPECT_FALSE(view->cursor().pixmap().isNull());
+        }
+    }
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    app.SetCurrentTool("Hand", 1);
+    const auto over = [&](float x, float y) {
+        Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+        return view->cursor().shape();
+    };
+    Click(150, 650);
+    EXPECT_EQ(over(200, 650), Qt::SizeHorCursor); // the right edge's middle handle
+    EXPECT_EQ(over(150, 600), Qt::SizeVerCursor);
+    EXPECT_EQ(over(200, 700), Qt::SizeBDiagCursor);
+    EXPECT_EQ(over(150, 650), Qt::SizeAllCursor);
+    Click(400, 300); // nothing selected: an arrow over the annotation
+    EXPECT_EQ(over(150, 650), Qt::ArrowCursor);
+}
+
+TEST_F(AnnotPolyTools, AToolChosenForOneFigureLeavesItSelectedUnderHand)
+{
+    const struct {
+        const char* tool;
+        const char* selName;
+        bool clicks; // a figure of clicks, else a drag
+    } cases[] = {{"Rectangle", "Annot_Rect", false},
+                 {"Line", "Annot_Line", false},
+                 {"Polygon", "Annot_Polygon", true},
+                 {"Polyline", "Annot_Polyline", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Start({kLetter});
+        ASSERT_EQ(app.SetCurrentTool(c.tool, 0), 1);
+        if (c.clicks) {
+            ClickAt(100, 500);
+            ClickAt(200, 500);
+            DoubleClickAt(200, 600);
+        } else {
+            Drag(100, 500, 200, 600);
+        }
+        EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Hand");
+        EXPECT_EQ(SelectedName(), QString::fromLatin1(c.selName));
+        EXPECT_EQ(Shapes().size(), 1u);
+        TearDown();
+    }
+}
+
 } // namespace
