@@ -281,6 +281,30 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
     Refresh(page);
 }
 
+void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end)
+{
+    if (!page || !annot || IsAnnotLocked(annot))
+        return;
+    int oldStart = 0, oldEnd = 0;
+    if (!annot->GetLineEndings(&oldStart, &oldEnd) || (oldStart == start && oldEnd == end))
+        return;
+    if (!annot->SetLineEndings(start, end))
+        return; // a style out of range
+    annot->UpdateAppearance();
+    auto* item = NewAnnotItem<CAnnotLineEndingsUndo>(page->GetDocServices(), page, annot);
+    item->oldStart = oldStart;
+    item->oldEnd = oldEnd;
+    item->newStart = start;
+    item->newEnd = end;
+    Record(page, item);
+    CAnnotSettings* settings = CAnnotSettings::Instance();
+    AnnotSettingRecord* record = settings->GetRecord(annot->GetType());
+    record->lineStartStyle = start;
+    record->lineEndStyle = end;
+    settings->Save(annot->GetType());
+    Refresh(page);
+}
+
 void CAnnotHandlerBase::SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity)
 {
     if (!page || !annot || IsAnnotLocked(annot) || !std::isfinite(opacity))

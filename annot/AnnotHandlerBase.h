@@ -26,6 +26,8 @@ public:
     void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) override;
+    // Records the change and keeps the styles as the type's defaults for new annotations.
+    void SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end) override;
     // The right button: the press selects the annotation (alone, unless it was selected), the
     // release opens the annotation menu.
     int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;

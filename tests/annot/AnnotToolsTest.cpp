@@ -882,4 +882,55 @@ TEST_F(AnnotPolyTools, AToolChosenForOneFigureLeavesItSelectedUnderHand)
     }
 }
 
+TEST_F(AnnotTools, LineEndingsAreWrittenDrawnUndoneAndGivenToTheNextLine)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Line", 1);
+    Drag(100, 500, 300, 500);
+    const QString plain = SaveAs("plain.pdf");
+    IPdfEngineAnnot* line = Shapes().at(0); // a save binds the document to the written file
+    CAnnotHandler* handler = app.FindAnnotHandler(QStringLiteral("Annot"), line);
+    ASSERT_NE(handler, nullptr);
+    const int position = doc->GetUndoManager()->GetPosition();
+
+    handler->SetLineEndings(Page(0), line, kPdfLineEndNone, kPdfLineEndCount); // no such style
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+    handler->SetLineEndings(Page(0), line, kPdfLineEndCircle, kPdfLineEndClosedArrow);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    const QString arrow = SaveAs("arrow.pdf");
+    EXPECT_TRUE(QpdfCheckOk(arrow));
+    const QpdfView file(arrow);
+    QJsonArray ends;
+    for (const QString& ref : file.AnnotRefs(0))
+        if (file.Object(ref).value("/Subtype").toString() == "/Line")
+            ends = file.Object(ref).value("/LE").toArray();
+    EXPECT_EQ(ends, QJsonArray({"/Circle", "/ClosedArrow"}));
+    // The ends are drawn: the page differs from the plain line's where the ends are.
+    const auto draw = [&](const QString& pdf) {
+        const QString png = pdf + ".png";
+        EXPECT_EQ(vtest::RunTool("mutool", {"draw", "-r", "72", "-o", png, pdf, "1"}).exitCode, 0);
+        return QImage(png);
+    };
+    const QImage a = draw(plain), b = draw(arrow);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a.copy(90, 792 - 510, 20, 20), b.copy(90, 792 - 510, 20, 20));   // the circle
+    EXPECT_NE(a.copy(290, 792 - 510, 20, 20), b.copy(290, 792 - 510, 20, 20)); // the arrow head
+
+    // The next line takes the same ends; undo brings the plain ends back.
+    line = Shapes().at(0);
+    Drag(100, 400, 300, 400);
+    int start = -1, end = -1;
+    ASSERT_TRUE(Shapes().back()->GetLineEndings(&start, &end));
+    EXPECT_EQ(start, kPdfLineEndCircle);
+    EXPECT_EQ(end, kPdfLineEndClosedArrow);
+    doc->GetUndoManager()->Undo();
+    doc->GetUndoManager()->Undo();
+    ASSERT_TRUE(line->GetLineEndings(&start, &end));
+    EXPECT_EQ(start, kPdfLineEndNone);
+    EXPECT_EQ(end, kPdfLineEndNone);
+    handler->SetLineEndings(Page(0), Shapes().back(), kPdfLineEndNone, kPdfLineEndNone); // the stored defaults again
+}
+
 } // namespace
