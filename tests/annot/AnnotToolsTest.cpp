@@ -5,6 +5,7 @@
 #include "tests/common/MenuTestSupport.h"
 
 #include "annot/AnnotModule.h"
+#include "annot/AnnotSettings.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
 #include "docview/selecttext/SelectTextTool.h"
@@ -921,16 +922,20 @@ TEST_F(AnnotTools, LineEndingsAreWrittenDrawnUndoneAndGivenToTheNextLine)
     // The next line takes the same ends; undo brings the plain ends back.
     line = Shapes().at(0);
     Drag(100, 400, 300, 400);
+    ASSERT_EQ(Shapes().size(), 2u);
     int start = -1, end = -1;
     ASSERT_TRUE(Shapes().back()->GetLineEndings(&start, &end));
     EXPECT_EQ(start, kPdfLineEndCircle);
     EXPECT_EQ(end, kPdfLineEndClosedArrow);
     doc->GetUndoManager()->Undo();
     doc->GetUndoManager()->Undo();
+    ASSERT_EQ(Shapes().size(), 1u);
     ASSERT_TRUE(line->GetLineEndings(&start, &end));
     EXPECT_EQ(start, kPdfLineEndNone);
     EXPECT_EQ(end, kPdfLineEndNone);
-    handler->SetLineEndings(Page(0), Shapes().back(), kPdfLineEndNone, kPdfLineEndNone); // the stored defaults again
+    AnnotSettingRecord* record = CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine);
+    record->lineStartStyle = record->lineEndStyle = kPdfLineEndNone; // the stored defaults again
+    CAnnotSettings::Instance()->Save(kPdfAnnotLine);
 }
 
 } // namespace
