@@ -59,6 +59,7 @@ public:
     int SetHighlightMode(int mode) override;
     int GetLineEndings(int* start, int* end) const override;
     int SetLineEndings(int start, int end) override;
+    int SetIconName(const QByteArray& name) override;
     int SetUriAction(const QByteArray& utf8Uri) override;
     QByteArray GetUri() const override;
     int SetLaunchAction(const QString& path) override;
