@@ -24,33 +24,12 @@ constexpr int kGrip = 18;
 constexpr int kCaption = 48;
 constexpr COLORREF kDefaultColour = 0xAFFFFF;
 
-// The title of a pop-up by its annotation's type (the type names of the string table).
-UINT TitleId(int type, int subtype)
+// The title of a pop-up: the display name of its annotation's type (the string table's type
+// names run from id 32949 for type 0); types that are not drawn by the tools have none.
+UINT TitleId(int type)
 {
-    switch (type) {
-    case 1:
-        return 33014;
-    case 4:
-        return subtype == 1 ? 33002 : 33001;
-    case 5:
-        return 33003;
-    case 6:
-        return 33004;
-    case 7:
-        return 33007;
-    case 8:
-        return 33006;
-    case 9:
-        return 33016;
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-        return 33008 + UINT(type - 10);
-    default:
-        return 0;
-    }
+    const bool titled = type == kPdfAnnotNote || (type >= kPdfAnnotLine && type <= kPdfAnnotCaret);
+    return titled ? 32949 + UINT(type) : 0;
 }
 
 } // namespace
@@ -74,7 +53,7 @@ CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pag
 
 QString CNotePopupWnd::Title() const
 {
-    const UINT id = m_annot ? TitleId(m_annot->GetType(), m_annot->GetSubtype()) : 0;
+    const UINT id = m_annot ? TitleId(m_annot->GetType()) : 0;
     return id ? LoadLangString("VorelPDF", id) : QString();
 }
 
