@@ -105,12 +105,12 @@ protected:
 
 TEST_F(ParagraphsTest, FindsThreeParagraphsWithTheirTextAndBounds)
 {
-    auto a = Load(Pdf(QStringLiteral("three.pdf"), QString::fromLatin1(kThree)));
+    const QString src = Pdf(QStringLiteral("three.pdf"), QString::fromLatin1(kThree));
+    auto a = Load(src);
     ASSERT_EQ(a.analyser->GetParagraphCount(), 3);
     const QStringList texts{QStringLiteral("First paragraph line one and its second line"),
                             QStringLiteral("Second paragraph alone"),
                             QStringLiteral("Third paragraph starts and it ends here")};
-    // Helvetica: ascent 0.718 (declared 718), descender 0.207 at 12 pt.
     for (int i = 0; i < 3; ++i) {
         IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
         EXPECT_EQ(p->GetText(0, -1), texts[i]);
@@ -120,12 +120,26 @@ TEST_F(ParagraphsTest, FindsThreeParagraphsWithTheirTextAndBounds)
         EXPECT_NEAR(b.left, 20, 2);
         EXPECT_EQ(p->IsFrameless(), 0);
     }
-    // Tops at the font's ascent above the first baseline, bottoms at its descent below the last.
-    const PdfRectF first = Box(a.analyser->GetParagraph(0));
-    EXPECT_GT(first.top, 260 + 12 * 0.7f);
-    EXPECT_LT(first.top, 260 + 12 * 1.1f);
-    EXPECT_NEAR(first.bottom, 246 - 12 * 0.21f, 2);
-    EXPECT_NEAR(Box(a.analyser->GetParagraph(1)).top - 200, first.top - 260, 0.01);
+    // The same boxes as the library's own text extraction gives for its blocks (y down there).
+    const auto stext = vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"),
+                                                                 QStringLiteral("-F"), QStringLiteral("stext"),
+                                                                 QStringLiteral("-o"), QStringLiteral("-"), src});
+    QList<PdfRectF> blocks;
+    for (const QString& line : stext.out.split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(QStringLiteral("<block bbox=\""));
+        if (at < 0)
+            continue;
+        const QStringList v = line.mid(at + 13).section(QLatin1Char('"'), 0, 0).split(QLatin1Char(' '));
+        blocks << PdfRectF{v[0].toFloat(), 300 - v[3].toFloat(), v[2].toFloat(), 300 - v[1].toFloat()};
+    }
+    ASSERT_EQ(blocks.size(), 3) << stext.out.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const PdfRectF b = Box(a.analyser->GetParagraph(i));
+        EXPECT_NEAR(b.left, blocks[i].left, 2);
+        EXPECT_NEAR(b.right, blocks[i].right, 2);
+        EXPECT_NEAR(b.bottom, blocks[i].bottom, 2);
+        EXPECT_NEAR(b.top, blocks[i].top, 2);
+    }
     // A point inside the second paragraph finds it; ids are stable across a new analysis.
     IPdfEngineParagraph* second = a.analyser->GetParagraphAt(40, 203, 0);
     ASSERT_NE(second, nullptr);
