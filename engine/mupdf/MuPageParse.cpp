@@ -110,6 +110,14 @@ struct Recorder {
     fz_matrix textCtm = fz_identity;
     int piece = 0;
     std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
+    std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
+    // Marks a text object that holds more than text and its state (paths, images, marked content,
+    // graphics-state changes): it is kept as it is, never written again from its glyphs.
+    void Foreign()
+    {
+        if (inText && textData)
+            textData->foreign = true;
+    }
 
     size_t Len() const { return buf->len; }
     std::string Bytes(size_t from) const
@@ -168,6 +176,7 @@ struct Recorder {
 
     void PathPoint(float x, float y, size_t before)
     {
+        Foreign();
         if (!inPath) {
             inPath = true;
             pathStart = before;
@@ -348,6 +357,7 @@ void i_(fz_context* ctx, pdf_processor* p, float v)
 void gs_begin(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* gs)
 {
     CHAIN(op_gs_begin, name, gs);
+    r->Foreign();
     r->inGs = true;
     r->gsStart = before;
 }
@@ -374,11 +384,13 @@ void gs_UseBlackPtComp(fz_context* ctx, pdf_processor* p, pdf_obj* n) { CHAIN(op
 void q_(fz_context* ctx, pdf_processor* p)
 {
     CHAIN0(op_q);
+    r->Foreign();
     r->stack.emplace_back(r->cur, r->nums);
 }
 void Q_(fz_context* ctx, pdf_processor* p)
 {
     CHAIN0(op_Q);
+    r->Foreign();
     if (!r->stack.empty()) {
         r->cur = std::move(r->stack.back().first);
         r->nums = std::move(r->stack.back().second);
@@ -718,6 +730,7 @@ void k_(fz_context* ctx, pdf_processor* p, float a, float b, float c, float d)
 void BI_(fz_context* ctx, pdf_processor* p, fz_image* image, const char* csname)
 {
     CHAIN(op_BI, image, csname);
+    r->Foreign();
     if (r->inText)
         return;
     r->Add(Kind::Image, before, fz_transform_rect(fz_unit_rect, r->cur.ctm));
@@ -729,6 +742,7 @@ void BI_(fz_context* ctx, pdf_processor* p, fz_image* image, const char* csname)
 void sh_(fz_context* ctx, pdf_processor* p, const char* name, fz_shade* shade)
 {
     CHAIN(op_sh, name, shade);
+    r->Foreign();
     if (r->inText)
         return;
     const fz_rect box = fz_bound_shade(ctx, shade, r->cur.ctm);
@@ -738,6 +752,7 @@ void sh_(fz_context* ctx, pdf_processor* p, const char* name, fz_shade* shade)
 void Do_image(fz_context* ctx, pdf_processor* p, const char* name, fz_image* image)
 {
     CHAIN(op_Do_image, name, image);
+    r->Foreign();
     if (r->inText)
         return;
     r->Add(Kind::Image, before, fz_transform_rect(fz_unit_rect, r->cur.ctm));
@@ -750,6 +765,7 @@ void Do_image(fz_context* ctx, pdf_processor* p, const char* name, fz_image* ima
 void Do_form(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* form, pdf_obj* res)
 {
     CHAIN(op_Do_form, name, form, res);
+    r->Foreign();
     if (r->inText)
         return;
     const fz_matrix m = fz_concat(pdf_xobject_matrix(ctx, form), r->cur.ctm);
@@ -757,16 +773,23 @@ void Do_form(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* form,
     r->model->LastParsed().resName = name;
 }
 
-void MP_(fz_context* ctx, pdf_processor* p, const char* tag) { CHAIN(op_MP, tag); }
+void MP_(fz_context* ctx, pdf_processor* p, const char* tag)
+{
+    CHAIN(op_MP, tag);
+    r->Foreign();
+}
 void DP_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
     CHAIN(op_DP, tag, raw, cooked);
+    r->Foreign();
 }
 void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
 {
     CHAIN(op_BMC, tag);
     r->hiddenStack.push_back(0);
     r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
+    r->ownMark.push_back(false);
+    r->Foreign();
 }
 void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
@@ -777,6 +800,7 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
     r->hiddenStack.push_back(hidden);
     r->hiddenDepth += hidden;
     int mark = r->markStack.empty() ? 0 : r->markStack.back();
+    bool own = false;
     if (!std::strcmp(tag, "VorelPara") && r->inText && r->textData && pdf_is_dict(ctx, raw)) {
         ParaMark m;
         m.id = pdf_to_int(ctx, pdf_dict_gets(ctx, raw, "Id"));
@@ -790,9 +814,13 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         if (m.id > 0 && std::isfinite(m.width) && std::isfinite(m.height)) {
             r->textData->marks.push_back(std::move(m));
             mark = int(r->textData->marks.size());
+            own = true;
         }
     }
+    if (!own)
+        r->Foreign();
     r->markStack.push_back(mark);
+    r->ownMark.push_back(own);
 }
 void EMC_(fz_context* ctx, pdf_processor* p)
 {
@@ -803,6 +831,10 @@ void EMC_(fz_context* ctx, pdf_processor* p)
     }
     if (!r->markStack.empty())
         r->markStack.pop_back();
+    if (r->ownMark.empty() || !r->ownMark.back())
+        r->Foreign(); // closes marked content the text object did not open as a paragraph mark
+    if (!r->ownMark.empty())
+        r->ownMark.pop_back();
 }
 void BX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_BX); }
 void EX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_EX); }

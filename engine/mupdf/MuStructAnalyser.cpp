@@ -59,6 +59,9 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
         return o.textBlocked;
     if (o.text->clips)
         return QStringLiteral("The text is used as a clipping path.");
+    if (o.text->foreign)
+        return QStringLiteral("The text object also holds tags, replacement text, graphics or state changes that "
+                              "editing would lose.");
     if (st.fontKind == mupm::FontKind::Type3)
         return QStringLiteral("The text uses a Type 3 font.");
     if (st.vertical)
@@ -419,6 +422,8 @@ bool MuStructAnalyser::Reanalyse()
         for (const PGlyph& g : grp.lines.back()->glyphs)
             descent = std::max(descent, g.size * std::max(0.1f, -g.st->descent));
         st.height = -lastBase + descent;
+        // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
+        st.autoWidth = grp.lines.size() == 1;
         if (mark) {
             st.width = std::max(mark->width, 1.0f);
             st.align = mark->align;

@@ -62,6 +62,7 @@ struct TextData {
     std::vector<std::string> startCats; // state in force at the start of the object
     std::vector<std::string> endCats;   // state in force at the end of the object
     bool clips = false;                 // a glyph was shown in a clipping mode
+    bool foreign = false;               // holds more than text (see the parser)
 };
 
 } // namespace mupm

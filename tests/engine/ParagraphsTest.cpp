@@ -121,9 +121,9 @@ TEST_F(ParagraphsTest, FindsThreeParagraphsWithTheirTextAndBounds)
         EXPECT_EQ(p->IsFrameless(), 0);
     }
     // The same boxes as the library's own text extraction gives for its blocks (y down there).
-    const auto stext = vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"),
-                                                                 QStringLiteral("-F"), QStringLiteral("stext"),
-                                                                 QStringLiteral("-o"), QStringLiteral("-"), src});
+    const auto stext = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                       QStringLiteral("stext"), QStringLiteral("-o"), QStringLiteral("-"), src});
     QList<PdfRectF> blocks;
     for (const QString& line : stext.out.split(QLatin1Char('\n'))) {
         const int at = line.indexOf(QStringLiteral("<block bbox=\""));
@@ -431,3 +431,125 @@ TEST_F(ParagraphsTest, BadTextIsRefusedWithoutHarm)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray StreamObj(const QByteArray& data, const QByteArray& extra = {})
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " " + extra + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-page file whose font F1 is the given dictionary (objects from 5 on may follow it).
+QByteArray FontPage(const QByteArray& content, const QByteArray& font, const QList<QByteArray>& more = {})
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                              "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+                              StreamObj(content), font};
+    return BuildPdf(objects + more);
+}
+
+} // namespace
+
+// Fonts the editor must honour: their encodings decide what text the glyphs are and which codes
+// new text takes; fonts that do not say what their glyphs are, or that draw vertically or by
+// procedures, are refused.
+TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
+{
+    // An Identity-H font with a ToUnicode map, made by the editor itself (a new paragraph in an
+    // installed face), then the same file with the map's key hidden, and with a vertical encoding.
+    const QString made = Pdf(QStringLiteral("cid-src.pdf"), QStringLiteral("BT /F1 12 Tf 20 20 Td (x) Tj ET"));
+    {
+        auto a = Load(made);
+        IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 200, 20, 12);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"Cid text", -1, -1, -1, nullptr), 8);
+        ASSERT_EQ(p->Commit(), 1);
+        Saved(a.doc.get(), QStringLiteral("cid.pdf"));
+    }
+    const auto qdf =
+        vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                                Path(QStringLiteral("cid.pdf")), Path(QStringLiteral("cid-qdf.pdf"))});
+    ASSERT_EQ(qdf.exitCode, 0);
+    QFile f(Path(QStringLiteral("cid-qdf.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cid = f.readAll();
+    ASSERT_TRUE(cid.contains("/Identity-H"));
+    auto variant = [&](const char* name, QByteArray from, QByteArray to) {
+        QByteArray bytes = cid;
+        bytes.replace(from, to); // same length: the cross-reference table stays right
+        QFile out(Path(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile out(Path(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    const QByteArray type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+        "/Widths [1000] /Resources << >> >>";
+    struct Case {
+        const char* name;
+        QString file;
+        const char* text;   // what the paragraph reads as
+        const char* reason; // empty: editable, and "X" typed at 0 reads back after saving
+    };
+    const std::vector<Case> cases = {
+        {"Identity-H with ToUnicode", Path(QStringLiteral("cid.pdf")), "Cid text", ""},
+        {"Identity-H without ToUnicode", variant("cid-nomap.pdf", "/ToUnicode", "/ToUnicodX"), "", "ToUnicode"},
+        {"Identity-V", variant("cid-vertical.pdf", "/Identity-H", "/Identity-V"), "", "Vertical"},
+        {"Differences",
+         write("diff.pdf", FontPage("BT /F1 12 Tf 20 200 Td (AB) Tj ET",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                                    "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences "
+                                    "[65 /B /A] >> >>")),
+         "BA", ""},
+        {"Type 3",
+         write("type3.pdf", FontPage("BT /F1 12 Tf 20 200 Td (aa) Tj ET", type3,
+                                     {StreamObj("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")})),
+         "", "Type 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Load(c.file);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < a.analyser->GetParagraphCount(); ++i)
+            if (Box(a.analyser->GetParagraph(i)).top > 150)
+                p = a.analyser->GetParagraph(i);
+        ASSERT_NE(p, nullptr);
+        QString reason;
+        const int editable = p->GetEditability(&reason);
+        if (*c.reason) {
+            EXPECT_EQ(editable, 0);
+            EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+            EXPECT_EQ(p->DeleteRange(0, 1, nullptr), 0);
+            continue;
+        }
+        ASSERT_EQ(editable, 1) << reason.toStdString();
+        EXPECT_EQ(p->GetText(0, -1), QString::fromLatin1(c.text));
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString out = Saved(a.doc.get(), QStringLiteral("font-out-%1.pdf").arg(m_renders++));
+        EXPECT_TRUE(Text(out).contains(QStringLiteral("X") + QString::fromLatin1(c.text))) << Text(out).toStdString();
+    }
+}
+
+// Marked content inside a text object (tags, replacement text) and graphics in it are kept as
+// they are: such text is refused rather than stripped.
+TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
+{
+    const QString src = Pdf(QStringLiteral("tagged.pdf"),
+                            QStringLiteral("BT /F1 12 Tf 20 200 Td /Span <</ActualText (fi)>> BDC (\\256) Tj EMC ET\n"
+                                           "BT /F1 12 Tf 20 100 Td (Plain) Tj ET"));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    QString reason;
+    EXPECT_EQ(a.analyser->GetParagraph(0)->GetEditability(&reason), 0);
+    EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+    EXPECT_EQ(a.analyser->GetParagraph(1)->GetEditability(nullptr), 1);
+}

@@ -25,8 +25,7 @@ VOREL_DRIVER_STEP("paragraphs", "paragraphs <page> [expected]", [](drive::Contex
         if (a)
             a->Release();
     };
-    std::unique_ptr<IPdfEngineStructAnalyser, decltype(release)> analyser(PDSDK_CreateLogicalStructAnalyser(),
-                                                                          release);
+    std::unique_ptr<IPdfEngineStructAnalyser, decltype(release)> analyser(PDSDK_CreateLogicalStructAnalyser(), release);
     if (!p || !analyser || !analyser->Analyse(p.get()))
         return drive::Result::Fail(QStringLiteral("page %1 cannot be read").arg(page));
     QStringList lines;
