@@ -22,7 +22,7 @@ packages=(
   # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
   cups-daemon cups-client cups-filters
   # desktop integration and fonts
-  xdg-utils fontconfig fonts-dejavu-core
+  xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()

@@ -80,6 +80,8 @@ public:
     // Page points -> device for the display rectangle (what GetDisplayMatrix fills).
     fz_matrix DisplayMatrix(int left, int top, int width, int height, int rotation) const;
     int ObjectNumber() const { return m_objectNumber; }
+    // An id for a new object of this page's model.
+    unsigned NewObjectId() { return m_nextObjectId++; }
     void SetObjectNumber(int num);
     // Drops the parsed page (it reloads on next use).
     void DropParsed() const;
