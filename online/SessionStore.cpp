@@ -75,6 +75,8 @@ bool CFallbackSessionStore::Save(const SessionRecord& record)
         m_second->Clear();
         return true;
     }
+    // An older record the first store could not replace would win over this one next time.
+    m_first->Clear();
     return m_second->Save(record);
 }
 

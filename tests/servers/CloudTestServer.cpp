@@ -235,9 +235,8 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         v["object"] = key;
         return JsonReply(v);
     });
-    handle("GET", "/api/dispatchTask/getNonceStr", [](State& s, const RecordedRequest&) {
-        return Ok(Json::Value(s.Next("nonce-")));
-    });
+    handle("GET", "/api/dispatchTask/getNonceStr",
+           [](State& s, const RecordedRequest&) { return Ok(Json::Value(s.Next("nonce-"))); });
     handle("POST", "/api/dispatchTask/convert", [](State& s, const RecordedRequest& r) {
         const Json::Value body = ParseBody(r.body);
         const Json::Value& list = body["fileInfoList"];
@@ -317,7 +316,8 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         const std::string holder = s.Holder(r);
         if (holder.empty())
             return Fail(1003);
-        return Ok(s.Policy(root + "/storage", s.Next("files/") + "/" + ParseBody(r.body).get("fileName", "").asString()));
+        return Ok(
+            s.Policy(root + "/storage", s.Next("files/") + "/" + ParseBody(r.body).get("fileName", "").asString()));
     });
     auto saveFile = [](State& s, const RecordedRequest& r, bool update) {
         const std::string holder = s.Holder(r);
@@ -398,8 +398,7 @@ void CloudTestServer::SetResultBytes(std::string bytes)
     m_state->resultBytes = std::move(bytes);
 }
 
-std::string CloudTestServer::AddCloudFile(const std::string& account, const std::string& name,
-                                          const std::string& bytes)
+std::string CloudTestServer::AddCloudFile(const std::string& account, const std::string& name, const std::string& bytes)
 {
     std::lock_guard guard(m_state->lock);
     const std::string key = m_state->Next("files/") + "/" + name;

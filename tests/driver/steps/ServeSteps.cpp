@@ -39,8 +39,8 @@ bool KeepWaiting(const Context& ctx)
 
 struct Served {
     std::unique_ptr<testservers::CloudTestServer> cloud;
-    size_t taken = 0;            // requests before this index were looked at by expect-request
-    std::vector<bool> matched;   // per request: taken by an expect-request
+    size_t taken = 0;          // requests before this index were looked at by expect-request
+    std::vector<bool> matched; // per request: taken by an expect-request
 };
 
 Served& State()
