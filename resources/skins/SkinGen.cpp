@@ -176,8 +176,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "skingen: line %d: no glyph %s\n", lineNo, qPrintable(f[1]));
                 return 1;
             }
-            if (!WritePng(outDir.filePath(f[0]), QString::fromUtf8(glyph.readAll()), styles[f[2].trimmed()].front(), size,
-                          f[4].trimmed()))
+            if (!WritePng(outDir.filePath(f[0]), QString::fromUtf8(glyph.readAll()), styles[f[2].trimmed()].front(),
+                          size, f[4].trimmed()))
                 ++failures;
         } else if (kind == "framepng") {
             if (!WriteFramePng(outDir.filePath(rest)))
