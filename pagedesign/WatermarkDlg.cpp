@@ -266,6 +266,8 @@ XmlRoot CwatermarksettinDlg::TemplateFromDialog() const
     t.opacity = opacity * 100;
     m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
     m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    m_pDesigner->GetVisibility(kKind, &t.onScreen, &t.onPrint);
+    t.fixedPrint = m_pDesigner->GetFixedPrint(kKind);
     return pagedesign::WatermarkToXml(t);
 }
 
@@ -275,6 +277,8 @@ void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
     ShowSettings(t);
     m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
     m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    m_pDesigner->SetVisibility(kKind, t.onScreen, t.onPrint);
+    m_pDesigner->SetFixedPrint(kKind, t.fixedPrint);
     PushSource();
     PushAppearance();
     PushPosition();
@@ -287,6 +291,8 @@ void CwatermarksettinDlg::ResetToDefaults()
     ShowSettings(t);
     m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
     m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    m_pDesigner->SetVisibility(kKind, 1, 1);
+    m_pDesigner->SetFixedPrint(kKind, 0);
     PushSource();
     PushAppearance();
     PushPosition();
