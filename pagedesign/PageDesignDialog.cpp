@@ -6,6 +6,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/SourceThumbnail.h"
 #include "pagedesign/TemplateStore.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -44,6 +45,10 @@ CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
         m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
         return m_pPreview;
     }
+    if (item.id == kSourceThumbnailId) {
+        m_pSourceThumbnail = new CSourceThumbnail(m_pDesigner, m_nKind, this);
+        return m_pSourceThumbnail;
+    }
     return CPageDesignDlgFrame::CreateControl(item);
 }
 
@@ -81,6 +86,9 @@ BOOL CPageDesignDialog::OnInitDialog()
 
 void CPageDesignDialog::Restamp(int restamp)
 {
+    // The source picture follows every change the preview does.
+    if (m_pSourceThumbnail && restamp)
+        m_pSourceThumbnail->Update();
     if (m_pPreview && m_bReady) {
         m_pPreview->m_bApplied = 1;
         m_pPreview->Refresh(restamp);

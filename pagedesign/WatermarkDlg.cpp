@@ -319,6 +319,8 @@ void CwatermarksettinDlg::ShowSourceControls()
     for (int id : {kPdfPath, kPdfBrowse, kPdfPage})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(type == kDesignSourcePdf);
+    if (CWnd* thumbnail = GetDlgItem(kSourceThumbnailId))
+        thumbnail->setVisible(type != kDesignSourceText);
 }
 
 void CwatermarksettinDlg::PushSource()
