@@ -4,9 +4,12 @@
 #include "pagedesign/PageDesignControls.h"
 #include "platform/Controls.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/GroupFrames.h"
+
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/Slider.h"
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -58,6 +61,8 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
                         std::min(i.size, b->height() - 2));
         }
 
+    if (auto* custom = GetDlgItemAs<CEdit>(kCustomRotation))
+        GroupFrames()->Add(custom, GetDlgItem(kRotateUp), custom->GetLineEdit());
     for (const auto& r : kRotations) {
         const int degrees = r[1];
         OnControlNotify(r[0], BN_CLICKED, [this, degrees] { SetRotation(float(degrees), false); });

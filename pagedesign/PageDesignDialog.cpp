@@ -24,7 +24,7 @@
 
 CPageDesignDialog::CPageDesignDialog(UINT templateId, IPdfEnginePageDesigner* designer, int kind, const Texts& texts,
                                      int update, int currentPage, CWnd* parent)
-    : CPageDesignDlgFrame(templateId, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
+    : CSkinnedDialogFrame(templateId, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
       m_pDesigner(designer), m_nKind(kind), m_texts(texts)
 {
 }
@@ -36,7 +36,7 @@ INT_PTR CPageDesignDialog::DoModal()
     if (!m_pDesigner)
         return 0;
     pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.finding, m_texts.kindName, &m_bUpdate);
-    return CPageDesignDlgFrame::DoModal();
+    return CSkinnedDialogFrame::DoModal();
 }
 
 CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
@@ -49,7 +49,7 @@ CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
         m_pSourceThumbnail = new CSourceThumbnail(m_pDesigner, m_nKind, this);
         return m_pSourceThumbnail;
     }
-    return CPageDesignDlgFrame::CreateControl(item);
+    return CSkinnedDialogFrame::CreateControl(item);
 }
 
 BOOL CPageDesignDialog::OnInitDialog()
@@ -57,7 +57,7 @@ BOOL CPageDesignDialog::OnInitDialog()
     if (!m_pDesigner)
         return FALSE;
     m_pDesigner->Begin(1);
-    CPageDesignDlgFrame::OnInitDialog();
+    CSkinnedDialogFrame::OnInitDialog();
     SetCaption(LoadLangString("VorelPDF", m_texts.caption));
 
     IPdfEngineDocument* doc = m_pDesigner->GetDocument();
@@ -232,5 +232,5 @@ void CPageDesignDialog::OnDestroy()
 {
     if (m_pDesigner)
         m_pDesigner->Begin(0);
-    CPageDesignDlgFrame::OnDestroy();
+    CSkinnedDialogFrame::OnDestroy();
 }

@@ -4,8 +4,8 @@
 // page with a page navigator, and paints its group areas and separators.
 
 #include "engine/EngineXml.h"
-#include "pagedesign/PageDesignDlgFrame.h"
 #include "pagedesign/TemplateStore.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <initializer_list>
 #include <vector>
@@ -16,7 +16,7 @@ class CSourceThumbnail;
 class CSelectPagePane;
 class CBrxEdtComboBox;
 
-class CPageDesignDialog : public CPageDesignDlgFrame {
+class CPageDesignDialog : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
     struct Texts {

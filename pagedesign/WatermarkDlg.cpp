@@ -13,6 +13,7 @@
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
+#include "ui/controls/GroupFrames.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/SkinControl.h"
@@ -139,6 +140,9 @@ void CwatermarksettinDlg::InitControls()
             b->LoadIcon(SkinPath(QString::fromLatin1(icon)), std::min(12, b->width() - 2),
                         std::min(12, b->height() - 2));
         }
+    for (const auto& [box, up] : {std::pair{int(kHorizontal), int(kHorizontalUp)}, {int(kVertical), int(kVerticalUp)}})
+        if (auto* edit = GetDlgItemAs<CEdit>(box))
+            GroupFrames()->Add(edit, GetDlgItem(up), edit->GetLineEdit());
     if (CWnd* b = GetDlgItem(kPageRange))
         b->setToolTip(LoadLangString("VorelPDF", 34408));
     // Applying the design to many files needs the batch tool, which this program does not have.
