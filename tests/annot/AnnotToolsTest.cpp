@@ -8,6 +8,8 @@
 #include "annot/AnnotSettings.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
+#include "docview/NotePopupWnd.h"
+#include "docview/PageViewInput.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "resources/ResourceIds.h"
 
@@ -790,8 +792,8 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), Shapes()[1]);
     EXPECT_TRUE(states[ID_ANNOT_COPY]);
     EXPECT_TRUE(states[ID_ANNOT_DELETE]);
-    EXPECT_FALSE(states[ID_ANNOT_OPEN_POPUP]); // no pop-up window yet: shown disabled
-    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]);
+    EXPECT_TRUE(states[ID_ANNOT_OPEN_POPUP]);  // drawn shapes have a pop-up annotation
+    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]); // no property panes yet: shown disabled
     rightClick(350, 650, ID_ANNOT_PASTE, &states);
     EXPECT_TRUE(states[ID_ANNOT_PASTE]);
     ASSERT_EQ(Shapes().size(), 3u);
@@ -816,6 +818,12 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_FALSE(states[ID_ANNOT_CUT]);
     EXPECT_TRUE(states[ID_ANNOT_COPY]);
     EXPECT_EQ(Shapes().size(), 3u);
+
+    // "Open Pop-up Note" opens the annotation's pop-up window.
+    rightClick(150, 650, ID_ANNOT_OPEN_POPUP, &states);
+    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(AnnotOfEntry(doc->GetSelectionItem(0)));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(AnnotTools, ThePointerShowsWhatAToolOrAPressOnAnAnnotationWouldDo)

@@ -21,15 +21,11 @@ namespace {
 
 QWidget* KeyTarget(drive::Context& ctx)
 {
-    // A person types into the active window: when none is (offscreen, after a dialog closed),
-    // the window in front becomes active first, so that its shortcuts and focus work.
-    QWidget* top = ctx.TopWindow();
-    if (!QApplication::activeWindow() && top) {
-        top->activateWindow();
-        QApplication::processEvents();
-    }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
+    // No window is active (offscreen, after a dialog closed): the keys go where the window in
+    // front keeps its focus, as they would once the window system activated it.
+    QWidget* top = ctx.TopWindow();
     if (top && top->focusWidget())
         return top->focusWidget();
     return top;
