@@ -194,7 +194,7 @@ CVeriyCodeDlg::~CVeriyCodeDlg() { m_request.Stop(); }
 
 CWnd* CVeriyCodeDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.className == QLatin1String("CCodeDigitEdit"))
+    if (item.className.compare(QLatin1String("CCodeDigitEdit"), Qt::CaseInsensitive) == 0)
         return new CCodeDigitEdit(this);
     return CDialogEx::CreateControl(item);
 }
