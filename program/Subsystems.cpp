@@ -7,6 +7,7 @@
 #include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "home/ExportCommands.h"
 #include "home/FileRecordStore.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
@@ -50,6 +51,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallProtectCommands);
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
+        docTemplate->AddViewExtension(InstallExportCommands);
         return docTemplate;
     };
     FillInputFactories(f);

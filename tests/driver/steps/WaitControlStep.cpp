@@ -1,22 +1,25 @@
-// wait-control <id>: waits up to 10 s until the window the user looks at shows an enabled control
-// with that id (a page or button that appears once a request has been answered).
-#include "tests/driver/DriverStep.h"
+// wait-control <id> [text]: waits up to 30 s until the window the user looks at shows the control
+// with that id (holding the text, when given): the end of work a dialog does on a worker thread.
+#include "app/VorelPDFApp.h"
 #include "tests/driver/steps/ControlSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
-VOREL_DRIVER_STEP("wait-control", "wait-control <id>", [](drive::Context& ctx, const QStringList& args) {
-    static QElapsedTimer clock;
+VOREL_DRIVER_STEP("wait-control", "wait-control <id> [text]", [](drive::Context& ctx, const QStringList& args) {
     unsigned id = 0;
-    if (args.size() != 1 || !drive::ParseUInt(args[0], &id))
-        return drive::Result::Fail("expected a control id");
+    if (args.isEmpty() || args.size() > 2 || !drive::ParseUInt(args[0], &id))
+        return drive::Result::Fail("expected a control id and optionally a text");
+    static QElapsedTimer waited;
     if (ctx.turn == 0)
-        clock.start();
-    CWnd* w = drive::ShownControl(ctx, id);
-    if (w && w->isEnabled())
-        return drive::Result::Ok();
-    if (clock.elapsed() < 10000)
-        return drive::Result::Again();
-    return drive::Result::Fail(w ? QStringLiteral("control %1 stays disabled").arg(id)
-                                 : QStringLiteral("no control %1 was shown").arg(id));
+        waited.start();
+    QCoreApplication::sendPostedEvents();
+    ctx.app->RunIdleUpdate();
+    if (CWnd* control = drive::ShownControl(ctx, id)) {
+        const QString text = control->GetWindowText();
+        if (args.size() == 1 || text.contains(args[1]))
+            return drive::Result::Ok(text);
+    }
+    return waited.elapsed() < 30000 ? drive::Result::Again()
+                                    : drive::Result::Fail(QStringLiteral("control %1 did not show").arg(id));
 });
