@@ -13,6 +13,7 @@
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
 #include "online/AccountFactory.h"
+#include "online/AccountUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -33,6 +34,11 @@ void FillAppFactories(AppFactories& f)
                 app.GetAccountInfo(&name);
                 return name;
             };
+            if (app.GetAccountService())
+                links.showAccountPopup = [&app, frame](CWnd* owner, const CRect& anchor) {
+                    ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
+                                            [frame] { frame->OnAccountLoggedOut(); });
+                };
             frame->SetLinks(links);
             QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
