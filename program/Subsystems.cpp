@@ -11,6 +11,7 @@
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
+#include "navpanes/SplitCommand.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -37,6 +38,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
+        docTemplate->AddViewExtension(InstallSplitCommand);
         return docTemplate;
     };
     FillInputFactories(f);
