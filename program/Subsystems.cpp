@@ -1,6 +1,7 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
+#include "app/VorelPDFApp.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "edit/EditModule.h"
@@ -12,6 +13,7 @@
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
 #include "navpanes/SplitCommand.h"
+#include "online/AccountFactory.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -27,10 +29,17 @@ void FillAppFactories(AppFactories& f)
         if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
             CMainFrameLinks links = frame->GetLinks();
             links.createBlankDocument = CreateBlankDocumentFromDialog;
+            links.accountName = [&app] {
+                QString name;
+                app.GetAccountInfo(&name);
+                return name;
+            };
             frame->SetLinks(links);
+            QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
         return wnd;
     };
+    f.accountService = online::CreateAccountService;
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);

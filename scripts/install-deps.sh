@@ -21,10 +21,12 @@ packages=(
   qpdf poppler-utils mupdf-tools time file
   # certificates the HTTPS test servers make at test start
   openssl
+  # the desktop's secret store for the account's tokens, and a private one the tests start
+  libsecret-1-dev gnome-keyring dbus
   # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
   cups-daemon cups-client cups-filters
   # desktop integration and fonts
-  xdg-utils fontconfig fonts-dejavu-core
+  xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()

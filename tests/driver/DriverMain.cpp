@@ -51,6 +51,9 @@ int main(int argc, char** argv)
         qputenv("VOREL_DRIVE_DOCUMENTS", h + "/Documents");
         QFile::setPermissions(home->path() + "/run",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Nor the user's keyring: without a session bus the account keeps its session in the
+        // private data home.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
