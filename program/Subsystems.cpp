@@ -12,6 +12,7 @@
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
+#include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
@@ -52,6 +53,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
+        docTemplate->AddViewExtension(InstallSplitCommand);
         return docTemplate;
     };
     FillInputFactories(f);
