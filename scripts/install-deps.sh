@@ -23,6 +23,8 @@ packages=(
   cups-daemon cups-client cups-filters
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core
+  # the script face of typed signatures
+  fonts-dancingscript
 )
 
 missing=()
