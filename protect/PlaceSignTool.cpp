@@ -133,15 +133,13 @@ int CPlaceSignTool::Activate(int)
 
 void CPlaceSignTool::Deactivate(IPDFTool*)
 {
-    if (m_pPreviewPage)
-        if (IPDFViewSite* site = GetViewSite(m_pPreviewPage))
-            site->Invalidate();
-    if (m_pSelPage)
-        if (IPDFViewSite* site = GetViewSite(m_pSelPage))
-            site->Invalidate();
+    if (m_previewView)
+        m_previewView->update();
+    InvalidateSelectionView();
     m_preview = QImage();
     DropSelection();
-    m_pPreviewPage = nullptr;
+    m_previewView = nullptr;
+    m_previewPage = nullptr;
     m_strSignPath.clear();
     HideEditPane();
     if (m_pListPane) {
@@ -155,35 +153,71 @@ void CPlaceSignTool::Deactivate(IPDFTool*)
 
 void CPlaceSignTool::DropSelection()
 {
-    m_pSelObject = nullptr;
-    m_pHotObject = nullptr;
-    m_pSelPage = nullptr;
+    m_pSelDoc = nullptr;
+    m_selPage = nullptr;
+    m_selId = 0;
+    m_hotId = 0;
     m_rcFeedback = CRect();
     m_nHandle = -1;
 }
 
-void CPlaceSignTool::OnSignatureFileChosen(const QString& path)
+void CPlaceSignTool::Select(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
-    if (path.isEmpty()) {
-        m_strSignPath.clear();
-        m_preview = QImage();
-        m_pSelPage = nullptr;
+    IPdfEnginePage* engine = page && object ? page->GetEnginePage() : nullptr;
+    if (!engine) {
+        DropSelection();
         return;
     }
-    m_strSignPath = path;
-    LoadPreview();
-    if (m_pSelPage)
-        if (IPDFViewSite* site = GetViewSite(m_pSelPage))
+    m_pSelDoc = page->GetDocServices();
+    m_selPage = engine->GetHandle();
+    m_selId = object->GetId();
+    if (m_hotId == m_selId)
+        m_hotId = 0;
+}
+
+CBrxEdtPage* CPlaceSignTool::GetSelectionPage() const
+{
+    return m_pSelDoc && m_selPage ? m_pSelDoc->FindPageByEnginePage(m_selPage) : nullptr;
+}
+
+IPdfEnginePageObject* CPlaceSignTool::GetSelection() const
+{
+    CBrxEdtPage* page = GetSelectionPage();
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    IPdfEnginePageObject* object = engine ? engine->GetObjectById(m_selId) : nullptr;
+    return object && m_pSigner && m_pSigner->IsSignature(engine, object) ? object : nullptr;
+}
+
+bool CPlaceSignTool::IsSelectionPage(CBrxEdtPage* page) const
+{
+    return page && m_selPage && page->GetDocServices() == m_pSelDoc && page->GetEnginePage() &&
+           page->GetEnginePage()->GetHandle() == m_selPage;
+}
+
+void CPlaceSignTool::InvalidateSelectionView() const
+{
+    if (CBrxEdtPage* page = GetSelectionPage())
+        if (IPDFViewSite* site = GetViewSite(page))
             site->Invalidate();
-    m_pSelObject = nullptr;
-    m_pSelPage = nullptr;
+}
+
+void CPlaceSignTool::OnSignatureFileChosen(const QString& path)
+{
+    InvalidateSelectionView();
+    DropSelection();
+    m_strSignPath = path;
+    if (path.isEmpty())
+        m_preview = QImage();
+    else
+        LoadPreview();
 }
 
 CRect CPlaceSignTool::SelectionRect(CBrxEdtPage* page) const
 {
-    if (!m_pSelObject || !page || page != m_pSelPage)
+    if (!IsSelectionPage(page))
         return CRect();
-    return page->PageToDevice(m_pSelObject->GetBounds());
+    IPdfEnginePageObject* object = GetSelection();
+    return object ? page->PageToDevice(object->GetBounds()) : CRect();
 }
 
 IPdfEnginePageObject* CPlaceSignTool::SignatureAt(CBrxEdtPage* page, CPoint pt) const
@@ -236,8 +270,7 @@ void CPlaceSignTool::Place(CBrxEdtPage* page, CPoint pt)
         MessageBox(owner, error, QString(), MB_OK | MB_ICONERROR);
         return;
     }
-    m_pSelObject = placed;
-    m_pSelPage = page;
+    Select(page, placed);
     m_rcFeedback = CRect();
     Changed(page);
 }
@@ -258,7 +291,7 @@ int CPlaceSignTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         UpdateCursor(page, -1);
         return 1;
     }
-    if (m_pSelObject && page == m_pSelPage) {
+    if (IsSelectionPage(page)) {
         m_nHandle = signgeom::HitTestHandles(SelectionRect(page), pt);
         if (m_nHandle >= 0) {
             m_rcFeedback = CRect();
@@ -266,21 +299,13 @@ int CPlaceSignTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
             return 1;
         }
     }
+    InvalidateSelectionView();
     IPdfEnginePageObject* hit = SignatureAt(page, pt);
-    if (hit != m_pSelObject || page != m_pSelPage) {
-        if (m_pSelPage && m_pSelPage != page)
-            if (IPDFViewSite* site = GetViewSite(m_pSelPage))
-                site->Invalidate();
-        m_pSelObject = hit;
-        m_pSelPage = page;
-        if (IPDFViewSite* site = GetViewSite(page))
-            site->Invalidate();
-    }
-    if (!m_pSelObject) {
-        m_pSelPage = nullptr;
-        m_nHandle = -1;
+    Select(page, hit);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
+    if (!hit)
         return 0;
-    }
     m_nHandle = signgeom::HitTestHandles(SelectionRect(page), pt);
     m_rcFeedback = CRect();
     UpdateCursor(page, m_nHandle);
@@ -295,10 +320,10 @@ int CPlaceSignTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     IPDFViewSite* site = GetViewSite(page);
     if (IsArmed()) {
         if (!m_preview.isNull() && site) {
-            if (m_pPreviewPage && m_pPreviewPage != page)
-                if (IPDFViewSite* old = GetViewSite(m_pPreviewPage))
-                    old->Invalidate();
-            m_pPreviewPage = page;
+            if (m_previewView && m_previewView != page->GetViewWnd())
+                m_previewView->update();
+            m_previewView = page->GetViewWnd();
+            m_previewPage = page->GetEnginePage()->GetHandle();
             site->Invalidate();
         }
         UpdateCursor(page, -1);
@@ -306,7 +331,8 @@ int CPlaceSignTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     }
     if (m_nHandle >= 0 && (flags & MK_LBUTTON)) {
         UpdateCursor(page, m_nHandle);
-        const CRect rc = SelectionRect(m_pSelPage);
+        CBrxEdtPage* selPage = GetSelectionPage();
+        const CRect rc = SelectionRect(selPage);
         if (rc.IsRectEmpty())
             return 0;
         if (m_nHandle == signgeom::kMoveHandle) {
@@ -320,10 +346,9 @@ int CPlaceSignTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     }
     IPdfEnginePageObject* hot = SignatureAt(page, pt);
-    if (hot == m_pSelObject)
-        hot = nullptr;
-    if (hot != m_pHotObject) {
-        m_pHotObject = hot;
+    const unsigned hotId = hot && !(IsSelectionPage(page) && hot->GetId() == m_selId) ? hot->GetId() : 0;
+    if (hotId != m_hotId) {
+        m_hotId = hotId;
         if (site)
             site->Invalidate();
     }
@@ -337,9 +362,10 @@ int CPlaceSignTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     m_nHandle = -1;
     const CPoint press = m_ptPress;
     m_ptPress = CPoint(0, 0);
-    if (!m_pSelObject || !m_pSelPage)
+    CBrxEdtPage* selPage = GetSelectionPage();
+    IPdfEnginePageObject* selected = GetSelection();
+    if (!selected || !selPage)
         return handle >= 0 ? 1 : 0;
-    CBrxEdtPage* selPage = m_pSelPage;
     const CRect old = SelectionRect(selPage);
     CRect now = old;
     if (handle == signgeom::kMoveHandle)
@@ -349,13 +375,13 @@ int CPlaceSignTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     m_rcFeedback = CRect();
     if (handle >= 0 && now != old && now.Width() >= kSmallestSide && now.Height() >= kSmallestSide) {
         // The signature is carried from where it is onto where it was dragged, in page points.
-        const PdfRectF from = m_pSelObject->GetBounds();
+        const PdfRectF from = selected->GetBounds();
         const PdfRectF to = selPage->DeviceToPage(now);
         IPdfEngineMatrix* m = PDSDK_NewMatrix();
         if (m && m->MapRectToRect(to, from)) {
             PdfMatrixF f;
             m->GetValues(&f.a, &f.b, &f.c, &f.d, &f.e, &f.f);
-            if (m_pSelObject->Transform(f))
+            if (selected->Transform(f))
                 Changed(selPage);
         }
         if (m)
@@ -381,7 +407,7 @@ int CPlaceSignTool::OnRButtonDown(CBrxEdtPage*, UINT, CPoint)
 
 int CPlaceSignTool::OnRButtonUp(CBrxEdtPage* page, UINT, CPoint pt)
 {
-    if (!m_pSelObject || page != m_pSelPage || !SelectionRect(page).PtInRect(pt))
+    if (!GetSelection() || !SelectionRect(page).PtInRect(pt))
         return 0;
     IPDFViewSite* site = GetViewSite(page);
     if (!site)
@@ -393,21 +419,26 @@ int CPlaceSignTool::OnRButtonUp(CBrxEdtPage* page, UINT, CPoint pt)
     TranslateMenu("VorelPDF", sub, IDR_EDIT_SIGN);
     CPoint at = pt;
     site->ClientToScreen(&at);
-    if (sub->TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, site->GetView()) == ID_SIGN_REMOVE)
-        RemoveSelected(page);
+    // The choice comes back here, not through the view's commands (which know no Remove).
+    if (sub->TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, nullptr) == ID_SIGN_REMOVE)
+        RemoveSelected();
     return 1;
 }
 
 void CPlaceSignTool::Draw(CBrxEdtPage* page, CDC* dc)
 {
     QPainter* p = dc ? dc->GetPainter() : nullptr;
-    if (!p)
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    if (!p || !engine)
         return;
-    if (IsArmed() && !m_preview.isNull() && page == m_pPreviewPage)
+    if (IsArmed() && !m_preview.isNull() && engine->GetHandle() == m_previewPage && page->GetViewWnd() == m_previewView)
         p->drawImage(QPoint(m_ptLast.x, m_ptLast.y), m_preview);
-    if (page && page == m_pSelPage && m_pSelObject)
-        DrawFrame(*p, SelectionRect(page), kSelectionColour, Qt::SolidLine);
-    if (page == m_pSelPage && !m_rcFeedback.IsRectEmpty())
+    if (!IsSelectionPage(page))
+        return;
+    const CRect rc = SelectionRect(page);
+    if (!rc.IsRectEmpty())
+        DrawFrame(*p, rc, kSelectionColour, Qt::SolidLine);
+    if (!m_rcFeedback.IsRectEmpty())
         DrawFrame(*p, m_rcFeedback, kFeedbackColour, Qt::DotLine);
 }
 
@@ -415,27 +446,28 @@ int CPlaceSignTool::OnKeyDown(UINT key, UINT)
 {
     if (!m_pHost || !m_pHost->GetActiveDocument())
         return 0;
-    if (key != VK_DELETE || !m_pSelObject || !m_pSelPage)
+    if (key != VK_DELETE || !GetSelection())
         return 0;
-    RemoveSelected(m_pSelPage);
+    RemoveSelected();
     return 1;
 }
 
-void CPlaceSignTool::RemoveSelected(CBrxEdtPage* page)
+void CPlaceSignTool::RemoveSelected()
 {
-    if (!m_pSelObject || !page || page != m_pSelPage || !m_pSigner)
+    CBrxEdtPage* page = GetSelectionPage();
+    IPdfEnginePageObject* selected = GetSelection();
+    if (!page || !selected || !m_pSigner)
         return;
     IPdfEnginePage* engine = page->GetEnginePage();
     IDocServices* doc = page->GetDocServices();
     CWnd* owner = GetViewSite(page) ? GetViewSite(page)->GetView() : nullptr;
     if (!engine || !doc || !CheckDocPermission(doc, DocPermission::Modify, owner))
         return;
-    if (m_pHotObject == m_pSelObject)
-        m_pHotObject = nullptr;
-    if (page->GetHotPageObject() == m_pSelObject)
+    if (page->GetHotPageObject() == selected)
         page->SetHotPageObject(nullptr);
-    const int removed = m_pSigner->RemoveSignature(engine, m_pSelObject);
-    m_pSelObject = nullptr;
+    const int removed = m_pSigner->RemoveSignature(engine, selected);
+    m_selId = 0;
+    m_hotId = 0;
     HideEditPane();
     if (removed)
         Changed(page);
@@ -443,17 +475,19 @@ void CPlaceSignTool::RemoveSelected(CBrxEdtPage* page)
         site->Invalidate();
 }
 
-void CPlaceSignTool::CopySelected(CBrxEdtPage* page)
+void CPlaceSignTool::CopySelected()
 {
-    if (!m_pSelObject || !page || page != m_pSelPage || !m_pSigner)
+    CBrxEdtPage* page = GetSelectionPage();
+    IPdfEnginePageObject* selected = GetSelection();
+    if (!page || !selected || !m_pSigner)
         return;
     IPdfEnginePage* engine = page->GetEnginePage();
     IDocServices* doc = page->GetDocServices();
     CWnd* owner = GetViewSite(page) ? GetViewSite(page)->GetView() : nullptr;
     if (!engine || !doc || !CheckDocPermission(doc, DocPermission::Modify, owner))
         return;
-    if (IPdfEnginePageObject* copy = m_pSigner->CopySignature(engine, m_pSelObject, kCopyOffset, kCopyOffset)) {
-        m_pSelObject = copy;
+    if (IPdfEnginePageObject* copy = m_pSigner->CopySignature(engine, selected, kCopyOffset, kCopyOffset)) {
+        Select(page, copy);
         Changed(page);
     }
 }
@@ -472,10 +506,11 @@ void CPlaceSignTool::ShowEditPane(CBrxEdtPage* page, CPoint pt)
         m_pEditPane = new CSignEditPane(view, this);
         m_pEditPane->Create(IDD_SIGN_EDIT_PANE, view);
     }
-    m_pEditPane->SetTarget(page);
     m_pEditPane->PlaceAt(pt);
     m_pEditPane->ShowWindow(SW_SHOW);
     m_pEditPane->raise();
+    // The bar takes clicks only: keys (Delete) stay with the page view.
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 void CPlaceSignTool::HideEditPane()
@@ -492,14 +527,10 @@ void CPlaceSignTool::OnDocumentActivated(IDocServices*)
 
 void CPlaceSignTool::OnDocumentClosing(IDocServices* doc)
 {
-    if (!doc)
-        return;
-    if (m_pSelPage && m_pSelPage->GetDocServices() == doc) {
+    if (doc && doc == m_pSelDoc) {
         HideEditPane();
         DropSelection();
     }
-    if (m_pPreviewPage && m_pPreviewPage->GetDocServices() == doc)
-        m_pPreviewPage = nullptr;
 }
 
 void CPlaceSignTool::OnBeforeSave(IDocServices* doc)

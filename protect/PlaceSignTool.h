@@ -8,6 +8,7 @@
 
 #include "app/AppServices.h"
 #include "app/ToolInterfaces.h"
+#include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 #include "protect/SignEditPane.h"
 #include "protect/SignListPane.h"
@@ -49,14 +50,16 @@ public:
     // ISignatureFileSink: arms the tool with a stored signature (an empty path disarms it).
     void OnSignatureFileChosen(const QString& path) override;
 
-    // The action bar's commands on the selection of `page`.
-    void RemoveSelected(CBrxEdtPage* page);
-    void CopySelected(CBrxEdtPage* page);
+    // The action bar's commands on the selected signature.
+    void RemoveSelected();
+    void CopySelected();
 
     bool IsArmed() const { return !m_strSignPath.isEmpty(); }
     QString ArmedPath() const { return m_strSignPath; }
-    IPdfEnginePageObject* GetSelection() const { return m_pSelObject; }
-    CBrxEdtPage* GetSelectionPage() const { return m_pSelPage; }
+    // The selected signature and its page (found afresh: the view's pages are rebuilt when the
+    // document is saved under another name or reloaded); null without a selection.
+    IPdfEnginePageObject* GetSelection() const;
+    CBrxEdtPage* GetSelectionPage() const;
     CSignListPane* GetListPane() const { return m_pListPane; }
     CSignEditPane* GetEditPane() const { return m_pEditPane; }
     // Where a drag would put the selection (view pixels); empty when nothing is dragged.
@@ -68,6 +71,9 @@ protected:
 private:
     void LoadPreview();
     void DropSelection();
+    void Select(CBrxEdtPage* page, IPdfEnginePageObject* object);
+    bool IsSelectionPage(CBrxEdtPage* page) const;
+    void InvalidateSelectionView() const;
     void Place(CBrxEdtPage* page, CPoint pt);
     // The selection's rectangle in view pixels of `page`; empty without a selection there.
     CRect SelectionRect(CBrxEdtPage* page) const;
@@ -85,10 +91,14 @@ private:
     QImage m_preview;
     bool m_armedOnce = false;
     int m_nHandle = -1;
-    IPdfEnginePageObject* m_pSelObject = nullptr;
-    IPdfEnginePageObject* m_pHotObject = nullptr;
-    CBrxEdtPage* m_pSelPage = nullptr;
-    CBrxEdtPage* m_pPreviewPage = nullptr;
+    // The selection by document, engine page and object id.
+    IDocServices* m_pSelDoc = nullptr;
+    PdfPageHandle m_selPage = nullptr;
+    unsigned m_selId = 0;
+    unsigned m_hotId = 0;
+    // The view and page the preview follows the pointer over.
+    QPointer<QWidget> m_previewView;
+    PdfPageHandle m_previewPage = nullptr;
     CRect m_rcFeedback;
     QPointer<CSignListPane> m_pListPane;
     QPointer<CSignEditPane> m_pEditPane;

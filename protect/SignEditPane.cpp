@@ -18,6 +18,8 @@ constexpr int kGap = 20;
 CSignEditPane::CSignEditPane(CWnd* view, CPlaceSignTool* tool) : CDialogEx(IDD_SIGN_EDIT_PANE, view), m_pTool(tool)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     OnControlNotify(kCopy, BN_CLICKED, [this] { OnCopy(); });
     OnControlNotify(kDelete, BN_CLICKED, [this] { OnDelete(); });
 }
@@ -66,15 +68,15 @@ void CSignEditPane::PlaceAt(CPoint point)
 void CSignEditPane::OnCopy()
 {
     ShowWindow(SW_HIDE);
-    if (m_pTool && m_pTargetPage)
-        m_pTool->CopySelected(m_pTargetPage);
+    if (m_pTool)
+        m_pTool->CopySelected();
 }
 
 void CSignEditPane::OnDelete()
 {
     ShowWindow(SW_HIDE);
-    if (m_pTool && m_pTargetPage)
-        m_pTool->RemoveSelected(m_pTargetPage);
+    if (m_pTool)
+        m_pTool->RemoveSelected();
 }
 
 void CSignEditPane::OnPaint()

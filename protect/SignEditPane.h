@@ -5,7 +5,6 @@
 
 #include "platform/Dialog.h"
 
-class CBrxEdtPage;
 class CPlaceSignTool;
 
 class CSignEditPane : public CDialogEx {
@@ -14,7 +13,6 @@ public:
     static constexpr int kCopy = 1491, kDelete = 1492;
 
     CSignEditPane(CWnd* view, CPlaceSignTool* tool);
-    void SetTarget(CBrxEdtPage* page) { m_pTargetPage = page; }
     // Places the bar 20 pixels above and right of the point (view pixels), below it near the
     // view's top, left of it near the view's right edge.
     void PlaceAt(CPoint point);
@@ -31,5 +29,4 @@ private:
     void OnDelete();
 
     CPlaceSignTool* m_pTool;
-    CBrxEdtPage* m_pTargetPage = nullptr;
 };

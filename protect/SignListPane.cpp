@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "engine/PdfBitmap.h"
 #include "platform/Controls.h"
+#include "platform/WinApp.h"
 #include "protect/PlaceSignDlg.h"
 #include "protect/SignatureStore.h"
 #include "resources/ResourceIds.h"
@@ -175,7 +176,8 @@ void CSignListPane::OnSignatureButton(int index)
     const QString path = b ? b->GetSignaturePath() : QString();
     if (path.isEmpty())
         return;
-    LoadSignatures();
+    // The next click goes to the page, where the chosen signature is placed.
+    ShowWindow(SW_HIDE);
     if (m_host)
         m_host->NotifySignatureFileChosen(path);
 }
@@ -184,8 +186,13 @@ void CSignListPane::OnCreate()
 {
     // The dialog takes the input: the drop-down closes first.
     ShowWindow(SW_HIDE);
-    CPlaceSignDlg dialog(nullptr);
-    if (dialog.DoModal() != IDOK || dialog.m_strSignaturePath.isEmpty())
+    // Owned by the main window, which has the input back when the dialog closes.
+    CWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+    CPlaceSignDlg dialog(main);
+    const INT_PTR result = dialog.DoModal();
+    if (main)
+        main->activateWindow();
+    if (result != IDOK || dialog.m_strSignaturePath.isEmpty())
         return;
     LoadSignatures();
     if (m_host)
