@@ -79,15 +79,12 @@ struct Object {
     std::shared_ptr<fz_image> image; // the decoded image's source, kept to re-add it elsewhere
     const void* home = nullptr;      // the page the object was read from
     bool stroked = false, filled = false;
-<<<<<<< HEAD
     // Placed signatures: the id of their own marked-content sequence (0 for every other object).
     unsigned signatureId = 0;
-=======
     // Text objects: the glyphs shown, and why none of them may be edited (empty when they may).
     std::shared_ptr<const TextData> text;
     QString textBlocked;
     bool bare = false; // a text object written again in full: its body stands on its own place
->>>>>>> main
 
     fz_matrix Placement() const; // state ctm then edit
     fz_rect Bounds() const;

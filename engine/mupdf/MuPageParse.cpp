@@ -106,7 +106,6 @@ struct Recorder {
     pdf_text_object_state tos{};
     std::vector<int> hiddenStack; // 1 for marked content of a hidden layer
     int hiddenDepth = 0;
-<<<<<<< HEAD
     // Open marked-content sequences, for finding placed signatures.
     struct Mark {
         unsigned signatureId = 0;  // 0: not a signature's sequence
@@ -136,7 +135,8 @@ struct Recorder {
         model->m_start[i] = mark.start;
         model->m_end[i] = Len();
         o.body = Bytes(mark.start);
-=======
+    }
+
     std::shared_ptr<TextData> textData; // glyphs of the open text object
     fz_matrix textCtm = fz_identity;
     int piece = 0;
@@ -148,7 +148,6 @@ struct Recorder {
     {
         if (inText && textData)
             textData->foreign = true;
->>>>>>> main
     }
 
     size_t Len() const { return buf->len; }
@@ -825,13 +824,10 @@ void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
 {
     CHAIN(op_BMC, tag);
     r->hiddenStack.push_back(0);
-<<<<<<< HEAD
     r->marks.push_back({0, before, r->Len(), r->ObjectCount()});
-=======
     r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
     r->ownMark.push_back(false);
     r->Foreign();
->>>>>>> main
 }
 void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
@@ -841,7 +837,6 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         hidden = pdf_is_ocg_hidden(ctx, r->doc, r->res, "View", cooked) ? 1 : 0;
     r->hiddenStack.push_back(hidden);
     r->hiddenDepth += hidden;
-<<<<<<< HEAD
     unsigned signatureId = 0;
     if (!std::strcmp(tag, kSignatureTag)) {
         pdf_obj* props = pdf_is_dict(ctx, raw) ? raw : cooked;
@@ -849,7 +844,6 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         signatureId = id > 0 ? unsigned(id) : 0;
     }
     r->marks.push_back({signatureId, before, r->Len(), r->ObjectCount()});
-=======
     int mark = r->markStack.empty() ? 0 : r->markStack.back();
     bool own = false;
     if (!std::strcmp(tag, "VorelPara") && r->inText && r->textData && pdf_is_dict(ctx, raw)) {
@@ -872,7 +866,6 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         r->Foreign();
     r->markStack.push_back(mark);
     r->ownMark.push_back(own);
->>>>>>> main
 }
 void EMC_(fz_context* ctx, pdf_processor* p)
 {
@@ -881,20 +874,17 @@ void EMC_(fz_context* ctx, pdf_processor* p)
         r->hiddenDepth -= r->hiddenStack.back();
         r->hiddenStack.pop_back();
     }
-<<<<<<< HEAD
-    if (r->marks.empty())
-        return;
-    const Recorder::Mark mark = r->marks.back();
-    r->marks.pop_back();
-    r->CloseMark(mark, before);
-=======
     if (!r->markStack.empty())
         r->markStack.pop_back();
     if (r->ownMark.empty() || !r->ownMark.back())
         r->Foreign(); // closes marked content the text object did not open as a paragraph mark
     if (!r->ownMark.empty())
         r->ownMark.pop_back();
->>>>>>> main
+    if (r->marks.empty())
+        return;
+    const Recorder::Mark mark = r->marks.back();
+    r->marks.pop_back();
+    r->CloseMark(mark, before);
 }
 void BX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_BX); }
 void EX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_EX); }
@@ -1055,13 +1045,8 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     else if (split)
         model->m_damage = QStringLiteral("A token of the page content is split between two streams.");
     if (model->Damaged())
-<<<<<<< HEAD
-        for (auto& o : model->m_parsedObjects)
-            if (o->excluded.isEmpty() || o->signatureId != 0)
-=======
         for (auto& o : model->m_parsedObjects) {
-            if (o->excluded.isEmpty())
->>>>>>> main
+            if (o->excluded.isEmpty() || o->signatureId != 0)
                 o->excluded = model->m_damage;
             if (o->kind == Kind::Text && o->textBlocked.isEmpty())
                 o->textBlocked = model->m_damage;
