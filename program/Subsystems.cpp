@@ -18,6 +18,7 @@
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
+#include "protect/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
@@ -60,6 +61,7 @@ void FillAppFactories(AppFactories& f)
     f.pageDesignDialog = RunPageDesignDialog;
     f.hasPageDesignDialog = HasPageDesignDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
+    f.modules.push_back([](IAppServices* host) { return CreateSignatureModule(host); });
     FillAnnotFactories(f);
     f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };
 }

@@ -28,6 +28,16 @@ std::string Num(float v)
 
 } // namespace
 
+QString SignatureReason() { return QStringLiteral("A placed signature is changed with the Place Sign tool."); }
+
+bool IsChangeableSignature(const Object& o) { return o.signatureId != 0 && o.excluded == SignatureReason(); }
+
+std::string SignatureBody(const std::string& resName, unsigned id)
+{
+    return "/" + std::string(kSignatureTag) + " <</" + kSignatureIdKey + " " + std::to_string(id) + ">> BDC\n/" +
+           resName + " Do\nEMC\n";
+}
+
 fz_matrix Object::Placement() const { return fz_concat(state ? state->ctm : fz_identity, edit); }
 
 fz_rect Object::Bounds() const

@@ -79,6 +79,8 @@ struct Object {
     std::shared_ptr<fz_image> image; // the decoded image's source, kept to re-add it elsewhere
     const void* home = nullptr;      // the page the object was read from
     bool stroked = false, filled = false;
+    // Placed signatures: the id of their own marked-content sequence (0 for every other object).
+    unsigned signatureId = 0;
     // Text objects: the glyphs shown, and why none of them may be edited (empty when they may).
     std::shared_ptr<const TextData> text;
     QString textBlocked;
@@ -175,6 +177,16 @@ bool Portable(const Object& o);
 // The page's content bytes as one text (streams joined the way the interpreter joins them),
 // and whether a token is split between two streams.
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken);
+
+// Placed signatures are forms drawn inside a marked-content sequence with this tag, whose
+// properties carry the id under kSignatureIdKey. Only the signature tool changes them.
+constexpr const char* kSignatureTag = "VorelSignature";
+constexpr const char* kSignatureIdKey = "VorelSignatureId";
+QString SignatureReason();
+// Whether the object is a placed signature that may be changed (not damaged or hidden).
+bool IsChangeableSignature(const Object& o);
+// The operators that draw the form named `resName` as signature `id`.
+std::string SignatureBody(const std::string& resName, unsigned id);
 
 } // namespace mupm
 
