@@ -89,6 +89,8 @@ public:
     // thread converting coordinates does not stall behind a worker recording the page.
     Geometry CachedGeometry() const;
     int ObjectNumber() const { return m_objectNumber; }
+    // An id for a new object of this page's model.
+    unsigned NewObjectId() { return m_nextObjectId++; }
     void SetObjectNumber(int num);
     // Drops the parsed page (it reloads on next use).
     void DropParsed() const;
