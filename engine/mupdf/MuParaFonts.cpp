@@ -3,6 +3,7 @@
 #include "engine/mupdf/MuContext.h"
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
 #include <mutex>
 
 namespace mupara {
@@ -27,7 +28,6 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         if (f->desc)
             pdf_drop_font(mu::Ctx(), f->desc);
     m_pageFonts.clear();
-    m_embedded.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -134,40 +134,111 @@ float FontCache::FaceAdvance(const std::string& file, char32_t c)
     return w;
 }
 
-std::string FontCache::Embed(const std::string& file)
+namespace {
+
+// The glyphs of `chars` cut out of a font file with their ids kept, or null.
+fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std::u32string& chars)
 {
-    auto it = m_embedded.find(file);
-    if (it != m_embedded.end())
-        return it->second;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+    if (!blob)
+        return nullptr;
+    hb_face_t* face = hb_face_create(blob, unsigned(index));
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    fz_buffer* out = nullptr;
+    if (input) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (char32_t c : chars)
+            hb_set_add(unicodes, hb_codepoint_t(c));
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        if (hb_face_t* sub = hb_subset_or_fail(face, input)) {
+            hb_blob_t* bytes = hb_face_reference_blob(sub);
+            unsigned len = 0;
+            const char* data = hb_blob_get_data(bytes, &len);
+            if (data && len > 0)
+                mu::TryCall(ctx, [&] {
+                    out = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(data), len);
+                });
+            hb_blob_destroy(bytes);
+            hb_face_destroy(sub);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return out;
+}
+
+pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    pdf_obj* res = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    if (!pdf_is_dict(ctx, res)) {
+        // Inherited resources are copied onto the page before a font is added to them.
+        pdf_obj* inherited = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+        res = inherited ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, doc, 2);
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
+    }
+    pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+    if (!pdf_is_dict(ctx, fonts))
+        fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
+    return fonts;
+}
+
+} // namespace
+
+std::string FontCache::Embed(const std::string& file, const std::u32string& chars)
+{
     Face* face = FaceOf(file);
     if (!face)
         return {};
     fz_context* ctx = mu::Ctx();
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
     std::string name;
+    fz_buffer* cut = Subset(ctx, path, index, chars);
+    fz_font* part = nullptr;
+    if (cut) {
+        mu::TryCall(ctx, [&] { part = fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0); });
+        fz_drop_buffer(ctx, cut);
+    }
     mu::TryCall(ctx, [&] {
-        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
-        if (!pdf_is_dict(ctx, res)) {
-            // Inherited resources are copied onto the page before a font is added to them.
-            pdf_obj* inherited = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
-            res = inherited ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, m_doc, 2);
-            pdf_dict_put_drop(ctx, m_page, PDF_NAME(Resources), res);
-        }
-        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
-        if (!pdf_is_dict(ctx, fonts))
-            fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
-        for (int n = 1; n < 10000; ++n) {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int n = 1; n < 100000; ++n) {
             const std::string candidate = "VF" + std::to_string(n);
             if (!pdf_dict_gets(ctx, fonts, candidate.c_str())) {
                 name = candidate;
                 break;
             }
         }
-        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, face->font);
+        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part : face->font);
         pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
     });
-    if (!name.empty())
-        m_embedded[file] = name;
+    if (part)
+        fz_drop_font(ctx, part);
+    m_pageFonts.erase(name);
     return name;
+}
+
+void FontCache::Prune(const std::set<std::string>& used)
+{
+    fz_context* ctx = mu::Ctx();
+    mu::TryCall(ctx, [&] {
+        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+        // Resources shared with other pages may name these fonts for them.
+        if (pdf_is_indirect(ctx, res))
+            return;
+        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+        std::vector<std::string> drop;
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            if (key.rfind("VF", 0) == 0 && !used.count(key))
+                drop.push_back(key);
+        }
+        for (const std::string& key : drop) {
+            pdf_dict_dels(ctx, fonts, key.c_str());
+            m_pageFonts.erase(key);
+        }
+    });
 }
 
 namespace {

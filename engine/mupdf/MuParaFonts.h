@@ -8,6 +8,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace mupara {
@@ -42,8 +43,11 @@ public:
     // An installed face by file ("path#index"), loaded once.
     Face* FaceOf(const std::string& file);
     float FaceAdvance(const std::string& file, char32_t c);
-    // The resource name of the face embedded for this page (embedding it on first use).
-    std::string Embed(const std::string& file);
+    // Embeds the part of a face that shows `chars` (glyph ids kept) as a new font of the page;
+    // the whole face when it cannot be cut down. Its resource name, or empty.
+    std::string Embed(const std::string& file, const std::u32string& chars);
+    // Removes fonts this editor added to the page that no text names any more.
+    void Prune(const std::set<std::string>& used);
 
     pdf_document* Doc() const { return m_doc; }
     pdf_obj* PageObj() const { return m_page; }
@@ -52,7 +56,6 @@ private:
     pdf_document* m_doc = nullptr;
     pdf_obj* m_page = nullptr;
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
-    std::map<std::string, std::string> m_embedded; // face file -> resource name
     std::map<std::string, std::unique_ptr<Face>> m_faces;
 };
 

@@ -167,6 +167,23 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             break;
         }
 
+    // Installed faces new characters are shown in: each embedded cut down to what this paragraph
+    // shows in it.
+    std::map<std::string, std::u32string> faceChars;
+    for (const Char& c : st.chars) {
+        const Style& s = st.styles[size_t(c.style)];
+        if (s.font.empty() && c.ch != '\n')
+            faceChars[s.face] += c.ch;
+    }
+    std::map<std::string, std::string> faceResource;
+    for (auto& [file, chars] : faceChars) {
+        chars += U" ";
+        const std::string name = m_fonts.Embed(file, chars);
+        if (name.empty())
+            return false;
+        faceResource[file] = name;
+    }
+
     // The new text, for an object shown with transformation `ctm`.
     std::string underlines;
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
@@ -195,7 +212,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 std::string codes;
                 std::string resource = s.font;
                 if (resource.empty())
-                    resource = m_fonts.Embed(s.face);
+                    resource = faceResource[s.face];
                 if (resource.empty())
                     return false;
                 Face* face = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
@@ -212,8 +229,13 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                         code.push_back(char(gid & 0xFF));
                     } else {
                         code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
-                        if (code.empty()) // no code in the font: the character is left out
-                            continue;
+                        if (code.empty()) {
+                            // A space the font has no glyph for (text set with gaps): left out,
+                            // and what follows starts a new run at its own place.
+                            if (j == i)
+                                ++j;
+                            break;
+                        }
                     }
                     codes += code;
                     const Placed& pl = lay.chars[size_t(j)];
@@ -222,6 +244,10 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                         ++j;
                         break;
                     }
+                }
+                if (codes.empty()) {
+                    i = j;
+                    continue;
                 }
                 const float size = s.script ? s.size * 0.65f : s.size;
                 const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
@@ -413,6 +439,12 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         model->AddDetached(std::move(fresh), true);
     if (!pending.empty() || addFresh)
         model->MarkDirty();
+    std::set<std::string> fontsUsed;
+    for (const mupm::Object* o : model->Order())
+        if (o->text)
+            for (const mupm::TextStyle& ts : o->text->styles)
+                fontsUsed.insert(ts.fontName);
+    m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;
     p.m_modified = false;

@@ -509,6 +509,12 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
                                     "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences "
                                     "[65 /B /A] >> >>")),
          "BA", ""},
+        // Words set apart by gaps in a font without a space glyph: the gaps stay after a rewrite.
+        {"no space glyph",
+         write("gaps.pdf", FontPage("BT /F1 12 Tf 20 200 Td [(Word) -600 (two)] TJ ET",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                                    "<< /Type /Encoding /Differences [32 /a] >> >>")),
+         "Word two", ""},
         {"Type 3",
          write("type3.pdf", FontPage("BT /F1 12 Tf 20 200 Td (aa) Tj ET", type3,
                                      {StreamObj("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")})),
@@ -535,7 +541,8 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
         ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
         ASSERT_EQ(p->Commit(), 1);
         const QString out = Saved(a.doc.get(), QStringLiteral("font-out-%1.pdf").arg(m_renders++));
-        EXPECT_TRUE(Text(out).contains(QStringLiteral("X") + QString::fromLatin1(c.text))) << Text(out).toStdString();
+        EXPECT_TRUE(Text(out).simplified().contains(QStringLiteral("X") + QString::fromLatin1(c.text)))
+            << Text(out).toStdString();
     }
 }
 
