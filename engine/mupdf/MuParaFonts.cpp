@@ -170,16 +170,21 @@ fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std
 
 pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
 {
+    // Fonts are added to resources of this page alone: inherited or shared dictionaries are
+    // copied onto the page first, so that other pages never see (or lose) them.
     pdf_obj* res = pdf_dict_get(ctx, page, PDF_NAME(Resources));
-    if (!pdf_is_dict(ctx, res)) {
-        // Inherited resources are copied onto the page before a font is added to them.
-        pdf_obj* inherited = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
-        res = inherited ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, doc, 2);
+    if (!pdf_is_dict(ctx, res) || pdf_is_indirect(ctx, res)) {
+        pdf_obj* from = pdf_is_dict(ctx, res) ? res : pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+        res = pdf_is_dict(ctx, from) ? pdf_copy_dict(ctx, from) : pdf_new_dict(ctx, doc, 2);
         pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
     }
     pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
     if (!pdf_is_dict(ctx, fonts))
-        fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
+        return pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
+    if (pdf_is_indirect(ctx, fonts) || pdf_obj_refs(ctx, fonts) > 1) {
+        fonts = pdf_copy_dict(ctx, fonts);
+        pdf_dict_put_drop(ctx, res, PDF_NAME(Font), fonts);
+    }
     return fonts;
 }
 
@@ -219,19 +224,64 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     return name;
 }
 
+std::string FontCache::Standard(const std::string& baseFont)
+{
+    fz_context* ctx = mu::Ctx();
+    std::string name;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            pdf_obj* f = pdf_dict_get_val(ctx, fonts, i);
+            if (key.rfind("VS", 0) == 0 && baseFont == pdf_to_name(ctx, pdf_dict_get(ctx, f, PDF_NAME(BaseFont)))) {
+                name = key;
+                return;
+            }
+        }
+        for (int n = 1; n < 100000 && name.empty(); ++n) {
+            const std::string candidate = "VS" + std::to_string(n);
+            if (!pdf_dict_gets(ctx, fonts, candidate.c_str()))
+                name = candidate;
+        }
+        fz_font* font = fz_new_base14_font(ctx, baseFont.c_str());
+        pdf_obj* ref = nullptr;
+        fz_try(ctx) { ref = pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN); }
+        fz_always(ctx) { fz_drop_font(ctx, font); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+    });
+    return name;
+}
+
+std::string StandardVariant(const QString& name, bool bold, bool italic)
+{
+    QString n = name;
+    if (n.size() > 7 && n[6] == QLatin1Char('+'))
+        n = n.mid(7);
+    if (n.startsWith(QLatin1String("Helvetica")) || n.startsWith(QLatin1String("Arial")))
+        return bold && italic ? "Helvetica-BoldOblique"
+                              : (bold ? "Helvetica-Bold" : (italic ? "Helvetica-Oblique" : "Helvetica"));
+    if (n.startsWith(QLatin1String("Times")))
+        return bold && italic ? "Times-BoldItalic" : (bold ? "Times-Bold" : (italic ? "Times-Italic" : "Times-Roman"));
+    if (n.startsWith(QLatin1String("Courier")))
+        return bold && italic ? "Courier-BoldOblique"
+                              : (bold ? "Courier-Bold" : (italic ? "Courier-Oblique" : "Courier"));
+    return {};
+}
+
 void FontCache::Prune(const std::set<std::string>& used)
 {
     fz_context* ctx = mu::Ctx();
     mu::TryCall(ctx, [&] {
         pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
-        // Resources shared with other pages may name these fonts for them.
-        if (pdf_is_indirect(ctx, res))
-            return;
+        // Only the page's own fonts (made so when a font was added) lose entries.
         pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+        if (pdf_is_indirect(ctx, res) || pdf_is_indirect(ctx, fonts))
+            return;
         std::vector<std::string> drop;
         for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
             const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
-            if (key.rfind("VF", 0) == 0 && !used.count(key))
+            if ((key.rfind("VF", 0) == 0 || key.rfind("VS", 0) == 0) && !used.count(key))
                 drop.push_back(key);
         }
         for (const std::string& key : drop) {

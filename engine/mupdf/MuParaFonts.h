@@ -46,6 +46,9 @@ public:
     // Embeds the part of a face that shows `chars` (glyph ids kept) as a new font of the page;
     // the whole face when it cannot be cut down. Its resource name, or empty.
     std::string Embed(const std::string& file, const std::u32string& chars);
+    // A standard font (one of the 14 every reader has) as a font of the page, added when needed;
+    // its resource name, or empty.
+    std::string Standard(const std::string& baseFont);
     // Removes fonts this editor added to the page that no text names any more.
     void Prune(const std::set<std::string>& used);
 
@@ -58,6 +61,10 @@ private:
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
 };
+
+// The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when
+// `name` is not of a standard family.
+std::string StandardVariant(const QString& name, bool bold, bool italic);
 
 // Installed faces (fontconfig). A file "path#index", or empty when none fits.
 std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);

@@ -256,7 +256,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 fz_matrix lin = s.lin;
                 const bool leaning =
                     std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
-                if (s.italic && !leaning) {
+                if (s.italic && !leaning && !FontIsItalic(s)) {
                     const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
                     lin.c += s.lin.a / kx * ky * kItalicSkew;
                     lin.d += s.lin.b / kx * ky * kItalicSkew;
@@ -269,7 +269,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 em.Set(mupm::kWordSpace, std::string());
                 em.Set(mupm::kHScale, s.scale != 1 ? Num(s.scale * 100) + " Tz\n" : std::string());
                 em.Set(mupm::kRise, rise != 0 ? Num(rise / ky) + " Ts\n" : std::string());
-                const bool synthBold = s.bold && s.render == 0 && !(s.src.render == 2);
+                const bool synthBold = s.bold && s.render == 0 && !FontIsBold(s);
                 const std::string fill = !s.fill.empty() ? s.fill : RgbOps(s.argb, false);
                 if (!s.fill.empty() && s.fill.find(" cs") != std::string::npos)
                     em.SetColour(mupm::kFillSpace, mupm::kFillColour, s.src.cats[mupm::kFillSpace],

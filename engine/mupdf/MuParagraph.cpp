@@ -488,6 +488,7 @@ int MuParagraph::SetBold(int from, int to, int bold, IPdfEngineParaUndo* undo)
         s.bold = bold != 0;
         if (!s.bold && s.render == 2)
             s.render = 0;
+        m_owner->RealFace(s);
         return true;
     });
 }
@@ -496,6 +497,7 @@ int MuParagraph::SetItalic(int from, int to, int italic, IPdfEngineParaUndo* und
 {
     return Restyle(from, to, undo, [&](Style& s, Char&) {
         s.italic = italic != 0;
+        m_owner->RealFace(s);
         return true;
     });
 }

@@ -134,6 +134,12 @@ public:
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
     mupara::FontCache& Fonts() { return m_fonts; }
     MuPage* Page() const { return m_page; }
+    // Points a style at the standard face of its family for its weight and slant, when its font is
+    // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
+    void RealFace(mupara::Style& s);
+    // Whether the style's font itself is bold / italic.
+    bool FontIsBold(const mupara::Style& s);
+    bool FontIsItalic(const mupara::Style& s);
     // The style of a new character: `base` when its font can show it, else an installed face.
     mupara::Style StyleFor(char32_t c, const mupara::Style& base);
 

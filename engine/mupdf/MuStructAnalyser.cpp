@@ -512,6 +512,39 @@ float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& c
     return (em * size + s.charSpace) * s.scale * kx;
 }
 
+void MuStructAnalyser::RealFace(Style& s)
+{
+    if (s.font.empty())
+        return;
+    PageFont* pf = m_fonts.Page(s.font);
+    const std::string variant = pf ? StandardVariant(pf->name, s.bold, s.italic) : std::string();
+    if (variant.empty() || (pf && pf->name.toStdString() == variant))
+        return;
+    const std::string resource = m_fonts.Standard(variant);
+    if (!resource.empty())
+        s.font = resource;
+}
+
+bool MuStructAnalyser::FontIsBold(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->bold;
+    }
+    return NameHas(pf->name, {"Bold", "Black", "Heavy", "Semibold"});
+}
+
+bool MuStructAnalyser::FontIsItalic(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->italic;
+    }
+    return NameHas(pf->name, {"Italic", "Oblique"});
+}
+
 Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
 {
     if (!base.font.empty() && !m_fonts.Encode(base.font, c).empty())

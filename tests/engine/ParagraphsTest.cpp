@@ -262,9 +262,15 @@ TEST_F(ParagraphsTest, BoldOnHelveticaKeepsTheText)
         vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
                                                 out, Path(QStringLiteral("bold-qdf.pdf"))});
     EXPECT_EQ(r.exitCode, 0);
-    QFile f(Path(QStringLiteral("bold-qdf.pdf")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("2 Tr"));
+    // The standard bold face of the family (no font file needed) for the range only.
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Helvetica-Bold"))) << fonts.out.toStdString();
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Helvetica "))) << fonts.out.toStdString();
+    // Undone, the bold face is no longer named by the page.
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    const QString back = Saved(a.doc.get(), QStringLiteral("bold-undone.pdf"));
+    EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdffonts"), {back}).out.contains(QStringLiteral("Helvetica-Bold")));
+    EXPECT_TRUE(Text(back).contains(QStringLiteral("Second paragraph alone")));
 }
 
 TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
