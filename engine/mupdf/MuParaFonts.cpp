@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuParaFonts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuTextData.h"
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
@@ -62,15 +63,8 @@ namespace {
 
 char32_t UnicodeOf(pdf_font_desc* font, int cid)
 {
-    int buf[8];
-    int n = 0;
-    if (font->to_unicode)
-        n = pdf_lookup_cmap_full(font->to_unicode, unsigned(cid), buf);
-    if (n <= 0 && cid >= 0 && size_t(cid) < font->cid_to_ucs_len) {
-        buf[0] = font->cid_to_ucs[cid];
-        n = 1;
-    }
-    return n == 1 && buf[0] > 0 ? char32_t(buf[0]) : 0;
+    const std::u32string text = mupm::GlyphUnicode(font, cid);
+    return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
 // Whether the font file holds a drawing for the character id (a space needs none).

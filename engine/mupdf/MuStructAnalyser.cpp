@@ -182,9 +182,10 @@ IPdfEngineParagraph* MuStructAnalyser::GetParagraphAt(float x, float y, float to
 
 unsigned MuStructAnalyser::NewId() const
 {
+    // Ids of paragraphs read from the page are 0x10000 and up; new ones count below them.
     unsigned id = 1;
-    for (const auto& [k, p] : m_all)
-        id = std::max(id, k + 1);
+    while (m_all.count(id))
+        ++id;
     return id;
 }
 
@@ -213,13 +214,13 @@ bool MuStructAnalyser::Reanalyse()
 
     // Lines from the glyphs in content order.
     std::vector<PLine> lines;
-    std::map<const mupm::Object*, int> zIndex;
+    std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     const auto& order = model->Order();
     for (size_t oi = 0; oi < order.size(); ++oi) {
         const mupm::Object& o = *order[oi];
         if (o.kind != mupm::Kind::Text || !o.text)
             continue;
-        zIndex[&o] = int(oi);
+        zIndex[o.id] = int(oi);
         const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
         for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
             const mupm::GlyphRec& g = o.text->glyphs[gi];
@@ -479,18 +480,20 @@ bool MuStructAnalyser::Reanalyse()
             p->m_sources = std::move(sources);
         }
         p->m_reason = reason;
-        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[model->Find(p->m_sources.front().object)];
+        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
         p->Invalidate();
         list.push_back(p);
     }
     // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
+    std::set<const MuParagraph*> found(list.begin(), list.end());
     for (MuParagraph* old : m_list)
-        if (old->m_modified && std::find(list.begin(), list.end(), old) == list.end() && !old->m_gone) {
+        if (old->m_modified && !found.count(old) && !old->m_gone) {
             old->m_sources.clear();
             list.push_back(old);
+            found.insert(old);
         }
     for (auto& [id, p] : m_all)
-        if (std::find(list.begin(), list.end(), p.get()) == list.end())
+        if (!found.count(p.get()))
             p->m_gone = true;
     m_list = std::move(list);
     (void)ctx;

@@ -552,6 +552,23 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
     }
 }
 
+// A page of 100,000 runs (each its own line) is read without trouble and stays editable.
+TEST_F(ParagraphsTest, ManyRunsOnOnePage)
+{
+    QString content = QStringLiteral("BT /F1 2 Tf\n");
+    for (int i = 0; i < 100000; ++i)
+        content += QStringLiteral("1 0 0 1 %1 %2 Tm (r) Tj\n").arg(10 + (i % 280)).arg(10 + (i / 280) * 0.8);
+    content += QStringLiteral("ET\nBT /F1 12 Tf 20 5 Td (Last) Tj ET");
+    auto a = Load(Pdf(QStringLiteral("runs.pdf"), content, QStringLiteral("%%Font F1 Helvetica\n"), 300, 300));
+    ASSERT_GT(a.analyser->GetParagraphCount(), 0);
+    IPdfEngineParagraph* last = a.analyser->GetParagraphAt(25, 8, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetText(0, -1), QStringLiteral("Last"));
+    EXPECT_EQ(last->DeleteRange(0, 1, nullptr), 1);
+    ASSERT_EQ(last->Commit(), 1);
+    EXPECT_TRUE(Text(Saved(a.doc.get(), QStringLiteral("runs-out.pdf"))).contains(QStringLiteral("ast")));
+}
+
 // Marked content inside a text object (tags, replacement text) and graphics in it are kept as
 // they are: such text is refused rather than stripped.
 TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
