@@ -129,11 +129,10 @@ ParaMarkOut FromRead(const mupm::ParaMark& m)
 
 } // namespace
 
-bool MuStructAnalyser::Write(MuParagraph& p)
+bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
 {
     if (!m_page)
         return false;
-    DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel();
     pdf_document* doc = m_page->Doc().Pdf();
     pdf_obj* pageObj = m_page->PageObject();
@@ -306,13 +305,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     };
 
     // Each source object written again; a paragraph without one gets a new object on top.
-    struct Pending {
-        unsigned id;
-        std::string body;
-        std::shared_ptr<const mupm::TextData> text;
-        fz_rect bounds;
-    };
-    std::vector<Pending> pending;
+    std::vector<Rewrite>& pending = out.rewrites;
     bool ok = true;
     pdf_obj* res = nullptr;
     mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
@@ -384,7 +377,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         em.out += "ET\n";
         if (id == dest)
             em.out += underlines;
-        Pending pend{id, {}, nullptr, fz_empty_rect};
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
         ok = mu::TryCall(ctx, [&] {
             try {
                 pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
@@ -396,8 +389,8 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             return false;
         pending.push_back(std::move(pend));
     }
-    mupm::Object fresh;
-    bool addFresh = false;
+    mupm::Object& fresh = out.fresh;
+    bool& addFresh = out.addFresh;
     if (!dest && !st.chars.empty()) {
         Emitter em;
         em.cats = std::vector<std::string>(mupm::kStateCount);
@@ -428,16 +421,30 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         fresh.id = m_page->NewObjectId();
         addFresh = true;
     }
+    return true;
+}
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    Composed composed;
+    if (!Compose(p, composed))
+        return false;
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
     // Everything is ready: change the model and write the page.
-    for (Pending& pend : pending) {
+    for (Rewrite& pend : composed.rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
         if (mupm::Object* o = model->Find(pend.id))
             o->bounds = pend.bounds;
     }
-    if (addFresh)
-        model->AddDetached(std::move(fresh), true);
-    if (!pending.empty() || addFresh)
+    if (composed.addFresh)
+        model->AddDetached(std::move(composed.fresh), true);
+    if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
     std::set<std::string> fontsUsed;
     for (const mupm::Object* o : model->Order())

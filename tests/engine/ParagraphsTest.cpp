@@ -2,8 +2,10 @@
 // judged by real tools (pdftotext, mutool renders, pdffonts, qpdf) on small files made here.
 
 #include "engine/PdfDocument.h"
+#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
@@ -582,4 +584,27 @@ TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
     EXPECT_EQ(a.analyser->GetParagraph(0)->GetEditability(&reason), 0);
     EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
     EXPECT_EQ(a.analyser->GetParagraph(1)->GetEditability(nullptr), 1);
+}
+
+// Before Commit the page shows the change through the analyser's live drawing while its content
+// is untouched; after Commit the page draws exactly what the live drawing showed.
+TEST_F(ParagraphsTest, LiveDrawingShowsEditsBeforeCommit)
+{
+    auto a = Load(Pdf(QStringLiteral("live.pdf"), QString::fromLatin1(kThree)));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    a.page->GetDisplayMatrix(m.get(), 0, 0, 300, 300, 0);
+    const QRect all(0, 0, 300, 300);
+    const QImage original = PdfRenderPageToImage(a.page.get(), m.get(), all);
+    EXPECT_EQ(a.analyser->RenderLive(m.get(), all), original);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    ASSERT_GT(p->InsertText(0, nullptr, 0, 0, U"Very ", -1, -1, -1, nullptr), 0);
+    ASSERT_GT(p->SetTextColor(0, 4, 0xFFCC0000, nullptr), 0);
+    IPdfEngineParagraph* made = a.analyser->CreateParagraph(150, 60, 20, 12);
+    ASSERT_EQ(made->InsertText(0, nullptr, 0, 0, U"New", -1, -1, -1, nullptr), 3);
+    const QImage live = a.analyser->RenderLive(m.get(), all);
+    EXPECT_NE(live, original);
+    EXPECT_EQ(PdfRenderPageToImage(a.page.get(), m.get(), all), original); // the page is as it was
+    ASSERT_EQ(p->Commit(), 1);
+    ASSERT_EQ(a.analyser->GetParagraphById(made->GetId())->Commit(), 1);
+    EXPECT_EQ(PdfRenderPageToImage(a.page.get(), m.get(), all), live);
 }
