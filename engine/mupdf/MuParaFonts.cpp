@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuTextData.h"
+#include <cstdint>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
@@ -162,6 +163,26 @@ fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std
     return out;
 }
 
+// A font that holds only some glyphs of its face is named with a tag of six capitals and "+".
+void TagSubset(fz_context* ctx, pdf_obj* type0, const std::u32string& chars)
+{
+    std::uint32_t h = 2166136261u;
+    for (char32_t c : chars)
+        h = (h ^ std::uint32_t(c)) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag += char('A' + h % 26);
+    const std::string base = tag + "+" + pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont)));
+    pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
+    pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
+    if (pdf_is_dict(ctx, cid)) {
+        pdf_dict_put_name(ctx, cid, PDF_NAME(BaseFont), base.c_str());
+        pdf_obj* desc = pdf_dict_get(ctx, cid, PDF_NAME(FontDescriptor));
+        if (pdf_is_dict(ctx, desc))
+            pdf_dict_put_name(ctx, desc, PDF_NAME(FontName), base.c_str());
+    }
+}
+
 pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
 {
     // Fonts are added to resources of this page alone: inherited or shared dictionaries are
@@ -211,6 +232,8 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
         }
         pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part : face->font);
         pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+        if (part)
+            TagSubset(ctx, ref, chars);
     });
     if (part)
         fz_drop_font(ctx, part);
@@ -351,6 +374,26 @@ std::string FindFace(const QString& family, bool bold, bool italic, char32_t mus
         FcCharSetDestroy(set);
     FcPatternDestroy(pattern);
     return out;
+}
+
+std::function<bool(char32_t)> FaceCoverage(const std::string& file)
+{
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    int count = 0;
+    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, nullptr, &count);
+    if (!p)
+        return {};
+    FcCharSet* cs = nullptr;
+    std::shared_ptr<FcCharSet> set;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
+        set.reset(FcCharSetCopy(cs), FcCharSetDestroy);
+    FcPatternDestroy(p);
+    if (!set)
+        return {};
+    return [set](char32_t c) { return FcCharSetHasChar(set.get(), FcChar32(c)) != 0; };
 }
 
 std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic)

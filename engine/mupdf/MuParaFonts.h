@@ -6,6 +6,7 @@
 
 #include "engine/mupdf/MuPdf.h"
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,6 +69,9 @@ std::string StandardVariant(const QString& name, bool bold, bool italic);
 
 // Installed faces (fontconfig). A file "path#index", or empty when none fits.
 std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);
+// The characters an installed face ("path#index") has glyphs for, as a test; null when the file
+// cannot be read.
+std::function<bool(char32_t)> FaceCoverage(const std::string& file);
 // The installed face that holds `c`, near to `family`.
 std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic);
 

@@ -451,6 +451,10 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         if (o->text)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
+    for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
+        if (other->m_modified)
+            for (const Style& style : other->m_state.styles)
+                fontsUsed.insert(style.font);
     m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;

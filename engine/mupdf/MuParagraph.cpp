@@ -54,13 +54,8 @@ IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family,
     const std::string file = FindFace(family, bold != 0, italic != 0, 0, true);
     if (file.empty())
         return nullptr;
-    const std::string path = file.substr(0, file.rfind('#'));
-    auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, [file](char32_t c) {
-        return !FindFace(QString(), false, false, c, false).empty() &&
-               FindFace(QString::fromStdString(file), false, false, c, false) == file;
-    });
+    auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, FaceCoverage(file));
     f->face = file;
-    (void)path;
     return f;
 }
 

@@ -589,11 +589,15 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     st.autoWidth = true;
     st.reflowed = true;
     Style s;
-    s.face = FindFace(QStringLiteral("Liberation Sans"), false, false, 'a', false);
+    // A standard face needs no font file; what it cannot show comes from an installed face.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    s.font = m_fonts.Standard("Helvetica");
+    if (s.font.empty())
+        s.face = FindFace(QStringLiteral("sans-serif"), false, false, 'a', false);
     s.size = std::clamp(height * 0.8f, 4.0f, 72.0f);
     s.lin = fz_make_matrix(dir.x, dir.y, up.x, up.y, 0, 0);
-    s.src.ascent = 0.9f;
-    s.src.descent = -0.212f;
+    s.src.ascent = 0.718f;
+    s.src.descent = -0.207f;
     st.styles.push_back(s);
     p->m_modified = true;
     m_list.push_back(p);

@@ -471,7 +471,13 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
         auto a = Load(made);
         IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 200, 20, 12);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"Cid text", -1, -1, -1, nullptr), 8);
+        Ptr<IPdfEngineFont> face(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("DejaVu Sans"), 0, 0));
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->HasGlyph(U'\u0416'), 1); // Cyrillic: in the face
+        EXPECT_EQ(face->HasGlyph(U'\u4E2D'), 0); // ideographs: not
+        EXPECT_EQ(Ptr<IPdfEngineFont>(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("No Such Face"), 0, 0)),
+                  nullptr);
+        ASSERT_EQ(p->InsertText(0, face.get(), 12, 0, U"Cid text", -1, -1, -1, nullptr), 8);
         ASSERT_EQ(p->Commit(), 1);
         Saved(a.doc.get(), QStringLiteral("cid.pdf"));
     }
@@ -546,6 +552,15 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
         }
         ASSERT_EQ(editable, 1) << reason.toStdString();
         EXPECT_EQ(p->GetText(0, -1), QString::fromLatin1(c.text));
+        // The font shows what it holds and nothing else (the made font holds only "Cid text").
+        Ptr<IPdfEngineFont> font(p->GetFontAt(1));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->HasGlyph(char32_t(c.text[0])), 1);
+        EXPECT_EQ(font->HasGlyph(U'\u4E2D'), 0);
+        if (QString::fromLatin1(c.name).startsWith(QLatin1String("Identity-H"))) {
+            EXPECT_EQ(font->IsSubset(), 1) << font->GetName().toStdString();
+            EXPECT_EQ(font->HasGlyph(U'X'), 0);
+        }
         ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
         ASSERT_EQ(p->Commit(), 1);
         const QString out = Saved(a.doc.get(), QStringLiteral("font-out-%1.pdf").arg(m_renders++));
