@@ -295,8 +295,11 @@ TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
     EXPECT_TRUE(Text(out).contains(QString::fromUtf8("alone\xE4\xB8\xAD")) ||
                 Text(out).contains(QString::fromUtf8("\xE4\xB8\xAD")))
         << Text(out).toStdString();
+    // A new font, embedded as a subset with a ToUnicode map ("emb sub uni" all "yes").
     const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
-    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Identity-H"))) << fonts.out.toStdString();
+    const QStringList rows = fonts.out.split(QLatin1Char('\n')).filter(QStringLiteral("Identity-H"));
+    ASSERT_EQ(rows.size(), 1) << fonts.out.toStdString();
+    EXPECT_TRUE(rows[0].simplified().contains(QStringLiteral("Identity-H yes yes yes"))) << rows[0].toStdString();
     ExpectQpdfClean(out);
 }
 
@@ -321,6 +324,49 @@ TEST_F(ParagraphsTest, NewParagraphAndItsUndo)
     EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
     const QString gone = Saved(a.doc.get(), QStringLiteral("new-undone.pdf"));
     EXPECT_FALSE(Text(gone).contains(QStringLiteral("Hello")));
+}
+
+// A paragraph moved, narrowed and removed, each undone: the page shows it where it was.
+TEST_F(ParagraphsTest, MoveResizeAndRemoveWithUndo)
+{
+    const QString src = Pdf(QStringLiteral("move.pdf"), QString::fromLatin1(kThree));
+    auto a = Load(src);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const unsigned id = p->GetId();
+    const PdfRectF before = Box(p);
+    EXPECT_EQ(p->GetObjectIndex(), 0);
+    auto move = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+    ASSERT_EQ(p->Translate(100, -20, move.get()), 1);
+    const PdfRectF moved = Box(a.analyser->GetParagraphById(id));
+    EXPECT_NEAR(moved.left, before.left + 100, 0.5);
+    EXPECT_NEAR(moved.top, before.top - 20, 0.5);
+    const auto words =
+        vtest::RunTool(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-bbox"), Saved(a.doc.get(), QStringLiteral("moved.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(words.out.contains(QStringLiteral("xMin=\"120.000000\"")) ||
+                words.out.contains(QStringLiteral("xMin=\"119.99")))
+        << words.out.toStdString();
+    ASSERT_EQ(move->Undo(a.analyser.get()), 1);
+    EXPECT_NEAR(Box(a.analyser->GetParagraphById(id)).left, before.left, 0.5);
+    EXPECT_EQ(DiffOutside(Render(src), Render(Saved(a.doc.get(), QStringLiteral("moved-back.pdf"))), {}, 300), 0);
+
+    // A narrower box: the text wraps into more lines.
+    p = a.analyser->GetParagraphById(id);
+    auto size = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoResize));
+    ASSERT_EQ(p->SetBoxSize(60, 20, size.get()), 1);
+    EXPECT_GT(p->GetRangeQuadCount(0, p->GetCharCount()), 2);
+    ASSERT_EQ(p->Commit(), 1);
+    EXPECT_LT(Box(a.analyser->GetParagraphById(id)).bottom, before.bottom - 10);
+    ASSERT_EQ(size->Undo(a.analyser.get()), 1);
+
+    // Removed, then back.
+    auto remove = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoRemove));
+    ASSERT_EQ(a.analyser->RemoveParagraph(a.analyser->GetParagraphById(id), remove.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 2);
+    EXPECT_FALSE(Text(Saved(a.doc.get(), QStringLiteral("removed.pdf"))).contains(QStringLiteral("First")));
+    ASSERT_EQ(remove->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
+    EXPECT_TRUE(Text(Saved(a.doc.get(), QStringLiteral("restored.pdf"))).contains(QStringLiteral("First paragraph")));
 }
 
 // Text that cannot be edited faithfully is refused with its reason; text that can, on turned
