@@ -220,8 +220,10 @@ struct Recorder {
     void Show(const unsigned char* s, size_t len)
     {
         pdf_font_desc* font = nums.font.font;
-        if (!font || !font->encoding)
+        if (!font || !font->encoding) {
+            Foreign(); // shown bytes not read as glyphs: the object is never written again
             return;
+        }
         nums.text.font = font;
         const unsigned char* end = s + len;
         const float asc = font->ascent != 0 ? font->ascent / 1000 : 0.8f;
@@ -234,8 +236,10 @@ struct Recorder {
             const unsigned char* from = s;
             const int w =
                 pdf_decode_cmap(font->encoding, const_cast<unsigned char*>(s), const_cast<unsigned char*>(end), &cpt);
-            if (w <= 0)
+            if (w <= 0) {
+                Foreign();
                 break;
+            }
             s += w;
             const int cid = pdf_lookup_cmap(font->encoding, cpt);
             fz_matrix trm;
