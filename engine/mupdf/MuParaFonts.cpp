@@ -30,6 +30,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         if (f->desc)
             pdf_drop_font(mu::Ctx(), f->desc);
     m_pageFonts.clear();
+    m_cuts.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -211,6 +212,18 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     if (!face)
         return {};
     fz_context* ctx = mu::Ctx();
+    // The same characters of the same face again (a live drawing, then the commit): one font.
+    auto known = m_cuts.find({file, chars});
+    if (known != m_cuts.end()) {
+        bool present = false;
+        mu::TryCall(ctx, [&] {
+            pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+            present = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), known->second.c_str()) != nullptr;
+        });
+        if (present)
+            return known->second;
+        m_cuts.erase(known);
+    }
     const size_t hash = file.rfind('#');
     const std::string path = file.substr(0, hash);
     const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
@@ -238,6 +251,8 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     if (part)
         fz_drop_font(ctx, part);
     m_pageFonts.erase(name);
+    if (!name.empty())
+        m_cuts[{file, chars}] = name;
     return name;
 }
 

@@ -61,6 +61,7 @@ private:
     pdf_obj* m_page = nullptr;
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
+    std::map<std::pair<std::string, std::u32string>, std::string> m_cuts; // (face, characters) -> font
 };
 
 // The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when

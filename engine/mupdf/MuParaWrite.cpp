@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuParagraph.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -177,6 +178,8 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     std::map<std::string, std::string> faceResource;
     for (auto& [file, chars] : faceChars) {
         chars += U" ";
+        std::sort(chars.begin(), chars.end());
+        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
         const std::string name = m_fonts.Embed(file, chars);
         if (name.empty())
             return false;

@@ -321,6 +321,8 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
         base.bold = near->bold;
         base.italic = near->italic;
     }
+    if (base.bold != near->bold || base.italic != near->italic)
+        m_owner->RealFace(base);
     base.underline = decoration >= 0 ? (decoration & kPdfDecorationUnderline) != 0 : near->underline;
     base.script = script >= 0 ? std::clamp(script, 0, 2) : near->script;
     return Change(undo, [&] {

@@ -290,6 +290,11 @@ TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
     EXPECT_TRUE(wide == 0 || wide == 1) << wide;
     EXPECT_EQ(p->GetCharCount(), n + 1 + wide);
     EXPECT_EQ(p->DeleteBackward(wide, nullptr), wide);
+    // Drawn live twice before the commit: still one new font in the file.
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    a.page->GetDisplayMatrix(m.get(), 0, 0, 300, 300, 0);
+    EXPECT_FALSE(a.analyser->RenderLive(m.get(), QRect(0, 0, 300, 300)).isNull());
+    EXPECT_FALSE(a.analyser->RenderLive(m.get(), QRect(0, 0, 300, 300)).isNull());
     ASSERT_EQ(p->Commit(), 1);
     const QString out = Saved(a.doc.get(), QStringLiteral("cjk-out.pdf"));
     EXPECT_TRUE(Text(out).contains(QString::fromUtf8("alone\xE4\xB8\xAD")) ||
