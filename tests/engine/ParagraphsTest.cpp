@@ -674,3 +674,29 @@ TEST_F(ParagraphsTest, LiveDrawingShowsEditsBeforeCommit)
     ASSERT_EQ(a.analyser->GetParagraphById(made->GetId())->Commit(), 1);
     EXPECT_EQ(PdfRenderPageToImage(a.page.get(), m.get(), all), live);
 }
+
+// A text object that begins in one content stream and ends in the next is edited like any other.
+TEST_F(ParagraphsTest, TextObjectAcrossContentStreams)
+{
+    const QByteArray pdf = BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                                     "<< /Type /Page /Parent 2 0 R /Contents [4 0 R 6 0 R] "
+                                     "/Resources << /Font << /F1 5 0 R >> >> >>",
+                                     StreamObj("BT /F1 12 Tf 20 200 Td (Split across) Tj"),
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                     StreamObj("( streams) Tj ET BT /F1 12 Tf 20 100 Td (Other) Tj ET")});
+    QFile f(Path(QStringLiteral("split.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    auto a = Load(f.fileName());
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    EXPECT_EQ(p->GetText(0, -1), QStringLiteral("Split across streams"));
+    ASSERT_EQ(p->DeleteRange(0, 6, nullptr), 6);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString text = Text(Saved(a.doc.get(), QStringLiteral("split-out.pdf"))).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("across streams"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Split")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Other")));
+}
