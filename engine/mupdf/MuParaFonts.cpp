@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <hb-subset.h>
+#include FT_FREETYPE_H
 #include <mutex>
 
 namespace mupara {
@@ -433,7 +435,8 @@ Face* FontCache::FaceOf(const std::string& file)
     if (!slot->font)
         return nullptr;
     slot->file = QString::fromStdString(file);
-    slot->family = QString::fromUtf8(fz_font_name(ctx, slot->font));
+    auto* ft = static_cast<FT_Face>(fz_font_ft_face(ctx, slot->font));
+    slot->family = QString::fromUtf8(ft && ft->family_name ? ft->family_name : fz_font_name(ctx, slot->font));
     slot->bold = fz_font_is_bold(ctx, slot->font);
     slot->italic = fz_font_is_italic(ctx, slot->font);
     return slot.get();

@@ -455,9 +455,12 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
-        if (other->m_modified)
-            for (const Style& style : other->m_state.styles)
-                fontsUsed.insert(style.font);
+        if (other->m_modified && other != &p) {
+            for (const Char& c : other->m_state.chars)
+                fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
+            if (!other->m_state.styles.empty()) // an empty box types in its first style
+                fontsUsed.insert(other->m_state.styles.front().font);
+        }
     m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;

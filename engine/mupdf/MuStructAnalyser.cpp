@@ -517,15 +517,34 @@ float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& c
 
 void MuStructAnalyser::RealFace(Style& s)
 {
-    if (s.font.empty())
+    QString family;
+    if (s.font.empty()) {
+        Face* f = m_fonts.FaceOf(s.face);
+        family = f ? f->family : QString();
+    } else {
+        PageFont* pf = m_fonts.Page(s.font);
+        const std::string variant = pf ? StandardVariant(pf->name, s.bold, s.italic) : std::string();
+        if (!variant.empty()) {
+            const std::string resource = pf->name.toStdString() == variant ? s.font : m_fonts.Standard(variant);
+            if (!resource.empty())
+                s.font = resource;
+            return;
+        }
+        family = pf ? pf->name : QString();
+        if (family.size() > 7 && family[6] == QLatin1Char('+'))
+            family = family.mid(7);
+        family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    }
+    // An installed face of the same family in the wanted weight and slant; else the text keeps
+    // its font and is stroked or slanted when written.
+    if (family.isEmpty())
         return;
-    PageFont* pf = m_fonts.Page(s.font);
-    const std::string variant = pf ? StandardVariant(pf->name, s.bold, s.italic) : std::string();
-    if (variant.empty() || (pf && pf->name.toStdString() == variant))
-        return;
-    const std::string resource = m_fonts.Standard(variant);
-    if (!resource.empty())
-        s.font = resource;
+    const std::string file = FindFace(family, s.bold, s.italic, 0, true);
+    Face* face = file.empty() ? nullptr : m_fonts.FaceOf(file);
+    if (face && face->bold == s.bold && face->italic == s.italic) {
+        s.font.clear();
+        s.face = file;
+    }
 }
 
 bool MuStructAnalyser::FontIsBold(const Style& s)

@@ -331,6 +331,23 @@ TEST_F(ParagraphsTest, NewParagraphAndItsUndo)
     EXPECT_FALSE(Text(gone).contains(QStringLiteral("Hello")));
 }
 
+// Bold and italic of text in an installed face take the family's real faces.
+TEST_F(ParagraphsTest, InstalledFacesGiveRealBoldAndItalic)
+{
+    auto a = Load(Pdf(QStringLiteral("faces.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 60, 20, 12);
+    Ptr<IPdfEngineFont> face(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("DejaVu Sans"), 0, 0));
+    ASSERT_TRUE(face);
+    ASSERT_EQ(p->InsertText(0, face.get(), 12, 0, U"Plain Strong", -1, -1, -1, nullptr), 12);
+    ASSERT_GT(p->SetBold(6, 12, 1, nullptr), 0);
+    EXPECT_EQ(p->IsBoldAt(8), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("faces-out.pdf"));
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Plain Strong")));
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("DejaVu Sans Bold"))) << fonts.out.toStdString();
+}
+
 // A paragraph moved, narrowed and removed, each undone: the page shows it where it was.
 TEST_F(ParagraphsTest, MoveResizeAndRemoveWithUndo)
 {
