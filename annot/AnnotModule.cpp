@@ -11,6 +11,8 @@
 #include "annot/LineTool.h"
 #include "annot/PencilTool.h"
 #include "annot/TextMarkupTool.h"
+#include "annot/link/AnnotLinkHandler.h"
+#include "annot/link/RectLinkTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
 #include "engine/PdfAnnot.h"
@@ -72,6 +74,8 @@ void CAnnotModule::Init()
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));
+    AddTool(new CRectLinkTool());
+    AddHandler(std::make_unique<CAnnotLinkHandler>(m_host));
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

@@ -85,8 +85,8 @@ enum PdfAnnotHighlightMode : int {
 // Which date SetDate / GetDate address.
 enum PdfAnnotDate : int { kPdfAnnotCreationDate = 0, kPdfAnnotModDate = 1 };
 
-// A place in a document: 0-based page, kind (1 = the point (left, top) at a zoom factor, 0 for
-// the zoom means "keep the current one").
+// A place in a document: 0-based page, kind (1 = the point (left, top) at a zoom factor; 0 = the
+// top of the page, for places that name no top). A zoom of 0 means "keep the current one".
 struct PdfDestination {
     int page = 0;
     int kind = 1;
@@ -172,6 +172,8 @@ public:
     virtual int GetBorderStyle() const = 0;
     virtual int SetBorderStyle(int style) = 0;
     virtual int SetHighlightMode(int mode) = 0;
+    // The link's highlight mode (/H); kPdfHighlightInvert, the default, when it names none.
+    virtual int GetHighlightMode() const = 0;
 
     // Actions. The web address is UTF-8. Setting one action replaces any other action or
     // destination. GetUri / GetLaunchFile are empty when the annotation has no such action.

@@ -57,6 +57,7 @@ public:
     int GetBorderStyle() const override;
     int SetBorderStyle(int style) override;
     int SetHighlightMode(int mode) override;
+    int GetHighlightMode() const override;
     int SetUriAction(const QByteArray& utf8Uri) override;
     QByteArray GetUri() const override;
     int SetLaunchAction(const QString& path) override;
