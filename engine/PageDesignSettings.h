@@ -33,6 +33,10 @@ struct PageDesignSettings {
     int positionUnit = 0;
     int hAlign = 1, vAlign = 1;
     float hOffset = 0, vOffset = 0;
+    // Whether the mark shows on screen and in print (a mark hidden in either is drawn through an
+    // optional-content group), and the fixed-print flag templates carry.
+    int onScreen = 1, onPrint = 1;
+    int fixedPrint = 0;
     // Header left, centre, right, then footer left, centre, right.
     std::array<QString, 6> texts;
     // Set once a setter ran in this run; a mark found later does not override it then.

@@ -64,6 +64,14 @@ public:
     virtual void SetPosition(int kind, int front, int unit, int hAlign, float hValue, int vAlign, float vValue) = 0;
     virtual void GetPosition(int kind, int* front, int* unit, int* hAlign, float* hValue, int* vAlign,
                              float* vValue) const = 0;
+    // Whether the kind's mark shows in the view and in print (1 or 0 each); a mark not shown in
+    // both is drawn through an optional-content group with view and print usage.
+    virtual void SetVisibility(int kind, int onScreen, int onPrint) = 0;
+    virtual void GetVisibility(int kind, int* onScreen, int* onPrint) const = 0;
+    // Kept with the mark and in templates; a mark in the page content prints at its place on the
+    // page whatever the paper, so the flag changes no drawing.
+    virtual void SetFixedPrint(int kind, int fixed) = 0;
+    virtual int GetFixedPrint(int kind) const = 0;
     // In points, measured from the visible page's edges.
     virtual void SetMargins(int kind, float left, float right, float top, float bottom) = 0;
     virtual void GetMargins(int kind, float* left, float* right, float* top, float* bottom) const = 0;

@@ -42,6 +42,13 @@ QImage PdfRenderPageToImage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix
 // the size is invalid. What icon pictures are made from.
 QImage PdfRenderFilePage(const QString& path, int index, int width, int height);
 
+// Page `index` of another PDF file, opened with `password` when it is protected, fitted into
+// width x height pixels with its proportions kept (the image has the fitted size) on white,
+// faded to `alpha` (0..255). A null image when the file does not open with that password, the
+// index is outside it or the size is invalid. The source thumbnails of the page-design dialogs.
+QImage RenderSourcePdfPage(const QString& path, int index, const QByteArray& password, int alpha, int width,
+                           int height);
+
 // A recorded page drawing. Build it under the document's lock (on any thread); rasterise it on
 // any thread without that lock, several threads at once if wanted.
 class PdfDisplayList {

@@ -40,7 +40,7 @@ INT_PTR CBatesDlg::DoModal()
     const int count = doc ? doc->GetPageCount() : 0;
     for (int page = 0; page < count && !m_hasStamps; ++page)
         m_hasStamps = m_pDesigner->PageHasBates(page, 1) != 0;
-    return CPageDesignDlgFrame::DoModal();
+    return CSkinnedDialogFrame::DoModal();
 }
 
 void CBatesDlg::InitDesignControls()

@@ -6,6 +6,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "pagedesign/SourceThumbnail.h"
 #include "pagedesign/TemplateStore.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -23,7 +24,7 @@
 
 CPageDesignDialog::CPageDesignDialog(UINT templateId, IPdfEnginePageDesigner* designer, int kind, const Texts& texts,
                                      int update, int currentPage, CWnd* parent)
-    : CPageDesignDlgFrame(templateId, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
+    : CSkinnedDialogFrame(templateId, parent), m_bUpdate(update), m_nCurrentPage(std::max(0, currentPage)),
       m_pDesigner(designer), m_nKind(kind), m_texts(texts)
 {
 }
@@ -35,7 +36,7 @@ INT_PTR CPageDesignDialog::DoModal()
     if (!m_pDesigner)
         return 0;
     pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.finding, m_texts.kindName, &m_bUpdate);
-    return CPageDesignDlgFrame::DoModal();
+    return CSkinnedDialogFrame::DoModal();
 }
 
 CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
@@ -44,7 +45,11 @@ CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
         m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
         return m_pPreview;
     }
-    return CPageDesignDlgFrame::CreateControl(item);
+    if (item.id == kSourceThumbnailId) {
+        m_pSourceThumbnail = new CSourceThumbnail(m_pDesigner, m_nKind, this);
+        return m_pSourceThumbnail;
+    }
+    return CSkinnedDialogFrame::CreateControl(item);
 }
 
 BOOL CPageDesignDialog::OnInitDialog()
@@ -52,7 +57,7 @@ BOOL CPageDesignDialog::OnInitDialog()
     if (!m_pDesigner)
         return FALSE;
     m_pDesigner->Begin(1);
-    CPageDesignDlgFrame::OnInitDialog();
+    CSkinnedDialogFrame::OnInitDialog();
     SetCaption(LoadLangString("VorelPDF", m_texts.caption));
 
     IPdfEngineDocument* doc = m_pDesigner->GetDocument();
@@ -81,6 +86,9 @@ BOOL CPageDesignDialog::OnInitDialog()
 
 void CPageDesignDialog::Restamp(int restamp)
 {
+    // The source picture follows every change the preview does.
+    if (m_pSourceThumbnail && restamp)
+        m_pSourceThumbnail->Update();
     if (m_pPreview && m_bReady) {
         m_pPreview->m_bApplied = 1;
         m_pPreview->Refresh(restamp);
@@ -224,5 +232,5 @@ void CPageDesignDialog::OnDestroy()
 {
     if (m_pDesigner)
         m_pDesigner->Begin(0);
-    CPageDesignDlgFrame::OnDestroy();
+    CSkinnedDialogFrame::OnDestroy();
 }

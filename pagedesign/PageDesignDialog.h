@@ -4,18 +4,19 @@
 // page with a page navigator, and paints its group areas and separators.
 
 #include "engine/EngineXml.h"
-#include "pagedesign/PageDesignDlgFrame.h"
 #include "pagedesign/TemplateStore.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <initializer_list>
 #include <vector>
 
 class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
+class CSourceThumbnail;
 class CSelectPagePane;
 class CBrxEdtComboBox;
 
-class CPageDesignDialog : public CPageDesignDlgFrame {
+class CPageDesignDialog : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
     struct Texts {
@@ -43,6 +44,8 @@ protected:
     // Control ids the base knows: the preview window and the navigator's placeholder.
     static constexpr int kPreviewId = 1149;
     static constexpr int kNavigatorId = 1544;
+    // The picture of an image or PDF source (dialogs with one put it in their template).
+    static constexpr int kSourceThumbnailId = 1572;
 
     BOOL OnInitDialog() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
@@ -76,6 +79,7 @@ protected:
 
     IPdfEnginePageDesigner* m_pDesigner;
     int m_nKind;
+    CSourceThumbnail* m_pSourceThumbnail = nullptr;
     int m_bReady = 0;
 
 private:

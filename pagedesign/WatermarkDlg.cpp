@@ -13,6 +13,7 @@
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
+#include "ui/controls/GroupFrames.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/SkinControl.h"
@@ -26,32 +27,16 @@
 namespace {
 
 constexpr int kKind = kDesignWatermark;
-constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}, {1309, -45}, {1311, -90}};
-constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
-constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
+constexpr UINT_PTR kHorizontalTimer = 2;
+constexpr UINT_PTR kVerticalTimer = 3;
+constexpr UINT kTypingDelayMs = 500;
 // The unit list's entries by index (the designer's unit index): inches, percent, cm, mm, picas, points.
 constexpr int kUnitIds[] = {kUnitInches, kUnitPercent, kUnitCentimeters, kUnitMillimeters, kUnitPicas, kUnitPoints};
-
-void FillPercentList(CBrxEdtComboBox* list, const int* values, int count, int selected)
-{
-    for (int i = 0; i < count; ++i) {
-        list->SetItemData(list->AddString(QString::number(values[i]) + "%"), values[i]);
-        if (values[i] == selected)
-            list->SetCurSel(i);
-    }
-}
 
 int SelectedData(const CBrxEdtComboBox* list, int fallback)
 {
     const CBrxEdtComboItem* item = list ? list->GetSelectedItem() : nullptr;
     return item ? list->GetItemData(item) : fallback;
-}
-
-void SelectData(CBrxEdtComboBox* list, int data)
-{
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetItemData(list->GetItem(i)) == data)
-            list->SetCurSel(i);
 }
 
 // An offset box in the unit's measure to the designer's: points, or a fraction for percent.
@@ -72,7 +57,7 @@ float DesignerToBox(float value, int unit)
 } // namespace
 
 CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent)
-    : CPageDesignDialog(IDD, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
+    : CPageDesignAppearanceDialog(IDD, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
 {
 }
 
@@ -103,15 +88,12 @@ void CwatermarksettinDlg::InitControls()
     };
     m_pFontList = combo(kFontList, 1574);
     m_pSizeList = combo(kSizeList, 1575);
-    m_pScaleList = combo(kScaleList, 1568);
-    m_pOpacityList = combo(kOpacityList, 1386);
     m_pUnitList = combo(kUnitList, 1586);
     m_pHAlignList = combo(kHAlignList, 1577);
     m_pVAlignList = combo(kVAlignList, 1578);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
-    FillPercentList(m_pScaleList, kScales, int(std::size(kScales)), 100);
-    FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)), 100);
+    InitAppearanceControls();
     for (int i = 0; i < 6; ++i)
         m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", kUnitIds[i])), i);
     for (UINT text : {34071u, 34069u, 34072u})
@@ -126,18 +108,18 @@ void CwatermarksettinDlg::InitControls()
             ShowSourceControls();
             PushSource();
         });
-    for (int id : {kText, kImagePath, kPdfPath, kPdfPage})
+    for (int id : {kText, kImagePath, kPdfPath})
         OnControlNotify(id, EN_CHANGE, [this] { PushSource(); });
     OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(false); });
     OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(true); });
-    for (const auto& r : kRotations)
-        OnControlNotify(r[0], BN_CLICKED, [this] { PushAppearance(); });
-    OnControlNotify(1312, BN_CLICKED, [this] { PushAppearance(); });
-    OnControlNotify(kCustomRotation, EN_CHANGE, [this] { PushAppearance(); });
     OnControlNotify(kFront, BN_CLICKED, [this] { PushPosition(); });
     OnControlNotify(kBack, BN_CLICKED, [this] { PushPosition(); });
-    OnControlNotify(kHorizontal, EN_CHANGE, [this] { PushPosition(); });
-    OnControlNotify(kVertical, EN_CHANGE, [this] { PushPosition(); });
+    OnControlNotify(kHorizontal, EN_CHANGE, [this] { OnOffsetTyped(kHorizontalTimer); });
+    OnControlNotify(kVertical, EN_CHANGE, [this] { OnOffsetTyped(kVerticalTimer); });
+    OnControlNotify(kHorizontalUp, BN_CLICKED, [this] { StepOffset(kHorizontal, 1); });
+    OnControlNotify(kHorizontalDown, BN_CLICKED, [this] { StepOffset(kHorizontal, -1); });
+    OnControlNotify(kVerticalUp, BN_CLICKED, [this] { StepOffset(kVertical, 1); });
+    OnControlNotify(kVerticalDown, BN_CLICKED, [this] { StepOffset(kVertical, -1); });
     OnControlNotify(kColor, BN_CLICKED, [this] { PickColor(kColor); });
     OnControlNotify(kPageRange, BN_CLICKED, [this] {
         if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
@@ -149,6 +131,18 @@ void CwatermarksettinDlg::InitControls()
                                    {int(kPdfBrowse), "browes.pdf"}})
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id))
             b->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + icon), b->width() - 2, b->height() - 2);
+    for (const auto& [id, icon] : {std::pair{int(kHorizontalUp), "up_trangle.pdf"},
+                                   {int(kHorizontalDown), "down_trangle.pdf"},
+                                   {int(kVerticalUp), "up_trangle.pdf"},
+                                   {int(kVerticalDown), "down_trangle.pdf"}})
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
+            b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
+            b->LoadIcon(SkinPath(QString::fromLatin1(icon)), std::min(12, b->width() - 2),
+                        std::min(12, b->height() - 2));
+        }
+    for (const auto& [box, up] : {std::pair{int(kHorizontal), int(kHorizontalUp)}, {int(kVertical), int(kVerticalUp)}})
+        if (auto* edit = GetDlgItemAs<CEdit>(box))
+            GroupFrames()->Add(edit, GetDlgItem(up), edit->GetLineEdit());
     if (CWnd* b = GetDlgItem(kPageRange))
         b->setToolTip(LoadLangString("VorelPDF", 34408));
     // Applying the design to many files needs the batch tool, which this program does not have.
@@ -166,16 +160,13 @@ void CwatermarksettinDlg::InitControls()
         case kSizeList:
             PushSource();
             break;
-        case kScaleList:
-        case kOpacityList:
-            PushAppearance();
-            break;
         case kUnitList:
         case kHAlignList:
         case kVAlignList:
             PushPosition();
             break;
         default:
+            OnAppearanceCombo(int(id));
             break;
         }
         return 0;
@@ -201,6 +192,7 @@ void CwatermarksettinDlg::LoadFromDesigner()
     t.opacity = opacity * 100;
     m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
     ShowSettings(t);
+    SetPdfPageCount(t.type == kDesignSourcePdf ? m_pDesigner->GetSourcePageCount(kKind, nullptr) : 0);
     // The designer holds what the dialog shows.
     m_bReady = 1;
     PushSource();
@@ -226,18 +218,7 @@ void CwatermarksettinDlg::ShowSettings(const WatermarkTemplate& t)
     m_crColor = COLORREF(t.textColor) & 0xFFFFFF;
     if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColor))
         color->SetColor(m_crColor);
-    SelectData(m_pScaleList, int(std::lround(t.relativeScale)));
-    m_pScaleList->SetText(QString::number(std::lround(t.relativeScale)) + "%");
-    SelectData(m_pOpacityList, int(std::lround(t.opacity)));
-    m_pOpacityList->SetText(QString::number(std::lround(t.opacity)) + "%");
-    bool preset = false;
-    for (const auto& r : kRotations) {
-        const bool match = float(r[1]) == t.rotation;
-        CheckDlgButton(r[0], match ? 1 : 0);
-        preset = preset || match;
-    }
-    CheckDlgButton(1312, preset ? 0 : 1);
-    SetDlgItemText(kCustomRotation, QString::number(int(t.rotation)));
+    ShowAppearance(t.relativeScale, t.rotation, t.opacity);
     CheckDlgButton(kFront, t.onTop ? 1 : 0);
     CheckDlgButton(kBack, t.onTop ? 0 : 1);
     m_pUnitList->SetCurSel(std::clamp(t.unit, 0, 5));
@@ -266,6 +247,8 @@ XmlRoot CwatermarksettinDlg::TemplateFromDialog() const
     t.opacity = opacity * 100;
     m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
     m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
+    m_pDesigner->GetVisibility(kKind, &t.onScreen, &t.onPrint);
+    t.fixedPrint = m_pDesigner->GetFixedPrint(kKind);
     return pagedesign::WatermarkToXml(t);
 }
 
@@ -275,6 +258,8 @@ void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
     ShowSettings(t);
     m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
     m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
+    m_pDesigner->SetVisibility(kKind, t.onScreen, t.onPrint);
+    m_pDesigner->SetFixedPrint(kKind, t.fixedPrint);
     PushSource();
     PushAppearance();
     PushPosition();
@@ -287,6 +272,8 @@ void CwatermarksettinDlg::ResetToDefaults()
     ShowSettings(t);
     m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
     m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
+    m_pDesigner->SetVisibility(kKind, 1, 1);
+    m_pDesigner->SetFixedPrint(kKind, 0);
     PushSource();
     PushAppearance();
     PushPosition();
@@ -303,16 +290,19 @@ int CwatermarksettinDlg::SourceType() const
 
 void CwatermarksettinDlg::ShowSourceControls()
 {
+    // Each source shows only its own controls, in the one source area.
     const int type = SourceType();
-    for (int id : {int(kText), int(kFontList), int(kSizeList), int(kColor)})
+    const std::pair<int, int> panels[] = {
+        {kText, kDesignSourceText},        {kFontList, kDesignSourceText},   {kSizeList, kDesignSourceText},
+        {kColor, kDesignSourceText},       {kImagePath, kDesignSourceImage}, {kImageBrowse, kDesignSourceImage},
+        {kPdfPath, kDesignSourcePdf},      {kPdfBrowse, kDesignSourcePdf},   {kPdfPage, kDesignSourcePdf},
+        {kPdfPageCount, kDesignSourcePdf},
+    };
+    for (const auto& [id, shownFor] : panels)
         if (CWnd* w = GetDlgItem(id))
-            w->setEnabled(type == kDesignSourceText);
-    for (int id : {kImagePath, kImageBrowse})
-        if (CWnd* w = GetDlgItem(id))
-            w->setEnabled(type == kDesignSourceImage);
-    for (int id : {kPdfPath, kPdfBrowse, kPdfPage})
-        if (CWnd* w = GetDlgItem(id))
-            w->setEnabled(type == kDesignSourcePdf);
+            w->setVisible(shownFor == type);
+    if (CWnd* thumbnail = GetDlgItem(kSourceThumbnailId))
+        thumbnail->setVisible(type != kDesignSourceText);
 }
 
 void CwatermarksettinDlg::PushSource()
@@ -338,34 +328,18 @@ void CwatermarksettinDlg::PushSource()
 void CwatermarksettinDlg::OnBrowse(bool pdf)
 {
     const QString path = pagedesign::AskSourceFile(this, !pdf, pdf);
+    int count = PdfPageCount();
     if (path.isEmpty() || pagedesign::IsPdfSourceName(path) != pdf ||
-        !pagedesign::UseSourceFile(this, m_pDesigner, kKind, path, nullptr))
+        !pagedesign::UseSourceFile(this, m_pDesigner, kKind, path, &count))
         return;
     const int saved = m_bReady;
     m_bReady = 0;
     SetDlgItemText(pdf ? kPdfPath : kImagePath, path);
-    if (pdf)
+    if (pdf) {
         SetDlgItemText(kPdfPage, QStringLiteral("1"));
+        SetPdfPageCount(count);
+    }
     m_bReady = saved;
-    Restamp();
-}
-
-void CwatermarksettinDlg::PushAppearance()
-{
-    if (!m_bReady)
-        return;
-    int rotation = 0;
-    if (IsDlgButtonChecked(1312))
-        rotation = std::clamp(GetDlgItemText(kCustomRotation).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
-    else
-        for (const auto& r : kRotations)
-            if (IsDlgButtonChecked(r[0]))
-                rotation = r[1];
-    if (CWnd* custom = GetDlgItem(kCustomRotation))
-        custom->setEnabled(IsDlgButtonChecked(1312) != 0);
-    const int scale = std::clamp(SelectedData(m_pScaleList, 100), 1, 500);
-    const int opacity = std::clamp(SelectedData(m_pOpacityList, 100), 0, 100);
-    m_pDesigner->SetAppearance(kKind, scale / 100.0f, float(rotation), opacity / 100.0f);
     Restamp();
 }
 
@@ -381,8 +355,43 @@ void CwatermarksettinDlg::PushPosition()
     Restamp();
 }
 
+void CwatermarksettinDlg::OnOffsetTyped(int timer)
+{
+    if (m_bReady)
+        SetTimer(timer, kTypingDelayMs);
+}
+
+void CwatermarksettinDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kHorizontalTimer && id != kVerticalTimer)
+        return CPageDesignAppearanceDialog::OnTimer(id);
+    KillTimer(id);
+    // An empty box waits for a number.
+    if (!GetDlgItemText(id == kHorizontalTimer ? kHorizontal : kVertical).trimmed().isEmpty())
+        PushPosition();
+}
+
+void CwatermarksettinDlg::StepOffset(int box, int delta)
+{
+    const QString text = GetDlgItemText(box).trimmed();
+    if (text.isEmpty())
+        return;
+    const double value = double(ParseBoxValue(text)) + delta;
+    const int saved = m_bReady;
+    m_bReady = 0;
+    SetDlgItemText(box, value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 2));
+    m_bReady = saved;
+    KillTimer(box == kHorizontal ? kHorizontalTimer : kVerticalTimer);
+    PushPosition();
+}
+
 void CwatermarksettinDlg::OnOK()
 {
+    // Numbers still waiting for their timers are taken first.
+    TakePendingPdfPage();
+    for (UINT_PTR timer : {kHorizontalTimer, kVerticalTimer})
+        if (KillTimer(timer))
+            PushPosition();
     // Nothing is stamped that cannot be drawn: an empty text or a source that does not load keeps
     // the dialog open with a message.
     if (!m_pDesigner->HasContent(kKind)) {

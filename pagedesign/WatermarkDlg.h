@@ -4,7 +4,7 @@
 // with a live preview. Every change goes to the page designer (kind 1) at once; the caller stamps
 // after "Apply".
 
-#include "pagedesign/PageDesignDialog.h"
+#include "pagedesign/AppearanceDialog.h"
 
 class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
@@ -12,7 +12,7 @@ class CBrxEdtComboBox;
 class CSelectPagePane;
 struct WatermarkTemplate;
 
-class CwatermarksettinDlg : public CPageDesignDialog {
+class CwatermarksettinDlg : public CPageDesignAppearanceDialog {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 555;
@@ -25,21 +25,20 @@ public:
         kImageBrowse = 1559,
         kPdfPath = 1560,
         kPdfBrowse = 1561,
-        kPdfPage = 1166,
-        kPdfPageCount = 1174,
         kColor = 1564,
-        kCustomRotation = 1167,
         kFront = 1576,
         kBack = 1029,
         kHorizontal = 1584,
         kVertical = 1583,
+        kHorizontalUp = 1581,
+        kHorizontalDown = 1582,
+        kVerticalUp = 1579,
+        kVerticalDown = 1580,
         kPageRange = 1550,
         kMultiple = 1551,
         kPreview = 1149,
         kFontList = 1112,
         kSizeList = 1114,
-        kScaleList = 1164,
-        kOpacityList = 1165,
         kUnitList = 1155,
         kHAlignList = 1158,
         kVAlignList = 1156,
@@ -51,6 +50,7 @@ public:
 protected:
     void InitDesignControls() override;
     void OnOK() override;
+    void OnTimer(UINT_PTR id) override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
     void ResetToDefaults() override;
@@ -62,15 +62,15 @@ private:
     void ShowSettings(const WatermarkTemplate& t);
     void PushSource();
     void OnBrowse(bool pdf);
-    void PushAppearance();
     void PushPosition();
+    // Typing in an offset box waits half a second; the step buttons move by one.
+    void OnOffsetTyped(int timer);
+    void StepOffset(int box, int delta);
     void ShowSourceControls();
     int SourceType() const;
 
     CBrxEdtComboBox* m_pFontList = nullptr;
     CBrxEdtComboBox* m_pSizeList = nullptr;
-    CBrxEdtComboBox* m_pScaleList = nullptr;
-    CBrxEdtComboBox* m_pOpacityList = nullptr;
     CBrxEdtComboBox* m_pUnitList = nullptr;
     CBrxEdtComboBox* m_pHAlignList = nullptr;
     CBrxEdtComboBox* m_pVAlignList = nullptr;

@@ -31,10 +31,9 @@ XmlRoot WatermarkToXml(const WatermarkTemplate& t)
     e.SetAttributeFloat("Opacity", t.opacity);
     e.SetAttributeFloat("Rotation", t.rotation);
     e.SetAttributeInt("OnTop", t.onTop);
-    // Screen-only and print-only watermarks are not made here: always both.
-    e.SetAttributeInt("OnPrint", 1);
-    e.SetAttributeInt("OnScreen", 1);
-    e.SetAttributeInt("FixedPrint", 0);
+    e.SetAttributeInt("OnPrint", t.onPrint);
+    e.SetAttributeInt("OnScreen", t.onScreen);
+    e.SetAttributeInt("FixedPrint", t.fixedPrint);
     e.SetAttributeInt("Unit", t.unit);
     e.SetAttributeInt("HorizAlign", t.hAlign);
     e.SetAttributeFloat("HorizValue", t.hValue);
@@ -62,6 +61,18 @@ WatermarkTemplate WatermarkFromXml(const IPdfEngineXmlElement& e)
     t.opacity = e.HasAttribute("Opacity") ? ClampedTemplateValue(e.GetAttributeFloat("Opacity"), 0, 100, 100) : 100;
     t.rotation = ClampedTemplateValue(e.GetAttributeFloat("Rotation"), -360, 360, 0);
     t.onTop = e.HasAttribute("OnTop") ? (e.GetAttributeInt("OnTop") ? 1 : 0) : 1;
+    // Read as numbers and truncated; a template without them shows the mark everywhere.
+    const auto flag = [&e](const char* name, int fallback) {
+        if (!e.HasAttribute(name))
+            return fallback;
+        const float v = e.GetAttributeFloat(name);
+        if (!std::isfinite(v))
+            return fallback;
+        return std::trunc(v) != 0 ? 1 : 0;
+    };
+    t.onPrint = flag("OnPrint", 1);
+    t.onScreen = flag("OnScreen", 1);
+    t.fixedPrint = flag("FixedPrint", 0);
     t.unit = std::clamp(e.GetAttributeInt("Unit"), 0, 5);
     t.hAlign = e.HasAttribute("HorizAlign") ? std::clamp(e.GetAttributeInt("HorizAlign"), 0, 2) : 1;
     t.vAlign = e.HasAttribute("VertAlign") ? std::clamp(e.GetAttributeInt("VertAlign"), 0, 2) : 1;

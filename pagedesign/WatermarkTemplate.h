@@ -17,6 +17,7 @@ struct WatermarkTemplate {
     float opacity = 100;       // percent
     float rotation = 0;        // degrees
     int onTop = 1;
+    int onPrint = 1, onScreen = 1, fixedPrint = 0;
     int unit = 0; // 0 inches, 1 percent, 2 cm, 3 mm, 4 picas, 5 points
     int hAlign = 1;
     float hValue = 0; // points, or a fraction of the page for percent

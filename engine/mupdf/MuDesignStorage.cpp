@@ -10,6 +10,7 @@ constexpr const char* kStampKey = "VorelPDStamp"; // stream marker: kind, -1 wra
 constexpr const char* kNameKey = "VorelPDName";   // shared stream identity
 constexpr const char* kRecordKey = "VorelPDRestore";
 constexpr const char* kPrefix = "VorelPD";
+constexpr const char* kVisibilityKey = "VorelPDVisibility"; // [screen print] of a group we made
 
 std::string KindPrefix(int kind) { return std::string(kPrefix) + std::to_string(kind) + "_"; }
 
@@ -229,6 +230,99 @@ bool RemoveMarks(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind)
     if (removed && !HasAnyMark(ctx, xo))
         RestorePage(ctx, page);
     return removed;
+}
+
+namespace {
+
+pdf_obj* NameArray(fz_context* ctx, pdf_document* doc, pdf_obj* name)
+{
+    pdf_obj* a = pdf_new_array(ctx, doc, 1);
+    pdf_array_push(ctx, a, name);
+    return a;
+}
+
+// One auto-state entry: the reader sets the groups' states from their usage for the event.
+void AddAutoState(fz_context* ctx, pdf_document* doc, pdf_obj* as, pdf_obj* event, pdf_obj* group)
+{
+    pdf_obj* entry = pdf_array_push_dict(ctx, as, 3);
+    pdf_dict_puts(ctx, entry, "Event", event);
+    pdf_array_push(ctx, pdf_dict_put_array(ctx, entry, PDF_NAME(OCGs), 1), group);
+    pdf_dict_puts_drop(ctx, entry, "Category", NameArray(ctx, doc, event));
+}
+
+bool SameVisibility(fz_context* ctx, pdf_obj* group, bool onScreen, bool onPrint)
+{
+    pdf_obj* v = pdf_dict_gets(ctx, group, kVisibilityKey);
+    return pdf_array_len(ctx, v) == 2 && (pdf_array_get_int(ctx, v, 0) != 0) == onScreen &&
+           (pdf_array_get_int(ctx, v, 1) != 0) == onPrint;
+}
+
+} // namespace
+
+pdf_obj* VisibilityGroup(fz_context* ctx, pdf_document* doc, bool onScreen, bool onPrint)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    pdf_obj* props = pdf_dict_get(ctx, root, PDF_NAME(OCProperties));
+    if (!pdf_is_dict(ctx, props))
+        props = pdf_dict_put_dict(ctx, root, PDF_NAME(OCProperties), 2);
+    pdf_obj* groups = pdf_dict_get(ctx, props, PDF_NAME(OCGs));
+    if (!pdf_is_array(ctx, groups))
+        groups = pdf_dict_put_array(ctx, props, PDF_NAME(OCGs), 1);
+    for (int i = 0; i < pdf_array_len(ctx, groups); ++i) {
+        pdf_obj* g = pdf_array_get(ctx, groups, i);
+        if (SameVisibility(ctx, g, onScreen, onPrint))
+            return g;
+    }
+
+    pdf_obj* dict = pdf_new_dict(ctx, doc, 4);
+    pdf_obj* group = nullptr;
+    fz_try(ctx)
+    {
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(OCG));
+        pdf_dict_put_text_string(ctx, dict, PDF_NAME(Name), "Watermark");
+        pdf_obj* usage = pdf_dict_put_dict(ctx, dict, PDF_NAME(Usage), 2);
+        pdf_dict_puts(ctx, pdf_dict_put_dict(ctx, usage, PDF_NAME(View), 1), "ViewState",
+                      onScreen ? PDF_NAME(ON) : PDF_NAME(OFF));
+        pdf_dict_puts(ctx, pdf_dict_put_dict(ctx, usage, PDF_NAME(Print), 1), "PrintState",
+                      onPrint ? PDF_NAME(ON) : PDF_NAME(OFF));
+        pdf_obj* arr = pdf_new_array(ctx, doc, 2);
+        pdf_dict_puts_drop(ctx, dict, kVisibilityKey, arr);
+        pdf_array_push_int(ctx, arr, onScreen ? 1 : 0);
+        pdf_array_push_int(ctx, arr, onPrint ? 1 : 0);
+        group = pdf_add_object(ctx, doc, dict);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, dict);
+    fz_catch(ctx) fz_rethrow(ctx);
+
+    fz_try(ctx)
+    {
+        pdf_array_push(ctx, groups, group);
+        // The default configuration shows the group as on screen (readers that ignore usage),
+        // and its auto states switch it for viewing and for printing.
+        pdf_obj* d = pdf_dict_get(ctx, props, PDF_NAME(D));
+        if (!pdf_is_dict(ctx, d))
+            d = pdf_dict_put_dict(ctx, props, PDF_NAME(D), 4);
+        pdf_obj* order = pdf_dict_get(ctx, d, PDF_NAME(Order));
+        if (!pdf_is_array(ctx, order))
+            order = pdf_dict_put_array(ctx, d, PDF_NAME(Order), 1);
+        pdf_array_push(ctx, order, group);
+        if (!onScreen) {
+            pdf_obj* off = pdf_dict_get(ctx, d, PDF_NAME(OFF));
+            if (!pdf_is_array(ctx, off))
+                off = pdf_dict_put_array(ctx, d, PDF_NAME(OFF), 1);
+            pdf_array_push(ctx, off, group);
+        }
+        pdf_obj* as = pdf_dict_get(ctx, d, PDF_NAME(AS));
+        if (!pdf_is_array(ctx, as))
+            as = pdf_dict_put_array(ctx, d, PDF_NAME(AS), 2);
+        AddAutoState(ctx, doc, as, PDF_NAME(View), group);
+        AddAutoState(ctx, doc, as, PDF_NAME(Print), group);
+        // The library reads the groups once; let it read them again.
+        pdf_drop_ocg(ctx, doc);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, group);
+    fz_catch(ctx) fz_rethrow(ctx);
+    return group; // owned by the catalog's array
 }
 
 } // namespace mu::design

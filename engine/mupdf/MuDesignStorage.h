@@ -37,4 +37,9 @@ std::string AddMark(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind,
 // Removes every mark of the kind; true when one was removed.
 bool RemoveMarks(fz_context* ctx, pdf_document* doc, pdf_obj* page, int kind);
 
+// The optional-content group that shows a mark on screen and in print as asked (one per
+// document and pair of choices), registered in the catalog so that readers apply its usage when
+// they view and when they print. A form carrying it as /OC follows those states.
+pdf_obj* VisibilityGroup(fz_context* ctx, pdf_document* doc, bool onScreen, bool onPrint);
+
 } // namespace mu::design

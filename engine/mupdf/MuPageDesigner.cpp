@@ -74,6 +74,8 @@ pdf_obj* WriteSettings(fz_context* ctx, pdf_document* doc, int kind, const PageD
         ctx, d, "Position",
         NewFloats(ctx, doc,
                   {float(s.front), float(s.positionUnit), float(s.hAlign), s.hOffset, float(s.vAlign), s.vOffset}));
+    pdf_dict_puts_drop(ctx, d, "Visibility",
+                       NewFloats(ctx, doc, {float(s.onScreen), float(s.onPrint), float(s.fixedPrint)}));
     pdf_dict_puts_drop(ctx, d, "DateFormat", pdf_new_int(ctx, c.dateFormat));
     pdf_dict_puts_drop(ctx, d, "StartPage", pdf_new_int(ctx, c.startPage));
     pdf_dict_puts_drop(ctx, d, "PageNumberFormat", pdf_new_int(ctx, c.pageNumberFormat));
@@ -128,6 +130,12 @@ void ReadSettings(fz_context* ctx, pdf_obj* d, PageDesignSettings* s, PageDesign
         s->vAlign = std::clamp(pdf_array_get_int(ctx, p, 4), 0, 2);
         s->vOffset = std::clamp(Finite(pdf_array_get_real(ctx, p, 5), 0.0f), -kMaxDesignMargin, kMaxDesignMargin);
     }
+    // Marks of earlier versions carry no visibility: they showed everywhere.
+    pdf_obj* v = pdf_dict_gets(ctx, d, "Visibility");
+    const bool hasVisibility = pdf_array_len(ctx, v) == 3;
+    s->onScreen = !hasVisibility || pdf_array_get_int(ctx, v, 0) ? 1 : 0;
+    s->onPrint = !hasVisibility || pdf_array_get_int(ctx, v, 1) ? 1 : 0;
+    s->fixedPrint = hasVisibility && pdf_array_get_int(ctx, v, 2) ? 1 : 0;
     c->dateFormat = std::clamp(pdf_to_int(ctx, pdf_dict_gets(ctx, d, "DateFormat")), 0, 20);
     c->startPage = pdf_to_int(ctx, pdf_dict_gets(ctx, d, "StartPage"));
     c->pageNumberFormat = std::clamp(pdf_to_int(ctx, pdf_dict_gets(ctx, d, "PageNumberFormat")), 0, 5);
@@ -264,6 +272,30 @@ void MuPageDesigner::GetAppearance(int kind, float* scale, float* rotation, floa
         *rotation = m_kinds[kind].rotation;
     if (opacity)
         *opacity = m_kinds[kind].opacity;
+}
+
+void MuPageDesigner::SetVisibility(int kind, int onScreen, int onPrint)
+{
+    if (PageDesignSettings* s = Edit(kind)) {
+        s->onScreen = onScreen ? 1 : 0;
+        s->onPrint = onPrint ? 1 : 0;
+    }
+}
+
+void MuPageDesigner::GetVisibility(int kind, int* onScreen, int* onPrint) const
+{
+    if (!ValidKind(kind))
+        return;
+    if (onScreen)
+        *onScreen = m_kinds[kind].onScreen;
+    if (onPrint)
+        *onPrint = m_kinds[kind].onPrint;
+}
+
+void MuPageDesigner::SetFixedPrint(int kind, int fixed)
+{
+    if (PageDesignSettings* s = Edit(kind))
+        s->fixedPrint = fixed ? 1 : 0;
 }
 
 void MuPageDesigner::SetPageRange(int kind, int start, int end, int odd, int even)
@@ -786,6 +818,8 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
         fz_append_string(ctx, buf, "Q\n");
         form =
             pdf_new_xobject(ctx, pdf, fz_transform_rect(fz_make_rect(0, 0, d.W, d.H), d.toUser), fz_identity, res, buf);
+        if (!s.onScreen || !s.onPrint)
+            pdf_dict_put(ctx, form, PDF_NAME(OC), mu::design::VisibilityGroup(ctx, pdf, s.onScreen, s.onPrint));
         pdf_obj* piece = pdf_dict_puts_dict(ctx, form, "PieceInfo", 1);
         pdf_obj* data = pdf_dict_puts_dict(ctx, piece, kPieceKey, 2);
         pdf_dict_puts_drop(ctx, data, "LastModified", pdf_new_date(ctx, pdf, int64_t(std::time(nullptr))));

@@ -37,6 +37,10 @@ public:
     void SetPosition(int kind, int front, int unit, int hAlign, float hValue, int vAlign, float vValue) override;
     void GetPosition(int kind, int* front, int* unit, int* hAlign, float* hValue, int* vAlign,
                      float* vValue) const override;
+    void SetVisibility(int kind, int onScreen, int onPrint) override;
+    void GetVisibility(int kind, int* onScreen, int* onPrint) const override;
+    void SetFixedPrint(int kind, int fixed) override;
+    int GetFixedPrint(int kind) const override { return ValidKind(kind) ? m_kinds[kind].fixedPrint : 0; }
     void SetPageRange(int kind, int start, int end, int odd, int even) override;
     void GetPageRange(int kind, int* start, int* end, int* odd, int* even) const override;
     void SetMargins(int kind, float left, float right, float top, float bottom) override;

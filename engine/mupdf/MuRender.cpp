@@ -11,6 +11,7 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -174,30 +175,73 @@ QImage PdfRenderPageToImage(IPdfEnginePage* page, const IPdfEngineMatrix* matrix
     return ok ? image : QImage();
 }
 
-QImage PdfRenderFilePage(const QString& path, int index, int width, int height)
+namespace {
+
+// Page `index` of a file drawn on white; `size` gives the target size from the page's displayed
+// size (width, height in points). A null image on any failure.
+template <class SizeOf> QImage RenderFilePage(const QString& path, const QByteArray& password, int index, SizeOf sizeOf)
 {
-    if (width <= 0 || height <= 0 || (long long)width * height > kPdfMaxBitmapPixels || !mu::BaseContext())
+    if (!mu::BaseContext())
         return {};
     MuDocument doc;
+    if (!password.isEmpty())
+        doc.SetPassword(password);
     if (doc.Load(path, 0) != kPdfLoadOk || index < 0 || index >= doc.GetPageCount())
         return {};
     IPdfEnginePage* page = doc.GetPage(index);
     if (!page)
         return {};
     auto* mp = static_cast<MuPage*>(page);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    fz_context* ctx = mu::Ctx();
-    bool ok;
+    QImage image;
     {
         DocLock lock(doc.Mutex());
-        const fz_matrix m = mp->DisplayMatrix(0, 0, width, height, 0);
-        ok = mu::DrawIntoImage(ctx, image,
-                               [&](fz_device* dev) { mu::RunPage(ctx, *mp, dev, m, kPdfRenderContents, nullptr); });
+        const fz_rect b = mp->FzBounds();
+        const QSize size = sizeOf(b.x1 - b.x0, b.y1 - b.y0);
+        if (size.width() > 0 && size.height() > 0 && (long long)size.width() * size.height() <= kPdfMaxBitmapPixels) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            fz_context* ctx = mu::Ctx();
+            const fz_matrix m = mp->DisplayMatrix(0, 0, size.width(), size.height(), 0);
+            if (!mu::DrawIntoImage(ctx, image,
+                                   [&](fz_device* dev) { mu::RunPage(ctx, *mp, dev, m, kPdfRenderContents, nullptr); }))
+                image = QImage();
+        }
     }
     page->Release();
     doc.Close(0);
-    return ok ? image : QImage();
+    return image;
+}
+
+} // namespace
+
+QImage PdfRenderFilePage(const QString& path, int index, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    return RenderFilePage(path, QByteArray(), index, [&](float, float) { return QSize(width, height); });
+}
+
+QImage RenderSourcePdfPage(const QString& path, int index, const QByteArray& password, int alpha, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image = RenderFilePage(path, password, index, [&](float w, float h) {
+        if (!(w > 0 && h > 0))
+            return QSize();
+        const float scale = std::min(width / w, height / h);
+        return QSize(std::clamp(int(w * scale), 1, width), std::clamp(int(h * scale), 1, height));
+    });
+    alpha = std::clamp(alpha, 0, 255);
+    if (!image.isNull() && alpha < 255) {
+        QImage faded(image.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(alpha / 255.0);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = faded;
+    }
+    return image;
 }
 
 QImage MuDisplayList::Rasterise(const IPdfEngineMatrix* matrix, const QRect& region,

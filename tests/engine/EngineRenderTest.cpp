@@ -163,6 +163,40 @@ TEST_F(EngineRenderTest, FileIconsAtAnySize)
     EXPECT_TRUE(IsRed(big.pixel(10, 1013)));
 }
 
+// A page of another file for a source thumbnail: fitted with its proportions, faded by alpha, and
+// a protected file drawn only with its password.
+TEST_F(EngineRenderTest, SourcePagesOfOtherFilesWithTheirPassword)
+{
+    const QString plain =
+        MakePdfFromContents("wide.pdf", {"1 0 0 rg 0 0 100 50 re f", "0 0 1 rg 0 0 200 100 re f"}, 200, 100);
+    const QString locked = Path("locked-source.pdf");
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", QString::fromUtf8("пароль"), "owner", "256", "--", plain, locked})
+                  .exitCode,
+              0);
+    const QImage wide = RenderSourcePdfPage(plain, 0, QByteArray(), 255, 100, 100);
+    ASSERT_EQ(wide.size(), QSize(100, 50)) << "fitted, proportions kept";
+    EXPECT_TRUE(IsRed(wide.pixel(10, 40)));
+    EXPECT_TRUE(IsWhite(wide.pixel(90, 10)));
+    const QImage faded = RenderSourcePdfPage(plain, 1, QByteArray(), 128, 40, 40);
+    ASSERT_EQ(faded.size(), QSize(40, 20));
+    EXPECT_NEAR(qAlpha(faded.pixel(20, 10)), 128, 2);
+
+    const struct {
+        QByteArray password;
+        int page;
+        bool drawn;
+    } cases[] = {
+        {QString::fromUtf8("пароль").toUtf8(), 0, true},  {"owner", 1, true}, {"", 0, false}, {"wrong", 0, false},
+        {QString::fromUtf8("пароль").toUtf8(), 2, false},
+    };
+    for (const auto& c : cases) {
+        const QImage image = RenderSourcePdfPage(locked, c.page, c.password, 255, 60, 60);
+        EXPECT_EQ(!image.isNull(), c.drawn) << c.password.toStdString() << " page " << c.page;
+    }
+    EXPECT_TRUE(RenderSourcePdfPage(plain, 0, QByteArray(), 255, 0, 10).isNull());
+    EXPECT_TRUE(RenderSourcePdfPage(Path("missing.pdf"), 0, QByteArray(), 255, 10, 10).isNull());
+}
+
 TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
 {
     DocPtr doc = Open(Sample());

@@ -2,7 +2,10 @@
 // or behind the content with opacity, rotated and placed; image and PDF-page sources shared by all
 // pages; bad sources refused without harm.
 
+#include "engine/PdfMatrix.h"
+#include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
+#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -204,6 +207,55 @@ TEST_F(WatermarkDesignerTest, SourcesAreSharedAndBadOnesRefused)
         EXPECT_EQ(designer->PageHasWatermark(0, 0), 0);
         EXPECT_TRUE(designer->RenderPreview(0, kDesignWatermark, 1, 100, 100).isNull() ||
                     designer->PageHasWatermark(0, 0) == 0);
+    }
+}
+
+// Screen-only and print-only marks: a red block over a white page, saved and opened again. The
+// view (mutool draw, the program's own page render) and the print render each show it only where
+// it was asked for, and a later run reads the choice back.
+TEST_F(WatermarkDesignerTest, ShownOnScreenAndInPrintAsChosen)
+{
+    const QString source = MakePdf("white.pdf", {""}, 300, 400);
+    const struct {
+        int onScreen, onPrint;
+    } cases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+    const auto isRed = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString label = QString("screen %1 print %2").arg(c.onScreen).arg(c.onPrint);
+        QString out;
+        {
+            DocPtr doc = Open(source);
+            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+            designer->SetSource(kDesignWatermark, kDesignSourceText, QString::fromUtf8("█"), QString(), QByteArray(),
+                                0);
+            designer->SetFont(kDesignWatermark, "DejaVu Sans", 200, 0, 0);
+            designer->SetColor(kDesignWatermark, 0xFF0000);
+            designer->SetVisibility(kDesignWatermark, c.onScreen, c.onPrint);
+            Stamp(doc.get(), {0});
+            out = SaveChecked(doc.get(), QString("visible%1.pdf").arg(n++));
+        }
+        EXPECT_EQ(isRed(PixelAt(out, 150, 200)), c.onScreen != 0) << label.toStdString() << " (mutool)";
+
+        DocPtr doc = Open(out);
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 0, 0, 300, 400, 0);
+        const QImage view = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 300, 400));
+        const auto printList = PdfDisplayList::BuildForPrint(page.get(), true, nullptr);
+        ASSERT_TRUE(printList);
+        const QImage print = printList->Rasterise(m.get(), QRect(0, 0, 300, 400));
+        ASSERT_FALSE(view.isNull());
+        ASSERT_FALSE(print.isNull());
+        EXPECT_EQ(isRed(view.pixelColor(150, 200)), c.onScreen != 0) << label.toStdString() << " (view)";
+        EXPECT_EQ(isRed(print.pixelColor(150, 200)), c.onPrint != 0) << label.toStdString() << " (print)";
+
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        ASSERT_EQ(designer->PageHasWatermark(0, 1), 1);
+        int onScreen = -1, onPrint = -1;
+        designer->GetVisibility(kDesignWatermark, &onScreen, &onPrint);
+        EXPECT_EQ(onScreen, c.onScreen) << label.toStdString();
+        EXPECT_EQ(onPrint, c.onPrint) << label.toStdString();
     }
 }
 

@@ -220,8 +220,10 @@ TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
         dlg,
         [&] {
             EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kPdfPath), locked);
-            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kPdfBrowse)->isEnabled());
-            EXPECT_FALSE(dlg.GetDlgItem(CwatermarksettinDlg::kImageBrowse)->isEnabled());
+            // Only the PDF source's own controls are shown.
+            EXPECT_FALSE(dlg.GetDlgItem(CwatermarksettinDlg::kPdfBrowse)->isHidden());
+            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kImageBrowse)->isHidden());
+            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kText)->isHidden());
             dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPage, "1");
             EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
             QString reason;
@@ -307,6 +309,48 @@ TEST_F(HeaderFooterDlgTest, BackgroundPdfPageWaitsForTyping)
 
 // The Bates dialog's number and positions reach the designer as token and values; Apply with no
 // position or with numbers past the 64-bit range says so and keeps the dialog open.
+// The watermark's offsets: typed numbers wait half a second, the step buttons move by one at once
+// (whole numbers shown without decimals), and Apply takes a number still waiting.
+TEST_F(HeaderFooterDlgTest, WatermarkOffsetsWaitForTypingAndStep)
+{
+    m_designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+    CwatermarksettinDlg dlg(m_designer, 1);
+    dlg.SetTemplateFolder(m_dir.path());
+    const auto offsets = [&] {
+        float h = 0, v = 0;
+        m_designer->GetPosition(kDesignWatermark, nullptr, nullptr, nullptr, &h, nullptr, &v);
+        return std::pair{h, v};
+    };
+    const int result = Run(
+        dlg,
+        [&] {
+            auto click = [&](int id) {
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)));
+            };
+            // Inches: one inch is 72 points.
+            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "1");
+            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "2");
+            EXPECT_FLOAT_EQ(offsets().first, 0) << "nothing taken while typing";
+            QElapsedTimer waited;
+            waited.start();
+            while (offsets().first == 0 && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_FLOAT_EQ(offsets().first, 144);
+            click(CwatermarksettinDlg::kVerticalDown);
+            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kVertical), "-1");
+            EXPECT_FLOAT_EQ(offsets().second, -72);
+            dlg.SetDlgItemText(CwatermarksettinDlg::kVertical, "0.5");
+            click(CwatermarksettinDlg::kVerticalUp);
+            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kVertical), "1.50");
+            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "3");
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDOK)));
+        },
+        IDOK);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FLOAT_EQ(offsets().first, 216) << "Apply takes the number typed last";
+    EXPECT_FLOAT_EQ(offsets().second, 108);
+}
+
 TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
 {
     CBatesDlg dlg(m_designer, 0);

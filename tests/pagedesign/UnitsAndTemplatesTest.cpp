@@ -204,6 +204,7 @@ TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
     text.opacity = 40;
     text.rotation = -45;
     text.onTop = 0;
+    text.onScreen = 0; // print only
     text.unit = 1;
     text.hAlign = 2;
     text.hValue = 0.25f;
@@ -214,6 +215,8 @@ TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
     pdf.type = 2;
     pdf.fileName = "/tmp/source.pdf";
     pdf.pageIndex = 4;
+    pdf.onPrint = 0; // screen only
+    pdf.fixedPrint = 1;
     const struct {
         WatermarkTemplate t;
         QStringList names;
@@ -263,7 +266,8 @@ TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
     }
     XmlRoot garbage = pagedesign::ReadTemplate(
         Write("wm.xml", "<Watermark Type=\"7\" RelativeScale=\"nan\" Opacity=\"1e30\" Unit=\"99\" "
-                        "HorizValue=\"1e30\" Rotation=\"720\" Start=\"-5\"/>"));
+                        "HorizValue=\"1e30\" Rotation=\"720\" Start=\"-5\" OnPrint=\"0.7\" "
+                        "OnScreen=\"nan\" FixedPrint=\"2.5\"/>"));
     ASSERT_TRUE(garbage);
     const WatermarkTemplate g = pagedesign::WatermarkFromXml(*garbage);
     EXPECT_EQ(g.type, 0);
@@ -273,6 +277,10 @@ TEST_F(TemplateFileTest, WatermarkTemplatesRoundTripWithoutAPassword)
     EXPECT_EQ(g.hValue, 14400);
     EXPECT_EQ(g.rotation, 360);
     EXPECT_EQ(g.start, -1);
+    // Flags are read as numbers and truncated: 0.7 is off, 2.5 on; garbage keeps the default.
+    EXPECT_EQ(g.onPrint, 0);
+    EXPECT_EQ(g.onScreen, 1);
+    EXPECT_EQ(g.fixedPrint, 1);
 }
 
 // Attribute names of a template written and read back, in file order.

@@ -146,3 +146,14 @@ void DrawCloseCross(QPainter& g, const CRect& box, bool hover)
     g.drawLine(QPointF(cross.left, cross.top), QPointF(cross.right, cross.bottom));
     g.drawLine(QPointF(cross.left, cross.bottom), QPointF(cross.right, cross.top));
 }
+
+void DrawRoundedGroupFrame(QPainter& g, const QRect& frame, QColor around, bool focused)
+{
+    g.save();
+    g.fillRect(frame, around);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(Qt::white);
+    g.setPen(QPen(focused ? QColor(192, 143, 255) : QColor(204, 204, 204), 1.0));
+    g.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    g.restore();
+}

@@ -28,5 +28,9 @@ void StrokeRoundRect(QPainter& g, const CRect& rc, int cornerSize, COLORREF colo
 // Capsule of the slider track: half circles of diameter h at (left + h / 4) and at right.
 QPainterPath CapsulePath(const QRectF& rc);
 
+// A white rounded frame around a group of controls (an edit and its step or eye buttons) on a
+// dialog of colour `around`: grey, or the accent colour while the group's edit has the focus.
+void DrawRoundedGroupFrame(QPainter& g, const QRect& frame, QColor around, bool focused);
+
 // The two-pixel "x" of a dialog's close box, 8 pixels inside box; light over the red hover fill.
 void DrawCloseCross(QPainter& g, const CRect& box, bool hover);

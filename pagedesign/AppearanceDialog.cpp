@@ -1,0 +1,228 @@
+#include "pagedesign/AppearanceDialog.h"
+
+#include "engine/PdfPageDesigner.h"
+#include "pagedesign/PageDesignControls.h"
+#include "platform/Controls.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/GroupFrames.h"
+
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SkinIcons.h"
+#include "ui/controls/Slider.h"
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}, {1309, -45}, {1311, -90}};
+constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
+constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
+constexpr UINT_PTR kPdfPageTimer = 1;
+constexpr UINT kTypingDelayMs = 500;
+
+} // namespace
+
+CPageDesignAppearanceDialog::~CPageDesignAppearanceDialog() = default;
+
+void CPageDesignAppearanceDialog::InitAppearanceControls()
+{
+    auto combo = [this](int id, int placeholder) {
+        auto* list = new CBrxEdtComboBox(this);
+        PlaceOverPlaceholder(list, id, placeholder);
+        return list;
+    };
+    m_pScaleList = combo(kScaleList, 1568);
+    m_pOpacityList = combo(kOpacityList, 1386);
+    pagedesign::FillPercentList(m_pScaleList, kScales, int(std::size(kScales)));
+    pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
+    m_pScaleSlider = GetDlgItemAs<CBrxEdt_Slider>(kScaleSlider);
+    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(kOpacitySlider);
+    if (m_pScaleSlider)
+        m_pScaleSlider->SetRange(0, kMaxScale);
+    if (m_pOpacitySlider)
+        m_pOpacitySlider->SetRange(0, 100);
+    const struct {
+        int id;
+        const char* icon;
+        int size;
+    } icons[] = {
+        {kScaleMinus, "PageDesigner/deflate.pdf", 16},
+        {kScalePlus, "PageDesigner/inflate.pdf", 16},
+        {kOpacityMinus, "PageDesigner/deflate.pdf", 16},
+        {kOpacityPlus, "PageDesigner/inflate.pdf", 16},
+        {kRotateUp, "up_trangle.pdf", 12},
+        {kRotateDown, "down_trangle.pdf", 12},
+    };
+    for (const auto& i : icons)
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(i.id)) {
+            b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
+            b->LoadIcon(SkinPath(QString::fromLatin1(i.icon)), std::min(i.size, b->width() - 2),
+                        std::min(i.size, b->height() - 2));
+        }
+
+    if (auto* custom = GetDlgItemAs<CEdit>(kCustomRotation))
+        GroupFrames()->Add(custom, GetDlgItem(kRotateUp), custom->GetLineEdit());
+    for (const auto& r : kRotations) {
+        const int degrees = r[1];
+        OnControlNotify(r[0], BN_CLICKED, [this, degrees] { SetRotation(float(degrees), false); });
+    }
+    OnControlNotify(kCustom, BN_CLICKED, [this] { SetRotation(float(Rotation()), true); });
+    OnControlNotify(kCustomRotation, EN_CHANGE, [this] {
+        if (m_bReady && IsDlgButtonChecked(kCustom))
+            PushAppearance();
+    });
+    OnControlNotify(kRotateUp, BN_CLICKED, [this] { StepRotation(1); });
+    OnControlNotify(kRotateDown, BN_CLICKED, [this] { StepRotation(-1); });
+    OnControlNotify(kScaleMinus, BN_CLICKED, [this] { SetScale(m_scale - 1); });
+    OnControlNotify(kScalePlus, BN_CLICKED, [this] { SetScale(m_scale + 1); });
+    OnControlNotify(kOpacityMinus, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
+    OnControlNotify(kOpacityPlus, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
+    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPageTyped(); });
+    OnMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        auto* slider = reinterpret_cast<CWnd*>(lParam);
+        const int pos = int(HIWORD(wParam));
+        // While the thumb is dragged only the numbers follow; the release (and keys) set the value.
+        const bool tracking = LOWORD(wParam) == TB_THUMBTRACK;
+        if (slider == m_pScaleSlider) {
+            if (tracking)
+                m_pScaleList->SetText(QString::number(pos) + "%");
+            else
+                SetScale(pos);
+        } else if (slider == m_pOpacitySlider) {
+            if (tracking)
+                m_pOpacityList->SetText(QString::number(pos) + "%");
+            else
+                SetOpacity(pos);
+        }
+        return 0;
+    });
+}
+
+bool CPageDesignAppearanceDialog::OnAppearanceCombo(int id)
+{
+    if (id == kScaleList)
+        SetScale(m_pScaleList->GetItemData(m_pScaleList->GetSelectedItem()));
+    else if (id == kOpacityList)
+        SetOpacity(m_pOpacityList->GetItemData(m_pOpacityList->GetSelectedItem()));
+    else
+        return false;
+    return true;
+}
+
+void CPageDesignAppearanceDialog::ShowAppearance(float scalePercent, float rotation, float opacityPercent)
+{
+    const int saved = m_bReady;
+    m_bReady = 0;
+    bool preset = false;
+    for (const auto& r : kRotations) {
+        const bool match = std::fabs(float(r[1]) - rotation) < 0.0001f;
+        CheckDlgButton(r[0], match ? 1 : 0);
+        preset = preset || match;
+    }
+    CheckDlgButton(kCustom, preset ? 0 : 1);
+    SetDlgItemText(kCustomRotation, QString::number(int(rotation)));
+    for (int id : {int(kCustomRotation), int(kRotateUp), int(kRotateDown)})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(!preset);
+    SetScale(int(std::lround(scalePercent)));
+    SetOpacity(int(std::lround(opacityPercent)));
+    m_bReady = saved;
+}
+
+void CPageDesignAppearanceDialog::PushAppearance()
+{
+    if (!m_bReady)
+        return;
+    m_pDesigner->SetAppearance(m_nKind, m_scale / 100.0f, float(Rotation()), m_opacity / 100.0f);
+    Restamp();
+}
+
+int CPageDesignAppearanceDialog::Rotation() const
+{
+    if (IsDlgButtonChecked(kCustom))
+        return std::clamp(GetDlgItemText(kCustomRotation).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
+    for (const auto& r : kRotations)
+        if (IsDlgButtonChecked(r[0]))
+            return r[1];
+    return 0;
+}
+
+void CPageDesignAppearanceDialog::SetRotation(float degrees, bool custom)
+{
+    if (!custom)
+        SetDlgItemText(kCustomRotation, QString::number(int(degrees)));
+    for (int id : {int(kCustomRotation), int(kRotateUp), int(kRotateDown)})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(custom);
+    PushAppearance();
+}
+
+void CPageDesignAppearanceDialog::StepRotation(int delta)
+{
+    const int v = std::clamp(GetDlgItemText(kCustomRotation).remove(QChar(0xB0)).trimmed().toInt() + delta, -360, 360);
+    SetDlgItemText(kCustomRotation, QString::number(v));
+    PushAppearance();
+}
+
+void CPageDesignAppearanceDialog::SetScale(int percent)
+{
+    m_scale =
+        pagedesign::PercentControls{m_pScaleList, m_pScaleSlider, GetDlgItem(kScaleMinus), GetDlgItem(kScalePlus), 1,
+                                    kMaxScale}
+            .Show(percent);
+    PushAppearance();
+}
+
+void CPageDesignAppearanceDialog::SetOpacity(int percent)
+{
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
+                                            GetDlgItem(kOpacityPlus)}
+                    .Show(percent);
+    PushAppearance();
+}
+
+void CPageDesignAppearanceDialog::SetPdfPageCount(int count)
+{
+    m_pdfPageCount = std::max(0, count);
+    SetDlgItemText(kPdfPageCount, QStringLiteral("/ %1").arg(m_pdfPageCount));
+}
+
+void CPageDesignAppearanceDialog::OnPdfPageTyped()
+{
+    if (m_bReady)
+        m_pdfPagePending = SetTimer(kPdfPageTimer, kTypingDelayMs) != 0;
+}
+
+void CPageDesignAppearanceDialog::TakePendingPdfPage()
+{
+    if (m_pdfPagePending)
+        OnTimer(kPdfPageTimer);
+}
+
+void CPageDesignAppearanceDialog::OnTimer(UINT_PTR id)
+{
+    if (id != kPdfPageTimer)
+        return CPageDesignDialog::OnTimer(id);
+    KillTimer(kPdfPageTimer);
+    m_pdfPagePending = false;
+    OnPdfPage();
+}
+
+void CPageDesignAppearanceDialog::OnPdfPage()
+{
+    if (!m_bReady || m_pdfPageCount <= 0)
+        return;
+    const QString text = GetDlgItemText(kPdfPage).trimmed();
+    if (text.isEmpty())
+        return;
+    const int n = std::clamp(text.toInt(), 1, m_pdfPageCount);
+    if (QString::number(n) != text) {
+        m_bReady = 0;
+        SetDlgItemText(kPdfPage, QString::number(n));
+        m_bReady = 1;
+    }
+    m_pDesigner->SetSource(m_nKind, kDesignSourcePdf, QString(), m_pDesigner->GetFileName(m_nKind),
+                           m_pDesigner->GetSourcePassword(m_nKind), n - 1);
+    Restamp();
+}

@@ -1,0 +1,137 @@
+#include "ui/controls/SkinnedDialogFrame.h"
+
+#include "platform/WinApp.h"
+#include "ui/controls/GroupFrames.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/OverlayWnd.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+CSkinnedDialogFrame::CSkinnedDialogFrame(UINT templateId, CWnd* parent)
+    : CDialogEx(templateId, parent), m_groupFrames(new CGroupFrames(this))
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    m_captionFont = QFont(QStringLiteral("Segoe UI"));
+    m_captionFont.setStyleHint(QFont::SansSerif);
+    m_captionFont.setPixelSize(18);
+    m_captionFont.setBold(true);
+    m_labelFont = m_captionFont;
+    m_labelFont.setPixelSize(13);
+}
+
+CSkinnedDialogFrame::~CSkinnedDialogFrame() { DestroyOverlay(); }
+
+void CSkinnedDialogFrame::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    setWindowTitle(QString(caption).remove('&'));
+    update();
+}
+
+void CSkinnedDialogFrame::SetCloseBox(bool shown, int size, int rightGap, int top)
+{
+    m_closeShown = shown;
+    m_closeSize = size;
+    m_closeRightGap = rightGap;
+    m_closeTop = top;
+    update();
+}
+
+BOOL CSkinnedDialogFrame::OnInitDialog()
+{
+    if (m_bDimOwner && !m_overlay)
+        m_overlay = DimMainWindow();
+    return TRUE;
+}
+
+void CSkinnedDialogFrame::PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId)
+{
+    CWnd* placeholder = GetDlgItem(placeholderId);
+    if (!control || !placeholder)
+        return;
+    control->SetDlgCtrlID(newId);
+    control->setGeometry(placeholder->geometry());
+    control->show();
+    placeholder->hide();
+}
+
+CWnd* CSkinnedDialogFrame::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id != IDOK && item.id != IDCANCEL)
+        return CDialogEx::CreateControl(item);
+    auto* button = new CBrxEdtHoverButton(this);
+    if (item.id == IDOK) {
+        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+    } else {
+        button->SetBkColors(RGB(247, 247, 247), RGB(234, 234, 234), RGB(234, 234, 234));
+        button->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    return button;
+}
+
+CRect CSkinnedDialogFrame::CloseRect() const
+{
+    const int right = rect().right() + 1 - m_closeRightGap;
+    return CRect(right - m_closeSize, m_closeTop, right, m_closeTop + m_closeSize);
+}
+
+void CSkinnedDialogFrame::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    if (m_captionBar) {
+        painter.fillRect(QRect(0, 0, width(), kCaptionHeight), QColor(255, 255, 255));
+        painter.setPen(QColor(51, 71, 91));
+        painter.setFont(m_captionFont);
+        // The caption's '&' marks a mnemonic: the letter after it is underlined.
+        painter.drawText(QRect(16, 0, width() - 80, kCaptionHeight), Qt::AlignVCenter | Qt::TextShowMnemonic,
+                         m_caption);
+        painter.setPen(QColor(216, 216, 216));
+        painter.drawLine(0, kCaptionHeight, width(), kCaptionHeight);
+    }
+    m_groupFrames->Paint(painter, m_background);
+    PaintBody(painter);
+    if (m_closeShown)
+        m_closeBox.Paint(painter, CloseRect());
+}
+
+void CSkinnedDialogFrame::OnSize(UINT, int cx, int cy)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, cx, cy), m_cornerRadius, m_cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void CSkinnedDialogFrame::OnLButtonDown(UINT, CPoint pt)
+{
+    if (m_closeShown)
+        m_closeBox.ButtonDown(CloseRect(), pt);
+    m_dragging = m_captionBar && !m_closeBox.IsPressed() && pt.y < kCaptionHeight;
+    if (m_dragging)
+        m_dragOffset = QCursor::pos() - pos();
+}
+
+void CSkinnedDialogFrame::OnLButtonUp(UINT, CPoint pt)
+{
+    m_dragging = false;
+    if (m_closeShown && m_closeBox.ButtonUp(CloseRect(), pt))
+        OnCancel();
+}
+
+void CSkinnedDialogFrame::OnMouseMove(UINT, CPoint pt)
+{
+    if (m_dragging) {
+        move(QCursor::pos() - m_dragOffset);
+        return;
+    }
+    const CRect close = CloseRect();
+    if (m_closeShown && m_closeBox.MouseMove(close, pt))
+        InvalidateRect(&close);
+}
+
+void CSkinnedDialogFrame::OnDestroy() { DestroyOverlay(); }
+
+void CSkinnedDialogFrame::DestroyOverlay() { m_overlay.reset(); }

@@ -1,0 +1,71 @@
+#pragma once
+// The drawn frame of the program's own dialogs: no system frame, rounded corners, the main window
+// dimmed behind it, an optional caption bar with the title (dragging it moves the dialog) and an
+// optional close cross; rounded group frames around an edit and the controls beside it, showing
+// the edit's focus.
+
+#include "platform/Dialog.h"
+#include "ui/controls/CloseBox.h"
+
+#include <QFont>
+#include <memory>
+
+class CBrxEdtOverlayWnd;
+class CGroupFrames;
+
+class CSkinnedDialogFrame : public CDialogEx {
+    Q_OBJECT
+public:
+    CSkinnedDialogFrame(UINT templateId, CWnd* parent);
+    ~CSkinnedDialogFrame() override;
+
+    void SetCaption(const QString& caption);
+    QString GetCaption() const { return m_caption; }
+    // Height of the drawn caption bar in pixels (0: none; the dialog is then body only).
+    static constexpr int kCaptionHeight = 40;
+    void SetCaptionBar(bool shown) { m_captionBar = shown; }
+    // The close cross: its size and its distance from the right and top edges, in pixels.
+    void SetCloseBox(bool shown, int size = 28, int rightGap = 12, int top = 6);
+    void SetCornerRadius(qreal radius) { m_cornerRadius = radius; }
+    void SetBackground(QColor color) { m_background = color; }
+    // 1 (default): the main window is dimmed while the dialog is open.
+    int m_bDimOwner = 1;
+
+    // True while the dimming overlay is shown (tests).
+    bool IsOwnerDimmed() const { return m_overlay != nullptr; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
+    void OnDestroy() override;
+    // Paints the body under the controls (after the caption bar); derived dialogs add their areas.
+    virtual void PaintBody(QPainter& painter) {}
+    // Puts `control` where the template's placeholder is, with the new id, and hides the placeholder.
+    void PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId);
+    // Hover buttons for OK and Cancel (accent and light) unless a derived dialog makes its own.
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+    // Rounded white frames around an edit and its buttons, painted with the body.
+    CGroupFrames* GroupFrames() const { return m_groupFrames; }
+
+    QFont m_captionFont;
+    QFont m_labelFont;
+
+private:
+    CRect CloseRect() const;
+    void DestroyOverlay();
+    QString m_caption;
+    std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
+    CCloseBox m_closeBox;
+    bool m_captionBar = true;
+    bool m_closeShown = true;
+    int m_closeSize = 28, m_closeRightGap = 12, m_closeTop = 6;
+    qreal m_cornerRadius = 6;
+    QColor m_background = QColor(240, 240, 240);
+    CGroupFrames* m_groupFrames; // owned by the dialog as its child object
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};
