@@ -1,5 +1,6 @@
 #include "annot/AnnotBoxHandler.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotUndo.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -24,8 +25,6 @@ CRect ViewRectOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
     annot->GetRect(&r);
     return page->PageToDevice(r);
 }
-
-QColor FrameQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 PdfRectF Normalised(const PdfRectF& r)
 {
@@ -60,7 +59,7 @@ int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, c
     if (!page || !annot || !point)
         return 0;
     const CRect r = ViewRectOf(page, annot);
-    if (const int h = HitHandle(r, *point)) {
+    if (const int h = Resizable() ? HitHandle(r, *point) : 0) {
         *handle = h + 1;
         return 1;
     }
@@ -70,9 +69,21 @@ int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, c
 
 int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
 {
-    if (page && annot && point && page->IsSelected(annot) && HitHandle(ViewRectOf(page, annot), *point))
+    if (page && annot && point && Resizable() && page->IsSelected(annot) && HitHandle(ViewRectOf(page, annot), *point))
         return 1;
     return CAnnotHandlerBase::HitTest(page, annot, point);
+}
+
+UINT CAnnotBoxHandler::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    // Handle codes 2 to 9 run round the frame from the top left corner down the left edge.
+    static constexpr UINT kHandleCursors[8] = {kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer,
+                                               kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer};
+    int handle = 0;
+    if (page->IsSelected(annot) && !IsAnnotLocked(annot) && HitTestHandle(page, annot, point, &handle) && handle >= 2 &&
+        handle <= 9)
+        return kHandleCursors[handle - 2];
+    return CAnnotHandlerBase::CursorAt(page, annot, point);
 }
 
 void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc)
@@ -81,18 +92,20 @@ void CAnnotBoxHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, 
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!painter || !page->IsSelected(annot))
         return;
-    const QColor colour = FrameQColor(FrameColour(annot));
+    const QColor colour = FrameQColor(annot);
     const CRect r = ViewRectOf(page, annot);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(colour, 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
-    CRect squares[8];
-    GetHandleSquares(r, squares);
-    painter->setBrush(colour);
-    for (const CRect& s : squares)
-        painter->drawRect(QRect(s.left, s.top, s.Width() - 1, s.Height() - 1));
+    if (Resizable()) {
+        CRect squares[8];
+        GetHandleSquares(r, squares);
+        painter->setBrush(colour);
+        for (const CRect& s : squares)
+            painter->drawRect(QRect(s.left, s.top, s.Width() - 1, s.Height() - 1));
+    }
     auto f = m_feedback.find(annot);
     if (f != m_feedback.end()) {
         painter->setBrush(Qt::NoBrush);
@@ -115,11 +128,6 @@ int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CP
         return 0;
     m_feedback.clear();
     return 1;
-}
-
-int CAnnotBoxHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
 }
 
 CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CPoint pt)
@@ -178,12 +186,11 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
     m_feedback.erase(annot);
     if (!page || !annot || !TakesPart(page, annot, handle))
         return;
-    IDocServices* doc = page->GetDocServices();
-    const PdfPointF from = page->DeviceToPage(*press);
-    const PdfPointF to = page->DeviceToPage(*release);
-    if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
-        return; // a click, not a drag
+    if (IsClick(page, press, release))
+        return;
     if (handle == 1) {
+        const PdfPointF from = page->DeviceToPage(*press);
+        const PdfPointF to = page->DeviceToPage(*release);
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
     } else {
@@ -191,17 +198,10 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
         const PdfRectF box = Normalised(page->DeviceToPage(r));
         if (!(box.right - box.left >= kMinDrag) || !(box.top - box.bottom >= kMinDrag))
             return; // a rectangle without area would vanish
-        auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
-        item->oldShape = CaptureAnnotShape(annot);
-        if (!ReshapeTo(annot, box)) {
-            item->Release();
+        if (!ReshapeWithUndo(page, annot, [&] { return ReshapeTo(annot, box); }))
             return;
-        }
-        annot->UpdateAppearance();
-        item->newShape = CaptureAnnotShape(annot);
-        doc->GetUndoManager()->AddItem(item);
     }
-    doc->SetModified(TRUE);
+    page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }
 

@@ -18,7 +18,6 @@ public:
     void DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc) override;
     int OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     int OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
-    int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     void UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press, const CPoint* previous,
                     const CPoint* current, int first) override;
     void ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
@@ -32,6 +31,10 @@ public:
     static int HitHandle(const CRect& r, CPoint pt);
 
 protected:
+    // Whether the eight resize handles are shown and answer; without them a press anywhere on
+    // the annotation moves it.
+    virtual bool Resizable() const { return true; }
+    UINT CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point) override;
     // Fits the annotation into a new page rectangle (normalised, with area); false when it did not
     // change.
     virtual bool ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box);

@@ -14,13 +14,12 @@ void CAnnotCommentHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* pa
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!painter || !page->IsSelected(annot))
         return;
-    const COLORREF c = FrameColour(annot);
     PdfRectF box;
     annot->GetRect(&box);
     const CRect r = page->PageToDevice(box);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)), 1));
+    painter->setPen(QPen(FrameQColor(annot), 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
     painter->restore();
@@ -40,11 +39,6 @@ int CAnnotCommentHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* anno
 }
 
 int CAnnotCommentHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
-}
-
-int CAnnotCommentHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
 {
     return IsEraserCurrent() ? 0 : 1;
 }

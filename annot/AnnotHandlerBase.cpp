@@ -1,5 +1,6 @@
 #include "annot/AnnotHandlerBase.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
@@ -49,12 +50,13 @@ bool CAnnotHandlerBase::IsEraserCurrent() const
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String("Eraser"), Qt::CaseInsensitive) == 0;
 }
 
-int CAnnotHandlerBase::PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point)
+int CAnnotHandlerBase::PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point,
+                                   bool ctrlToggles)
 {
     if (IsEraserCurrent() || !page || !annot || !page->GetDocServices())
         return 0;
     ClosePane();
-    const bool selected = SelectOnPress(page, annot, flags);
+    const bool selected = SelectOnPress(page, annot, flags, ctrlToggles);
     int handle = 0;
     if (selected && !IsAnnotLocked(annot))
         HitTestHandle(page, annot, point, &handle);
@@ -90,6 +92,28 @@ bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     return true;
 }
 
+bool CAnnotHandlerBase::ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, const std::function<bool()>& reshape)
+{
+    IDocServices* doc = page->GetDocServices();
+    auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
+    item->oldShape = CaptureAnnotShape(annot);
+    if (!reshape()) {
+        item->Release();
+        return false;
+    }
+    annot->UpdateAppearance();
+    item->newShape = CaptureAnnotShape(annot);
+    doc->GetUndoManager()->AddItem(item);
+    return true;
+}
+
+bool CAnnotHandlerBase::IsClick(CBrxEdtPage* page, const CPoint* press, const CPoint* release)
+{
+    const PdfPointF from = page->DeviceToPage(*press);
+    const PdfPointF to = page->DeviceToPage(*release);
+    return std::fabs(to.x - from.x) < 1.0f && std::fabs(to.y - from.y) < 1.0f;
+}
+
 void CAnnotHandlerBase::ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected)
 {
     IPDFViewSite* site = GetViewSite(page);
@@ -113,12 +137,12 @@ void CAnnotHandlerBase::Refresh(CBrxEdtPage* page)
         site->Invalidate();
 }
 
-bool CAnnotHandlerBase::SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags)
+bool CAnnotHandlerBase::SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, bool ctrlToggles)
 {
     IDocServices* doc = page->GetDocServices();
     CAnnotSelItem entry(annot, page);
     entry.SetName(QString::fromLatin1(m_selName));
-    const bool ctrl = (flags & MK_CONTROL) != 0;
+    const bool ctrl = ctrlToggles && (flags & MK_CONTROL) != 0;
     const bool wasSelected = page->IsSelected(annot) != 0;
     if (wasSelected && ctrl) {
         doc->RemoveFromSelection(&entry);
@@ -153,6 +177,29 @@ COLORREF CAnnotHandlerBase::FrameColour(IPdfEngineAnnot* annot)
     if (!annot || !annot->GetColor(&colour))
         colour = 0x0000FF;
     return (colour ^ 0xAAAAAA) & 0xFFFFFF;
+}
+
+UINT CAnnotHandlerBase::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
+{
+    int handle = 0;
+    if (!page->IsSelected(annot) || IsAnnotLocked(annot) || !HitTestHandle(page, annot, point, &handle))
+        return kCursorArrow;
+    return handle == 1 ? kCursorMove : kCursorArrow;
+}
+
+int CAnnotHandlerBase::OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
+{
+    if (IsEraserCurrent())
+        return 0;
+    if (page && annot && point)
+        SetAnnotCursor(page, CursorAt(page, annot, point));
+    return 1;
+}
+
+QColor CAnnotHandlerBase::FrameQColor(IPdfEngineAnnot* annot)
+{
+    const COLORREF c = FrameColour(annot);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 int CAnnotHandlerBase::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags)
@@ -231,6 +278,30 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
         settings->GetRecord(kPdfAnnotLine)->borderWidth = w;
         settings->Save(kPdfAnnotLine);
     }
+    Refresh(page);
+}
+
+void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end)
+{
+    if (!page || !annot || IsAnnotLocked(annot))
+        return;
+    int oldStart = 0, oldEnd = 0;
+    if (!annot->GetLineEndings(&oldStart, &oldEnd) || (oldStart == start && oldEnd == end))
+        return;
+    if (!annot->SetLineEndings(start, end))
+        return; // a style out of range
+    annot->UpdateAppearance();
+    auto* item = NewAnnotItem<CAnnotLineEndingsUndo>(page->GetDocServices(), page, annot);
+    item->oldStart = oldStart;
+    item->oldEnd = oldEnd;
+    item->newStart = start;
+    item->newEnd = end;
+    Record(page, item);
+    CAnnotSettings* settings = CAnnotSettings::Instance();
+    AnnotSettingRecord* record = settings->GetRecord(annot->GetType());
+    record->lineStartStyle = start;
+    record->lineEndStyle = end;
+    settings->Save(annot->GetType());
     Refresh(page);
 }
 

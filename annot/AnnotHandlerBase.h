@@ -6,7 +6,10 @@
 #include "annot/AnnotSelection.h"
 #include "app/ToolInterfaces.h"
 
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class CAnnotHandlerBase : public CAnnotHandler, public ISelectionHandler {
 public:
@@ -23,6 +26,14 @@ public:
     void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) override;
     void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) override;
+    // Records the change and keeps the styles as the type's defaults for new annotations.
+    void SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end) override;
+    // The right button: the press selects the annotation (alone, unless it was selected), the
+    // release opens the annotation menu.
+    int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    // The pointer over the annotation: shows the cursor of what a press there would do.
+    int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
 
     // ISelectionHandler: the selection's commands on every selected annotation.
     const char* GetName() const override { return m_selName; }
@@ -38,24 +49,36 @@ public:
     int DeleteSelected(IDocServices* doc, ISelItem* entry) override { return m_selection.DeleteSelected(doc, entry); }
 
 protected:
+    // The cursor over a point of the annotation: the move cross over a selected annotation's body,
+    // else the arrow.
+    virtual UINT CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point);
     // The selection rules of a left press: Ctrl adds or removes the annotation, a press on an
     // unselected one makes it the only selected entry; a press on a selected one keeps the
     // selection (all of it will be dragged). Sets the drag anchor unless Ctrl removed the entry.
     // false when the press removed the annotation from the selection.
-    bool SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags);
+    // ctrlToggles false: a press always leaves the pressed annotation selected (polygons and
+    // polylines take no part in Ctrl selection).
+    bool SelectOnPress(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, bool ctrlToggles = true);
     // The engine's drawing of the annotation with the page's display matrix.
     static void DrawWithEngine(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc);
     // The colour of a selection frame: the annotation's colour XOR 0xAAAAAA.
     static COLORREF FrameColour(IPdfEngineAnnot* annot);
+    static QColor FrameQColor(IPdfEngineAnnot* annot);
     bool IsEraserCurrent() const;
     // The press of a shape: the selection rules, then the pressed handle (HitTestHandle) becomes
     // the page's drag part; a locked annotation is selected but not dragged. 0 under the eraser.
-    int PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point);
+    int PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point,
+                    bool ctrlToggles = true);
     // Whether this annotation takes part in a drag of that handle: a move (1) takes every selected
     // unlocked annotation, any other handle only the pressed one.
     static bool TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle);
     // Moves the annotation by page points and records the move; false when the engine refused.
     static bool MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy);
+    // Runs `reshape` on the annotation and records its geometry before and after as one undo item;
+    // false (nothing recorded) when reshape answers false.
+    static bool ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, const std::function<bool()>& reshape);
+    // Whether press and release lie less than one page point apart on both axes: a click.
+    static bool IsClick(CBrxEdtPage* page, const CPoint* press, const CPoint* release);
     // After a press: tells the side panel and repaints the annotation's surroundings (10 pixels
     // around) when the press took it out of the selection, else the whole view.
     static void ShowPressed(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool selected);

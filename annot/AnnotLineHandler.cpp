@@ -12,13 +12,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Drags shorter than this (page points) change nothing.
-constexpr float kMinDrag = 1.0f;
-
-} // namespace
-
 bool CAnnotLineHandler::Ends(CBrxEdtPage* page, IPdfEngineAnnot* annot, CPoint ends[2])
 {
     if (!page || !annot || annot->GetType() != kLineType || annot->GetVertexCount() != 2)
@@ -63,8 +56,7 @@ void CAnnotLineHandler::DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page,
     CPoint ends[2];
     if (!painter || !page->IsSelected(annot) || !Ends(page, annot, ends))
         return;
-    const COLORREF c = FrameColour(annot);
-    const QColor colour(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    const QColor colour = FrameQColor(annot);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(colour, 1));
@@ -93,11 +85,6 @@ int CAnnotLineHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const C
     return 1;
 }
 
-int CAnnotLineHandler::OnMouseMove(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
-{
-    return IsEraserCurrent() ? 0 : 1;
-}
-
 void CAnnotLineHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                                    const CPoint*, const CPoint* current, int)
 {
@@ -122,33 +109,28 @@ void CAnnotLineHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
     m_feedback.erase(annot);
     if (!page || !annot || !TakesPart(page, annot, handle) || annot->GetVertexCount() != 2)
         return;
-    IDocServices* doc = page->GetDocServices();
+    // A drag under one point is a click: nothing changes and nothing is recorded.
+    if (IsClick(page, press, release))
+        return;
     const PdfPointF from = page->DeviceToPage(*press);
     const PdfPointF to = page->DeviceToPage(*release);
-    // A drag under one point is a click: nothing changes and nothing is recorded.
-    if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
-        return;
     if (handle == 1) {
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
     } else if (handle == kFirstEnd || handle == kSecondEnd) {
-        auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
-        item->oldShape = CaptureAnnotShape(annot);
-        PdfPointF v[2];
-        annot->GetVertices(v, 2);
-        v[handle == kFirstEnd ? 0 : 1] = to;
-        if (!annot->SetPoints(v, 2, 0)) {
-            item->Release();
+        const bool done = ReshapeWithUndo(page, annot, [&] {
+            PdfPointF v[2];
+            annot->GetVertices(v, 2);
+            v[handle == kFirstEnd ? 0 : 1] = to;
+            return annot->SetPoints(v, 2, 0) != 0;
+        });
+        if (!done)
             return;
-        }
-        annot->UpdateAppearance();
-        item->newShape = CaptureAnnotShape(annot);
-        doc->GetUndoManager()->AddItem(item);
     } else {
         return;
     }
     annot->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
-    doc->SetModified(TRUE);
+    page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }
 

@@ -5,11 +5,14 @@
 #include "annot/AnnotEventSink.h"
 #include "annot/AnnotInkHandler.h"
 #include "annot/AnnotLineHandler.h"
+#include "annot/AnnotNoteHandler.h"
+#include "annot/AnnotPolyHandler.h"
 #include "annot/AnnotSettings.h"
 #include "annot/BoxTool.h"
 #include "annot/EraserTool.h"
 #include "annot/LineTool.h"
 #include "annot/PencilTool.h"
+#include "annot/PolyTool.h"
 #include "annot/TextMarkupTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
@@ -69,6 +72,12 @@ void CAnnotModule::Init()
     }
     AddTool(new CLineTool());
     AddHandler(std::make_unique<CAnnotLineHandler>(m_host));
+    for (const auto& [tool, type] :
+         {std::pair{"Polygon", int(kPdfAnnotPolygon)}, std::pair{"Polyline", int(kPdfAnnotPolyline)}}) {
+        AddTool(new CPolyTool(tool, type));
+        AddHandler(std::make_unique<CAnnotPolyHandler>(m_host, type));
+    }
+    AddHandler(std::make_unique<CAnnotNoteHandler>(m_host));
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));

@@ -25,6 +25,8 @@ void StampNewAnnot(IAppServices* host, IPdfEngineAnnot* annot, const NewAnnotSta
     annot->SetBorderWidth(float(rec->borderWidth));
     annot->SetBorderStyle(rec->borderEffect);
     annot->SetOpacity(rec->opacity);
+    if (type == kPdfAnnotLine || type == kPdfAnnotPolyline)
+        annot->SetLineEndings(rec->lineStartStyle, rec->lineEndStyle);
     annot->SetAuthor(rec->author);
     annot->SetSubject(rec->subject);
     annot->SetName(NewAnnotName());

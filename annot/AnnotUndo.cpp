@@ -196,6 +196,15 @@ void CAnnotFillColorUndo::Apply(COLORREF colour)
     Refresh(page);
 }
 
+void CAnnotLineEndingsUndo::Apply(int start, int end)
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnot* annot = FindAnnot(&page);
+    if (annot && annot->SetLineEndings(start, end))
+        annot->UpdateAppearance();
+    Refresh(page);
+}
+
 void CAnnotBorderWidthUndo::Apply(int width)
 {
     CBrxEdtPage* page = nullptr;

@@ -129,6 +129,18 @@ private:
     void Apply(int width);
 };
 
+class CAnnotLineEndingsUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { Apply(oldStart, oldEnd); }
+    void Redo() override { Apply(newStart, newEnd); }
+    int oldStart = 0, oldEnd = 0;
+    int newStart = 0, newEnd = 0;
+
+private:
+    void Apply(int start, int end);
+};
+
 // How an item names an annotation on its page.
 struct AnnotItemKey {
     int pageIndex = -1;

@@ -1,5 +1,6 @@
 #include "annot/BoxTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "app/AppServices.h"
@@ -84,6 +85,7 @@ void CBoxTool::SetShape(const CRect& rect)
 
 int CBoxTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorShapeTool);
     if (!m_capturing || !m_page)
         return 0;
     // A drag counts from 4 pixels away from the press; nearer, it is a click and makes nothing.
@@ -119,20 +121,23 @@ int CBoxTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
     // The annotation belongs to the press page, wherever the pointer was let go.
     CBrxEdtPage* page = m_page;
     const bool drag = std::abs(pt.x - m_press.x) >= kDragThreshold || std::abs(pt.y - m_press.y) >= kDragThreshold;
+    IPdfEngineAnnot* made = nullptr;
     if (m_live && drag) {
         const CRect r = DragRect(pt, flags);
         if (!r.IsRectEmpty())
             SetShape(r);
-        IPdfEngineAnnot* made = m_live;
+        made = m_live;
         m_live = nullptr;
-        CompleteNewAnnot(page, made);
     } else {
         DropLive(); // a live box the release takes for a click is not left behind half made
     }
     Reset();
-    if (IPDFViewSite* site = GetViewSite(page))
-        site->Invalidate();
+    // The switch back to "Hand" empties the selection, so the new annotation is completed after it.
     if (!m_keep && m_host)
         m_host->SetCurrentTool("Hand", 1);
+    if (made)
+        CompleteNewAnnot(page, made);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "annot/EraserTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "annot/AnnotUndo.h"
@@ -39,6 +40,7 @@ int CEraserTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
 
 int CEraserTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorEraser);
     if (m_page && page == m_page)
         Erase(page, pt);
     return 1;

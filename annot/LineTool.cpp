@@ -1,5 +1,6 @@
 #include "annot/LineTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "app/AppServices.h"
@@ -70,8 +71,9 @@ int CLineTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
     return 1;
 }
 
-int CLineTool::OnMouseMove(CBrxEdtPage*, UINT flags, CPoint pt)
+int CLineTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorShapeTool);
     if (!m_page)
         return 0;
     IPDFViewSite* site = GetViewSite(m_page);
@@ -103,18 +105,21 @@ int CLineTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
         return 0;
     // The line belongs to the press page, wherever the pointer was let go.
     CBrxEdtPage* page = m_page;
+    IPdfEngineAnnot* made = nullptr;
     if (m_live && !NearPress(pt)) {
         SetEnds((flags & MK_SHIFT) ? Snap45(m_press, pt) : pt);
-        IPdfEngineAnnot* made = m_live;
+        made = m_live;
         m_live = nullptr;
-        CompleteNewAnnot(page, made);
     } else {
         DropLive(); // a click makes nothing and leaves nothing half made
     }
     m_page = nullptr;
-    if (IPDFViewSite* site = GetViewSite(page))
-        site->Invalidate();
+    // The switch back to "Hand" empties the selection, so the new line is completed after it.
     if (!m_keep && m_host)
         m_host->SetCurrentTool("Hand", 1);
+    if (made)
+        CompleteNewAnnot(page, made);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
     return 1;
 }

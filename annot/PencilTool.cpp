@@ -1,5 +1,6 @@
 #include "annot/PencilTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "annot/AnnotSettings.h"
@@ -54,8 +55,9 @@ int CPencilTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
     return 1;
 }
 
-int CPencilTool::OnMouseMove(CBrxEdtPage*, UINT, CPoint pt)
+int CPencilTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorPencil);
     if (!m_page)
         return 0;
     // The stroke stays on its page while it is drawn.

@@ -1,5 +1,6 @@
 #include "annot/TextMarkupTool.h"
 
+#include "annot/AnnotCursors.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "app/AppServices.h"
@@ -56,6 +57,7 @@ int CTextMarkupTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTextMarkupTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    SetAnnotCursor(page, kCursorMarkup);
     if (!m_pressed)
         return 1;
     const int result = Forward([&](IPDFTool* t) { return t->OnMouseMove(page, flags, pt); });

@@ -14,6 +14,7 @@
 
 class CWnd;
 class CVorelPDFApp;
+class IAccountService;
 class IDocServices;
 class IPdfEngineDocument;
 class IPdfEnginePageDesigner;
@@ -57,6 +58,8 @@ struct AppFactories {
     std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
     // Called with the full path after every document the user opened has loaded.
     std::function<void(const QString& path)> documentOpened;
+    // The cloud account (made once, right after the engine is loaded); none: nobody can sign in.
+    std::function<std::unique_ptr<IAccountService>()> accountService;
 };
 
 // Filled by program/Subsystems.cpp.

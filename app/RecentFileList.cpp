@@ -39,7 +39,9 @@ void CRecentFileList::ReadList()
 void CRecentFileList::WriteList() const
 {
     CRegProfile profile;
+    profile.DeferWrites(); // the whole list in one write
     profile.DeleteSection(kSection);
     for (int i = 0; i < m_paths.size(); ++i)
         profile.SetString(kSection, QStringLiteral("File%1").arg(i + 1), m_paths[i]);
+    profile.Flush();
 }

@@ -190,9 +190,12 @@ BOOL CRegProfile::SetInt(const QString& section, const QString& name, int value)
     QSettings* s = GetAppKey();
     if (!s || section.isEmpty() || !s->isWritable())
         return FALSE;
-    s->setValue(GroupOf(section) + QLatin1Char('/') + name, QVariant(qint32(value)));
-    s->sync();
-    return s->status() == QSettings::NoError;
+    const QString key = GroupOf(section) + QLatin1Char('/') + name;
+    const QVariant stored = s->value(key);
+    if (IsInt(stored) && stored.toInt() == value)
+        return s->status() == QSettings::NoError; // already there: no file replace for nothing
+    s->setValue(key, QVariant(qint32(value)));
+    return Commit(s);
 }
 
 BOOL CRegProfile::SetString(const QString& section, const QString& name, const QString& text)
@@ -204,9 +207,12 @@ BOOL CRegProfile::SetString(const QString& section, const QString& name, const Q
     QSettings* s = GetAppKey();
     if (!s || section.isEmpty() || !s->isWritable())
         return FALSE;
-    s->setValue(GroupOf(section) + QLatin1Char('/') + name, text);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    const QString key = GroupOf(section) + QLatin1Char('/') + name;
+    const QVariant stored = s->value(key);
+    if (IsText(stored) && stored.toString() == text)
+        return s->status() == QSettings::NoError;
+    s->setValue(key, text);
+    return Commit(s);
 }
 
 BOOL CRegProfile::SetBinary(const QString& section, const QString& name, const QByteArray& bytes)
@@ -214,9 +220,12 @@ BOOL CRegProfile::SetBinary(const QString& section, const QString& name, const Q
     QSettings* s = GetAppKey();
     if (!s || section.isEmpty() || !s->isWritable())
         return FALSE;
-    s->setValue(GroupOf(section) + QLatin1Char('/') + name, bytes);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    const QString key = GroupOf(section) + QLatin1Char('/') + name;
+    const QVariant stored = s->value(key);
+    if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray() == bytes)
+        return s->status() == QSettings::NoError;
+    s->setValue(key, bytes);
+    return Commit(s);
 }
 
 void CRegProfile::DeleteValue(const QString& section, const QString& name)
@@ -227,7 +236,7 @@ void CRegProfile::DeleteValue(const QString& section, const QString& name)
     const QString key = GroupOf(section) + QLatin1Char('/') + name;
     if (s->contains(key)) {
         s->remove(key);
-        s->sync();
+        Commit(s);
     }
 }
 
@@ -237,7 +246,26 @@ void CRegProfile::DeleteSection(const QString& section)
     if (!s || GroupOf(section).isEmpty())
         return;
     s->remove(GroupOf(section));
+    Commit(s);
+}
+
+BOOL CRegProfile::Commit(QSettings* s)
+{
+    if (!m_deferred)
+        s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+void CRegProfile::DeferWrites() { m_deferred = true; }
+
+BOOL CRegProfile::Flush()
+{
+    m_deferred = false;
+    QSettings* s = GetAppKey();
+    if (!s)
+        return FALSE;
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 BOOL CRegProfile::CreateSection(const QString& section)

@@ -46,6 +46,12 @@ public:
     double GetFloat(const QString& section, const QString& name, double def);
     static QString FormatFloat(double value);
 
+    // From here on the writes of this object are kept in memory and reach the store together at Flush (or
+    // when the object goes): one file replace for a whole list instead of one per value. Until then the
+    // setters answer only whether the store can be written; Flush answers whether it was.
+    void DeferWrites();
+    BOOL Flush();
+
     // The file or registry location of the store (diagnostics, tests).
     QString GetStoreLocation();
 
@@ -55,8 +61,11 @@ private:
     // Renames a store that cannot be read to a dated name beside it; true when it was moved.
     static bool SetAsideUnreadableStore(const QString& path);
     static QString GroupOf(const QString& section);
+    // Writes the changes through unless they are deferred; whether the store is sound.
+    BOOL Commit(QSettings* s);
 
     QString m_registryKey;
     QString m_profileName;
     std::unique_ptr<QSettings> m_settings;
+    bool m_deferred = false;
 };

@@ -133,6 +133,8 @@ public:
     virtual void SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) {}
     virtual void SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour) {}
     virtual void SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity) {}
+    // Ending styles (PdfLineEnding) of a line's or polyline's two ends.
+    virtual void SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end) {}
     // Draws the annotation and, when it is selected, its selection marks.
     virtual void DrawSelection(IPdfEngineAnnot* annot, CBrxEdtPage* page, CDC* dc) {}
     virtual int OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) { return 0; }

@@ -48,6 +48,7 @@ void CViewHistory::Load()
 void CViewHistory::Save() const
 {
     CRegProfile profile;
+    profile.DeferWrites(); // the whole history in one write
     profile.DeleteSection(QStringLiteral("History"));
     int number = 1;
     for (const auto& e : m_entries) {
@@ -62,4 +63,5 @@ void CViewHistory::Save() const
         profile.SetFloat(section, QStringLiteral("PosY"), e->PosY);
         profile.SetFloat(section, QStringLiteral("Scale"), e->Scale);
     }
+    profile.Flush();
 }

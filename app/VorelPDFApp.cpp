@@ -96,6 +96,7 @@ CVorelPDFApp::CVorelPDFApp(AppFactories factories)
 
 CVorelPDFApp::~CVorelPDFApp()
 {
+    StopAccountRestore();
     if (m_startupCounter.joinable())
         m_startupCounter.join();
 }
@@ -137,6 +138,8 @@ BOOL CVorelPDFApp::InitInstance()
         m_handedOver = true;
         return FALSE;
     }
+    // A start that hands its files over never contacts the service.
+    StartAccountRestore();
 
     InitLanguage();
     SetDialogInitHook([](CDialog* dlg, UINT id) { TranslateDialog("VorelPDF", dlg, id); });
@@ -285,10 +288,57 @@ void CVorelPDFApp::StartStartupCounter()
     m_startupCounter = std::thread([] { IncrementStartupCount(); });
 }
 
+void CVorelPDFApp::StartAccountRestore()
+{
+    if (!m_factories.accountService || m_account)
+        return;
+    m_account = m_factories.accountService();
+    if (!m_account)
+        return;
+    // Changes come from whatever thread made them; the windows hear of them on theirs.
+    m_account->SetChangeListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit AccountChanged(); }, Qt::QueuedConnection);
+    });
+    // The stored session is checked against the service off the UI thread; the window shows
+    // the stored name as soon as it is read.
+    m_accountRestore = std::thread([this] {
+        m_account->LoadSession();
+        m_accountChecked = true;
+        QMetaObject::invokeMethod(
+            this, [this] { emit AccountChanged(); }, Qt::QueuedConnection);
+    });
+}
+
+void CVorelPDFApp::StopAccountRestore()
+{
+    if (!m_account)
+        return;
+    m_account->Abort();
+    if (m_accountRestore.joinable())
+        m_accountRestore.join();
+    m_account->SetChangeListener({});
+}
+
+int CVorelPDFApp::GetAccountInfo(QString* userName) const
+{
+    const QString name = m_account && m_account->IsSignedIn() ? m_account->GetUserName() : QString();
+    if (userName)
+        *userName = name;
+    return m_account && m_account->IsSignedIn() ? 1 : 0;
+}
+
+void CVorelPDFApp::Logout()
+{
+    if (m_account)
+        m_account->Logout();
+}
+
 int CVorelPDFApp::ExitInstance()
 {
     if (m_instance)
         m_instance->Close();
+    StopAccountRestore();
     // Windows first: closing views still record their view history and leave the registries.
     delete m_pMainWnd;
     m_pMainWnd = nullptr;

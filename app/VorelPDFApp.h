@@ -2,6 +2,7 @@
 // The application object: start-up and shut-down in order, the single-instance hand-over, the
 // application services and notification hub, and the process-wide UI font and scale.
 
+#include "app/AccountService.h"
 #include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
 #include "app/PrinterSettings.h"
@@ -12,6 +13,7 @@
 
 #include <QFont>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -65,7 +67,25 @@ public:
     // TRUE when start-up found another instance and handed the command line to it.
     bool HandedOver() const { return m_handedOver; }
 
+    // The cloud account. Null when the program has no account service.
+    IAccountService* GetAccountService() const { return m_account.get(); }
+    int IsSignedIn() const { return m_account && m_account->IsSignedIn() ? 1 : 0; }
+    // UTF-8; empty when nobody is signed in.
+    std::string GetAccessToken() const { return m_account ? m_account->GetAccessToken() : std::string(); }
+    // Non-zero while an account is signed in (also while its stored session is being checked),
+    // with its name in userName.
+    int GetAccountInfo(QString* userName) const;
+    void Logout();
+    // True once the start-up restore of the stored session has ended.
+    bool IsAccountChecked() const { return m_accountChecked.load(); }
+
+signals:
+    // The account signed in, out, or changed its name; always delivered on the UI thread.
+    void AccountChanged();
+
 private:
+    void StartAccountRestore();
+    void StopAccountRestore();
     bool CheckSingleInstance();
     void InitDefaultTool();
     void LoadModules();
@@ -90,6 +110,9 @@ private:
     int m_lastPrintResult = -1;
     QString m_lastPrintError;
     std::thread m_startupCounter;
+    std::unique_ptr<IAccountService> m_account;
+    std::thread m_accountRestore;
+    std::atomic<bool> m_accountChecked{false};
 };
 
 // The running application object, or null.

@@ -80,7 +80,8 @@ public:
 
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }
 
-    void ShowProtected() override { AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK | MB_ICONINFORMATION); }
+    // The same plain OK box as every other refusal of a protected document.
+    void ShowProtected() override { AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK); }
 };
 
 } // namespace

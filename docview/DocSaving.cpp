@@ -55,7 +55,9 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
 
     std::unique_ptr<ISaveProgressView> progressView = m_prompts ? m_prompts->BeginSaveProgress() : nullptr;
     CSaveProgress progress(progressView.get());
-    const WriteResult written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, m_password, target, &progress);
+    WriteResult written;
+    progress.Run(
+        [&] { written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, m_password, target, &progress); });
     progressView.reset();
 
     if (written.outcome == WriteOutcome::Cancelled)

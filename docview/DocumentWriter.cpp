@@ -42,7 +42,7 @@ bool ReadsBackWhole(const QString& path, const QString& password, int expectedPa
 } // namespace
 
 WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& security, const QString& password,
-                              const QString& target, CTransferCallback* progress)
+                              const QString& target, CSaveProgress* progress)
 {
     QString engineError;
     WriteResult result = WriteBesideThenReplace(target, [&](const QString& temp) {
@@ -64,7 +64,7 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         pause.Start(50);
         const int ok = creator->SaveAs(temp, &pause, progress);
         // Cancel and failure are told apart: a write error must never pass for a finished file.
-        if ((progress && progress->IsCancelled()) || creator->GetLastStatus() == kPdfSaveCancelled)
+        if ((progress && progress->Settle()) || creator->GetLastStatus() == kPdfSaveCancelled)
             return WriteOutcome::Cancelled;
         if (!ok || creator->GetLastStatus() != kPdfSaveOk) {
             engineError = creator->GetLastError();

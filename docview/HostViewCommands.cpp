@@ -40,11 +40,9 @@ constexpr HostTool kHostTools[] = {
 
 // Buttons whose dialogs and services belong to subsystems this program does not have yet.
 constexpr UINT kNotBuilt[] = {
-    ID_TEXT_RECOGNIZE,   ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT,   ID_CONVERT_TO_EXCEL,
+    ID_TEXT_RECOGNIZE,   ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT, ID_CONVERT_TO_EXCEL,
     ID_CLOUD_CONVERT, // cloud OCR and conversion
-    ID_EXPORT_TO_JPEG,   ID_EXPORT_TO_PNG,   ID_EXPORT_TO_BITMAP, ID_EXPORT_TO_TIFF,
-    ID_EXPORT_TO_GIF, // export as images
-    ID_COMPRESS_BUTTON,  ID_COMPRESS,        ID_CREATE_PDF,
+    ID_COMPRESS,         ID_CREATE_PDF,
     ID_CREATE_FROM_FILE, // compress, combine, create
     ID_PAGES_SPLIT,      // split
     cmd::kTranslateMode,

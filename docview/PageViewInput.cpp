@@ -139,6 +139,8 @@ void CPageViewInput::OnLButtonDown(UINT flags, CPoint pt)
     m_view->ClearHighlights();
     m_pressPoint = pt;
     CBrxEdtPage* page = PageAt(pt);
+    m_pressPage = page ? m_view->IndexOfPage(page) : -1;
+    m_firstDragUpdate = 1;
     if (!page)
         return;
     MakeCurrent(page);
@@ -188,9 +190,21 @@ void CPageViewInput::OnLButtonDblClk(UINT flags, CPoint pt)
     }
 }
 
+CBrxEdtPage* CPageViewInput::DragPage() const
+{
+    IDocServices* doc = m_view->GetDocument();
+    if (!doc || !doc->GetCachedObject() || IsCapturing() || m_pressPage < 0)
+        return nullptr;
+    return m_view->GetPage(m_pressPage);
+}
+
 void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
 {
-    CBrxEdtPage* page = PageAt(pt);
+    // A drag ends on the page it started on, wherever the pointer is let go: over another page,
+    // between pages or beyond the page's edges.
+    CBrxEdtPage* page = DragPage();
+    if (!page)
+        page = PageAt(pt);
     IDocServices* doc = m_view->GetDocument();
     if (page) {
         MakeCurrent(page);
@@ -214,6 +228,7 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
     }
     m_pressPoint = CPoint();
     m_dragPoint = CPoint();
+    m_pressPage = -1;
 }
 
 void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
@@ -226,7 +241,8 @@ void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
             bar->setVisible(zone.PtInRect(pt));
         }
     }
-    CBrxEdtPage* page = PageAt(pt);
+    CBrxEdtPage* dragPage = flags == MK_LBUTTON ? DragPage() : nullptr;
+    CBrxEdtPage* page = dragPage ? dragPage : PageAt(pt);
     if (!page)
         return;
     IPDFTool* tool = CurrentTool();
@@ -236,7 +252,7 @@ void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
     }
     IDocServices* doc = m_view->GetDocument();
     int handled = 0;
-    if (doc && doc->GetCachedObject() && flags == MK_LBUTTON) {
+    if (dragPage) {
         if (m_dragPoint == CPoint())
             m_dragPoint = m_pressPoint;
         doc->DispatchUpdateDrag(page, page->GetDragPart(), m_pressPoint, m_dragPoint, pt, m_firstDragUpdate);

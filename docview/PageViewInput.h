@@ -82,6 +82,8 @@ private:
     // The object under the pointer through the current tool's sink; null when none.
     void* HitTest(CBrxEdtPage* page, CPoint pt, QString* owner) const;
     CBrxEdtPage* PageAt(CPoint pt) const;
+    // The press page while an annotation drag is under way, else null.
+    CBrxEdtPage* DragPage() const;
     void MakeCurrent(CBrxEdtPage* page);
     void AfterScroll();
 
@@ -89,6 +91,8 @@ private:
     CPoint m_pressPoint;
     CPoint m_dragPoint;
     int m_firstDragUpdate = 1;
+    int m_pressPage = -1; // index of the page of the last left press
+
     void* m_hoverAnnot = nullptr;
     CBrxEdtPage* m_hoverPage = nullptr;
     CPageViewSite m_site;

@@ -74,6 +74,22 @@ enum PdfAnnotBorderStyle : int {
     kPdfBorderDashed = 5,
 };
 
+// Line ending styles of lines and polylines (SetLineEndings), in the order of the PDF names
+// None, Square, Circle, Diamond, OpenArrow, ClosedArrow, Butt, ROpenArrow, RClosedArrow, Slash.
+enum PdfLineEnding : int {
+    kPdfLineEndNone = 0,
+    kPdfLineEndSquare,
+    kPdfLineEndCircle,
+    kPdfLineEndDiamond,
+    kPdfLineEndOpenArrow,
+    kPdfLineEndClosedArrow,
+    kPdfLineEndButt,
+    kPdfLineEndROpenArrow,
+    kPdfLineEndRClosedArrow,
+    kPdfLineEndSlash,
+    kPdfLineEndCount
+};
+
 // Link highlight modes of SetHighlightMode.
 enum PdfAnnotHighlightMode : int {
     kPdfHighlightNone = 0,
@@ -172,6 +188,10 @@ public:
     virtual int GetBorderStyle() const = 0;
     virtual int SetBorderStyle(int style) = 0;
     virtual int SetHighlightMode(int mode) = 0;
+    // The ending styles (PdfLineEnding) of a line's or polyline's first and last point; 0 for
+    // other types or a style out of range. Get answers None for each end the file leaves out.
+    virtual int GetLineEndings(int* start, int* end) const = 0;
+    virtual int SetLineEndings(int start, int end) = 0;
 
     // Actions. The web address is UTF-8. Setting one action replaces any other action or
     // destination. GetUri / GetLaunchFile are empty when the annotation has no such action.

@@ -10,6 +10,7 @@ class IPdfEngineDocument;
 class IPdfEnginePageOrganizer {
 public:
     virtual void Release() = 0;
+    // 0 for a range outside the document or one that would leave it without pages.
     virtual int DeletePages(int index, int count) = 0;
     // Copies pages `indices[0 .. count)` of `source` (which may be this document) so that the
     // first lands at `index` (count of pages = append). Annotations and links come along.

@@ -137,7 +137,12 @@ void CMainFrame::SetLinks(const CMainFrameLinks& links)
         LayoutClient();
     }
     if (m_built)
-        UpdateAccountButton(m_links.accountName ? m_links.accountName() : QString());
+        RefreshAccountButton();
+}
+
+void CMainFrame::RefreshAccountButton()
+{
+    UpdateAccountButton(m_links.accountName ? m_links.accountName() : QString());
 }
 
 void CMainFrame::ScheduleUpdateCheck()

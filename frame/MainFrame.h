@@ -85,6 +85,8 @@ public:
     void SetPageInfo(int page, int count);
     void UpdateActiveTabTitle(const QString& title, BOOL modified, BOOL encrypted);
     void OnAccountLoggedOut();
+    // The account button shows the signed-in account's name, else its signed-out label.
+    void RefreshAccountButton();
     void SetAccountButtonText(const QString& text);
     void UpdateAccountButton(const QString& text);
     int GetToolButtonAt(CPoint screenPt, CRect* screenRect) const;

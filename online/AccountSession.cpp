@@ -1,9 +1,25 @@
 #include "online/AccountSession.h"
 
+#include "engine/EngineCallbacks.h"
 #include "online/CloudJson.h"
 #include "online/HttpClient.h"
 
 namespace online {
+namespace {
+
+// Ends a transfer once the session is aborted (shut-down while the restore still waits).
+class AbortWatch : public CTransferCallback {
+public:
+    explicit AbortWatch(const std::atomic<bool>& aborted) : m_aborted(aborted) {}
+    int IsCancelled() override { return m_aborted.load() ? 1 : 0; }
+    void SetRange(float, float) override {}
+    void SetPos(float) override {}
+
+private:
+    const std::atomic<bool>& m_aborted;
+};
+
+} // namespace
 
 CAccountSession::CAccountSession(std::unique_ptr<ISessionStore> store) : m_store(std::move(store)) {}
 
@@ -16,6 +32,8 @@ int CAccountSession::LoginWithCode(const QString& account, const QString& code) 
 
 int CAccountSession::Login(const QString& account, const QString& secret, bool isCode)
 {
+    if (m_aborted)
+        return 0;
     Json::Value body(Json::objectValue);
     body["account"] = WideToUtf8(account);
     body["clientType"] = "WINDOWS";
@@ -36,9 +54,12 @@ int CAccountSession::Login(const QString& account, const QString& secret, bool i
     if (!TakeTokens(reply.data))
         return 0;
     const int fetched = FetchAccountInfo(true);
-    std::lock_guard guard(m_lock);
-    if (m_signedIn)
-        SaveLocked();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_signedIn)
+            SaveLocked();
+    }
+    NotifyChanged();
     return fetched;
 }
 
@@ -62,9 +83,12 @@ void CAccountSession::ApplyLoginReply(const std::string& replyText)
     if (!ParseCloudReply(replyText, reply) || !reply.successful || !TakeTokens(reply.data))
         return;
     FetchAccountInfo(true);
-    std::lock_guard guard(m_lock);
-    if (m_signedIn)
-        SaveLocked();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_signedIn)
+            SaveLocked();
+    }
+    NotifyChanged();
 }
 
 int CAccountSession::LoadSession()
@@ -83,7 +107,11 @@ int CAccountSession::LoadSession()
         m_refreshToken = record.refreshToken;
         m_signedIn = true;
     }
-    return FetchAccountInfo(true);
+    // The stored name shows at once; the service's answer may change it or sign out.
+    NotifyChanged();
+    const int result = FetchAccountInfo(true);
+    NotifyChanged();
+    return result;
 }
 
 int CAccountSession::FetchAccountInfo(bool mayRefresh)
@@ -91,8 +119,9 @@ int CAccountSession::FetchAccountInfo(bool mayRefresh)
     const std::string token = GetAccessToken();
     std::string text;
     CloudReply reply;
-    if (token.empty() ||
-        HttpGetText(CloudUrl("/api/account/accountInfo"), "Authorization: " + Utf8ToWide(token), text, nullptr) !=
+    AbortWatch abort(m_aborted);
+    if (token.empty() || m_aborted ||
+        HttpGetText(CloudUrl("/api/account/accountInfo"), "Authorization: " + Utf8ToWide(token), text, &abort) !=
             HttpDone ||
         !ParseCloudReply(text, reply))
         return 0;
@@ -133,6 +162,8 @@ bool CAccountSession::RefreshAccessToken(const std::string& expiredToken)
         }
         refreshToken = m_refreshToken;
     }
+    if (m_aborted)
+        return false;
     std::string text;
     CloudReply reply;
     if (!HttpPostEmptyJson(CloudUrl("/api/refresh", {{QStringLiteral("refreshToken"), Utf8ToWide(refreshToken)}}), {},
@@ -162,10 +193,27 @@ void CAccountSession::Logout()
         token = m_accessToken;
         SignOutLocked();
     }
-    if (!token.empty()) {
+    NotifyChanged();
+    if (!token.empty() && !m_aborted) {
         std::string ignored;
         HttpPostEmptyJson(CloudUrl("/api/quit"), Utf8ToWide(token), ignored);
     }
+}
+
+void CAccountSession::Abort() { m_aborted = true; }
+
+void CAccountSession::SetChangeListener(std::function<void()> listener)
+{
+    std::lock_guard guard(m_listenerLock);
+    m_listener = std::move(listener);
+}
+
+void CAccountSession::NotifyChanged()
+{
+    // Called without the session's lock, so the listener may read the session.
+    std::lock_guard guard(m_listenerLock);
+    if (m_listener)
+        m_listener();
 }
 
 void CAccountSession::SignOutLocked()

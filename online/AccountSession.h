@@ -3,9 +3,12 @@
 // refresh, logout, and the restore of a stored session at start-up. Every member sits behind one
 // lock and leaves it only as a copy; no request is made while the lock is held, so the
 // user-interface thread never waits on the network through a getter.
+#include "app/AccountService.h"
 #include "online/SessionStore.h"
 
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <json/value.h>
 #include <memory>
 #include <mutex>
@@ -13,29 +16,32 @@
 
 namespace online {
 
-class CAccountSession {
+class CAccountSession : public IAccountService {
 public:
     // The code of "no error yet".
     static constexpr int kNoError = 65535;
 
     explicit CAccountSession(std::unique_ptr<ISessionStore> store);
 
-    int LoginWithPassword(const QString& account, const QString& password);
-    int LoginWithCode(const QString& account, const QString& code);
+    int LoginWithPassword(const QString& account, const QString& password) override;
+    int LoginWithCode(const QString& account, const QString& code) override;
     // Signs in from a successful login reply obtained elsewhere (the QR-code login).
-    void ApplyLoginReply(const std::string& replyText);
+    void ApplyLoginReply(const std::string& replyText) override;
     // Start-up restore: the stored session, checked against the service.
-    int LoadSession();
+    int LoadSession() override;
     // Asks the service to end the session when there is one; always signs out here.
-    void Logout();
+    void Logout() override;
+    void Abort() override;
+    void SetChangeListener(std::function<void()> listener) override;
 
-    bool IsSignedIn() const;
-    std::string GetAccessToken() const;
-    QString GetUserName() const;
+    bool IsSignedIn() const override;
+    std::string GetAccessToken() const override;
+    QString GetUserName() const override;
     QString GetMobile() const;
-    int GetLastErrorCode() const;
+    int GetLastErrorCode() const override;
 
 private:
+    void NotifyChanged();
     int Login(const QString& account, const QString& secret, bool isCode);
     // Signs in from a successful login or refresh reply's data; false when it lacks a token.
     bool TakeTokens(const Json::Value& data);
@@ -56,6 +62,9 @@ private:
     std::string m_tokenExpiry;
     std::string m_refreshToken;
     int m_lastError = kNoError;
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_listenerLock;
+    std::function<void()> m_listener;
 };
 
 } // namespace online

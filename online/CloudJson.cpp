@@ -84,8 +84,10 @@ bool ParseCloudReply(const std::string& text, CloudReply& reply)
     if (!ReadJsonBool(root, "successful", successful) || !ReadJsonInt(root, "code", code) ||
         !ReadJsonString(root, "message", message))
         return false;
+    // "data" is an object, or a bare text where the result is one value (a nonce, a task id, an
+    // address).
     const Json::Value& data = root["data"];
-    if (!data.isNull() && !data.isObject())
+    if (!data.isNull() && !data.isObject() && !data.isString())
         return false;
     if (code < INT_MIN || code > INT_MAX)
         return false;

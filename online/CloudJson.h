@@ -19,7 +19,7 @@ struct CloudReply {
     bool successful = false;
     int code = 0;
     std::string message;
-    Json::Value data; // an object, or null when the reply carries none
+    Json::Value data; // an object, a text (a nonce, task id or address), or null when there is none
 };
 
 // Reads a reply's envelope. False when the text is not a JSON object or a member has the wrong

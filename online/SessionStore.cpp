@@ -14,15 +14,22 @@ CSealedFileSessionStore::CSealedFileSessionStore(QString path, QByteArray key)
 {
 }
 
-bool CSealedFileSessionStore::Load(SessionRecord& record)
+std::string EncodeSessionRecord(const SessionRecord& record)
+{
+    Json::Value v(Json::objectValue);
+    v["account"] = record.account;
+    v["accessToken"] = record.accessToken;
+    v["tokenExpiry"] = record.tokenExpiry;
+    v["refreshToken"] = record.refreshToken;
+    return WriteCompactJson(v);
+}
+
+bool DecodeSessionRecord(const std::string& text, SessionRecord& record)
 {
     record = SessionRecord();
-    QByteArray sealed, plain;
-    if (!ReadOwnerOnlyFile(m_path, sealed) || !OpenSealedBytes(m_key, sealed, plain))
-        return false;
     // The record is a small JSON object; anything else reads as no session.
     CloudReply parsed;
-    const std::string wrapped = "{\"data\":" + plain.toStdString() + "}";
+    const std::string wrapped = "{\"data\":" + text + "}";
     if (!ParseCloudReply(wrapped, parsed) || !parsed.data.isObject())
         return false;
     SessionRecord r;
@@ -35,19 +42,48 @@ bool CSealedFileSessionStore::Load(SessionRecord& record)
     return true;
 }
 
+bool CSealedFileSessionStore::Load(SessionRecord& record)
+{
+    record = SessionRecord();
+    QByteArray sealed, plain;
+    if (!ReadOwnerOnlyFile(m_path, sealed) || !OpenSealedBytes(m_key, sealed, plain))
+        return false;
+    return DecodeSessionRecord(plain.toStdString(), record);
+}
+
 bool CSealedFileSessionStore::Save(const SessionRecord& record)
 {
-    Json::Value v(Json::objectValue);
-    v["account"] = record.account;
-    v["accessToken"] = record.accessToken;
-    v["tokenExpiry"] = record.tokenExpiry;
-    v["refreshToken"] = record.refreshToken;
-    const QByteArray sealed = SealBytes(m_key, QByteArray::fromStdString(WriteCompactJson(v)));
+    const QByteArray sealed = SealBytes(m_key, QByteArray::fromStdString(EncodeSessionRecord(record)));
     if (sealed.isEmpty() || !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return false;
     return WriteOwnerOnlyFile(m_path, sealed);
 }
 
 void CSealedFileSessionStore::Clear() { QFile::remove(m_path); }
+
+CFallbackSessionStore::CFallbackSessionStore(std::unique_ptr<ISessionStore> first,
+                                             std::unique_ptr<ISessionStore> second)
+    : m_first(std::move(first)), m_second(std::move(second))
+{
+}
+
+bool CFallbackSessionStore::Load(SessionRecord& record) { return m_first->Load(record) || m_second->Load(record); }
+
+bool CFallbackSessionStore::Save(const SessionRecord& record)
+{
+    if (m_first->Save(record)) {
+        m_second->Clear();
+        return true;
+    }
+    // An older record the first store could not replace would win over this one next time.
+    m_first->Clear();
+    return m_second->Save(record);
+}
+
+void CFallbackSessionStore::Clear()
+{
+    m_first->Clear();
+    m_second->Clear();
+}
 
 } // namespace online

@@ -2,6 +2,7 @@
 // Where the signed-in account is kept between runs. The password is never part of it.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <string>
 
 namespace online {
@@ -12,6 +13,10 @@ struct SessionRecord {
     std::string tokenExpiry; // as the service sent it; never compared with the clock
     std::string refreshToken;
 };
+
+// The record as the stores keep it (compact JSON), and back; false for anything else.
+std::string EncodeSessionRecord(const SessionRecord& record);
+bool DecodeSessionRecord(const std::string& text, SessionRecord& record);
 
 class ISessionStore {
 public:
@@ -33,6 +38,21 @@ public:
 private:
     QString m_path;
     QByteArray m_key;
+};
+
+// The first store that takes the record; a record found in the first store wins. The desktop's
+// secret store comes first and the sealed file stands in for it when it cannot be reached.
+class CFallbackSessionStore : public ISessionStore {
+public:
+    CFallbackSessionStore(std::unique_ptr<ISessionStore> first, std::unique_ptr<ISessionStore> second);
+    bool Load(SessionRecord& record) override;
+    // A record kept in the first store leaves no older copy in the second.
+    bool Save(const SessionRecord& record) override;
+    void Clear() override;
+
+private:
+    std::unique_ptr<ISessionStore> m_first;
+    std::unique_ptr<ISessionStore> m_second;
 };
 
 } // namespace online

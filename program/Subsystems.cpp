@@ -1,15 +1,18 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
+#include "app/VorelPDFApp.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "home/ExportCommands.h"
 #include "home/FileRecordStore.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
+#include "online/AccountFactory.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -25,16 +28,24 @@ void FillAppFactories(AppFactories& f)
         if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
             CMainFrameLinks links = frame->GetLinks();
             links.createBlankDocument = CreateBlankDocumentFromDialog;
+            links.accountName = [&app] {
+                QString name;
+                app.GetAccountInfo(&name);
+                return name;
+            };
             frame->SetLinks(links);
+            QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
         return wnd;
     };
+    f.accountService = online::CreateAccountService;
     f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
+        docTemplate->AddViewExtension(InstallExportCommands);
         return docTemplate;
     };
     FillInputFactories(f);

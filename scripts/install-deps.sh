@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
   # user-interface toolkit
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+  # GIF writing for the page-image export (the toolkit reads GIF only)
+  libgif-dev
   libgl-dev libxkbcommon-dev
   # PDF engine and its link dependencies
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
@@ -16,13 +18,15 @@ packages=(
   libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libcpp-httplib-dev libssl-dev
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils mupdf-tools time
+  qpdf poppler-utils mupdf-tools time file
   # certificates the HTTPS test servers make at test start
   openssl
+  # the desktop's secret store for the account's tokens, and a private one the tests start
+  libsecret-1-dev gnome-keyring dbus
   # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
   cups-daemon cups-client cups-filters
   # desktop integration and fonts
-  xdg-utils fontconfig fonts-dejavu-core
+  xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()

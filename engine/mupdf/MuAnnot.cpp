@@ -417,6 +417,42 @@ int MuAnnot::SetHighlightMode(int mode)
                                                                                                                   : 0;
 }
 
+namespace {
+
+bool HasLineEndings(int code) { return code == kPdfAnnotLine || code == kPdfAnnotPolyline; }
+
+} // namespace
+
+int MuAnnot::GetLineEndings(int* start, int* end) const
+{
+    if (!start || !end || !HasLineEndings(m_code))
+        return 0;
+    *start = *end = kPdfLineEndNone;
+    return Read([&](fz_context* ctx, pdf_document*) {
+        pdf_obj* le = pdf_dict_get(ctx, m_obj, PDF_NAME(LE));
+        if (!pdf_is_array(ctx, le))
+            return;
+        *start = int(pdf_line_ending_from_name(ctx, pdf_array_get(ctx, le, 0)));
+        *end = int(pdf_line_ending_from_name(ctx, pdf_array_get(ctx, le, 1)));
+    })
+               ? 1
+               : 0;
+}
+
+int MuAnnot::SetLineEndings(int start, int end)
+{
+    const auto valid = [](int style) { return style >= kPdfLineEndNone && style < kPdfLineEndCount; };
+    if (!HasLineEndings(m_code) || !valid(start) || !valid(end))
+        return 0;
+    return Edit([&](fz_context* ctx, pdf_document*) {
+        pdf_obj* le = pdf_dict_put_array(ctx, m_obj, PDF_NAME(LE), 2);
+        pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(start)));
+        pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(end)));
+    })
+               ? 1
+               : 0;
+}
+
 int MuAnnot::UpdateAppearance()
 {
     MuAnnotScope s(m_list);

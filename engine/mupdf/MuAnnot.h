@@ -57,6 +57,8 @@ public:
     int GetBorderStyle() const override;
     int SetBorderStyle(int style) override;
     int SetHighlightMode(int mode) override;
+    int GetLineEndings(int* start, int* end) const override;
+    int SetLineEndings(int start, int end) override;
     int SetUriAction(const QByteArray& utf8Uri) override;
     QByteArray GetUri() const override;
     int SetLaunchAction(const QString& path) override;

@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuRemovedAnnots.h"
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,7 +104,7 @@ private:
     bool m_loadedEncrypted = false;
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;
-    unsigned m_generation = 1;
+    std::atomic<unsigned> m_generation{1}; // read without the lock by the page geometry cache
     unsigned m_annotsEdition = 1;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;

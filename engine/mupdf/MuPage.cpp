@@ -62,6 +62,7 @@ void MuPage::DropParsed() const
 void MuPage::SetObjectNumber(int num)
 {
     DropParsed();
+    ForgetGeometry();
     m_objectNumber = num;
     m_indexGeneration = 0;
 }
@@ -69,6 +70,7 @@ void MuPage::SetObjectNumber(int num)
 void MuPage::Detach()
 {
     DropParsed();
+    ForgetGeometry();
     m_objectNumber = 0;
     m_indexGeneration = 0;
 }
@@ -166,17 +168,38 @@ fz_rect MuPage::FzBounds() const
     return fz_transform_rect(box, ctm);
 }
 
+MuPage::Geometry MuPage::CachedGeometry() const
+{
+    const unsigned generation = m_doc.Generation();
+    {
+        std::lock_guard guard(m_geometryGuard);
+        if (m_geometryGeneration != 0 && m_geometryGeneration == generation)
+            return m_geometry;
+    }
+    DocLock lock(m_doc.Mutex());
+    const Geometry geometry{PageToFz(), FzBounds()};
+    std::lock_guard guard(m_geometryGuard);
+    m_geometry = geometry;
+    // Stored under the generation read first: had the document changed meanwhile, the next reader computes again.
+    m_geometryGeneration = generation;
+    return geometry;
+}
+
+void MuPage::ForgetGeometry() const
+{
+    std::lock_guard guard(m_geometryGuard);
+    m_geometryGeneration = 0;
+}
+
 float MuPage::GetWidth() const
 {
-    DocLock lock(m_doc.Mutex());
-    const fz_rect b = FzBounds();
+    const fz_rect b = CachedGeometry().bounds;
     return fz_is_empty_rect(b) ? 0.f : b.x1 - b.x0;
 }
 
 float MuPage::GetHeight() const
 {
-    DocLock lock(m_doc.Mutex());
-    const fz_rect b = FzBounds();
+    const fz_rect b = CachedGeometry().bounds;
     return fz_is_empty_rect(b) ? 0.f : b.y1 - b.y0;
 }
 
@@ -236,6 +259,7 @@ int MuPage::SetPageBox(int box, const PdfRectF& rect)
     const bool ok = mu::TryCall(
         ctx, [&] { pdf_dict_put_rect(ctx, obj, name, fz_make_rect(rect.left, rect.bottom, rect.right, rect.top)); });
     DropParsed();
+    ForgetGeometry();
     return ok ? 1 : 0;
 }
 
@@ -257,8 +281,9 @@ float MuPage::GetUnitScale() const
 
 fz_matrix MuPage::DisplayMatrix(int left, int top, int width, int height, int rotation) const
 {
-    const fz_matrix ctm = PageToFz();
-    const fz_rect bounds = FzBounds();
+    const Geometry geometry = CachedGeometry();
+    const fz_matrix ctm = geometry.pageToFz;
+    const fz_rect bounds = geometry.bounds;
     const fz_matrix rot = fz_rotate(90.f * float(((rotation % 4) + 4) % 4));
     const fz_rect turned = fz_transform_rect(bounds, rot);
     fz_matrix m = fz_concat(ctm, rot);
@@ -275,7 +300,6 @@ void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int w
 {
     if (!matrix)
         return;
-    DocLock lock(m_doc.Mutex());
     const fz_matrix m = DisplayMatrix(left, top, width, height, rotation);
     matrix->Set(m.a, m.b, m.c, m.d, m.e, m.f);
 }

@@ -79,7 +79,18 @@ public:
     fz_rect FzBounds() const;
     // Page points -> device for the display rectangle (what GetDisplayMatrix fills).
     fz_matrix DisplayMatrix(int left, int top, int width, int height, int rotation) const;
+    // PageToFz and FzBounds together.
+    struct Geometry {
+        fz_matrix pageToFz;
+        fz_rect bounds;
+    };
+    // The page's geometry as last computed for the current document generation. Callable without the
+    // document lock: it waits for the lock only when the geometry has to be computed afresh, so the window
+    // thread converting coordinates does not stall behind a worker recording the page.
+    Geometry CachedGeometry() const;
     int ObjectNumber() const { return m_objectNumber; }
+    // An id for a new object of this page's model.
+    unsigned NewObjectId() { return m_nextObjectId++; }
     void SetObjectNumber(int num);
     // Drops the parsed page (it reloads on next use).
     void DropParsed() const;
@@ -105,4 +116,9 @@ private:
     MuPageObject* Wrap(unsigned id);
     bool WriteModel();
     mutable unsigned m_indexGeneration = 0;
+
+    void ForgetGeometry() const;
+    mutable std::mutex m_geometryGuard;
+    mutable Geometry m_geometry{};
+    mutable unsigned m_geometryGeneration = 0; // 0: not computed
 };

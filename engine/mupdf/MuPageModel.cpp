@@ -186,6 +186,18 @@ bool Model::Restore(const Object& obj)
     return true;
 }
 
+bool Model::SetTextBody(unsigned id, std::string body, std::shared_ptr<const TextData> text)
+{
+    Object* o = Find(id);
+    if (!o || o->kind != Kind::Text || !fz_is_identity(o->edit))
+        return false;
+    o->body = std::move(body);
+    o->text = std::move(text);
+    o->bare = o->anchor >= 0; // objects of their own (added on top) stay self-contained
+    m_dirty = true;
+    return true;
+}
+
 bool Model::Unchanged(const Object& o) const
 {
     if (o.anchor < 0)
@@ -285,6 +297,11 @@ std::string Model::Serialize() const
         if (m_present[i]) {
             if (Unchanged(o)) {
                 out.append(m_parsed, m_start[i], m_end[i] - m_start[i]);
+            } else if (o.bare && fz_is_identity(o.edit)) {
+                // Rewritten text leaves the text state as the original did: no q/Q around it.
+                out += o.body;
+                if (!o.body.empty() && o.body.back() != '\n')
+                    out += '\n';
             } else {
                 const fz_matrix c = o.state ? o.state->ctm : fz_identity;
                 out += "q\n";

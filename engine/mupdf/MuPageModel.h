@@ -13,6 +13,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/MuTextData.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -78,6 +79,10 @@ struct Object {
     std::shared_ptr<fz_image> image; // the decoded image's source, kept to re-add it elsewhere
     const void* home = nullptr;      // the page the object was read from
     bool stroked = false, filled = false;
+    // Text objects: the glyphs shown, and why none of them may be edited (empty when they may).
+    std::shared_ptr<const TextData> text;
+    QString textBlocked;
+    bool bare = false; // a text object written again in full: its body stands on its own place
 
     fz_matrix Placement() const; // state ctm then edit
     fz_rect Bounds() const;
@@ -98,6 +103,9 @@ public:
     bool Remove(unsigned id);
     // The object with obj's id takes obj's placement, crop and body where it stands.
     bool Restore(const Object& obj);
+    // Gives a text object a new body and its glyphs; in its parsed place the body is written as
+    // it stands.
+    bool SetTextBody(unsigned id, std::string body, std::shared_ptr<const TextData> text);
     // Puts `obj` back: into its parsed place when that is free and the object came from there,
     // else at `index` (only the bottom or the top are possible for detached objects).
     Object* Insert(int index, const Object& obj);
@@ -148,10 +156,17 @@ private:
     QString m_damage;
 
     friend struct Recorder;
+    friend std::shared_ptr<const TextData> RecordText(fz_context*, pdf_document*, pdf_obj*, const GState&,
+                                                      const std::string&, std::string*, fz_rect*);
 };
 
 // Holds a reference to an image (taking over `adopted`), dropped while the engine is loaded.
 std::shared_ptr<fz_image> HoldImage(fz_image* adopted);
+
+// Reads a text object's body (BT .. ET) shown in `state` into glyph records, and gives the body
+// back in canonical operator form. Throws mu::Error on library failure.
+std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, pdf_obj* resources, const GState& state,
+                                           const std::string& body, std::string* canonical, fz_rect* bounds = nullptr);
 
 // True when the object's state names nothing of its page's resources besides its own image (so
 // it can be shown on another page or travel through the clipboard).

@@ -52,7 +52,8 @@ int MuPageOrganizer::DeletePages(int index, int count)
     DocLock lock(m_doc.Mutex());
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
-    if (!doc || index < 0 || count <= 0 || index > pages - count)
+    // A document keeps at least one page: a file without pages is not a valid document.
+    if (!doc || index < 0 || count <= 0 || count >= pages || index > pages - count)
         return 0;
     fz_context* ctx = mu::Ctx();
     const bool ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });

@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuPageModel.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,7 +37,46 @@ struct Numbers {
     FontRef font;
     float lineWidth = 1;
     int hidden = 0; // depth of marked content in a hidden layer at q
+    std::string fontName;
 };
+
+bool SameMatrix(const fz_matrix& a, const fz_matrix& b)
+{
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
+
+// The Unicode text of a character id, the way the library's own text extraction finds it.
+std::u32string UnicodeOf(pdf_font_desc* font, int cid)
+{
+    int buf[8];
+    int n = 0;
+    if (font->to_unicode)
+        n = pdf_lookup_cmap_full(font->to_unicode, unsigned(cid), buf);
+    if (n <= 0 && cid >= 0 && size_t(cid) < font->cid_to_ucs_len) {
+        buf[0] = font->cid_to_ucs[cid];
+        n = 1;
+    }
+    if (n <= 0 || (n == 1 && buf[0] == 0))
+        return std::u32string(1, char32_t(0xFFFD));
+    std::u32string out;
+    for (int i = 0; i < n && i < 8; ++i)
+        out += char32_t(buf[i]);
+    return out;
+}
+
+FontKind KindOf(fz_context* ctx, pdf_font_desc* font, bool* identity)
+{
+    *identity = false;
+    if (font->font && fz_font_t3_procs(ctx, font->font))
+        return FontKind::Type3;
+    pdf_cmap* enc = font->encoding;
+    for (int i = 0; i < enc->codespace_len; ++i)
+        if (enc->codespace[i].n != 1) {
+            *identity = !std::strcmp(enc->cmap_name, "Identity-H");
+            return FontKind::Cid;
+        }
+    return FontKind::Simple;
+}
 
 } // namespace
 
@@ -66,6 +106,18 @@ struct Recorder {
     pdf_text_object_state tos{};
     std::vector<int> hiddenStack; // 1 for marked content of a hidden layer
     int hiddenDepth = 0;
+    std::shared_ptr<TextData> textData; // glyphs of the open text object
+    fz_matrix textCtm = fz_identity;
+    int piece = 0;
+    std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
+    std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
+    // Marks a text object that holds more than text and its state (paths, images, marked content,
+    // graphics-state changes): it is kept as it is, never written again from its glyphs.
+    void Foreign()
+    {
+        if (inText && textData)
+            textData->foreign = true;
+    }
 
     size_t Len() const { return buf->len; }
     std::string Bytes(size_t from) const
@@ -100,6 +152,11 @@ struct Recorder {
         o->homeAnchor = o->anchor;
         o->bounds = box;
         o->body.assign(reinterpret_cast<const char*>(buf->data) + start, buf->len - start);
+        if (kind == Kind::Text) {
+            o->text = std::move(textData);
+            if (hiddenDepth > 0)
+                o->textBlocked = QStringLiteral("The text is in a hidden layer.");
+        }
         if (kind == Kind::Text)
             o->excluded = QStringLiteral("Text is edited as paragraphs.");
         else if (kind == Kind::Shading)
@@ -119,6 +176,7 @@ struct Recorder {
 
     void PathPoint(float x, float y, size_t before)
     {
+        Foreign();
         if (!inPath) {
             inPath = true;
             pathStart = before;
@@ -165,8 +223,12 @@ struct Recorder {
         const unsigned char* end = s + len;
         const float asc = font->ascent != 0 ? font->ascent / 1000 : 0.8f;
         const float desc = font->descent != 0 ? font->descent / 1000 : -0.2f;
+        const int style = textData ? StyleIndex(font, asc, desc) : 0;
+        const int mark = markStack.empty() ? 0 : markStack.back();
+        ++piece;
         while (s < end) {
             unsigned cpt = 0;
+            const unsigned char* from = s;
             const int w =
                 pdf_decode_cmap(font->encoding, const_cast<unsigned char*>(s), const_cast<unsigned char*>(end), &cpt);
             if (w <= 0)
@@ -174,15 +236,54 @@ struct Recorder {
             s += w;
             const int cid = pdf_lookup_cmap(font->encoding, cpt);
             fz_matrix trm;
+            const fz_matrix tmBefore = tos.tm;
             pdf_tos_make_trm(ctx, &tos, &nums.text, font, cid < 0 ? 0 : cid, &trm);
             const float adv = pdf_lookup_hmtx(ctx, font, cid < 0 ? 0 : cid).w / 1000.0f;
-            const fz_rect g = fz_transform_rect(fz_make_rect(0, desc, adv, asc), fz_concat(trm, cur.ctm));
+            const fz_matrix page = fz_concat(trm, cur.ctm);
+            const fz_rect g = fz_transform_rect(fz_make_rect(0, desc, adv, asc), page);
             textBox = fz_include_point_in_rect(fz_include_point_in_rect(textBox, fz_make_point(g.x0, g.y0)),
                                                fz_make_point(g.x1, g.y1));
+            if (textData) {
+                GlyphRec rec;
+                rec.code.assign(reinterpret_cast<const char*>(from), size_t(w));
+                rec.text = UnicodeOf(font, cid);
+                rec.tm = tmBefore;
+                rec.trm = page;
+                rec.origin = fz_transform_point(fz_make_point(0, 0), page);
+                rec.end = fz_transform_point(fz_make_point(adv, 0), page);
+                rec.style = style;
+                rec.piece = piece;
+                rec.mark = mark;
+                rec.ctmMoved = !SameMatrix(cur.ctm, textCtm);
+                textData->glyphs.push_back(std::move(rec));
+                if (nums.text.render >= 4)
+                    textData->clips = true;
+            }
             pdf_tos_move_after_char(ctx, &tos);
             if (cpt == 32 && w == 1)
                 Space(nums.text.word_space);
         }
+    }
+    int StyleIndex(pdf_font_desc* font, float asc, float desc)
+    {
+        TextStyle st;
+        st.cats.assign(cur.cats.begin(), cur.cats.end());
+        st.fontName = nums.fontName;
+        st.size = nums.text.size;
+        st.charSpace = nums.text.char_space;
+        st.wordSpace = nums.text.word_space;
+        st.scale = nums.text.scale;
+        st.rise = nums.text.rise;
+        st.render = nums.text.render;
+        st.fontKind = KindOf(ctx, font, &st.identity);
+        st.vertical = font->wmode != 0;
+        st.ascent = asc;
+        st.descent = desc;
+        auto& styles = textData->styles;
+        if (!styles.empty() && styles.back() == st)
+            return int(styles.size()) - 1;
+        styles.push_back(std::move(st));
+        return int(styles.size()) - 1;
     }
     void Space(float adj)
     {
@@ -256,6 +357,7 @@ void i_(fz_context* ctx, pdf_processor* p, float v)
 void gs_begin(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* gs)
 {
     CHAIN(op_gs_begin, name, gs);
+    r->Foreign();
     r->inGs = true;
     r->gsStart = before;
 }
@@ -282,11 +384,13 @@ void gs_UseBlackPtComp(fz_context* ctx, pdf_processor* p, pdf_obj* n) { CHAIN(op
 void q_(fz_context* ctx, pdf_processor* p)
 {
     CHAIN0(op_q);
+    r->Foreign();
     r->stack.emplace_back(r->cur, r->nums);
 }
 void Q_(fz_context* ctx, pdf_processor* p)
 {
     CHAIN0(op_Q);
+    r->Foreign();
     if (!r->stack.empty()) {
         r->cur = std::move(r->stack.back().first);
         r->nums = std::move(r->stack.back().second);
@@ -407,6 +511,10 @@ void BT_(fz_context* ctx, pdf_processor* p)
     r->inText = true;
     r->textStart = before;
     r->textBox = fz_empty_rect;
+    r->textData = std::make_shared<TextData>();
+    r->textData->startCats.assign(r->cur.cats.begin(), r->cur.cats.end());
+    r->textCtm = r->cur.ctm;
+    r->piece = 0;
     pdf_tos_set_matrix(&r->tos, 1, 0, 0, 1, 0, 0);
 }
 void ET_(fz_context* ctx, pdf_processor* p)
@@ -415,6 +523,8 @@ void ET_(fz_context* ctx, pdf_processor* p)
     if (!r->inText)
         return;
     r->inText = false;
+    if (r->textData)
+        r->textData->endCats.assign(r->cur.cats.begin(), r->cur.cats.end());
     r->Add(Kind::Text, r->textStart, r->textBox);
 }
 void Tc_(fz_context* ctx, pdf_processor* p, float v)
@@ -445,6 +555,7 @@ void Tf_(fz_context* ctx, pdf_processor* p, const char* name, pdf_font_desc* fon
 {
     CHAIN(op_Tf, name, font, size);
     r->nums.text.size = size;
+    r->nums.fontName = name ? name : "";
     r->nums.font = FontRef(font);
     r->cur.namedResources = true;
     r->SetCat(kFont, before);
@@ -619,6 +730,7 @@ void k_(fz_context* ctx, pdf_processor* p, float a, float b, float c, float d)
 void BI_(fz_context* ctx, pdf_processor* p, fz_image* image, const char* csname)
 {
     CHAIN(op_BI, image, csname);
+    r->Foreign();
     if (r->inText)
         return;
     r->Add(Kind::Image, before, fz_transform_rect(fz_unit_rect, r->cur.ctm));
@@ -630,6 +742,7 @@ void BI_(fz_context* ctx, pdf_processor* p, fz_image* image, const char* csname)
 void sh_(fz_context* ctx, pdf_processor* p, const char* name, fz_shade* shade)
 {
     CHAIN(op_sh, name, shade);
+    r->Foreign();
     if (r->inText)
         return;
     const fz_rect box = fz_bound_shade(ctx, shade, r->cur.ctm);
@@ -639,6 +752,7 @@ void sh_(fz_context* ctx, pdf_processor* p, const char* name, fz_shade* shade)
 void Do_image(fz_context* ctx, pdf_processor* p, const char* name, fz_image* image)
 {
     CHAIN(op_Do_image, name, image);
+    r->Foreign();
     if (r->inText)
         return;
     r->Add(Kind::Image, before, fz_transform_rect(fz_unit_rect, r->cur.ctm));
@@ -651,6 +765,7 @@ void Do_image(fz_context* ctx, pdf_processor* p, const char* name, fz_image* ima
 void Do_form(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* form, pdf_obj* res)
 {
     CHAIN(op_Do_form, name, form, res);
+    r->Foreign();
     if (r->inText)
         return;
     const fz_matrix m = fz_concat(pdf_xobject_matrix(ctx, form), r->cur.ctm);
@@ -658,15 +773,23 @@ void Do_form(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* form,
     r->model->LastParsed().resName = name;
 }
 
-void MP_(fz_context* ctx, pdf_processor* p, const char* tag) { CHAIN(op_MP, tag); }
+void MP_(fz_context* ctx, pdf_processor* p, const char* tag)
+{
+    CHAIN(op_MP, tag);
+    r->Foreign();
+}
 void DP_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
     CHAIN(op_DP, tag, raw, cooked);
+    r->Foreign();
 }
 void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
 {
     CHAIN(op_BMC, tag);
     r->hiddenStack.push_back(0);
+    r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
+    r->ownMark.push_back(false);
+    r->Foreign();
 }
 void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
@@ -676,6 +799,28 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         hidden = pdf_is_ocg_hidden(ctx, r->doc, r->res, "View", cooked) ? 1 : 0;
     r->hiddenStack.push_back(hidden);
     r->hiddenDepth += hidden;
+    int mark = r->markStack.empty() ? 0 : r->markStack.back();
+    bool own = false;
+    if (!std::strcmp(tag, "VorelPara") && r->inText && r->textData && pdf_is_dict(ctx, raw)) {
+        ParaMark m;
+        m.id = pdf_to_int(ctx, pdf_dict_gets(ctx, raw, "Id"));
+        m.width = pdf_to_real(ctx, pdf_dict_gets(ctx, raw, "W"));
+        m.height = pdf_to_real(ctx, pdf_dict_gets(ctx, raw, "H"));
+        m.align = std::clamp(pdf_to_int(ctx, pdf_dict_gets(ctx, raw, "Align")), 0, 3);
+        m.autoWidth = pdf_to_int(ctx, pdf_dict_gets(ctx, raw, "Auto")) != 0;
+        pdf_obj* br = pdf_dict_gets(ctx, raw, "Br");
+        for (int i = 0; i < pdf_array_len(ctx, br) && i < 100000; ++i)
+            m.breaks.push_back(pdf_to_int(ctx, pdf_array_get(ctx, br, i)));
+        if (m.id > 0 && std::isfinite(m.width) && std::isfinite(m.height)) {
+            r->textData->marks.push_back(std::move(m));
+            mark = int(r->textData->marks.size());
+            own = true;
+        }
+    }
+    if (!own)
+        r->Foreign();
+    r->markStack.push_back(mark);
+    r->ownMark.push_back(own);
 }
 void EMC_(fz_context* ctx, pdf_processor* p)
 {
@@ -684,6 +829,12 @@ void EMC_(fz_context* ctx, pdf_processor* p)
         r->hiddenDepth -= r->hiddenStack.back();
         r->hiddenStack.pop_back();
     }
+    if (!r->markStack.empty())
+        r->markStack.pop_back();
+    if (r->ownMark.empty() || !r->ownMark.back())
+        r->Foreign(); // closes marked content the text object did not open as a paragraph mark
+    if (!r->ownMark.empty())
+        r->ownMark.pop_back();
 }
 void BX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_BX); }
 void EX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_EX); }
@@ -844,13 +995,73 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     else if (split)
         model->m_damage = QStringLiteral("A token of the page content is split between two streams.");
     if (model->Damaged())
-        for (auto& o : model->m_parsedObjects)
+        for (auto& o : model->m_parsedObjects) {
             if (o->excluded.isEmpty())
                 o->excluded = model->m_damage;
+            if (o->kind == Kind::Text && o->textBlocked.isEmpty())
+                o->textBlocked = model->m_damage;
+        }
     for (auto& o : model->m_parsedObjects)
         o->home = home;
     model->Rebuild();
     return model;
+}
+
+std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, pdf_obj* resources, const GState& state,
+                                           const std::string& body, std::string* canonical, fz_rect* bounds)
+{
+    Model scratch;
+    unsigned ids = 1;
+    Recorder rec;
+    rec.ctx = ctx;
+    rec.doc = doc;
+    rec.res = resources;
+    rec.model = &scratch;
+    rec.nextId = &ids;
+    rec.nums.text.scale = 1;
+    rec.cur = state;
+    fz_buffer* buf = nullptr;
+    fz_buffer* in = nullptr;
+    pdf_processor* chain = nullptr;
+    pdf_processor* proc = nullptr;
+    int failed = 0;
+    fz_var(buf);
+    fz_var(in);
+    fz_var(chain);
+    fz_var(proc);
+    fz_var(failed);
+    fz_try(ctx)
+    {
+        in = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        buf = fz_new_buffer(ctx, body.size() + 64);
+        chain = pdf_new_buffer_processor(ctx, buf, 0);
+        proc = static_cast<pdf_processor*>(pdf_new_processor(ctx, sizeof(RecProc)));
+        reinterpret_cast<RecProc*>(proc)->r = &rec;
+        rec.chain = chain;
+        rec.buf = buf;
+        Install(proc);
+        pdf_process_glyph(ctx, proc, doc, resources, in);
+        pdf_close_processor(ctx, proc);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_processor(ctx, proc);
+        pdf_drop_processor(ctx, chain);
+        fz_drop_buffer(ctx, in);
+    }
+    fz_catch(ctx) { failed = 1; }
+    if (!failed && canonical)
+        canonical->assign(reinterpret_cast<const char*>(buf->data), buf->len);
+    fz_drop_buffer(ctx, buf);
+    if (failed)
+        throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
+    for (auto& o : scratch.m_parsedObjects)
+        if (o->kind == Kind::Text && o->text) {
+            if (bounds)
+                *bounds = o->bounds;
+            return o->text;
+        }
+    return std::make_shared<TextData>();
 }
 
 } // namespace mupm

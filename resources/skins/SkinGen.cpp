@@ -6,6 +6,7 @@
 //   style <name> <page>;<page>;...    each page "background,ink,accent"; accent "*" = the icon's own
 //   icon <relative output path>|<glyph>|<style>|<size in points, N or WxH>|<accent>
 //   framepng <relative output path>
+//   png <relative output path>|<glyph>|<style>|<size in pixels, N or WxH>|<accent>   first page only
 // Glyphs are SVG files whose colours are the tokens {bg}, {fg} and {ac}.
 
 #include <QDir>
@@ -63,6 +64,26 @@ bool WriteIcon(const QString& out, const QString& svg, const std::vector<PageCol
     }
     painter.end();
     return true;
+}
+
+// A picture (dialogs draw these scaled to fit): the style's first page on a transparent ground.
+bool WritePng(const QString& out, const QString& svg, const PageColours& c, QSize size, const QString& accent)
+{
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    QString text = svg;
+    text.replace("{bg}", c.bg).replace("{fg}", c.fg).replace("{ac}", c.ac == "*" ? accent : c.ac);
+    QSvgRenderer renderer(text.toUtf8());
+    if (!renderer.isValid()) {
+        std::fprintf(stderr, "skingen: bad drawing for %s\n", qPrintable(out));
+        return false;
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image.save(out, "PNG");
 }
 
 // The frame's title strip, borders and corners (the frame stretches the parts it needs).
@@ -141,6 +162,22 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (!WriteIcon(outDir.filePath(f[0]), svg, styles[f[2].trimmed()], size, f[4].trimmed()))
+                ++failures;
+        } else if (kind == "png") {
+            const QStringList f = rest.split('|');
+            const QStringList dims = f.value(3).trimmed().split('x');
+            const QSize size(dims[0].toInt(), dims.value(1, dims[0]).toInt());
+            if (f.size() != 5 || !styles.count(f[2].trimmed()) || size.isEmpty()) {
+                std::fprintf(stderr, "skingen: line %d: bad png line\n", lineNo);
+                return 1;
+            }
+            QFile glyph(glyphDir + '/' + f[1].trimmed() + ".svg");
+            if (!glyph.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "skingen: line %d: no glyph %s\n", lineNo, qPrintable(f[1]));
+                return 1;
+            }
+            if (!WritePng(outDir.filePath(f[0]), QString::fromUtf8(glyph.readAll()), styles[f[2].trimmed()].front(),
+                          size, f[4].trimmed()))
                 ++failures;
         } else if (kind == "framepng") {
             if (!WriteFramePng(outDir.filePath(rest)))

@@ -141,6 +141,7 @@ protected:
         const QString target = dir.filePath(name);
         prompts->saveTargets.push_back(target);
         EXPECT_EQ(doc->SaveAs(), 1);
+        QCoreApplication::processEvents(); // the view lays out the pages of the written file
         return target;
     }
 

@@ -2,11 +2,14 @@
 // selecting the topmost annotation, Ctrl toggling, resizing by a handle and undoing it.
 
 #include "AnnotTestSupport.h"
+#include "tests/common/MenuTestSupport.h"
 
 #include "annot/AnnotModule.h"
+#include "annot/AnnotSettings.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
 #include "docview/selecttext/SelectTextTool.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -542,6 +545,397 @@ TEST_F(AnnotTools, ALineKeepsItsPressPointFirstSnapsWithShiftAndAnEndDragIsOneUn
     after = VerticesOf(line);
     EXPECT_NEAR(after[0].x, before[0].x + 30, 1.0);
     EXPECT_NEAR(after[1].y, before[1].y - 20, 1.0);
+}
+
+class AnnotPolyTools : public AnnotTools {
+protected:
+    // A click as a person makes it while drawing a figure: the pointer moves there first.
+    void ClickAt(float x, float y)
+    {
+        Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+        Click(x, y);
+    }
+    void DoubleClickAt(float x, float y)
+    {
+        ClickAt(x, y);
+        Mouse(QEvent::MouseButtonDblClick, At(x, y), Qt::LeftButton, Qt::NoModifier);
+        Mouse(QEvent::MouseButtonRelease, At(x, y), Qt::NoButton, Qt::NoModifier);
+    }
+    void PressKey(int key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+};
+
+TEST_F(AnnotPolyTools, ClicksAndADoubleClickMakeAPolygonWhoseVerticesAreWrittenInOrder)
+{
+    Start({kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Polygon", 1), 1);
+    const int undoBefore = doc->GetUndoManager()->GetPosition();
+    ClickAt(100, 500);
+    ClickAt(200, 500);
+    ClickAt(200, 600);
+    Mouse(QEvent::MouseMove, At(150, 650), Qt::NoButton, Qt::NoModifier);
+    ASSERT_EQ(Shapes().size(), 1u); // the figure is on the page while it is drawn
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), undoBefore);
+    DoubleClickAt(100, 620);
+
+    const auto shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->GetType(), kPdfAnnotPolygon);
+    const auto v = VerticesOf(shapes[0]);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[3].x, 100, 1.0);
+    EXPECT_NEAR(v[3].y, 620, 1.0);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Polygon"));
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), undoBefore + 1);
+    EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Polygon");
+
+    const QString saved = SaveAs("polygon.pdf");
+    EXPECT_TRUE(QpdfCheckOk(saved));
+    const QpdfView file(saved);
+    const QStringList refs = file.AnnotRefs(0);
+    QJsonArray vertices;
+    for (const QString& ref : refs)
+        if (file.Object(ref).value("/Subtype").toString() == "/Polygon")
+            vertices = file.Object(ref).value("/Vertices").toArray();
+    ASSERT_EQ(vertices.size(), 8);
+    const double expected[8] = {100, 500, 200, 500, 200, 600, 100, 620};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(vertices[i].toDouble(), expected[i], 1.0) << i;
+
+    doc->GetUndoManager()->Undo();
+    EXPECT_TRUE(Shapes().empty());
+}
+
+TEST_F(AnnotPolyTools, AFigureEndsWithEnterOrAToolSwitchOnlyWhenItHasEnoughVertices)
+{
+    const struct {
+        const char* tool;
+        int clicks;
+        bool enter; // Enter ends it, else a switch to "Hand"
+        size_t made;
+    } cases[] = {
+        {"Polygon", 1, false, 0}, {"Polygon", 2, true, 0},  {"Polygon", 3, false, 3},
+        {"Polyline", 1, true, 0}, {"Polyline", 2, true, 2}, {"Polyline", 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.tool).arg(c.clicks).arg(c.enter).toStdString());
+        Start({kLetter});
+        ASSERT_EQ(app.SetCurrentTool(c.tool, 1), 1);
+        for (int i = 0; i < c.clicks; ++i)
+            ClickAt(100 + 50 * i, 400 + 30 * (i % 2));
+        Mouse(QEvent::MouseMove, At(400, 300), Qt::NoButton, Qt::NoModifier);
+        if (c.enter)
+            PressKey(Qt::Key_Return);
+        else
+            app.SetCurrentTool("Hand", 1);
+        const auto shapes = Shapes();
+        ASSERT_EQ(shapes.size(), c.made ? 1u : 0u);
+        if (c.made) {
+            EXPECT_EQ(VerticesOf(shapes[0]).size(), c.made);
+            EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+        }
+        EXPECT_EQ(app.GetCurrentTool()->IsCapturing(), 0);
+        // Nothing of the old figure is reused by the next one.
+        app.SetCurrentTool(c.tool, 1);
+        ClickAt(300, 300);
+        ClickAt(350, 300);
+        ClickAt(350, 350);
+        PressKey(Qt::Key_Return);
+        ASSERT_EQ(Shapes().size(), c.made ? 2u : 1u);
+        EXPECT_EQ(VerticesOf(Shapes().back()).size(), 3u);
+        TearDown();
+    }
+}
+
+TEST_F(AnnotPolyTools, AVertexDragMovesOneVertexAndABodyDragMovesTheFigureEachOneUndoStep)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(400, 700, 500, 600);
+    app.SetCurrentTool("Polyline", 1);
+    ClickAt(100, 400);
+    ClickAt(200, 450);
+    ClickAt(300, 400);
+    DoubleClickAt(300, 300);
+    app.SetCurrentTool("Hand", 1);
+    const auto shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 2u);
+    IPdfEngineAnnot* figure = shapes[1];
+    ASSERT_EQ(figure->GetType(), kPdfAnnotPolyline);
+
+    // Ctrl plays no part: a Ctrl-press on the figure leaves it the only selected annotation.
+    Click(450, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+    Click(200, 450, Qt::ControlModifier);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Polyline"));
+
+    const auto before = VerticesOf(figure);
+    ASSERT_EQ(before.size(), 4u);
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(300, 400, 340, 380); // the third vertex
+    auto after = VerticesOf(figure);
+    EXPECT_NEAR(after[2].x, 340, 1.0);
+    EXPECT_NEAR(after[2].y, 380, 1.0);
+    for (int i : {0, 1, 3}) {
+        EXPECT_FLOAT_EQ(after[i].x, before[i].x);
+        EXPECT_FLOAT_EQ(after[i].y, before[i].y);
+    }
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+
+    // A press and release on a vertex without movement records nothing.
+    Drag(200, 450, 200, 450);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+
+    // The body, on the line between two vertices, moves left and down in one step.
+    Drag(150, 425, 120, 405);
+    after = VerticesOf(figure);
+    EXPECT_NEAR(after[0].x, before[0].x - 30, 1.0);
+    EXPECT_NEAR(after[0].y, before[0].y - 20, 1.0);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 2);
+
+    doc->GetUndoManager()->Undo();
+    doc->GetUndoManager()->Undo();
+    after = VerticesOf(figure);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(after[i].x, before[i].x);
+        EXPECT_FLOAT_EQ(after[i].y, before[i].y);
+    }
+}
+
+TEST_F(AnnotTools, ADragReleasedBeyondThePageEdgeOrOverAnotherPageStillApplies)
+{
+    Start({kLetter, kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    app.SetCurrentTool("Hand", 1);
+    IPdfEngineAnnot* box = Shapes().at(0);
+    Click(150, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+    CRect pageRect;
+    Page(0)->GetDeviceRect(&pageRect);
+    // The handle in the middle of the left edge let go left of the page, where no page is under the pointer.
+    const QPoint handle = At(100, 650);
+    const QPoint beyond(pageRect.left - 20, handle.y());
+    ASSERT_EQ(view->PageAtPoint(beyond.x(), beyond.y(), 0), nullptr);
+    const int position = doc->GetUndoManager()->GetPosition();
+    DragPixels(handle, beyond);
+    EXPECT_LT(RectOf(box).left, 1.0f);
+    EXPECT_NEAR(RectOf(box).right, 200, 0.5);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+}
+
+TEST_F(AnnotTools, ANoteIsSelectedAndDraggedAsOneUndoableMoveButALockedOneStays)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Hand", 1);
+    IPdfEngineAnnot* note = List(0)->Create(kPdfAnnotNote);
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->SetRect(PdfRectF{200, 500, 220, 520}));
+    note->UpdateAppearance();
+    doc->SetModified(FALSE);
+    const PdfRectF before = RectOf(note); // the engine fits the rectangle to its icon
+
+    Click(210, 510);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_StickNote"));
+    const int position = doc->GetUndoManager()->GetPosition();
+    Drag(210, 510, 260, 480);
+    PdfRectF r = RectOf(note);
+    EXPECT_NEAR(r.left, before.left + 50, 1.5);
+    EXPECT_NEAR(r.bottom, before.bottom - 30, 1.5);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    doc->GetUndoManager()->Undo();
+    r = RectOf(note);
+    EXPECT_FLOAT_EQ(r.left, before.left);
+    EXPECT_FLOAT_EQ(r.bottom, before.bottom);
+
+    note->SetFlags(note->GetFlags() | kPdfAnnotFlagLocked);
+    Click(100, 100);
+    Click(210, 510);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_StickNote"));
+    Drag(210, 510, 260, 480);
+    r = RectOf(note);
+    EXPECT_FLOAT_EQ(r.left, before.left);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+}
+
+TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    Drag(300, 700, 400, 600);
+    app.SetCurrentTool("Hand", 1);
+    ASSERT_EQ(Shapes().size(), 2u);
+    const auto rightClick = [&](float x, float y, UINT choose, std::map<UINT, bool>* states) {
+        ChooseFromNextMenu(choose, states);
+        const QPoint p = At(x, y);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    };
+    Click(150, 650);
+    ASSERT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
+
+    // Copy from the menu of the second: it alone is selected and goes to the clipboard.
+    std::map<UINT, bool> states;
+    rightClick(350, 650, ID_ANNOT_COPY, &states);
+    ASSERT_EQ(doc->GetSelectionCount(), 1);
+    EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), Shapes()[1]);
+    EXPECT_TRUE(states[ID_ANNOT_COPY]);
+    EXPECT_TRUE(states[ID_ANNOT_DELETE]);
+    EXPECT_FALSE(states[ID_ANNOT_OPEN_POPUP]); // no pop-up window yet: shown disabled
+    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]);
+    rightClick(350, 650, ID_ANNOT_PASTE, &states);
+    EXPECT_TRUE(states[ID_ANNOT_PASTE]);
+    ASSERT_EQ(Shapes().size(), 3u);
+
+    // Delete from the menu: one undo group that brings it back.
+    rightClick(150, 650, ID_ANNOT_DELETE, &states);
+    ASSERT_EQ(Shapes().size(), 2u);
+    CUndoManager* undo = doc->GetUndoManager();
+    EXPECT_EQ(undo->GetItem(undo->GetPosition() - 1)->GetName(), QStringLiteral("Delete Annots"));
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(Shapes().size(), 3u);
+
+    // A locked annotation offers no Cut or Delete.
+    for (IPdfEngineAnnot* a : Shapes()) {
+        const PdfRectF r = RectOf(a);
+        if (r.left < 150 && r.right > 150)
+            a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked);
+    }
+    rightClick(150, 650, 0, &states);
+
+    EXPECT_FALSE(states[ID_ANNOT_DELETE]);
+    EXPECT_FALSE(states[ID_ANNOT_CUT]);
+    EXPECT_TRUE(states[ID_ANNOT_COPY]);
+    EXPECT_EQ(Shapes().size(), 3u);
+}
+
+TEST_F(AnnotTools, ThePointerShowsWhatAToolOrAPressOnAnAnnotationWouldDo)
+{
+    Start({kLetter});
+    const struct {
+        const char* tool;
+        Qt::CursorShape shape;
+        QPoint hotSpot; // for the program's own pictures
+    } tools[] = {{"Rectangle", Qt::CrossCursor, {}},    {"Polygon", Qt::CrossCursor, {}},
+                 {"Line", Qt::CrossCursor, {}},         {"Ink", Qt::BitmapCursor, {0, 19}},
+                 {"Eraser", Qt::BitmapCursor, {7, 17}}, {"Highlight", Qt::BitmapCursor, {4, 9}}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ASSERT_EQ(app.SetCurrentTool(t.tool, 1), 1);
+        view->setCursor(Qt::ForbiddenCursor);
+        Mouse(QEvent::MouseMove, At(300, 300), Qt::NoButton, Qt::NoModifier);
+        EXPECT_EQ(view->cursor().shape(), t.shape);
+        if (t.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(view->cursor().hotSpot(), t.hotSpot);
+            EXPECT_FALSE(view->cursor().pixmap().isNull());
+        }
+    }
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    app.SetCurrentTool("Hand", 1);
+    const auto over = [&](float x, float y) {
+        Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+        return view->cursor().shape();
+    };
+    Click(150, 650);
+    EXPECT_EQ(over(200, 650), Qt::SizeHorCursor); // the right edge's middle handle
+    EXPECT_EQ(over(150, 600), Qt::SizeVerCursor);
+    EXPECT_EQ(over(200, 700), Qt::SizeBDiagCursor);
+    EXPECT_EQ(over(150, 650), Qt::SizeAllCursor);
+    Click(400, 300); // nothing selected: an arrow over the annotation
+    EXPECT_EQ(over(150, 650), Qt::ArrowCursor);
+}
+
+TEST_F(AnnotPolyTools, AToolChosenForOneFigureLeavesItSelectedUnderHand)
+{
+    const struct {
+        const char* tool;
+        const char* selName;
+        bool clicks; // a figure of clicks, else a drag
+    } cases[] = {{"Rectangle", "Annot_Rect", false},
+                 {"Line", "Annot_Line", false},
+                 {"Polygon", "Annot_Polygon", true},
+                 {"Polyline", "Annot_Polyline", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Start({kLetter});
+        ASSERT_EQ(app.SetCurrentTool(c.tool, 0), 1);
+        if (c.clicks) {
+            ClickAt(100, 500);
+            ClickAt(200, 500);
+            DoubleClickAt(200, 600);
+        } else {
+            Drag(100, 500, 200, 600);
+        }
+        EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Hand");
+        EXPECT_EQ(SelectedName(), QString::fromLatin1(c.selName));
+        EXPECT_EQ(Shapes().size(), 1u);
+        TearDown();
+    }
+}
+
+TEST_F(AnnotTools, LineEndingsAreWrittenDrawnUndoneAndGivenToTheNextLine)
+{
+    Start({kLetter});
+    app.SetCurrentTool("Line", 1);
+    Drag(100, 500, 300, 500);
+    const QString plain = SaveAs("plain.pdf");
+    IPdfEngineAnnot* line = Shapes().at(0); // a save binds the document to the written file
+    CAnnotHandler* handler = app.FindAnnotHandler(QStringLiteral("Annot"), line);
+    ASSERT_NE(handler, nullptr);
+    const int position = doc->GetUndoManager()->GetPosition();
+
+    handler->SetLineEndings(Page(0), line, kPdfLineEndNone, kPdfLineEndCount); // no such style
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
+    handler->SetLineEndings(Page(0), line, kPdfLineEndCircle, kPdfLineEndClosedArrow);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    const QString arrow = SaveAs("arrow.pdf");
+    EXPECT_TRUE(QpdfCheckOk(arrow));
+    const QpdfView file(arrow);
+    QJsonArray ends;
+    for (const QString& ref : file.AnnotRefs(0))
+        if (file.Object(ref).value("/Subtype").toString() == "/Line")
+            ends = file.Object(ref).value("/LE").toArray();
+    EXPECT_EQ(ends, QJsonArray({"/Circle", "/ClosedArrow"}));
+    // The ends are drawn: the page differs from the plain line's where the ends are.
+    const auto draw = [&](const QString& pdf) {
+        const QString png = pdf + ".png";
+        EXPECT_EQ(vtest::RunTool("mutool", {"draw", "-r", "72", "-o", png, pdf, "1"}).exitCode, 0);
+        return QImage(png);
+    };
+    const QImage a = draw(plain), b = draw(arrow);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a.copy(90, 792 - 510, 20, 20), b.copy(90, 792 - 510, 20, 20));   // the circle
+    EXPECT_NE(a.copy(290, 792 - 510, 20, 20), b.copy(290, 792 - 510, 20, 20)); // the arrow head
+
+    // The next line takes the same ends; undo brings the plain ends back.
+    line = Shapes().at(0);
+    Drag(100, 400, 300, 400);
+    ASSERT_EQ(Shapes().size(), 2u);
+    int start = -1, end = -1;
+    ASSERT_TRUE(Shapes().back()->GetLineEndings(&start, &end));
+    EXPECT_EQ(start, kPdfLineEndCircle);
+    EXPECT_EQ(end, kPdfLineEndClosedArrow);
+    doc->GetUndoManager()->Undo();
+    doc->GetUndoManager()->Undo();
+    ASSERT_EQ(Shapes().size(), 1u);
+    ASSERT_TRUE(line->GetLineEndings(&start, &end));
+    EXPECT_EQ(start, kPdfLineEndNone);
+    EXPECT_EQ(end, kPdfLineEndNone);
+    AnnotSettingRecord* record = CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine);
+    record->lineStartStyle = record->lineEndStyle = kPdfLineEndNone; // the stored defaults again
+    CAnnotSettings::Instance()->Save(kPdfAnnotLine);
 }
 
 } // namespace

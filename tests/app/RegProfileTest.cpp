@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <functional>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +142,71 @@ TEST(RegProfile, StoreThatIsADirectoryReportsWritesAsFailed)
     EXPECT_EQ(again.GetInt("A", "x", 5), 5);
     EXPECT_TRUE(QFileInfo(file).isDir()) << "a folder is never moved or replaced";
     QDir(file).removeRecursively();
+}
+
+TEST(RegProfile, DeferredWritesReachTheStoreTogetherAtFlush)
+{
+    const QString profile = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    CRegProfile writer("VorelPDFTest", profile);
+    writer.SetInt("Other", "keep", 1);
+    const QString file = writer.GetStoreLocation();
+    writer.DeferWrites();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(writer.SetString(QString("History\\%1").arg(i), "FilePath", QString("/f%1.pdf").arg(i)));
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(stored.readAll().contains("/f2.pdf")) << "written before Flush";
+    stored.close();
+    EXPECT_TRUE(writer.Flush());
+    CRegProfile reader("VorelPDFTest", profile);
+    EXPECT_EQ(reader.GetSubKeyCount("History"), 3);
+    EXPECT_EQ(reader.GetString("History\\3", "FilePath", ""), QString("/f3.pdf"));
+    EXPECT_EQ(reader.GetInt("Other", "keep", 0), 1);
+
+    // Flush tells the truth about a store that cannot be written.
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    CRegProfile blocked("VorelPDFTest", profile);
+    blocked.DeferWrites();
+    blocked.SetInt("A", "x", 1);
+    EXPECT_FALSE(blocked.Flush());
+    QDir(file).removeRecursively();
+}
+
+TEST(RegProfile, WritingTheValueAlreadyStoredLeavesTheFileAlone)
+{
+    CRegProfile p = Fresh();
+    ASSERT_TRUE(p.SetInt("Nav", "Width", 200));
+    ASSERT_TRUE(p.SetString("Nav", "Name", "a"));
+    ASSERT_TRUE(p.SetBinary("Nav", "Bytes", QByteArray("\x01\x02", 2)));
+    const QByteArray file = QFile::encodeName(p.GetStoreLocation());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+    struct Case {
+        const char* what;
+        std::function<BOOL()> write;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"same int", [&] { return p.SetInt("Nav", "Width", 200); }, false},
+        {"same text", [&] { return p.SetString("Nav", "Name", "a"); }, false},
+        {"same bytes", [&] { return p.SetBinary("Nav", "Bytes", QByteArray("\x01\x02", 2)); }, false},
+        {"text where an int is", [&] { return p.SetString("Nav", "Width", "200"); }, true},
+        {"another int", [&] { return p.SetInt("Nav", "Other", 200); }, true},
+    };
+    ino_t last = before;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.write()) << c.what;
+        EXPECT_EQ(inode() != last, c.replaces) << c.what;
+        last = inode();
+    }
+    EXPECT_EQ(CRegProfile("VorelPDFTest", QFileInfo(QFile::decodeName(file)).completeBaseName())
+                  .GetString("Nav", "Width", ""),
+              QString("200"));
 }
 
 TEST(RegProfile, WithoutNamesNothingIsWritten)

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -256,3 +259,123 @@ TEST_F(StartupTest, RegisterSwitchInstallsTheDesktopEntryAndEndsWithoutAWindow)
 }
 
 } // namespace
+
+namespace {
+
+// An account whose stored session takes until the test (or an abort) lets it go, and that
+// records the threads it was called on.
+class SlowAccount : public IAccountService {
+public:
+    bool IsSignedIn() const override { return signedIn; }
+    std::string GetAccessToken() const override { return signedIn ? "T1" : ""; }
+    QString GetUserName() const override { return signedIn ? QStringLiteral("ab@cd.ef") : QString(); }
+    int GetLastErrorCode() const override { return 65535; }
+    int LoginWithPassword(const QString&, const QString&) override { return 0; }
+    int LoginWithCode(const QString&, const QString&) override { return 0; }
+    void ApplyLoginReply(const std::string&) override {}
+    int LoadSession() override
+    {
+        loadThread = std::this_thread::get_id();
+        signedIn = true;
+        if (listener)
+            listener();
+        std::unique_lock lock(m_lock);
+        m_wake.wait(lock, [this] { return m_release || m_aborted; });
+        return m_aborted ? 0 : 1;
+    }
+    void Logout() override
+    {
+        signedIn = false;
+        if (listener)
+            listener();
+    }
+    void Abort() override
+    {
+        std::lock_guard lock(m_lock);
+        m_aborted = true;
+        m_wake.notify_all();
+    }
+    void SetChangeListener(std::function<void()> l) override { listener = std::move(l); }
+    void Release()
+    {
+        std::lock_guard lock(m_lock);
+        m_release = true;
+        m_wake.notify_all();
+    }
+
+    std::atomic<bool> signedIn{false};
+    std::thread::id loadThread;
+    std::function<void()> listener;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_release = false;
+    bool m_aborted = false;
+};
+
+// Runs the event loop until done() holds or five seconds have passed.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace
+
+TEST_F(StartupTest, StoredAccountIsRestoredOffTheUiThreadAndAnnouncedOnIt)
+{
+    SlowAccount* account = nullptr;
+    AppFactories f;
+    f.accountService = [&]() -> std::unique_ptr<IAccountService> {
+        auto a = std::make_unique<SlowAccount>();
+        account = a.get();
+        return a;
+    };
+    CVorelPDFApp app(std::move(f));
+    app.SetArguments({});
+    std::vector<std::thread::id> announced;
+    QObject::connect(&app, &CVorelPDFApp::AccountChanged, [&] { announced.push_back(std::this_thread::get_id()); });
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(app.GetAccountService(), account);
+
+    // The stored name shows while the service is still being asked; the UI thread never waits.
+    ASSERT_TRUE(WaitUntil([&] { return !announced.empty(); }));
+    EXPECT_EQ(announced[0], std::this_thread::get_id()) << "announced on the UI thread";
+    EXPECT_NE(account->loadThread, std::this_thread::get_id()) << "restored on a thread of its own";
+    QString name;
+    EXPECT_EQ(app.GetAccountInfo(&name), 1);
+    EXPECT_EQ(name, "ab@cd.ef");
+    EXPECT_EQ(app.GetAccessToken(), "T1");
+    EXPECT_FALSE(app.IsAccountChecked());
+
+    account->Release();
+    ASSERT_TRUE(WaitUntil([&] { return app.IsAccountChecked() && announced.size() >= 2; }))
+        << "the end of the restore is announced too";
+
+    announced.clear();
+    app.Logout();
+    vtest::ProcessEvents(20);
+    EXPECT_EQ(app.IsSignedIn(), 0);
+    EXPECT_EQ(app.GetAccountInfo(&name), 0);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(announced.size(), 1u);
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, ShutDownEndsARestoreThatStillWaitsForTheService)
+{
+    AppFactories f;
+    f.accountService = [] { return std::make_unique<SlowAccount>(); };
+    CVorelPDFApp app(std::move(f));
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    // The restore never ends by itself: only the shut-down's abort lets ExitInstance return
+    // (a hang here is the fault), and the thread has ended when it does.
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(app.IsAccountChecked());
+}

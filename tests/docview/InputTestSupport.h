@@ -13,6 +13,7 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
+#include "tests/common/MenuTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -165,37 +166,6 @@ protected:
     std::unique_ptr<CVorelPDFView> host;
     CBrxEdt_PDFView* view = nullptr;
 };
-
-// When the next pop-up menu opens: records each item's enabled state by command id, then
-// chooses the item of `choose` (0 closes the menu).
-inline void ChooseFromNextMenu(UINT choose, std::map<UINT, bool>* states)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [choose, states, poll] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
-        QAction* target = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator())
-                continue;
-            (*states)[a->data().toUInt()] = a->isEnabled();
-            if (a->data().toUInt() == choose)
-                target = a;
-        }
-        // As the user would: the item becomes the active one and Return chooses it.
-        if (target) {
-            menu->setActiveAction(target);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
-            menu->close();
-        }
-        *poll = nullptr; // breaks the cycle
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 // The enable and check state a command reports through a window's update handlers.
 struct CommandState {

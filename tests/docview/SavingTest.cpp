@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace doctest;
@@ -73,6 +77,30 @@ TEST_F(Saving, CancelMidwayLeavesFileAndModifiedStateAsTheyWere)
     EXPECT_EQ(doc->Save(), 1);
     EXPECT_EQ(doc->IsModified(), 0);
     EXPECT_EQ(QpdfPageRotations(path), (QList<int>{90, 0, 0}));
+}
+
+TEST_F(Saving, EventsPumpedDuringTheWriteMayWaitForOtherThreadsUsingTheDocument)
+{
+    // An event run while the progress popup pumps may wait for a thread that needs the document (a render worker
+    // being joined, say). The window thread must not be holding the document for the writer meanwhile.
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    ASSERT_TRUE(engine);
+    std::promise<int> counted;
+    std::future<int> count = counted.get_future();
+    std::thread other;
+    bool finished = false;
+    prompts->atFirstProgress = [&] {
+        other = std::thread([&] { counted.set_value(engine->GetPageCount()); });
+        finished = count.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    doc->SetModified(1);
+    EXPECT_EQ(doc->Save(), 1);
+    if (other.joinable())
+        other.join();
+    EXPECT_GE(record->progressReports, 1);
+    EXPECT_TRUE(finished) << "the other thread could not reach the document while the save pumped events";
+    EXPECT_EQ(count.get(), 3);
+    EXPECT_EQ(doc->IsModified(), 0);
 }
 
 TEST_F(Saving, AWriteThatFailsIsReportedAndKeepsTheDocumentModified)

@@ -40,8 +40,20 @@ int main(int argc, char** argv)
         qputenv("XDG_CACHE_HOME", h + "/cache");
         qputenv("XDG_RUNTIME_DIR", h + "/run");
         QDir().mkpath(home->path() + "/run");
+        // A private documents folder too (what the compress command writes into), named for the
+        // scripts as ${VOREL_DRIVE_DOCUMENTS}.
+        QDir().mkpath(home->path() + "/config");
+        QDir().mkpath(home->path() + "/Documents");
+        QFile dirs(home->path() + "/config/user-dirs.dirs");
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + h + "/Documents\"\n");
+        dirs.close();
+        qputenv("VOREL_DRIVE_DOCUMENTS", h + "/Documents");
         QFile::setPermissions(home->path() + "/run",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Nor the user's keyring: without a session bus the account keeps its session in the
+        // private data home.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

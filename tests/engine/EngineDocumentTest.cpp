@@ -3,7 +3,10 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
+
 #include <QFile>
+#include <malloc.h>
+#include <vector>
 
 using namespace etest;
 
@@ -232,6 +235,39 @@ TEST_F(EngineDocumentTest, EngineNeedsLoading)
     EXPECT_EQ(PDF_IsSDKLoaded(), 1);
     DocPtr doc(PDSDK_NewDocument());
     EXPECT_TRUE(doc);
+}
+
+} // namespace
+
+namespace {
+
+// Reading every page's size (what a viewer does first) must leave nothing behind once the document
+// closes: the program would otherwise grow with each file opened and closed.
+TEST_F(EngineDocumentTest, ReadingPageSizesLeavesNothingBehindAfterClose)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine: heap use says nothing here";
+#endif
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts << QStringLiteral("P%1").arg(i + 1);
+    const QString path = MakePdf(QStringLiteral("sizes.pdf"), texts, 200, 300);
+    std::vector<float> widths(400), heights(400);
+    auto cycle = [&] {
+        DocPtr doc = Open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetPageSizes(400, widths.data(), heights.data()), 400);
+        EXPECT_EQ(widths[399], 200.f);
+        EXPECT_EQ(heights[399], 300.f);
+    };
+    for (int i = 0; i < 3; ++i) // caches and allocator pools settle
+        cycle();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const size_t after = mallinfo2().uordblks;
+    // Held page objects cost about 150 KB per cycle of this file; allow noise well below one cycle's worth.
+    EXPECT_LT(after, before + 64 * 1024) << "heap grew by " << (after - before) << " bytes over 10 cycles";
 }
 
 } // namespace

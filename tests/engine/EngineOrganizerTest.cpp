@@ -42,6 +42,8 @@ TEST_F(EngineOrganizerTest, DeleteInsertReplaceAndExtract)
     EXPECT_EQ(org->DeletePages(2, 2), 0);
     EXPECT_EQ(org->DeletePages(-1, 1), 0);
     EXPECT_EQ(org->DeletePages(0, 0), 0);
+    EXPECT_EQ(org->DeletePages(0, 3), 0); // every page: a document keeps one
+    EXPECT_EQ(Texts(doc.get()), "T1 T3 T4");
     const int list[] = {1, 0};
     EXPECT_EQ(org->InsertPages(4, src.get(), list, 2), 0);
     const int bad[] = {2};

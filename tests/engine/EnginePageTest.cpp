@@ -2,7 +2,12 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
+
+#include "engine/mupdf/MuDocument.h"
+
 #include <cmath>
+#include <future>
+#include <thread>
 
 using namespace etest;
 
@@ -86,6 +91,45 @@ TEST_F(EnginePageTest, DisplayMatrixPutsPageCornersOnTheTargetRectangle)
     EXPECT_NEAR(r.top, 300, 0.01);
     Ptr<IPdfEngineMatrix> singular(PDSDK_NewMatrix(0, 0, 0, 0, 0, 0));
     EXPECT_EQ(inv->SetInverse(singular.get()), 0);
+}
+
+TEST_F(EnginePageTest, CoordinateConversionsDoNotWaitForAThreadHoldingTheDocument)
+{
+    // A render worker holds the document while it records a page; the window thread converting mouse
+    // positions on that page meanwhile must not stall behind it.
+    const QString path = MakePdf("p.pdf", {"A", "B"}, 200, 300);
+    DocPtr doc = Open(path);
+    Ptr<IPdfEnginePage> page(doc->GetPage(1));
+    ASSERT_TRUE(page);
+    auto* mu = dynamic_cast<MuDocument*>(doc.get());
+    ASSERT_TRUE(mu);
+
+    std::promise<void> holding, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread worker([&] {
+        DocLock lock(mu->Mutex());
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 0, 0, 400, 600, 0); // what the worker does while recording
+        holding.set_value();
+        released.wait();
+    });
+    holding.get_future().wait();
+    auto converted = std::async(std::launch::async, [&] {
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 10, 20, 400, 600, 0);
+        float x = 0, y = 300; // the top left corner in page points
+        m->TransformPoint(&x, &y);
+        return std::make_tuple(x, y, page->GetWidth(), page->GetHeight());
+    });
+    const bool inTime = converted.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    worker.join();
+    EXPECT_TRUE(inTime) << "the conversion waited for the thread holding the document";
+    const auto [x, y, w, h] = converted.get();
+    EXPECT_NEAR(x, 10, 0.01);
+    EXPECT_NEAR(y, 20, 0.01);
+    EXPECT_FLOAT_EQ(w, 200);
+    EXPECT_FLOAT_EQ(h, 300);
 }
 
 TEST_F(EnginePageTest, MatrixOperationsAppend)

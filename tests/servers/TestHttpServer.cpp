@@ -76,9 +76,15 @@ struct TestHttpServer::Impl {
         {
             std::lock_guard guard(lock);
             requests.push_back(rec);
-            auto it = scripts.find(req.method + " " + req.path);
+            const std::string key = req.method + " " + req.path;
+            auto it = scripts.find(key);
             if (it != scripts.end())
                 handler = it->second;
+            // "METHOD /prefix*" answers every path below the prefix.
+            for (auto p = scripts.begin(); !handler && p != scripts.end(); ++p)
+                if (!p->first.empty() && p->first.back() == '*' &&
+                    key.compare(0, p->first.size() - 1, p->first, 0, p->first.size() - 1) == 0)
+                    handler = p->second;
         }
         if (!handler) {
             res.status = 404;

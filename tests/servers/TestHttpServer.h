@@ -60,7 +60,8 @@ public:
 
     // method "GET" or "POST"; the same reply for every request to path.
     void Script(const std::string& method, const std::string& path, ScriptedReply reply);
-    // A reply made per request, for services with state.
+    // A reply made per request, for services with state. A path ending in "*" answers every path
+    // that starts with the text before it (exact paths win).
     void Handle(const std::string& method, const std::string& path,
                 std::function<ScriptedReply(const RecordedRequest&)> handler);
     std::vector<RecordedRequest> Requests() const;

@@ -1,0 +1,195 @@
+#pragma once
+// Paragraphs of page text, for editing text in place. An analyser reads a page's text objects
+// into paragraphs (lines grouped by their position, fonts, sizes and colours). A paragraph edits
+// its own model: text is inserted and deleted by character index (Unicode code points) and
+// reflowed inside the paragraph's box; Commit writes the paragraph back into the page content
+// as new text operators at the place of the old ones and regenerates the page, leaving every
+// other object drawing as before. Paragraphs that cannot be edited faithfully say so
+// (GetEditability) and refuse every change.
+//
+// Paragraph coordinates are page points, y upwards. Character indices run from 0 to
+// GetCharCount(); a caret position is the index of the character it stands before. A hard line
+// break is the character U+000A.
+
+#include "engine/EngineTypes.h"
+#include <QString>
+#include <cstdint>
+
+class IPdfEnginePage;
+class IPdfEngineDocument;
+class IPdfEngineStructAnalyser;
+
+// A font of a paragraph, or one made from the installed fonts. Given back with Release.
+class IPdfEngineFont {
+public:
+    virtual void Release() = 0;
+    virtual IPdfEngineFont* Clone() const = 0;
+    virtual QString GetName() const = 0;          // the PDF name (subset prefix included)
+    virtual QString GetFamilyName() const = 0;    // the face's family
+    virtual QString GetAlternateName() const = 0; // the name without subset prefix and style
+    virtual int IsSubset() const = 0;
+    virtual int IsBold() const = 0;
+    virtual int IsItalic() const = 0;
+    // Nonzero when text in this font can show `codePoint`: through the font's own encoding and
+    // embedded glyphs for a font of the page, through its character map for an installed face.
+    virtual int HasGlyph(char32_t codePoint) const = 0;
+
+protected:
+    virtual ~IPdfEngineFont() = default;
+};
+
+// Style flags for InsertText.
+enum PdfTextStyle : int { kPdfStyleBold = 1, kPdfStyleItalic = 2 };
+enum PdfTextDecoration : int { kPdfDecorationUnderline = 1 };
+enum PdfTextScript : int { kPdfScriptNormal = 0, kPdfScriptSuper = 1, kPdfScriptSub = 2 };
+enum PdfTextAlign : int { kPdfAlignLeft = 0, kPdfAlignCentre = 1, kPdfAlignRight = 2, kPdfAlignJustify = 3 };
+
+// Kinds of paragraph change an undo record is made for.
+enum PdfParaUndoKind : int {
+    kPdfParaUndoRemove = 0,
+    kPdfParaUndoInsert = 1,
+    kPdfParaUndoDelete = 2,
+    kPdfParaUndoFont = 3,
+    kPdfParaUndoSize = 4,
+    kPdfParaUndoColour = 5,
+    kPdfParaUndoBold = 6,
+    kPdfParaUndoItalic = 7,
+    kPdfParaUndoUnderline = 8,
+    kPdfParaUndoSuper = 10,
+    kPdfParaUndoSub = 11,
+    kPdfParaUndoNormal = 12,
+    kPdfParaUndoAlign = 16,
+    kPdfParaUndoLineBreak = 17,
+    kPdfParaUndoMove = 18,
+    kPdfParaUndoResize = 19,
+};
+
+// One recorded paragraph change: the paragraph before the first and after the last operation it
+// was passed to, named by the paragraph's id. Undo and Redo write the paragraph back at once.
+class IPdfEngineParaUndo {
+public:
+    virtual void Release() = 0;
+    virtual int GetKind() const = 0;
+    virtual int Undo(IPdfEngineStructAnalyser* analyser) = 0;
+    virtual int Redo(IPdfEngineStructAnalyser* analyser) = 0;
+
+protected:
+    virtual ~IPdfEngineParaUndo() = default;
+};
+
+// A new, empty undo record; null for a kind that is not one of PdfParaUndoKind.
+IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind);
+
+class IPdfEngineParagraph {
+public:
+    // Identity within its page: kept across Commit, re-analysis, undo and saving.
+    virtual unsigned GetId() const = 0;
+    // Nonzero when the paragraph can be edited; otherwise `reason` (when given) says why not.
+    virtual int GetEditability(QString* reason = nullptr) const = 0;
+
+    // Geometry. Corners in the order lower left, lower right, upper right, upper left of the
+    // paragraph's own box (turned with its text).
+    virtual void GetBounds(PdfPointF corners[4]) const = 0;
+    // Nonzero when the box is not upright on the page (turned text): no rectangular frame.
+    virtual int IsFrameless() const = 0;
+    // Index in the page's object order of the first text object the paragraph is drawn with.
+    virtual int GetObjectIndex() const = 0;
+    virtual int Translate(float dx, float dy, IPdfEngineParaUndo* undo) = 0;
+    // A new box width and height (points, along the text); the text reflows in it.
+    virtual int SetBoxSize(float width, float height, IPdfEngineParaUndo* undo) = 0;
+
+    // Text and caret.
+    virtual int GetCharCount() const = 0;
+    // Text from `from` to `to` (either order; to is exclusive); -1 for `to` means the end.
+    virtual QString GetText(int from = 0, int to = -1) const = 0;
+    // Index of the character at a page point (the nearest on the nearest line), -1 when the
+    // paragraph is empty.
+    virtual int GetCharIndexAt(float x, float y) const = 0;
+    // The caret before character `index`: its top and bottom points.
+    virtual int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const = 0;
+    // step -1 / 1: previous / next character; -2 / 2: line up / down (kept x). The new index.
+    virtual int MoveCaret(int index, int step) const = 0;
+    virtual int GetLineStart(int index) const = 0;
+    virtual int GetLineEnd(int index) const = 0;
+    // Caret index after the last change.
+    virtual int GetCaretIndex() const = 0;
+    // One quadrilateral per line piece of a range (corners as GetBounds).
+    virtual int GetRangeQuadCount(int from, int to) const = 0;
+    virtual int GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const = 0;
+    // The word around a character: [start, end).
+    virtual int GetRangeOfChar(int index, int* start, int* end) const = 0;
+
+    // Editing; each returns the number of characters changed (0: nothing changed).
+    // `font` null: the font of the neighbouring text. Sizes <= 0 take the neighbour's size.
+    virtual int InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb,
+                           const std::u32string& text, int style, int decoration, int script,
+                           IPdfEngineParaUndo* undo) = 0;
+    virtual int InsertLineBreak(int index, IPdfEngineParaUndo* undo) = 0;
+    // Deletes [from, to) (either order; equal ends delete nothing).
+    virtual int DeleteRange(int from, int to, IPdfEngineParaUndo* undo) = 0;
+    virtual int DeleteBackward(int index, IPdfEngineParaUndo* undo) = 0;
+    // Replaces [from, to) with `text` in the format of the text replaced.
+    virtual int ReplaceText(int from, int to, const std::u32string& text, IPdfEngineParaUndo* undo) = 0;
+
+    // Range formats over [from, to).
+    virtual int SetFont(int from, int to, const IPdfEngineFont* font, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetFontSize(int from, int to, float size, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetTextColor(int from, int to, std::uint32_t argb, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetBold(int from, int to, int bold, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetItalic(int from, int to, int italic, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetUnderline(int from, int to, int underline, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetScript(int from, int to, int script, IPdfEngineParaUndo* undo) = 0;
+    virtual int SetAlignment(int from, int to, int align, IPdfEngineParaUndo* undo) = 0;
+
+    // Formats at a caret position (the character before it, or the first one).
+    virtual IPdfEngineFont* GetFontAt(int index) const = 0; // the caller's
+    virtual float GetFontSizeAt(int index) const = 0;
+    virtual std::uint32_t GetTextColorAt(int index) const = 0;
+    virtual int IsBoldAt(int index) const = 0;
+    virtual int IsItalicAt(int index) const = 0;
+    virtual int IsUnderlineAt(int index) const = 0;
+    virtual int IsDecoration2At(int index) const = 0;
+    virtual int IsSuperscriptAt(int index) const = 0;
+    virtual int IsSubscriptAt(int index) const = 0;
+    virtual int GetAlignmentAt(int index) const = 0;
+    // Character set of the character (0: Latin, 128 Japanese, 129 Korean, 134 Simplified and 136
+    // Traditional Chinese, 161 Greek, 204 Cyrillic, 177 Hebrew, 178 Arabic, 1 other).
+    virtual int GetCharsetAt(int index) const = 0;
+    virtual int GetCharValue1At(int index) const = 0;
+    virtual int GetCharValue2At(int index) const = 0;
+    virtual int GetParaValue() const = 0;
+
+    // Nonzero when the paragraph changed since it was last written.
+    virtual int IsModified() const = 0;
+    // Writes the paragraph into the page content and regenerates the page. 0 on failure (the
+    // page is left as it was).
+    virtual int Commit() = 0;
+
+protected:
+    virtual ~IPdfEngineParagraph() = default;
+};
+
+class IPdfEngineStructAnalyser {
+public:
+    virtual void Release() = 0;
+    // Reads the page's paragraphs (again). 0 when the page cannot be read.
+    virtual int Analyse(IPdfEnginePage* page) = 0;
+    virtual int GetParagraphCount() const = 0;
+    // Paragraphs stay the analyser's; they stay valid until the next Analyse or their removal.
+    virtual IPdfEngineParagraph* GetParagraph(int index) const = 0;
+    virtual IPdfEngineParagraph* GetParagraphById(unsigned id) const = 0;
+    // The topmost paragraph whose box holds the point (within `tolerance` points).
+    virtual IPdfEngineParagraph* GetParagraphAt(float x, float y, float tolerance = 0) const = 0;
+    // A new empty paragraph with its box's upper left corner at (x, y), upright on the shown page.
+    virtual IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) = 0;
+    // Removes the paragraph's text from the page (written at once).
+    virtual int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) = 0;
+
+protected:
+    virtual ~IPdfEngineStructAnalyser() = default;
+};
+
+IPdfEngineStructAnalyser* PDSDK_CreateLogicalStructAnalyser();
+
+// A face of the installed fonts by family name; null when no installed face matches it.
+IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument* doc, const QString& family, int bold, int italic);

@@ -1,0 +1,293 @@
+// The compressor: an image pass (lossy levels), a full rewrite by the page engine with garbage
+// collection and compressed streams, then a structure pass with object streams. Every stage writes
+// a temporary file beside the output; the smallest complete result (or, when nothing beats the
+// source, a copy of it) replaces the output at the end.
+#include "engine/PdfCompressor.h"
+
+#include "engine/PdfEngine.h"
+#include "engine/QpdfRewrite.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuImageRecompress.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+struct VPDCMPSDK_Doc {
+    MuDocument* doc = nullptr;
+    QString path;
+    QByteArray password;
+    QString lastError;
+};
+
+namespace {
+
+struct LevelSettings {
+    int maxDpi;
+    int quality;
+};
+constexpr LevelSettings kLevels[] = {{0, 0}, {150, 80}, {120, 65}, {96, 50}};
+
+// Objects beyond this many make the stream comparison of the engine's deduplication too slow.
+constexpr int kDeduplicateStreamsUpTo = 20000;
+
+// Reports progress as stages of a 0 .. 100 scale and remembers a cancel.
+class Progress {
+public:
+    Progress(VPDCMPSDK_ProgressFn fn, void* context) : m_fn(fn), m_context(context) {}
+    // Reports `part` of the stage [from, to]; true when the caller asked to stop.
+    bool Report(int from, int to, double part)
+    {
+        const int percent = from + int((to - from) * std::clamp(part, 0.0, 1.0));
+        // Asked on every step, also when the percentage stays, so a cancel is seen at once.
+        if (m_fn && !m_cancelled && m_fn(m_context, percent))
+            m_cancelled = true;
+        return m_cancelled;
+    }
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    VPDCMPSDK_ProgressFn m_fn;
+    void* m_context;
+    bool m_cancelled = false;
+};
+
+struct WriteState {
+    QFile* file;
+    Progress* progress;
+    int from, to;
+    double expected;
+    long long written = 0;
+    bool ioError = false;
+};
+
+void WriteFn(fz_context* ctx, void* opaque, const void* data, size_t size)
+{
+    auto* s = static_cast<WriteState*>(opaque);
+    if (s->file->write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
+        s->ioError = true;
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the file");
+    }
+    s->written += (long long)size;
+    if (s->progress->Report(s->from, s->to, double(s->written) / s->expected))
+        fz_throw(ctx, FZ_ERROR_ABORT, "cancelled");
+}
+
+int64_t TellFn(fz_context*, void* opaque) { return static_cast<WriteState*>(opaque)->written; }
+
+std::unique_ptr<QTemporaryFile> NewStageFile(const QString& folder)
+{
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.vorelpdf-compress-XXXXXX.tmp"));
+    if (!file->open())
+        return nullptr;
+    return file;
+}
+
+// The engine's rewrite of the (possibly changed) document into `file`. Empty on success, else why.
+QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from, int to, double expected)
+{
+    fz_context* ctx = mu::Ctx();
+    pdf_document* pdf = doc->Pdf();
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    opts.do_compress_images = 1;
+    opts.do_compress_fonts = 1;
+    opts.do_clean = 1;
+    opts.do_garbage = pdf_xref_len(ctx, pdf) <= kDeduplicateStreamsUpTo ? 4 : 3;
+    // A fresh document that was opened with its password keeps its security as it is.
+    opts.do_encrypt = doc->LoadedEncrypted() ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
+    WriteState state{file, &progress, from, to, std::max(expected, 1.0)};
+    WriteState* statePtr = &state;
+    fz_output* out = nullptr;
+    const bool ok = mu::TryCall(ctx, [&] {
+        out = fz_new_output(ctx, 64 * 1024, statePtr, WriteFn, nullptr, nullptr);
+        out->tell = TellFn;
+        pdf_write_document(ctx, pdf, out, &opts);
+        fz_close_output(ctx, out);
+    });
+    fz_drop_output(ctx, out);
+    if (ok && file->flush())
+        return {};
+    if (progress.Cancelled())
+        return QStringLiteral("cancelled");
+    if (state.ioError)
+        return file->errorString();
+    return QStringLiteral("the document cannot be rewritten");
+}
+
+// Copies `source` into `target` through a file that replaces the target only when complete.
+QString CommitCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return out.errorString();
+        }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return in.errorString();
+    }
+    if (!out.commit())
+        return out.errorString();
+    return {};
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath())
+        return true;
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+int Finish(VPDCMPSDK_Doc* doc, int status, const QString& error)
+{
+    doc->lastError = error;
+    return status;
+}
+
+} // namespace
+
+void VPDCMPSDK_InitEnv() { PDF_LoadSDK(); }
+
+void VPDCMPSDK_FreeEnv() { PDF_UnLoadSDK(); }
+
+int VPDCMPSDK_NeedDocPassword(const QString& path)
+{
+    IPdfEngineDocument* doc = PDSDK_NewDocument();
+    if (!doc)
+        return 0;
+    const int status = doc->Load(path, 0);
+    if (status == kPdfLoadOk)
+        doc->Close(0);
+    PDSDK_ReleaseDocument(doc);
+    return status == kPdfLoadPassword ? 1 : 0;
+}
+
+VPDCMPSDK_Document VPDCMPSDK_OpenDocument(const QString& path, const char* utf8Password)
+{
+    IPdfEngineDocument* engine = PDSDK_NewDocument();
+    auto* doc = dynamic_cast<MuDocument*>(engine);
+    if (!doc) {
+        if (engine)
+            PDSDK_ReleaseDocument(engine);
+        return nullptr;
+    }
+    const QByteArray password = utf8Password ? QByteArray(utf8Password) : QByteArray();
+    doc->SetPassword(password);
+    if (doc->Load(path, 0) != kPdfLoadOk) {
+        PDSDK_ReleaseDocument(doc);
+        return nullptr;
+    }
+    auto* handle = new VPDCMPSDK_Doc;
+    handle->doc = doc;
+    handle->path = path;
+    handle->password = password;
+    return handle;
+}
+
+void VPDCMPSDK_CloseDocument(VPDCMPSDK_Document doc)
+{
+    if (!doc)
+        return;
+    doc->doc->Close(0);
+    PDSDK_ReleaseDocument(doc->doc);
+    doc->password.fill('\0');
+    delete doc;
+}
+
+QString VPDCMPSDK_GetLastError(VPDCMPSDK_Document doc) { return doc ? doc->lastError : QString(); }
+
+int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, const QString& outputPath, int level,
+                        VPDCMPSDK_ProgressFn progressFn, void* context)
+{
+    if (!handle)
+        return kCompressBadArguments;
+    if (outputPath.isEmpty() || level < 0 || level > kCompressLevelMaximum || SameFile(outputPath, handle->path))
+        return Finish(handle, kCompressBadArguments, QStringLiteral("The output cannot replace the source file."));
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return Finish(handle, kCompressWriteFailed, QStringLiteral("The folder %1 does not exist.").arg(folder));
+    Progress progress(progressFn, context);
+    const double sourceSize = double(QFileInfo(handle->path).size());
+    MuDocument* doc = handle->doc;
+    DocLock lock(doc->Mutex());
+    fz_context* ctx = mu::Ctx();
+    if (!doc->Pdf())
+        return Finish(handle, kCompressFailed, QStringLiteral("The document is not open."));
+    progress.Report(0, 100, 0);
+
+    // Stage 1, lossy levels only: images.
+    const int imagesEnd = level > 0 ? 35 : 0;
+    if (level > 0) {
+        ImageRecompressOptions options{kLevels[level].maxDpi, kLevels[level].quality};
+        const bool done = RecompressImages(
+            ctx, doc->Pdf(), options,
+            [&](int step, int total) { return progress.Report(0, imagesEnd, total ? double(step) / total : 1.0); },
+            nullptr);
+        if (!done)
+            return Finish(handle, kCompressCancelled, QString());
+    }
+
+    // Stage 2: the engine's rewrite.
+    const int rewriteEnd = imagesEnd + (100 - imagesEnd) / 2;
+    std::unique_ptr<QTemporaryFile> rewritten = NewStageFile(folder);
+    if (!rewritten)
+        return Finish(handle, kCompressWriteFailed,
+                      QStringLiteral("Cannot write in the folder %1.").arg(QDir::toNativeSeparators(folder)));
+    QString rewriteError = EngineRewrite(doc, rewritten.get(), progress, imagesEnd, rewriteEnd, sourceSize);
+    if (progress.Cancelled())
+        return Finish(handle, kCompressCancelled, QString());
+    if (!rewriteError.isEmpty())
+        rewritten.reset();
+    else
+        rewritten->close();
+
+    // Stage 3: object streams over the engine's output, or over the source when the engine failed.
+    std::unique_ptr<QTemporaryFile> restructured = NewStageFile(folder);
+    if (restructured) {
+        restructured->close();
+        const QString input = rewritten ? rewritten->fileName() : handle->path;
+        const QpdfRewriteResult r =
+            QpdfRewriteCompressed(input, handle->password, restructured->fileName(),
+                                  [&](int p) { return progress.Report(rewriteEnd, 98, p / 100.0); });
+        if (r.cancelled || progress.Cancelled())
+            return Finish(handle, kCompressCancelled, QString());
+        if (!r.ok)
+            restructured.reset();
+    }
+    if (!rewritten && !restructured)
+        return Finish(handle, kCompressFailed,
+                      rewriteError.isEmpty() ? QStringLiteral("The document cannot be rewritten.") : rewriteError);
+
+    // The smallest complete result, when it beats the source; else the source itself.
+    QString best;
+    qint64 bestSize = qint64(sourceSize);
+    for (QTemporaryFile* stage : {rewritten.get(), restructured.get()}) {
+        if (!stage)
+            continue;
+        const qint64 size = QFileInfo(stage->fileName()).size();
+        if (size > 0 && size < bestSize) {
+            best = stage->fileName();
+            bestSize = size;
+        }
+    }
+    const bool smaller = !best.isEmpty();
+    const QString error = CommitCopy(smaller ? best : handle->path, outputPath);
+    if (!error.isEmpty())
+        return Finish(handle, kCompressWriteFailed, error);
+    progress.Report(0, 100, 1.0);
+    return Finish(handle, smaller ? kCompressSmaller : kCompressAlreadyCompact, QString());
+}

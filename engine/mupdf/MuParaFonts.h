@@ -1,0 +1,64 @@
+#pragma once
+// Fonts of paragraph text: the fonts of a page (measured and encoded through their own encoding,
+// so only characters they really hold are written with them) and installed faces found by
+// fontconfig, embedded as Identity-H fonts with a ToUnicode map when text needs them. Call with
+// the document lock held.
+
+#include "engine/mupdf/MuPdf.h"
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace mupara {
+
+struct PageFont {
+    pdf_font_desc* desc = nullptr;
+    bool simple = false, identity = false;
+    bool reverseBuilt = false;
+    std::map<char32_t, std::string> codes; // Unicode -> character code bytes
+    QString name;
+};
+
+struct Face {
+    fz_font* font = nullptr;
+    QString file, family;
+    bool bold = false, italic = false;
+};
+
+class FontCache {
+public:
+    FontCache() = default;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+    ~FontCache();
+    void Reset(pdf_document* doc, pdf_obj* pageObj);
+
+    PageFont* Page(const std::string& resource);
+    // Code bytes for a character in a font of the page; empty when the font cannot show it.
+    std::string Encode(const std::string& resource, char32_t c);
+    float PageAdvance(const std::string& resource, const std::string& code); // per point of size
+
+    // An installed face by file ("path#index"), loaded once.
+    Face* FaceOf(const std::string& file);
+    float FaceAdvance(const std::string& file, char32_t c);
+    // The resource name of the face embedded for this page (embedding it on first use).
+    std::string Embed(const std::string& file);
+
+    pdf_document* Doc() const { return m_doc; }
+    pdf_obj* PageObj() const { return m_page; }
+
+private:
+    pdf_document* m_doc = nullptr;
+    pdf_obj* m_page = nullptr;
+    std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
+    std::map<std::string, std::string> m_embedded; // face file -> resource name
+    std::map<std::string, std::unique_ptr<Face>> m_faces;
+};
+
+// Installed faces (fontconfig). A file "path#index", or empty when none fits.
+std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);
+// The installed face that holds `c`, near to `family`.
+std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic);
+
+} // namespace mupara

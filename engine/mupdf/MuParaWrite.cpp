@@ -1,0 +1,420 @@
+// Writing a paragraph back. Each text object the paragraph was read from is written again: its
+// other glyphs exactly where and as they were (their text matrix, state and codes), the
+// paragraph's new text in the first of them, and at the end the state the object left behind, so
+// that what follows draws as before. The page is then regenerated.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuParagraph.h"
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+using namespace mupara;
+
+namespace {
+
+constexpr float kItalicSkew = 0.2126f;
+
+std::string Num(float v)
+{
+    if (std::fabs(v) < 1e-7f)
+        v = 0;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "<";
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out + ">";
+}
+
+std::string MatrixOps(const fz_matrix& m, const char* op)
+{
+    return Num(m.a) + " " + Num(m.b) + " " + Num(m.c) + " " + Num(m.d) + " " + Num(m.e) + " " + Num(m.f) + " " + op +
+           "\n";
+}
+
+// Values that stand for a state category never set.
+const char* DefaultOf(int cat)
+{
+    switch (cat) {
+    case mupm::kFillColour:
+        return "0 g\n";
+    case mupm::kStrokeColour:
+        return "0 G\n";
+    case mupm::kLineWidth:
+        return "1 w\n";
+    case mupm::kCharSpace:
+        return "0 Tc\n";
+    case mupm::kWordSpace:
+        return "0 Tw\n";
+    case mupm::kHScale:
+        return "100 Tz\n";
+    case mupm::kLeading:
+        return "0 TL\n";
+    case mupm::kRise:
+        return "0 Ts\n";
+    case mupm::kRender:
+        return "0 Tr\n";
+    default:
+        return "";
+    }
+}
+
+std::string RgbOps(std::uint32_t argb, bool stroke)
+{
+    return Num(((argb >> 16) & 255) / 255.0f) + " " + Num(((argb >> 8) & 255) / 255.0f) + " " +
+           Num((argb & 255) / 255.0f) + (stroke ? " RG\n" : " rg\n");
+}
+
+// Tracks the state categories written so far in one text object.
+struct Emitter {
+    std::string out;
+    std::vector<std::string> cats;
+    void Set(int cat, const std::string& ops)
+    {
+        if (cats[size_t(cat)] == ops)
+            return;
+        if (ops.empty()) {
+            out += DefaultOf(cat);
+        } else {
+            out += ops;
+            if (ops.back() != '\n')
+                out += '\n';
+        }
+        cats[size_t(cat)] = ops;
+    }
+    void SetColour(int spaceCat, int colourCat, const std::string& space, const std::string& colour)
+    {
+        if (cats[size_t(spaceCat)] != space) {
+            if (!space.empty())
+                out += space;
+            cats[size_t(spaceCat)] = space;
+            cats[size_t(colourCat)] = "\x01"; // a new space resets its colour
+        }
+        Set(colourCat, colour);
+    }
+};
+
+struct ParaMarkOut {
+    unsigned id;
+    float width, height;
+    int align;
+    bool autoWidth;
+    std::vector<int> breaks;
+};
+
+std::string MarkDict(const ParaMarkOut& m)
+{
+    std::string br;
+    for (int b : m.breaks)
+        br += (br.empty() ? "" : " ") + std::to_string(b);
+    return "/VorelPara <</Id " + std::to_string(m.id) + " /W " + Num(m.width) + " /H " + Num(m.height) + " /Align " +
+           std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + br + "]>> BDC\n";
+}
+
+ParaMarkOut FromRead(const mupm::ParaMark& m)
+{
+    return ParaMarkOut{unsigned(m.id), m.width, m.height, m.align, m.autoWidth, m.breaks};
+}
+
+} // namespace
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    pdf_document* doc = m_page->Doc().Pdf();
+    pdf_obj* pageObj = m_page->PageObject();
+    if (!model || !doc || !pageObj)
+        return false;
+    m_fonts.Reset(doc, pageObj);
+    fz_context* ctx = mu::Ctx();
+    // The page may have been read again (after saving, or a change elsewhere): find the
+    // paragraph's glyphs anew before writing.
+    for (const Source& s : p.m_sources) {
+        const mupm::Object* o = model->Find(s.object);
+        if (!o || !o->text || size_t(s.glyph) >= o->text->glyphs.size()) {
+            const bool keep = p.m_modified;
+            p.m_modified = true;
+            Reanalyse();
+            p.m_modified = keep;
+            break;
+        }
+    }
+    const State& st = p.m_state;
+    const Layout& lay = p.Lay();
+
+    // The objects the paragraph came from, in drawing order; the first receives the new text.
+    std::map<unsigned, std::set<int>> removed;
+    for (const Source& s : p.m_sources)
+        removed[s.object].insert(s.glyph);
+    unsigned dest = 0;
+    for (const mupm::Object* o : model->Order())
+        if (removed.count(o->id)) {
+            dest = o->id;
+            break;
+        }
+
+    // The new text, for an object shown with transformation `ctm`.
+    std::string underlines;
+    auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
+        if (st.chars.empty())
+            return true;
+        ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}};
+        for (size_t k = 0; k < lay.lines.size(); ++k) {
+            const Line& ln = lay.lines[k];
+            if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+                mark.breaks.push_back(int(k));
+        }
+        em.out += MarkDict(mark);
+        const fz_matrix ictm = fz_invert_matrix(ctm);
+        const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+        for (size_t k = 0; k < lay.lines.size(); ++k) {
+            const Line& ln = lay.lines[k];
+            int i = ln.start;
+            while (i < ln.end) {
+                const Char& c0 = st.chars[size_t(i)];
+                if (c0.ch == '\n' || (c0.ch == ' ' && i + 1 == ln.end)) {
+                    ++i;
+                    continue;
+                }
+                const Style& s = st.styles[size_t(c0.style)];
+                // One run: same style, no stretched space inside.
+                std::string codes;
+                std::string resource = s.font;
+                if (resource.empty())
+                    resource = m_fonts.Embed(s.face);
+                if (resource.empty())
+                    return false;
+                Face* face = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+                const float x0 = lay.chars[size_t(i)].x;
+                int j = i;
+                for (; j < ln.end; ++j) {
+                    const Char& c = st.chars[size_t(j)];
+                    if (c.style != c0.style || c.ch == '\n')
+                        break;
+                    std::string code;
+                    if (face) {
+                        const int gid = fz_encode_character(ctx, face->font, int(c.ch));
+                        code.push_back(char((gid >> 8) & 0xFF));
+                        code.push_back(char(gid & 0xFF));
+                    } else {
+                        code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
+                        if (code.empty()) // no code in the font: the character is left out
+                            continue;
+                    }
+                    codes += code;
+                    const Placed& pl = lay.chars[size_t(j)];
+                    const float natural = Measure(c.ch, s, c.code);
+                    if (c.ch == ' ' && pl.w > natural + 0.01f) {
+                        ++j;
+                        break;
+                    }
+                }
+                const float size = s.script ? s.size * 0.65f : s.size;
+                const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+                const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
+                const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline), st.basis);
+                fz_matrix lin = s.lin;
+                const bool leaning =
+                    std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
+                if (s.italic && !leaning) {
+                    const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
+                    lin.c += s.lin.a / kx * ky * kItalicSkew;
+                    lin.d += s.lin.b / kx * ky * kItalicSkew;
+                }
+                // Text space -> user space of the object: the orientation in page space undone by ctm.
+                fz_matrix tm =
+                    fz_concat(fz_make_matrix(lin.a / ky, lin.b / ky, lin.c / ky, lin.d / ky, at.x, at.y), ictm);
+                em.Set(mupm::kFont, "/" + resource + " " + Num(size / 1.0f) + " Tf\n");
+                em.Set(mupm::kCharSpace, s.charSpace != 0 ? Num(s.charSpace) + " Tc\n" : std::string());
+                em.Set(mupm::kWordSpace, std::string());
+                em.Set(mupm::kHScale, s.scale != 1 ? Num(s.scale * 100) + " Tz\n" : std::string());
+                em.Set(mupm::kRise, rise != 0 ? Num(rise / ky) + " Ts\n" : std::string());
+                const bool synthBold = s.bold && s.render == 0 && !(s.src.render == 2);
+                const std::string fill = !s.fill.empty() ? s.fill : RgbOps(s.argb, false);
+                if (!s.fill.empty() && s.fill.find(" cs") != std::string::npos)
+                    em.SetColour(mupm::kFillSpace, mupm::kFillColour, s.src.cats[mupm::kFillSpace],
+                                 s.src.cats[mupm::kFillColour]);
+                else {
+                    em.SetColour(mupm::kFillSpace, mupm::kFillColour, std::string(), fill);
+                }
+                if (synthBold || s.render == 2) {
+                    em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, std::string(), RgbOps(s.argb, true));
+                    em.Set(mupm::kLineWidth, Num(s.size * 0.03f / std::max(det, 1e-6f)) + " w\n");
+                    em.Set(mupm::kRender, "2 Tr\n");
+                } else {
+                    em.Set(mupm::kRender, s.render ? std::to_string(s.render) + " Tr\n" : std::string());
+                }
+                em.out += MatrixOps(tm, "Tm");
+                em.out += Hex(codes) + " Tj\n";
+                if (s.underline) {
+                    const Placed& last = lay.chars[size_t(std::max(i, j - 1))];
+                    const float x1 = last.x + last.w;
+                    const float thick = std::max(0.5f, s.size * 0.05f);
+                    const fz_point a = fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f), st.basis);
+                    const fz_point b = fz_transform_point(fz_make_point(x1, ln.baseline - s.size * 0.12f), st.basis);
+                    const fz_point n =
+                        fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f - thick), st.basis);
+                    underlines += "q\n" + RgbOps(s.argb, false) + Num(a.x) + " " + Num(a.y) + " m " + Num(b.x) + " " +
+                                  Num(b.y) + " l " + Num(b.x + n.x - a.x) + " " + Num(b.y + n.y - a.y) + " l " +
+                                  Num(n.x) + " " + Num(n.y) + " l h f\nQ\n";
+                }
+                i = j;
+            }
+        }
+        em.out += "EMC\n";
+        return true;
+    };
+
+    // Each source object written again; a paragraph without one gets a new object on top.
+    struct Pending {
+        unsigned id;
+        std::string body;
+        std::shared_ptr<const mupm::TextData> text;
+        fz_rect bounds;
+    };
+    std::vector<Pending> pending;
+    bool ok = true;
+    pdf_obj* res = nullptr;
+    mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
+    for (auto& [id, gone] : removed) {
+        const mupm::Object* o = model->Find(id);
+        if (!o || !o->text)
+            return false;
+        static const mupm::GState kNoState;
+        const mupm::GState& state = o->state ? *o->state : kNoState;
+        Emitter em;
+        const mupm::TextData& td = *o->text;
+        em.cats = td.startCats.size() == size_t(mupm::kStateCount)
+                      ? td.startCats
+                      : std::vector<std::string>(state.cats.begin(), state.cats.end());
+        // Text state is written out in full: the object's glyphs are read back on their own.
+        for (int cat : {mupm::kFont, mupm::kCharSpace, mupm::kWordSpace, mupm::kHScale, mupm::kLeading, mupm::kRise,
+                        mupm::kRender})
+            em.cats[size_t(cat)].clear();
+        em.out = "BT\n";
+        int openMark = 0;
+        size_t g = 0;
+        while (g < td.glyphs.size()) {
+            if (gone.count(int(g))) {
+                ++g;
+                continue;
+            }
+            const mupm::GlyphRec& first = td.glyphs[g];
+            if (first.mark != openMark) {
+                if (openMark)
+                    em.out += "EMC\n";
+                if (first.mark)
+                    em.out += MarkDict(FromRead(td.marks[size_t(first.mark - 1)]));
+                openMark = first.mark;
+            }
+            const mupm::TextStyle& ts = td.styles[size_t(first.style)];
+            for (int cat = 0; cat < mupm::kStateCount; ++cat)
+                if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                    cat != mupm::kStrokeColour)
+                    em.Set(cat, ts.cats[size_t(cat)]);
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
+                         ts.cats[mupm::kStrokeColour]);
+            std::string codes;
+            size_t h = g;
+            while (h < td.glyphs.size() && !gone.count(int(h)) && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && td.glyphs[h].mark == first.mark) {
+                codes += td.glyphs[h].code;
+                ++h;
+            }
+            em.out += MatrixOps(first.tm, "Tm");
+            em.out += Hex(codes) + " Tj\n";
+            g = h;
+        }
+        if (openMark)
+            em.out += "EMC\n";
+        if (id == dest && !newText(state.ctm, em))
+            return false;
+        // The state the object left behind.
+        for (int cat = 0; cat < mupm::kStateCount; ++cat)
+            if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                cat != mupm::kStrokeColour && size_t(cat) < td.endCats.size())
+                em.Set(cat, td.endCats[size_t(cat)]);
+        if (td.endCats.size() == size_t(mupm::kStateCount)) {
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, td.endCats[mupm::kFillSpace],
+                         td.endCats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, td.endCats[mupm::kStrokeSpace],
+                         td.endCats[mupm::kStrokeColour]);
+        }
+        em.out += "ET\n";
+        if (id == dest)
+            em.out += underlines;
+        Pending pend{id, {}, nullptr, fz_empty_rect};
+        ok = mu::TryCall(ctx, [&] {
+            try {
+                pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
+            } catch (const mu::Error&) {
+                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+            }
+        });
+        if (!ok)
+            return false;
+        pending.push_back(std::move(pend));
+    }
+    mupm::Object fresh;
+    bool addFresh = false;
+    if (!dest && !st.chars.empty()) {
+        Emitter em;
+        em.cats = std::vector<std::string>(mupm::kStateCount);
+        em.out = "BT\n";
+        if (!newText(fz_identity, em))
+            return false;
+        em.out += "ET\n" + underlines;
+        std::string canonical;
+        fz_rect bounds = fz_empty_rect;
+        std::shared_ptr<const mupm::TextData> text;
+        const mupm::GState none;
+        if (!mu::TryCall(ctx, [&] {
+                try {
+                    // The page's resources now hold the fonts the text names.
+                    res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+                    text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
+                } catch (const mu::Error&) {
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+                }
+            }))
+            return false;
+        fresh.kind = mupm::Kind::Text;
+        fresh.body = canonical;
+        fresh.text = text;
+        fresh.bounds = bounds;
+        fresh.excluded = QStringLiteral("Text is edited as paragraphs.");
+        fresh.home = m_page;
+        fresh.id = m_page->NewObjectId();
+        addFresh = true;
+    }
+    // Everything is ready: change the model and write the page.
+    for (Pending& pend : pending) {
+        if (!model->SetTextBody(pend.id, pend.body, pend.text))
+            return false;
+        if (mupm::Object* o = model->Find(pend.id))
+            o->bounds = pend.bounds;
+    }
+    if (addFresh)
+        model->AddDetached(std::move(fresh), true);
+    if (!pending.empty() || addFresh)
+        model->MarkDirty();
+    if (!m_page->Regenerate())
+        return false;
+    p.m_modified = false;
+    return Reanalyse();
+}

@@ -1,0 +1,632 @@
+// Finding a page's paragraphs: the glyphs of its text objects, in content order, are joined into
+// lines (same direction and baseline, no large gap), and lines into paragraphs (same direction,
+// similar size, regular baseline steps, overlapping extent). Paragraphs the editor wrote carry a
+// mark with their id, box and hard breaks, and are found again exactly.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuParagraph.h"
+#include <QChar>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+using namespace mupara;
+
+namespace {
+
+constexpr float kItalicSkew = 0.2126f; // tan 12 degrees
+
+struct PGlyph {
+    const mupm::Object* obj;
+    const mupm::GlyphRec* g;
+    const mupm::TextStyle* st;
+    int index;
+    int markId;
+    fz_point dir, up;
+    float size; // page points
+    QString problem;
+};
+
+struct PLine {
+    std::vector<PGlyph> glyphs;
+    fz_point origin; // first glyph origin
+    fz_point dir, up;
+    float size = 0;
+    float x0 = 0, x1 = 0; // along dir from origin
+    int markId = 0;
+};
+
+fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
+float Dot(fz_point a, fz_point b) { return a.x * b.x + a.y * b.y; }
+
+bool RightToLeft(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+bool Combining(char32_t c)
+{
+    const auto cat = QChar::category(c);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::TextStyle& st, float size, fz_point dir,
+                  const fz_matrix& lin)
+{
+    if (!o.textBlocked.isEmpty())
+        return o.textBlocked;
+    if (o.text->clips)
+        return QStringLiteral("The text is used as a clipping path.");
+    if (o.text->foreign)
+        return QStringLiteral("The text object also holds tags, replacement text, graphics or state changes that "
+                              "editing would lose.");
+    if (st.fontKind == mupm::FontKind::Type3)
+        return QStringLiteral("The text uses a Type 3 font.");
+    if (st.vertical)
+        return QStringLiteral("Vertical text cannot be edited.");
+    if (st.render == 3)
+        return QStringLiteral("The text is invisible (for example recognised text over a scanned image).");
+    if (g.ctmMoved)
+        return QStringLiteral("The text changes its transformation inside a text object.");
+    if (!(size > 0.01f) || !std::isfinite(size) || size > 5000 || !(std::fabs(st.scale) > 0.01f) ||
+        std::fabs(st.scale) > 10 || std::fabs(st.charSpace) > 10 * std::fabs(st.size) + 10)
+        return QStringLiteral("The text has an unusual size, scaling or spacing.");
+    if (!st.cats.empty() && st.cats[mupm::kFillColour].find('/') != std::string::npos)
+        return QStringLiteral("The text is painted with a pattern.");
+    for (char32_t c : g.text) {
+        if (c == 0xFFFD)
+            return QStringLiteral("The font has no usable encoding or ToUnicode map for its characters.");
+        if (RightToLeft(c))
+            return QStringLiteral("Right-to-left text cannot be edited.");
+        if (Combining(c))
+            return QStringLiteral("Text with combining marks cannot be edited.");
+    }
+    // The text's up direction must stand at a right angle to its baseline (or lean as the
+    // editor's own italics do).
+    const float ul = std::hypot(lin.c, lin.d);
+    if (ul > 0) {
+        const float lean = (lin.c * dir.x + lin.d * dir.y) / ul;
+        if (std::fabs(lean) > 0.02f && std::fabs(std::fabs(lean) - std::sin(std::atan(kItalicSkew))) > 0.02f)
+            return QStringLiteral("Skewed text cannot be edited.");
+        const float cross = dir.x * lin.d - dir.y * lin.c;
+        if (cross <= 0)
+            return QStringLiteral("Mirrored text cannot be edited.");
+    }
+    return {};
+}
+
+std::uint32_t ColourOf(const std::string& fill)
+{
+    // The last operator and its operands: g, rg, k (device colours); anything else shows black.
+    std::vector<float> nums;
+    std::string op;
+    size_t i = 0;
+    while (i < fill.size()) {
+        while (i < fill.size() && std::isspace(static_cast<unsigned char>(fill[i])))
+            ++i;
+        size_t j = i;
+        while (j < fill.size() && !std::isspace(static_cast<unsigned char>(fill[j])))
+            ++j;
+        if (j == i)
+            break;
+        const std::string tok = fill.substr(i, j - i);
+        char* end = nullptr;
+        const float v = std::strtof(tok.c_str(), &end);
+        if (end && *end == 0)
+            nums.push_back(v);
+        else {
+            op = tok;
+            if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
+                nums.clear();
+        }
+        i = j;
+    }
+    auto c8 = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    float r = 0, g = 0, b = 0;
+    if (nums.size() == 1)
+        r = g = b = nums[0];
+    else if (nums.size() == 3)
+        r = nums[0], g = nums[1], b = nums[2];
+    else if (nums.size() == 4)
+        r = (1 - nums[0]) * (1 - nums[3]), g = (1 - nums[1]) * (1 - nums[3]), b = (1 - nums[2]) * (1 - nums[3]);
+    return 0xFF000000u | (c8(r) << 16) | (c8(g) << 8) | c8(b);
+}
+
+bool NameHas(const QString& name, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+MuStructAnalyser::~MuStructAnalyser()
+{
+    if (m_page) {
+        DocLock lock(m_page->DocMutex());
+        m_fonts.Reset(nullptr, nullptr);
+        m_page->Release();
+    }
+}
+
+void MuStructAnalyser::Release() { delete this; }
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraph(int index) const
+{
+    return index >= 0 && size_t(index) < m_list.size() ? m_list[size_t(index)] : nullptr;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraphById(unsigned id) const
+{
+    for (MuParagraph* p : m_list)
+        if (p->GetId() == id)
+            return p;
+    return nullptr;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraphAt(float x, float y, float tolerance) const
+{
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it) {
+        MuParagraph* p = *it;
+        const Layout& l = p->Lay();
+        const fz_point q = p->FromPage(x, y);
+        if (q.x >= -tolerance && q.x <= l.width + tolerance && q.y <= tolerance && q.y >= -l.height - tolerance)
+            return p;
+    }
+    return nullptr;
+}
+
+unsigned MuStructAnalyser::NewId() const
+{
+    unsigned id = 1;
+    for (const auto& [k, p] : m_all)
+        id = std::max(id, k + 1);
+    return id;
+}
+
+int MuStructAnalyser::Analyse(IPdfEnginePage* page)
+{
+    auto* mu = dynamic_cast<MuPage*>(page);
+    if (!mu)
+        return 0;
+    if (mu != m_page) {
+        if (m_page)
+            m_page->Release();
+        mu->AddRef();
+        m_page = mu;
+    }
+    return Reanalyse() ? 1 : 0;
+}
+
+bool MuStructAnalyser::Reanalyse()
+{
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    fz_context* ctx = mu::Ctx();
+
+    // Lines from the glyphs in content order.
+    std::vector<PLine> lines;
+    std::map<const mupm::Object*, int> zIndex;
+    const auto& order = model->Order();
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const mupm::Object& o = *order[oi];
+        if (o.kind != mupm::Kind::Text || !o.text)
+            continue;
+        zIndex[&o] = int(oi);
+        const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+        for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
+            const mupm::GlyphRec& g = o.text->glyphs[gi];
+            const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
+            PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
+            if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
+                pg.markId = o.text->marks[size_t(g.mark - 1)].id;
+            const fz_matrix lin = fz_concat(g.tm, ctm);
+            float dl = std::hypot(lin.a, lin.b);
+            pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
+            pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
+            pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
+            pg.problem = ProblemOf(o, g, st, pg.size, pg.dir, lin);
+            const float size = std::max(pg.size, 0.5f);
+            bool join = !lines.empty();
+            if (join) {
+                PLine& l = lines.back();
+                const fz_point d = Sub(g.origin, l.origin);
+                const float along = Dot(d, l.dir), across = Dot(d, l.up);
+                const float gap = std::max(l.size, size);
+                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f && std::fabs(across) < 0.35f * gap &&
+                       along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap;
+            }
+            if (!join) {
+                PLine l;
+                l.origin = g.origin;
+                l.dir = pg.dir;
+                l.up = pg.up;
+                l.markId = pg.markId;
+                lines.push_back(l);
+            }
+            PLine& l = lines.back();
+            const float along = Dot(Sub(g.origin, l.origin), l.dir);
+            const float end = Dot(Sub(g.end, l.origin), l.dir);
+            if (l.glyphs.empty())
+                l.x0 = along, l.x1 = end;
+            l.x0 = std::min(l.x0, along);
+            l.x1 = std::max(l.x1, end);
+            l.size = std::max(l.size, pg.size);
+            l.glyphs.push_back(pg);
+        }
+    }
+
+    // Paragraphs from the lines.
+    struct PGroup {
+        std::vector<PLine*> lines;
+        float step = 0;
+        int markId = 0;
+    };
+    std::vector<PGroup> groups;
+    for (PLine& l : lines) {
+        bool join = !groups.empty();
+        if (join) {
+            PGroup& g = groups.back();
+            PLine& first = *g.lines.front();
+            PLine& last = *g.lines.back();
+            if (l.markId != 0 || g.markId != 0) {
+                join = l.markId == g.markId;
+            } else {
+                const float step = Dot(Sub(last.origin, l.origin), first.up);
+                const float x0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
+                const float x1 = Dot(Sub(l.origin, first.origin), first.dir) + l.x1;
+                float gx0 = 1e30f, gx1 = -1e30f;
+                for (PLine* m : g.lines) {
+                    const float off = Dot(Sub(m->origin, first.origin), first.dir);
+                    gx0 = std::min(gx0, off + m->x0);
+                    gx1 = std::max(gx1, off + m->x1);
+                }
+                const float size = std::max(l.size, last.size);
+                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.35f && last.size < l.size * 1.35f &&
+                       step > 0.7f * size && step < 2.0f * size &&
+                       (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) && x0 >= gx0 - 2 * size && x0 <= gx1 &&
+                       x1 > gx0;
+                if (join)
+                    g.step = step;
+            }
+        }
+        if (!join) {
+            PGroup g;
+            g.markId = l.markId;
+            groups.push_back(g);
+        }
+        groups.back().lines.push_back(&l);
+    }
+
+    // Paragraph states.
+    std::vector<MuParagraph*> list;
+    std::set<unsigned> used;
+    for (PGroup& grp : groups) {
+        PLine& first = *grp.lines.front();
+        const fz_point dir = first.dir, up = first.up;
+        // The box: left edge at the leftmost line start, top at the first line's ascent.
+        float left = 1e30f, right = -1e30f;
+        for (PLine* l : grp.lines) {
+            const float off = Dot(Sub(l->origin, first.origin), dir);
+            left = std::min(left, off + l->x0);
+            right = std::max(right, off + l->x1);
+        }
+        float ascent = 0;
+        for (const PGlyph& g : first.glyphs)
+            ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
+        const fz_point topLeft =
+            fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
+        State st;
+        st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, topLeft.x, topLeft.y);
+        const fz_matrix inv = fz_invert_matrix(st.basis);
+        std::vector<Source> sources;
+        QString reason;
+        const mupm::ParaMark* mark = nullptr;
+        for (size_t li = 0; li < grp.lines.size(); ++li) {
+            PLine& l = *grp.lines[li];
+            const fz_point base = fz_transform_point(l.origin, inv);
+            st.oBaselines.push_back(base.y);
+            const PGlyph* prev = nullptr;
+            for (const PGlyph& g : l.glyphs) {
+                if (reason.isEmpty() && !g.problem.isEmpty())
+                    reason = g.problem;
+                if (g.g->mark > 0 && !mark)
+                    mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
+                const fz_point o = fz_transform_point(g.g->origin, inv);
+                const fz_point e = fz_transform_point(g.g->end, inv);
+                if (prev && g.g->text != U" " && prev->g->text != U" ") {
+                    const float prevEnd = fz_transform_point(prev->g->end, inv).x;
+                    if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
+                        Char sp;
+                        sp.ch = ' ';
+                        sp.style = st.chars.empty() ? 0 : st.chars.back().style;
+                        sp.ox = prevEnd;
+                        sp.oline = int(li);
+                        st.chars.push_back(sp);
+                    }
+                }
+                Style s;
+                s.font = g.st->fontName;
+                s.src = *g.st;
+                const fz_matrix ctm = g.obj->state ? g.obj->state->ctm : fz_identity;
+                const fz_matrix lin = fz_concat(g.g->tm, ctm);
+                s.lin = fz_make_matrix(lin.a, lin.b, lin.c, lin.d, 0, 0);
+                s.size = g.size;
+                s.charSpace = g.st->charSpace;
+                s.scale = g.st->scale;
+                s.render = g.st->render;
+                s.fill =
+                    g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillSpace] + g.st->cats[mupm::kFillColour];
+                s.argb = ColourOf(g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillColour]);
+                PageFont* pf = m_fonts.Page(s.font);
+                const QString fname = pf ? pf->name : QString();
+                s.bold = s.render == 2 || NameHas(fname, {"Bold", "Black", "Heavy", "Semibold"});
+                const float ul = std::hypot(lin.c, lin.d);
+                s.italic = NameHas(fname, {"Italic", "Oblique"}) ||
+                           (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
+                if (g.st->rise > 0.01f)
+                    s.script = 1;
+                else if (g.st->rise < -0.01f)
+                    s.script = 2;
+                const int si = st.StyleIndex(s);
+                const size_t n = g.g->text.size();
+                for (size_t k = 0; k < n; ++k) {
+                    Char c;
+                    c.ch = g.g->text[k];
+                    c.style = si;
+                    c.ox = o.x + (e.x - o.x) * float(k) / float(n);
+                    c.oline = int(li);
+                    if (n == 1)
+                        c.code = g.g->code;
+                    st.chars.push_back(c);
+                }
+                sources.push_back(Source{g.obj->id, g.index});
+                prev = &g;
+            }
+            // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
+            if (li + 1 < grp.lines.size() && !st.chars.empty()) {
+                const bool hard =
+                    mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
+                const char32_t lastCh = st.chars.back().ch;
+                if (hard || (lastCh != ' ' && lastCh != '-')) {
+                    Char sp;
+                    sp.ch = hard ? '\n' : ' ';
+                    sp.style = st.chars.back().style;
+                    sp.ox = fz_transform_point(l.glyphs.back().g->end, inv).x;
+                    sp.oline = int(li);
+                    st.chars.push_back(sp);
+                }
+            }
+        }
+        if (mark &&
+            std::find(mark->breaks.begin(), mark->breaks.end(), int(grp.lines.size()) - 1) != mark->breaks.end()) {
+            Char br;
+            br.ch = '\n';
+            br.style = st.chars.empty() ? 0 : st.chars.back().style;
+            br.ox = st.chars.empty() ? 0 : st.chars.back().ox;
+            br.oline = int(grp.lines.size()) - 1;
+            st.chars.push_back(br);
+        }
+        st.width = std::max(right - left, 1.0f);
+        st.lineStep = grp.step;
+        st.firstBaseline = st.oBaselines.empty() ? 0 : st.oBaselines.front();
+        const float lastBase = st.oBaselines.empty() ? 0 : st.oBaselines.back();
+        float descent = 0;
+        for (const PGlyph& g : grp.lines.back()->glyphs)
+            descent = std::max(descent, g.size * std::max(0.1f, -g.st->descent));
+        st.height = -lastBase + descent;
+        // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
+        st.autoWidth = grp.lines.size() == 1;
+        if (mark) {
+            st.width = std::max(mark->width, 1.0f);
+            st.align = mark->align;
+            st.autoWidth = mark->autoWidth;
+        } else if (grp.lines.size() > 1) {
+            // Alignment as read: common edges of the lines.
+            bool lefts = true, rights = true, centres = true;
+            const PLine& f = *grp.lines.front();
+            const float fl = Dot(Sub(f.origin, first.origin), dir) + f.x0 - left;
+            for (size_t li = 0; li < grp.lines.size(); ++li) {
+                const PLine& l = *grp.lines[li];
+                const float l0 = Dot(Sub(l.origin, first.origin), dir) + l.x0 - left;
+                const float l1 = Dot(Sub(l.origin, first.origin), dir) + l.x1 - left;
+                lefts &= std::fabs(l0 - fl) < 1.5f;
+                if (li + 1 < grp.lines.size())
+                    rights &= std::fabs(l1 - st.width) < 1.5f;
+                centres &= std::fabs((l0 + l1) / 2 - st.width / 2) < 1.5f;
+            }
+            const PLine& lastLine = *grp.lines.back();
+            const float lastEnd = Dot(Sub(lastLine.origin, first.origin), dir) + lastLine.x1 - left;
+            if (lefts && rights && grp.lines.size() > 2 && std::fabs(lastEnd - st.width) > 1.5f)
+                st.align = 3;
+            else if (lefts)
+                st.align = 0;
+            else if (rights && std::fabs(lastEnd - st.width) < 1.5f)
+                st.align = 2;
+            else if (centres)
+                st.align = 1;
+        }
+        // A stable id: the editor's mark, else where the paragraph starts and what it says.
+        unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
+        if (!id) {
+            std::uint64_t h = 1469598103934665603ull;
+            auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+            mix(std::uint64_t(std::llround(first.origin.x * 4)));
+            mix(std::uint64_t(std::llround(first.origin.y * 4)));
+            for (size_t k = 0; k < st.chars.size() && k < 16; ++k)
+                mix(st.chars[k].ch);
+            id = unsigned(h % 0x7FFF0000u) + 0x10000u;
+        }
+        while (used.count(id))
+            ++id;
+        used.insert(id);
+        auto& slot = m_all[id];
+        if (!slot)
+            slot = std::make_unique<MuParagraph>(this, id);
+        MuParagraph* p = slot.get();
+        p->m_gone = false;
+        if (!p->m_modified) {
+            p->m_state = std::move(st);
+            p->m_sources = std::move(sources);
+        } else {
+            p->m_sources = std::move(sources);
+        }
+        p->m_reason = reason;
+        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[model->Find(p->m_sources.front().object)];
+        p->Invalidate();
+        list.push_back(p);
+    }
+    // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
+    for (MuParagraph* old : m_list)
+        if (old->m_modified && std::find(list.begin(), list.end(), old) == list.end() && !old->m_gone) {
+            old->m_sources.clear();
+            list.push_back(old);
+        }
+    for (auto& [id, p] : m_all)
+        if (std::find(list.begin(), list.end(), p.get()) == list.end())
+            p->m_gone = true;
+    m_list = std::move(list);
+    (void)ctx;
+    return true;
+}
+
+float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
+{
+    // ((width x font size + Tc) x Tz) in text space, then to page points along the baseline.
+    const float kx = std::hypot(s.lin.a, s.lin.b), ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+    float em = 0.5f;
+    if (!s.font.empty()) {
+        const std::string bytes = code.empty() ? m_fonts.Encode(s.font, c) : code;
+        em = bytes.empty() ? 0.5f : m_fonts.PageAdvance(s.font, bytes);
+    } else {
+        em = m_fonts.FaceAdvance(s.face, c);
+    }
+    const float size = (s.script ? s.size * 0.65f : s.size) / ky;
+    return (em * size + s.charSpace) * s.scale * kx;
+}
+
+Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
+{
+    if (!base.font.empty() && !m_fonts.Encode(base.font, c).empty())
+        return base;
+    if (base.font.empty() && !base.face.empty()) {
+        Face* f = m_fonts.FaceOf(base.face);
+        if (f && fz_encode_character(mu::Ctx(), f->font, int(c)) > 0)
+            return base;
+    }
+    Style s = base;
+    PageFont* pf = base.font.empty() ? nullptr : m_fonts.Page(base.font);
+    QString family = pf ? pf->name : QString();
+    if (family.contains(QLatin1Char('+')))
+        family = family.mid(family.indexOf(QLatin1Char('+')) + 1);
+    family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    s.face = FaceFor(c, family, false, false);
+    s.font.clear();
+    return s;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float width, float height)
+{
+    if (!m_page || !(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return nullptr;
+    DocLock lock(m_page->DocMutex());
+    const unsigned id = NewId();
+    auto& slot = m_all[id];
+    slot = std::make_unique<MuParagraph>(this, id);
+    MuParagraph* p = slot.get();
+    State& st = p->m_state;
+    // Upright on the page as shown: the text turns against the page's /Rotate.
+    const int r = m_page->GetRotation();
+    const fz_point dirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const fz_point dir = dirs[r & 3];
+    const fz_point up = fz_make_point(-dir.y, dir.x);
+    st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, x, y);
+    st.width = width;
+    st.height = height;
+    st.autoWidth = true;
+    st.reflowed = true;
+    Style s;
+    s.face = FindFace(QStringLiteral("Liberation Sans"), false, false, 'a', false);
+    s.size = std::clamp(height * 0.8f, 4.0f, 72.0f);
+    s.lin = fz_make_matrix(dir.x, dir.y, up.x, up.y, 0, 0);
+    s.src.ascent = 0.9f;
+    s.src.descent = -0.212f;
+    st.styles.push_back(s);
+    p->m_modified = true;
+    m_list.push_back(p);
+    return p;
+}
+
+int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo)
+{
+    auto* p = dynamic_cast<MuParagraph*>(paragraph);
+    if (!p || p->m_owner != this || p->m_gone || !p->m_reason.isEmpty())
+        return 0;
+    if (auto* u = dynamic_cast<MuParaUndo*>(undo))
+        u->Before(p->m_id, Snapshot{true, p->m_state});
+    p->m_state.chars.clear();
+    p->m_modified = true;
+    if (!Write(*p))
+        return 0;
+    if (auto* u = dynamic_cast<MuParaUndo*>(undo))
+        u->After(Snapshot{false, {}});
+    p->m_gone = true;
+    m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
+    return 1;
+}
+
+int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    Reanalyse();
+    auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+    if (!snap.exists) {
+        return p ? RemoveParagraph(p, nullptr) : 1;
+    }
+    if (!p) {
+        auto& slot = m_all[id];
+        if (!slot)
+            slot = std::make_unique<MuParagraph>(this, id);
+        p = slot.get();
+        p->m_gone = false;
+        p->m_sources.clear();
+        p->m_reason.clear();
+        m_list.push_back(p);
+    }
+    p->m_state = snap.state;
+    p->m_state.reflowed = true;
+    p->m_modified = true;
+    p->Invalidate();
+    return Write(*p) ? 1 : 0;
+}
+
+IPdfEngineStructAnalyser* PDSDK_CreateLogicalStructAnalyser() { return new MuStructAnalyser; }
+
+IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind)
+{
+    static const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 16, 17, 18, 19};
+    if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds))
+        return nullptr;
+    return new MuParaUndo(kind);
+}
+
+int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
+{
+    auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    return a && m_recorded ? a->ApplySnapshot(m_id, m_before) : 0;
+}
+
+int MuParaUndo::Redo(IPdfEngineStructAnalyser* analyser)
+{
+    auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    return a && m_recorded ? a->ApplySnapshot(m_id, m_after) : 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What a text object shows, glyph by glyph, as the parser read it: each glyph's character code,
+// its Unicode text, where it sits and the text state it was shown with. Paragraphs are found from
+// these records, and a text object is written again from them without its edited glyphs. Only
+// numbers, text and resource names: no library objects.
+
+#include "engine/mupdf/MuPdf.h"
+#include <QString>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace mupm {
+
+enum class FontKind : int { Simple = 0, Cid = 1, Type3 = 3 };
+
+// The text state one or more glyphs were shown with.
+struct TextStyle {
+    std::vector<std::string> cats; // the state operators in force (indexed by StateCat)
+    std::string fontName;          // resource name of the font
+    float size = 0;
+    float charSpace = 0, wordSpace = 0, scale = 1, rise = 0;
+    int render = 0;
+    FontKind fontKind = FontKind::Simple;
+    bool vertical = false;
+    bool identity = false; // two-byte Identity-H codes
+    float ascent = 0.8f, descent = -0.2f;
+    bool operator==(const TextStyle& o) const
+    {
+        return cats == o.cats && fontName == o.fontName && size == o.size && charSpace == o.charSpace &&
+               wordSpace == o.wordSpace && scale == o.scale && rise == o.rise && render == o.render;
+    }
+};
+
+struct GlyphRec {
+    std::string code;    // the character code's bytes
+    std::u32string text; // its Unicode text (U+FFFD when the font does not tell)
+    fz_matrix tm;        // text matrix before the glyph (text space -> user space)
+    fz_matrix trm;       // glyph space -> page (size, scale, rise and transformation applied)
+    fz_point origin;     // baseline start and end in page space
+    fz_point end;
+    int style = 0;
+    int piece = 0;         // the string operand it came from
+    int mark = 0;          // paragraph mark (see ParaMark) or 0
+    bool ctmMoved = false; // the transformation changed inside the text object
+};
+
+// A paragraph written by the editor names itself in its marked content, so that it is found
+// again as one paragraph (with its box and hard line breaks) after writing and saving.
+struct ParaMark {
+    int id = 0;
+    float width = 0, height = 0;
+    int align = 0;
+    bool autoWidth = false;
+    std::vector<int> breaks; // lines that end with a hard line break
+};
+
+struct TextData {
+    std::vector<GlyphRec> glyphs;
+    std::vector<TextStyle> styles;
+    std::vector<ParaMark> marks;        // by mark index - 1
+    std::vector<std::string> startCats; // state in force at the start of the object
+    std::vector<std::string> endCats;   // state in force at the end of the object
+    bool clips = false;                 // a glyph was shown in a clipping mode
+    bool foreign = false;               // holds more than text (see the parser)
+};
+
+} // namespace mupm

@@ -1,0 +1,49 @@
+#include "online/AccountFactory.h"
+
+#include "app/RegProfile.h"
+#include "online/AccountSession.h"
+#include "online/SealedFile.h"
+#include "online/SecretServiceStore.h"
+#include "platform/StandardFolders.h"
+
+namespace online {
+namespace {
+
+const QString kKeySection = QStringLiteral("Account");
+const QString kKeyName = QStringLiteral("SessionKey");
+
+} // namespace
+
+QString SessionFilePath()
+{
+    const QString folder = GetAppDataFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/license");
+}
+
+QByteArray SessionFileKey()
+{
+    CRegProfile profile;
+    QByteArray key = QByteArray::fromBase64(profile.GetString(kKeySection, kKeyName, QString()).toLatin1());
+    if (key.size() == kSessionKeyBytes)
+        return key;
+    key = NewSessionKey();
+    if (key.isEmpty() || !profile.SetString(kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
+        return {};
+    // Only a key that reads back can open the file next time.
+    return QByteArray::fromBase64(profile.GetString(kKeySection, kKeyName, QString()).toLatin1()) == key ? key
+                                                                                                         : QByteArray();
+}
+
+std::unique_ptr<ISessionStore> CreateDefaultSessionStore()
+{
+    return std::make_unique<CFallbackSessionStore>(
+        std::make_unique<CSecretServiceSessionStore>(),
+        std::make_unique<CSealedFileSessionStore>(SessionFilePath(), SessionFileKey()));
+}
+
+std::unique_ptr<IAccountService> CreateAccountService()
+{
+    return std::make_unique<CAccountSession>(CreateDefaultSessionStore());
+}
+
+} // namespace online

@@ -1,0 +1,51 @@
+// answer-folder <path>|cancel: waits up to 10 s for a destination-folder dialog (the folder box of
+// dialog 380, or the desktop's folder browser) and answers it with the folder (relative paths:
+// below the output folder) or cancels it.
+#include "tests/driver/DriverStep.h"
+
+#include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTimer>
+
+VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
+    if (args.size() != 1)
+        return drive::Result::Fail("expected a folder or cancel");
+    static QElapsedTimer waited;
+    if (ctx.turn == 0)
+        waited.start();
+    CDialog* folderBox = nullptr;
+    QFileDialog* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->fileMode() == QFileDialog::Directory)
+            browser = d;
+        else if (auto* d = dynamic_cast<CDialog*>(w); d && d->GetTemplateId() == IDD_SELECT_FOLDER)
+            folderBox = d;
+    }
+    if (!folderBox && !browser)
+        return waited.elapsed() < 10000 ? drive::Result::Again() : drive::Result::Fail("no folder dialog appeared");
+    const bool cancel = args[0] == QLatin1String("cancel");
+    const QString folder = cancel ? QString() : QDir::cleanPath(ctx.Resolve(args[0]));
+    if (browser) {
+        if (cancel) {
+            QTimer::singleShot(0, browser, &QDialog::reject);
+            return drive::Result::Ok();
+        }
+        browser->setDirectory(folder);
+        browser->selectFile(folder);
+        QTimer::singleShot(0, browser, &QDialog::accept);
+        return drive::Result::Ok(folder);
+    }
+    if (!cancel)
+        folderBox->SetDlgItemText(1077, folder);
+    const int button = cancel ? IDCANCEL : IDOK;
+    QTimer::singleShot(0, folderBox,
+                       [folderBox, button] { folderBox->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
+    return drive::Result::Ok(folder);
+});

@@ -1,0 +1,335 @@
+// The compressor judged by outside tools: qpdf, pdftotext, pdfimages and mutool.
+#include "engine/PdfCompressor.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <atomic>
+
+namespace {
+
+using etest::EngineTest;
+
+// A photo-like picture (gradients, shapes, grain) that a flate stream stores poorly.
+QImage ScanLikeImage(int w, int h, bool grey)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(240, 230, 200));
+    g.setColorAt(1, QColor(90, 120, 160));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(Qt::black, w / 300.0));
+    for (int i = 0; i < 40; ++i)
+        p.drawLine(w / 10, h / 10 + i * h / 50, w * 9 / 10, h / 10 + i * h / 50);
+    p.setBrush(QColor(200, 60, 40));
+    p.drawEllipse(QRect(w / 3, h / 3, w / 4, h / 5));
+    p.end();
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(17)) - 8;
+            row[x] = qRgb(std::clamp(qRed(row[x]) + n, 0, 255), std::clamp(qGreen(row[x]) + n, 0, 255),
+                          std::clamp(qBlue(row[x]) + n, 0, 255));
+        }
+    }
+    return grey ? img.convertToFormat(QImage::Format_Grayscale8) : img.convertToFormat(QImage::Format_RGB888);
+}
+
+int ToolExit(const QString& tool, const QStringList& args) { return vtest::RunTool(tool, args).exitCode; }
+
+qint64 SizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+// Highest x-ppi or y-ppi that `pdfimages -list` reports, and the number of images.
+std::pair<int, int> MaxImageDpi(const QString& path)
+{
+    const auto r = vtest::RunTool("pdfimages", {"-list", path});
+    int maxDpi = 0, count = 0;
+    for (const QString& line : r.out.split('\n').mid(2)) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() < 14)
+            continue;
+        ++count;
+        maxDpi = std::max({maxDpi, cols[12].toInt(), cols[13].toInt()});
+    }
+    return {maxDpi, count};
+}
+
+struct CompressRun {
+    int status = 0;
+    QString error;
+    std::vector<int> percents;
+};
+
+int Record(void* context, int percent)
+{
+    static_cast<CompressRun*>(context)->percents.push_back(percent);
+    return 0;
+}
+
+CompressRun Compress(const QString& in, const QString& out, int level, const QByteArray& password = {},
+                     VPDCMPSDK_ProgressFn fn = Record, void* context = nullptr)
+{
+    CompressRun run;
+    VPDCMPSDK_InitEnv();
+    const bool needs = VPDCMPSDK_NeedDocPassword(in) == 1;
+    VPDCMPSDK_Document doc = VPDCMPSDK_OpenDocument(in, needs ? password.constData() : nullptr);
+    if (doc) {
+        run.status = VPDCMPSDK_DoOptimze(doc, QStringLiteral("vorelopt.dat"), out, level, fn, context ? context : &run);
+        run.error = VPDCMPSDK_GetLastError(doc);
+        VPDCMPSDK_CloseDocument(doc);
+    }
+    VPDCMPSDK_FreeEnv();
+    return run;
+}
+
+class CompressorTest : public EngineTest {
+protected:
+    // One page of `pt` points showing a picture of `px` pixels over the whole page, plus a text line.
+    QString MakeScanPdf(const QString& name, QSize pt, QSize px, bool grey = false, int pages = 1)
+    {
+        const QString png = Path(name + ".png");
+        EXPECT_TRUE(ScanLikeImage(px.width(), px.height(), grey).save(png));
+        QStringList contents;
+        for (int i = 0; i < pages; ++i)
+            contents << QStringLiteral("q %1 0 0 %2 0 0 cm /Im0 Do Q BT /F1 18 Tf 20 20 Td (Scanned page %3) Tj ET")
+                            .arg(pt.width())
+                            .arg(pt.height())
+                            .arg(i + 1);
+        return MakePdfFromContents(name, contents, pt.width(), pt.height(),
+                                   QStringLiteral("%%Font F1 Helvetica\n%%Image Im0 ") + png + "\n");
+    }
+    QString MakeTextPdf(const QString& name, int pages)
+    {
+        QStringList contents;
+        for (int i = 0; i < pages; ++i)
+            contents << QStringLiteral("BT /F1 14 Tf 40 700 Td (Text page %1 with an embedded font.) Tj ET").arg(i + 1);
+        return MakePdfFromContents(name, contents, 612, 792,
+                                   "%%Font F1 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n");
+    }
+    QStringList TempLeftovers() const
+    {
+        return QDir(Path(".")).entryList({".vorelpdf-compress-*"}, QDir::Files | QDir::Hidden);
+    }
+};
+
+TEST_F(CompressorTest, MaximumLevelBeatsTheReferenceToolsOnAScanAndKeepsText)
+{
+    const QString src = MakeScanPdf("scan.pdf", {306, 396}, {1275, 1650}); // 300 dpi
+    const QString out = Path("scan_Compressed.pdf");
+    const CompressRun run = Compress(src, out, 3);
+    ASSERT_EQ(run.status, kCompressSmaller) << run.error.toStdString();
+
+    ASSERT_EQ(ToolExit("qpdf", {"--object-streams=generate", "--recompress-flate", src, Path("ref-qpdf.pdf")}), 0);
+    ASSERT_EQ(ToolExit("mutool", {"clean", "-gggz", src, Path("ref-mutool.pdf")}), 0);
+    EXPECT_LT(SizeOf(out), SizeOf(Path("ref-qpdf.pdf")));
+    EXPECT_LT(SizeOf(out), SizeOf(Path("ref-mutool.pdf")));
+
+    EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out, vtest::RunTool("qpdf", {"--show-npages", src}).out);
+    EXPECT_EQ(PageTexts(out), PageTexts(src));
+    const auto [dpi, count] = MaxImageDpi(out);
+    EXPECT_EQ(count, 1);
+    EXPECT_GT(dpi, 80);
+    EXPECT_LE(dpi, 96);
+    // Progress only moves forward and ends at 100.
+    ASSERT_FALSE(run.percents.empty());
+    EXPECT_TRUE(std::is_sorted(run.percents.begin(), run.percents.end()));
+    EXPECT_EQ(run.percents.back(), 100);
+    EXPECT_TRUE(TempLeftovers().isEmpty());
+}
+
+TEST_F(CompressorTest, LosslessLevelKeepsEveryPixel)
+{
+    const QString src = MakeScanPdf("scan.pdf", {306, 396}, {640, 800});
+    const QString out = Path("lossless.pdf");
+    const CompressRun run = Compress(src, out, 0);
+    ASSERT_GT(run.status, 0) << run.error.toStdString();
+    QDir().mkpath(Path("a"));
+    QDir().mkpath(Path("b"));
+    ASSERT_EQ(ToolExit("pdfimages", {"-png", src, Path("a/i")}), 0);
+    ASSERT_EQ(ToolExit("pdfimages", {"-png", out, Path("b/i")}), 0);
+    const QImage a(Path("a/i-000.png")), b(Path("b/i-000.png"));
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+}
+
+// Whatever goes in, what comes out is never larger and always valid; a source that cannot be
+// made smaller comes out as an exact copy.
+TEST_F(CompressorTest, OutputIsNeverLargerThanItsSource)
+{
+    QStringList inputs{MakeScanPdf("scan.pdf", {306, 396}, {900, 1100}), MakeTextPdf("text.pdf", 12),
+                       MakeScanPdf("grey.pdf", {200, 200}, {300, 300}, true, 3)};
+    ASSERT_EQ(ToolExit("qpdf", {"--object-streams=generate", "--recompress-flate", inputs[1], Path("by-qpdf.pdf")}), 0);
+    ASSERT_EQ(ToolExit("mutool", {"clean", "-gggz", inputs[0], Path("by-mutool.pdf")}), 0);
+    inputs << Path("by-qpdf.pdf") << Path("by-mutool.pdf");
+    int n = 0;
+    for (const QString& in : inputs)
+        for (int level : {0, 3}) {
+            SCOPED_TRACE(QString("%1 level %2").arg(QFileInfo(in).fileName()).arg(level).toStdString());
+            const QString out = Path(QString("out%1.pdf").arg(n++));
+            const CompressRun run = Compress(in, out, level);
+            ASSERT_GT(run.status, 0) << run.error.toStdString();
+            EXPECT_LE(SizeOf(out), SizeOf(in));
+            EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+            EXPECT_EQ(PageTexts(out), PageTexts(in));
+            if (run.status == kCompressAlreadyCompact) {
+                QFile a(in), b(out);
+                ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+                EXPECT_EQ(a.readAll(), b.readAll());
+            }
+        }
+    // A second run over the engine's own best output finds nothing left to gain.
+    const CompressRun again = Compress(Path("out4.pdf"), Path("again.pdf"), 0);
+    EXPECT_GT(again.status, 0);
+    EXPECT_LE(SizeOf(Path("again.pdf")), SizeOf(Path("out4.pdf")));
+    EXPECT_TRUE(TempLeftovers().isEmpty());
+}
+
+TEST_F(CompressorTest, EncryptedSourceKeepsItsEncryptionAndPasswords)
+{
+    const QString plain = MakeScanPdf("scan.pdf", {306, 396}, {900, 1100});
+    const QString src = Path("locked.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(plain, src, "user-pw", "owner-pw", 256));
+    VPDCMPSDK_InitEnv();
+    EXPECT_EQ(VPDCMPSDK_NeedDocPassword(src), 1);
+    EXPECT_EQ(VPDCMPSDK_NeedDocPassword(plain), 0);
+    EXPECT_EQ(VPDCMPSDK_OpenDocument(src, "wrong"), nullptr);
+    EXPECT_EQ(VPDCMPSDK_OpenDocument(src, nullptr), nullptr);
+    VPDCMPSDK_FreeEnv();
+
+    const QString out = Path("locked_Compressed.pdf");
+    const CompressRun run = Compress(src, out, 3, "user-pw");
+    ASSERT_EQ(run.status, kCompressSmaller) << run.error.toStdString();
+    EXPECT_LT(SizeOf(out), SizeOf(src));
+    EXPECT_NE(ToolExit("qpdf", {"--requires-password", out}), 3); // 0: a password is needed
+    const auto shown = vtest::RunTool("qpdf", {"--show-encryption", "--password=user-pw", out});
+    EXPECT_TRUE(shown.out.contains("R = 6")) << shown.out.toStdString();
+    EXPECT_EQ(ToolExit("qpdf", {"--check", "--password=owner-pw", out}), 0);
+    EXPECT_EQ(PageTexts(out, "user-pw"), PageTexts(src, "user-pw"));
+}
+
+TEST_F(CompressorTest, BadInputIsRefusedAndWritesNothing)
+{
+    AllowMessages();
+    const QString good = MakeTextPdf("good.pdf", 2);
+    QFile damaged(Path("damaged.pdf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4000, 'x'));
+    damaged.close();
+
+    VPDCMPSDK_InitEnv();
+    EXPECT_EQ(VPDCMPSDK_OpenDocument(Path("damaged.pdf"), nullptr), nullptr);
+    EXPECT_EQ(VPDCMPSDK_OpenDocument(Path("missing.pdf"), nullptr), nullptr);
+    EXPECT_EQ(VPDCMPSDK_DoOptimze(nullptr, {}, Path("x.pdf"), 3, nullptr, nullptr), kCompressBadArguments);
+    VPDCMPSDK_Document doc = VPDCMPSDK_OpenDocument(good, nullptr);
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        QString out;
+        int level;
+        int status;
+    } cases[] = {
+        {good, 3, kCompressBadArguments},                    // never over its own source
+        {Path("sub/../good.pdf"), 0, kCompressBadArguments}, // nor under another spelling of it
+        {Path("ok.pdf"), 4, kCompressBadArguments},          // no such level
+        {Path("gone/out.pdf"), 0, kCompressWriteFailed},     // a vanished folder
+        {good + "/out.pdf", 0, kCompressWriteFailed},        // a file where the folder should be
+    };
+    QDir().mkpath(Path("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        EXPECT_EQ(VPDCMPSDK_DoOptimze(doc, {}, c.out, c.level, nullptr, nullptr), c.status);
+        EXPECT_FALSE(VPDCMPSDK_GetLastError(doc).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Path("ok.pdf")));
+    }
+    EXPECT_EQ(PageTexts(good).size(), 2); // the source is untouched
+    VPDCMPSDK_CloseDocument(doc);
+    VPDCMPSDK_FreeEnv();
+    EXPECT_TRUE(TempLeftovers().isEmpty());
+}
+
+TEST_F(CompressorTest, CancelStopsAtOnceAndLeavesNothing)
+{
+    const QString src = MakeScanPdf("scan.pdf", {306, 396}, {900, 1100}, false, 6);
+    // An earlier output of that name stays as it was when the run is cancelled.
+    QFile earlier(Path("out.pdf"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    for (int stopAt : {0, 10, 40, 70, 95}) {
+        SCOPED_TRACE(stopAt);
+        std::pair<int, int> state{stopAt, 0}; // stop at this percentage; calls after the stop
+        auto stopper = [](void* context, int percent) {
+            auto* s = static_cast<std::pair<int, int>*>(context);
+            if (percent >= s->first) {
+                ++s->second;
+                return 1;
+            }
+            return 0;
+        };
+        const CompressRun run = Compress(src, Path("out.pdf"), 3, {}, stopper, &state);
+        EXPECT_EQ(run.status, kCompressCancelled);
+        EXPECT_EQ(state.second, 1); // nothing is asked after the answer
+        QFile kept(Path("out.pdf"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        EXPECT_TRUE(TempLeftovers().isEmpty());
+    }
+}
+
+// Images the pass cannot reproduce faithfully are kept byte for byte at the highest level.
+TEST_F(CompressorTest, ImagesItCannotReproduceStayAsTheyWere)
+{
+    auto stream = [](const QByteArray& dict, const QByteArray& data) {
+        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    QByteArray cmyk, rgb16, indexed, rgb, alpha;
+    QRandomGenerator rng(3);
+    for (int i = 0; i < 400 * 400; ++i) {
+        const char v = char(rng.bounded(256));
+        cmyk.append(4, v);
+        rgb16.append(6, v);
+        indexed.append(char(i % 4));
+        rgb.append(3, v);
+        alpha.append(v);
+    }
+    const QByteArray common = "/Type /XObject /Subtype /Image /Width 400 /Height 400 ";
+    const QByteArray content = "q 50 0 0 50 0 0 cm /A Do Q q 50 0 0 50 50 0 cm /B Do Q q 50 0 0 50 100 0 cm /C Do Q "
+                               "q 50 0 0 50 150 0 cm /D Do Q";
+    const QByteArray pdf = etest::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 60] /Contents 4 0 R /Resources << /XObject << /A 5 0 R /B 6 0 "
+        "R "
+        "/C 7 0 R /D 8 0 R >> >> >>",
+        stream("", content),
+        stream(common + "/ColorSpace /DeviceCMYK /BitsPerComponent 8", cmyk),
+        stream(common + "/ColorSpace /DeviceRGB /BitsPerComponent 16", rgb16),
+        stream(common + "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FF000000>] /BitsPerComponent 8", indexed),
+        stream(common + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 9 0 R", rgb),
+        stream(common + "/ColorSpace /DeviceGray /BitsPerComponent 8", alpha),
+    });
+    QFile f(Path("odd.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    const CompressRun run = Compress(Path("odd.pdf"), Path("odd_out.pdf"), 3);
+    ASSERT_GT(run.status, 0) << run.error.toStdString();
+    const auto before = vtest::RunTool("pdfimages", {"-list", Path("odd.pdf")}).out.split('\n');
+    const auto after = vtest::RunTool("pdfimages", {"-list", Path("odd_out.pdf")}).out.split('\n');
+    ASSERT_EQ(before.size(), after.size());
+    auto shape = [](const QString& line) { return line.simplified().split(' ').mid(2, 7); }; // type .. bpc
+    for (int i = 2; i < before.size(); ++i)
+        EXPECT_EQ(shape(before[i]), shape(after[i])) << after[i].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,555 @@
+// Paragraphs of page text: found from the page's text objects, edited, written back and undone,
+// judged by real tools (pdftotext, mutool renders, pdffonts, qpdf) on small files made here.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QFile>
+#include <QImage>
+#include <cmath>
+#include <cstring>
+
+using namespace etest;
+
+namespace {
+
+// Three paragraphs: two lines, one line, two lines (Helvetica 12, baselines 14 apart).
+const char* kThree = "BT /F1 12 Tf 20 260 Td (First paragraph line one) Tj 0 -14 Td (and its second line) Tj ET\n"
+                     "BT /F1 12 Tf 20 200 Td (Second paragraph alone) Tj ET\n"
+                     "BT /F1 12 Tf 20 140 Td (Third paragraph starts) Tj 0 -14 Td (and it ends here) Tj ET\n";
+
+class ParagraphsTest : public EngineTest {
+protected:
+    struct Analysed {
+        DocPtr doc;
+        Ptr<IPdfEnginePage> page;
+        Ptr<IPdfEngineStructAnalyser> analyser;
+    };
+    Analysed Load(const QString& pdf)
+    {
+        Analysed a;
+        a.doc = Open(pdf);
+        EXPECT_TRUE(a.doc);
+        if (!a.doc)
+            return a;
+        a.page.reset(a.doc->GetPage(0));
+        a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+        EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
+        return a;
+    }
+    QString Pdf(const QString& name, const QString& content,
+                const QString& header = QStringLiteral("%%Font F1 Helvetica\n"), int w = 300, int h = 300)
+    {
+        return MakePdfFromContents(name, {content}, w, h, header);
+    }
+    QImage Render(const QString& pdf)
+    {
+        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
+        const auto r = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QStringLiteral("72"), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB32);
+    }
+    QString Text(const QString& pdf)
+    {
+        const auto r =
+            vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        return r.out;
+    }
+    void ExpectQpdfClean(const QString& pdf)
+    {
+        const auto r = vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    }
+    // Pixels that differ outside the given page rectangles (page points, y up, page height h).
+    int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, int h)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                const float px = x + 0.5f, py = float(h) - (y + 0.5f);
+                bool inside = false;
+                for (const PdfRectF& r : allowed)
+                    inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
+                diff += inside ? 0 : 1;
+            }
+        return diff;
+    }
+    static PdfRectF Box(IPdfEngineParagraph* p)
+    {
+        PdfPointF c[4];
+        p->GetBounds(c);
+        PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const PdfPointF& q : c) {
+            r.left = std::min(r.left, q.x);
+            r.right = std::max(r.right, q.x);
+            r.bottom = std::min(r.bottom, q.y);
+            r.top = std::max(r.top, q.y);
+        }
+        return r;
+    }
+    QString Saved(IPdfEngineDocument* doc, const QString& name)
+    {
+        const QString path = SaveChecked(doc, name);
+        return path;
+    }
+    int m_renders = 0;
+};
+
+TEST_F(ParagraphsTest, FindsThreeParagraphsWithTheirTextAndBounds)
+{
+    const QString src = Pdf(QStringLiteral("three.pdf"), QString::fromLatin1(kThree));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 3);
+    const QStringList texts{QStringLiteral("First paragraph line one and its second line"),
+                            QStringLiteral("Second paragraph alone"),
+                            QStringLiteral("Third paragraph starts and it ends here")};
+    for (int i = 0; i < 3; ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        EXPECT_EQ(p->GetText(0, -1), texts[i]);
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        const PdfRectF b = Box(p);
+        EXPECT_NEAR(b.left, 20, 2);
+        EXPECT_EQ(p->IsFrameless(), 0);
+    }
+    // The same boxes as the library's own text extraction gives for its blocks (y down there).
+    const auto stext = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                       QStringLiteral("stext"), QStringLiteral("-o"), QStringLiteral("-"), src});
+    QList<PdfRectF> blocks;
+    for (const QString& line : stext.out.split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(QStringLiteral("<block bbox=\""));
+        if (at < 0)
+            continue;
+        const QStringList v = line.mid(at + 13).section(QLatin1Char('"'), 0, 0).split(QLatin1Char(' '));
+        blocks << PdfRectF{v[0].toFloat(), 300 - v[3].toFloat(), v[2].toFloat(), 300 - v[1].toFloat()};
+    }
+    ASSERT_EQ(blocks.size(), 3) << stext.out.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const PdfRectF b = Box(a.analyser->GetParagraph(i));
+        EXPECT_NEAR(b.left, blocks[i].left, 2);
+        EXPECT_NEAR(b.right, blocks[i].right, 2);
+        EXPECT_NEAR(b.bottom, blocks[i].bottom, 2);
+        EXPECT_NEAR(b.top, blocks[i].top, 2);
+    }
+    // A point inside the second paragraph finds it; ids are stable across a new analysis.
+    IPdfEngineParagraph* second = a.analyser->GetParagraphAt(40, 203, 0);
+    ASSERT_NE(second, nullptr);
+    const unsigned id = second->GetId();
+    EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
+    ASSERT_NE(a.analyser->GetParagraphById(id), nullptr);
+    EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), texts[1]);
+}
+
+TEST_F(ParagraphsTest, InsertedCharacterIsWrittenAndTheRestDrawsAsBefore)
+{
+    const QString src = Pdf(QStringLiteral("insert.pdf"), QString::fromLatin1(kThree));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 3);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const PdfRectF before = Box(p);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    EXPECT_EQ(p->InsertText(5, nullptr, 0, 0, U"X", -1, -1, -1, undo.get()), 1);
+    EXPECT_EQ(p->GetCaretIndex(), 6);
+    EXPECT_EQ(p->GetText(0, 12), QStringLiteral("FirstX parag"));
+    ASSERT_EQ(p->Commit(), 1);
+    const PdfRectF after = Box(a.analyser->GetParagraph(0));
+    const QString out = Saved(a.doc.get(), QStringLiteral("insert-out.pdf"));
+    const QString text = Text(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("FirstX paragraph"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Second paragraph alone")));
+    EXPECT_TRUE(text.contains(QStringLiteral("and it ends here")));
+    EXPECT_EQ(DiffOutside(Render(src), Render(out), {before, after}, 300), 0);
+    // Still three paragraphs, the edited one found again by its id.
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
+    ASSERT_NE(a.analyser->GetParagraphById(p->GetId()), nullptr);
+}
+
+TEST_F(ParagraphsTest, DeleteUndoAndRedoAlsoAfterSaving)
+{
+    auto a = Load(Pdf(QStringLiteral("delete.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    const QString original = p->GetText(0, -1);
+    const unsigned id = p->GetId();
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+    EXPECT_EQ(p->DeleteRange(3, 3, undo.get()), 0); // equal ends delete nothing
+    EXPECT_EQ(p->DeleteRange(5, 0, undo.get()), 5); // ends in either order
+    EXPECT_EQ(p->GetText(0, -1), original.mid(5));
+    ASSERT_EQ(p->Commit(), 1);
+    const QString saved = Saved(a.doc.get(), QStringLiteral("delete-1.pdf"));
+    EXPECT_FALSE(Text(saved).contains(QStringLiteral("Second paragraph")));
+    EXPECT_TRUE(Text(saved).contains(QStringLiteral("d paragraph alone")));
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    ASSERT_NE(a.analyser->GetParagraphById(id), nullptr);
+    EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), original);
+    const QString undone = Saved(a.doc.get(), QStringLiteral("delete-2.pdf"));
+    EXPECT_TRUE(Text(undone).contains(QStringLiteral("Second paragraph alone")));
+    ASSERT_EQ(undo->Redo(a.analyser.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), original.mid(5));
+    const QString redone = Saved(a.doc.get(), QStringLiteral("delete-3.pdf"));
+    EXPECT_FALSE(Text(redone).contains(QStringLiteral("Second paragraph")));
+    ExpectQpdfClean(redone);
+}
+
+TEST_F(ParagraphsTest, CaretMovesByCharacterAndLine)
+{
+    auto a = Load(Pdf(QStringLiteral("caret.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const int n = p->GetCharCount();
+    EXPECT_EQ(p->MoveCaret(0, -1), 0);
+    EXPECT_EQ(p->MoveCaret(n, 1), n);
+    EXPECT_EQ(p->MoveCaret(3, 1), 4);
+    // Line 1 is "First paragraph line one " (25 characters with the joining space).
+    EXPECT_EQ(p->GetLineStart(7), 0);
+    EXPECT_EQ(p->GetLineEnd(7), 24);
+    EXPECT_EQ(p->GetLineStart(30), 25);
+    const int down = p->MoveCaret(2, 2);
+    EXPECT_GE(down, 25);
+    EXPECT_LE(down, 28);
+    EXPECT_NEAR(p->MoveCaret(down, -2), 2, 1);
+    // The character at a point and the caret line there agree.
+    PdfPointF top, bottom;
+    ASSERT_EQ(p->GetCaretLine(6, &top, &bottom), 1);
+    EXPECT_NEAR(top.x, bottom.x, 0.01);
+    EXPECT_GT(top.y, 260);
+    EXPECT_LT(bottom.y, 260);
+    EXPECT_EQ(p->GetCharIndexAt(top.x + 1, 262), 6);
+    EXPECT_EQ(p->GetRangeQuadCount(20, 30), 2);
+    int s = 0, e = 0;
+    ASSERT_EQ(p->GetRangeOfChar(8, &s, &e), 1);
+    EXPECT_EQ(p->GetText(s, e), QStringLiteral("paragraph"));
+}
+
+TEST_F(ParagraphsTest, TypingReflowsInsideTheBox)
+{
+    auto a = Load(Pdf(QStringLiteral("reflow.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const PdfRectF before = Box(p);
+    EXPECT_GT(p->InsertText(0, nullptr, 0, 0, U"Many more words pushed in front ", -1, -1, -1, nullptr), 0);
+    const PdfRectF after = Box(p);
+    EXPECT_NEAR(after.left, before.left, 0.5);
+    EXPECT_NEAR(after.right, before.right, 0.5); // the width is kept ...
+    EXPECT_LT(after.bottom, before.bottom - 10); // ... the text grows downwards
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("reflow-out.pdf"));
+    const QString text = Text(out).simplified();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Many more words pushed in front First paragraph line one and its second line")) ||
+        text.contains(QStringLiteral("Many more words")))
+        << text.toStdString();
+}
+
+TEST_F(ParagraphsTest, BoldOnHelveticaKeepsTheText)
+{
+    auto a = Load(Pdf(QStringLiteral("bold.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoBold));
+    EXPECT_GT(p->SetBold(0, 6, 1, undo.get()), 0);
+    EXPECT_EQ(p->IsBoldAt(3), 1);
+    EXPECT_EQ(p->IsBoldAt(10), 0);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("bold-out.pdf"));
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Second paragraph alone")));
+    const auto r =
+        vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                                out, Path(QStringLiteral("bold-qdf.pdf"))});
+    EXPECT_EQ(r.exitCode, 0);
+    QFile f(Path(QStringLiteral("bold-qdf.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("2 Tr"));
+}
+
+TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
+{
+    auto a = Load(Pdf(QStringLiteral("cjk.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    Ptr<IPdfEngineFont> font(p->GetFontAt(0));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->HasGlyph(U'S'), 1);
+    EXPECT_EQ(font->HasGlyph(U'\u4E2D'), 0);
+    const int n = p->GetCharCount();
+    EXPECT_EQ(p->InsertText(n, nullptr, 0, 0, U"\u4E2D", -1, -1, -1, nullptr), 1);
+    // A character beyond the BMP counts once (or is refused when no installed face has it).
+    const int wide = p->InsertText(0, nullptr, 0, 0, U"\U00020000", -1, -1, -1, nullptr);
+    EXPECT_TRUE(wide == 0 || wide == 1) << wide;
+    EXPECT_EQ(p->GetCharCount(), n + 1 + wide);
+    EXPECT_EQ(p->DeleteBackward(wide, nullptr), wide);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("cjk-out.pdf"));
+    EXPECT_TRUE(Text(out).contains(QString::fromUtf8("alone\xE4\xB8\xAD")) ||
+                Text(out).contains(QString::fromUtf8("\xE4\xB8\xAD")))
+        << Text(out).toStdString();
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Identity-H"))) << fonts.out.toStdString();
+    ExpectQpdfClean(out);
+}
+
+TEST_F(ParagraphsTest, NewParagraphAndItsUndo)
+{
+    auto a = Load(Pdf(QStringLiteral("new.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->CreateParagraph(150, 80, 20, 12);
+    ASSERT_NE(p, nullptr);
+    const unsigned id = p->GetId();
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    EXPECT_EQ(p->InsertText(0, nullptr, 12, 0xFF000000, U"Hello", 0, 0, 0, undo.get()), 5);
+    ASSERT_EQ(p->Commit(), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 4);
+    const QString out = Saved(a.doc.get(), QStringLiteral("new-out.pdf"));
+    const auto r = vtest::RunTool(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-x"), QStringLiteral("140"), QStringLiteral("-y"),
+                                   QStringLiteral("200"), QStringLiteral("-W"), QStringLiteral("100"),
+                                   QStringLiteral("-H"), QStringLiteral("40"), out, QStringLiteral("-")});
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Hello"));
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphById(id), nullptr);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
+    const QString gone = Saved(a.doc.get(), QStringLiteral("new-undone.pdf"));
+    EXPECT_FALSE(Text(gone).contains(QStringLiteral("Hello")));
+}
+
+// Text that cannot be edited faithfully is refused with its reason; text that can, on turned
+// pages too, is edited.
+TEST_F(ParagraphsTest, HardCasesAreEditedOrRefused)
+{
+    struct Case {
+        const char* name;
+        QString content;
+        QString header;
+        const char* reason; // empty: editable, and an "X" typed at 0 shows in the saved text
+        const char* text;
+    };
+    const QString helv = QStringLiteral("%%Font F1 Helvetica\n");
+    const std::vector<Case> cases = {
+        {"invisible", QStringLiteral("BT 3 Tr /F1 12 Tf 20 100 Td (Scanned words) Tj ET"), helv, "invisible", ""},
+        {"clip", QStringLiteral("q BT 7 Tr /F1 30 Tf 20 100 Td (CLIP) Tj ET 0 0 300 300 re f Q"), helv, "clipping", ""},
+        {"skewed", QStringLiteral("BT /F1 12 Tf 1 0 0.8 1 20 100 Tm (Leaning) Tj ET"), helv, "Skewed", ""},
+        {"turned text", QStringLiteral("BT /F1 12 Tf 0.7071 0.7071 -0.7071 0.7071 60 60 Tm (Turned) Tj ET"), helv, "",
+         "XTurned"},
+        {"justified TJ", QStringLiteral("BT /F1 12 Tf 20 100 Td [(Spread) -800 (words)] TJ ET"), helv, "",
+         "XSpread words"},
+        {"spacing operators",
+         QStringLiteral("BT /F1 12 Tf 2 Tc 5 Tw 90 Tz 14 TL 20 100 Td (Wide text) Tj T* (next line) ' ET"), helv, "",
+         "XWide text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src =
+            Pdf(QStringLiteral("%1.pdf").arg(QString::fromLatin1(c.name)).replace(' ', '-'), c.content, c.header);
+        auto a = Load(src);
+        ASSERT_GE(a.analyser->GetParagraphCount(), 1);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        QString reason;
+        const int editable = p->GetEditability(&reason);
+        if (*c.reason) {
+            EXPECT_EQ(editable, 0);
+            EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+            EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 0);
+            EXPECT_EQ(p->Commit(), 0);
+            continue;
+        }
+        ASSERT_EQ(editable, 1) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString out =
+            Saved(a.doc.get(), QStringLiteral("%1-out.pdf").arg(QString::fromLatin1(c.name)).replace(' ', '-'));
+        // Read back from the saved file by a fresh analysis (turned text defeats line-based tools).
+        auto b = Load(out);
+        bool found = false;
+        for (int i = 0; i < b.analyser->GetParagraphCount(); ++i)
+            found |= b.analyser->GetParagraph(i)
+                         ->GetText(0, -1)
+                         .remove(QLatin1Char(' '))
+                         .startsWith(QString::fromLatin1(c.text).remove(QLatin1Char(' ')));
+        EXPECT_TRUE(found);
+        const auto words = vtest::RunTool(QStringLiteral("mutool"),
+                                          {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                           QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), out});
+        EXPECT_TRUE(words.out.contains(QLatin1Char('X'))) << words.out.toStdString();
+    }
+}
+
+TEST_F(ParagraphsTest, RotatedPagesKeepNewTextUpright)
+{
+    for (int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        const QString src = Pdf(
+            QStringLiteral("rot%1.pdf").arg(rotate), QStringLiteral("BT /F1 12 Tf 40 150 Td (Rotated page text) Tj ET"),
+            QStringLiteral("%%Font F1 Helvetica\n%%Rotate ") + QString::number(rotate) + QStringLiteral("\n"));
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"New ", -1, -1, -1, nullptr), 4);
+        ASSERT_EQ(p->Commit(), 1);
+        IPdfEngineParagraph* made = a.analyser->CreateParagraph(100, 100, 20, 12);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->InsertText(0, nullptr, 0, 0, U"Upright", -1, -1, -1, nullptr), 7);
+        ASSERT_EQ(made->Commit(), 1);
+        const QString out = Saved(a.doc.get(), QStringLiteral("rot%1-out.pdf").arg(rotate));
+        const QString text = Text(out);
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("New Rotated page text"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Upright"))) << text.toStdString();
+    }
+}
+
+TEST_F(ParagraphsTest, BadTextIsRefusedWithoutHarm)
+{
+    // Zero size, a huge horizontal scale, and a font that does not exist on the page.
+    const QString src =
+        Pdf(QStringLiteral("bad.pdf"), QStringLiteral("BT /F1 0 Tf 20 250 Td (Nothing) Tj ET\n"
+                                                      "BT /F1 12 Tf 100000 Tz 20 200 Td (Huge) Tj ET\n"
+                                                      "BT /F9 12 Tf 20 150 Td (Missing) Tj ET\n"
+                                                      "BT /F1 12 Tf 100 Tz 20 100 Td (Fine text) Tj ET\n"));
+    AllowMessages();
+    auto a = Load(src);
+    int editable = 0;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        if (p->GetEditability(nullptr)) {
+            ++editable;
+            EXPECT_EQ(p->GetText(0, -1), QStringLiteral("Fine text"));
+            EXPECT_EQ(p->DeleteRange(0, 5, nullptr), 5);
+            ASSERT_EQ(p->Commit(), 1);
+        }
+    }
+    EXPECT_EQ(editable, 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("bad-out.pdf"));
+    auto b = Load(out);
+    QStringList texts;
+    for (int i = 0; i < b.analyser->GetParagraphCount(); ++i)
+        texts << b.analyser->GetParagraph(i)->GetText(0, -1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("text"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Huge")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Missing")));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray StreamObj(const QByteArray& data, const QByteArray& extra = {})
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " " + extra + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-page file whose font F1 is the given dictionary (objects from 5 on may follow it).
+QByteArray FontPage(const QByteArray& content, const QByteArray& font, const QList<QByteArray>& more = {})
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                              "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+                              StreamObj(content), font};
+    return BuildPdf(objects + more);
+}
+
+} // namespace
+
+// Fonts the editor must honour: their encodings decide what text the glyphs are and which codes
+// new text takes; fonts that do not say what their glyphs are, or that draw vertically or by
+// procedures, are refused.
+TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
+{
+    // An Identity-H font with a ToUnicode map, made by the editor itself (a new paragraph in an
+    // installed face), then the same file with the map's key hidden, and with a vertical encoding.
+    const QString made = Pdf(QStringLiteral("cid-src.pdf"), QStringLiteral("BT /F1 12 Tf 20 20 Td (x) Tj ET"));
+    {
+        auto a = Load(made);
+        IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 200, 20, 12);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"Cid text", -1, -1, -1, nullptr), 8);
+        ASSERT_EQ(p->Commit(), 1);
+        Saved(a.doc.get(), QStringLiteral("cid.pdf"));
+    }
+    const auto qdf =
+        vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                                Path(QStringLiteral("cid.pdf")), Path(QStringLiteral("cid-qdf.pdf"))});
+    ASSERT_EQ(qdf.exitCode, 0);
+    QFile f(Path(QStringLiteral("cid-qdf.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cid = f.readAll();
+    ASSERT_TRUE(cid.contains("/Identity-H"));
+    auto variant = [&](const char* name, QByteArray from, QByteArray to) {
+        QByteArray bytes = cid;
+        bytes.replace(from, to); // same length: the cross-reference table stays right
+        QFile out(Path(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile out(Path(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    const QByteArray type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+        "/Widths [1000] /Resources << >> >>";
+    struct Case {
+        const char* name;
+        QString file;
+        const char* text;   // what the paragraph reads as
+        const char* reason; // empty: editable, and "X" typed at 0 reads back after saving
+    };
+    const std::vector<Case> cases = {
+        {"Identity-H with ToUnicode", Path(QStringLiteral("cid.pdf")), "Cid text", ""},
+        {"Identity-H without ToUnicode", variant("cid-nomap.pdf", "/ToUnicode", "/ToUnicodX"), "", "ToUnicode"},
+        {"Identity-V", variant("cid-vertical.pdf", "/Identity-H", "/Identity-V"), "", "Vertical"},
+        {"Differences",
+         write("diff.pdf", FontPage("BT /F1 12 Tf 20 200 Td (AB) Tj ET",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                                    "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences "
+                                    "[65 /B /A] >> >>")),
+         "BA", ""},
+        {"Type 3",
+         write("type3.pdf", FontPage("BT /F1 12 Tf 20 200 Td (aa) Tj ET", type3,
+                                     {StreamObj("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")})),
+         "", "Type 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Load(c.file);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < a.analyser->GetParagraphCount(); ++i)
+            if (Box(a.analyser->GetParagraph(i)).top > 150)
+                p = a.analyser->GetParagraph(i);
+        ASSERT_NE(p, nullptr);
+        QString reason;
+        const int editable = p->GetEditability(&reason);
+        if (*c.reason) {
+            EXPECT_EQ(editable, 0);
+            EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+            EXPECT_EQ(p->DeleteRange(0, 1, nullptr), 0);
+            continue;
+        }
+        ASSERT_EQ(editable, 1) << reason.toStdString();
+        EXPECT_EQ(p->GetText(0, -1), QString::fromLatin1(c.text));
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString out = Saved(a.doc.get(), QStringLiteral("font-out-%1.pdf").arg(m_renders++));
+        EXPECT_TRUE(Text(out).contains(QStringLiteral("X") + QString::fromLatin1(c.text))) << Text(out).toStdString();
+    }
+}
+
+// Marked content inside a text object (tags, replacement text) and graphics in it are kept as
+// they are: such text is refused rather than stripped.
+TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
+{
+    const QString src = Pdf(QStringLiteral("tagged.pdf"),
+                            QStringLiteral("BT /F1 12 Tf 20 200 Td /Span <</ActualText (fi)>> BDC (\\256) Tj EMC ET\n"
+                                           "BT /F1 12 Tf 20 100 Td (Plain) Tj ET"));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    QString reason;
+    EXPECT_EQ(a.analyser->GetParagraph(0)->GetEditability(&reason), 0);
+    EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+    EXPECT_EQ(a.analyser->GetParagraph(1)->GetEditability(nullptr), 1);
+}
