@@ -51,6 +51,7 @@ public:
     // setters answer only whether the store can be written; Flush answers whether it was.
     void DeferWrites();
     BOOL Flush();
+    bool IsDeferred() const { return m_deferred; }
 
     // The file or registry location of the store (diagnostics, tests).
     QString GetStoreLocation();
@@ -68,4 +69,28 @@ private:
     QString m_profileName;
     std::unique_ptr<QSettings> m_settings;
     bool m_deferred = false;
+};
+
+// Keeps a profile's writes in memory while it lives and writes them out together when it goes, so
+// that an operation of many values (renumbering a list of records) replaces the store's file once
+// rather than once per value. Within a batch that is already open, it leaves the writing to that
+// outer batch.
+class CRegProfileBatch {
+public:
+    explicit CRegProfileBatch(CRegProfile& profile) : m_profile(profile), m_outer(!profile.IsDeferred())
+    {
+        if (m_outer)
+            m_profile.DeferWrites();
+    }
+    ~CRegProfileBatch()
+    {
+        if (m_outer)
+            m_profile.Flush();
+    }
+    CRegProfileBatch(const CRegProfileBatch&) = delete;
+    CRegProfileBatch& operator=(const CRegProfileBatch&) = delete;
+
+private:
+    CRegProfile& m_profile;
+    bool m_outer;
 };
