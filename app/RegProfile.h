@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     int GetSubKeyCount(const QString& section);
     // Sub-section names in ascending order; empty text for an index out of range.
     QString GetSubKeyName(const QString& section, int index);
+    // All sub-section names at once (a loop over GetSubKeyName lists the section each time).
+    QStringList GetSubKeyNames(const QString& section);
     // Value names of the section in ascending order.
     QString GetKeyValueName(const QString& section, int index);
 

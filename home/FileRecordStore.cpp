@@ -99,10 +99,9 @@ void WriteRaw(CRegProfile& p, const QString& key, const RawRecord& r)
 // records, the numbered records are renumbered 1..m in their order so that none is overwritten.
 void CloseGaps(CRegProfile& p, const QString& section)
 {
-    const int count = p.GetSubKeyCount(section);
     std::vector<int> numbers;
-    for (int i = 0; i < count; ++i)
-        if (int n = RecordNumber(p.GetSubKeyName(section, i)))
+    for (const QString& name : p.GetSubKeyNames(section))
+        if (int n = RecordNumber(name))
             numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
     bool contiguous = true;
@@ -511,12 +510,7 @@ bool CFileRecordStore::ClassicGroupExists(const QString& group)
     const Operation op(*m_profile);
     if (group.isEmpty())
         return false;
-    const QString key = EncodeKeyName(group);
-    const int n = m_profile->GetSubKeyCount(kClassic);
-    for (int i = 0; i < n; ++i)
-        if (m_profile->GetSubKeyName(kClassic, i) == key)
-            return true;
-    return false;
+    return m_profile->GetSubKeyNames(kClassic).contains(EncodeKeyName(group));
 }
 
 void CFileRecordStore::AddClassicGroup(const QString& group)
