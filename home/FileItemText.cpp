@@ -44,8 +44,8 @@ void MeasureTextInWindow(const QString& text, const QFont& font, const QWidget* 
     *width = *height = 0;
     if (text.isEmpty() || !window)
         return;
-    const QRect r = QFontMetrics(font, const_cast<QWidget*>(window)).boundingRect(QRect(0, 0, 0, 0),
-                                                                               Qt::TextSingleLine, text);
+    const QRect r =
+        QFontMetrics(font, const_cast<QWidget*>(window)).boundingRect(QRect(0, 0, 0, 0), Qt::TextSingleLine, text);
     *width = r.width();
     *height = r.height();
 }
