@@ -1,13 +1,16 @@
 // The drawn file entries' texts and the group's layouts: size and date texts, names shortened to
 // a width in a fixed font, rows and tiles placed in the group, reordering at the ends.
 
+#include "home/FileItem.h"
 #include "home/FileItemGroup.h"
 #include "home/FileItemText.h"
 #include "platform/Wnd.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +142,52 @@ TEST(FileItemGroup, RowsAndReorderingKeepTheEnds)
     EXPECT_EQ(group.GetCount(), 3) << "an entry of another list changes nothing";
     group.RemoveItem(group.GetAt(1));
     EXPECT_EQ(Tags(group), (std::vector<int>{1, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// An entry takes its name, size and date from the file; the more button offers Star or Unstar as
+// the entry is; hidden tools take no clicks.
+TEST(FileItem, TextsFromTheFileAndItsButtons)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Report.pdf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1024, 'x'));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0)), QFileDevice::FileModificationTime));
+    f.close();
+    CWnd host;
+    host.resize(600, 100);
+    CFileItem item;
+    item.SetPlain(false);
+    item.SetButtonTable(kFileItemButtonTable, 2);
+    item.Create(&path, nullptr, CRect(), &host, &host, QString(), 0);
+    EXPECT_EQ(item.GetName(), QString("Report.pdf"));
+    EXPECT_EQ(item.GetSizeText(), QString("1.00 KB"));
+    EXPECT_EQ(item.GetDateText(), QString("03/07"));
+    // A file that is gone keeps the texts it had.
+    item.SetFile(dir.filePath("gone.pdf"));
+    EXPECT_EQ(item.GetName(), QString("gone.pdf"));
+    EXPECT_EQ(item.GetSizeText(), QString("1.00 KB"));
+
+    auto* more = dynamic_cast<CFileItemButton*>(item.GetButtons()->FindById(kMoreCommand));
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->GetOfferStar());
+    item.SetStarred(true);
+    EXPECT_FALSE(more->GetOfferStar()) << "a starred entry's menu offers Unstar";
+    item.SetRect(CRect(0, 0, 600, 48));
+    const CRect button = more->GetRect();
+    ASSERT_FALSE(button.IsRectEmpty());
+    EXPECT_TRUE(CRect(0, 0, 600, 48).PtInRect(button.CenterPoint())) << "buttons lie inside the row";
+    EXPECT_EQ(item.HitTestButton(button.CenterPoint()), more);
+    item.SetToolsVisible(false);
+    EXPECT_EQ(item.HitTestButton(button.CenterPoint()), nullptr);
+    EXPECT_LT(item.GetNameRect().right, button.left) << "the name stops before the buttons";
 }
 
 } // namespace
