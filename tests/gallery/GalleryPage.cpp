@@ -149,7 +149,7 @@ public:
         }
         const QString locked = folder + "/Locked contract.pdf";
         QProcess::execute("qpdf", {"--encrypt", "u", "o", "256", "--", pdf, locked});
-        const QString icon = SkinPath(QStringLiteral("MainToolPane/Tools/CreatePDF.pdf"));
+        const QString icon = SkinPath(QStringLiteral("FileItemTools/fileIcon.pdf"));
         const QImage cloud = RenderSkinIcon(SkinPath(QStringLiteral("FileItemTools/filecloud.pdf")), 0, 16, 16);
         QImage done(16, 16, QImage::Format_ARGB32_Premultiplied), failed = done;
         done.fill(Qt::transparent);
