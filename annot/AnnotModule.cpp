@@ -15,6 +15,8 @@
 #include "annot/PencilTool.h"
 #include "annot/PolyTool.h"
 #include "annot/TextMarkupTool.h"
+#include "annot/link/AnnotLinkHandler.h"
+#include "annot/link/RectLinkTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
 #include "engine/PdfAnnot.h"
@@ -83,6 +85,8 @@ void CAnnotModule::Init()
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));
+    AddTool(new CRectLinkTool());
+    AddHandler(std::make_unique<CAnnotLinkHandler>(m_host));
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

@@ -9,6 +9,10 @@
 class CWnd;
 class IPdfEngineAnnot;
 class IDocServices;
+
+// Page-object state bits (GetFlags/SetFlags).
+constexpr int kPageFlagCropped = 0x8; // the crop command set this page's crop box
+
 class IPdfEngineAnnotList;
 class IPdfEngineMatrix;
 class IPdfEnginePage;

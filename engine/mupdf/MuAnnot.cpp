@@ -421,6 +421,22 @@ int MuAnnot::SetHighlightMode(int mode)
                                                                                                                   : 0;
 }
 
+int MuAnnot::GetHighlightMode() const
+{
+    const char* name = "";
+    Read([&](fz_context* ctx, pdf_document*) { name = pdf_to_name(ctx, pdf_dict_get(ctx, m_obj, PDF_NAME(H))); });
+    switch (name[0]) {
+    case 'N':
+        return kPdfHighlightNone;
+    case 'O':
+        return kPdfHighlightOutline;
+    case 'P':
+        return kPdfHighlightPush;
+    default:
+        return kPdfHighlightInvert;
+    }
+}
+
 namespace {
 
 bool HasLineEndings(int code) { return code == kPdfAnnotLine || code == kPdfAnnotPolyline; }

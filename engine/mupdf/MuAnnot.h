@@ -57,6 +57,7 @@ public:
     int GetBorderStyle() const override;
     int SetBorderStyle(int style) override;
     int SetHighlightMode(int mode) override;
+    int GetHighlightMode() const override;
     int GetLineEndings(int* start, int* end) const override;
     int SetLineEndings(int start, int end) override;
     int SetIconName(const QByteArray& name) override;
