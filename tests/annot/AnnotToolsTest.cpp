@@ -390,6 +390,17 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     int s = 0, e = 0;
     Page(0)->GetTextSelection(&s, &e);
     EXPECT_EQ(s, -1);
+
+    // The note button: a highlight whose pop-up window opens for its comment.
+    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdNote, &app));
+    Page(0)->SetTextSelection(0, 10);
+    EXPECT_EQ(select->OnSelectionCommand(Page(0), kCmdNote), 1);
+    ASSERT_EQ(Shapes().size(), 3u);
+    IPdfEngineAnnot* noted = Shapes().back();
+    EXPECT_EQ(noted->GetType(), kPdfAnnotHighlight);
+    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(noted);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
