@@ -52,6 +52,7 @@ protected:
     std::unique_ptr<CWXLoginDlg> OpenDialog()
     {
         auto dlg = std::make_unique<CWXLoginDlg>(&session);
+        dlg->m_emailPhoneOnly = 1; // as every opener asks
         dlg->Create();
         dlg->ShowWindow(SW_SHOW);
         return dlg;
