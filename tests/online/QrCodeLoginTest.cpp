@@ -1,13 +1,9 @@
 // The QR-code login window against the cloud test server, with the poll interval shortened: a
 // code scanned after some polls stores the session once; unanswered polls end in the expiry
 // notice whose refresh word fetches a new code; a window that goes stops asking.
-#include "online/AccountSession.h"
-#include "online/Endpoints.h"
 #include "online/LoginDlg.h"
 #include "online/QrCodeWnd.h"
-#include "online/SealedFile.h"
-#include "tests/servers/CloudTestServer.h"
-#include "ui/controls/ControlClasses.h"
+#include "tests/online/CloudFixture.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -21,31 +17,8 @@ using namespace online;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-class QrCodeLoginTest : public ::testing::Test {
+class QrCodeLoginTest : public CloudAccountTest {
 protected:
-    void SetUp() override
-    {
-        RegisterSkinnedControlClasses();
-        SetTestEndpoints(cloud.Port(), false, {});
-        cloud.AddAccount({"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", ""});
-    }
-    void TearDown() override { SetTestEndpoints(0, false, {}); }
-    size_t Count(const std::string& path) const
-    {
-        size_t n = 0;
-        for (const auto& r : cloud.Http().Requests())
-            n += r.path == "/vorel-api/api/" + path;
-        return n;
-    }
     std::unique_ptr<CQrCodeWnd> NewWindow(int maxPolls)
     {
         auto wnd = std::make_unique<CQrCodeWnd>(&session, nullptr);
@@ -55,10 +28,6 @@ protected:
         wnd->show();
         return wnd;
     }
-
-    mutable testservers::CloudTestServer cloud;
-    QTemporaryDir dir;
-    CAccountSession session{std::make_unique<CSealedFileSessionStore>(dir.filePath("license"), NewSessionKey())};
 };
 
 } // namespace
@@ -82,8 +51,8 @@ TEST_F(QrCodeLoginTest, ScanAfterThreePendingPollsSignsInOnce)
     auto wnd = NewWindow(35);
     wnd->m_onLoggedIn = [&] { ++done; };
     wnd->Refresh();
-    ASSERT_TRUE(WaitFor([&] { return done > 0; }));
-    WaitFor([] { return false; }, 50);
+    ASSERT_TRUE(WaitUntil([&] { return done > 0; }));
+    WaitUntil([] { return false; }, 50);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(Count("wxLogin/result"), 4u);
     EXPECT_TRUE(session.IsSignedIn());
@@ -98,7 +67,7 @@ TEST_F(QrCodeLoginTest, UnansweredPollsExpireAndTheRefreshWordFetchesANewCode)
     cloud.SetQrLogin(1000, "ab@cd.ef");
     auto wnd = NewWindow(35);
     wnd->Refresh();
-    ASSERT_TRUE(WaitFor([&] { return wnd->GetFace() == CQrCodeWnd::Face::Expired; }));
+    ASSERT_TRUE(WaitUntil([&] { return wnd->GetFace() == CQrCodeWnd::Face::Expired; }));
     EXPECT_EQ(Count("wxLogin/result"), 35u);
     EXPECT_EQ(Count("wxLogin"), 1u);
     wnd->repaint();
@@ -113,8 +82,8 @@ TEST_F(QrCodeLoginTest, UnansweredPollsExpireAndTheRefreshWordFetchesANewCode)
     press(QPoint(2, 2));
     EXPECT_EQ(wnd->GetFace(), CQrCodeWnd::Face::Expired);
     press(QPoint(word.CenterPoint().x, word.CenterPoint().y));
-    ASSERT_TRUE(WaitFor([&] { return Count("wxLogin") == 2; }));
-    ASSERT_TRUE(WaitFor([&] { return Count("wxLogin/result") > 35; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("wxLogin") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("wxLogin/result") > 35; }));
     wnd.reset();
     std::set<std::string> after;
     for (const auto& r : cloud.Http().Requests())
@@ -131,7 +100,7 @@ TEST_F(QrCodeLoginTest, BadPictureOrGarbagePollsAndAWindowThatGoesStopsAsking)
     {
         auto wnd = NewWindow(35);
         wnd->Refresh();
-        ASSERT_TRUE(WaitFor([&] { return wnd->GetFace() == CQrCodeWnd::Face::Failed; }));
+        ASSERT_TRUE(WaitUntil([&] { return wnd->GetFace() == CQrCodeWnd::Face::Failed; }));
         EXPECT_EQ(Count("wxLogin/result"), 0u);
     }
     // Polls answered with HTML count as failed polls; destroying the window mid-poll stops them.
@@ -143,11 +112,11 @@ TEST_F(QrCodeLoginTest, BadPictureOrGarbagePollsAndAWindowThatGoesStopsAsking)
     auto wnd = NewWindow(1000);
     wnd->m_pollIntervalMs = 20;
     wnd->Refresh();
-    ASSERT_TRUE(WaitFor([&] { return Count("wxLogin/result") >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("wxLogin/result") >= 3; }));
     EXPECT_EQ(wnd->GetFace(), CQrCodeWnd::Face::Shown);
     wnd.reset();
     const size_t polls = Count("wxLogin/result");
-    WaitFor([] { return false; }, 200);
+    WaitUntil([] { return false; }, 200);
     EXPECT_EQ(Count("wxLogin/result"), polls) << "no request after the window went";
     EXPECT_FALSE(session.IsSignedIn());
 }
@@ -161,7 +130,7 @@ TEST_F(QrCodeLoginTest, LoginDialogEndsOnceWithOkAfterAQrLogin)
     dlg.ShowWindow(SW_SHOW);
     ASSERT_NE(dlg.QrWindow(), nullptr);
     EXPECT_EQ(dlg.GetMode(), 1);
-    ASSERT_TRUE(WaitFor([&] { return !dlg.isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.isVisible(); }));
     EXPECT_TRUE(session.IsSignedIn());
     EXPECT_TRUE(dlg.CodeLoginEnded()) << "the account popup follows a QR login";
     EXPECT_EQ(Count("wxLogin/result"), 3u);
