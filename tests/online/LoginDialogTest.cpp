@@ -111,6 +111,13 @@ TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(session.IsSignedIn());
 
+    // The service gone: no old error is shown again, but that it cannot be reached.
+    SetTestEndpoints(1, false, {});
+    page->OnLogin();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), "Cannot reach the service. Check the connection and try again.");
+    SetTestEndpoints(cloud.Port(), false, {});
+
     Type(page->GetDlgItem(1166), "p;w");
     page->OnLogin();
     ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
