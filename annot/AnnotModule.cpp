@@ -11,6 +11,7 @@
 #include "annot/BoxTool.h"
 #include "annot/EraserTool.h"
 #include "annot/LineTool.h"
+#include "annot/NoteTool.h"
 #include "annot/PencilTool.h"
 #include "annot/PolyTool.h"
 #include "annot/TextMarkupTool.h"
@@ -79,6 +80,7 @@ void CAnnotModule::Init()
         AddTool(new CPolyTool(tool, type));
         AddHandler(std::make_unique<CAnnotPolyHandler>(m_host, type));
     }
+    AddTool(new CNoteTool());
     AddHandler(std::make_unique<CAnnotNoteHandler>(m_host));
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());

@@ -471,6 +471,23 @@ void CBrxEdt_PDFView::ReloadDocument()
     Invalidate();
 }
 
+void CBrxEdt_PDFView::OnPageBoxesChanged()
+{
+    // The viewer loads the pages again and says so.
+    for (int index : m_loadedPages)
+        if (CBrxEdtViewPage* page = GetPage(index))
+            page->SetLoaded(0);
+    m_loadedPages.clear();
+    if (!m_viewer)
+        return;
+    m_viewer->ResetPages();
+    ApplyLayoutRule();
+    m_viewer->GotoPage(m_currentPage, 1);
+    UpdateScrollBars();
+    BroadcastCurrentPage();
+    Invalidate();
+}
+
 void CBrxEdt_PDFView::OnPagesChanged(int currentPage)
 {
     // Page objects refer to page indices: rebuild them and let the viewer read the pages again.

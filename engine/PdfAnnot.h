@@ -193,6 +193,8 @@ public:
     // The ending styles (PdfLineEnding) of a line's or polyline's first and last point; 0 for
     // other types or a style out of range. Get answers None for each end the file leaves out.
     virtual int GetLineEndings(int* start, int* end) const = 0;
+    // The icon a note shows (/Name, for example "Comment" or "Note"); 0 for other types.
+    virtual int SetIconName(const QByteArray& name) = 0;
     virtual int SetLineEndings(int start, int end) = 0;
 
     // Actions. The web address is UTF-8. Setting one action replaces any other action or

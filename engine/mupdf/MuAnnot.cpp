@@ -263,9 +263,13 @@ int MuAnnot::SetContents(const QString& contents, int)
 {
     const QByteArray utf8 = contents.toUtf8();
     const char* bytes = utf8.constData();
-    // Free text shows its contents, so its appearance must follow.
+    // Free text shows its contents, so its appearance must follow. Rich text written by another
+    // program would contradict the new plain text, so it goes.
     return Edit(
-               [&](fz_context* ctx, pdf_document*) { pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(Contents), bytes); },
+               [&](fz_context* ctx, pdf_document*) {
+                   pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(Contents), bytes);
+                   pdf_dict_del(ctx, m_obj, PDF_NAME(RC));
+               },
                m_code == kPdfAnnotFreeText)
                ? 1
                : 0;
@@ -465,6 +469,16 @@ int MuAnnot::SetLineEndings(int start, int end)
         pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(start)));
         pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(end)));
     })
+               ? 1
+               : 0;
+}
+
+int MuAnnot::SetIconName(const QByteArray& name)
+{
+    if (m_code != kPdfAnnotNote || name.isEmpty())
+        return 0;
+    return Edit(
+               [&](fz_context* ctx, pdf_document*) { pdf_dict_put_name(ctx, m_obj, PDF_NAME(Name), name.constData()); })
                ? 1
                : 0;
 }

@@ -60,6 +60,7 @@ public:
     int GetHighlightMode() const override;
     int GetLineEndings(int* start, int* end) const override;
     int SetLineEndings(int start, int end) override;
+    int SetIconName(const QByteArray& name) override;
     int SetUriAction(const QByteArray& utf8Uri) override;
     QByteArray GetUri() const override;
     int SetLaunchAction(const QString& path) override;
