@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     PDF_LoadSDK();
 
-    // 1,000 text pages in an embedded font, each with some vector drawing.
+    // 1,000 text pages in an embedded font, each with some vector drawing and noise.
     const QString source = dir.filePath("thousand.pdf");
     QStringList args{"create", "-o", source};
     for (int i = 0; i < 1000; ++i) {
@@ -35,6 +35,15 @@ int main(int argc, char** argv)
             out << " (Page " << i + 1 << ", line " << line + 1
                 << ": the quick brown fox jumps over the lazy dog.) Tj T*";
         out << " ET\n0.2 0.4 0.8 RG 2 w 50 100 m 560 100 l S\n";
+        // About 10 KB of data that compresses poorly, so that the file is about 10 MB and a 1 MB
+        // part holds about a hundred pages.
+        out << "%";
+        quint32 x = 2654435761u * quint32(i + 1);
+        for (int j = 0; j < 3000; ++j) {
+            x = x * 1103515245u + 12345u;
+            out << ' ' << (x >> 8) % 1000;
+        }
+        out << "\n";
         args << file;
     }
     if (!bench::RunTool("mutool", args))
