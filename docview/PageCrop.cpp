@@ -1,5 +1,6 @@
 #include "docview/PageCrop.h"
 
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocNotify.h"
 #include "docview/EngineHandles.h"
@@ -90,6 +91,8 @@ int CropPages(IDocServices* doc, const PageList& pages, const CropMargins& margi
             undo->DropLastPage();
             continue;
         }
+        if (CBrxEdtPage* shown = doc->GetPage(p))
+            shown->SetFlags(shown->GetFlags() | kPageFlagCropped);
         ++cropped;
     }
     organizer.reset();

@@ -354,13 +354,10 @@ void CBrxEdt_PDFView::GotoPagePoint(int index, int x, int y)
 
 void CBrxEdt_PDFView::GotoPosition(int index, int kind, float x, float y, float zoom, int extra)
 {
+    // A place outside the document leads nowhere; a place inside it makes its page current.
     if (!m_viewer || index < 0 || index >= GetPageCount())
         return;
-    m_laidOut = true;
-    ApplyLayoutRule();
-    m_viewer->RestorePosition(index, kind, x, y, zoom, extra);
-    UpdateScrollBars();
-    Invalidate();
+    JumpToPage(index, [&](int page) { m_viewer->RestorePosition(page, kind, x, y, zoom, extra); });
 }
 
 void CBrxEdt_PDFView::ScrollToPageRect(int index, const PdfRectF& rect)
@@ -471,6 +468,23 @@ void CBrxEdt_PDFView::ReloadDocument()
     m_viewer->SetScrollX(sx);
     m_viewer->SetScrollY(sy);
     UpdateScrollBars();
+    Invalidate();
+}
+
+void CBrxEdt_PDFView::OnPageBoxesChanged()
+{
+    // The viewer loads the pages again and says so.
+    for (int index : m_loadedPages)
+        if (CBrxEdtViewPage* page = GetPage(index))
+            page->SetLoaded(0);
+    m_loadedPages.clear();
+    if (!m_viewer)
+        return;
+    m_viewer->ResetPages();
+    ApplyLayoutRule();
+    m_viewer->GotoPage(m_currentPage, 1);
+    UpdateScrollBars();
+    BroadcastCurrentPage();
     Invalidate();
 }
 

@@ -123,6 +123,9 @@ public:
     void OnViewerLayoutChanged(bool paintNow);
     // From the document observer: pages were inserted, deleted, moved or replaced.
     // The view keeps showing `currentPage` (clamped to the new page count).
+    // Page boxes changed, page indices did not: the page objects and their state stay, the viewer reads the sizes
+    // again.
+    void OnPageBoxesChanged();
     void OnPagesChanged(int currentPage);
 
     // Builds the zoom list: the zoom steps and the fit zooms in order.

@@ -49,7 +49,7 @@ void CPdfViewDocObserver::OnAfterRotatePage(IDocServices* doc, int index, int)
 void CPdfViewDocObserver::OnAfterSetPageBoxes(IDocServices* doc, int, const PdfRectF*, const PdfRectF*)
 {
     if (Mine(doc))
-        m_view->OnPagesChanged(m_view->GetCurrentPage());
+        m_view->OnPageBoxesChanged();
 }
 
 void CPdfViewDocObserver::OnAfterMovePages(IDocServices* doc, int, const std::vector<int>&)

@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
+#include "engine/PdfOutline.h"
 #include "engine/PdfPageOrganizer.h"
 #include "engine/PdfPermissions.h"
 #include "engine/PdfRender.h"

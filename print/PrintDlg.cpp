@@ -54,8 +54,25 @@ CPrintDlg::~CPrintDlg()
 
 CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kPreview)
-        return m_preview = new CPrintPreviewCtrl(this);
+    if (item.id == kPreview) {
+        m_preview = new CPrintPreviewCtrl(this);
+        connect(m_preview, &CPrintPreviewCtrl::TileHovered, this, [this](QPoint tile) {
+            m_pOptions->m_nHoverTileColumn = tile.x();
+            m_pOptions->m_nHoverTileRow = tile.y();
+        });
+        // A tile chosen on the poster is the sheet the navigator shows; a double-click zooms to it and back.
+        connect(m_preview, &CPrintPreviewCtrl::TileClicked, this, [this](QPoint tile) { GoToPosterTile(tile); });
+        connect(m_preview, &CPrintPreviewCtrl::DoubleClicked, this, [this](QPoint tile) {
+            if (m_pOptions->m_nLayout != kLayoutPoster || (!m_posterZoomed && tile.x() < 0))
+                return;
+            m_posterZoomed = !m_posterZoomed;
+            if (tile.x() >= 0)
+                GoToPosterTile(tile);
+            else
+                ShowPreviewSheet(m_pOptions->m_nPreviewSheet);
+        });
+        return m_preview;
+    }
     if (item.id == kCopies)
         return m_copies = new CPrintNumEdit(this);
     return CDialogEx::CreateControl(item);
@@ -463,10 +480,30 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
         if (index >= 0) {
             const CPrintPageEntry& e = *o.m_arrPages[index];
             m = SheetFor(e);
-            CRect clip;
-            const CRect placed = GetPosterPageRect(index, tile);
-            clip = GetPlacementRect(index, tile);
-            picture.pages.push_back({GetPage(e.m_nPage), placed.ToQt(), clip.ToQt(), e.m_nRotation});
+            const CPoint at = GetTileOf(index, tile);
+            o.m_nSelTileColumn = at.x;
+            o.m_nSelTileRow = at.y;
+            o.m_nLastPosterColumns = std::max(1, e.m_nTileColumns);
+            o.m_nLastPosterRows = std::max(1, e.m_nTileRows);
+            const bool whole = !m_posterZoomed && o.m_nLastPosterColumns * o.m_nLastPosterRows > 1;
+            if (whole) {
+                // The whole poster: every tile's printable area side by side, advancing by what each tile adds.
+                CPrintPreviewCtrl::TileGrid& grid = picture.tiles;
+                grid.columns = o.m_nLastPosterColumns;
+                grid.rows = o.m_nLastPosterRows;
+                grid.span = m.printable.size();
+                grid.step = QSize(std::max(1, m.printable.width() - OverlapX(m) - 2 * BandX(m)),
+                                  std::max(1, m.printable.height() - OverlapY(m) - 2 * BandY(m)));
+                m.sheetWidth = (grid.columns - 1) * grid.step.width() + grid.span.width();
+                m.sheetHeight = (grid.rows - 1) * grid.step.height() + grid.span.height();
+                m.printable = QRect(0, 0, m.sheetWidth, m.sheetHeight);
+                const CRect placed = GetPosterPageRect(index, 0);
+                picture.pages.push_back({GetPage(e.m_nPage), placed.ToQt(), QRect(), e.m_nRotation});
+            } else {
+                const CRect placed = GetPosterPageRect(index, tile);
+                const CRect clip = GetPlacementRect(index, tile);
+                picture.pages.push_back({GetPage(e.m_nPage), placed.ToQt(), clip.ToQt(), e.m_nRotation});
+            }
         }
     } else {
         const std::vector<CRect> rects = PlaceSheet(o.m_nPreviewSheet);
@@ -483,6 +520,24 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
     picture.size = QSize(m.sheetWidth, m.sheetHeight);
     picture.printable = m.printable;
     m_preview->SetSheet(picture);
+    m_preview->SetSelectedTile(
+        picture.tiles.columns * picture.tiles.rows > 1 ? QPoint(o.m_nSelTileColumn, o.m_nSelTileRow) : QPoint(-1, -1));
+}
+
+void CPrintDlg::GoToPosterTile(QPoint tile)
+{
+    CPrintOptions& o = *m_pOptions;
+    for (const auto& entry : o.m_arrPages) {
+        const CPrintPageEntry& e = *entry;
+        const int tiles = std::max(1, e.m_nTileColumns) * std::max(1, e.m_nTileRows);
+        if (e.IsBlank() || o.m_nPreviewSheet < e.m_nFirstTileSheet || o.m_nPreviewSheet >= e.m_nFirstTileSheet + tiles)
+            continue;
+        const int n = std::clamp(tile.y() * std::max(1, e.m_nTileColumns) + tile.x(), 0, tiles - 1);
+        o.m_nPreviewSheet = e.m_nFirstTileSheet + n;
+        break;
+    }
+    UpdateNavigator();
+    ShowPreviewSheet(o.m_nPreviewSheet);
 }
 
 void CPrintDlg::ShowPanel(int index)

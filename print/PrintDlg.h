@@ -6,6 +6,7 @@
 #include "platform/Dialog.h"
 #include "print/PrintJob.h"
 
+#include <QPoint>
 #include <QPointer>
 
 class CPrinterManager;
@@ -70,7 +71,11 @@ public:
     void SelectPrinter(const QString& name);
     int PreviewSheetCount() { return m_sheetCount; }
     void ShowPreviewSheet(int sheet);
+    // Shows the sheet of that tile (column, row) of the poster page in the preview.
+    void GoToPosterTile(QPoint tile);
     CPrintPreviewCtrl* Preview() const { return m_preview; }
+    // A poster preview shows one tile sheet as it prints (after a double-click) instead of the whole poster.
+    bool PosterZoomed() const { return m_posterZoomed; }
     // The last run's result: 1 printed, 0 failed or cancelled, -1 none ran.
     int RunResult() const { return m_runResult; }
 
@@ -110,6 +115,7 @@ private:
     PrinterSettings m_defaults; // the chosen printer's own settings
     QString m_rangeText;        // the custom range as typed
     int m_sheetCount = 0;
+    bool m_posterZoomed = false;
     int m_orientationBeforeBooklet = 1;
     int m_bReady = 0;
     int m_runResult = -1;

@@ -1,5 +1,6 @@
 #include "print/PrintPreviewCtrl.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -21,6 +22,7 @@ QRect ScaleRect(const QRect& r, double s, QPoint origin)
 CPrintPreviewCtrl::CPrintPreviewCtrl(CWnd* parent) : CWnd(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     connect(&m_renderer, &CPreviewRenderer::PageReady, this, &CPrintPreviewCtrl::OnPageReady);
 }
 
@@ -84,9 +86,119 @@ void CPrintPreviewCtrl::Layout()
             jobs.push_back(job);
         }
     }
+    m_tileRects.clear();
+    const TileGrid& grid = m_sheet.tiles;
+    if (!m_sheetRect.isEmpty() && grid.columns * grid.rows > 1) {
+        const double s = double(m_sheetRect.width()) / m_sheet.size.width();
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.columns; ++c)
+                m_tileRects.push_back(ScaleRect(QRect(QPoint(c * grid.step.width(), r * grid.step.height()), grid.span),
+                                                s, m_sheetRect.topLeft()));
+    }
+    if (TileRect(m_hovered).isNull())
+        m_hovered = QPoint(-1, -1);
     m_pictures.resize(jobs.size());
     m_renderer.Refresh(jobs);
     update();
+}
+
+QRect CPrintPreviewCtrl::TileRect(QPoint tile) const
+{
+    const int columns = m_sheet.tiles.columns;
+    if (tile.x() < 0 || tile.y() < 0 || tile.x() >= columns)
+        return QRect();
+    const size_t i = size_t(tile.y() * columns + tile.x());
+    return i < m_tileRects.size() ? m_tileRects[i] : QRect();
+}
+
+QPoint CPrintPreviewCtrl::TileAt(QPoint at) const
+{
+    if (m_tileRects.empty() || !m_sheetRect.contains(at))
+        return QPoint(-1, -1);
+    // Overlapping tiles: the point belongs to the tile whose own step it lies in (the last tile takes the rest).
+    const TileGrid& grid = m_sheet.tiles;
+    const double s = double(m_sheetRect.width()) / m_sheet.size.width();
+    const int c = std::clamp(int((at.x() - m_sheetRect.left()) / (grid.step.width() * s)), 0, grid.columns - 1);
+    const int r = std::clamp(int((at.y() - m_sheetRect.top()) / (grid.step.height() * s)), 0, grid.rows - 1);
+    return QPoint(c, r);
+}
+
+void CPrintPreviewCtrl::SetSelectedTile(QPoint tile)
+{
+    if (TileRect(tile).isNull())
+        tile = QPoint(-1, -1);
+    if (tile == m_selected)
+        return;
+    m_selected = tile;
+    update();
+}
+
+void CPrintPreviewCtrl::SetHovered(QPoint tile)
+{
+    if (tile == m_hovered)
+        return;
+    m_hovered = tile;
+    update();
+    emit TileHovered(tile);
+}
+
+void CPrintPreviewCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    SetHovered(TileAt(event->position().toPoint()));
+    CWnd::mouseMoveEvent(event);
+}
+
+void CPrintPreviewCtrl::leaveEvent(QEvent* event)
+{
+    SetHovered(QPoint(-1, -1));
+    CWnd::leaveEvent(event);
+}
+
+void CPrintPreviewCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint tile = TileAt(event->position().toPoint());
+        if (tile.x() >= 0) {
+            SetSelectedTile(tile);
+            emit TileClicked(tile);
+        }
+    }
+    CWnd::mousePressEvent(event);
+}
+
+void CPrintPreviewCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked(TileAt(event->position().toPoint()));
+    CWnd::mouseDoubleClickEvent(event);
+}
+
+// Grid lines where the tiles meet, then the selected tile's frame and the hovered one's over them.
+void CPrintPreviewCtrl::DrawTiles(QPainter& painter) const
+{
+    if (m_tileRects.empty())
+        return;
+    const TileGrid& grid = m_sheet.tiles;
+    painter.setPen(QPen(QColor(0x96, 0x96, 0x96), 1, Qt::DotLine));
+    for (int c = 1; c < grid.columns; ++c) {
+        const int x = TileRect(QPoint(c, 0)).left();
+        painter.drawLine(x, m_sheetRect.top(), x, m_sheetRect.bottom());
+    }
+    for (int r = 1; r < grid.rows; ++r) {
+        const int y = TileRect(QPoint(0, r)).top();
+        painter.drawLine(m_sheetRect.left(), y, m_sheetRect.right(), y);
+    }
+    auto frame = [&](QPoint tile, QColor solid) {
+        const QRect r = TileRect(tile);
+        if (r.isNull())
+            return;
+        painter.setPen(QPen(QColor(0x96, 0x96, 0x96), 1, Qt::DotLine));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(solid, 1));
+        painter.drawRect(r.adjusted(-1, -1, 0, 0));
+    };
+    frame(m_selected, QColor(0x60, 0x60, 0x60));
+    frame(m_hovered, QColor(0x80, 0x80, 0x80));
 }
 
 void CPrintPreviewCtrl::OnPageReady(int, int slot, const QImage& image, const QRect& area)
@@ -120,4 +232,5 @@ void CPrintPreviewCtrl::paintEvent(QPaintEvent*)
     painter.drawRect(m_printableRect.adjusted(0, 0, -1, -1));
     painter.setPen(QPen(QColor(120, 120, 120), 1));
     painter.drawRect(m_sheetRect.adjusted(0, 0, -1, -1));
+    DrawTiles(painter);
 }

@@ -12,7 +12,9 @@
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
+#include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
+#include "online/AccountUi.h"
 #include "online/SendMailRequest.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
@@ -35,6 +37,11 @@ void FillAppFactories(AppFactories& f)
                 app.GetAccountInfo(&name);
                 return name;
             };
+            if (app.GetAccountService())
+                links.showAccountPopup = [&app, frame](CWnd* owner, const CRect& anchor) {
+                    ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
+                                            [frame] { frame->OnAccountLoggedOut(); });
+                };
             frame->SetLinks(links);
             QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
@@ -48,6 +55,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
+        docTemplate->AddViewExtension(InstallSplitCommand);
         return docTemplate;
     };
     FillInputFactories(f);

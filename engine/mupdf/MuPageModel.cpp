@@ -334,6 +334,30 @@ std::string Model::Serialize() const
     return out;
 }
 
+std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top)
+{
+    struct Saved {
+        Object* o;
+        std::string body;
+        bool bare;
+    };
+    std::vector<Saved> saved;
+    for (const auto& [id, body] : bodies)
+        if (Object* o = Find(id)) {
+            saved.push_back({o, o->body, o->bare});
+            o->body = body;
+            o->bare = o->anchor >= 0 && fz_is_identity(o->edit);
+        }
+    std::string out = Serialize();
+    for (Saved& s : saved) {
+        s.o->body = std::move(s.body);
+        s.o->bare = s.bare;
+    }
+    if (!top.empty())
+        out = "q\n" + out + "\nQ\nq\n" + top + "\nQ\n";
+    return out;
+}
+
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
 {
     *splitToken = false;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,9 @@ public:
     void MarkDirty() { m_dirty = true; }
     // The content text for the current objects.
     std::string Serialize() const;
+    // The content text with some text objects' bodies replaced and more text drawn on top, for
+    // showing changes not written yet. The model is left as it is.
+    std::string SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top);
     // Fingerprint of the content the model stands for (what it parsed or last wrote).
     std::uint64_t Fingerprint() const { return m_fingerprint; }
     void SetWritten(std::uint64_t fingerprint)

@@ -45,10 +45,11 @@ bool SameMatrix(const fz_matrix& a, const fz_matrix& b)
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
 }
 
-// The Unicode text of a character id, the way the library's own text extraction finds it.
-std::u32string UnicodeOf(pdf_font_desc* font, int cid)
+} // namespace
+
+std::u32string GlyphUnicode(pdf_font_desc* font, int cid)
 {
-    int buf[8];
+    int buf[PDF_MRANGE_CAP];
     int n = 0;
     if (font->to_unicode)
         n = pdf_lookup_cmap_full(font->to_unicode, unsigned(cid), buf);
@@ -59,10 +60,12 @@ std::u32string UnicodeOf(pdf_font_desc* font, int cid)
     if (n <= 0 || (n == 1 && buf[0] == 0))
         return std::u32string(1, char32_t(0xFFFD));
     std::u32string out;
-    for (int i = 0; i < n && i < 8; ++i)
+    for (int i = 0; i < n && i < PDF_MRANGE_CAP; ++i)
         out += char32_t(buf[i]);
     return out;
 }
+
+namespace {
 
 FontKind KindOf(fz_context* ctx, pdf_font_desc* font, bool* identity)
 {
@@ -248,8 +251,10 @@ struct Recorder {
     void Show(const unsigned char* s, size_t len)
     {
         pdf_font_desc* font = nums.font.font;
-        if (!font || !font->encoding)
+        if (!font || !font->encoding) {
+            Foreign(); // shown bytes not read as glyphs: the object is never written again
             return;
+        }
         nums.text.font = font;
         const unsigned char* end = s + len;
         const float asc = font->ascent != 0 ? font->ascent / 1000 : 0.8f;
@@ -262,8 +267,10 @@ struct Recorder {
             const unsigned char* from = s;
             const int w =
                 pdf_decode_cmap(font->encoding, const_cast<unsigned char*>(s), const_cast<unsigned char*>(end), &cpt);
-            if (w <= 0)
+            if (w <= 0) {
+                Foreign();
                 break;
+            }
             s += w;
             const int cid = pdf_lookup_cmap(font->encoding, cpt);
             fz_matrix trm;
@@ -277,7 +284,7 @@ struct Recorder {
             if (textData) {
                 GlyphRec rec;
                 rec.code.assign(reinterpret_cast<const char*>(from), size_t(w));
-                rec.text = UnicodeOf(font, cid);
+                rec.text = GlyphUnicode(font, cid);
                 rec.tm = tmBefore;
                 rec.trm = page;
                 rec.origin = fz_transform_point(fz_make_point(0, 0), page);

@@ -125,32 +125,38 @@ QImage ShrinkPixels(const QImage& source, QSize size)
     if (out.isNull())
         return {};
     const int sw = source.width(), sh = source.height(), w = size.width(), h = size.height();
+    // The source columns each output pixel covers (at least one), worked out once for all rows.
+    std::vector<int> firstColumn(size_t(w) + 1);
+    for (int x = 0; x <= w; ++x)
+        firstColumn[size_t(x)] = int(int64_t(x) * sw / w);
     std::vector<std::uint32_t> sums(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
-        // The source rows and columns this pixel covers (at least one of each).
+        // The source rows this pixel covers (at least one).
         const int y0 = int(int64_t(y) * sh / h), y1 = std::max(y0 + 1, int(int64_t(y + 1) * sh / h));
         std::fill(sums.begin(), sums.end(), 0u);
         for (int sy = y0; sy < y1; ++sy) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy));
-            for (int x = 0; x < w; ++x) {
-                const int x0 = int(int64_t(x) * sw / w), x1 = std::max(x0 + 1, int(int64_t(x + 1) * sw / w));
+            std::uint32_t* sum = sums.data();
+            for (int x = 0; x < w; ++x, sum += 3) {
+                const int x0 = firstColumn[size_t(x)], x1 = std::max(x0 + 1, firstColumn[size_t(x) + 1]);
                 std::uint32_t r = 0, g = 0, b = 0;
                 for (int sx = x0; sx < x1; ++sx) {
-                    r += (in[sx] >> 16) & 0xFF;
-                    g += (in[sx] >> 8) & 0xFF;
-                    b += in[sx] & 0xFF;
+                    const std::uint32_t p = in[sx];
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
                 }
-                sums[size_t(x) * 3] += r;
-                sums[size_t(x) * 3 + 1] += g;
-                sums[size_t(x) * 3 + 2] += b;
+                sum[0] += r;
+                sum[1] += g;
+                sum[2] += b;
             }
         }
-        auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int x0 = int(int64_t(x) * sw / w), x1 = std::max(x0 + 1, int(int64_t(x + 1) * sw / w));
+            const int x0 = firstColumn[size_t(x)], x1 = std::max(x0 + 1, firstColumn[size_t(x) + 1]);
             const std::uint32_t n = std::uint32_t((x1 - x0) * (y1 - y0));
-            row[x] = 0xFF000000u | (sums[size_t(x) * 3] / n) << 16 | (sums[size_t(x) * 3 + 1] / n) << 8 |
-                     (sums[size_t(x) * 3 + 2] / n);
+            line[x] = 0xFF000000u | (sums[size_t(x) * 3] / n) << 16 | (sums[size_t(x) * 3 + 1] / n) << 8 |
+                      (sums[size_t(x) * 3 + 2] / n);
         }
     }
     return out;

@@ -4,26 +4,52 @@
 
 namespace vorel::viewer {
 
+namespace {
+
+// Paper-white: every channel at least 245.
+inline bool Blank(QRgb p) { return qRed(p) >= 245 && qGreen(p) >= 245 && qBlue(p) >= 245; }
+
+bool RowBlank(const QRgb* row, int width)
+{
+    for (int x = 0; x < width; ++x)
+        if (!Blank(row[x]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QRectF ContentFraction(const QImage& image)
 {
-    QImage img = image.convertToFormat(QImage::Format_RGB32);
-    int minX = img.width(), minY = img.height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            QRgb p = row[x];
-            if (qRed(p) < 245 || qGreen(p) < 245 || qBlue(p) < 245) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    if (maxX < 0)
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width(), h = img.height();
+    auto row = [&](int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); };
+    // Blank rows from the top and the bottom, then in the rows between only the stretches outside
+    // the columns already known to hold content: a page of text is read mostly at its margins.
+    int minY = 0;
+    while (minY < h && RowBlank(row(minY), w))
+        ++minY;
+    if (minY == h)
         return QRectF(0, 0, 1, 1);
-    const double w = img.width(), h = img.height();
-    return QRectF(minX / w, minY / h, (maxX + 1 - minX) / w, (maxY + 1 - minY) / h);
+    int maxY = h - 1;
+    while (maxY > minY && RowBlank(row(maxY), w))
+        --maxY;
+    int minX = w, maxX = -1;
+    for (int y = minY; y <= maxY; ++y) {
+        const QRgb* line = row(y);
+        for (int x = 0; x < minX; ++x)
+            if (!Blank(line[x])) {
+                minX = x;
+                break;
+            }
+        for (int x = w - 1; x > maxX; --x)
+            if (!Blank(line[x])) {
+                maxX = x;
+                break;
+            }
+    }
+    const double dw = w, dh = h;
+    return QRectF(minX / dw, minY / dh, (maxX + 1 - minX) / dw, (maxY + 1 - minY) / dh);
 }
 
 void ViewerResultBox::Post(ViewerResult result)

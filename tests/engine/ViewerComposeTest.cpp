@@ -1,6 +1,7 @@
 // The viewer's surface composition: the pixel helpers it is built from, and a surface kept up to date
 // piece by piece while scrolling against the same view composed from scratch.
 #include "engine/mupdf/ViewerCompose.h"
+#include "engine/mupdf/ViewerJobs.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
@@ -100,6 +101,39 @@ TEST(ViewerComposePixels, ShrinkAveragesTheSourcePixelsEachPixelCovers)
     EXPECT_TRUE(ShrinkPixels(source, QSize(7, 2)).isNull()); // never enlarges
     EXPECT_TRUE(ShrinkPixels(source, QSize(0, 1)).isNull());
     EXPECT_TRUE(ShrinkPixels(QImage(), QSize(1, 1)).isNull());
+}
+
+TEST(ViewerComposePixels, ContentExtentIsTheBoxOfEveryPixelDarkerThanPaper)
+{
+    // Marks on white paper; the extent is the smallest box holding every pixel with a channel below 245.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QPoint, QRgb>> marks;
+        QRect box; // in pixels of a 40 x 30 page; empty: the whole page
+    } cases[] = {
+        {"blank page", {}, {}},
+        {"nearly white stays blank", {{{5, 5}, qRgb(245, 250, 246)}}, {}},
+        {"one channel counts", {{{7, 9}, qRgb(255, 244, 255)}}, QRect(7, 9, 1, 1)},
+        {"corners", {{{0, 0}, qRgb(0, 0, 0)}, {{39, 29}, qRgb(0, 0, 0)}}, QRect(0, 0, 40, 30)},
+        {"left mark in a lower row",
+         {{{20, 3}, qRgb(0, 0, 0)}, {{2, 20}, qRgb(9, 9, 9)}, {{30, 25}, qRgb(0, 0, 0)}},
+         QRect(QPoint(2, 3), QPoint(30, 25))},
+        {"right mark in a middle row",
+         {{{10, 1}, qRgb(0, 0, 0)}, {{38, 14}, qRgb(0, 0, 0)}, {{12, 28}, qRgb(0, 0, 0)}},
+         QRect(QPoint(10, 1), QPoint(38, 28))},
+        {"one row", {{{4, 29}, qRgb(0, 0, 0)}, {{35, 29}, qRgb(0, 0, 0)}}, QRect(QPoint(4, 29), QPoint(35, 29))},
+    };
+    for (const Case& c : cases) {
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(qRgb(255, 255, 255));
+        for (const auto& [at, colour] : c.marks)
+            page.setPixel(at, colour);
+        const QRectF got = ContentFraction(page);
+        const QRectF want =
+            c.box.isEmpty() ? QRectF(0, 0, 1, 1)
+                            : QRectF(c.box.x() / 40.0, c.box.y() / 30.0, c.box.width() / 40.0, c.box.height() / 30.0);
+        EXPECT_EQ(got, want) << c.what;
+    }
 }
 
 TEST(ViewerComposePixels, StretchMapsPixelCentresWhereverThePictureLies)

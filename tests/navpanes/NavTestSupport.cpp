@@ -9,7 +9,7 @@
 
 namespace navtest {
 
-void MakeLabelledPdf(const QString& path, int pages)
+void MakeLabelledPdf(const QString& path, int pages, int annotatedPage)
 {
     QStringList objects;
     objects << "<< /Type /Catalog /Pages 2 0 R >>";
@@ -20,11 +20,15 @@ void MakeLabelledPdf(const QString& path, int pages)
     objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     for (int i = 0; i < pages; ++i) {
         const QString content = QStringLiteral("BT /F1 96 Tf 150 500 Td (P%1) Tj ET").arg(i + 1);
+        const QString annots = i == annotatedPage ? QStringLiteral(" /Annots [%1 0 R]").arg(4 + 2 * pages) : QString();
         objects << QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
-                                  "/F1 3 0 R >> >> /Contents %1 0 R >>")
-                       .arg(5 + 2 * i);
+                                  "/F1 3 0 R >> >> /Contents %1 0 R%2 >>")
+                       .arg(5 + 2 * i)
+                       .arg(annots);
         objects << QStringLiteral("<< /Length %1 >>\nstream\n%2\nendstream").arg(content.size()).arg(content);
     }
+    if (annotatedPage >= 0 && annotatedPage < pages)
+        objects << "<< /Type /Annot /Subtype /Square /Rect [100 100 300 200] /C [1 0 0] /Contents (Marked) >>";
     QByteArray out = "%PDF-1.4\n";
     std::vector<qsizetype> offsets;
     for (int k = 0; k < objects.size(); ++k) {

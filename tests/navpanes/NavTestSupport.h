@@ -19,7 +19,8 @@ public:
 };
 
 // A PDF of `pages` Letter pages; page i shows the text "Pi" in large type.
-void MakeLabelledPdf(const QString& path, int pages);
+// With annotatedPage >= 0 (0-based) that page carries one square annotation whose text is "Marked".
+void MakeLabelledPdf(const QString& path, int pages, int annotatedPage = -1);
 
 // The text of every page of a file, in order, as pdftotext reads it ("P3", "P1", ...).
 QStringList PageTexts(const QString& path);

@@ -274,10 +274,30 @@ TEST_F(PageDialogs, InsertFromBadSourcesChangesNothing)
 
 namespace {
 
+// Each page's annotations as qpdf reads them: "subtype text" joined by ", ".
+QStringList QpdfAnnotations(const QString& path)
+{
+    const auto r = vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects", path});
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject objects = root.value("objects").toObject();
+    QStringList pages;
+    for (const auto& page : root.value("pages").toArray()) {
+        const QJsonObject dict = objects.value(page.toObject().value("object").toString()).toObject();
+        QStringList annots;
+        for (const auto& ref : dict.value("/Annots").toArray()) {
+            const QJsonObject annot = objects.value(ref.toString()).toObject();
+            annots << annot.value("/Subtype").toString() + " " +
+                          annot.value("/Contents").toString().remove('(').remove(')');
+        }
+        pages << annots.join(", ");
+    }
+    return pages;
+}
+
 TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
 {
     const QString source = dir.filePath("s.pdf"), locked = dir.filePath("s-locked.pdf");
-    MakeLabelledPdf(source, 5);
+    MakeLabelledPdf(source, 5, 1); // source page 2 carries an annotation
     // Source pages read "P1".."P5"; tell them apart by giving them a rotation.
     ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, "--rotate=90", locked}).exitCode,
               0);
@@ -309,11 +329,15 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
     ASSERT_TRUE(doc->SaveAs());
     EXPECT_EQ(PageTexts(dir.filePath("replaced.pdf")), (QStringList{"P1", "P1", "P2", "P3", "P4", "P5", "P5", "P6"}));
     EXPECT_EQ(QpdfRotations(dir.filePath("replaced.pdf")), (QList<int>{0, 90, 90, 90, 90, 90, 0, 0}));
+    // The source's annotation came along with its page (the third of the result).
+    EXPECT_EQ(QpdfAnnotations(dir.filePath("replaced.pdf")),
+              (QStringList{"", "", "/Square Marked", "", "", "", "", ""}));
     doc->GetUndoManager()->Undo();
     EXPECT_EQ(doc->GetPageCount(), 6);
     prompts->SetTarget(dir.filePath("undone.pdf"));
     ASSERT_TRUE(doc->SaveAs());
     EXPECT_EQ(PageTexts(dir.filePath("undone.pdf")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6"}));
+    EXPECT_EQ(QpdfAnnotations(dir.filePath("undone.pdf")), QStringList(6, QString()));
 }
 
 } // namespace

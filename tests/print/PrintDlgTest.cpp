@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,59 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
     EXPECT_EQ(job.settings.orientation, 2);
     // Five pages make eight slots on four sides, 8|1, 2|7, 6|3, 4|5; slots 6 to 8 stay blank.
     EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {4, 5}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintDialog, APosterPreviewShowsItsTilesAndZoomsToOne)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(2);
+    auto dlg = f.Open();
+    CPrintOptions& o = f.command->Options();
+    Click(*dlg, CPrintDlg::kPoster);
+    auto* panel = dlg->findChild<CPrintPosterPanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->GetDlgItem(CPrintPosterPanel::kScale)->SetWindowText("180");
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintPosterPanel::kScale, EN_CHANGE), 0);
+    ASSERT_EQ(o.m_arrPages.front()->m_nTileColumns * o.m_arrPages.front()->m_nTileRows, 4);
+    CPrintPreviewCtrl* preview = dlg->Preview();
+
+    // The whole poster page with its 2 x 2 grid; the first sheet's tile is the selected one.
+    ASSERT_EQ(preview->TileRects().size(), 4u);
+    EXPECT_EQ(preview->SelectedTile(), QPoint(0, 0));
+    const QRect tile01 = preview->TileRects()[2]; // column 0, row 1
+    EXPECT_LT(preview->TileRects()[0].top(), tile01.top());
+    ASSERT_TRUE(WaitForPreview(preview));
+
+    // Hover frames the tile under the pointer; a click there selects it and shows its sheet.
+    const QPoint inTile01 = tile01.bottomLeft() + QPoint(4, -4);
+    QTest::mouseMove(preview, inTile01);
+    EXPECT_EQ(preview->HoveredTile(), QPoint(0, 1));
+    EXPECT_EQ(o.m_nHoverTileColumn, 0);
+    EXPECT_EQ(o.m_nHoverTileRow, 1);
+    QTest::mouseClick(preview, Qt::LeftButton, {}, inTile01);
+    EXPECT_EQ(preview->SelectedTile(), QPoint(0, 1));
+    EXPECT_EQ(o.m_nPreviewSheet, 2) << "tile (0, 1) of the first page is its third sheet";
+
+    // A double-click zooms to that tile as it prints (no grid, one clipped page); another comes back.
+    QTest::mouseDClick(preview, Qt::LeftButton, {}, inTile01);
+    EXPECT_TRUE(dlg->PosterZoomed());
+    EXPECT_TRUE(preview->TileRects().empty());
+    EXPECT_EQ(o.m_nPreviewSheet, 2);
+    ASSERT_TRUE(WaitForPreview(preview));
+    QTest::mouseDClick(preview, Qt::LeftButton, {}, preview->SheetRect().center());
+    EXPECT_FALSE(dlg->PosterZoomed());
+    EXPECT_EQ(preview->TileRects().size(), 4u);
+    EXPECT_EQ(preview->SelectedTile(), QPoint(0, 1));
+
+    // The navigator's next sheet moves the selection along the tiles; past the last tile the next page begins.
+    dlg->ShowPreviewSheet(3);
+    EXPECT_EQ(preview->SelectedTile(), QPoint(1, 1));
+    dlg->ShowPreviewSheet(4);
+    EXPECT_EQ(preview->SelectedTile(), QPoint(0, 0));
 }
 
 } // namespace
