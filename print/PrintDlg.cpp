@@ -387,7 +387,27 @@ void CPrintDlg::OnRangeComboChanged()
         edit->SetWindowText(o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString());
     }
     o.m_nPreviewSheet = 0;
+    // One page prints with the Size handling; several pages per sheet or a booklet come back with the
+    // whole document or a range.
+    const bool gathering = o.m_nUserLayout == kLayoutMultiple || o.m_nUserLayout == kLayoutBooklet;
+    if (o.m_nRange == kRangeCurrentPage && gathering && o.m_nLayout == o.m_nUserLayout) {
+        m_bRememberLayout = 0;
+        SelectHandlingButton(0);
+        return;
+    }
+    if (o.m_nRange != kRangeCurrentPage && gathering && o.m_nLayout != o.m_nUserLayout) {
+        SelectHandlingButton(o.m_nUserLayout == kLayoutMultiple ? 2 : 3);
+        return;
+    }
     RefreshPreview();
+}
+
+void CPrintDlg::SelectHandlingButton(int index)
+{
+    const int buttons[4] = {kSize, kPoster, kMultiple, kBooklet};
+    for (int i = 0; i < 4; ++i)
+        SetChecked(buttons[i], i == index);
+    OnHandling(index);
 }
 
 void CPrintDlg::OnRangeEditChanged()
@@ -626,6 +646,11 @@ void CPrintDlg::OnHandling(int index)
     }
     GetDlgItem(kOrientation)->setEnabled(index != 3);
     o.m_nOrientation = ComboData(kOrientation, 1);
+    // The layout the user chose is remembered; one forced by the current page is not.
+    if (m_bRememberLayout)
+        o.m_nUserLayout = o.m_nLayout;
+    else
+        m_bRememberLayout = 1;
     ShowPanel(index);
     if (index == 0)
         m_sizePanel->ShowOptions();

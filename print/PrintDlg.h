@@ -73,6 +73,8 @@ public:
     void ShowPreviewSheet(int sheet);
     // Shows the sheet of that tile (column, row) of the poster page in the preview.
     void GoToPosterTile(QPoint tile);
+    // Checks that handling's radio button (0 Size, 1 Poster, 2 Multiple, 3 Booklet) and applies it.
+    void SelectHandlingButton(int index);
     CPrintPreviewCtrl* Preview() const { return m_preview; }
     // A poster preview shows one tile sheet as it prints (after a double-click) instead of the whole poster.
     bool PosterZoomed() const { return m_posterZoomed; }
