@@ -41,7 +41,7 @@ QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
 CPrintDlg::CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
                      CWnd* parent)
-    : CDialogEx(kTemplate, parent), m_printers(printers)
+    : CSkinnedDialogFrame(kTemplate, parent), m_printers(printers)
 {
     Init(options, source, host);
 }
@@ -75,7 +75,7 @@ CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
     }
     if (item.id == kCopies)
         return m_copies = new CPrintNumEdit(this);
-    return CDialogEx::CreateControl(item);
+    return CSkinnedDialogFrame::CreateControl(item);
 }
 
 CComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CComboBox>(id); }
@@ -102,9 +102,16 @@ void CPrintDlg::SelectComboData(int id, int data)
 
 BOOL CPrintDlg::OnInitDialog()
 {
-    CDialogEx::OnInitDialog();
+    CSkinnedDialogFrame::OnInitDialog();
+    // The drawn caption bar takes the top of the dialog: the template's controls move below it.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(0, kCaptionHeight));
+    resize(width(), height() + kCaptionHeight);
+    setMinimumHeight(minimumHeight() + kCaptionHeight);
     if (!m_strCaption.isEmpty())
         SetWindowText(m_strCaption);
+    // The document's file name, or "Printer" without one.
+    SetCaption(m_strCaption.isEmpty() ? LoadLangString("VorelPDF", 12780) : m_strCaption);
     CPrintOptions& o = *m_pOptions;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         o.m_nScreenDpiX = int(screen->logicalDotsPerInchX());

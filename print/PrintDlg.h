@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "print/PrintJob.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -20,7 +21,7 @@ class CComboBox;
 class CPrintNumEdit;
 struct PrinterInfo;
 
-class CPrintDlg : public CDialogEx, public CPrintJob {
+class CPrintDlg : public CSkinnedDialogFrame, public CPrintJob {
     Q_OBJECT
 public:
     static constexpr UINT kTemplate = 551;
