@@ -45,8 +45,8 @@ int CAnnotHandlerBase::OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
     const auto enable = [&](UINT id, bool on) {
         popup->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
     };
-    // The note pop-up window and the property panes are not part of the program yet.
-    enable(ID_ANNOT_OPEN_POPUP, false);
+    enable(ID_ANNOT_OPEN_POPUP, annot->GetPopup() != nullptr);
+    // The property panes are not part of the program yet.
     enable(ID_ANNOT_PROPERTIES, false);
     const bool editable = CanAnnotate(doc);
     enable(ID_ANNOT_COPY, CanCopy(doc, &entry) != 0);
@@ -57,6 +57,9 @@ int CAnnotHandlerBase::OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
     site->ClientToScreen(&screen);
     // No owner: the items' states are the ones set here, not the view's command handlers'.
     switch (popup->TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, nullptr)) {
+    case ID_ANNOT_OPEN_POPUP:
+        page->CreateNotePopup(annot, 1);
+        break;
     case ID_ANNOT_COPY:
         Copy(doc, &entry);
         break;

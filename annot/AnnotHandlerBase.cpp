@@ -187,6 +187,15 @@ UINT CAnnotHandlerBase::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, cons
     return handle == 1 ? kCursorMove : kCursorArrow;
 }
 
+int CAnnotHandlerBase::OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint*)
+{
+    if (!page || !annot)
+        return 0;
+    ClosePane();
+    page->CreateNotePopup(annot, 1);
+    return 1;
+}
+
 int CAnnotHandlerBase::OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
 {
     if (IsEraserCurrent())
@@ -196,11 +205,7 @@ int CAnnotHandlerBase::OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
     return 1;
 }
 
-QColor CAnnotHandlerBase::FrameQColor(IPdfEngineAnnot* annot)
-{
-    const COLORREF c = FrameColour(annot);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
+QColor CAnnotHandlerBase::FrameQColor(IPdfEngineAnnot* annot) { return ToQColor(FrameColour(annot)); }
 
 int CAnnotHandlerBase::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags)
 {

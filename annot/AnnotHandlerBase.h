@@ -32,6 +32,8 @@ public:
     // release opens the annotation menu.
     int OnRButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    // A double click opens the annotation's pop-up window.
+    int OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     // The pointer over the annotation: shows the cursor of what a press there would do.
     int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
 

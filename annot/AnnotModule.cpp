@@ -11,9 +11,12 @@
 #include "annot/BoxTool.h"
 #include "annot/EraserTool.h"
 #include "annot/LineTool.h"
+#include "annot/NoteTool.h"
 #include "annot/PencilTool.h"
 #include "annot/PolyTool.h"
 #include "annot/TextMarkupTool.h"
+#include "annot/link/AnnotLinkHandler.h"
+#include "annot/link/RectLinkTool.h"
 #include "app/AppFactories.h"
 #include "app/AppServices.h"
 #include "engine/PdfAnnot.h"
@@ -77,10 +80,13 @@ void CAnnotModule::Init()
         AddTool(new CPolyTool(tool, type));
         AddHandler(std::make_unique<CAnnotPolyHandler>(m_host, type));
     }
+    AddTool(new CNoteTool());
     AddHandler(std::make_unique<CAnnotNoteHandler>(m_host));
     AddTool(new CPencilTool());
     AddTool(new CEraserTool());
     AddHandler(std::make_unique<CAnnotInkHandler>(m_host));
+    AddTool(new CRectLinkTool());
+    AddHandler(std::make_unique<CAnnotLinkHandler>(m_host));
 }
 
 void FillAnnotFactories(AppFactories& f) { f.modules.push_back(&CAnnotModule::Create); }

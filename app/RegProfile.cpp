@@ -287,13 +287,19 @@ int CRegProfile::GetSubKeyCount(const QString& section)
 
 QString CRegProfile::GetSubKeyName(const QString& section, int index)
 {
+    const QStringList groups = GetSubKeyNames(section);
+    return index >= 0 && index < groups.size() ? groups[index] : QString();
+}
+
+QStringList CRegProfile::GetSubKeyNames(const QString& section)
+{
     QSettings* s = GetAppKey();
     if (!s || section.isEmpty())
         return {};
     s->beginGroup(GroupOf(section));
     const QStringList groups = s->childGroups();
     s->endGroup();
-    return index >= 0 && index < groups.size() ? groups[index] : QString();
+    return groups;
 }
 
 QString CRegProfile::GetKeyValueName(const QString& section, int index)

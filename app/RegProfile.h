@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     int GetSubKeyCount(const QString& section);
     // Sub-section names in ascending order; empty text for an index out of range.
     QString GetSubKeyName(const QString& section, int index);
+    // All sub-section names at once (a loop over GetSubKeyName lists the section each time).
+    QStringList GetSubKeyNames(const QString& section);
     // Value names of the section in ascending order.
     QString GetKeyValueName(const QString& section, int index);
 
@@ -51,6 +54,7 @@ public:
     // setters answer only whether the store can be written; Flush answers whether it was.
     void DeferWrites();
     BOOL Flush();
+    bool IsDeferred() const { return m_deferred; }
 
     // The file or registry location of the store (diagnostics, tests).
     QString GetStoreLocation();
@@ -68,4 +72,28 @@ private:
     QString m_profileName;
     std::unique_ptr<QSettings> m_settings;
     bool m_deferred = false;
+};
+
+// Keeps a profile's writes in memory while it lives and writes them out together when it goes, so
+// that an operation of many values (renumbering a list of records) replaces the store's file once
+// rather than once per value. Within a batch that is already open, it leaves the writing to that
+// outer batch.
+class CRegProfileBatch {
+public:
+    explicit CRegProfileBatch(CRegProfile& profile) : m_profile(profile), m_outer(!profile.IsDeferred())
+    {
+        if (m_outer)
+            m_profile.DeferWrites();
+    }
+    ~CRegProfileBatch()
+    {
+        if (m_outer)
+            m_profile.Flush();
+    }
+    CRegProfileBatch(const CRegProfileBatch&) = delete;
+    CRegProfileBatch& operator=(const CRegProfileBatch&) = delete;
+
+private:
+    CRegProfile& m_profile;
+    bool m_outer;
 };

@@ -3,15 +3,48 @@
 // tool, and one printed row of ours against the reference.
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace bench {
+
+// Gaps between the ticks of a 1 ms timer: how long the user-interface thread kept the event loop waiting.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        tick_.start();
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { gaps_.push_back(tick_.restart()); });
+        timer_.start(1);
+    }
+    QString Summary()
+    {
+        timer_.stop();
+        if (gaps_.empty())
+            return QStringLiteral("no ticks");
+        std::sort(gaps_.begin(), gaps_.end());
+        const auto over = std::count_if(gaps_.begin(), gaps_.end(), [](qint64 g) { return g > 16; });
+        return QStringLiteral(
+                   "longest event-loop stall %1 ms, 99th percentile %2 ms, stalls over 16 ms: %3 of %4 ticks")
+            .arg(gaps_.back())
+            .arg(gaps_[gaps_.size() * 99 / 100])
+            .arg(over)
+            .arg(gaps_.size());
+    }
+
+private:
+    QElapsedTimer tick_;
+    QTimer timer_;
+    std::vector<qint64> gaps_;
+};
 
 inline double Median(std::vector<double> v)
 {

@@ -7,6 +7,7 @@
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/EyeToggle.h"
+#include "ui/controls/GroupFrames.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/OverlayWnd.h"
 #include "ui/controls/SkinIcons.h"
@@ -34,7 +35,7 @@ constexpr int kIdShowPassword = 1621;
 constexpr int kMaxPasswordBytes = 127;
 } // namespace
 
-CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent) {}
+CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent), m_frames(new CGroupFrames(this)) {}
 
 CUnlockPwdDlg::~CUnlockPwdDlg() { WipeSecret(m_strPassword); }
 
@@ -54,6 +55,13 @@ CWnd* CUnlockPwdDlg::CreateControl(const DialogControlTemplate& item)
 }
 
 void CUnlockPwdDlg::OnDestroy() { m_overlay.reset(); }
+
+INT_PTR CUnlockPwdDlg::DoModal()
+{
+    const INT_PTR result = CDialogEx::DoModal();
+    m_overlay.reset();
+    return result;
+}
 
 void CUnlockPwdDlg::SetStrings(const QString& fileName, const QString& message, const QString&)
 {
@@ -82,6 +90,9 @@ BOOL CUnlockPwdDlg::OnInitDialog()
     // The eye: shows the typed password as plain text while checked.
     if (auto* eye = GetDlgItemAs<CButton>(kIdShowPassword))
         MakeEyeToggle(eye->GetQtButton());
+    // The box and its eye share one rounded frame, which shows the box's focus.
+    if (auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit))
+        m_frames->Add(edit, GetDlgItem(kIdShowPassword), edit->GetLineEdit());
     OnControlNotify(kIdShowPassword, BN_CLICKED, [this] {
         auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit);
         if (edit && edit->GetLineEdit())
@@ -95,6 +106,7 @@ void CUnlockPwdDlg::OnPaint()
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(240, 240, 240));
+    m_frames->Paint(painter, QColor(240, 240, 240));
     if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_padlock.isNull()) {
         const QRect slot = iconSlot->geometry();
         const QSize size = PictureSize(m_padlock);

@@ -12,6 +12,8 @@
 class CBrxEdtOverlayWnd;
 
 // Asks for the open password of a file (mode 0) or the permission password of a document (mode 1).
+class CGroupFrames;
+
 class CUnlockPwdDlg : public CDialogEx {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     ~CUnlockPwdDlg() override;
     // The file name goes into the default prompt; a non-empty message replaces that prompt.
     void SetStrings(const QString& fileName, const QString& message, const QString& third);
+    // The main window is clear again as soon as the prompt ends.
+    INT_PTR DoModal() override;
 
     int m_nMode = 0;
     int m_bDimOwner = 1;
@@ -35,7 +39,8 @@ private:
     std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
     QString m_fileName;
     QString m_message;
-    QImage m_padlock; // drawn in the place of the icon control; null without the skin
+    QImage m_padlock;       // drawn in the place of the icon control; null without the skin
+    CGroupFrames* m_frames; // child object: the rounded frame around the box and its eye
 };
 
 class CBrxEdt_OpenPDFErroDlg : public CDialogEx {

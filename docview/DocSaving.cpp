@@ -50,6 +50,9 @@ int CVorelPDFDoc::SaveAs()
 
 int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
 {
+    // Text still being typed into a pop-up window is part of what is saved.
+    for (IDocumentView* view : m_views)
+        view->SaveNotePopups();
     m_engine->SetModDate(ModDateText().constData());
     docapp::NotifyBeforeSave(this);
 

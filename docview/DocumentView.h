@@ -21,6 +21,8 @@ public:
     virtual void OnDocumentTitleChanged() = 0;
     // The document was saved under a new name: the window reads it again.
     virtual void OnDocumentReloaded() = 0;
+    // Text typed into the window's note pop-ups goes into its annotations.
+    virtual void SaveNotePopups() {}
 
 protected:
     ~IDocumentView() = default;

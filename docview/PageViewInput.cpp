@@ -74,7 +74,8 @@ template <class Pred> bool RemoveSelection(IDocServices* doc, Pred remove)
 
 } // namespace
 
-CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view), m_site(view), m_panes(view)
+CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view)
+    : QObject(view), m_view(view), m_site(view), m_panes(view), m_notePopups(view)
 {
     setObjectName(QStringLiteral("PageViewInput"));
     view->installEventFilter(this);

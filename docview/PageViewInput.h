@@ -5,6 +5,7 @@
 // page view, a Qt child of it.
 
 #include "docview/FindPane.h"
+#include "docview/NotePopups.h"
 #include "docview/PageBar.h"
 #include "docview/PageViewPanes.h"
 #include "docview/PageViewSite.h"
@@ -63,6 +64,8 @@ public:
     }
     void StopTracker() { m_panes.StopTracker(); }
     CBrxEdtSelRectTracker* GetTracker() const { return m_panes.GetTracker(); }
+    // The note pop-up windows of the view.
+    CNotePopups& NotePopups() { return m_notePopups; }
     // The view's site for tools and handlers.
     CPageViewSite& Site() { return m_site; }
     CWnd* GetActiveEdit() { return m_site.GetActiveEdit(); }
@@ -97,5 +100,6 @@ private:
     CBrxEdtPage* m_hoverPage = nullptr;
     CPageViewSite m_site;
     CPageViewPanes m_panes;
+    CNotePopups m_notePopups;
     int m_rotation = 0;
 };

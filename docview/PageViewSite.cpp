@@ -2,6 +2,8 @@
 
 #include "docview/PageViewSite.h"
 
+#include "docview/PageViewInput.h"
+
 #include "docview/Clipboard.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
@@ -53,6 +55,12 @@ void CPageViewSite::ScrollRectIntoView(int x1, int y1, int x2, int y2)
 int CPageViewSite::GetPageIndex(const CBrxEdtPage* page) { return m_view->IndexOfPage(page); }
 
 int CPageViewSite::GetPageCount() { return m_view->GetPageCount(); }
+
+void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage*, IPdfEngineAnnot* annot)
+{
+    if (CPageViewInput* input = CPageViewInput::Of(m_view))
+        input->NotePopups().Destroy(annot);
+}
 
 int CPageViewSite::TrackPopupMenu(CMenu* menu, CPoint* pt)
 {

@@ -41,7 +41,8 @@ public:
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
     void TranslateSelection(CBrxEdtPage* page) override {}
     void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
-    void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    // An annotation gone from its page takes its pop-up window with it.
+    void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
     // No right-hand panel shows the selection yet.
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}

@@ -354,13 +354,10 @@ void CBrxEdt_PDFView::GotoPagePoint(int index, int x, int y)
 
 void CBrxEdt_PDFView::GotoPosition(int index, int kind, float x, float y, float zoom, int extra)
 {
+    // A place outside the document leads nowhere; a place inside it makes its page current.
     if (!m_viewer || index < 0 || index >= GetPageCount())
         return;
-    m_laidOut = true;
-    ApplyLayoutRule();
-    m_viewer->RestorePosition(index, kind, x, y, zoom, extra);
-    UpdateScrollBars();
-    Invalidate();
+    JumpToPage(index, [&](int page) { m_viewer->RestorePosition(page, kind, x, y, zoom, extra); });
 }
 
 void CBrxEdt_PDFView::ScrollToPageRect(int index, const PdfRectF& rect)

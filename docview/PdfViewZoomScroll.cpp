@@ -1,6 +1,7 @@
 #include "docview/PdfView.h"
 
 #include "docview/DocAppLink.h"
+#include "docview/PageViewInput.h"
 #include "platform/ScrollBarCodes.h"
 
 #include <QScrollBar>
@@ -192,6 +193,9 @@ void CBrxEdt_PDFView::UpdateScrollBars()
     m_hBar->setSingleStep(m_lineStepX);
     m_vBar->setSingleStep(m_lineStepY);
     m_inScrollUpdate = false;
+    // Pop-up windows stay with their pages through scrolling and zooming.
+    if (CPageViewInput* input = CPageViewInput::Of(this))
+        input->NotePopups().UpdatePositions();
 }
 
 void CBrxEdt_PDFView::OnVScroll(UINT code, int pos)

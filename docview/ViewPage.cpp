@@ -1,5 +1,7 @@
 #include "docview/ViewPage.h"
 
+#include "docview/PageViewInput.h"
+
 #include "app/AppServices.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
@@ -225,3 +227,31 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 
 int CBrxEdtViewPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }
 CWnd* CBrxEdtViewPage::GetViewWnd() const { return m_view; }
+
+namespace {
+
+CNotePopups* PopupsOf(const CBrxEdtViewPage* page)
+{
+    CPageViewInput* input = CPageViewInput::Of(dynamic_cast<const CBrxEdt_PDFView*>(page->GetViewWnd()));
+    return input ? &input->NotePopups() : nullptr;
+}
+
+} // namespace
+
+int CBrxEdtViewPage::CreateNotePopup(IPdfEngineAnnot* annot, int show)
+{
+    CNotePopups* popups = PopupsOf(this);
+    return popups ? popups->Show(this, annot, show) : 0;
+}
+
+void CBrxEdtViewPage::DestroyNotePopup(IPdfEngineAnnot* annot)
+{
+    if (CNotePopups* popups = PopupsOf(this))
+        popups->Destroy(annot);
+}
+
+void CBrxEdtViewPage::SaveNotePopups()
+{
+    if (CNotePopups* popups = PopupsOf(this))
+        popups->SaveAll();
+}

@@ -19,6 +19,10 @@ public:
     CBrxEdtViewPage(const CBrxEdtViewPage&) = delete;
     CBrxEdtViewPage& operator=(const CBrxEdtViewPage&) = delete;
 
+    int CreateNotePopup(IPdfEngineAnnot* annot, int show) override;
+    void DestroyNotePopup(IPdfEngineAnnot* annot) override;
+    void SaveNotePopups() override;
+
     int IsLoaded() const override { return m_loaded; }
     void SetLoaded(int loaded) { m_loaded = loaded; }
     int GetFlags() const override { return m_flags; }

@@ -1,5 +1,7 @@
 #include "docview/VorelPDFView.h"
 
+#include "docview/PageViewInput.h"
+
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
@@ -115,6 +117,20 @@ void CVorelPDFView::OnActivateView(bool activate)
     } else {
         ShowPageView();
     }
+}
+
+void CVorelPDFView::OnDocumentReloaded()
+{
+    // The annotations are read anew: their pop-up windows would show the old ones.
+    if (CPageViewInput* input = CPageViewInput::Of(GetPDFView()))
+        input->NotePopups().DestroyAll();
+    Reload();
+}
+
+void CVorelPDFView::SaveNotePopups()
+{
+    if (CPageViewInput* input = CPageViewInput::Of(GetPDFView()))
+        input->NotePopups().SaveAll();
 }
 
 void CVorelPDFView::Reload()

@@ -48,7 +48,9 @@ public:
     // IDocumentView: the document's title or modified mark changed (the tab follows); it was saved under a
     // new name (the show view reads it again); its pages, through the page view.
     void OnDocumentTitleChanged() override;
-    void OnDocumentReloaded() override { Reload(); }
+    void OnDocumentReloaded() override;
+    void SaveNotePopups() override;
+    void SaveAllNotePopupTexts() override { SaveNotePopups(); }
     int GetViewPageCount() override;
     CBrxEdtPage* GetViewPage(int index) override;
     CBrxEdtPage* FindViewPage(PdfPageHandle handle) override;

@@ -11,13 +11,10 @@
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
 #include "engine/EngineXml.h"
+#include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QUrl>
 
 #include <cmath>
 
@@ -28,14 +25,7 @@ namespace {
 const QString kImageFilter =
     QStringLiteral("Jpg Files (*.jpg *.jpeg);;Png Files (*.png);;Bitmap Files (*.bmp);;All Files (*)");
 
-void OpenFolder(const QString& path)
-{
-    // A session without a desktop has no file manager to show the folder in.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
+void OpenFolder(const QString& path) { RevealFileFolder(path); }
 void (*g_reveal)(const QString&) = OpenFolder;
 
 IDocServices* Doc(CBrxEdtPage* page) { return page ? page->GetDocServices() : nullptr; }

@@ -101,8 +101,8 @@ enum PdfAnnotHighlightMode : int {
 // Which date SetDate / GetDate address.
 enum PdfAnnotDate : int { kPdfAnnotCreationDate = 0, kPdfAnnotModDate = 1 };
 
-// A place in a document: 0-based page, kind (1 = the point (left, top) at a zoom factor, 0 for
-// the zoom means "keep the current one").
+// A place in a document: 0-based page, kind (1 = the point (left, top) at a zoom factor; 0 = the
+// top of the page, for places that name no top). A zoom of 0 means "keep the current one".
 struct PdfDestination {
     int page = 0;
     int kind = 1;
@@ -188,9 +188,13 @@ public:
     virtual int GetBorderStyle() const = 0;
     virtual int SetBorderStyle(int style) = 0;
     virtual int SetHighlightMode(int mode) = 0;
+    // The link's highlight mode (/H); kPdfHighlightInvert, the default, when it names none.
+    virtual int GetHighlightMode() const = 0;
     // The ending styles (PdfLineEnding) of a line's or polyline's first and last point; 0 for
     // other types or a style out of range. Get answers None for each end the file leaves out.
     virtual int GetLineEndings(int* start, int* end) const = 0;
+    // The icon a note shows (/Name, for example "Comment" or "Note"); 0 for other types.
+    virtual int SetIconName(const QByteArray& name) = 0;
     virtual int SetLineEndings(int start, int end) = 0;
 
     // Actions. The web address is UTF-8. Setting one action replaces any other action or

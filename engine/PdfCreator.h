@@ -36,3 +36,7 @@ protected:
 };
 
 IPdfEngineCreator* PDSDK_NewCreator();
+
+// The number of bytes a plain save of `doc` (as SaveAs writes it, without security) would write,
+// counted without writing anything anywhere; -1 when the document cannot be written.
+long long PDSDK_MeasureSaveSize(IPdfEngineDocument* doc);

@@ -9,6 +9,7 @@
 class IPdfEnginePage;
 class IPdfEnginePageOrganizer;
 class IPdfEnginePageDesigner;
+class IPdfEngineOutline;
 
 // Results of IPdfEngineDocument::Load.
 enum PdfLoadStatus : int {
@@ -67,6 +68,9 @@ public:
     // The document's page designer, made on first use; it lives as long as this object (no
     // release). Null when nothing is loaded.
     virtual IPdfEnginePageDesigner* GetPageDesigner() = 0;
+    // A snapshot of the bookmarks, or null when the file has no outline (or nothing is loaded).
+    // The caller releases it.
+    virtual IPdfEngineOutline* GetOutline() = 0;
 
     // Document information (/Info), UTF-8.
     virtual int SetModDate(const char* pdfDate) = 0;

@@ -10,9 +10,11 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
+#include "engine/PdfOutline.h"
 #include "engine/PdfPageOrganizer.h"
 #include "engine/PdfPermissions.h"
 #include "engine/PdfRender.h"
+#include "engine/PdfSigner.h"
 
 // Starts the engine. Call once before any other engine call; later calls only count. 1 on success.
 int PDF_LoadSDK();

@@ -12,12 +12,15 @@
 // break is the character U+000A.
 
 #include "engine/EngineTypes.h"
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
 class IPdfEnginePage;
 class IPdfEngineDocument;
 class IPdfEngineStructAnalyser;
+class IPdfEngineMatrix;
 
 // A font of a paragraph, or one made from the installed fonts. Given back with Release.
 class IPdfEngineFont {
@@ -182,6 +185,10 @@ public:
     virtual IPdfEngineParagraph* GetParagraphAt(float x, float y, float tolerance = 0) const = 0;
     // A new empty paragraph with its box's upper left corner at (x, y), upright on the shown page.
     virtual IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) = 0;
+    // The page as it shows with the changes of its paragraphs not committed yet, drawn like
+    // PdfRenderPageToImage (contents and annotations, `region` in device pixels under the page-
+    // to-device `matrix`); the page content itself is not rewritten. Null when it cannot be drawn.
+    virtual QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) = 0;
     // Removes the paragraph's text from the page (written at once).
     virtual int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) = 0;
 

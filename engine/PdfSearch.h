@@ -7,6 +7,8 @@
 // context of the thread's own; a document changed in memory (or one whose file changed on disk)
 // is read under its lock, one page at a time, by one thread.
 
+#include "engine/EngineTypes.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,6 +29,36 @@ struct PdfSearchRequest {
 // when the page cannot be read. Must return quickly and not call back into the search.
 using PdfSearchPageReport = std::function<void(int page, int matches)>;
 
+// One match of the text on a page: its rectangles in page points (one per line it touches, in
+// reading order), its first character's index in the page text and up to 30 characters of page
+// text from there.
+struct PdfSearchHit {
+    int firstChar = -1;
+    QString context;
+    std::vector<PdfRectF> rects;
+};
+
+// A comment (any annotation but a pop-up or a link) whose contents match the text by the same
+// rules as page text.
+struct PdfSearchCommentHit {
+    int annotId = 0; // IPdfEngineAnnot::GetId of the annotation
+    int annotType = 0;
+    QString contents;
+};
+
+// Everything one page holds, for the hit search. `readable` is false when the page could not be
+// read (its lists are then empty).
+struct PdfSearchPageHits {
+    int page = -1;
+    bool readable = true;
+    std::vector<PdfSearchHit> hits;
+    std::vector<PdfSearchCommentHit> comments;
+};
+
+// Called on a worker thread once for every page of the request, in any order of pages. Must
+// return quickly and not call back into the search.
+using PdfSearchHitsReport = std::function<void(PdfSearchPageHits&& page)>;
+
 class IPdfEngineSearch {
 public:
     // Abandons the pages being read, waits for the threads, and frees the search. No report is
@@ -41,3 +73,8 @@ protected:
 // must outlive the search.
 IPdfEngineSearch* PDSDK_StartSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request,
                                     PdfSearchPageReport onPage);
+
+// The same threads and handles, reporting every hit of each page (and, with includeComments, the
+// matching comments of the page, read from the document, not from any window's objects).
+IPdfEngineSearch* PDSDK_StartHitSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request, bool includeComments,
+                                       PdfSearchHitsReport onPage);

@@ -69,6 +69,9 @@ void CChildFrame::OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFra
 void CChildFrame::OnClose()
 {
     IFrameDocument* doc = GetActiveDocument();
+    // Text still in a pop-up window counts as a change of the document.
+    if (m_view)
+        m_view->SaveAllNotePopupTexts();
     if (doc && doc->IsModified()) {
         const int answer = doc->PromptSave(this);
         if (answer == IDCANCEL) {

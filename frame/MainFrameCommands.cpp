@@ -8,13 +8,13 @@
 #include "frame/MainFrame.h"
 #include "frame/RestartDlg.h"
 #include "frame/ToolPaneTable.h"
+#include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/UiText.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -216,7 +216,7 @@ void CMainFrame::RegisterCommands()
     });
 
     for (UINT id : {kIdFeedback, kIdSupport, kIdUserGuide, kIdHelp})
-        CCmdTarget::OnCommand(id, [id] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(WebAddress(id)))); });
+        CCmdTarget::OnCommand(id, [id] { OpenWebAddressExternally(QUrl(QString::fromLatin1(WebAddress(id)))); });
 
     CCmdTarget::OnCommand(kIdAbout, [this] {
         CAboutDlg dlg(this);

@@ -30,6 +30,17 @@ QRecursiveMutex& RecordLock()
     return lock;
 }
 
+// One whole operation on the records: under the lock, its writes reaching the store's file
+// together at the end.
+class Operation {
+public:
+    explicit Operation(CRegProfile& profile) : m_guard(&RecordLock()), m_batch(profile) {}
+
+private:
+    QMutexLocker<QRecursiveMutex> m_guard;
+    CRegProfileBatch m_batch;
+};
+
 QString RecordKey(const QString& section, int index)
 {
     return section + QLatin1Char('\\') + QString::number(index + 1);
@@ -88,10 +99,9 @@ void WriteRaw(CRegProfile& p, const QString& key, const RawRecord& r)
 // records, the numbered records are renumbered 1..m in their order so that none is overwritten.
 void CloseGaps(CRegProfile& p, const QString& section)
 {
-    const int count = p.GetSubKeyCount(section);
     std::vector<int> numbers;
-    for (int i = 0; i < count; ++i)
-        if (int n = RecordNumber(p.GetSubKeyName(section, i)))
+    for (const QString& name : p.GetSubKeyNames(section))
+        if (int n = RecordNumber(name))
             numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
     bool contiguous = true;
@@ -173,20 +183,20 @@ int CFileRecordStore::FindRecord(const QString& section, const QString& field, c
 
 int CFileRecordStore::GetRecentFileCount()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return m_profile->GetSubKeyCount(kRecent);
 }
 
 void CFileRecordStore::GetRecentFile(int index, QString& path, int& stick)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     path = m_profile->GetString(RecordKey(kRecent, index), kFile, QString());
     stick = m_profile->GetInt(RecordKey(kRecent, index), kStick, 1);
 }
 
 void CFileRecordStore::SetRecentFile(int index, const QString& path, int stick)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     m_profile->SetString(RecordKey(kRecent, index), kFile, path.isNull() ? QString("") : path);
     m_profile->SetInt(RecordKey(kRecent, index), kStick, stick);
 }
@@ -195,13 +205,13 @@ int CFileRecordStore::IndexOfRecent(const QString& path) { return FindRecord(kRe
 
 bool CFileRecordStore::IsRecentFile(const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return IndexOfRecent(path) >= 0;
 }
 
 void CFileRecordStore::AddRecentFile(const QString& path, int stick)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (IndexOfRecent(path) >= 0)
         return;
     CloseGaps(*m_profile, kRecent);
@@ -212,7 +222,7 @@ void CFileRecordStore::AddRecentFile(const QString& path, int stick)
 
 void CFileRecordStore::RemoveRecentFile(const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kRecent);
     const int i = IndexOfRecent(path);
     if (i >= 0)
@@ -221,7 +231,7 @@ void CFileRecordStore::RemoveRecentFile(const QString& path)
 
 void CFileRecordStore::RemoveRecentFileAt(int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kRecent);
     const int n = m_profile->GetSubKeyCount(kRecent);
     if (index < 0 || index >= n)
@@ -251,21 +261,21 @@ void CFileRecordStore::MoveRecent(int index)
 
 void CFileRecordStore::MoveRecentToTop(int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kRecent);
     MoveRecent(index);
 }
 
 void CFileRecordStore::SwapRecentWithPrevious(int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kRecent);
     SwapRecent(index);
 }
 
 void CFileRecordStore::RenameRecentFile(const QString& oldPath, const QString& newPath, int stick)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kRecent);
     const int i = IndexOfRecent(oldPath);
     if (i < 0)
@@ -278,7 +288,7 @@ void CFileRecordStore::RenameRecentFile(const QString& oldPath, const QString& n
 
 void CFileRecordStore::ClearRecentFiles()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     m_profile->DeleteSection(kRecent);
 }
 
@@ -286,7 +296,7 @@ void CFileRecordStore::ClearRecentFiles()
 
 int CFileRecordStore::GetStarFileCount()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return m_profile->GetSubKeyCount(kStar);
 }
 
@@ -313,7 +323,7 @@ void CFileRecordStore::WriteStar(int index, const Star& star)
 
 void CFileRecordStore::GetStarFile(int index, QString& file, QString& fid, QString& modDate, QString& size)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     const Star s = ReadStar(index);
     file = s.file;
     fid = s.fid;
@@ -324,25 +334,25 @@ void CFileRecordStore::GetStarFile(int index, QString& file, QString& fid, QStri
 void CFileRecordStore::SetStarFile(int index, const QString& file, const QString& fid, const QString& modDate,
                                    const QString& size)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     WriteStar(index, {file, fid, modDate, size});
 }
 
 bool CFileRecordStore::IsStarred(const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return FindRecord(kStar, kFile, path) >= 0;
 }
 
 bool CFileRecordStore::IsStarredById(const QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return FindRecord(kStar, kFid, fid) >= 0;
 }
 
 void CFileRecordStore::AddStarFile(const QString& file, const QString& fid, const QString& modDate, const QString& size)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     const int n = m_profile->GetSubKeyCount(kStar);
     WriteStar(n, {file, fid, modDate, size});
@@ -362,14 +372,14 @@ void CFileRecordStore::RemoveStarAt(int index)
 
 void CFileRecordStore::RemoveStarFile(const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     RemoveStarAt(FindRecord(kStar, kFile, path));
 }
 
 void CFileRecordStore::RemoveStarFileByFid(const QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     RemoveStarAt(FindRecord(kStar, kFid, fid));
 }
@@ -377,7 +387,7 @@ void CFileRecordStore::RemoveStarFileByFid(const QString& fid)
 void CFileRecordStore::UpdateStarFile(const QString& oldFile, const QString& newFile, const QString& fid,
                                       const QString& modDate, const QString& size)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     const int n = m_profile->GetSubKeyCount(kStar);
     for (int i = 0; i < n; ++i) {
@@ -408,21 +418,21 @@ void CFileRecordStore::MoveStar(int index)
 
 void CFileRecordStore::MoveStarToTop(int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     MoveStar(index);
 }
 
 void CFileRecordStore::SwapStarWithPrevious(int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     SwapStar(index);
 }
 
 void CFileRecordStore::ClearStarFiles()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     m_profile->DeleteSection(kStar);
 }
 
@@ -430,27 +440,27 @@ void CFileRecordStore::ClearStarFiles()
 
 int CFileRecordStore::GetCloudFileCount()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return m_profile->GetSubKeyCount(kCloud);
 }
 
 void CFileRecordStore::GetCloudFile(int index, QString& file, QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     file = m_profile->GetString(RecordKey(kCloud, index), kFile, QString());
     fid = m_profile->GetString(RecordKey(kCloud, index), kFid, QString());
 }
 
 void CFileRecordStore::SetCloudFile(int index, const QString& file, const QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     m_profile->SetString(RecordKey(kCloud, index), kFile, file.isNull() ? QString("") : file);
     m_profile->SetString(RecordKey(kCloud, index), kFid, fid.isNull() ? QString("") : fid);
 }
 
 void CFileRecordStore::AddCloudFile(const QString& localPath, const QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     CloseGaps(*m_profile, kCloud);
     int i = FindRecord(kCloud, kFid, fid);
     if (i < 0)
@@ -460,7 +470,7 @@ void CFileRecordStore::AddCloudFile(const QString& localPath, const QString& fid
 
 QString CFileRecordStore::GetCloudFileLocalPath(const QString& fid)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     const int i = FindRecord(kCloud, kFid, fid);
     return i < 0 ? QString("") : m_profile->GetString(RecordKey(kCloud, i), kFile, QString(""));
 }
@@ -469,7 +479,7 @@ bool CFileRecordStore::HasLocalCloudCopy(const QString& fid) { return !GetCloudF
 
 bool CFileRecordStore::IsCloudFile(const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return FindRecord(kCloud, kFile, path) >= 0;
 }
 
@@ -477,19 +487,19 @@ bool CFileRecordStore::IsCloudFile(const QString& path)
 
 int CFileRecordStore::GetClassicGroupCount()
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return m_profile->GetSubKeyCount(kClassic);
 }
 
 QString CFileRecordStore::GetClassicGroupName(int group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return DecodeKeyName(m_profile->GetSubKeyName(kClassic, group));
 }
 
 QString CFileRecordStore::GetClassicGroupDesc(const QString& group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty())
         return QString("");
     return m_profile->GetString(GroupKey(group), kDesc, QString(""));
@@ -497,20 +507,15 @@ QString CFileRecordStore::GetClassicGroupDesc(const QString& group)
 
 bool CFileRecordStore::ClassicGroupExists(const QString& group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty())
         return false;
-    const QString key = EncodeKeyName(group);
-    const int n = m_profile->GetSubKeyCount(kClassic);
-    for (int i = 0; i < n; ++i)
-        if (m_profile->GetSubKeyName(kClassic, i) == key)
-            return true;
-    return false;
+    return m_profile->GetSubKeyNames(kClassic).contains(EncodeKeyName(group));
 }
 
 void CFileRecordStore::AddClassicGroup(const QString& group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty() || ClassicGroupExists(group))
         return;
     // A section exists through its values: an empty group keeps an empty description.
@@ -519,20 +524,20 @@ void CFileRecordStore::AddClassicGroup(const QString& group)
 
 void CFileRecordStore::DeleteClassicGroup(const QString& group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (!group.isEmpty())
         m_profile->DeleteSection(GroupKey(group));
 }
 
 int CFileRecordStore::GetClassicFileCount(const QString& group)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     return group.isEmpty() ? 0 : m_profile->GetSubKeyCount(GroupKey(group));
 }
 
 QString CFileRecordStore::GetClassicFile(const QString& group, int index)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty())
         return QString("");
     return m_profile->GetString(RecordKey(GroupKey(group), index), kFile, QString(""));
@@ -540,7 +545,7 @@ QString CFileRecordStore::GetClassicFile(const QString& group, int index)
 
 void CFileRecordStore::AddClassicFile(const QString& group, const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty())
         return;
     const QString key = GroupKey(group);
@@ -550,7 +555,7 @@ void CFileRecordStore::AddClassicFile(const QString& group, const QString& path)
 
 void CFileRecordStore::RemoveClassicFile(const QString& group, const QString& path)
 {
-    QMutexLocker guard(&RecordLock());
+    const Operation op(*m_profile);
     if (group.isEmpty())
         return;
     const QString key = GroupKey(group);

@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
+#include <thread>
 
 QString PageImageExtension(int format)
 {
@@ -146,6 +150,28 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         result.failed = result.pageCount;
         return result;
     }
+    // Encoding an image costs about as much as drawing it: pages are drawn here, in order, and
+    // written by a few helper threads meanwhile. Results are taken in page order.
+    struct Pending {
+        QString name;
+        std::future<QString> error; // empty when written
+    };
+    std::deque<Pending> pending;
+    const size_t inFlight = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    auto collect = [&](size_t keep) {
+        while (pending.size() > keep) {
+            Pending p = std::move(pending.front());
+            pending.pop_front();
+            const QString error = p.error.get();
+            if (error.isEmpty()) {
+                ++result.written;
+                continue;
+            }
+            ++result.failed;
+            if (result.error.isEmpty())
+                result.error = QStringLiteral("%1: %2").arg(p.name, error);
+        }
+    };
     for (int i = 0; i < result.pageCount; ++i) {
         if (Stopped(stop)) {
             result.cancelled = true;
@@ -165,19 +191,26 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
             result.cancelled = true;
             break;
         }
-        const QString name = QStringLiteral("%1_Page%2%3").arg(base).arg(i + 1).arg(extension);
-        QString error;
-        if (image.isNull())
-            error = QStringLiteral("Page %1 cannot be drawn.").arg(i + 1);
-        else if (writer(image, result.folder + QLatin1Char('/') + name, m_nImageFormat, &error))
-            ++result.written;
-        if (!error.isEmpty() || image.isNull()) {
-            ++result.failed;
-            if (result.error.isEmpty())
-                result.error = QStringLiteral("%1: %2").arg(name, error);
-        }
         if (reduced)
             ++result.reduced;
+        const QString name = QStringLiteral("%1_Page%2%3").arg(base).arg(i + 1).arg(extension);
+        if (image.isNull()) {
+            std::promise<QString> failed;
+            failed.set_value(QStringLiteral("Page %1 cannot be drawn.").arg(i + 1));
+            pending.push_back({name, failed.get_future()});
+        } else {
+            const QString path = result.folder + QLatin1Char('/') + name;
+            const int format = m_nImageFormat;
+            pending.push_back({name, std::async(std::launch::async, [this, image, path, format] {
+                                   QString error;
+                                   if (!writer(image, path, format, &error) && error.isEmpty())
+                                       error = QStringLiteral("cannot be written");
+                                   return error;
+                               })});
+        }
+        collect(inFlight);
     }
+    // Images already handed to the writers are finished, so every file left is complete.
+    collect(0);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
+#include "navpanes/search/NavSearchingView.h"
 #include "ui/SkinImage.h"
 
 #include <QHelpEvent>
@@ -168,6 +169,10 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
         thumbs->OnInitialUpdate();
         thumbs->SetCaption(caption);
         view = thumbs;
+    } else if (command == navcmd::kSearch) {
+        view = new CBrxEdt_NavSearchingView(this, m_doc, m_pageView);
+        view->MoveWindow(viewRect);
+        view->show();
     } else {
         view = new CNavEmptyPane(this);
         view->MoveWindow(viewRect);

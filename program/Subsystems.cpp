@@ -12,10 +12,13 @@
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
+#include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
+#include "online/AccountUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
+#include "protect/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
 void FillAppFactories(AppFactories& f)
@@ -33,6 +36,11 @@ void FillAppFactories(AppFactories& f)
                 app.GetAccountInfo(&name);
                 return name;
             };
+            if (app.GetAccountService())
+                links.showAccountPopup = [&app, frame](CWnd* owner, const CRect& anchor) {
+                    ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
+                                            [frame] { frame->OnAccountLoggedOut(); });
+                };
             frame->SetLinks(links);
             QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
@@ -46,12 +54,14 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
+        docTemplate->AddViewExtension(InstallSplitCommand);
         return docTemplate;
     };
     FillInputFactories(f);
     f.pageDesignDialog = RunPageDesignDialog;
     f.hasPageDesignDialog = HasPageDesignDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
+    f.modules.push_back([](IAppServices* host) { return CreateSignatureModule(host); });
     FillAnnotFactories(f);
     f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };
 }

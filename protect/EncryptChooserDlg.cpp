@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
+#include "ui/controls/SkinPaint.h"
 #include "ui/controls/TextStatic.h"
 
 #include <QPainter>
@@ -25,6 +26,9 @@ CEncryptChooserDlg::CEncryptChooserDlg(CWnd* parent)
 {
     // A drop-down: a click anywhere outside closes it, which ends it as a cancel.
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // What lies behind shows around the rounded panel and its shadow.
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
 }
 
 BOOL CEncryptChooserDlg::OnInitDialog()
@@ -56,9 +60,19 @@ BOOL CEncryptChooserDlg::OnInitDialog()
 void CEncryptChooserDlg::OnPaint()
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The panel: six pixels inside the window, rounded, with a soft shadow around it.
+    CRect panel(rect());
+    panel.DeflateRect(6, 6);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    p.setPen(QPen(QColor(0xE3, 0xE3, 0xE3), 1.0));
+    p.drawRoundedRect(QRectF(panel.ToQt()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    DrawPopupShadow(p, CRect(rect()), panel);
     p.setPen(QColor(0xE3, 0xE3, 0xE3));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
     for (int id : {1489, 1477})
         if (CWnd* sep = GetDlgItem(id)) {
             const QRect r = sep->geometry();

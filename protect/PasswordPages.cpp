@@ -5,11 +5,13 @@
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/EyeToggle.h"
+#include "ui/controls/GroupFrames.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QAbstractButton>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 
@@ -49,7 +51,16 @@ int SelectedData(const CComboBox* combo, int none)
 
 } // namespace
 
-CPasswordPage::CPasswordPage(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent) {}
+CPasswordPage::CPasswordPage(UINT templateId, CWnd* parent)
+    : CDialogEx(templateId, parent), m_frames(new CGroupFrames(this))
+{
+}
+
+void CPasswordPage::OnPaint()
+{
+    QPainter painter(this);
+    m_frames->Paint(painter, palette().color(QPalette::Window));
+}
 
 CPasswordPage::~CPasswordPage() { WipeSecret(m_initialPassword); }
 
@@ -73,6 +84,9 @@ BOOL CPasswordPage::OnInitDialog()
     for (int eye : {ids.passwordEye, ids.confirmEye})
         if (auto* button = GetDlgItemAs<CButton>(eye))
             MakeEyeToggle(button->GetQtButton());
+    for (const auto& [box, eye] : {std::pair{ids.password, ids.passwordEye}, {ids.confirm, ids.confirmEye}})
+        if (auto* edit = GetDlgItemAs<CEdit>(box))
+            m_frames->Add(edit, GetDlgItem(eye), edit->GetLineEdit());
     // The engine cannot leave the metadata unencrypted in an encrypted file: the choice is not offered.
     if (CWnd* metadata = GetDlgItem(kIdNoMetadata))
         metadata->hide();

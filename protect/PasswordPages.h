@@ -18,6 +18,8 @@ enum class PasswordEntry { Empty, Set, Mismatch, TooLong };
 // The longest password the engine takes, in UTF-8 bytes.
 constexpr int kMaxPasswordBytes = 127;
 
+class CGroupFrames;
+
 class CPasswordPage : public CDialogEx {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    void OnPaint() override;
     struct Ids {
         int password, confirm, passwordEye, confirmEye, passwordLabel, confirmLabel;
     };
@@ -64,6 +67,7 @@ private:
     bool m_collapsed = true;
     QImage m_arrow[4]; // the More Options arrow's state pictures; null without the skin
     int m_collapsedHeight = 0, m_expandedHeight = 0;
+    CGroupFrames* m_frames; // child object: a rounded frame around each box and its eye
 };
 
 class COpenPwdDlg : public CPasswordPage {

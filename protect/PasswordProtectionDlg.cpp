@@ -10,13 +10,18 @@
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/TextStatic.h"
 
+#include <QPainter>
+
 namespace {
 constexpr int kIdOpenTab = 1067, kIdPermTab = 1617, kIdPageFrame = 1618, kIdNote = 1619;
 } // namespace
 
 CPasswordProtectionDlg::CPasswordProtectionDlg(int initialTab, CWnd* parent)
-    : CDialogEx(IDD_PASSWORD_PROTECTION, parent), m_nInitialTab(initialTab ? 1 : 0)
+    : CSkinnedDialogFrame(IDD_PASSWORD_PROTECTION, parent), m_nInitialTab(initialTab ? 1 : 0)
 {
+    // Frameless with rounded corners over the dimmed main window; Esc and Cancel close it.
+    SetCaptionBar(false);
+    SetCloseBox(false);
     m_tabFont = QFont(QStringLiteral("Segoe UI"));
     m_tabFont.setStyleHint(QFont::SansSerif);
     m_tabFont.setPixelSize(18);
@@ -45,11 +50,12 @@ INT_PTR CPasswordProtectionDlg::DoModal()
 {
     if (!m_pEngineDoc)
         return 0;
-    return CDialogEx::DoModal();
+    return CSkinnedDialogFrame::DoModal();
 }
 
 BOOL CPasswordProtectionDlg::OnInitDialog()
 {
+    CSkinnedDialogFrame::OnInitDialog();
     struct Tab {
         int id;
         UINT text;
@@ -94,6 +100,13 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
     ShowCurrentPage();
     m_bInitDone = true;
     return TRUE;
+}
+
+void CPasswordProtectionDlg::PaintBody(QPainter& painter)
+{
+    // The chosen tab opens onto its page: a white band behind the tile.
+    if (CWnd* tile = GetDlgItem(m_nCurTab == 1 ? kIdPermTab : kIdOpenTab); tile && tile->isVisible())
+        painter.fillRect(tile->geometry().adjusted(0, -12, 0, 12).intersected(rect()), QColor(255, 255, 255));
 }
 
 void CPasswordProtectionDlg::SelectTab(int tab)
@@ -198,5 +211,5 @@ void CPasswordProtectionDlg::OnCancel()
         m_pOpenPage->WipePasswords();
     if (m_pPermPage)
         m_pPermPage->WipePasswords();
-    CDialogEx::OnCancel();
+    CSkinnedDialogFrame::OnCancel();
 }

@@ -3,7 +3,7 @@
 // rights and the algorithm, on two tabs. It changes nothing itself: on Apply it hands back what
 // the next save is to write, which the protect command stores as the document's pending security.
 
-#include "platform/Dialog.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QFont>
 
@@ -13,7 +13,7 @@ class CPasswordPage;
 class CBrxEdtTextStatic;
 class IPdfEngineDocument;
 
-class CPasswordProtectionDlg : public CDialogEx {
+class CPasswordProtectionDlg : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
     // initialTab: 0 "Document Open", 1 "Permission".
@@ -43,6 +43,9 @@ public:
     int GetCurrentTab() const { return m_nCurTab; }
     void SelectTab(int tab);
     CPasswordPage* GetPage(int tab) const;
+
+protected:
+    void PaintBody(QPainter& painter) override;
 
 private:
     void ResizeBy(int delta);

@@ -1,36 +1,65 @@
 #include "protect/SecurityPrompts.h"
 
 #include "resources/ResourceIds.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QPainter>
 
 namespace {
-constexpr int kIdIcon = 1372, kIdFirstLine = 1374;
+constexpr int kIdIcon = 1372, kIdFirstLine = 1374, kIdSecondLine = 1376;
 } // namespace
 
-CSecurityPromptDlg::CSecurityPromptDlg(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent) {}
+CSecurityPromptDlg::CSecurityPromptDlg(UINT templateId, bool closeBox, CWnd* parent)
+    : CSkinnedDialogFrame(templateId, parent)
+{
+    SetCaptionBar(false);
+    // The close box sits 20 pixels from the right edge and 12 below the top, 32 square.
+    SetCloseBox(closeBox, 32, 20, 12);
+    SetCornerRadius(2.5);
+}
 
 BOOL CSecurityPromptDlg::OnInitDialog()
 {
-    if (CWnd* icon = GetDlgItem(kIdIcon))
+    CSkinnedDialogFrame::OnInitDialog();
+    if (CWnd* icon = GetDlgItem(kIdIcon)) {
+        m_padlock = RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, icon->width(), icon->height());
         icon->hide();
-    if (CWnd* first = GetDlgItem(kIdFirstLine)) {
-        QFont bold = first->font();
-        bold.setBold(true);
-        first->setFont(bold);
     }
+    QFont bold(QStringLiteral("Segoe UI"));
+    bold.setStyleHint(QFont::SansSerif);
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    QFont regular = bold;
+    regular.setBold(false);
+    regular.setPixelSize(13);
+    if (CWnd* first = GetDlgItem(kIdFirstLine))
+        first->setFont(bold);
+    if (CWnd* second = GetDlgItem(kIdSecondLine))
+        second->setFont(regular);
     return TRUE;
 }
 
+void CSecurityPromptDlg::PaintBody(QPainter& painter)
+{
+    CWnd* icon = GetDlgItem(kIdIcon);
+    if (!icon || m_padlock.isNull())
+        return;
+    const QRect slot = icon->geometry();
+    const QSize size = PictureSize(m_padlock);
+    painter.drawImage(QRect(slot.center() - QPoint(size.width() / 2, size.height() / 2), size), m_padlock);
+}
+
 CChangeSecurityPromptDlg::CChangeSecurityPromptDlg(CWnd* parent)
-    : CSecurityPromptDlg(IDD_CHANGE_SECURITY_PROMPT, parent)
+    : CSecurityPromptDlg(IDD_CHANGE_SECURITY_PROMPT, false, parent)
 {
 }
 
 CRemovePasswordPromptDlg::CRemovePasswordPromptDlg(CWnd* parent)
-    : CSecurityPromptDlg(IDD_REMOVE_PASSWORD_PROMPT, parent)
+    : CSecurityPromptDlg(IDD_REMOVE_PASSWORD_PROMPT, true, parent)
 {
 }
 
-CPasswordSaveHintDlg::CPasswordSaveHintDlg(CWnd* parent) : CSecurityPromptDlg(IDD_PASSWORD_SAVE_HINT, parent) {}
+CPasswordSaveHintDlg::CPasswordSaveHintDlg(CWnd* parent) : CSecurityPromptDlg(IDD_PASSWORD_SAVE_HINT, true, parent) {}
 
 BOOL CPasswordSaveHintDlg::OnInitDialog()
 {

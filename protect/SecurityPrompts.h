@@ -1,14 +1,24 @@
 #pragma once
 // The small prompts around the protect and remove-security commands: the change-security question
-// (569), the remove confirmation (623) and the save hint (389) with "Save" and "Later".
+// (569), the remove confirmation (623) and the save hint (389) with "Save" and "Later". Drawn
+// frameless with rounded corners over the dimmed main window, the padlock beside the text; the
+// remove confirmation and the save hint have a close box.
 
-#include "platform/Dialog.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
-class CSecurityPromptDlg : public CDialogEx {
+#include <QImage>
+
+class CSecurityPromptDlg : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
-    CSecurityPromptDlg(UINT templateId, CWnd* parent);
+    CSecurityPromptDlg(UINT templateId, bool closeBox, CWnd* parent);
     BOOL OnInitDialog() override;
+
+protected:
+    void PaintBody(QPainter& painter) override;
+
+private:
+    QImage m_padlock; // null without the skin
 };
 
 class CChangeSecurityPromptDlg : public CSecurityPromptDlg {

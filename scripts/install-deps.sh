@@ -27,6 +27,8 @@ packages=(
   cups-daemon cups-client cups-filters
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
+  # the script face of typed signatures
+  fonts-dancingscript
 )
 
 missing=()

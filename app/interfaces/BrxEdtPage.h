@@ -7,6 +7,7 @@
 #include "platform/WinTypes.h"
 
 class CWnd;
+class IPdfEngineAnnot;
 class IDocServices;
 
 // Page-object state bits (GetFlags/SetFlags).
@@ -66,4 +67,12 @@ public:
     // entries, undo items and drawing see the same annotation objects, also after the page objects
     // were rebuilt or released. Null without a view or engine page.
     virtual IPdfEngineAnnotList* GetAnnotList() = 0;
+
+    // The pop-up window of an annotation's comment in the page view: shown (show 1, made when
+    // the annotation has a pop-up annotation) or hidden after its text was written; 0 when there
+    // is none.
+    virtual int CreateNotePopup(IPdfEngineAnnot* annot, int show) { return 0; }
+    virtual void DestroyNotePopup(IPdfEngineAnnot* annot) {}
+    // Writes the text of the page view's pop-up windows into their annotations where it differs.
+    virtual void SaveNotePopups() {}
 };

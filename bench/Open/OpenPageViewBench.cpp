@@ -4,6 +4,7 @@
 //     the gaps between its ticks), beside the same loop without scrolling (the machine's own scheduling noise);
 //  3. peak memory after scrolling through all 1,000 pages.
 #include "app/AppServicesImpl.h"
+#include "bench/BenchSupport.h"
 #include "bench/inputs/BenchFiles.h"
 #include "docview/DocPrompts.h"
 #include "docview/PdfView.h"
@@ -14,6 +15,7 @@
 #include "platform/ScrollBarCodes.h"
 #include "platform/WinApp.h"
 
+#include "../BenchSupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,37 +58,6 @@ long PeakRssKb()
             return line.mid(6).trimmed().split(' ').front().toLong();
     return -1;
 }
-
-// Gaps between the ticks of a 1 ms timer: how long the user-interface thread kept the event loop waiting.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        tick_.start();
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { gaps_.push_back(tick_.restart()); });
-        timer_.start(1);
-    }
-    QString Summary()
-    {
-        timer_.stop();
-        if (gaps_.empty())
-            return QStringLiteral("no ticks");
-        std::sort(gaps_.begin(), gaps_.end());
-        const auto over = std::count_if(gaps_.begin(), gaps_.end(), [](qint64 g) { return g > 16; });
-        return QStringLiteral(
-                   "longest event-loop stall %1 ms, 99th percentile %2 ms, stalls over 16 ms: %3 of %4 ticks")
-            .arg(gaps_.back())
-            .arg(gaps_[gaps_.size() * 99 / 100])
-            .arg(over)
-            .arg(gaps_.size());
-    }
-
-private:
-    QElapsedTimer tick_;
-    QTimer timer_;
-    std::vector<qint64> gaps_;
-};
 
 struct OpenedView {
     std::unique_ptr<CVorelPDFDoc> doc;
@@ -151,12 +122,12 @@ int main(int argc, char** argv)
     const int step = 120; // a fast wheel
     // The same loop without scrolling first: what this machine's scheduler alone costs the event loop.
     {
-        StallProbe idle;
+        bench::StallProbe idle;
         for (int y = 0; y < target; y += step)
             QTest::qWait(4);
         std::printf("reference, same loop without scrolling: %s\n", qPrintable(idle.Summary()));
     }
-    StallProbe stalls;
+    bench::StallProbe stalls;
     QElapsedTimer scrollClock;
     scrollClock.start();
     for (int y = 0; y < target; y += step) {

@@ -63,6 +63,8 @@ const char* MarkupToolOfCommand(UINT commandId)
         return "StrikeOut";
     case kCmdSquiggly:
         return "Squiggly";
+    case kCmdLink:
+        return "RectLink";
     default:
         return nullptr;
     }

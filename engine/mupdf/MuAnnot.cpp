@@ -263,9 +263,13 @@ int MuAnnot::SetContents(const QString& contents, int)
 {
     const QByteArray utf8 = contents.toUtf8();
     const char* bytes = utf8.constData();
-    // Free text shows its contents, so its appearance must follow.
+    // Free text shows its contents, so its appearance must follow. Rich text written by another
+    // program would contradict the new plain text, so it goes.
     return Edit(
-               [&](fz_context* ctx, pdf_document*) { pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(Contents), bytes); },
+               [&](fz_context* ctx, pdf_document*) {
+                   pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(Contents), bytes);
+                   pdf_dict_del(ctx, m_obj, PDF_NAME(RC));
+               },
                m_code == kPdfAnnotFreeText)
                ? 1
                : 0;
@@ -417,6 +421,22 @@ int MuAnnot::SetHighlightMode(int mode)
                                                                                                                   : 0;
 }
 
+int MuAnnot::GetHighlightMode() const
+{
+    const char* name = "";
+    Read([&](fz_context* ctx, pdf_document*) { name = pdf_to_name(ctx, pdf_dict_get(ctx, m_obj, PDF_NAME(H))); });
+    switch (name[0]) {
+    case 'N':
+        return kPdfHighlightNone;
+    case 'O':
+        return kPdfHighlightOutline;
+    case 'P':
+        return kPdfHighlightPush;
+    default:
+        return kPdfHighlightInvert;
+    }
+}
+
 namespace {
 
 bool HasLineEndings(int code) { return code == kPdfAnnotLine || code == kPdfAnnotPolyline; }
@@ -449,6 +469,16 @@ int MuAnnot::SetLineEndings(int start, int end)
         pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(start)));
         pdf_array_push(ctx, le, pdf_name_from_line_ending(ctx, pdf_line_ending(end)));
     })
+               ? 1
+               : 0;
+}
+
+int MuAnnot::SetIconName(const QByteArray& name)
+{
+    if (m_code != kPdfAnnotNote || name.isEmpty())
+        return 0;
+    return Edit(
+               [&](fz_context* ctx, pdf_document*) { pdf_dict_put_name(ctx, m_obj, PDF_NAME(Name), name.constData()); })
                ? 1
                : 0;
 }

@@ -57,8 +57,10 @@ public:
     int GetBorderStyle() const override;
     int SetBorderStyle(int style) override;
     int SetHighlightMode(int mode) override;
+    int GetHighlightMode() const override;
     int GetLineEndings(int* start, int* end) const override;
     int SetLineEndings(int start, int end) override;
+    int SetIconName(const QByteArray& name) override;
     int SetUriAction(const QByteArray& utf8Uri) override;
     QByteArray GetUri() const override;
     int SetLaunchAction(const QString& path) override;

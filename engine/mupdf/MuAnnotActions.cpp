@@ -131,21 +131,26 @@ int MuAnnot::GetDestination(PdfDestination* dest) const
         d.page = pdf_is_int(ctx, page) ? pdf_to_int(ctx, page) : pdf_lookup_page_number(ctx, doc, page);
         if (d.page < 0)
             return;
-        d.kind = 1;
         auto num = [&](int i) { return pdf_array_get_real(ctx, target, i); };
+        auto given = [&](int i) { return pdf_is_number(ctx, pdf_array_get(ctx, target, i)); };
+        // Without a top the place is the top of the page (kind 0), not its bottom edge.
+        int topAt = -1;
         pdf_obj* kind = pdf_array_get(ctx, target, 1);
         if (pdf_name_eq(ctx, kind, PDF_NAME(XYZ))) {
             d.left = num(2);
-            d.top = num(3);
             d.zoom = num(4);
+            topAt = 3;
         } else if (pdf_name_eq(ctx, kind, PDF_NAME(FitH)) || pdf_name_eq(ctx, kind, PDF_NAME(FitBH))) {
-            d.top = num(2);
+            topAt = 2;
         } else if (pdf_name_eq(ctx, kind, PDF_NAME(FitV)) || pdf_name_eq(ctx, kind, PDF_NAME(FitBV))) {
             d.left = num(2);
         } else if (pdf_name_eq(ctx, kind, PDF_NAME(FitR))) {
             d.left = num(2);
-            d.top = num(5);
+            topAt = 5;
         }
+        d.kind = topAt >= 0 && given(topAt) ? 1 : 0;
+        if (d.kind == 1)
+            d.top = num(topAt);
         found = 1;
     });
     if (found && dest)

@@ -219,6 +219,38 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
 
 } // namespace
 
+long long PDSDK_MeasureSaveSize(IPdfEngineDocument* engine)
+{
+    auto* doc = dynamic_cast<MuDocument*>(engine);
+    if (!doc || !mu::BaseContext())
+        return -1;
+    DocLock lock(doc->Mutex());
+    pdf_document* pdf = doc->Pdf();
+    if (!pdf)
+        return -1;
+    fz_context* ctx = mu::Ctx();
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    opts.do_garbage = 1;
+    opts.do_encrypt = PDF_ENCRYPT_NONE;
+    long long counted = 0;
+    long long* countedPtr = &counted;
+    fz_output* out = nullptr;
+    const bool ok = mu::TryCall(ctx, [&] {
+        out = fz_new_output(
+            ctx, 64 * 1024, countedPtr,
+            [](fz_context*, void* state, const void*, size_t size) {
+                *static_cast<long long*>(state) += (long long)size;
+            },
+            nullptr, nullptr);
+        out->tell = [](fz_context*, void* state) -> int64_t { return *static_cast<long long*>(state); };
+        pdf_write_document(ctx, pdf, out, &opts);
+        fz_close_output(ctx, out);
+    });
+    fz_drop_output(ctx, out);
+    return ok ? counted : -1;
+}
+
 IPdfEngineCreator* PDSDK_NewCreator()
 {
     if (!mu::BaseContext())

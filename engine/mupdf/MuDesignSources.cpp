@@ -1,5 +1,7 @@
 #include "engine/mupdf/MuDesignSources.h"
 
+#include "engine/mupdf/MuGraft.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -115,15 +117,9 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
     }
     const QByteArray file = path.toUtf8();
     pdf_document* src = nullptr;
-    pdf_graft_map* map = nullptr;
-    fz_buffer* content = nullptr;
-    pdf_obj* res = nullptr;
     pdf_obj* ref = nullptr;
     fz_rect bbox = fz_empty_rect;
     fz_var(src);
-    fz_var(map);
-    fz_var(content);
-    fz_var(res);
     fz_try(ctx)
     {
         src = pdf_open_document(ctx, file.constData());
@@ -131,37 +127,9 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
             fz_throw(ctx, FZ_ERROR_GENERIC, "the password of the source file is wrong");
         if (page < 0 || page >= pdf_count_pages(ctx, src))
             fz_throw(ctx, FZ_ERROR_GENERIC, "the source file has no page %d", page + 1);
-        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, src, page);
-        fz_matrix ctm;
-        pdf_page_obj_transform(ctx, pageObj, &bbox, &ctm);
-        // bbox: the visible box in the page's own space; the page's rotation is not applied.
-        content = fz_new_buffer(ctx, 1024);
-        pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
-        const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
-        for (int i = 0; i < n; ++i) {
-            pdf_obj* stream = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
-            if (!pdf_is_stream(ctx, stream))
-                continue;
-            fz_buffer* part = pdf_load_stream(ctx, stream);
-            fz_append_buffer(ctx, content, part);
-            fz_drop_buffer(ctx, part);
-            fz_append_byte(ctx, content, '\n');
-        }
-        map = pdf_new_graft_map(ctx, doc);
-        pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-        res = srcRes ? pdf_graft_mapped_object(ctx, map, srcRes) : pdf_new_dict(ctx, doc, 1);
-        ref = pdf_new_xobject(ctx, doc, bbox, fz_identity, res, content);
-        // Faded as one picture, not object by object.
-        pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
-        pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+        ref = mu::PageAsForm(ctx, doc, src, page, &bbox);
     }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, res);
-        fz_drop_buffer(ctx, content);
-        pdf_drop_graft_map(ctx, map);
-        pdf_drop_document(ctx, src);
-    }
+    fz_always(ctx) { pdf_drop_document(ctx, src); }
     fz_catch(ctx) fz_rethrow(ctx);
     Made made;
     made.doc = doc;

@@ -49,6 +49,7 @@ public:
     IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override;
     IPdfEnginePageOrganizer* GetPageOrganizer() override;
     IPdfEnginePageDesigner* GetPageDesigner() override;
+    IPdfEngineOutline* GetOutline() override;
     int SetModDate(const char* pdfDate) override;
     QString GetInfo(const char* key) const override;
     QString GetPdfVersion() const override;

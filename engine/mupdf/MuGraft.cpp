@@ -315,3 +315,58 @@ void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf
 }
 
 } // namespace mu
+
+namespace mu {
+
+pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box)
+{
+    pdf_graft_map* map = nullptr;
+    fz_buffer* content = nullptr;
+    pdf_obj* res = nullptr;
+    pdf_obj* ref = nullptr;
+    fz_rect bbox = fz_empty_rect;
+    fz_var(map);
+    fz_var(content);
+    fz_var(res);
+    fz_var(ref);
+    fz_try(ctx)
+    {
+        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, src, page);
+        fz_matrix ctm;
+        pdf_page_obj_transform(ctx, pageObj, &bbox, &ctm);
+        content = fz_new_buffer(ctx, 1024);
+        pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
+        const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* stream = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+            if (!pdf_is_stream(ctx, stream))
+                continue;
+            fz_buffer* part = pdf_load_stream(ctx, stream);
+            fz_append_buffer(ctx, content, part);
+            fz_drop_buffer(ctx, part);
+            fz_append_byte(ctx, content, '\n');
+        }
+        map = pdf_new_graft_map(ctx, dst);
+        pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+        res = srcRes ? pdf_graft_mapped_object(ctx, map, srcRes) : pdf_new_dict(ctx, dst, 1);
+        ref = pdf_new_xobject(ctx, dst, bbox, fz_identity, res, content);
+        // Faded and blended as one picture, not object by object.
+        pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
+        pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, res);
+        fz_drop_buffer(ctx, content);
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_rethrow(ctx);
+    }
+    *box = bbox;
+    return ref;
+}
+
+} // namespace mu

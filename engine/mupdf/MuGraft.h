@@ -25,6 +25,11 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
 // `src`; link targets named by page index are resolved in `dst`.
 void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage);
 
+// A new form XObject in `dst` that draws page `page` of `src` (its contents and resources copied,
+// drawn as one transparency group); its box, the page's visible box in the page's own space
+// (rotation not applied), in *box. The caller drops the returned reference. Throws on failure.
+pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box);
+
 // Page dictionary keys that make up a page's look (besides its annotations).
 const std::vector<pdf_obj*>& PageContentKeys();
 

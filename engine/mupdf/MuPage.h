@@ -64,6 +64,18 @@ public:
     bool EnsureImageResource(mupm::Object& o);
     // Puts an image under a new name in the page's own resources; the name, or empty.
     std::string AddImageResource(fz_image* image);
+    // Puts an XObject under a new name made from `prefix` in the page's own resources; the name,
+    // or empty. Names no object uses any more leave the resources when the page is written.
+    std::string AddXObjectResource(pdf_obj* ref, const char* prefix);
+
+    // Placed signatures (engine/PdfSigner.h). `placement` maps the form's space to the page.
+    IPdfEnginePageObject* AddSignature(pdf_obj* form, const fz_rect& formBox, const fz_matrix& placement,
+                                       QString* error);
+    IPdfEnginePageObject* SignatureAt(float x, float y, float tolerance);
+    bool IsSignature(const IPdfEnginePageObject* object);
+    int RemoveSignature(IPdfEnginePageObject* object);
+    // A copy moved by `shift` (page space).
+    IPdfEnginePageObject* CopySignature(IPdfEnginePageObject* object, const fz_matrix& shift);
 
     // For this folder's wrappers (document lock held).
     MuDocument& Doc() const { return m_doc; }

@@ -28,6 +28,16 @@ std::string Num(float v)
 
 } // namespace
 
+QString SignatureReason() { return QStringLiteral("A placed signature is changed with the Place Sign tool."); }
+
+bool IsChangeableSignature(const Object& o) { return o.signatureId != 0 && o.excluded == SignatureReason(); }
+
+std::string SignatureBody(const std::string& resName, unsigned id)
+{
+    return "/" + std::string(kSignatureTag) + " <</" + kSignatureIdKey + " " + std::to_string(id) + ">> BDC\n/" +
+           resName + " Do\nEMC\n";
+}
+
 fz_matrix Object::Placement() const { return fz_concat(state ? state->ctm : fz_identity, edit); }
 
 fz_rect Object::Bounds() const
@@ -321,6 +331,30 @@ std::string Model::Serialize() const
     }
     for (const auto& o : m_top)
         out += SelfContained(*o);
+    return out;
+}
+
+std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top)
+{
+    struct Saved {
+        Object* o;
+        std::string body;
+        bool bare;
+    };
+    std::vector<Saved> saved;
+    for (const auto& [id, body] : bodies)
+        if (Object* o = Find(id)) {
+            saved.push_back({o, o->body, o->bare});
+            o->body = body;
+            o->bare = o->anchor >= 0 && fz_is_identity(o->edit);
+        }
+    std::string out = Serialize();
+    for (Saved& s : saved) {
+        s.o->body = std::move(s.body);
+        s.o->bare = s.bare;
+    }
+    if (!top.empty())
+        out = "q\n" + out + "\nQ\nq\n" + top + "\nQ\n";
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ struct Object {
     std::shared_ptr<fz_image> image; // the decoded image's source, kept to re-add it elsewhere
     const void* home = nullptr;      // the page the object was read from
     bool stroked = false, filled = false;
+    // Placed signatures: the id of their own marked-content sequence (0 for every other object).
+    unsigned signatureId = 0;
     // Text objects: the glyphs shown, and why none of them may be edited (empty when they may).
     std::shared_ptr<const TextData> text;
     QString textBlocked;
@@ -120,6 +123,9 @@ public:
     void MarkDirty() { m_dirty = true; }
     // The content text for the current objects.
     std::string Serialize() const;
+    // The content text with some text objects' bodies replaced and more text drawn on top, for
+    // showing changes not written yet. The model is left as it is.
+    std::string SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top);
     // Fingerprint of the content the model stands for (what it parsed or last wrote).
     std::uint64_t Fingerprint() const { return m_fingerprint; }
     void SetWritten(std::uint64_t fingerprint)
@@ -175,6 +181,16 @@ bool Portable(const Object& o);
 // The page's content bytes as one text (streams joined the way the interpreter joins them),
 // and whether a token is split between two streams.
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken);
+
+// Placed signatures are forms drawn inside a marked-content sequence with this tag, whose
+// properties carry the id under kSignatureIdKey. Only the signature tool changes them.
+constexpr const char* kSignatureTag = "VorelSignature";
+constexpr const char* kSignatureIdKey = "VorelSignatureId";
+QString SignatureReason();
+// Whether the object is a placed signature that may be changed (not damaged or hidden).
+bool IsChangeableSignature(const Object& o);
+// The operators that draw the form named `resName` as signature `id`.
+std::string SignatureBody(const std::string& resName, unsigned id);
 
 } // namespace mupm
 

@@ -44,7 +44,8 @@ const mupm::Object* MuPageObject::Data() const
 mupm::Object* MuPageObject::Edit()
 {
     const mupm::Object* o = Data();
-    if (!o || !o->excluded.isEmpty())
+    // Placed signatures are left alone by the editing tools but move and resize like the rest.
+    if (!o || (!o->excluded.isEmpty() && !mupm::IsChangeableSignature(*o)))
         return nullptr;
     return const_cast<mupm::Object*>(o);
 }

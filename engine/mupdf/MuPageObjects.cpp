@@ -159,22 +159,37 @@ std::string MuPage::AddImageResource(fz_image* image)
 {
     fz_context* ctx = mu::Ctx();
     pdf_document* doc = m_doc.Pdf();
+    if (!doc)
+        return {};
+    pdf_obj* ref = nullptr;
+    if (!mu::TryCall(ctx, [&] { ref = pdf_add_image(ctx, doc, image); }))
+        return {};
+    const std::string name = AddXObjectResource(ref, "VImg");
+    pdf_drop_obj(ctx, ref);
+    return name;
+}
+
+std::string MuPage::AddXObjectResource(pdf_obj* ref, const char* prefix)
+{
+    fz_context* ctx = mu::Ctx();
+    pdf_document* doc = m_doc.Pdf();
     pdf_obj* pageObj = PageObject();
+    if (!doc || !pageObj || !ref)
+        return {};
     std::string name;
-    if (!doc || !pageObj)
-        return name;
-    char buf[32] = {};
-    mu::TryCall(ctx, [&] {
-        pdf_obj* ref = pdf_add_image(ctx, doc, image);
+    const bool ok = mu::TryCall(ctx, [&] {
         pdf_obj* xobj = OwnXObjects(ctx, doc, pageObj);
+        char buf[48] = {};
         int n = 1;
         do
-            std::snprintf(buf, sizeof buf, "VImg%d", n++);
+            std::snprintf(buf, sizeof buf, "%s%d", prefix, n++);
         while (pdf_dict_gets(ctx, xobj, buf));
-        pdf_dict_puts_drop(ctx, xobj, buf, ref);
+        pdf_dict_puts(ctx, xobj, buf, ref);
+        name = buf;
     });
-    name = buf[0] == 'V' ? std::string(buf) : std::string();
-    if (!name.empty() && m_model)
+    if (!ok)
+        return {};
+    if (m_model)
         m_model->AddedNames().push_back(name);
     return name;
 }

@@ -45,10 +45,11 @@ bool SameMatrix(const fz_matrix& a, const fz_matrix& b)
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
 }
 
-// The Unicode text of a character id, the way the library's own text extraction finds it.
-std::u32string UnicodeOf(pdf_font_desc* font, int cid)
+} // namespace
+
+std::u32string GlyphUnicode(pdf_font_desc* font, int cid)
 {
-    int buf[8];
+    int buf[PDF_MRANGE_CAP];
     int n = 0;
     if (font->to_unicode)
         n = pdf_lookup_cmap_full(font->to_unicode, unsigned(cid), buf);
@@ -59,10 +60,12 @@ std::u32string UnicodeOf(pdf_font_desc* font, int cid)
     if (n <= 0 || (n == 1 && buf[0] == 0))
         return std::u32string(1, char32_t(0xFFFD));
     std::u32string out;
-    for (int i = 0; i < n && i < 8; ++i)
+    for (int i = 0; i < n && i < PDF_MRANGE_CAP; ++i)
         out += char32_t(buf[i]);
     return out;
 }
+
+namespace {
 
 FontKind KindOf(fz_context* ctx, pdf_font_desc* font, bool* identity)
 {
@@ -106,6 +109,37 @@ struct Recorder {
     pdf_text_object_state tos{};
     std::vector<int> hiddenStack; // 1 for marked content of a hidden layer
     int hiddenDepth = 0;
+    // Open marked-content sequences, for finding placed signatures.
+    struct Mark {
+        unsigned signatureId = 0;  // 0: not a signature's sequence
+        size_t start = 0, end = 0; // the BDC operator's text
+        size_t objects = 0;        // parsed objects before it
+    };
+    std::vector<Mark> marks;
+
+    size_t ObjectCount() const { return model->m_parsedObjects.size(); }
+    // A signature's sequence holding just its form belongs to the object, so that moving or
+    // removing the signature takes the marks with it. `emcStart`: where the EMC operator begins.
+    void CloseMark(const Mark& mark, size_t emcStart)
+    {
+        if (mark.signatureId == 0 || ObjectCount() != mark.objects + 1)
+            return;
+        const size_t i = mark.objects;
+        Object& o = *model->m_parsedObjects[i];
+        auto blank = [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k)
+                if (!std::strchr(" \t\r\n\f", char(buf->data[k])))
+                    return false;
+            return true;
+        };
+        if (o.signatureId != mark.signatureId || !blank(mark.end, model->m_start[i]) ||
+            !blank(model->m_end[i], emcStart))
+            return;
+        model->m_start[i] = mark.start;
+        model->m_end[i] = Len();
+        o.body = Bytes(mark.start);
+    }
+
     std::shared_ptr<TextData> textData; // glyphs of the open text object
     fz_matrix textCtm = fz_identity;
     int piece = 0;
@@ -217,8 +251,10 @@ struct Recorder {
     void Show(const unsigned char* s, size_t len)
     {
         pdf_font_desc* font = nums.font.font;
-        if (!font || !font->encoding)
+        if (!font || !font->encoding) {
+            Foreign(); // shown bytes not read as glyphs: the object is never written again
             return;
+        }
         nums.text.font = font;
         const unsigned char* end = s + len;
         const float asc = font->ascent != 0 ? font->ascent / 1000 : 0.8f;
@@ -231,8 +267,10 @@ struct Recorder {
             const unsigned char* from = s;
             const int w =
                 pdf_decode_cmap(font->encoding, const_cast<unsigned char*>(s), const_cast<unsigned char*>(end), &cpt);
-            if (w <= 0)
+            if (w <= 0) {
+                Foreign();
                 break;
+            }
             s += w;
             const int cid = pdf_lookup_cmap(font->encoding, cpt);
             fz_matrix trm;
@@ -246,7 +284,7 @@ struct Recorder {
             if (textData) {
                 GlyphRec rec;
                 rec.code.assign(reinterpret_cast<const char*>(from), size_t(w));
-                rec.text = UnicodeOf(font, cid);
+                rec.text = GlyphUnicode(font, cid);
                 rec.tm = tmBefore;
                 rec.trm = page;
                 rec.origin = fz_transform_point(fz_make_point(0, 0), page);
@@ -770,7 +808,13 @@ void Do_form(fz_context* ctx, pdf_processor* p, const char* name, pdf_obj* form,
         return;
     const fz_matrix m = fz_concat(pdf_xobject_matrix(ctx, form), r->cur.ctm);
     r->Add(Kind::Form, before, fz_transform_rect(pdf_xobject_bbox(ctx, form), m));
-    r->model->LastParsed().resName = name;
+    Object& o = r->model->LastParsed();
+    o.resName = name;
+    if (!r->marks.empty() && r->marks.back().signatureId != 0 && r->hiddenDepth == 0 && o.excluded.size() &&
+        std::fabs(m.a * m.d - m.b * m.c) > 1e-9f && std::isfinite(m.e) && std::isfinite(m.f)) {
+        o.signatureId = r->marks.back().signatureId;
+        o.excluded = SignatureReason();
+    }
 }
 
 void MP_(fz_context* ctx, pdf_processor* p, const char* tag)
@@ -787,6 +831,7 @@ void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
 {
     CHAIN(op_BMC, tag);
     r->hiddenStack.push_back(0);
+    r->marks.push_back({0, before, r->Len(), r->ObjectCount()});
     r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
     r->ownMark.push_back(false);
     r->Foreign();
@@ -799,6 +844,13 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         hidden = pdf_is_ocg_hidden(ctx, r->doc, r->res, "View", cooked) ? 1 : 0;
     r->hiddenStack.push_back(hidden);
     r->hiddenDepth += hidden;
+    unsigned signatureId = 0;
+    if (!std::strcmp(tag, kSignatureTag)) {
+        pdf_obj* props = pdf_is_dict(ctx, raw) ? raw : cooked;
+        const int id = pdf_to_int(ctx, pdf_dict_gets(ctx, props, kSignatureIdKey));
+        signatureId = id > 0 ? unsigned(id) : 0;
+    }
+    r->marks.push_back({signatureId, before, r->Len(), r->ObjectCount()});
     int mark = r->markStack.empty() ? 0 : r->markStack.back();
     bool own = false;
     if (!std::strcmp(tag, "VorelPara") && r->inText && r->textData && pdf_is_dict(ctx, raw)) {
@@ -835,6 +887,11 @@ void EMC_(fz_context* ctx, pdf_processor* p)
         r->Foreign(); // closes marked content the text object did not open as a paragraph mark
     if (!r->ownMark.empty())
         r->ownMark.pop_back();
+    if (r->marks.empty())
+        return;
+    const Recorder::Mark mark = r->marks.back();
+    r->marks.pop_back();
+    r->CloseMark(mark, before);
 }
 void BX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_BX); }
 void EX_(fz_context* ctx, pdf_processor* p) { CHAIN0(op_EX); }
@@ -996,7 +1053,7 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
         model->m_damage = QStringLiteral("A token of the page content is split between two streams.");
     if (model->Damaged())
         for (auto& o : model->m_parsedObjects) {
-            if (o->excluded.isEmpty())
+            if (o->excluded.isEmpty() || o->signatureId != 0)
                 o->excluded = model->m_damage;
             if (o->kind == Kind::Text && o->textBlocked.isEmpty())
                 o->textBlocked = model->m_damage;

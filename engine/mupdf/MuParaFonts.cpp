@@ -1,8 +1,13 @@
 #include "engine/mupdf/MuParaFonts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuTextData.h"
+#include <cstdint>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <hb-subset.h>
+#include FT_FREETYPE_H
 #include <mutex>
 
 namespace mupara {
@@ -27,7 +32,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         if (f->desc)
             pdf_drop_font(mu::Ctx(), f->desc);
     m_pageFonts.clear();
-    m_embedded.clear();
+    m_cuts.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -62,15 +67,8 @@ namespace {
 
 char32_t UnicodeOf(pdf_font_desc* font, int cid)
 {
-    int buf[8];
-    int n = 0;
-    if (font->to_unicode)
-        n = pdf_lookup_cmap_full(font->to_unicode, unsigned(cid), buf);
-    if (n <= 0 && cid >= 0 && size_t(cid) < font->cid_to_ucs_len) {
-        buf[0] = font->cid_to_ucs[cid];
-        n = 1;
-    }
-    return n == 1 && buf[0] > 0 ? char32_t(buf[0]) : 0;
+    const std::u32string text = mupm::GlyphUnicode(font, cid);
+    return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
 // Whether the font file holds a drawing for the character id (a space needs none).
@@ -134,40 +132,197 @@ float FontCache::FaceAdvance(const std::string& file, char32_t c)
     return w;
 }
 
-std::string FontCache::Embed(const std::string& file)
+namespace {
+
+// The glyphs of `chars` cut out of a font file with their ids kept, or null.
+fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std::u32string& chars)
 {
-    auto it = m_embedded.find(file);
-    if (it != m_embedded.end())
-        return it->second;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+    if (!blob)
+        return nullptr;
+    hb_face_t* face = hb_face_create(blob, unsigned(index));
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    fz_buffer* out = nullptr;
+    if (input) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (char32_t c : chars)
+            hb_set_add(unicodes, hb_codepoint_t(c));
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        if (hb_face_t* sub = hb_subset_or_fail(face, input)) {
+            hb_blob_t* bytes = hb_face_reference_blob(sub);
+            unsigned len = 0;
+            const char* data = hb_blob_get_data(bytes, &len);
+            if (data && len > 0)
+                mu::TryCall(ctx, [&] {
+                    out = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(data), len);
+                });
+            hb_blob_destroy(bytes);
+            hb_face_destroy(sub);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return out;
+}
+
+// A font that holds only some glyphs of its face is named with a tag of six capitals and "+".
+void TagSubset(fz_context* ctx, pdf_obj* type0, const std::u32string& chars)
+{
+    std::uint32_t h = 2166136261u;
+    for (char32_t c : chars)
+        h = (h ^ std::uint32_t(c)) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag += char('A' + h % 26);
+    const std::string base = tag + "+" + pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont)));
+    pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
+    pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
+    if (pdf_is_dict(ctx, cid)) {
+        pdf_dict_put_name(ctx, cid, PDF_NAME(BaseFont), base.c_str());
+        pdf_obj* desc = pdf_dict_get(ctx, cid, PDF_NAME(FontDescriptor));
+        if (pdf_is_dict(ctx, desc))
+            pdf_dict_put_name(ctx, desc, PDF_NAME(FontName), base.c_str());
+    }
+}
+
+pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    // Fonts are added to resources of this page alone: inherited or shared dictionaries are
+    // copied onto the page first, so that other pages never see (or lose) them.
+    pdf_obj* res = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    if (!pdf_is_dict(ctx, res) || pdf_is_indirect(ctx, res)) {
+        pdf_obj* from = pdf_is_dict(ctx, res) ? res : pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+        res = pdf_is_dict(ctx, from) ? pdf_copy_dict(ctx, from) : pdf_new_dict(ctx, doc, 2);
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
+    }
+    pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+    if (!pdf_is_dict(ctx, fonts))
+        return pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
+    if (pdf_is_indirect(ctx, fonts) || pdf_obj_refs(ctx, fonts) > 1) {
+        fonts = pdf_copy_dict(ctx, fonts);
+        pdf_dict_put_drop(ctx, res, PDF_NAME(Font), fonts);
+    }
+    return fonts;
+}
+
+} // namespace
+
+std::string FontCache::Embed(const std::string& file, const std::u32string& chars)
+{
     Face* face = FaceOf(file);
     if (!face)
         return {};
     fz_context* ctx = mu::Ctx();
+    // The same characters of the same face again (a live drawing, then the commit): one font.
+    auto known = m_cuts.find({file, chars});
+    if (known != m_cuts.end()) {
+        bool present = false;
+        mu::TryCall(ctx, [&] {
+            pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+            present = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), known->second.c_str()) != nullptr;
+        });
+        if (present)
+            return known->second;
+        m_cuts.erase(known);
+    }
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
     std::string name;
+    fz_buffer* cut = Subset(ctx, path, index, chars);
+    fz_font* part = nullptr;
+    if (cut) {
+        mu::TryCall(ctx, [&] { part = fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0); });
+        fz_drop_buffer(ctx, cut);
+    }
     mu::TryCall(ctx, [&] {
-        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
-        if (!pdf_is_dict(ctx, res)) {
-            // Inherited resources are copied onto the page before a font is added to them.
-            pdf_obj* inherited = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
-            res = inherited ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, m_doc, 2);
-            pdf_dict_put_drop(ctx, m_page, PDF_NAME(Resources), res);
-        }
-        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
-        if (!pdf_is_dict(ctx, fonts))
-            fonts = pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
-        for (int n = 1; n < 10000; ++n) {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int n = 1; n < 100000; ++n) {
             const std::string candidate = "VF" + std::to_string(n);
             if (!pdf_dict_gets(ctx, fonts, candidate.c_str())) {
                 name = candidate;
                 break;
             }
         }
-        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, face->font);
+        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part : face->font);
+        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+        if (part)
+            TagSubset(ctx, ref, chars);
+    });
+    if (part)
+        fz_drop_font(ctx, part);
+    m_pageFonts.erase(name);
+    if (!name.empty())
+        m_cuts[{file, chars}] = name;
+    return name;
+}
+
+std::string FontCache::Standard(const std::string& baseFont)
+{
+    fz_context* ctx = mu::Ctx();
+    std::string name;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            pdf_obj* f = pdf_dict_get_val(ctx, fonts, i);
+            if (key.rfind("VS", 0) == 0 && baseFont == pdf_to_name(ctx, pdf_dict_get(ctx, f, PDF_NAME(BaseFont)))) {
+                name = key;
+                return;
+            }
+        }
+        for (int n = 1; n < 100000 && name.empty(); ++n) {
+            const std::string candidate = "VS" + std::to_string(n);
+            if (!pdf_dict_gets(ctx, fonts, candidate.c_str()))
+                name = candidate;
+        }
+        fz_font* font = fz_new_base14_font(ctx, baseFont.c_str());
+        pdf_obj* ref = nullptr;
+        fz_try(ctx) { ref = pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN); }
+        fz_always(ctx) { fz_drop_font(ctx, font); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
         pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
     });
-    if (!name.empty())
-        m_embedded[file] = name;
     return name;
+}
+
+std::string StandardVariant(const QString& name, bool bold, bool italic)
+{
+    QString n = name;
+    if (n.size() > 7 && n[6] == QLatin1Char('+'))
+        n = n.mid(7);
+    if (n.startsWith(QLatin1String("Helvetica")) || n.startsWith(QLatin1String("Arial")))
+        return bold && italic ? "Helvetica-BoldOblique"
+                              : (bold ? "Helvetica-Bold" : (italic ? "Helvetica-Oblique" : "Helvetica"));
+    if (n.startsWith(QLatin1String("Times")))
+        return bold && italic ? "Times-BoldItalic" : (bold ? "Times-Bold" : (italic ? "Times-Italic" : "Times-Roman"));
+    if (n.startsWith(QLatin1String("Courier")))
+        return bold && italic ? "Courier-BoldOblique"
+                              : (bold ? "Courier-Bold" : (italic ? "Courier-Oblique" : "Courier"));
+    return {};
+}
+
+void FontCache::Prune(const std::set<std::string>& used)
+{
+    fz_context* ctx = mu::Ctx();
+    mu::TryCall(ctx, [&] {
+        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+        // Only the page's own fonts (made so when a font was added) lose entries.
+        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+        if (pdf_is_indirect(ctx, res) || pdf_is_indirect(ctx, fonts))
+            return;
+        std::vector<std::string> drop;
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            if ((key.rfind("VF", 0) == 0 || key.rfind("VS", 0) == 0) && !used.count(key))
+                drop.push_back(key);
+        }
+        for (const std::string& key : drop) {
+            pdf_dict_dels(ctx, fonts, key.c_str());
+            m_pageFonts.erase(key);
+        }
+    });
 }
 
 namespace {
@@ -238,6 +393,26 @@ std::string FindFace(const QString& family, bool bold, bool italic, char32_t mus
     return out;
 }
 
+std::function<bool(char32_t)> FaceCoverage(const std::string& file)
+{
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    int count = 0;
+    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, nullptr, &count);
+    if (!p)
+        return {};
+    FcCharSet* cs = nullptr;
+    std::shared_ptr<FcCharSet> set;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
+        set.reset(FcCharSetCopy(cs), FcCharSetDestroy);
+    FcPatternDestroy(p);
+    if (!set)
+        return {};
+    return [set](char32_t c) { return FcCharSetHasChar(set.get(), FcChar32(c)) != 0; };
+}
+
 std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic)
 {
     std::string f = FindFace(family, bold, italic, c, false);
@@ -260,7 +435,8 @@ Face* FontCache::FaceOf(const std::string& file)
     if (!slot->font)
         return nullptr;
     slot->file = QString::fromStdString(file);
-    slot->family = QString::fromUtf8(fz_font_name(ctx, slot->font));
+    auto* ft = static_cast<FT_Face>(fz_font_ft_face(ctx, slot->font));
+    slot->family = QString::fromUtf8(ft && ft->family_name ? ft->family_name : fz_font_name(ctx, slot->font));
     slot->bold = fz_font_is_bold(ctx, slot->font);
     slot->italic = fz_font_is_italic(ctx, slot->font);
     return slot.get();

@@ -6,8 +6,10 @@
 
 #include "engine/mupdf/MuPdf.h"
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace mupara {
@@ -42,8 +44,14 @@ public:
     // An installed face by file ("path#index"), loaded once.
     Face* FaceOf(const std::string& file);
     float FaceAdvance(const std::string& file, char32_t c);
-    // The resource name of the face embedded for this page (embedding it on first use).
-    std::string Embed(const std::string& file);
+    // Embeds the part of a face that shows `chars` (glyph ids kept) as a new font of the page;
+    // the whole face when it cannot be cut down. Its resource name, or empty.
+    std::string Embed(const std::string& file, const std::u32string& chars);
+    // A standard font (one of the 14 every reader has) as a font of the page, added when needed;
+    // its resource name, or empty.
+    std::string Standard(const std::string& baseFont);
+    // Removes fonts this editor added to the page that no text names any more.
+    void Prune(const std::set<std::string>& used);
 
     pdf_document* Doc() const { return m_doc; }
     pdf_obj* PageObj() const { return m_page; }
@@ -52,12 +60,19 @@ private:
     pdf_document* m_doc = nullptr;
     pdf_obj* m_page = nullptr;
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
-    std::map<std::string, std::string> m_embedded; // face file -> resource name
     std::map<std::string, std::unique_ptr<Face>> m_faces;
+    std::map<std::pair<std::string, std::u32string>, std::string> m_cuts; // (face, characters) -> font
 };
+
+// The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when
+// `name` is not of a standard family.
+std::string StandardVariant(const QString& name, bool bold, bool italic);
 
 // Installed faces (fontconfig). A file "path#index", or empty when none fits.
 std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);
+// The characters an installed face ("path#index") has glyphs for, as a test; null when the file
+// cannot be read.
+std::function<bool(char32_t)> FaceCoverage(const std::string& file);
 // The installed face that holds `c`, near to `family`.
 std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic);
 

@@ -165,7 +165,8 @@ Layout LayOut(const State& st, const Measure& measure)
         } else {
             const Line& prev = l.lines[k - 1];
             const float natural = (prev.descent + line.ascent) * 1.1f;
-            y -= std::max(st.lineStep > 0 ? st.lineStep : natural, natural * 0.85f);
+            // The spacing read from the page, unless a larger font in these lines needs more.
+            y -= std::max(st.lineStep > 0 ? st.lineStep : natural, natural * 0.75f);
         }
         line.baseline = y;
     }

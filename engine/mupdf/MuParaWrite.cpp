@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuParagraph.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -129,11 +130,10 @@ ParaMarkOut FromRead(const mupm::ParaMark& m)
 
 } // namespace
 
-bool MuStructAnalyser::Write(MuParagraph& p)
+bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
 {
     if (!m_page)
         return false;
-    DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel();
     pdf_document* doc = m_page->Doc().Pdf();
     pdf_obj* pageObj = m_page->PageObject();
@@ -167,6 +167,25 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             break;
         }
 
+    // Installed faces new characters are shown in: each embedded cut down to what this paragraph
+    // shows in it.
+    std::map<std::string, std::u32string> faceChars;
+    for (const Char& c : st.chars) {
+        const Style& s = st.styles[size_t(c.style)];
+        if (s.font.empty() && c.ch != '\n')
+            faceChars[s.face] += c.ch;
+    }
+    std::map<std::string, std::string> faceResource;
+    for (auto& [file, chars] : faceChars) {
+        chars += U" ";
+        std::sort(chars.begin(), chars.end());
+        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+        const std::string name = m_fonts.Embed(file, chars);
+        if (name.empty())
+            return false;
+        faceResource[file] = name;
+    }
+
     // The new text, for an object shown with transformation `ctm`.
     std::string underlines;
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
@@ -195,7 +214,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 std::string codes;
                 std::string resource = s.font;
                 if (resource.empty())
-                    resource = m_fonts.Embed(s.face);
+                    resource = faceResource[s.face];
                 if (resource.empty())
                     return false;
                 Face* face = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
@@ -212,8 +231,13 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                         code.push_back(char(gid & 0xFF));
                     } else {
                         code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
-                        if (code.empty()) // no code in the font: the character is left out
-                            continue;
+                        if (code.empty()) {
+                            // A space the font has no glyph for (text set with gaps): left out,
+                            // and what follows starts a new run at its own place.
+                            if (j == i)
+                                ++j;
+                            break;
+                        }
                     }
                     codes += code;
                     const Placed& pl = lay.chars[size_t(j)];
@@ -223,6 +247,10 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                         break;
                     }
                 }
+                if (codes.empty()) {
+                    i = j;
+                    continue;
+                }
                 const float size = s.script ? s.size * 0.65f : s.size;
                 const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
                 const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
@@ -230,7 +258,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 fz_matrix lin = s.lin;
                 const bool leaning =
                     std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
-                if (s.italic && !leaning) {
+                if (s.italic && !leaning && !FontIsItalic(s)) {
                     const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
                     lin.c += s.lin.a / kx * ky * kItalicSkew;
                     lin.d += s.lin.b / kx * ky * kItalicSkew;
@@ -243,7 +271,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
                 em.Set(mupm::kWordSpace, std::string());
                 em.Set(mupm::kHScale, s.scale != 1 ? Num(s.scale * 100) + " Tz\n" : std::string());
                 em.Set(mupm::kRise, rise != 0 ? Num(rise / ky) + " Ts\n" : std::string());
-                const bool synthBold = s.bold && s.render == 0 && !(s.src.render == 2);
+                const bool synthBold = s.bold && s.render == 0 && !FontIsBold(s);
                 const std::string fill = !s.fill.empty() ? s.fill : RgbOps(s.argb, false);
                 if (!s.fill.empty() && s.fill.find(" cs") != std::string::npos)
                     em.SetColour(mupm::kFillSpace, mupm::kFillColour, s.src.cats[mupm::kFillSpace],
@@ -280,13 +308,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     };
 
     // Each source object written again; a paragraph without one gets a new object on top.
-    struct Pending {
-        unsigned id;
-        std::string body;
-        std::shared_ptr<const mupm::TextData> text;
-        fz_rect bounds;
-    };
-    std::vector<Pending> pending;
+    std::vector<Rewrite>& pending = out.rewrites;
     bool ok = true;
     pdf_obj* res = nullptr;
     mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
@@ -358,7 +380,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         em.out += "ET\n";
         if (id == dest)
             em.out += underlines;
-        Pending pend{id, {}, nullptr, fz_empty_rect};
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
         ok = mu::TryCall(ctx, [&] {
             try {
                 pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
@@ -370,8 +392,8 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             return false;
         pending.push_back(std::move(pend));
     }
-    mupm::Object fresh;
-    bool addFresh = false;
+    mupm::Object& fresh = out.fresh;
+    bool& addFresh = out.addFresh;
     if (!dest && !st.chars.empty()) {
         Emitter em;
         em.cats = std::vector<std::string>(mupm::kStateCount);
@@ -402,17 +424,44 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         fresh.id = m_page->NewObjectId();
         addFresh = true;
     }
+    return true;
+}
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    Composed composed;
+    if (!Compose(p, composed))
+        return false;
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
     // Everything is ready: change the model and write the page.
-    for (Pending& pend : pending) {
+    for (Rewrite& pend : composed.rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
         if (mupm::Object* o = model->Find(pend.id))
             o->bounds = pend.bounds;
     }
-    if (addFresh)
-        model->AddDetached(std::move(fresh), true);
-    if (!pending.empty() || addFresh)
+    if (composed.addFresh)
+        model->AddDetached(std::move(composed.fresh), true);
+    if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
+    std::set<std::string> fontsUsed;
+    for (const mupm::Object* o : model->Order())
+        if (o->text)
+            for (const mupm::TextStyle& ts : o->text->styles)
+                fontsUsed.insert(ts.fontName);
+    for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
+        if (other->m_modified && other != &p) {
+            for (const Char& c : other->m_state.chars)
+                fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
+            if (!other->m_state.styles.empty()) // an empty box types in its first style
+                fontsUsed.insert(other->m_state.styles.front().font);
+        }
+    m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;
     p.m_modified = false;

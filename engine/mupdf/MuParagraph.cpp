@@ -54,13 +54,8 @@ IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family,
     const std::string file = FindFace(family, bold != 0, italic != 0, 0, true);
     if (file.empty())
         return nullptr;
-    const std::string path = file.substr(0, file.rfind('#'));
-    auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, [file](char32_t c) {
-        return !FindFace(QString(), false, false, c, false).empty() &&
-               FindFace(QString::fromStdString(file), false, false, c, false) == file;
-    });
+    auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, FaceCoverage(file));
     f->face = file;
-    (void)path;
     return f;
 }
 
@@ -326,6 +321,8 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
         base.bold = near->bold;
         base.italic = near->italic;
     }
+    if (base.bold != near->bold || base.italic != near->italic)
+        m_owner->RealFace(base);
     base.underline = decoration >= 0 ? (decoration & kPdfDecorationUnderline) != 0 : near->underline;
     base.script = script >= 0 ? std::clamp(script, 0, 2) : near->script;
     return Change(undo, [&] {
@@ -488,6 +485,7 @@ int MuParagraph::SetBold(int from, int to, int bold, IPdfEngineParaUndo* undo)
         s.bold = bold != 0;
         if (!s.bold && s.render == 2)
             s.render = 0;
+        m_owner->RealFace(s);
         return true;
     });
 }
@@ -496,6 +494,7 @@ int MuParagraph::SetItalic(int from, int to, int italic, IPdfEngineParaUndo* und
 {
     return Restyle(from, to, undo, [&](Style& s, Char&) {
         s.italic = italic != 0;
+        m_owner->RealFace(s);
         return true;
     });
 }

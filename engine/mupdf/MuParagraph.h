@@ -5,6 +5,7 @@
 // the place of the first of them.
 
 #include "engine/PdfParagraph.h"
+#include "engine/mupdf/MuPageModel.h"
 #include "engine/mupdf/MuParaFonts.h"
 #include "engine/mupdf/MuParaLayout.h"
 #include <map>
@@ -19,6 +20,19 @@ namespace mupara {
 struct Source {
     unsigned object = 0; // text object id in the page model
     int glyph = 0;       // glyph index in its records
+};
+
+// A paragraph written out: the new bodies of the text objects it came from, or a new object.
+struct Rewrite {
+    unsigned id = 0;
+    std::string body;
+    std::shared_ptr<const mupm::TextData> text;
+    fz_rect bounds = fz_empty_rect;
+};
+struct Composed {
+    std::vector<Rewrite> rewrites;
+    bool addFresh = false;
+    mupm::Object fresh;
 };
 
 struct Snapshot {
@@ -126,14 +140,24 @@ public:
     IPdfEngineParagraph* GetParagraphById(unsigned id) const override;
     IPdfEngineParagraph* GetParagraphAt(float x, float y, float tolerance) const override;
     IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) override;
+    QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) override;
     int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
+    // The paragraph's text objects as they would be written (fonts it needs are added to the
+    // page's resources).
+    bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
     mupara::FontCache& Fonts() { return m_fonts; }
     MuPage* Page() const { return m_page; }
+    // Points a style at the standard face of its family for its weight and slant, when its font is
+    // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
+    void RealFace(mupara::Style& s);
+    // Whether the style's font itself is bold / italic.
+    bool FontIsBold(const mupara::Style& s);
+    bool FontIsItalic(const mupara::Style& s);
     // The style of a new character: `base` when its font can show it, else an installed face.
     mupara::Style StyleFor(char32_t c, const mupara::Style& base);
 

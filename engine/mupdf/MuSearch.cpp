@@ -91,6 +91,18 @@ int CountPage(fz_context* ctx, pdf_document* doc, int index, const QString& text
 MuSearch::MuSearch(MuDocument& doc, const PdfSearchRequest& request, PdfSearchPageReport onPage)
     : m_doc(doc), m_text(request.text), m_flags(request.flags), m_pages(request.pages), m_onPage(std::move(onPage))
 {
+    Start(request);
+}
+
+MuSearch::MuSearch(MuDocument& doc, const PdfSearchRequest& request, bool comments, PdfSearchHitsReport onHits)
+    : m_doc(doc), m_text(request.text), m_flags(request.flags), m_pages(request.pages), m_onHits(std::move(onHits)),
+      m_comments(comments)
+{
+    Start(request);
+}
+
+void MuSearch::Start(const PdfSearchRequest& request)
+{
     {
         DocLock lock(m_doc.Mutex());
         pdf_document* pdf = m_doc.Pdf();
@@ -157,23 +169,62 @@ void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_coo
     fz_context* ctx = context.Get();
     int page = -1;
     while (Claim(&page))
-        Report(page, CountPage(ctx, doc, page, m_text, m_flags, cookie));
+        ReadPage(ctx, doc, page, cookie, nullptr);
+}
+
+void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
+                        std::unique_lock<std::recursive_mutex>* held)
+{
+    // The report is made without the open document's lock.
+    if (!m_onHits) {
+        const int matches = CountPage(ctx, doc, index, m_text, m_flags, cookie);
+        if (held)
+            held->unlock();
+        Report(index, matches);
+        return;
+    }
+    PdfSearchPageHits hits;
+    hits.page = index;
+    pdf_page* page = nullptr;
+    hits.readable = mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) && page &&
+                    MuFindPageHits(ctx, doc, page, m_text, m_flags, m_comments, &cookie, &hits);
+    if (page)
+        fz_drop_page(ctx, &page->super);
+    if (!hits.readable) {
+        hits.hits.clear();
+        hits.comments.clear();
+    }
+    if (held)
+        held->unlock();
+    Report(std::move(hits));
+}
+
+void MuSearch::ReportUnreadable(int page)
+{
+    if (!m_onHits) {
+        Report(page, -1);
+        return;
+    }
+    PdfSearchPageHits hits;
+    hits.page = page;
+    hits.readable = false;
+    Report(std::move(hits));
 }
 
 void MuSearch::ReadOpenDocument(fz_cookie& cookie)
 {
     int page = -1;
     while (Claim(&page)) {
-        int matches = -1;
-        {
-            std::unique_lock lock(m_doc.Mutex(), std::defer_lock);
-            if (!LockOpenDocument(lock))
-                return;
-            // The window may have changed the pages since the request was made.
-            if (pdf_document* pdf = m_doc.Pdf(); pdf && page < m_doc.GetPageCount())
-                matches = CountPage(mu::Ctx(), pdf, page, m_text, m_flags, cookie);
+        std::unique_lock lock(m_doc.Mutex(), std::defer_lock);
+        if (!LockOpenDocument(lock))
+            return;
+        // The window may have changed the pages since the request was made.
+        if (pdf_document* pdf = m_doc.Pdf(); pdf && page < m_doc.GetPageCount())
+            ReadPage(mu::Ctx(), pdf, page, cookie, &lock);
+        else {
+            lock.unlock();
+            ReportUnreadable(page);
         }
-        Report(page, matches);
     }
 }
 
@@ -211,6 +262,13 @@ void MuSearch::Report(int page, int matches)
         m_onPage(page, matches);
 }
 
+void MuSearch::Report(PdfSearchPageHits&& hits)
+{
+    std::lock_guard lock(m_reportMutex);
+    if (!m_cancelled && m_onHits)
+        m_onHits(std::move(hits));
+}
+
 IPdfEngineSearch* PDSDK_StartSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request,
                                     PdfSearchPageReport onPage)
 {
@@ -219,6 +277,19 @@ IPdfEngineSearch* PDSDK_StartSearch(IPdfEngineDocument* doc, const PdfSearchRequ
         return nullptr;
     try {
         return new MuSearch(*mu, request, std::move(onPage));
+    } catch (const std::exception&) {
+        return nullptr; // no thread could be started
+    }
+}
+
+IPdfEngineSearch* PDSDK_StartHitSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request, bool includeComments,
+                                       PdfSearchHitsReport onPage)
+{
+    auto* mu = dynamic_cast<MuDocument*>(doc);
+    if (!mu || !mu->IsLoaded() || request.pages.empty() || !onPage)
+        return nullptr;
+    try {
+        return new MuSearch(*mu, request, includeComments, std::move(onPage));
     } catch (const std::exception&) {
         return nullptr; // no thread could be started
     }

@@ -27,6 +27,8 @@ class MuSearch final : public IPdfEngineSearch {
 public:
     // Starts the threads.
     MuSearch(MuDocument& doc, const PdfSearchRequest& request, PdfSearchPageReport onPage);
+    // The hit search: every hit of each page (and its matching comments) instead of a count.
+    MuSearch(MuDocument& doc, const PdfSearchRequest& request, bool comments, PdfSearchHitsReport onHits);
     void Release() override;
 
     // What a handle of the file must agree with to stand for the open document.
@@ -45,14 +47,22 @@ private:
     void ReadOpenDocument(fz_cookie& cookie);
     // Locks the open document for reading; false once the search is cancelled.
     bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
+    void Start(const PdfSearchRequest& request);
     bool Claim(int* page);
+    // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given.
+    void ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie,
+                  std::unique_lock<std::recursive_mutex>* held);
+    void ReportUnreadable(int page);
     void Report(int page, int matches);
+    void Report(PdfSearchPageHits&& hits);
 
     MuDocument& m_doc;
     const QString m_text;
     const int m_flags;
     const std::vector<int> m_pages;
     const PdfSearchPageReport m_onPage;
+    const PdfSearchHitsReport m_onHits;
+    const bool m_comments = false;
     QString m_path;
     QByteArray m_password;
     FileIdentity m_identity;

@@ -1,6 +1,13 @@
 #include "engine/mupdf/MuSearchPage.h"
 
+#include "engine/PdfAnnot.h"
+#include "engine/PdfSearch.h"
+#include "engine/mupdf/MuAnnotTypes.h"
+#include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuTextIndex.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -34,8 +41,48 @@ fz_stext_page* ReadStructuredText(fz_context* ctx, fz_page* page, fz_cookie* coo
     return text;
 }
 
-// The characters in the text page's order; matching looks at nothing else, so boxes stay empty.
-void FillCharacters(const fz_stext_page* text, MuTextIndex& index)
+PdfRectF QuadBounds(const fz_quad& q)
+{
+    PdfRectF r;
+    r.left = std::min({q.ul.x, q.ur.x, q.ll.x, q.lr.x});
+    r.right = std::max({q.ul.x, q.ur.x, q.ll.x, q.lr.x});
+    r.bottom = std::min({q.ul.y, q.ur.y, q.ll.y, q.lr.y});
+    r.top = std::max({q.ul.y, q.ur.y, q.ll.y, q.lr.y});
+    return r;
+}
+
+// Whether a comment's contents hold the text, matched as page text is.
+bool ContentsMatch(const QString& contents, const QString& text, int flags)
+{
+    MuTextIndex index;
+    for (const QString& line : contents.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        index.BeginLine();
+        for (char32_t c : line.toUcs4())
+            index.AddChar(c, PdfRectF{});
+    }
+    index.Finish();
+    return !index.FindAll(text, flags).empty();
+}
+
+void FindComments(fz_context* ctx, pdf_page* page, const QString& text, int flags,
+                  std::vector<PdfSearchCommentHit>* out)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+    const int count = pdf_array_len(ctx, annots);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        const int code = MuAnnotCodeOf(ctx, annot);
+        if (!pdf_is_dict(ctx, annot) || code == kPdfAnnotPopup || code == kPdfAnnotLink)
+            continue;
+        const QString contents = QString::fromUtf8(pdf_dict_get_text_string(ctx, annot, PDF_NAME(Contents)));
+        if (!contents.isEmpty() && ContentsMatch(contents, text, flags))
+            out->push_back(PdfSearchCommentHit{pdf_to_num(ctx, annot), code, contents});
+    }
+}
+
+} // namespace
+
+void MuFillTextIndex(const fz_stext_page* text, const fz_matrix* toPage, MuTextIndex& index)
 {
     for (const fz_stext_block* block = text->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
@@ -44,13 +91,12 @@ void FillCharacters(const fz_stext_page* text, MuTextIndex& index)
             index.BeginLine();
             for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next)
                 if (ch->c > 0)
-                    index.AddChar(char32_t(ch->c), PdfRectF{});
+                    index.AddChar(char32_t(ch->c),
+                                  toPage ? QuadBounds(fz_transform_quad(ch->quad, *toPage)) : PdfRectF{});
         }
     }
     index.Finish();
 }
-
-} // namespace
 
 int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int flags, fz_cookie* cookie)
 {
@@ -61,11 +107,43 @@ int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int 
         return -1;
     MuTextIndex index;
     try {
-        FillCharacters(stext, index);
+        MuFillTextIndex(stext, nullptr, index);
     } catch (...) {
         fz_drop_stext_page(ctx, stext);
         return -1;
     }
     fz_drop_stext_page(ctx, stext);
     return int(index.FindAll(text, flags).size());
+}
+
+bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QString& text, int flags, bool comments,
+                    fz_cookie* cookie, PdfSearchPageHits* out)
+{
+    if (!ctx || !doc || !page || !out)
+        return false;
+    fz_stext_page* stext = ReadStructuredText(ctx, &page->super, cookie);
+    if (!stext)
+        return false;
+    fz_matrix ctm = fz_identity;
+    mu::TryCall(ctx, [&] { pdf_page_transform(ctx, page, nullptr, &ctm); });
+    const fz_matrix toPage = fz_invert_matrix(ctm);
+    MuTextIndex index;
+    try {
+        MuFillTextIndex(stext, &toPage, index);
+    } catch (...) {
+        fz_drop_stext_page(ctx, stext);
+        return false;
+    }
+    fz_drop_stext_page(ctx, stext);
+    constexpr int kContext = 30;
+    for (const MuTextIndex::Match& m : index.FindAll(text, flags)) {
+        PdfSearchHit hit;
+        hit.firstChar = m.first;
+        hit.rects = index.RangeRects(m.first, m.last);
+        hit.context = index.Text(m.first, std::min(index.Count() - 1, m.first + kContext - 1));
+        out->hits.push_back(std::move(hit));
+    }
+    if (comments && !mu::TryCall(ctx, [&] { FindComments(ctx, page, text, flags, &out->comments); }))
+        out->comments.clear();
+    return true;
 }

@@ -182,9 +182,10 @@ IPdfEngineParagraph* MuStructAnalyser::GetParagraphAt(float x, float y, float to
 
 unsigned MuStructAnalyser::NewId() const
 {
+    // Ids of paragraphs read from the page are 0x10000 and up; new ones count below them.
     unsigned id = 1;
-    for (const auto& [k, p] : m_all)
-        id = std::max(id, k + 1);
+    while (m_all.count(id))
+        ++id;
     return id;
 }
 
@@ -213,13 +214,13 @@ bool MuStructAnalyser::Reanalyse()
 
     // Lines from the glyphs in content order.
     std::vector<PLine> lines;
-    std::map<const mupm::Object*, int> zIndex;
+    std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     const auto& order = model->Order();
     for (size_t oi = 0; oi < order.size(); ++oi) {
         const mupm::Object& o = *order[oi];
         if (o.kind != mupm::Kind::Text || !o.text)
             continue;
-        zIndex[&o] = int(oi);
+        zIndex[o.id] = int(oi);
         const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
         for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
             const mupm::GlyphRec& g = o.text->glyphs[gi];
@@ -479,18 +480,20 @@ bool MuStructAnalyser::Reanalyse()
             p->m_sources = std::move(sources);
         }
         p->m_reason = reason;
-        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[model->Find(p->m_sources.front().object)];
+        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
         p->Invalidate();
         list.push_back(p);
     }
     // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
+    std::set<const MuParagraph*> found(list.begin(), list.end());
     for (MuParagraph* old : m_list)
-        if (old->m_modified && std::find(list.begin(), list.end(), old) == list.end() && !old->m_gone) {
+        if (old->m_modified && !found.count(old) && !old->m_gone) {
             old->m_sources.clear();
             list.push_back(old);
+            found.insert(old);
         }
     for (auto& [id, p] : m_all)
-        if (std::find(list.begin(), list.end(), p.get()) == list.end())
+        if (!found.count(p.get()))
             p->m_gone = true;
     m_list = std::move(list);
     (void)ctx;
@@ -510,6 +513,58 @@ float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& c
     }
     const float size = (s.script ? s.size * 0.65f : s.size) / ky;
     return (em * size + s.charSpace) * s.scale * kx;
+}
+
+void MuStructAnalyser::RealFace(Style& s)
+{
+    QString family;
+    if (s.font.empty()) {
+        Face* f = m_fonts.FaceOf(s.face);
+        family = f ? f->family : QString();
+    } else {
+        PageFont* pf = m_fonts.Page(s.font);
+        const std::string variant = pf ? StandardVariant(pf->name, s.bold, s.italic) : std::string();
+        if (!variant.empty()) {
+            const std::string resource = pf->name.toStdString() == variant ? s.font : m_fonts.Standard(variant);
+            if (!resource.empty())
+                s.font = resource;
+            return;
+        }
+        family = pf ? pf->name : QString();
+        if (family.size() > 7 && family[6] == QLatin1Char('+'))
+            family = family.mid(7);
+        family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    }
+    // An installed face of the same family in the wanted weight and slant; else the text keeps
+    // its font and is stroked or slanted when written.
+    if (family.isEmpty())
+        return;
+    const std::string file = FindFace(family, s.bold, s.italic, 0, true);
+    Face* face = file.empty() ? nullptr : m_fonts.FaceOf(file);
+    if (face && face->bold == s.bold && face->italic == s.italic) {
+        s.font.clear();
+        s.face = file;
+    }
+}
+
+bool MuStructAnalyser::FontIsBold(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->bold;
+    }
+    return NameHas(pf->name, {"Bold", "Black", "Heavy", "Semibold"});
+}
+
+bool MuStructAnalyser::FontIsItalic(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->italic;
+    }
+    return NameHas(pf->name, {"Italic", "Oblique"});
 }
 
 Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
@@ -553,11 +608,15 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     st.autoWidth = true;
     st.reflowed = true;
     Style s;
-    s.face = FindFace(QStringLiteral("Liberation Sans"), false, false, 'a', false);
+    // A standard face needs no font file; what it cannot show comes from an installed face.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    s.font = m_fonts.Standard("Helvetica");
+    if (s.font.empty())
+        s.face = FindFace(QStringLiteral("sans-serif"), false, false, 'a', false);
     s.size = std::clamp(height * 0.8f, 4.0f, 72.0f);
     s.lin = fz_make_matrix(dir.x, dir.y, up.x, up.y, 0, 0);
-    s.src.ascent = 0.9f;
-    s.src.descent = -0.212f;
+    s.src.ascent = 0.718f;
+    s.src.descent = -0.207f;
     st.styles.push_back(s);
     p->m_modified = true;
     m_list.push_back(p);

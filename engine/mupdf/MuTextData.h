@@ -65,4 +65,8 @@ struct TextData {
     bool foreign = false;               // holds more than text (see the parser)
 };
 
+// The Unicode text of a character id of a font, the way the library's own text extraction finds
+// it; U+FFFD when the font does not tell.
+std::u32string GlyphUnicode(pdf_font_desc* font, int cid);
+
 } // namespace mupm

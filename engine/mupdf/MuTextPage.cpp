@@ -3,40 +3,8 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuSearchPage.h"
 #include <algorithm>
-
-namespace {
-
-PdfRectF QuadBounds(const fz_quad& q)
-{
-    PdfRectF r;
-    r.left = std::min({q.ul.x, q.ur.x, q.ll.x, q.lr.x});
-    r.right = std::max({q.ul.x, q.ur.x, q.ll.x, q.lr.x});
-    r.bottom = std::min({q.ul.y, q.ur.y, q.ll.y, q.lr.y});
-    r.top = std::max({q.ul.y, q.ur.y, q.ll.y, q.lr.y});
-    return r;
-}
-
-// Copies the structured text into the index, boxes mapped to page points. Plain traversal of the
-// library's structures: nothing here can throw a library error.
-void FillIndex(const fz_stext_page* text, fz_matrix toPage, MuTextIndex& index)
-{
-    for (const fz_stext_block* block = text->first_block; block; block = block->next) {
-        if (block->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
-            index.BeginLine();
-            for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
-                if (ch->c <= 0)
-                    continue;
-                index.AddChar(char32_t(ch->c), QuadBounds(fz_transform_quad(ch->quad, toPage)));
-            }
-        }
-    }
-    index.Finish();
-}
-
-} // namespace
 
 MuTextPage::MuTextPage(MuPage& page) : m_page(page) { m_page.AddRef(); }
 
@@ -61,7 +29,7 @@ int MuTextPage::Prepare()
         if (!mu::TryCall(ctx, [&] { text = fz_new_stext_page_from_page(ctx, page, &options); }))
             return 0;
         try {
-            FillIndex(text, toPage, index);
+            MuFillTextIndex(text, &toPage, index);
         } catch (...) {
             fz_drop_stext_page(ctx, text);
             throw;

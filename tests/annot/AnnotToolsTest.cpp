@@ -376,7 +376,7 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
 
     // The selection bar's markup buttons enable once the tools exist and mark the selected text.
     EXPECT_TRUE(IsSelectionCommandAvailable(kCmdUnderline, &app));
-    EXPECT_FALSE(IsSelectionCommandAvailable(kCmdLink, &app));
+    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdLink, &app)); // the link tool makes links over text
     IPDFTool* select = app.FindToolByName("SelectText");
     ASSERT_NE(select, nullptr);
     Page(0)->SetTextSelection(0, 10);

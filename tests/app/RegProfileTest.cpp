@@ -173,6 +173,38 @@ TEST(RegProfile, DeferredWritesReachTheStoreTogetherAtFlush)
     QDir(file).removeRecursively();
 }
 
+// A batch writes its values out when it ends, and a batch inside another leaves that to the outer
+// one: a renumbering of many records replaces the file once.
+TEST(RegProfile, BatchesWriteOnceAtTheOutermostEnd)
+{
+    const QString profile = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    CRegProfile writer("VorelPDFTest", profile);
+    writer.SetInt("Other", "keep", 1);
+    const QString file = writer.GetStoreLocation();
+    const auto onDisk = [&file](const char* text) {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) && stored.readAll().contains(text);
+    };
+    {
+        CRegProfileBatch outer(writer);
+        writer.SetString("Recent\\1", "File", "/outer.pdf");
+        {
+            CRegProfileBatch inner(writer);
+            writer.SetString("Recent\\2", "File", "/inner.pdf");
+        }
+        EXPECT_TRUE(writer.IsDeferred()) << "the inner batch ended the outer one";
+        EXPECT_FALSE(onDisk("/inner.pdf")) << "written before the outer batch ended";
+        EXPECT_EQ(writer.GetString("Recent\\2", "File", ""), QString("/inner.pdf")) << "the writer sees its values";
+    }
+    EXPECT_FALSE(writer.IsDeferred());
+    EXPECT_TRUE(onDisk("/outer.pdf"));
+    EXPECT_TRUE(onDisk("/inner.pdf"));
+    CRegProfile reader("VorelPDFTest", profile);
+    EXPECT_EQ(reader.GetSubKeyCount("Recent"), 2);
+    EXPECT_EQ(reader.GetInt("Other", "keep", 0), 1);
+    QFile::remove(file);
+}
+
 TEST(RegProfile, WritingTheValueAlreadyStoredLeavesTheFileAlone)
 {
     CRegProfile p = Fresh();

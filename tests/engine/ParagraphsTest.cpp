@@ -2,8 +2,10 @@
 // judged by real tools (pdftotext, mutool renders, pdffonts, qpdf) on small files made here.
 
 #include "engine/PdfDocument.h"
+#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
@@ -262,9 +264,15 @@ TEST_F(ParagraphsTest, BoldOnHelveticaKeepsTheText)
         vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
                                                 out, Path(QStringLiteral("bold-qdf.pdf"))});
     EXPECT_EQ(r.exitCode, 0);
-    QFile f(Path(QStringLiteral("bold-qdf.pdf")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("2 Tr"));
+    // The standard bold face of the family (no font file needed) for the range only.
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Helvetica-Bold"))) << fonts.out.toStdString();
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Helvetica "))) << fonts.out.toStdString();
+    // Undone, the bold face is no longer named by the page.
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    const QString back = Saved(a.doc.get(), QStringLiteral("bold-undone.pdf"));
+    EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdffonts"), {back}).out.contains(QStringLiteral("Helvetica-Bold")));
+    EXPECT_TRUE(Text(back).contains(QStringLiteral("Second paragraph alone")));
 }
 
 TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
@@ -282,13 +290,21 @@ TEST_F(ParagraphsTest, CharacterMissingFromTheFontEmbedsAFallbackFace)
     EXPECT_TRUE(wide == 0 || wide == 1) << wide;
     EXPECT_EQ(p->GetCharCount(), n + 1 + wide);
     EXPECT_EQ(p->DeleteBackward(wide, nullptr), wide);
+    // Drawn live twice before the commit: still one new font in the file.
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    a.page->GetDisplayMatrix(m.get(), 0, 0, 300, 300, 0);
+    EXPECT_FALSE(a.analyser->RenderLive(m.get(), QRect(0, 0, 300, 300)).isNull());
+    EXPECT_FALSE(a.analyser->RenderLive(m.get(), QRect(0, 0, 300, 300)).isNull());
     ASSERT_EQ(p->Commit(), 1);
     const QString out = Saved(a.doc.get(), QStringLiteral("cjk-out.pdf"));
     EXPECT_TRUE(Text(out).contains(QString::fromUtf8("alone\xE4\xB8\xAD")) ||
                 Text(out).contains(QString::fromUtf8("\xE4\xB8\xAD")))
         << Text(out).toStdString();
+    // A new font, embedded as a subset with a ToUnicode map ("emb sub uni" all "yes").
     const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
-    EXPECT_TRUE(fonts.out.contains(QStringLiteral("Identity-H"))) << fonts.out.toStdString();
+    const QStringList rows = fonts.out.split(QLatin1Char('\n')).filter(QStringLiteral("Identity-H"));
+    ASSERT_EQ(rows.size(), 1) << fonts.out.toStdString();
+    EXPECT_TRUE(rows[0].simplified().contains(QStringLiteral("Identity-H yes yes yes"))) << rows[0].toStdString();
     ExpectQpdfClean(out);
 }
 
@@ -313,6 +329,66 @@ TEST_F(ParagraphsTest, NewParagraphAndItsUndo)
     EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
     const QString gone = Saved(a.doc.get(), QStringLiteral("new-undone.pdf"));
     EXPECT_FALSE(Text(gone).contains(QStringLiteral("Hello")));
+}
+
+// Bold and italic of text in an installed face take the family's real faces.
+TEST_F(ParagraphsTest, InstalledFacesGiveRealBoldAndItalic)
+{
+    auto a = Load(Pdf(QStringLiteral("faces.pdf"), QString::fromLatin1(kThree)));
+    IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 60, 20, 12);
+    Ptr<IPdfEngineFont> face(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("DejaVu Sans"), 0, 0));
+    ASSERT_TRUE(face);
+    ASSERT_EQ(p->InsertText(0, face.get(), 12, 0, U"Plain Strong", -1, -1, -1, nullptr), 12);
+    ASSERT_GT(p->SetBold(6, 12, 1, nullptr), 0);
+    EXPECT_EQ(p->IsBoldAt(8), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("faces-out.pdf"));
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Plain Strong")));
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("DejaVu Sans Bold"))) << fonts.out.toStdString();
+}
+
+// A paragraph moved, narrowed and removed, each undone: the page shows it where it was.
+TEST_F(ParagraphsTest, MoveResizeAndRemoveWithUndo)
+{
+    const QString src = Pdf(QStringLiteral("move.pdf"), QString::fromLatin1(kThree));
+    auto a = Load(src);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const unsigned id = p->GetId();
+    const PdfRectF before = Box(p);
+    EXPECT_EQ(p->GetObjectIndex(), 0);
+    auto move = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+    ASSERT_EQ(p->Translate(100, -20, move.get()), 1);
+    const PdfRectF moved = Box(a.analyser->GetParagraphById(id));
+    EXPECT_NEAR(moved.left, before.left + 100, 0.5);
+    EXPECT_NEAR(moved.top, before.top - 20, 0.5);
+    const auto words =
+        vtest::RunTool(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-bbox"), Saved(a.doc.get(), QStringLiteral("moved.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(words.out.contains(QStringLiteral("xMin=\"120.000000\"")) ||
+                words.out.contains(QStringLiteral("xMin=\"119.99")))
+        << words.out.toStdString();
+    ASSERT_EQ(move->Undo(a.analyser.get()), 1);
+    EXPECT_NEAR(Box(a.analyser->GetParagraphById(id)).left, before.left, 0.5);
+    EXPECT_EQ(DiffOutside(Render(src), Render(Saved(a.doc.get(), QStringLiteral("moved-back.pdf"))), {}, 300), 0);
+
+    // A narrower box: the text wraps into more lines.
+    p = a.analyser->GetParagraphById(id);
+    auto size = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoResize));
+    ASSERT_EQ(p->SetBoxSize(60, 20, size.get()), 1);
+    EXPECT_GT(p->GetRangeQuadCount(0, p->GetCharCount()), 2);
+    ASSERT_EQ(p->Commit(), 1);
+    EXPECT_LT(Box(a.analyser->GetParagraphById(id)).bottom, before.bottom - 10);
+    ASSERT_EQ(size->Undo(a.analyser.get()), 1);
+
+    // Removed, then back.
+    auto remove = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoRemove));
+    ASSERT_EQ(a.analyser->RemoveParagraph(a.analyser->GetParagraphById(id), remove.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 2);
+    EXPECT_FALSE(Text(Saved(a.doc.get(), QStringLiteral("removed.pdf"))).contains(QStringLiteral("First")));
+    ASSERT_EQ(remove->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
+    EXPECT_TRUE(Text(Saved(a.doc.get(), QStringLiteral("restored.pdf"))).contains(QStringLiteral("First paragraph")));
 }
 
 // Text that cannot be edited faithfully is refused with its reason; text that can, on turned
@@ -463,7 +539,13 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
         auto a = Load(made);
         IPdfEngineParagraph* p = a.analyser->CreateParagraph(20, 200, 20, 12);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"Cid text", -1, -1, -1, nullptr), 8);
+        Ptr<IPdfEngineFont> face(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("DejaVu Sans"), 0, 0));
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->HasGlyph(U'\u0416'), 1); // Cyrillic: in the face
+        EXPECT_EQ(face->HasGlyph(U'\u4E2D'), 0); // ideographs: not
+        EXPECT_EQ(Ptr<IPdfEngineFont>(PDSDK_LoadSystemFont(a.doc.get(), QStringLiteral("No Such Face"), 0, 0)),
+                  nullptr);
+        ASSERT_EQ(p->InsertText(0, face.get(), 12, 0, U"Cid text", -1, -1, -1, nullptr), 8);
         ASSERT_EQ(p->Commit(), 1);
         Saved(a.doc.get(), QStringLiteral("cid.pdf"));
     }
@@ -509,6 +591,12 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
                                     "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences "
                                     "[65 /B /A] >> >>")),
          "BA", ""},
+        // Words set apart by gaps in a font without a space glyph: the gaps stay after a rewrite.
+        {"no space glyph",
+         write("gaps.pdf", FontPage("BT /F1 12 Tf 20 200 Td [(Word) -600 (two)] TJ ET",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                                    "<< /Type /Encoding /Differences [32 /a] >> >>")),
+         "Word two", ""},
         {"Type 3",
          write("type3.pdf", FontPage("BT /F1 12 Tf 20 200 Td (aa) Tj ET", type3,
                                      {StreamObj("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")})),
@@ -532,11 +620,38 @@ TEST_F(ParagraphsTest, FontsAreHonouredOrRefused)
         }
         ASSERT_EQ(editable, 1) << reason.toStdString();
         EXPECT_EQ(p->GetText(0, -1), QString::fromLatin1(c.text));
+        // The font shows what it holds and nothing else (the made font holds only "Cid text").
+        Ptr<IPdfEngineFont> font(p->GetFontAt(1));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->HasGlyph(char32_t(c.text[0])), 1);
+        EXPECT_EQ(font->HasGlyph(U'\u4E2D'), 0);
+        if (QString::fromLatin1(c.name).startsWith(QLatin1String("Identity-H"))) {
+            EXPECT_EQ(font->IsSubset(), 1) << font->GetName().toStdString();
+            EXPECT_EQ(font->HasGlyph(U'X'), 0);
+        }
         ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
         ASSERT_EQ(p->Commit(), 1);
         const QString out = Saved(a.doc.get(), QStringLiteral("font-out-%1.pdf").arg(m_renders++));
-        EXPECT_TRUE(Text(out).contains(QStringLiteral("X") + QString::fromLatin1(c.text))) << Text(out).toStdString();
+        EXPECT_TRUE(Text(out).simplified().contains(QStringLiteral("X") + QString::fromLatin1(c.text)))
+            << Text(out).toStdString();
     }
+}
+
+// A page of 100,000 runs (each its own line) is read without trouble and stays editable.
+TEST_F(ParagraphsTest, ManyRunsOnOnePage)
+{
+    QString content = QStringLiteral("BT /F1 2 Tf\n");
+    for (int i = 0; i < 100000; ++i)
+        content += QStringLiteral("1 0 0 1 %1 %2 Tm (r) Tj\n").arg(10 + (i % 280)).arg(10 + (i / 280) * 0.8);
+    content += QStringLiteral("ET\nBT /F1 12 Tf 20 5 Td (Last) Tj ET");
+    auto a = Load(Pdf(QStringLiteral("runs.pdf"), content, QStringLiteral("%%Font F1 Helvetica\n"), 300, 300));
+    ASSERT_GT(a.analyser->GetParagraphCount(), 0);
+    IPdfEngineParagraph* last = a.analyser->GetParagraphAt(25, 8, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetText(0, -1), QStringLiteral("Last"));
+    EXPECT_EQ(last->DeleteRange(0, 1, nullptr), 1);
+    ASSERT_EQ(last->Commit(), 1);
+    EXPECT_TRUE(Text(Saved(a.doc.get(), QStringLiteral("runs-out.pdf"))).contains(QStringLiteral("ast")));
 }
 
 // Marked content inside a text object (tags, replacement text) and graphics in it are kept as
@@ -552,4 +667,53 @@ TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
     EXPECT_EQ(a.analyser->GetParagraph(0)->GetEditability(&reason), 0);
     EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
     EXPECT_EQ(a.analyser->GetParagraph(1)->GetEditability(nullptr), 1);
+}
+
+// Before Commit the page shows the change through the analyser's live drawing while its content
+// is untouched; after Commit the page draws exactly what the live drawing showed.
+TEST_F(ParagraphsTest, LiveDrawingShowsEditsBeforeCommit)
+{
+    auto a = Load(Pdf(QStringLiteral("live.pdf"), QString::fromLatin1(kThree)));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    a.page->GetDisplayMatrix(m.get(), 0, 0, 300, 300, 0);
+    const QRect all(0, 0, 300, 300);
+    const QImage original = PdfRenderPageToImage(a.page.get(), m.get(), all);
+    EXPECT_EQ(a.analyser->RenderLive(m.get(), all), original);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    ASSERT_GT(p->InsertText(0, nullptr, 0, 0, U"Very ", -1, -1, -1, nullptr), 0);
+    ASSERT_GT(p->SetTextColor(0, 4, 0xFFCC0000, nullptr), 0);
+    IPdfEngineParagraph* made = a.analyser->CreateParagraph(150, 60, 20, 12);
+    ASSERT_EQ(made->InsertText(0, nullptr, 0, 0, U"New", -1, -1, -1, nullptr), 3);
+    const QImage live = a.analyser->RenderLive(m.get(), all);
+    EXPECT_NE(live, original);
+    EXPECT_EQ(PdfRenderPageToImage(a.page.get(), m.get(), all), original); // the page is as it was
+    ASSERT_EQ(p->Commit(), 1);
+    ASSERT_EQ(a.analyser->GetParagraphById(made->GetId())->Commit(), 1);
+    EXPECT_EQ(PdfRenderPageToImage(a.page.get(), m.get(), all), live);
+}
+
+// A text object that begins in one content stream and ends in the next is edited like any other.
+TEST_F(ParagraphsTest, TextObjectAcrossContentStreams)
+{
+    const QByteArray pdf = BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                                     "<< /Type /Page /Parent 2 0 R /Contents [4 0 R 6 0 R] "
+                                     "/Resources << /Font << /F1 5 0 R >> >> >>",
+                                     StreamObj("BT /F1 12 Tf 20 200 Td (Split across) Tj"),
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                     StreamObj("( streams) Tj ET BT /F1 12 Tf 20 100 Td (Other) Tj ET")});
+    QFile f(Path(QStringLiteral("split.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    auto a = Load(f.fileName());
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    EXPECT_EQ(p->GetText(0, -1), QStringLiteral("Split across streams"));
+    ASSERT_EQ(p->DeleteRange(0, 6, nullptr), 6);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString text = Text(Saved(a.doc.get(), QStringLiteral("split-out.pdf"))).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("across streams"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Split")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Other")));
 }

@@ -1,5 +1,9 @@
 #include "GalleryPage.h"
 
+#include "home/FileItem.h"
+#include "home/FileItemGroup.h"
+#include "home/FileThumbnail.h"
+#include "platform/DC.h"
 #include "ui/controls/BorderEdit.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/CheckBox.h"
@@ -28,11 +32,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 
 namespace {
 
@@ -115,6 +122,133 @@ protected:
 
 private:
     CStateIconButton m_buttons[4];
+};
+
+// Drawn file entries in their states: rows (normal, hover, checked, starred, cloud-marked, done
+// and failed) and tiles (a thumbnail, hover, checked and starred, a protected file's lock, no
+// thumbnail), over files made here.
+class FileListSample : public CWnd {
+public:
+    FileListSample(QWidget* parent, const QString& folder) : CWnd(parent), m_rows(this), m_tiles(this)
+    {
+        QFont name = font();
+        name.setPixelSize(14);
+        QFont small = name;
+        small.setPixelSize(12);
+        const QString pdf = folder + "/Quarterly report.pdf";
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter g(&writer);
+            const QRect page = g.viewport();
+            g.fillRect(QRect(page.width() / 10, page.height() / 12, page.width() * 8 / 10, page.height() / 6),
+                       QColor(47, 128, 237));
+            g.setFont(QFont("DejaVu Sans", 28));
+            g.drawText(QRect(page.width() / 10, page.height() / 3, page.width() * 8 / 10, page.height() / 2),
+                       Qt::TextWordWrap, "Quarterly report: sales rose in every region.");
+        }
+        const QString locked = folder + "/Locked contract.pdf";
+        QProcess::execute("qpdf", {"--encrypt", "u", "o", "256", "--", pdf, locked});
+        const QString icon = SkinPath(QStringLiteral("FileItemTools/fileIcon.pdf"));
+        const QImage cloud = RenderSkinIcon(SkinPath(QStringLiteral("FileItemTools/filecloud.pdf")), 0, 16, 16);
+        QImage done(16, 16, QImage::Format_ARGB32_Premultiplied), failed = done;
+        done.fill(Qt::transparent);
+        failed.fill(Qt::transparent);
+        {
+            QPainter g(&done);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QPen(QColor(39, 174, 96), 2.2));
+            g.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
+        }
+        {
+            QPainter g(&failed);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QPen(QColor(229, 57, 53), 2.2));
+            g.drawLine(4, 4, 12, 12);
+            g.drawLine(12, 4, 4, 12);
+        }
+        struct Row {
+            QString file;
+            int state; // 0 normal, 1 hover, 2 checked
+            bool starred, cloud;
+            int status;
+        };
+        const Row rows[] = {
+            {pdf, 0, false, false, -1},
+            {pdf, 1, false, false, -1},
+            {pdf, 2, false, false, -1},
+            {locked, 0, true, false, -1},
+            {folder + "/A name much too long to fit into the row that shows it in this list.pdf", 0, false, true, -1},
+            {pdf, 0, false, false, 0},
+            {pdf, 0, false, false, 2}};
+        for (const Row& r : rows) {
+            auto* item = new CFileItem;
+            item->SetPlain(false);
+            item->SetFont(name);
+            item->SetSmallFont(small);
+            item->SetButtonTable(kFileItemButtonTable, 2);
+            item->SetStarred(r.starred);
+            if (r.cloud)
+                item->SetCloudIcons(cloud, cloud);
+            item->SetStatusIcons(QImage(), done, failed);
+            item->SetCheckedTextColor(RGB(47, 47, 47));
+            item->Create(&r.file, nullptr, CRect(), this, this, icon, 0);
+            item->SetStatus(r.status);
+            if (!QFileInfo::exists(r.file)) {
+                item->SetDateText("03/07");
+                item->SetSizeText("1.50 MB");
+            }
+            if (r.state == 1)
+                item->OnMouseEnter();
+            item->SetCheck(r.state == 2);
+            m_rows.Add(item);
+        }
+        m_rows.SetItemColors(RGB(255, 255, 255), RGB(214, 202, 238), RGB(240, 244, 250));
+        m_rows.SetRect(CRect(0, 0, 560, 10), TRUE);
+        m_rows.Layout();
+
+        const QString tileFiles[] = {pdf, pdf, locked, folder + "/missing.pdf"};
+        for (int i = 0; i < 4; ++i) {
+            auto* tile = new CFileItemEx;
+            tile->SetPlain(false);
+            tile->SetFont(name);
+            tile->SetSmallFont(small);
+            tile->SetButtonTable(kFileItemButtonTable, 2);
+            tile->SetStarred(i == 1);
+            if (i == 0)
+                tile->SetCloudIcons(cloud, cloud);
+            tile->Create(&tileFiles[i], nullptr, CRect(), this, this, QString(), 0);
+            if (i == 3) {
+                tile->SetText("missing.pdf");
+                tile->SetDateText("01/01");
+                tile->SetSizeText("1 KB");
+            }
+            tile->SetThumbnail(RenderPdfThumbnail(tileFiles[i], 0, kFileThumbnailWidth, kFileThumbnailHeight));
+            if (i == 0)
+                tile->OnMouseEnter();
+            tile->SetCheck(i == 1);
+            m_tiles.Add(tile);
+        }
+        m_tiles.SetLayoutMode(CFileItemGroup::kGrid, false);
+        m_tiles.SetTileSize(180, 290);
+        m_tiles.SetItemGap(20);
+        m_tiles.SetRect(CRect(580, 0, 1400, 10), TRUE);
+        m_tiles.Layout();
+    }
+
+protected:
+    void OnPaint() override
+    {
+        QPainter g(this);
+        g.fillRect(rect(), Qt::white);
+        CDC dc(&g);
+        m_rows.Draw(&dc);
+        m_tiles.Draw(&dc);
+    }
+
+private:
+    CFileItemGroup m_rows;
+    CFileItemGroup m_tiles;
 };
 
 } // namespace
@@ -419,7 +553,13 @@ GalleryPage::GalleryPage()
     Caption(kLeft, y + 178, 260, QStringLiteral("with Transparency, red hot"));
     Caption(kLeft + 280, y + 178, 260, QStringLiteral("no Transparency, Other Color hot"));
 
-    resize(kWidth, m_y + 10);
+    // Drawn file entries: rows and tiles.
+    y = Row(QStringLiteral("File entries"), 400);
+    Place(new FileListSample(this, m_pictures.path()), kLeft - 170, y + 24, 1440, 400,
+          QStringLiteral("rows: normal, hover, checked, starred, cloud mark, done, failed; tiles: hover with cloud "
+                         "mark, checked and starred, protected, unreadable"));
+
+    resize(std::max(kWidth, kLeft - 170 + 1450), m_y + 10);
 }
 
 int GalleryPage::Row(const QString& title, int height)

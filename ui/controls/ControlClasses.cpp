@@ -14,6 +14,7 @@
 #include "ui/controls/IconButton.h"
 #include "ui/controls/IconTile.h"
 #include "ui/controls/ImageStatic.h"
+#include "ui/controls/LinkLabel.h"
 #include "ui/controls/LoadingAnim.h"
 #include "ui/controls/MyComboBox.h"
 #include "ui/controls/NumberEdit.h"
@@ -75,4 +76,5 @@ void RegisterSkinnedControlClasses()
                              return edit;
                          });
     RegisterControlClass(QStringLiteral("CBrxEdtFocusButton"), Plain<CBrxEdtFocusButton>());
+    RegisterControlClass(QStringLiteral("CLinkLabel"), Plain<CLinkLabel>());
 }

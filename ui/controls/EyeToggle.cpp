@@ -27,6 +27,8 @@ bool MakeEyeToggle(QAbstractButton* button)
     button->setText(QString());
     button->setIcon(icon);
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 0px; height: 0px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 0px; } "
+                       "QCheckBox::indicator { width: 0px; height: 0px; border: none; image: none; }"));
     return true;
 }

@@ -13,6 +13,8 @@ CSelectFolderDlg::CSelectFolderDlg(CWnd* parent) : CDialogEx(IDD, parent)
 BOOL CSelectFolderDlg::OnInitDialog()
 {
     TranslateDialog("VorelPDF", this, IDD);
+    if (!m_strTitle.isEmpty())
+        setWindowTitle(m_strTitle);
     if (!m_strInitFolder.isEmpty())
         SetDlgItemText(IDC_FOLDER, m_strInitFolder);
     return TRUE;
@@ -40,4 +42,17 @@ void CSelectFolderDlg::OnOK()
 {
     m_strFolder = WithTrailingSeparator(GetDlgItemText(IDC_FOLDER));
     EndDialog(IDOK);
+}
+
+bool BrowseForFolder(const QString& title, QString* folder, CWnd* owner)
+{
+    CSelectFolderDlg dialog(owner);
+    if (folder)
+        dialog.m_strInitFolder = *folder;
+    dialog.m_strTitle = title;
+    if (dialog.DoModal() != IDOK || dialog.m_strFolder.isEmpty())
+        return false;
+    if (folder)
+        *folder = dialog.m_strFolder;
+    return true;
 }

@@ -15,6 +15,8 @@ public:
 
     QString m_strInitFolder;
     QString m_strFolder;
+    // A caption in place of the template's (empty: the template's).
+    QString m_strTitle;
 
     // The folder a user typed, with a trailing separator when it has none.
     static QString WithTrailingSeparator(const QString& folder);
@@ -27,3 +29,8 @@ protected:
     // The system folder browser; an empty result means cancelled.
     virtual QString BrowseForFolder(const QString& title, const QString& start);
 };
+
+// Asks for a folder through the folder box (dialog 380) with `title` as its caption, starting at
+// `*folder`. True with the chosen folder (trailing separator) in `*folder`; false when cancelled
+// or left empty (`*folder` unchanged).
+bool BrowseForFolder(const QString& title, QString* folder, CWnd* owner);

@@ -23,6 +23,13 @@ CSkinnedDialogFrame::CSkinnedDialogFrame(UINT templateId, CWnd* parent)
 
 CSkinnedDialogFrame::~CSkinnedDialogFrame() { DestroyOverlay(); }
 
+INT_PTR CSkinnedDialogFrame::DoModal()
+{
+    const INT_PTR result = CDialogEx::DoModal();
+    DestroyOverlay();
+    return result;
+}
+
 void CSkinnedDialogFrame::SetCaption(const QString& caption)
 {
     m_caption = caption;

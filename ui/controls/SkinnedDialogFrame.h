@@ -19,6 +19,10 @@ public:
     CSkinnedDialogFrame(UINT templateId, CWnd* parent);
     ~CSkinnedDialogFrame() override;
 
+    // The modal loop; the main window is clear again as soon as the dialog ends, not only when
+    // the object goes (callers often work on after a prompt, e.g. save at once).
+    INT_PTR DoModal() override;
+
     void SetCaption(const QString& caption);
     QString GetCaption() const { return m_caption; }
     // Height of the drawn caption bar in pixels (0: none; the dialog is then body only).

@@ -12,9 +12,11 @@
 #include "tests/driver/steps/ControlSupport.h"
 #include "ui/controls/ComboBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <type_traits>
 
@@ -94,6 +96,10 @@ VOREL_DRIVER_STEP("click-control", "click-control <id>", [](drive::Context& ctx,
     if (auto* qc = dynamic_cast<CQtControl*>(w); qc && qc->GetQtWidget()) {
         target = qc->GetQtWidget();
         centre = target->rect().center();
+        // A check box or radio reacts only on its box and label, which may not reach the centre of
+        // a wide control: the click goes to the box, as a user's would.
+        if (qobject_cast<QCheckBox*>(target) || qobject_cast<QRadioButton*>(target))
+            centre = QPoint(target->height() / 2, target->height() / 2);
     }
     drive::ClickLater(target, centre);
     return drive::Result::Ok(QStringLiteral("%1").arg(target->metaObject()->className()));

@@ -21,9 +21,18 @@ namespace {
 
 QWidget* KeyTarget(drive::Context& ctx)
 {
+    // A person types into the active window: when none is (offscreen, after a dialog closed),
+    // the window in front becomes active first, so that its shortcuts and focus work.
+    QWidget* top = ctx.TopWindow();
+    if (!QApplication::activeWindow() && top) {
+        top->activateWindow();
+        QApplication::processEvents();
+    }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
-    return ctx.TopWindow();
+    if (top && top->focusWidget())
+        return top->focusWidget();
+    return top;
 }
 
 void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text)

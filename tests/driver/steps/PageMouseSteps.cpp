@@ -84,6 +84,18 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
     QApplication::sendEvent(w, &e);
 }
 
+// The release of a click or drag is queued (it runs before the next step): a release that opens a
+// modal dialog or a message, such as following a link or finishing a link rectangle, then lets the
+// script go on inside that dialog's loop.
+void ReleaseLater(QWidget* w, QPoint p, Qt::KeyboardModifiers mods)
+{
+    QPointer<QWidget> view(w);
+    QTimer::singleShot(0, [view, p, mods] {
+        if (view)
+            Send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
+    });
+}
+
 // The steps that act at one page point: parse it, then send the events.
 drive::Result AtPagePoint(drive::Context& ctx, const QStringList& args,
                           const std::function<void(const PageMouse&, QPoint)>& act)
@@ -103,7 +115,7 @@ VOREL_DRIVER_STEP("click-page", "click-page <page> <x> <y> [+shift] [+ctrl]",
                       return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
                           Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
                           Send(pm.view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, pm.mods);
-                          Send(pm.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, pm.mods);
+                          ReleaseLater(pm.view, p, pm.mods);
                       });
                   });
 
@@ -122,7 +134,7 @@ VOREL_DRIVER_STEP("drag-page", "drag-page <page> <x1> <y1> <x2> <y2> [+shift] [+
                       for (int i = 1; i <= kSteps; ++i)
                           Send(pm.view, QEvent::MouseMove, from + (to - from) * i / kSteps, Qt::NoButton,
                                Qt::LeftButton, pm.mods);
-                      Send(pm.view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, pm.mods);
+                      ReleaseLater(pm.view, to, pm.mods);
                       return drive::Result::Ok(
                           QStringLiteral("%1,%2 to %3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()));
                   });

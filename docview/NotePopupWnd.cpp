@@ -1,0 +1,340 @@
+#include "docview/NotePopupWnd.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/ToolInterfaces.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "docview/PdfView.h"
+#include "engine/PdfAnnot.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMinSide = 100;
+constexpr int kGrip = 18;
+constexpr int kCaption = 48;
+constexpr COLORREF kDefaultColour = 0xAFFFFF;
+
+// The title of a pop-up: the display name of its annotation's type (the string table's type
+// names run from id 32949 for type 0); types that are not drawn by the tools have none.
+UINT TitleId(int type)
+{
+    const bool titled = type == kPdfAnnotNote || (type >= kPdfAnnotLine && type <= kPdfAnnotCaret);
+    return titled ? 32949 + UINT(type) : 0;
+}
+
+} // namespace
+
+const COLORREF CNotePopupWnd::kSwatchColours[kSwatchCount] = {0x29EAFF, 0xA2FF53, 0xFFD85D, 0xFFA7CD, 0xC1A7FF};
+
+CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnnot* annot)
+    : QWidget(view), m_view(view), m_pageIndex(pageIndex), m_annot(annot), m_edit(new QPlainTextEdit(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    m_edit->setFrameShape(QFrame::NoFrame);
+    m_edit->setPlainText(annot ? annot->GetContents() : QString());
+    m_edit->installEventFilter(this);
+    UpdateColor();
+}
+
+CNotePopupWnd::~CNotePopupWnd() = default;
+
+CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pageIndex) : nullptr; }
+
+QString CNotePopupWnd::Title() const
+{
+    const UINT id = m_annot ? TitleId(m_annot->GetType()) : 0;
+    return id ? LoadLangString("VorelPDF", id) : QString();
+}
+
+QString CNotePopupWnd::DateText() const
+{
+    // "D:YYYYMMDDHHmmSS..." shown as "YYYY-MM-DD HH:mm:SS".
+    QByteArray d = m_annot ? m_annot->GetDate(0) : QByteArray();
+    if (d.startsWith("D:"))
+        d = d.mid(2);
+    int f[6] = {0, 0, 0, 0, 0, 0};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    int at = 0;
+    for (int i = 0; i < 6 && at + widths[i] <= d.size(); at += widths[i], ++i) {
+        bool ok = false;
+        const int v = d.mid(at, widths[i]).toInt(&ok);
+        if (!ok)
+            break;
+        f[i] = v;
+    }
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+QRect CNotePopupWnd::CloseRect() const { return QRect(width() - 34, 10, 24, 24); }
+
+QRect CNotePopupWnd::CaptionRect() const { return QRect(0, 0, width(), kCaption); }
+
+QRect CNotePopupWnd::SwatchRect(int index) const
+{
+    const int size = 20, gap = 8;
+    const int right = width() - 30;
+    const int left = right - kSwatchCount * size - (kSwatchCount - 1) * gap;
+    return QRect(left + index * (size + gap), height() - 38, size, size);
+}
+
+void CNotePopupWnd::resizeEvent(QResizeEvent*)
+{
+    m_edit->setGeometry(20, kCaption + 4, std::max(width() - 50, 10), std::max(height() - kCaption - 56, 10));
+}
+
+void CNotePopupWnd::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5);
+    QPainterPath outline;
+    outline.addRoundedRect(face, 4, 4);
+    p.fillPath(outline, ToQColor(m_colour));
+    const QColor ink(60, 60, 60);
+    const QString title = Title();
+    if (!title.isEmpty()) {
+        QFont font = p.font();
+        font.setPixelSize(14);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRect(10, 6, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
+        font.setPixelSize(11);
+        p.setFont(font);
+        const QString author = m_annot ? m_annot->GetAuthor() : QString();
+        if (!author.isEmpty())
+            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, author);
+        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, DateText());
+    }
+    // The close icon: a cross in a ring.
+    const QRectF close = QRectF(CloseRect()).adjusted(4, 4, -4, -4);
+    p.setPen(QPen(ink, 1.5));
+    p.drawEllipse(close);
+    const QRectF cross = close.adjusted(5, 5, -5, -5);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.topRight(), cross.bottomLeft());
+    // The rule above the swatches, the swatches, the grips.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(185, 185, 185));
+    p.drawLine(m_edit->geometry().left(), height() - 48, m_edit->geometry().right(), height() - 48);
+    for (int i = 0; i < kSwatchCount; ++i) {
+        const QRect s = SwatchRect(i);
+        p.fillRect(s, ToQColor(kSwatchColours[i]));
+        p.setPen(kSwatchColours[i] == m_colour ? QPen(ink, 2) : QPen(QColor(185, 185, 185), 1));
+        p.drawRect(s.adjusted(0, 0, -1, -1));
+    }
+    p.setPen(QColor(104, 124, 124));
+    const int r = width() - 1, b = height() - 1;
+    for (int i = 1; i <= 3; ++i) {
+        p.drawLine(0, b - 6 * i, 6 * i, b);
+        p.drawLine(r, b - 6 * i, r - 6 * i, b);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(185, 185, 185), 1.0));
+    p.drawPath(outline);
+}
+
+CNotePopupWnd::Drag CNotePopupWnd::DragAt(QPoint p) const
+{
+    if (p.x() + (height() - p.y()) <= kGrip)
+        return Drag::LeftGrip;
+    if ((width() - p.x()) + (height() - p.y()) <= kGrip)
+        return Drag::RightGrip;
+    return CaptionRect().contains(p) ? Drag::Move : Drag::None;
+}
+
+void CNotePopupWnd::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    raise();
+    if (CloseRect().contains(p)) {
+        ClosePopup();
+        return;
+    }
+    for (int i = 0; i < kSwatchCount; ++i)
+        if (SwatchRect(i).contains(p)) {
+            ApplyColour(kSwatchColours[i]);
+            return;
+        }
+    m_drag = DragAt(p);
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_pressGeometry = geometry();
+}
+
+void CNotePopupWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_drag == Drag::None) {
+        switch (DragAt(p)) {
+        case Drag::LeftGrip:
+            setCursor(Qt::SizeBDiagCursor);
+            break;
+        case Drag::RightGrip:
+            setCursor(Qt::SizeFDiagCursor);
+            break;
+        case Drag::Move:
+            setCursor(CloseRect().contains(p) ? Qt::ArrowCursor : Qt::SizeAllCursor);
+            break;
+        default:
+            setCursor(Qt::ArrowCursor);
+            break;
+        }
+        return;
+    }
+    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
+    QRect r = m_pressGeometry;
+    if (m_drag == Drag::Move)
+        r.translate(delta);
+    else if (m_drag == Drag::LeftGrip)
+        r.setBottomLeft(r.bottomLeft() + delta);
+    else
+        r.setBottomRight(r.bottomRight() + delta);
+    // Smaller than 100 x 100 pixels is not taken; the window follows the pointer otherwise.
+    if (r.width() < kMinSide || r.height() < kMinSide)
+        return;
+    CRect c(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    FitRect(&c);
+    setGeometry(c.left, c.top, c.Width(), c.Height());
+}
+
+void CNotePopupWnd::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_drag != Drag::None)
+        RememberPlace();
+    m_drag = Drag::None;
+}
+
+bool CNotePopupWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::FocusOut)
+        SaveText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CNotePopupWnd::RememberPlace()
+{
+    if (CBrxEdtPage* page = Page())
+        m_pagePosition = page->DeviceToPage(CPoint(x(), y()));
+}
+
+void CNotePopupWnd::FitRect(CRect* r) const
+{
+    CBrxEdtPage* page = Page();
+    if (!page || !m_view)
+        return;
+    CRect pageRect;
+    page->GetDeviceRect(&pageRect);
+    const QRect client = m_view->rect();
+    CRect area(std::max(pageRect.left, client.left()), std::max(pageRect.top, client.top()),
+               std::min(pageRect.right, client.right() + 1), std::min(pageRect.bottom, client.bottom() + 1));
+    if (r->Width() < 50)
+        r->right = r->left + 50;
+    if (r->Height() < 50)
+        r->bottom = r->top + 50;
+    if (area.IsRectEmpty())
+        return;
+    if (area.Width() < r->Width()) {
+        r->left = area.left;
+        r->right = area.right;
+    }
+    if (area.Height() < r->Height()) {
+        r->top = area.top;
+        r->bottom = area.bottom;
+    }
+    if (r->left < area.left)
+        r->OffsetRect(area.left - r->left, 0);
+    if (r->right > area.right)
+        r->OffsetRect(area.right - r->right, 0);
+    if (r->top < area.top)
+        r->OffsetRect(0, area.top - r->top);
+    if (r->bottom > area.bottom)
+        r->OffsetRect(0, area.bottom - r->bottom);
+}
+
+void CNotePopupWnd::PlaceAt(CRect rect)
+{
+    FitRect(&rect);
+    setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    RememberPlace();
+}
+
+void CNotePopupWnd::UpdatePosition()
+{
+    CBrxEdtPage* page = Page();
+    if (!page || m_drag != Drag::None)
+        return;
+    const CPoint at = page->PageToDevice(m_pagePosition);
+    CRect r(at.x, at.y, at.x + width(), at.y + height());
+    FitRect(&r);
+    move(r.left, r.top);
+}
+
+bool CNotePopupWnd::SaveText()
+{
+    if (!m_annot)
+        return false;
+    const QString text = m_edit->toPlainText();
+    if (text == m_annot->GetContents())
+        return false;
+    if (!m_annot->SetContents(text))
+        return false;
+    CBrxEdtPage* page = Page();
+    if (IDocServices* doc = page ? page->GetDocServices() : nullptr)
+        doc->SetModified(TRUE);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->NotifyAnnotChanged(page, m_annot);
+    return true;
+}
+
+void CNotePopupWnd::ClosePopup()
+{
+    // The text goes into the annotation before the window hides.
+    SaveText();
+    hide();
+}
+
+void CNotePopupWnd::SetColour(COLORREF colour)
+{
+    m_colour = colour;
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, ToQColor(colour));
+    palette.setColor(QPalette::Text, QColor(20, 20, 20));
+    m_edit->setPalette(palette);
+    update();
+}
+
+void CNotePopupWnd::UpdateColor()
+{
+    std::uint32_t colour = 0;
+    if (m_annot && (m_annot->GetColor(&colour) == 1 || m_annot->GetInteriorColor(&colour) == 1))
+        SetColour(colour & 0xFFFFFF);
+    else
+        SetColour(kDefaultColour);
+}
+
+void CNotePopupWnd::ApplyColour(COLORREF colour)
+{
+    SetColour(colour);
+    IAppServices* host = GetAppServices();
+    CBrxEdtPage* page = Page();
+    CAnnotHandler* handler = host && m_annot ? host->FindAnnotHandlerByType(m_annot->GetType()) : nullptr;
+    if (!handler || !page)
+        return; // no handler: only the window takes the colour
+    const int type = m_annot->GetType();
+    if (type >= kPdfAnnotLine && type <= kPdfAnnotInk)
+        handler->SetColor(page, m_annot, colour);
+    else
+        handler->SetFillColor(page, m_annot, colour);
+}

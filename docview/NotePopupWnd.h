@@ -1,0 +1,77 @@
+#pragma once
+// The pop-up window of an annotation's comment: a child of the page view beside the annotation,
+// with the annotation's type, author and date, its text in an edit area, five colour swatches and
+// a close icon. The caption moves it, the lower corners resize it. The text is written into the
+// annotation when it differs from the annotation's, at a loss of focus, at the close icon and
+// before the document is saved or closed.
+
+#include "engine/EngineTypes.h"
+#include "platform/WinTypes.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class CBrxEdt_PDFView;
+class CBrxEdtPage;
+class IPdfEngineAnnot;
+class QPlainTextEdit;
+
+class CNotePopupWnd : public QWidget {
+    Q_OBJECT
+public:
+    CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnnot* annot);
+    ~CNotePopupWnd() override;
+
+    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
+    // Forgets the annotation (it is gone): the window writes nothing any more.
+    void Detach() { m_annot = nullptr; }
+    // Places the window on a rectangle in view pixels, fitted to the visible part of its page.
+    void PlaceAt(CRect rect);
+    // Fits a rectangle (view pixels) into the visible part of the page.
+    void FitRect(CRect* rect) const;
+    // Moves the window back to its place on the page after the view scrolled or zoomed.
+    void UpdatePosition();
+    // Writes the text into the annotation when it differs; true when something was written.
+    bool SaveText();
+    // Takes the annotation's colour again.
+    void UpdateColor();
+    // Hides the window after writing its text.
+    void ClosePopup();
+    QPlainTextEdit* Edit() const { return m_edit; }
+
+    static constexpr int kSwatchCount = 5;
+    static const COLORREF kSwatchColours[kSwatchCount];
+    // Rectangles in client pixels.
+    QRect CloseRect() const;
+    QRect CaptionRect() const;
+    QRect SwatchRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Drag { None, Move, LeftGrip, RightGrip };
+    CBrxEdtPage* Page() const;
+    QString Title() const;
+    QString DateText() const;
+    void ApplyColour(COLORREF colour);
+    void SetColour(COLORREF colour);
+    void RememberPlace();
+    Drag DragAt(QPoint p) const;
+
+    CBrxEdt_PDFView* m_view;
+    int m_pageIndex;
+    IPdfEngineAnnot* m_annot;
+    QPlainTextEdit* m_edit;
+    COLORREF m_colour = 0xAFFFFF;
+    PdfPointF m_pagePosition{0, 0}; // the top-left corner in page points
+    Drag m_drag = Drag::None;
+    QPoint m_pressGlobal;
+    QRect m_pressGeometry;
+};

@@ -1,0 +1,91 @@
+#include "docview/NotePopups.h"
+
+#include "app/interfaces/BrxEdtPage.h"
+#include "docview/NotePopupWnd.h"
+#include "docview/PdfView.h"
+#include "engine/PdfAnnot.h"
+
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+CNotePopups::~CNotePopups() { DestroyAll(); }
+
+CNotePopupWnd* CNotePopups::Find(IPdfEngineAnnot* annot) const
+{
+    const auto it = m_windows.find(annot);
+    return it == m_windows.end() ? nullptr : it->second.data();
+}
+
+int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
+{
+    if (!page || !annot || !m_view)
+        return 0;
+    CNotePopupWnd* wnd = Find(annot);
+    if (!wnd) {
+        IPdfEngineAnnot* popup = show ? annot->GetPopup() : nullptr;
+        if (!popup)
+            return 0;
+        // The window's place and size come from the pop-up annotation, within sensible bounds
+        // (its rectangle may be empty, inverted or huge).
+        PdfRectF box{0, 0, 0, 0};
+        popup->GetRect(&box);
+        CRect r;
+        if (std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom))
+            r = page->PageToDevice(box);
+        if (r.Width() < 100 || r.Width() > 360)
+            r.right = r.left + 360;
+        if (r.Height() < 80 || r.Height() > 280)
+            r.bottom = r.top + 280;
+        wnd = new CNotePopupWnd(m_view, page->GetPageIndex(), annot);
+        m_windows[annot] = wnd;
+        wnd->PlaceAt(r);
+    }
+    if (!show) {
+        wnd->ClosePopup();
+        return 1;
+    }
+    wnd->show();
+    wnd->raise();
+    wnd->Edit()->setFocus(Qt::OtherFocusReason);
+    return 1;
+}
+
+void CNotePopups::SaveAll()
+{
+    for (auto& [annot, wnd] : m_windows)
+        if (wnd)
+            wnd->SaveText();
+}
+
+void CNotePopups::Destroy(IPdfEngineAnnot* annot)
+{
+    const auto it = m_windows.find(annot);
+    if (it == m_windows.end())
+        return;
+    if (CNotePopupWnd* wnd = it->second.data()) {
+        wnd->Detach();
+        wnd->hide();
+        wnd->deleteLater();
+    }
+    m_windows.erase(it);
+}
+
+void CNotePopups::DestroyAll()
+{
+    for (auto& [annot, wnd] : m_windows)
+        if (wnd) {
+            wnd->Detach();
+            wnd->hide();
+            wnd->deleteLater();
+        }
+    m_windows.clear();
+}
+
+void CNotePopups::UpdatePositions()
+{
+    for (auto& [annot, wnd] : m_windows)
+        if (wnd)
+            wnd->UpdatePosition();
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The scrolling window of a drawn file list: it owns the entry group, scrolls it by wheel, scroll
+// bar and keys (never past either end), tracks hover and selection, fires the entries' buttons and
+// opens an entry on double-click. Tile thumbnails are made on a worker thread with their own
+// document handles and filled in when ready; the window never renders one itself.
+
+#include "home/FileItem.h"
+#include "home/FileItemGroup.h"
+#include "platform/Wnd.h"
+
+#include <QFont>
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+class QScrollBar;
+
+class CFileListView : public CWnd {
+    Q_OBJECT
+public:
+    explicit CFileListView(QWidget* parent = nullptr);
+    ~CFileListView() override;
+
+    // Set before files are added.
+    void SetButtonTable(const FileItemButtonRow* rows, int count);
+    void SetShowDate(bool show) { m_showDate = show; }
+    // Entries get status pictures (done, failed).
+    void SetShowStatus(bool show);
+    void SetMenuId(int id) { m_menuId = id; }
+    // 0 rows, 1 tiles (with page thumbnails) for the entries added from now on.
+    void SetViewMode(int mode);
+    // Called with the double-clicked entry instead of opening its file.
+    void SetDoubleClickHandler(std::function<void(CFileItem*)> handler) { m_dblClick = std::move(handler); }
+
+    // Appends an entry for an existing file; nothing for an empty path or a missing file.
+    void AddFile(const QString& path);
+    int GetItemCount() const;
+    QString GetItemPath(int index) const;
+    CFileItem* GetItem(int index) const;
+    void SetItemStatus(int index, int status);
+    void SetToolsVisible(bool visible);
+    CFileItem* HitTestItem(CPoint pt) const;
+    // Deletes every entry (the window keeps no pointer to any of them).
+    void Clear();
+
+    CFileItem* GetSelectedItem() const { return m_selected; }
+    CFileItem* GetPressedItem() const { return m_pressed; }
+    int GetScrollOffset() const { return m_offset; }
+    QScrollBar* GetScrollBar() const { return m_scrollBar; }
+    // Scroll bar actions: line up and down, top, bottom (as its arrows and menu do).
+    enum ScrollAction { kLineUp, kLineDown, kTop, kBottom };
+    void Scroll(ScrollAction action);
+    // True when every tile that can have a thumbnail has it (the worker is done).
+    bool ThumbnailsComplete() const { return m_pendingThumbnails == 0; }
+
+    // Entry commands: move up, move down, delete (the pressed entry).
+    static constexpr int kMoveUpCommand = 34254;
+    static constexpr int kMoveDownCommand = 34255;
+    static constexpr int kDeleteCommand = 34362;
+
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    void OnLButtonDblClk(UINT flags, CPoint pt) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CFileItemGroup* EnsureGroup();
+    void Relayout();
+    // Moves the entries by delta clamped so that the list never leaves the view; true when moved.
+    bool ScrollBy(int delta);
+    void UpdateScrollBar();
+    int Step(int extra) const;
+    void ForgetEntry(const CFileItem* entry);
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnDeleteEntry();
+    void RequestThumbnails();
+    void ForgetThumbnailRequests();
+
+    std::unique_ptr<CFileItemGroup> m_group;
+    CFileItem* m_hovered = nullptr;
+    CFileItem* m_selected = nullptr;
+    CFileItem* m_pressed = nullptr;
+    CDrawButton* m_hoveredButton = nullptr;
+    CDrawButton* m_pressedButton = nullptr;
+    QFont m_nameFont, m_smallFont;
+    QImage m_cloudMark;
+    QImage m_status[3]; // status 1, 0, 2
+    bool m_showStatus = false;
+    bool m_showDate = true;
+    int m_menuId = 521;
+    int m_viewMode = 0;
+    const FileItemButtonRow* m_table = kFileItemButtonTable;
+    int m_tableCount = 2;
+    int m_offset = 0;
+    CRect m_view;
+    QScrollBar* m_scrollBar;
+    std::function<void(CFileItem*)> m_dblClick;
+    // Thumbnail requests carry the list's generation: a result for entries since deleted is
+    // dropped.
+    unsigned m_generation = 0;
+    int m_pendingThumbnails = 0;
+    std::set<const CFileItem*> m_thumbnailAsked;
+};

@@ -1,0 +1,280 @@
+#include "navpanes/search/FindResultView.h"
+
+#include "docview/PdfView.h"
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfSearch.h"
+#include "engine/PdfTextPage.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kWheelStep = 120;
+const QColor kBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
+    kMatch(255, 125, 0);
+
+bool IsBreakChar(QChar c)
+{
+    static const QString breaks = QStringLiteral(" ,.?:!;\uFF0C\u3002\uFF1F\uFF01\uFF1A");
+    return breaks.contains(c);
+}
+
+} // namespace
+
+CBrxEdt_FindResultView::CBrxEdt_FindResultView(QWidget* parent) : CWnd(parent)
+{
+    setMouseTracking(true);
+    m_font = font();
+}
+
+CBrxEdt_FindResultView::~CBrxEdt_FindResultView() { StopSearch(); }
+
+void CBrxEdt_FindResultView::StopSearch()
+{
+    if (m_search) {
+        m_search->Release(); // no report is made once this returns
+        m_search = nullptr;
+    }
+    ++m_generation; // reports already posted belong to an ended search
+    m_pagesLeft = 0;
+}
+
+void CBrxEdt_FindResultView::ClearResults()
+{
+    m_rows.clear();
+    m_hovered = m_pressed = -1;
+    m_scroll = 0;
+    update();
+}
+
+void CBrxEdt_FindResultView::StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments)
+{
+    StopSearch();
+    ClearResults();
+    m_text = text.trimmed();
+    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    if (!engine || m_text.isEmpty())
+        return;
+    PdfSearchRequest request;
+    request.text = m_text;
+    request.flags = (matchCase ? kPdfFindMatchCase : 0) | (wholeWord ? kPdfFindWholeWord : 0);
+    request.pages.resize(size_t(std::max(engine->GetPageCount(), 0)));
+    std::iota(request.pages.begin(), request.pages.end(), 0);
+    if (request.pages.empty())
+        return;
+    const std::uint64_t generation = m_generation;
+    m_pagesLeft = int(request.pages.size());
+    // Each page's hits travel to the window's thread as one value tagged with its search.
+    m_search = PDSDK_StartHitSearch(engine, request, includeComments, [this, generation](PdfSearchPageHits&& page) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, page = std::move(page)] { AddPage(generation, page); }, Qt::QueuedConnection);
+    });
+    if (!m_search)
+        m_pagesLeft = 0;
+}
+
+void CBrxEdt_FindResultView::AddPage(std::uint64_t generation, const PdfSearchPageHits& page)
+{
+    if (generation != m_generation)
+        return; // a row of an earlier search
+    std::vector<FindResultRow> rows;
+    for (const PdfSearchHit& hit : page.hits) {
+        FindResultRow row;
+        row.page = page.page;
+        row.text = QString(hit.context).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        row.rects = hit.rects;
+        rows.push_back(std::move(row));
+    }
+    for (const PdfSearchCommentHit& comment : page.comments) {
+        FindResultRow row;
+        row.page = page.page;
+        row.text = QString(comment.contents).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        row.text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        row.annotId = comment.annotId;
+        rows.push_back(std::move(row));
+    }
+    // Pages arrive from several threads; the list stays in page order.
+    auto at = std::upper_bound(m_rows.begin(), m_rows.end(), page.page,
+                               [](int p, const FindResultRow& r) { return p < r.page; });
+    m_rows.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (--m_pagesLeft <= 0 && m_search) {
+        m_search->Release();
+        m_search = nullptr;
+    }
+    if (!rows.empty())
+        Relayout();
+}
+
+void CBrxEdt_FindResultView::Layout(FindResultRow& row) const
+{
+    const QFontMetrics fm(m_font);
+    const int lineWidth = std::max(width() - 2 * kMargin - 16, 40);
+    row.lines.clear();
+    const QString& t = row.text;
+    int start = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        if (fm.horizontalAdvance(t.mid(start, i - start + 1)) < lineWidth)
+            continue;
+        int cut = -1;
+        for (int j = i - 1; j > start; --j)
+            if (IsBreakChar(t[j])) {
+                cut = j;
+                break;
+            }
+        if (cut >= 0) {
+            row.lines.emplace_back(start, cut);
+            start = cut + 1;
+        } else {
+            row.lines.emplace_back(start, std::max(start, i - 1));
+            start = std::max(start + 1, i);
+        }
+    }
+    if (start < t.size() || row.lines.empty())
+        row.lines.emplace_back(start, int(t.size()) - 1);
+    const int text = int(row.lines.size()) * fm.height() + int(row.lines.size() - 1) * kLineGap;
+    row.height = std::max(text + 16, kMinRowHeight);
+}
+
+void CBrxEdt_FindResultView::Relayout()
+{
+    int top = kMargin;
+    for (FindResultRow& row : m_rows) {
+        Layout(row);
+        row.top = top;
+        top += row.height + kRowGap;
+    }
+    ScrollTo(m_scroll);
+    update();
+}
+
+int CBrxEdt_FindResultView::ContentHeight() const
+{
+    return m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height + kMargin;
+}
+
+void CBrxEdt_FindResultView::ScrollTo(int pos)
+{
+    m_scroll = std::clamp(pos, 0, std::max(0, ContentHeight() - height()));
+}
+
+void CBrxEdt_FindResultView::OnSize(UINT, int, int) { Relayout(); }
+
+void CBrxEdt_FindResultView::OnPaint()
+{
+    QPainter g(this);
+    g.fillRect(rect(), kBackground);
+    g.setPen(kRule);
+    g.drawLine(kMargin, 1, width(), 1);
+    g.setFont(m_font);
+    const QFontMetrics fm(m_font);
+    const QString lowerNeedle = m_text.toLower();
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const FindResultRow& row = m_rows[size_t(i)];
+        const QRect r(kMargin + 4, row.top - m_scroll, width() - 2 * kMargin - 8, row.height);
+        if (r.bottom() < 0)
+            continue;
+        if (r.top() > height())
+            break;
+        const QString lower = row.text.toLower();
+        int y = r.top() + 8;
+        for (const auto& [first, last] : row.lines) {
+            const QString line = row.text.mid(first, last - first + 1);
+            g.setPen(Qt::black);
+            g.drawText(r.left() + 8, y + fm.ascent(), line);
+            // Every occurrence of the text (whatever its case) stands out in the row.
+            for (int at = lowerNeedle.isEmpty() ? -1 : lower.indexOf(lowerNeedle); at >= 0;
+                 at = lower.indexOf(lowerNeedle, at + 1)) {
+                const int s = std::max(at, first), e = std::min(at + int(lowerNeedle.size()) - 1, last);
+                if (s > e)
+                    continue;
+                g.setPen(kMatch);
+                g.drawText(r.left() + 8 + fm.horizontalAdvance(row.text.mid(first, s - first)), y + fm.ascent(),
+                           row.text.mid(s, e - s + 1));
+            }
+            y += fm.height() + kLineGap;
+        }
+        g.setPen(i == m_hovered ? kHoverBorder : kBorder);
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(r);
+    }
+}
+
+int CBrxEdt_FindResultView::RowAt(CPoint pt) const
+{
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const FindResultRow& row = m_rows[size_t(i)];
+        const QRect r(kMargin + 4, row.top - m_scroll, width() - 2 * kMargin - 8, row.height);
+        if (r.contains(pt.x, pt.y))
+            return i;
+    }
+    return -1;
+}
+
+void CBrxEdt_FindResultView::OnMouseMove(UINT, CPoint pt)
+{
+    const int row = RowAt(pt);
+    if (row != m_hovered) {
+        m_hovered = row;
+        update();
+    }
+}
+
+void CBrxEdt_FindResultView::OnMouseLeave()
+{
+    if (m_hovered >= 0) {
+        m_hovered = -1;
+        update();
+    }
+}
+
+void CBrxEdt_FindResultView::OnLButtonDown(UINT, CPoint pt) { m_pressed = RowAt(pt); }
+
+void CBrxEdt_FindResultView::OnLButtonUp(UINT, CPoint pt)
+{
+    const int row = RowAt(pt);
+    if (row >= 0 && row == m_pressed)
+        OpenRow(row);
+    m_pressed = -1;
+}
+
+BOOL CBrxEdt_FindResultView::OnMouseWheel(UINT, short delta, CPoint)
+{
+    ScrollTo(m_scroll - delta * kWheelStep / 120);
+    update();
+    return TRUE;
+}
+
+PdfRectF CBrxEdt_FindResultView::FirstLineOf(const std::vector<PdfRectF>& rects)
+{
+    if (rects.empty())
+        return {};
+    PdfRectF u = rects.front();
+    for (size_t i = 1; i < rects.size(); ++i) {
+        const PdfRectF& r = rects[i];
+        // A rectangle below the union's line, or left of its right edge, starts another line.
+        if (u.bottom + (r.top - r.bottom) / 2 > r.top || u.right > r.left)
+            break;
+        u.left = std::min(u.left, r.left);
+        u.bottom = std::min(u.bottom, r.bottom);
+        u.right = std::max(u.right, r.right);
+        u.top = std::max(u.top, r.top);
+    }
+    return u;
+}
+
+void CBrxEdt_FindResultView::OpenRow(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()) || !m_pageView)
+        return;
+    const FindResultRow& row = m_rows[size_t(index)];
+    if (row.page < 0 || row.page >= m_pageView->GetPageCount())
+        return;
+    if (!row.rects.empty())
+        m_pageView->ScrollToPageRect(row.page, FirstLineOf(row.rects));
+    else
+        m_pageView->GoToPage(row.page, 1); // a comment: its page
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The list of every hit of a text in the open document: one bordered row per hit (page text and,
+// when asked, comments), filled while worker threads search the pages. A click on a row shows its
+// hit in the page view. Rows belong to one search: starting another search stops the running one
+// (its threads end before the call returns) and drops its rows, and rows still on their way from
+// an earlier search are recognised by their search number and dropped.
+
+#include "docview/PdfView.h"
+#include "engine/EngineTypes.h"
+#include "platform/Wnd.h"
+
+#include <QFont>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CVorelPDFDoc;
+class IPdfEngineSearch;
+struct PdfSearchPageHits;
+
+struct FindResultRow {
+    int page = -1;
+    QString text;                // page text from the hit (30 characters), or a comment's contents
+    std::vector<PdfRectF> rects; // page points, page-text hits only
+    int annotId = 0;             // a comment hit's annotation, else 0
+    // Laid out for the list's width: lines as [first, last] character ranges, and the height.
+    std::vector<std::pair<int, int>> lines;
+    int top = 0, height = 0;
+};
+
+class CBrxEdt_FindResultView : public CWnd {
+    Q_OBJECT
+public:
+    explicit CBrxEdt_FindResultView(QWidget* parent = nullptr);
+    ~CBrxEdt_FindResultView() override;
+
+    void SetDocument(CVorelPDFDoc* doc) { m_doc = doc; }
+    void SetPageView(CBrxEdt_PDFView* view) { m_pageView = view; }
+
+    // Replaces any running search by a search for the text (trimmed) with these options.
+    void StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments);
+    // Ends the running search: its threads are stopped and joined before this returns.
+    void StopSearch();
+    void ClearResults();
+
+    bool IsSearching() const { return m_search != nullptr; }
+    int GetRowCount() const { return int(m_rows.size()); }
+    const FindResultRow& GetRow(int i) const { return m_rows[size_t(i)]; }
+    // Shows a row's hit in the page view, as a click on it does.
+    void OpenRow(int index);
+    // The row under a client point, or -1.
+    int RowAt(CPoint pt) const;
+    // The first line of a hit: its first rectangle widened over the following ones on the same
+    // line.
+    static PdfRectF FirstLineOf(const std::vector<PdfRectF>& rects);
+
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
+
+private:
+    // On the window's thread: one page's hits of search `generation`.
+    void AddPage(std::uint64_t generation, const PdfSearchPageHits& page);
+    void Layout(FindResultRow& row) const;
+    void Relayout();
+    void ScrollTo(int pos);
+    int ContentHeight() const;
+
+    CVorelPDFDoc* m_doc = nullptr;
+    QPointer<CBrxEdt_PDFView> m_pageView;
+    std::vector<FindResultRow> m_rows;
+    QString m_text;
+    std::uint64_t m_generation = 0;
+    IPdfEngineSearch* m_search = nullptr; // released by StopSearch
+    int m_pagesLeft = 0;
+    int m_scroll = 0;
+    int m_hovered = -1, m_pressed = -1;
+    QFont m_font;
+};

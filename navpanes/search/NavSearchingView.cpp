@@ -1,0 +1,87 @@
+#include "navpanes/search/NavSearchingView.h"
+
+#include "navpanes/search/FindResultView.h"
+#include "platform/Controls.h"
+#include "resources/ResourceIds.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kTextEdit = 1645, kSearchButton = 1646, kMatchCase = 1647, kWholeWord = 1425, kComments = 1426;
+constexpr int kRightGap = 12;
+} // namespace
+
+CNormalSearchDlg::CNormalSearchDlg(CBrxEdt_NavSearchingView* owner)
+    : CDialogEx(IDD_NORMAL_SEARCH, owner), m_owner(owner)
+{
+}
+
+BOOL CNormalSearchDlg::OnInitDialog()
+{
+    // Comments are searched unless the user says otherwise.
+    CheckDlgButton(kComments, BST_CHECKED);
+    OnControlNotify(kSearchButton, BN_CLICKED, [this] { OnSearch(); });
+    SetDefID(kSearchButton);
+    return TRUE;
+}
+
+void CNormalSearchDlg::OnSearch()
+{
+    if (m_owner)
+        m_owner->StartSearch(GetDlgItemText(kTextEdit), IsDlgButtonChecked(kMatchCase) == BST_CHECKED,
+                             IsDlgButtonChecked(kWholeWord) == BST_CHECKED,
+                             IsDlgButtonChecked(kComments) == BST_CHECKED);
+}
+
+void CNormalSearchDlg::OnSize(UINT, int cx, int)
+{
+    CWnd* button = GetDlgItem(kSearchButton);
+    CWnd* edit = GetDlgItem(kTextEdit);
+    if (!button || !edit)
+        return;
+    // The button keeps its width at the right edge; the edit takes the rest.
+    button->move(cx - 1 - button->width(), button->y());
+    edit->resize(std::max(button->x() - 8 - edit->x(), 20), edit->height());
+}
+
+CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc* doc, CBrxEdt_PDFView* pageView)
+    : CWnd(parent)
+{
+    m_form = new CNormalSearchDlg(this);
+    if (m_form->Create(IDD_NORMAL_SEARCH, this))
+        m_form->show();
+    m_results = new CBrxEdt_FindResultView(this);
+    m_results->SetDocument(doc);
+    m_results->SetPageView(pageView);
+    m_results->show();
+}
+
+CBrxEdt_NavSearchingView::~CBrxEdt_NavSearchingView()
+{
+    // The search ends before the document can go.
+    if (m_results)
+        m_results->StopSearch();
+}
+
+void CBrxEdt_NavSearchingView::StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments)
+{
+    if (m_results)
+        m_results->StartSearch(text, matchCase, wholeWord, includeComments);
+}
+
+void CBrxEdt_NavSearchingView::OnSize(UINT, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0)
+        return;
+    const int formHeight = m_form ? m_form->height() : 0;
+    if (m_form)
+        m_form->setGeometry(0, 0, std::max(cx - kRightGap, 1), formHeight);
+    if (m_results)
+        m_results->setGeometry(0, formHeight + 1, cx, std::max(cy - formHeight - 1, 1));
+}
+
+void CBrxEdt_NavSearchingView::OnPaint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(245, 247, 250));
+}

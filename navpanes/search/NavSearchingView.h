@@ -1,0 +1,48 @@
+#pragma once
+// The navigation panel's search pane: the search form (text, match case, whole word, include
+// comments) above the list of every hit.
+
+#include "platform/Dialog.h"
+#include "platform/Wnd.h"
+
+#include <QPointer>
+
+class CBrxEdt_FindResultView;
+class CBrxEdt_NavSearchingView;
+class CBrxEdt_PDFView;
+class CVorelPDFDoc;
+
+class CNormalSearchDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    explicit CNormalSearchDlg(CBrxEdt_NavSearchingView* owner);
+    void OnSearch();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override { OnSearch(); }
+    void OnCancel() override {}
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    CBrxEdt_NavSearchingView* m_owner;
+};
+
+class CBrxEdt_NavSearchingView : public CWnd {
+    Q_OBJECT
+public:
+    CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc* doc, CBrxEdt_PDFView* pageView);
+    ~CBrxEdt_NavSearchingView() override;
+
+    void StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments);
+    CNormalSearchDlg* GetForm() const { return m_form; }
+    CBrxEdt_FindResultView* GetResults() const { return m_results; }
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+
+private:
+    CNormalSearchDlg* m_form = nullptr;          // child window
+    CBrxEdt_FindResultView* m_results = nullptr; // child window
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The "Login" dialog: an account box (e-mail address or mobile number) and Continue, which asks
+// the service about the account and opens the password page or, after sending a code, the
+// verification-code page. Requests run off the user-interface thread while Continue spins; the
+// dialog ends with IDOK once the account is signed in.
+#include "online/BackgroundRequest.h"
+#include "platform/Dialog.h"
+
+#include <QImage>
+#include <memory>
+
+class CAccountPwdDlg;
+class CBrxEdtBorderEdit;
+class CBrxEdtHoverButton;
+class CVeriyCodeDlg;
+class IAccountService;
+
+class CWXLoginDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    CWXLoginDlg(IAccountService* account, CWnd* parent = nullptr);
+    ~CWXLoginDlg() override;
+
+    // 1: after a code login the caller opens the account popup; 0: only the button is relabelled.
+    int m_afterLogin = 1;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override { OnContinue(); }
+    void OnContinue();
+
+    // Called by the pages.
+    void ShowPasswordPage();
+    void ShowCodePage();
+    void ClosePasswordPage();
+    void CloseCodePage();
+    void OnPasswordLoginDone();
+    void OnLoginDone();
+    void ShowSessionLoginError();
+    // Sends a code to the account again (the code page's Resend), off the UI thread.
+    void ResendCode(const QString& account);
+
+    // True when the dialog ended after a code (not a password) login.
+    bool CodeLoginEnded() const { return m_codeLoginEnded; }
+    CAccountPwdDlg* PasswordPage() const { return m_passwordPage.get(); }
+    CVeriyCodeDlg* CodePage() const { return m_codePage.get(); }
+    bool Busy() const { return m_request.Busy(); }
+
+protected:
+    void OnPaint() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
+
+private:
+    enum class Next { Nothing, PasswordPage, CodePage, Unreachable };
+    void OnAccountChanged();
+    void ShowFirstPage(bool show);
+    void SetLoading(CBrxEdtHoverButton* button, bool on);
+    template <class Page> void PlacePage(Page& page);
+    QString AccountText() const;
+
+    IAccountService* m_account;
+    CBrxEdtBorderEdit* m_accountBox = nullptr;
+    CBrxEdtHoverButton* m_continue = nullptr;
+    std::unique_ptr<CAccountPwdDlg> m_passwordPage;
+    std::unique_ptr<CVeriyCodeDlg> m_codePage;
+    QImage m_logo;
+    bool m_codeLoginEnded = false;
+    online::CBackgroundRequest m_request{this};
+    online::CBackgroundRequest m_resend{this};
+};
+
+// Shows the button's spinner and disables it while a request runs.
+void SetButtonLoading(CBrxEdtHoverButton* button, bool on);
+// The message for the session's last login error.
+QString LoginErrorMessage(int errorCode);

@@ -1,0 +1,214 @@
+// Notes placed with the note tool and the pop-up windows of annotations: typing a comment, the
+// close icon, saving with text still in the window, rich text replaced by the typed text.
+
+#include "AnnotTestSupport.h"
+
+#include "annot/AnnotModule.h"
+#include "app/AppFactories.h"
+#include "docview/InputFactories.h"
+#include "docview/NotePopupWnd.h"
+#include "docview/PageViewInput.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+using namespace annottest;
+
+namespace {
+
+class OneDocument : public IDocumentTemplate {
+public:
+    explicit OneDocument(IDocServices** doc) : m_doc(doc) {}
+    IDocServices* GetActiveDocument() override { return *m_doc; }
+    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
+    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
+
+private:
+    IDocServices** m_doc;
+};
+
+class NotePopups : public DocFixture {
+protected:
+    void Start(const QString& file = QString())
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
+            GTEST_SKIP() << "mutool and qpdf are needed";
+        AppFactories factories;
+        FillInputFactories(factories);
+        FillAnnotFactories(factories);
+        IPDFTool* hand = factories.handTool(&app);
+        app.RegisterTool(hand);
+        auto base = factories.baseSink(&app);
+        app.RegisterViewEventSink(base.get());
+        app.SetDefaultToolAndSink(hand, std::move(base));
+        app.SetCurrentToolObject(hand, 1);
+        for (auto& make : factories.modules) {
+            IModule* module = make(&app);
+            app.RegisterModule(module);
+            module->Init();
+        }
+        app.SetDocumentTemplate(std::make_unique<OneDocument>(&active));
+        if (file.isEmpty()) {
+            path = dir.filePath("plain.pdf");
+            ASSERT_TRUE(MakePagesPdf(path, {kLetter}));
+        } else {
+            path = file;
+        }
+        OpenFile(path);
+        active = doc.get();
+        view->SetZoomMode(1, 1.0f);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        active = nullptr;
+        DocFixture::TearDown();
+    }
+    QPoint At(float x, float y)
+    {
+        const CPoint p = Page(0)->PageToDevice(PdfPointF{x, y});
+        return QPoint(p.x, p.y);
+    }
+    void Send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &e);
+    }
+    void Click(float x, float y)
+    {
+        Send(view, QEvent::MouseButtonPress, At(x, y));
+        Send(view, QEvent::MouseButtonRelease, At(x, y));
+    }
+    void DoubleClick(float x, float y)
+    {
+        Click(x, y);
+        Send(view, QEvent::MouseButtonDblClick, At(x, y));
+        Send(view, QEvent::MouseButtonRelease, At(x, y));
+    }
+    CNotePopupWnd* PopupOf(IPdfEngineAnnot* annot) { return CPageViewInput::Of(view)->NotePopups().Find(annot); }
+    IPdfEngineAnnot* FirstOfType(int type)
+    {
+        for (int i = 0; i < List(0)->GetCount(); ++i)
+            if (List(0)->GetAt(i)->GetType() == type)
+                return List(0)->GetAt(i);
+        return nullptr;
+    }
+    // The first annotation of a subtype in a written file, as qpdf reads it.
+    static QJsonObject Written(const QString& file, const QString& subtype)
+    {
+        const QpdfView v(file);
+        for (const QString& ref : v.AnnotRefs(0))
+            if (v.Object(ref).value("/Subtype").toString() == subtype)
+                return v.Object(ref);
+        return {};
+    }
+    IDocServices* active = nullptr;
+};
+
+TEST_F(NotePopups, ANotePlacedTypedAndClosedIsSavedWithItsText)
+{
+    Start();
+    ASSERT_EQ(app.SetCurrentTool("Note", 1), 1);
+    Click(200, 500);
+    IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+    ASSERT_EQ(doc->GetSelectionCount(), 1);
+    QString name;
+    doc->GetSelectionItem(0)->GetName(name);
+    EXPECT_EQ(name, QStringLiteral("Annot_StickNote"));
+    PdfRectF r;
+    note->GetRect(&r);
+    EXPECT_NEAR(r.left, 200, 1.5);
+    EXPECT_NEAR(r.top, 500, 1.5);
+
+    CNotePopupWnd* popup = PopupOf(note);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->Edit()->hasFocus()); // the comment can be typed at once
+    QTest::keyClicks(popup->Edit(), "abc");
+    EXPECT_EQ(note->GetContents(), QString()); // not yet written
+    const QPoint close = popup->CloseRect().center();
+    Send(popup, QEvent::MouseButtonPress, close);
+    Send(popup, QEvent::MouseButtonRelease, close);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(note->GetContents(), QStringLiteral("abc"));
+
+    const QString saved = SaveAs("note.pdf");
+    EXPECT_TRUE(QpdfCheckOk(saved));
+    const QJsonObject written = Written(saved, "/Text");
+    EXPECT_EQ(written.value("/Contents").toString(), QStringLiteral("u:abc"));
+    EXPECT_EQ(written.value("/Name").toString(), QStringLiteral("/Comment"));
+    EXPECT_NE(written.value("/NM").toString(), QStringLiteral("u:Comment"));
+    EXPECT_FALSE(written.value("/NM").toString().isEmpty());
+    EXPECT_TRUE(written.contains("/Popup"));
+}
+
+TEST_F(NotePopups, TextStillInAnOpenPopupIsSavedAndUnchangedTextChangesNothing)
+{
+    Start();
+    app.SetCurrentTool("Note", 1);
+    Click(200, 500);
+    app.SetCurrentTool("Hand", 1);
+    CNotePopupWnd* popup = PopupOf(FirstOfType(kPdfAnnotNote));
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClicks(popup->Edit(), "typed, not closed");
+    // Saved with the focus still in the window (as Ctrl+S does).
+    QString saved = SaveAs("open.pdf");
+    EXPECT_EQ(Written(saved, "/Text").value("/Contents").toString(), QStringLiteral("u:typed, not closed"));
+    EXPECT_EQ(doc->IsModified(), 0);
+
+    // After the save the annotations are read anew: a double click opens a window for them.
+    IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
+    PdfRectF r;
+    note->GetRect(&r);
+    DoubleClick(r.left + 10, r.top - 10);
+    popup = PopupOf(note);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Edit()->toPlainText(), QStringLiteral("typed, not closed"));
+    // Closing it unchanged writes nothing and leaves the document unmodified.
+    popup->ClosePopup();
+    EXPECT_EQ(doc->IsModified(), 0);
+    // Removing the note takes its window along.
+    Click(r.left + 10, r.top - 10);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(PopupOf(note), nullptr);
+}
+
+TEST_F(NotePopups, RichTextGoesOnceThePlainTextIsEdited)
+{
+    // A page with a note carrying rich text that says the same as its plain text.
+    const QString raw = dir.filePath("raw.pdf"), fixed = dir.filePath("rich.pdf");
+    {
+        QFile f(raw);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.7\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+                "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+                "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Annots[4 0 R 5 0 R]>> endobj\n"
+                "4 0 obj <</Type/Annot/Subtype/Text/Rect[100 600 120 620]/Contents(old)"
+                "/RC(<body><p>old</p></body>)/Popup 5 0 R/C[1 1 0]>> endobj\n"
+                "5 0 obj <</Type/Annot/Subtype/Popup/Rect[300 500 600 700]/Parent 4 0 R>> endobj\n"
+                "trailer <</Root 1 0 R>>\n%%EOF\n");
+    }
+    ASSERT_EQ(vtest::RunTool("qpdf", {raw, fixed}).exitCode == 0 || QFile::exists(fixed), true);
+    Start(fixed);
+    IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(Page(0)->CreateNotePopup(note, 1), 1);
+    CNotePopupWnd* popup = PopupOf(note);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Edit()->toPlainText(), QStringLiteral("old"));
+    popup->Edit()->selectAll();
+    QTest::keyClicks(popup->Edit(), "new");
+    popup->ClosePopup();
+    const QJsonObject written = Written(SaveAs("edited.pdf"), "/Text");
+    EXPECT_EQ(written.value("/Contents").toString(), QStringLiteral("u:new"));
+    EXPECT_FALSE(written.contains("/RC"));
+}
+
+} // namespace

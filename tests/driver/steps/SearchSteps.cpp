@@ -1,0 +1,118 @@
+// The navigation panel's search pane:
+//   search <text> [case] [word] [comments]  fills the pane's form as a user would (the options
+//                                            named are ticked, the others cleared) and starts it
+//   wait-search                             waits until the search has read every page
+//   expect-results <n>                      the number of rows in the results list
+//   result-click <n>                        a click on the 1-based row (scrolled into view)
+#include "docview/ShowView.h"
+#include "navpanes/NavCommandIds.h"
+#include "navpanes/NavPanelButtonTable.h"
+#include "navpanes/NavPanelView.h"
+#include "navpanes/search/FindResultView.h"
+#include "navpanes/search/NavSearchingView.h"
+#include "platform/Controls.h"
+#include "tests/driver/steps/ClickSupport.h"
+#include "tests/driver/steps/DocDriverSupport.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWheelEvent>
+
+namespace {
+
+CBrxEdt_NavSearchingView* SearchPane(drive::Context& ctx)
+{
+    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
+    CVorelPDFDocTemplate* t = drive::DocTemplate(ctx);
+    CVorelPDFView* host = doc && t ? t->FindView(doc) : nullptr;
+    auto* panel =
+        host && host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel()) : nullptr;
+    return panel ? qobject_cast<CBrxEdt_NavSearchingView*>(panel->GetPaneView(NavPanelRowOf(navcmd::kSearch)))
+                 : nullptr;
+}
+
+CBrxEdt_FindResultView* Results(drive::Context& ctx, QString* why)
+{
+    CBrxEdt_NavSearchingView* pane = SearchPane(ctx);
+    if (!pane || !pane->GetResults()) {
+        *why = QStringLiteral("the search pane was never opened (click-button 33102)");
+        return nullptr;
+    }
+    return pane->GetResults();
+}
+
+VOREL_DRIVER_STEP("search", "search <text> [case] [word] [comments]", [](drive::Context& ctx, const QStringList& args) {
+    if (args.isEmpty())
+        return drive::Result::Fail("expected a text");
+    CBrxEdt_NavSearchingView* pane = SearchPane(ctx);
+    CNormalSearchDlg* form = pane ? pane->GetForm() : nullptr;
+    if (!form || !pane->isVisible())
+        return drive::Result::Fail("the search pane is not shown (click-button 33102)");
+    const QStringList options = args.mid(1);
+    for (const QString& o : options)
+        if (o != "case" && o != "word" && o != "comments")
+            return drive::Result::Fail("unknown option " + o);
+    form->SetDlgItemText(1645, args[0]);
+    form->CheckDlgButton(1647, options.contains("case") ? BST_CHECKED : BST_UNCHECKED);
+    form->CheckDlgButton(1425, options.contains("word") ? BST_CHECKED : BST_UNCHECKED);
+    form->CheckDlgButton(1426, options.contains("comments") ? BST_CHECKED : BST_UNCHECKED);
+    form->OnSearch();
+    return drive::Result::Ok();
+});
+
+VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QStringList&) {
+    QString why;
+    CBrxEdt_FindResultView* results = Results(ctx, &why);
+    if (!results)
+        return drive::Result::Fail(why);
+    if (!results->IsSearching())
+        return drive::Result::Ok(QStringLiteral("%1 row(s)").arg(results->GetRowCount()));
+    if (ctx.turn > 60000)
+        return drive::Result::Fail("the search did not end");
+    QThread::msleep(1);
+    return drive::Result::Again();
+});
+
+VOREL_DRIVER_STEP("expect-results", "expect-results <n>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned n = 0;
+    if (args.size() != 1 || !drive::ParseUInt(args[0], &n))
+        return drive::Result::Fail("expected a number of rows");
+    QString why;
+    CBrxEdt_FindResultView* results = Results(ctx, &why);
+    if (!results)
+        return drive::Result::Fail(why);
+    if (results->GetRowCount() != int(n))
+        return drive::Result::Fail(QStringLiteral("%1 row(s)").arg(results->GetRowCount()));
+    return drive::Result::Ok();
+});
+
+VOREL_DRIVER_STEP("result-click", "result-click <n>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned n = 0;
+    if (args.size() != 1 || !drive::ParseUInt(args[0], &n) || n < 1)
+        return drive::Result::Fail("expected a 1-based row number");
+    QString why;
+    CBrxEdt_FindResultView* results = Results(ctx, &why);
+    if (!results)
+        return drive::Result::Fail(why);
+    if (int(n) > results->GetRowCount())
+        return drive::Result::Fail(QStringLiteral("only %1 row(s)").arg(results->GetRowCount()));
+    const FindResultRow& row = results->GetRow(int(n) - 1);
+    // Rows below the visible part are scrolled to with the wheel, as a user would.
+    for (int guard = 0; guard < 1000; ++guard) {
+        const QPoint centre(results->width() / 2, results->height() / 2);
+        for (int y = 0; y < results->height(); y += 4)
+            if (results->RowAt(CPoint(centre.x(), y)) == int(n) - 1) {
+                drive::SendMouse(results, QEvent::MouseButtonPress, QPoint(centre.x(), y), Qt::LeftButton,
+                                 Qt::LeftButton);
+                drive::SendMouse(results, QEvent::MouseButtonRelease, QPoint(centre.x(), y), Qt::LeftButton,
+                                 Qt::NoButton);
+                return drive::Result::Ok(QStringLiteral("page %1: %2").arg(row.page + 1).arg(row.text));
+            }
+        QWheelEvent wheel(QPointF(centre), results->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(results, &wheel);
+    }
+    return drive::Result::Fail("the row could not be scrolled into view");
+});
+
+} // namespace

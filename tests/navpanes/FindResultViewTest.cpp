@@ -1,0 +1,119 @@
+// The search pane's results list over a real document: rows in page order from several threads,
+// restarts that leave only the last search's rows, closing during a search, and the first line of
+// a hit that a click shows.
+
+#include "NavTestSupport.h"
+
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfEngine.h"
+#include "navpanes/search/FindResultView.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace navtest;
+
+namespace {
+
+class FindResultViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("labelled.pdf");
+        MakeLabelledPdf(path, 24);
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        view = std::make_unique<CBrxEdt_FindResultView>();
+        view->SetDocument(doc.get());
+        view->resize(240, 600);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        doc.reset();
+    }
+    bool WaitForEnd()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (view->IsSearching() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        return !view->IsSearching();
+    }
+    QList<int> Pages() const
+    {
+        QList<int> pages;
+        for (int i = 0; i < view->GetRowCount(); ++i)
+            pages << view->GetRow(i).page;
+        return pages;
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    std::unique_ptr<CVorelPDFDoc> doc;
+    std::unique_ptr<CBrxEdt_FindResultView> view;
+};
+
+TEST_F(FindResultViewTest, RowsComeInPageOrderWithTheirHits)
+{
+    view->StartSearch(QStringLiteral("  P1 "), false, false, false);
+    ASSERT_TRUE(WaitForEnd());
+    // "P1" and "P10" .. "P19": pages 1 and 10 to 19, in page order whichever thread read them.
+    EXPECT_EQ(Pages(), (QList<int>{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    for (int i = 0; i < view->GetRowCount(); ++i) {
+        EXPECT_TRUE(view->GetRow(i).text.startsWith(QStringLiteral("P1"))) << view->GetRow(i).text.toStdString();
+        EXPECT_FALSE(view->GetRow(i).rects.empty());
+    }
+    view->StartSearch(QStringLiteral("P1"), false, true, false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Pages(), QList<int>{0});
+}
+
+TEST_F(FindResultViewTest, RestartsLeaveOnlyTheRowsOfTheLastSearch)
+{
+    // Reports of the earlier searches may still be queued when the next one starts.
+    for (int round = 0; round < 20; ++round) {
+        view->StartSearch(round % 2 ? QStringLiteral("P2") : QStringLiteral("P1"), false, false, false);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, round % 3);
+    }
+    view->StartSearch(QStringLiteral("P23"), false, false, false);
+    ASSERT_TRUE(WaitForEnd());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pages(), QList<int>{22});
+    view->StartSearch(QString(), false, false, false);
+    EXPECT_FALSE(view->IsSearching());
+    EXPECT_EQ(view->GetRowCount(), 0);
+}
+
+TEST_F(FindResultViewTest, ClosingDuringASearchEndsItsThreadsFirst)
+{
+    for (int round = 0; round < 5; ++round) {
+        view->StartSearch(QStringLiteral("P"), false, false, false);
+        view.reset(); // the threads are joined before the view goes
+        QCoreApplication::processEvents();
+        view = std::make_unique<CBrxEdt_FindResultView>();
+        view->SetDocument(doc.get());
+    }
+}
+
+TEST(FindResultFirstLine, TheFirstLineOfAHitIsItsFirstRectangleWidenedAlongItsLine)
+{
+    // Rectangles in page points (y up): a hit over two lines shows its first line only.
+    const std::vector<PdfRectF> twoLines{{100, 700, 200, 712}, {20, 684, 60, 696}};
+    const PdfRectF first = CBrxEdt_FindResultView::FirstLineOf(twoLines);
+    EXPECT_FLOAT_EQ(first.left, 100);
+    EXPECT_FLOAT_EQ(first.right, 200);
+    const std::vector<PdfRectF> oneLine{{100, 700, 150, 712}, {152, 699, 200, 713}};
+    const PdfRectF joined = CBrxEdt_FindResultView::FirstLineOf(oneLine);
+    EXPECT_FLOAT_EQ(joined.right, 200);
+    EXPECT_FLOAT_EQ(joined.top, 713);
+    EXPECT_TRUE(CBrxEdt_FindResultView::FirstLineOf({}).IsEmpty());
+}
+
+} // namespace

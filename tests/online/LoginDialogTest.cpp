@@ -1,0 +1,301 @@
+// The login dialog, its pages and the account popup run as a user would, against the cloud test
+// server on 127.0.0.1; what reached the service is read from its request log.
+#include "online/AccountPopup.h"
+#include "online/AccountSession.h"
+#include "online/Endpoints.h"
+#include "online/LoginDlg.h"
+#include "online/LoginPages.h"
+#include "online/SealedFile.h"
+#include "platform/MessageBox.h"
+#include "tests/servers/CloudTestServer.h"
+#include "ui/controls/BorderEdit.h"
+#include "ui/controls/ControlClasses.h"
+#include "ui/controls/HoverButton.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace online;
+using testservers::ScriptedReply;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        SetTestEndpoints(cloud.Port(), false, {});
+        cloud.AddAccount({"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", ""});
+        SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
+            messages << text;
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        SetTestEndpoints(0, false, {});
+    }
+    std::unique_ptr<CWXLoginDlg> OpenDialog()
+    {
+        auto dlg = std::make_unique<CWXLoginDlg>(&session);
+        dlg->Create();
+        dlg->ShowWindow(SW_SHOW);
+        return dlg;
+    }
+    static void Type(CWnd* edit, const QString& text)
+    {
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText(text);
+    }
+    size_t Count(const std::string& method, const std::string& path) const
+    {
+        size_t n = 0;
+        for (const auto& r : cloud.Http().Requests())
+            n += r.method == method && r.path == "/vorel-api/api/" + path;
+        return n;
+    }
+    std::vector<testservers::RecordedRequest> Requests(const std::string& path) const
+    {
+        std::vector<testservers::RecordedRequest> out;
+        for (const auto& r : cloud.Http().Requests())
+            if (r.path == "/vorel-api/api/" + path)
+                out.push_back(r);
+        return out;
+    }
+
+    mutable testservers::CloudTestServer cloud;
+    QTemporaryDir dir;
+    CAccountSession session{std::make_unique<CSealedFileSessionStore>(dir.filePath("license"), NewSessionKey())};
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(LoginDialogTest, ContinueOpensThePageTheAccountNeeds)
+{
+    struct Case {
+        const char* account;
+        bool sendCodeRefused;
+        const char* page; // "password", "code" or "" (none)
+        size_t codesSent;
+    } cases[] = {
+        {"ab@cd.ef", false, "password", 0}, // registered with a password: no code is sent
+        {"new@cd.ef", false, "code", 1},    // unknown: a code first, then its page
+        {"13800000000", true, "", 1},       // the service refuses the code: no page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        if (c.sendCodeRefused)
+            cloud.Http().Script("POST", "/vorel-api/api/sendCode",
+                                {200, "application/json", R"({"successful":false})"});
+        const size_t before = Count("POST", "sendCode");
+        auto dlg = OpenDialog();
+        auto* next = dlg->GetDlgItemAs<CBrxEdtHoverButton>(1468);
+        ASSERT_NE(next, nullptr);
+        EXPECT_FALSE(next->IsWindowEnabled()) << "nothing typed yet";
+        Type(dlg->GetDlgItem(1166), "   ");
+        EXPECT_FALSE(next->IsWindowEnabled()) << "spaces are no account";
+        Type(dlg->GetDlgItem(1166), QString::fromUtf8(c.account));
+        ASSERT_TRUE(next->IsWindowEnabled());
+        dlg->OnContinue();
+        EXPECT_FALSE(next->IsWindowEnabled()) << "Continue spins while the service is asked";
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->Busy() && next->IsWindowEnabled(); }));
+        QCoreApplication::processEvents();
+        const std::string page = dlg->PasswordPage() ? "password" : dlg->CodePage() ? "code" : "";
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(Count("POST", "sendCode") - before, c.codesSent);
+        EXPECT_EQ(next->isVisible(), page.empty()) << "Continue stays only when no page opened";
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // A text that is no account shows the red line and asks nothing.
+    const size_t requests = cloud.Http().Requests().size();
+    auto dlg = OpenDialog();
+    Type(dlg->GetDlgItem(1166), "Ab@cd.ef");
+    dlg->OnContinue();
+    EXPECT_TRUE(dlg->GetDlgItem(1470)->isVisible());
+    EXPECT_EQ(cloud.Http().Requests().size(), requests);
+}
+
+TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
+{
+    auto dlg = OpenDialog();
+    Type(dlg->GetDlgItem(1166), "ab@cd.ef");
+    dlg->OnContinue();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->PasswordPage() != nullptr; }));
+    CAccountPwdDlg* page = dlg->PasswordPage();
+    Type(page->GetDlgItem(1166), "wrong");
+    page->OnLogin();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), "Invalid password.");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(session.IsSignedIn());
+
+    Type(page->GetDlgItem(1166), "p;w");
+    page->OnLogin();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
+    EXPECT_TRUE(session.IsSignedIn());
+    EXPECT_EQ(Requests("login").back().body,
+              "{\"account\":\"ab@cd.ef\",\"clientType\":\"WINDOWS\",\"codeOrPwd\":\"p;w\",\"loginType\":\"PWD\"}\n");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(dlg->CodeLoginEnded());
+}
+
+TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
+{
+    auto dlg = OpenDialog();
+    Type(dlg->GetDlgItem(1166), "new@cd.ef");
+    dlg->OnContinue();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
+    CVeriyCodeDlg* page = dlg->CodePage();
+    CWnd* resend = page->GetDlgItem(1476);
+    EXPECT_FALSE(resend->isVisible());
+    for (int i = 0; i < CVeriyCodeDlg::kCountdownSeconds; ++i)
+        page->Tick();
+    EXPECT_EQ(page->SecondsLeft(), 0);
+    EXPECT_TRUE(page->GetDlgItemText(1475).startsWith("0 seconds"));
+    EXPECT_TRUE(resend->isVisible());
+    const size_t sent = Count("POST", "sendCode");
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(1476, BN_CLICKED), LPARAM(resend));
+    ASSERT_TRUE(WaitUntil([&] { return Count("POST", "sendCode") > sent; }));
+    EXPECT_EQ(page->SecondsLeft(), CVeriyCodeDlg::kCountdownSeconds);
+    EXPECT_FALSE(resend->isVisible());
+
+    // Four digits send nothing; the fifth logs in.
+    for (int i = 0; i < 4; ++i)
+        Type(page->GetDlgItem(1166 + i), QString::number(i + 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("POST", "login"), 0u);
+    Type(page->GetDlgItem(1170), "5");
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
+    const auto logins = Requests("login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(
+        logins[0].body,
+        "{\"account\":\"new@cd.ef\",\"clientType\":\"WINDOWS\",\"codeOrPwd\":\"12345\",\"loginType\":\"CODE\"}\n");
+    EXPECT_TRUE(session.IsSignedIn());
+    EXPECT_TRUE(dlg->CodeLoginEnded());
+}
+
+TEST_F(LoginDialogTest, PastedCodeFillsTheBoxesAndAWrongOneShowsItsText)
+{
+    auto dlg = OpenDialog();
+    Type(dlg->GetDlgItem(1166), "new@cd.ef");
+    dlg->OnContinue();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
+    CVeriyCodeDlg* page = dlg->CodePage();
+    Type(page->GetDlgItem(1166), "5 4-3a21");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), "Invalid verification code.");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page->GetDlgItemText(1166 + i), QString::number(5 - i));
+    const auto logins = Requests("login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_NE(logins[0].body.find("\"codeOrPwd\":\"54321\""), std::string::npos);
+}
+
+TEST(LoginErrorMessage, EveryCodeGetsAText)
+{
+    const std::pair<int, const char*> cases[] = {
+        {1, "Invalid password."},
+        {2, "The account is stopped."},
+        {3, "Invalid verification code."},
+        {4, "The verification code is expired."},
+        {5, "The verification code is sent too many times."},
+        {9, "The login method error."},
+        {7, "Sign-in failed (error 7)."},
+        {65535, "Cannot reach the service. Check the connection and try again."},
+    };
+    for (auto [code, text] : cases)
+        EXPECT_EQ(LoginErrorMessage(code), QString::fromUtf8(text)) << code;
+}
+
+TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothingLater)
+{
+    ScriptedReply slow{200, "application/json", R"({"successful":true,"data":{"register":"0","password":"0"}})",
+                       testservers::Fault::Delay, 1000};
+    cloud.Http().Script("GET", "/vorel-api/api/account/checkUser", slow);
+    {
+        auto dlg = OpenDialog();
+        Type(dlg->GetDlgItem(1166), "new@cd.ef");
+        // An event-loop probe: the longest gap between two 10 ms ticks while the check runs.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        probe.start(10);
+        dlg->OnContinue();
+        ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
+        EXPECT_LT(longest, 100) << "the UI thread stalled while the service was asked";
+    }
+    // Closed while the check is still on its way: the dialog goes at once and nothing follows.
+    const size_t codes = Count("POST", "sendCode");
+    QElapsedTimer closing;
+    {
+        auto dlg = OpenDialog();
+        Type(dlg->GetDlgItem(1166), "other@cd.ef");
+        dlg->OnContinue();
+        WaitUntil([&] {
+            return cloud.Http().Requests().back().params.count("account") &&
+                   cloud.Http().Requests().back().params.find("account")->second == "other@cd.ef";
+        });
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 500) << "closing waited for the service";
+    QElapsedTimer settle;
+    settle.start();
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(Count("POST", "sendCode"), codes) << "no request after the dialog closed";
+}
+
+TEST(AccountPopupPlacement, CentredUnderTheButtonUnlessTheMainWindowEndsFirst)
+{
+    struct Case {
+        CRect anchor;
+        int width, mainRight, left;
+    } cases[] = {
+        {CRect(500, 10, 600, 40), 200, 1280, 450},    // centred
+        {CRect(1150, 10, 1250, 40), 200, 1280, 1072}, // would pass the right edge: 8 px inside
+        {CRect(1100, 10, 1180, 40), 200, 1240, 1032}, // would end exactly on it: pulled in too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccountPopupLeft(c.anchor, c.width, c.mainRight), c.left) << c.anchor.left;
+}
+
+TEST_F(LoginDialogTest, PopupLogoutSignsOutEverywhere)
+{
+    ASSERT_EQ(session.LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    const std::string token = session.GetAccessToken();
+    bool told = false;
+    CBrxEdtAccountDlg popup(&session);
+    popup.m_strUserName = session.GetUserName();
+    popup.m_onLoggedOut = [&] { told = true; };
+    popup.Create();
+    popup.ShowWindow(SW_SHOW);
+    popup.OnLogout();
+    ASSERT_TRUE(WaitUntil([&] { return told; }));
+    EXPECT_FALSE(session.IsSignedIn());
+    EXPECT_FALSE(QFile::exists(dir.filePath("license")));
+    const auto quits = Requests("quit");
+    ASSERT_EQ(quits.size(), 1u);
+    EXPECT_EQ(quits[0].Header("Authorization"), token);
+    EXPECT_EQ(cloud.LiveTokens(), 0);
+}
