@@ -1,8 +1,14 @@
 // expect-modified <0|1>: whether the active document has changes not yet saved (what its tab's
-// "*" shows).
+// "*" shows). A save started by a key runs while the window keeps pumping, so the step waits up
+// to 10 s for the state, as a person waits for the "*" to go.
 #include "tests/driver/steps/DocDriverSupport.h"
 
+#include <QElapsedTimer>
+
 VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context& ctx, const QStringList& args) {
+    static QElapsedTimer waited;
+    if (ctx.turn == 0)
+        waited.start();
     bool ok = false;
     const int want = args.value(0).toInt(&ok);
     if (args.size() != 1 || !ok || (want != 0 && want != 1))
@@ -11,5 +17,8 @@ VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context&
     if (!doc)
         return drive::Result::Fail("no active document");
     const int got = doc->IsModified() ? 1 : 0;
-    return got == want ? drive::Result::Ok() : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
+    if (got == want)
+        return drive::Result::Ok();
+    return waited.elapsed() < 10000 ? drive::Result::Again()
+                                    : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
 });

@@ -26,7 +26,9 @@ QWidget* KeyTarget(drive::Context& ctx)
     QWidget* top = ctx.TopWindow();
     if (!QApplication::activeWindow() && top) {
         top->activateWindow();
+        // Activation runs posted events, which may close the window in front: ask again after it.
         QApplication::processEvents();
+        top = ctx.TopWindow();
     }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
@@ -51,17 +53,21 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
     const QKeySequence seq(args.join(QLatin1Char(' ')), QKeySequence::PortableText);
     if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown)
         return drive::Result::Fail("expected a key such as Ctrl+F");
-    QWidget* w = KeyTarget(ctx);
-    if (!w)
-        return drive::Result::Fail("no window for the key");
     const QKeyCombination combo = seq[0];
     QString text;
     if (!(combo.keyboardModifiers() & ~Qt::ShiftModifier) && combo.key() >= Qt::Key_Space &&
         combo.key() <= Qt::Key_AsciiTilde)
         text = QChar(int(combo.key()));
+    // The key is sent from the event loop so that a modal dialog it opens lets later steps run;
+    // the target is chosen once, since the key may close it (Ctrl+Q, Ctrl+W).
     static bool sent = false;
+    static QString targetName;
     if (ctx.turn == 0) {
+        QWidget* w = KeyTarget(ctx);
+        if (!w)
+            return drive::Result::Fail("no window for the key");
         sent = false;
+        targetName = QString::fromLatin1(w->metaObject()->className());
         QPointer<QWidget> target(w);
         QTimer::singleShot(0, [target, combo, text] {
             sent = true;
@@ -71,7 +77,7 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
     }
     if (!sent)
         return ctx.turn < 500 ? drive::Result::Again() : drive::Result::Fail("the key was not delivered");
-    return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), w->metaObject()->className()));
+    return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), targetName));
 });
 
 VOREL_DRIVER_STEP("type", "type <text>", [](drive::Context& ctx, const QStringList& args) {

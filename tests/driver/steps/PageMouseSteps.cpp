@@ -189,15 +189,6 @@ VOREL_DRIVER_STEP("expect-selection", "expect-selection <count> [names...]",
                       return drive::Result::Ok(seen);
                   });
 
-VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context& ctx, const QStringList& args) {
-    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
-    unsigned want = 0;
-    if (!doc || args.size() != 1 || !drive::ParseUInt(args[0], &want))
-        return drive::Result::Fail("expected an open document and 0 or 1");
-    const int got = doc->IsModified() ? 1 : 0;
-    return got == int(want) ? drive::Result::Ok() : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
-});
-
 VOREL_DRIVER_STEP("expect-tool", "expect-tool <name>", [](drive::Context& ctx, const QStringList& args) {
     IAppServices* host = GetAppServices();
     IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
