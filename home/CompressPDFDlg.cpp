@@ -5,7 +5,7 @@
 #include "engine/PdfCompressor.h"
 #include "platform/Controls.h"
 #include "platform/DC.h"
-#include "platform/FileManager.h"
+#include "platform/ExternalOpener.h"
 #include "platform/StandardFolders.h"
 #include "ui/DrawImageFit.h"
 #include "ui/SkinImage.h"
@@ -81,7 +81,7 @@ BOOL CCompressPDFDlg::OnInitDialog()
     });
     OnControlNotify(IDC_PATH, BN_CLICKED, [this] {
         if (!m_strOutputPath.isEmpty() && m_nState == kDone)
-            ShowFileInFileManager(m_strOutputPath);
+            ShowFileInFolder(QFileInfo(m_strOutputPath).absoluteFilePath());
     });
 
     const QString source = m_strFilePath, output = m_strOutputPath;
@@ -151,7 +151,7 @@ void CCompressPDFDlg::OnWorkerDone(int status, const QString& error)
     if (status == kCompressAlreadyCompact)
         SetDlgItemText(IDC_MESSAGE, LoadLangString(IDS_COMPRESS_ALREADY_COMPACT));
     SetDlgItemText(IDC_PATH, m_strOutputPath);
-    ShowFileInFileManager(m_strOutputPath);
+    ShowFileInFolder(QFileInfo(m_strOutputPath).absoluteFilePath());
 }
 
 void CCompressPDFDlg::Fail(const QString& reason)

@@ -2,7 +2,7 @@
 
 #include "app/Language.h"
 #include "platform/Controls.h"
-#include "platform/FileManager.h"
+#include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
@@ -86,7 +86,7 @@ void CPDF2ImgDlg::AskToOpenFolder()
     if (r.reduced > 0)
         question = LoadLangString(IDS_EXPORT_PAGES_REDUCED).arg(r.reduced) + QStringLiteral("\n\n") + question;
     if (MessageBox(nullptr, question, QString(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK && !r.folder.isEmpty())
-        OpenFolderInFileManager(r.folder);
+        OpenFolderExternally(QDir(r.folder).absolutePath());
 }
 
 void CPDF2ImgDlg::StopWorker()

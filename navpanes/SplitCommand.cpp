@@ -6,7 +6,7 @@
 #include "docview/VorelPDFView.h"
 #include "navpanes/SplitDlgs.h"
 #include "navpanes/SplitEngines.h"
-#include "platform/FileManager.h"
+#include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
 #include "ui/ProgressWnd.h"
 
@@ -111,7 +111,7 @@ void SplitDocumentAs(CVorelPDFDoc* doc, const CSplitPDFDlg& choices, CWnd* owner
     if (outcome.parts.isEmpty())
         QDir().rmdir(folder); // made for this run and still empty
     else
-        OpenFolderInFileManager(folder);
+        OpenFolderExternally(QDir(folder).absolutePath());
     if (!outcome.error.isEmpty())
         tell(outcome.error);
 }

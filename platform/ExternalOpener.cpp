@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,6 +29,37 @@ bool Hand(ExternalOpenKind kind, const QString& target, const QUrl& url)
     if (HeadlessSession())
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+// The freedesktop file-manager interface selects the item; the path goes as one argument, never
+// through a shell. Without such a file manager the folder opens instead.
+bool ShowItemOnDesktop(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto openFolder = [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (dbusSend.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, openFolder](int code, QProcess::ExitStatus status) {
+                         if (code != 0 || status != QProcess::NormalExit)
+                             openFolder();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, openFolder](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            openFolder();
+            process->deleteLater();
+        }
+    });
+    process->start(dbusSend,
+                   {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--type=method_call"),
+                    QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                    QStringLiteral("/org/freedesktop/FileManager1"),
+                    QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                    QStringLiteral("array:string:") + QUrl::fromLocalFile(file).toString(), QStringLiteral("string:")});
+    return true;
 }
 
 } // namespace
@@ -55,4 +88,17 @@ bool RevealFileFolder(const QString& filePath)
     if (filePath.isEmpty() || !QFileInfo(filePath).isAbsolute())
         return false;
     return OpenFolderExternally(QFileInfo(filePath).absolutePath());
+}
+
+bool ShowFileInFolder(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (filePath.isEmpty() || !info.isAbsolute() || !info.isFile())
+        return false;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (Hook())
+        return Hook()(ExternalOpenKind::FileInFolder, path);
+    if (HeadlessSession())
+        return false;
+    return ShowItemOnDesktop(path);
 }

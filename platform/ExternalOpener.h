@@ -1,6 +1,6 @@
 #pragma once
-// The one road out of the program: web addresses handed to the desktop's browser and folders
-// shown in its file manager. Nothing else in the program starts a browser, a file manager or a
+// The one road out of the program: web addresses handed to the desktop's browser, folders and
+// output files shown in its file manager. Nothing else in the program starts a browser, a file manager or a
 // process for a document's sake. Tests and the scripted driver replace the desktop with a hook
 // that records what it was asked.
 
@@ -9,7 +9,7 @@
 
 #include <functional>
 
-enum class ExternalOpenKind { WebAddress, Folder };
+enum class ExternalOpenKind { WebAddress, Folder, FileInFolder };
 
 // Hands an http or https address to the desktop. Any other scheme, or an address without a host,
 // is refused (false) and nothing is started.
@@ -19,9 +19,12 @@ bool OpenWebAddressExternally(const QUrl& url);
 bool OpenFolderExternally(const QString& folder);
 // Shows the folder that holds the file (the file itself is never opened).
 bool RevealFileFolder(const QString& filePath);
+// Shows an output file selected in its folder (the file manager's show-item call, else its folder
+// opens); the file itself is never opened. False for anything that is not an existing file.
+bool ShowFileInFolder(const QString& filePath);
 
 // Replaces the desktop: the hook gets every request that passed the checks above (the web address
-// fully encoded, the folder as an absolute path) and answers whether it was carried out. An empty
+// fully encoded, a folder or file as an absolute path) and answers whether it was carried out. An empty
 // function restores the desktop.
 using ExternalOpenHook = std::function<bool(ExternalOpenKind kind, const QString& target)>;
 void SetExternalOpenHook(ExternalOpenHook hook);

@@ -4,7 +4,7 @@
 #include "engine/PdfEngine.h"
 #include "home/CompressPDFDlg.h"
 #include "home/PDF2ImgDlg.h"
-#include "platform/FileManager.h"
+#include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "ui/controls/ControlClasses.h"
@@ -25,7 +25,11 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         PDF_LoadSDK();
         RegisterSkinnedControlClasses();
-        SetFileManagerHandler([this](const QString& verb, const QString& path) { m_shown << verb + " " + path; });
+        SetExternalOpenHook([this](ExternalOpenKind kind, const QString& path) {
+            m_shown << (kind == ExternalOpenKind::FileInFolder ? QStringLiteral("show ") : QStringLiteral("open ")) +
+                           path;
+            return true;
+        });
         SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
             m_messages << text;
             return IDCANCEL;
@@ -33,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        SetFileManagerHandler({});
+        SetExternalOpenHook({});
         SetMessageBoxResponder({});
         PDF_UnLoadSDK();
     }

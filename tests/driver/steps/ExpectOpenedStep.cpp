@@ -1,7 +1,7 @@
 // expect-opened <target|none>: what the program asked the desktop to open since the last
-// expect-opened (web addresses fully encoded, folders as absolute paths). A target must have been
-// asked for exactly once and nothing else; none means nothing was asked. Scripted runs never
-// reach the real desktop: every request is recorded here instead.
+// expect-opened (web addresses fully encoded, folders and files shown in them as absolute paths). A target must have
+// been asked for exactly once and nothing else; none means nothing was asked. Scripted runs never reach the real
+// desktop: every request is recorded here instead.
 #include "platform/ExternalOpener.h"
 #include "tests/driver/DriverStep.h"
 
@@ -15,7 +15,10 @@ QStringList& Requests()
 
 const bool kInstalled = [] {
     SetExternalOpenHook([](ExternalOpenKind kind, const QString& target) {
-        Requests().append((kind == ExternalOpenKind::Folder ? QStringLiteral("folder:") : QString()) + target);
+        const QString prefix = kind == ExternalOpenKind::Folder         ? QStringLiteral("folder:")
+                               : kind == ExternalOpenKind::FileInFolder ? QStringLiteral("file:")
+                                                                        : QString();
+        Requests().append(prefix + target);
         return true;
     });
     return true;
@@ -33,9 +36,10 @@ VOREL_DRIVER_STEP(
         const QString seen = asked.isEmpty() ? QStringLiteral("nothing") : asked.join(QStringLiteral(", "));
         if (args[0] == QLatin1String("none"))
             return asked.isEmpty() ? drive::Result::Ok() : drive::Result::Fail("asked to open " + seen);
-        const QString expected = args[0].startsWith(QLatin1String("folder:"))
-                                     ? QStringLiteral("folder:") + ctx.Resolve(args[0].mid(7))
-                                     : args[0];
+        QString expected = args[0];
+        for (const QLatin1String prefix : {QLatin1String("folder:"), QLatin1String("file:")})
+            if (args[0].startsWith(prefix))
+                expected = prefix + ctx.Resolve(args[0].mid(prefix.size()));
         if (asked != QStringList{expected})
             return drive::Result::Fail("asked to open " + seen);
         return drive::Result::Ok(expected);
