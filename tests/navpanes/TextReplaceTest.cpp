@@ -10,7 +10,9 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
+#include "navpanes/search/SearchReplaceDlg.h"
 #include "navpanes/search/TextReplacer.h"
+#include "platform/Controls.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 
@@ -165,6 +167,32 @@ TEST_F(TextReplaceTest, OneHitOverALineBreakIsReplacedWhole)
     EXPECT_FALSE(after.contains("mat")) << after.toStdString();
     doc->GetUndoManager()->Undo();
     EXPECT_TRUE(SavedText("undone.pdf").contains("foo mat and foo")) << "undo restores the hit";
+}
+
+TEST_F(TextReplaceTest, ReplacingIsOfferedOnlyWhereTheDocumentMayBeChanged)
+{
+    if (!vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "qpdf is needed";
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(original, locked, QString(), "owner", 256, {"--modify=none"}));
+    for (const QString& path : {original, locked}) {
+        auto opened = std::make_unique<CVorelPDFDoc>();
+        opened->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(opened->OnOpenDocument(path));
+        CSearchReplaceDlg form(nullptr, opened.get(), nullptr);
+        ASSERT_TRUE(form.Create());
+        form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("foo"));
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
+        const bool mayChange = path == original;
+        EXPECT_EQ(form.GetDlgItem(1653)->isEnabled(), mayChange) << path.toStdString();
+        EXPECT_EQ(form.GetDlgItem(1646)->isEnabled(), mayChange) << path.toStdString();
+        if (!mayChange) {
+            // Even called from code, Replace all changes nothing in a document that forbids it.
+            form.ReplaceAll();
+            EXPECT_FALSE(opened->IsModified());
+            EXPECT_EQ(opened->GetUndoManager()->GetCount(), 0);
+        }
+    }
 }
 
 } // namespace
