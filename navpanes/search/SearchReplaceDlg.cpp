@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -80,6 +81,15 @@ bool CSearchReplaceDlg::MayChangeDocument() const
     return modify != 0;
 }
 
+void CSearchReplaceDlg::ClearShownHit()
+{
+    CBrxEdtViewPage* page = m_pageView && m_page >= 0 ? m_pageView->GetPage(m_page) : nullptr;
+    if (!page)
+        return;
+    page->SetHighlightRect(PdfRectF{});
+    m_pageView->Invalidate(FALSE);
+}
+
 void CSearchReplaceDlg::Replace()
 {
     if (!m_hitShown || !m_hitEditable || !MayChangeDocument() || !m_textPage)
@@ -90,6 +100,7 @@ void CSearchReplaceDlg::Replace()
     if (!replacer.ReplaceHit(m_page, m_hitRect))
         return;
     m_doc->SetModified(1);
+    ClearShownHit();
     // Go on with the hits after the new text on this page, read again as it is now.
     m_textPage.reset();
     m_resumeAfter = hitStart + int(replacement.size());
@@ -106,8 +117,10 @@ void CSearchReplaceDlg::ReplaceAll()
                       (IsDlgButtonChecked(kWholeWord) == BST_CHECKED ? kPdfFindWholeWord : 0);
     CTextReplacer replacer(m_doc, text, flags, GetDlgItemText(kReplaceEdit));
     const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO));
-    if (count.replaced > 0)
+    if (count.replaced > 0) {
         m_doc->SetModified(1);
+        ClearShownHit();
+    }
     m_hitShown = false;
     ResetPosition(m_pageView ? m_pageView->GetCurrentPage() : 0);
     const QString message = count.skipped > 0

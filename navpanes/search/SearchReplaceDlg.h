@@ -38,6 +38,8 @@ private:
     void Step(int direction);
     void UpdateButtons();
     bool MayChangeDocument() const;
+    // The replaced hit is no longer there: the view stops marking it.
+    void ClearShownHit();
 
     CVorelPDFDoc* m_doc;
     QPointer<CBrxEdt_PDFView> m_pageView;
