@@ -1,11 +1,15 @@
 #include "navpanes/search/SearchReplaceDlg.h"
 
+#include "app/Language.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "navpanes/search/FindResultView.h"
+#include "navpanes/search/TextReplacer.h"
 #include "platform/Controls.h"
+#include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -25,7 +29,12 @@ BOOL CSearchReplaceDlg::OnInitDialog()
 {
     OnControlNotify(kNext, BN_CLICKED, [this] { FindNext(); });
     OnControlNotify(kPrevious, BN_CLICKED, [this] { FindPrevious(); });
-    OnControlNotify(kTextEdit, EN_CHANGE, [this] { UpdateButtons(); });
+    OnControlNotify(kReplace, BN_CLICKED, [this] { Replace(); });
+    OnControlNotify(kReplaceAll, BN_CLICKED, [this] { ReplaceAll(); });
+    OnControlNotify(kTextEdit, EN_CHANGE, [this] {
+        m_hitShown = false;
+        UpdateButtons();
+    });
     SetDefID(kNext);
     UpdateButtons();
     return TRUE;
@@ -54,10 +63,70 @@ void CSearchReplaceDlg::UpdateButtons()
         w->EnableWindow(text && !m_atEnd);
     if (CWnd* w = GetDlgItem(kPrevious))
         w->EnableWindow(text && !m_atStart);
-    // Replacing text in place is not part of the program yet.
-    for (int id : {kReplace, kReplaceAll, kReplaceEdit})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(FALSE);
+    const bool mayChange = MayChangeDocument();
+    if (CWnd* w = GetDlgItem(kReplaceEdit))
+        w->EnableWindow(mayChange);
+    if (CWnd* w = GetDlgItem(kReplace))
+        w->EnableWindow(text && mayChange && m_hitShown && m_hitEditable);
+    if (CWnd* w = GetDlgItem(kReplaceAll))
+        w->EnableWindow(text && mayChange);
+}
+
+bool CSearchReplaceDlg::MayChangeDocument() const
+{
+    if (!m_doc || !m_doc->GetEngineDocument())
+        return false;
+    int modify = 0, assemble = 0, annotate = 0, forms = 0, copy = 0, extract = 0, modAnnot = 0;
+    m_doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+    return modify != 0;
+}
+
+void CSearchReplaceDlg::ClearShownHit()
+{
+    CBrxEdtViewPage* page = m_pageView && m_page >= 0 ? m_pageView->GetPage(m_page) : nullptr;
+    if (!page)
+        return;
+    page->SetHighlightRect(PdfRectF{});
+    m_pageView->Invalidate(FALSE);
+}
+
+void CSearchReplaceDlg::Replace()
+{
+    if (!m_hitShown || !m_hitEditable || !MayChangeDocument() || !m_textPage)
+        return;
+    const QString replacement = GetDlgItemText(kReplaceEdit);
+    const int hitStart = m_textPage->GetHitCharIndex();
+    CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
+    if (!replacer.ReplaceHit(m_page, m_hitRect))
+        return;
+    m_doc->SetModified(1);
+    ClearShownHit();
+    // Go on with the hits after the new text on this page, read again as it is now.
+    m_textPage.reset();
+    m_resumeAfter = hitStart + int(replacement.size());
+    m_hitShown = false;
+    Step(+1);
+}
+
+void CSearchReplaceDlg::ReplaceAll()
+{
+    const QString text = GetDlgItemText(kTextEdit);
+    if (text.trimmed().isEmpty() || !MayChangeDocument())
+        return;
+    const int flags = (IsDlgButtonChecked(kMatchCase) == BST_CHECKED ? kPdfFindMatchCase : 0) |
+                      (IsDlgButtonChecked(kWholeWord) == BST_CHECKED ? kPdfFindWholeWord : 0);
+    CTextReplacer replacer(m_doc, text, flags, GetDlgItemText(kReplaceEdit));
+    const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO));
+    if (count.replaced > 0) {
+        m_doc->SetModified(1);
+        ClearShownHit();
+    }
+    m_hitShown = false;
+    ResetPosition(m_pageView ? m_pageView->GetCurrentPage() : 0);
+    const QString message = count.skipped > 0
+                                ? LoadLangString(IDS_REPLACE_ALL_SKIPPED).arg(count.replaced).arg(count.skipped)
+                                : LoadLangString(IDS_REPLACE_ALL_DONE).arg(count.replaced);
+    MessageBox(this, message, QString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CSearchReplaceDlg::ResetPosition(int page)
@@ -65,6 +134,8 @@ void CSearchReplaceDlg::ResetPosition(int page)
     m_page = page;
     m_textPage.reset();
     m_viewPageAfterHit = -1;
+    m_resumeAfter = -1;
+    m_hitShown = false;
     m_atEnd = m_atStart = false;
     UpdateButtons();
 }
@@ -92,14 +163,22 @@ void CSearchReplaceDlg::Step(int direction)
             if (m_textPage && (m_textPage->IsPrepared() || m_textPage->Prepare()))
                 m_textPage->FindFirst(text, flags, direction > 0 ? kPdfFindForward : kPdfFindBackward);
         }
-        if (m_textPage && (direction > 0 ? m_textPage->FindNext() : m_textPage->FindPrev()) > 0) {
+        int found = 0;
+        while (m_textPage && (found = direction > 0 ? m_textPage->FindNext() : m_textPage->FindPrev()) > 0 &&
+               direction > 0 && m_textPage->GetHitCharIndex() < m_resumeAfter) {
+        }
+        m_resumeAfter = -1;
+        if (found > 0) {
             std::vector<PdfRectF> rects;
             for (int i = 0; i < m_textPage->GetHitRectCount(); ++i) {
                 PdfRectF r;
                 if (m_textPage->GetHitRect(i, &r))
                     rects.push_back(r);
             }
-            m_pageView->ScrollToPageRect(m_page, CBrxEdt_FindResultView::FirstLineOf(rects));
+            m_hitRect = CBrxEdt_FindResultView::FirstLineOf(rects);
+            m_hitShown = true;
+            m_hitEditable = CTextReplacer(m_doc, text, flags, QString()).IsHitEditable(m_page, m_hitRect);
+            m_pageView->ScrollToPageRect(m_page, m_hitRect);
             m_viewPageAfterHit = m_pageView->GetCurrentPage();
             m_atEnd = m_atStart = false;
             UpdateButtons();

@@ -2,8 +2,9 @@
 // The search pane's second form: steps through the hits of a text one at a time, forwards (Next)
 // and backwards (Previouse), showing each in the page view. It keeps its own position; when the
 // user has moved this document's view elsewhere since the last hit shown, the next step starts
-// from the page the view shows. Replace and Replace all show disabled: replacing text is not
-// offered yet.
+// from the page the view shows. Replace changes the hit shown and goes on to the next one; Replace
+// all changes every hit of the document as one undo step. Both are offered only where the
+// document may be changed, Replace only when the hit shown lies in text that can be edited.
 
 #include "docview/EngineHandles.h"
 #include "engine/PdfTextPage.h"
@@ -21,6 +22,8 @@ public:
 
     void FindNext() { Step(+1); }
     void FindPrevious() { Step(-1); }
+    void Replace();
+    void ReplaceAll();
     // Forgets the position: the next step starts on this page.
     void ResetPosition(int page);
     int GetPosition() const { return m_page; }
@@ -34,6 +37,9 @@ protected:
 private:
     void Step(int direction);
     void UpdateButtons();
+    bool MayChangeDocument() const;
+    // The replaced hit is no longer there: the view stops marking it.
+    void ClearShownHit();
 
     CVorelPDFDoc* m_doc;
     QPointer<CBrxEdt_PDFView> m_pageView;
@@ -43,4 +49,7 @@ private:
     int m_flags = 0;
     int m_viewPageAfterHit = -1; // the view's current page right after the last hit was shown
     bool m_atEnd = false, m_atStart = true;
+    bool m_hitShown = false, m_hitEditable = false;
+    PdfRectF m_hitRect;     // the first line of the hit shown
+    int m_resumeAfter = -1; // after a replacement: the next hit starts at this character or later
 };

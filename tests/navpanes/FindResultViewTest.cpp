@@ -104,7 +104,7 @@ TEST_F(FindResultViewTest, ClosingDuringASearchEndsItsThreadsFirst)
     }
 }
 
-TEST_F(FindResultViewTest, ReplacingShowsDisabledAndTheStepsNeedAText)
+TEST_F(FindResultViewTest, ReplacingWaitsForATextAndAHitAndTheStepsNeedAText)
 {
     CSearchReplaceDlg form(nullptr, doc.get(), nullptr);
     ASSERT_TRUE(form.Create());
@@ -114,10 +114,14 @@ TEST_F(FindResultViewTest, ReplacingShowsDisabledAndTheStepsNeedAText)
     form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("P1"));
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
     EXPECT_TRUE(enabled(1649));
+    EXPECT_TRUE(enabled(1646));
     form.GetDlgItemAs<CEdit>(1646)->SetWindowText(QStringLiteral("Q1"));
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1646, EN_CHANGE), 0);
-    // Replacing text in place is not offered: both buttons stay disabled whatever is typed.
+    // Replace all needs a text; Replace needs a hit shown, and none is yet.
     EXPECT_FALSE(enabled(1652));
+    EXPECT_TRUE(enabled(1653));
+    form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QString());
+    form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
     EXPECT_FALSE(enabled(1653));
     // Without a page view a step does nothing and keeps no position.
     form.FindNext();

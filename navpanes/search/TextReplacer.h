@@ -1,0 +1,72 @@
+#pragma once
+// Replaces the hits of a search text in page text through the paragraph engine. A hit is found in
+// the paragraph's own text with the same options as the search (runs of white space in the text
+// match any white space, so a hit spanning lines is replaced whole) and replaced in the format of
+// the text it replaces. Hits in paragraphs that cannot be edited are left as they are and counted.
+// Every changed paragraph is recorded for undo.
+
+#include "app/UndoManager.h"
+#include "docview/EngineHandles.h"
+#include "engine/EngineTypes.h"
+#include "engine/PdfParagraph.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class IDocServices;
+
+// [from, to) in code points of each match of `text` in `paragraphText`, first to last.
+std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText, const QString& text, int flags);
+
+// Undo of the changes recorded for one paragraph of a page.
+class CParaReplaceUndo : public IUndoItem {
+public:
+    CParaReplaceUndo(IDocServices* doc, PdfPageHandle page, EngineRef<IPdfEngineParaUndo> record, const QString& name);
+    void Release() override { delete this; }
+    QString GetName() const override { return m_name; }
+    void Undo() override { Apply(false); }
+    void Redo() override { Apply(true); }
+
+private:
+    ~CParaReplaceUndo() override = default;
+    void Apply(bool redo);
+
+    IDocServices* m_doc;
+    PdfPageHandle m_page;
+    EngineRef<IPdfEngineParaUndo> m_record;
+    QString m_name;
+};
+
+struct TextReplaceCount {
+    int replaced = 0;
+    int skipped = 0; // hits left alone: in text that cannot be edited, or not writable in its font
+};
+
+class CTextReplacer {
+public:
+    CTextReplacer(IDocServices* doc, const QString& text, int flags, const QString& replacement)
+        : m_doc(doc), m_text(text), m_flags(flags), m_replacement(replacement)
+    {
+    }
+
+    // Whether the hit whose first line is `firstRect` on `page` lies in a paragraph that can be
+    // edited.
+    bool IsHitEditable(int page, const PdfRectF& firstRect) const;
+    // Replaces that hit; its undo record goes to the document's history. 1 when replaced.
+    int ReplaceHit(int page, const PdfRectF& firstRect);
+    // Replaces every hit of every page, recorded as one undo group.
+    TextReplaceCount ReplaceAll(const QString& undoName);
+
+private:
+    // Replaces the matches of paragraph `id` on `page` that `pick` selects from all its matches;
+    // the number replaced.
+    template <class Pick> int ReplaceInParagraph(int page, unsigned id, Pick pick);
+    int CountPageHits(int page) const;
+
+    IDocServices* m_doc;
+    QString m_text;
+    int m_flags;
+    QString m_replacement;
+};

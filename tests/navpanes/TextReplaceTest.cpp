@@ -1,0 +1,198 @@
+// Replacing search hits through the paragraph engine: every hit (also one over a line break)
+// replaced whole with the search's options, hits in text that cannot be edited left alone and
+// counted, one undo step for all, and nothing recorded or changed when nothing matched. Judged
+// on the saved file with pdftotext and qpdf.
+
+#include "NavTestSupport.h"
+
+#include "docview/VorelPDFDoc.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfEngine.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfTextPage.h"
+#include "navpanes/search/SearchReplaceDlg.h"
+#include "navpanes/search/TextReplacer.h"
+#include "platform/Controls.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace navtest;
+
+namespace {
+
+QByteArray Stream(const QByteArray& content)
+{
+    return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// Page 1: a paragraph of two lines with three "foo", and invisible text "hidden foo" (which the
+// paragraph engine refuses to edit); page 2: "FOO food foo".
+void MakeFooPdf(const QString& path)
+{
+    const QByteArray font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vtest::RawPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R " + font + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R " + font + " >>",
+        Stream("BT /F1 12 Tf 14 TL 72 700 Td (The foo sat on a foo mat) Tj T* (and foo slept) Tj ET\n"
+               "BT 3 Tr /F1 12 Tf 72 400 Td (hidden foo) Tj ET"),
+        Stream("BT /F1 12 Tf 72 700 Td (FOO food foo) Tj ET"),
+    }));
+}
+
+class TextReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        ASSERT_TRUE(dir.isValid());
+        original = dir.filePath("foo.pdf");
+        MakeFooPdf(original);
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(doc->OnOpenDocument(original));
+    }
+    // The document saved under `name`, read back by pdftotext with its line breaks as spaces.
+    QString SavedText(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        static_cast<SaveToPrompts*>(doc->Prompts())->SetTarget(path);
+        if (!doc->SaveAs())
+            return QStringLiteral("(not saved)");
+        const vtest::ProcessResult check = vtest::RunTool("qpdf", {"--check", path});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        return vtest::RunTool("pdftotext", {path, "-"}).out.simplified();
+    }
+    PdfRectF FirstHitRect(int page, const QString& text)
+    {
+        EngineRef<IPdfEnginePage> p(doc->GetEngineDocument()->GetPage(page));
+        EngineRef<IPdfEngineTextPage> t(p->GetTextPage());
+        PdfRectF r;
+        if (t && (t->IsPrepared() || t->Prepare()) && (t->FindFirst(text, 0, kPdfFindForward), t->FindNext() > 0))
+            t->GetHitRect(0, &r);
+        return r;
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString original;
+    std::unique_ptr<CVorelPDFDoc> doc;
+};
+
+TEST(ParagraphTextMatches, FollowTheSearchOptions)
+{
+    const QString text = QStringLiteral("Apple apple APPLE pineapple, apple\npie");
+    struct Case {
+        QString find;
+        int flags;
+        std::vector<std::pair<int, int>> want;
+    } cases[] = {
+        {"apple", 0, {{0, 5}, {6, 11}, {12, 17}, {22, 27}, {29, 34}}},
+        {"apple", kPdfFindWholeWord, {{0, 5}, {6, 11}, {12, 17}, {29, 34}}},
+        {"apple", kPdfFindMatchCase, {{6, 11}, {22, 27}, {29, 34}}},
+        {"apple", kPdfFindMatchCase | kPdfFindWholeWord, {{6, 11}, {29, 34}}},
+        // White space in the text matches a line break; a text of spaces matches nothing.
+        {"apple  pie", 0, {{29, 38}}},
+        {"  ", 0, {}},
+        {"a.p", 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindInParagraphText(text, c.find, c.flags), c.want) << c.find.toStdString() << " " << c.flags;
+    // Indices count code points: a character beyond the BMP is one.
+    EXPECT_EQ(FindInParagraphText(QString::fromUtf8("\xF0\x9F\x8D\x8E apple"), "apple", 0),
+              (std::vector<std::pair<int, int>>{{2, 7}}));
+}
+
+TEST_F(TextReplaceTest, ReplaceAllChangesEveryEditableHitAsOneUndoStep)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    const QString before = SavedText("before.pdf");
+    ASSERT_TRUE(before.contains("FOO food foo")) << before.toStdString();
+    struct Case {
+        int flags;
+        int replaced;
+        QString page2;
+    } cases[] = {
+        {0, 6, "bar bard bar"},
+        {kPdfFindMatchCase | kPdfFindWholeWord, 4, "FOO food bar"},
+    };
+    for (const Case& c : cases) {
+        doc->SetModified(0);
+        const int history = doc->GetUndoManager()->GetPosition();
+        const TextReplaceCount count = CTextReplacer(doc.get(), "foo", c.flags, "bar").ReplaceAll("Replace Text");
+        EXPECT_EQ(count.replaced, c.replaced) << c.flags;
+        EXPECT_EQ(count.skipped, 1) << "the invisible text is refused";
+        EXPECT_EQ(doc->GetUndoManager()->GetPosition(), history + 1);
+        const QString after = SavedText("after.pdf");
+        EXPECT_TRUE(after.contains("The bar sat on a bar mat and bar slept")) << after.toStdString();
+        EXPECT_TRUE(after.contains(c.page2)) << after.toStdString();
+        EXPECT_TRUE(after.contains("hidden foo")) << after.toStdString();
+        // One undo brings every page back.
+        doc->GetUndoManager()->Undo();
+        EXPECT_EQ(SavedText("undone.pdf"), before);
+    }
+}
+
+TEST_F(TextReplaceTest, NothingMatchedChangesAndRecordsNothing)
+{
+    const int history = doc->GetUndoManager()->GetCount();
+    const TextReplaceCount count = CTextReplacer(doc.get(), "pear", 0, "bar").ReplaceAll("Replace Text");
+    EXPECT_EQ(count.replaced, 0);
+    EXPECT_EQ(count.skipped, 0);
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), history);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(TextReplaceTest, OneHitOverALineBreakIsReplacedWhole)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    CTextReplacer replacer(doc.get(), "mat and", 0, "rug, then");
+    const PdfRectF hit = FirstHitRect(0, "mat and");
+    ASSERT_FALSE(hit.IsEmpty());
+    EXPECT_TRUE(replacer.IsHitEditable(0, hit));
+    EXPECT_FALSE(CTextReplacer(doc.get(), "foo", 0, "x").IsHitEditable(0, FirstHitRect(0, "hidden")));
+    ASSERT_EQ(replacer.ReplaceHit(0, hit), 1);
+    const QString after = SavedText("after.pdf");
+    EXPECT_TRUE(after.contains("a foo rug, then foo slept")) << after.toStdString();
+    EXPECT_FALSE(after.contains("mat")) << after.toStdString();
+    doc->GetUndoManager()->Undo();
+    EXPECT_TRUE(SavedText("undone.pdf").contains("foo mat and foo")) << "undo restores the hit";
+}
+
+TEST_F(TextReplaceTest, ReplacingIsOfferedOnlyWhereTheDocumentMayBeChanged)
+{
+    if (!vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "qpdf is needed";
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(original, locked, QString(), "owner", 256, {"--modify=none"}));
+    for (const QString& path : {original, locked}) {
+        auto opened = std::make_unique<CVorelPDFDoc>();
+        opened->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(opened->OnOpenDocument(path));
+        CSearchReplaceDlg form(nullptr, opened.get(), nullptr);
+        ASSERT_TRUE(form.Create());
+        form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("foo"));
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
+        const bool mayChange = path == original;
+        EXPECT_EQ(form.GetDlgItem(1653)->isEnabled(), mayChange) << path.toStdString();
+        EXPECT_EQ(form.GetDlgItem(1646)->isEnabled(), mayChange) << path.toStdString();
+        if (!mayChange) {
+            // Even called from code, Replace all changes nothing in a document that forbids it.
+            form.ReplaceAll();
+            EXPECT_FALSE(opened->IsModified());
+            EXPECT_EQ(opened->GetUndoManager()->GetCount(), 0);
+        }
+    }
+}
+
+} // namespace
