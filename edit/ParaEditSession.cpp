@@ -16,7 +16,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -145,8 +147,14 @@ CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags,
     QString reason;
     if (!para->GetEditability(&reason)) {
         Leave();
-        MessageBox(Owner(page), QStringLiteral("This text cannot be edited. %1").arg(reason), QString(),
-                   MB_OK | MB_ICONINFORMATION);
+        // Told after the press has ended: a modal box inside the press would swallow the release.
+        IPDFViewSite* site = GetViewSite(page);
+        QPointer<CBrxEdt_PDFView> owner(site ? site->GetView() : nullptr);
+        const QString text = QStringLiteral("This text cannot be edited. %1").arg(reason);
+        QTimer::singleShot(0, owner.data(), [owner, text] {
+            if (owner)
+                MessageBox(owner.data(), text, QString(), MB_OK | MB_ICONINFORMATION);
+        });
         return Press::Refused;
     }
     if (!pageobj::MayModify(page))
