@@ -65,6 +65,8 @@ public:
     // ---- input, painting and clipboard: page is the page object under the pointer (may be
     // null), pt in the page view's client pixels; 0 means not handled. ----
     virtual void SetMode(int mode) {}
+    // The mode SetMode gave, -1 for a tool without modes.
+    virtual int GetMode() const { return -1; }
     virtual void OnPageGone(int a, int b) {}
     virtual int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) { return 0; }
     virtual int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) { return 0; }

@@ -53,6 +53,12 @@ bool IsCurrent(IAppServices* host, const char* name)
     return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The tool is current in the mode the command chooses (Edit Text and Add Text share a tool).
+bool IsCurrentIn(IAppServices* host, const HostTool& t)
+{
+    return IsCurrent(host, t.tool) && (t.mode < 0 || host->GetCurrentTool()->GetMode() == t.mode);
+}
+
 void SwitchTranslationModeOff(IAppServices* host)
 {
     if (host && (host->GetModeFlags() & 1))
@@ -95,7 +101,7 @@ void CVorelPDFView::InstallCommands()
             IAppServices* h = host();
             if (!h)
                 return;
-            if (IsCurrent(h, t.tool)) {
+            if (IsCurrentIn(h, t)) {
                 h->SetCurrentTool("Hand", 1);
                 return;
             }
@@ -107,10 +113,9 @@ void CVorelPDFView::InstallCommands()
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
             IAppServices* h = host();
-            // Add Text places a new paragraph: it waits for the paragraph engine.
-            ui->Enable(h && h->FindToolByName(t.tool) && t.command != ID_ADD_TEXT);
-            if (t.command != ID_ADD_TEXT && t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
-                ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
+            ui->Enable(h && h->FindToolByName(t.tool));
+            if (t.command != ID_ANNOT_CARET && t.command != ID_ANNOT_SQUIGGLY)
+                ui->SetCheck(IsCurrentIn(h, t) ? 1 : 0);
         });
     }
     CCmdTarget::OnCommand(cmd::kHandTool, [host] {

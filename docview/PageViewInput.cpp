@@ -21,6 +21,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -79,6 +80,7 @@ CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view)
 {
     setObjectName(QStringLiteral("PageViewInput"));
     view->installEventFilter(this);
+    view->setAttribute(Qt::WA_InputMethodEnabled, true);
     view->setMouseTracking(true);
 }
 
@@ -489,6 +491,16 @@ bool CPageViewInput::OnChar(UINT ch, UINT repeat, UINT flags)
     return tool && tool->OnChar(ch, flags);
 }
 
+bool CPageViewInput::OnText(const QString& text, UINT flags)
+{
+    // Code points, so a character beyond the BMP reaches the tool whole.
+    bool handled = false;
+    for (const char32_t c : text.toStdU32String())
+        if (QChar::isPrint(c))
+            handled = OnChar(UINT(c), 1, flags) || handled;
+    return handled;
+}
+
 bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_view)
@@ -536,8 +548,15 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         const UINT flags = FlagsOf(Qt::NoButton, e->modifiers());
         bool handled = vk && OnKeyDown(vk, e->isAutoRepeat() ? 1 : 0, flags);
         if (!handled && !e->text().isEmpty() && e->text().at(0).isPrint())
-            handled = OnChar(e->text().at(0).unicode(), 1, flags);
+            handled = OnText(e->text(), flags);
         return handled;
+    }
+    case QEvent::InputMethod: {
+        // Composed text (CJK input methods, dead keys) arrives here, not as keys.
+        auto* e = static_cast<QInputMethodEvent*>(event);
+        if (!e->commitString().isEmpty())
+            OnText(e->commitString(), 0);
+        return true;
     }
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);

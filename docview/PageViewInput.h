@@ -48,6 +48,8 @@ public:
     bool ScrollByKey(UINT key, UINT flags);
     bool OnKeyUp(UINT key, UINT repeat, UINT flags);
     bool OnChar(UINT ch, UINT repeat, UINT flags);
+    // Typed or composed text, one code point at a time.
+    bool OnText(const QString& text, UINT flags);
     // The view's context menu (441) at a client point.
     void ShowContextMenu(UINT flags, int x, int y);
 

@@ -3,7 +3,30 @@
 #include "app/AppServices.h"
 #include "edit/AddImageTool.h"
 #include "edit/PageObjSelectionHandler.h"
+#include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
+
+namespace {
+
+// A document that is closing, losing the front or being saved takes the text editing out of its
+// page first, so the session never holds a page that is gone or read before the save.
+class CParaDocNotices : public IDocEventSink {
+public:
+    explicit CParaDocNotices(std::weak_ptr<CParaEditSession> session) : m_session(std::move(session)) {}
+    void OnDocumentDeactivated(IDocServices* doc) override { Forget(doc); }
+    void OnDocumentClosing(IDocServices* doc) override { Forget(doc); }
+    void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
+
+private:
+    void Forget(IDocServices* doc)
+    {
+        if (const auto session = m_session.lock())
+            session->Forget(doc);
+    }
+    std::weak_ptr<CParaEditSession> m_session;
+};
+
+} // namespace
 
 CEditContentModule::~CEditContentModule()
 {
@@ -27,6 +50,8 @@ void CEditContentModule::Init()
     m_pathHandler = std::make_unique<CPageObjSelectionHandler>("PathObj");
     m_host->RegisterSelectionHandler(m_imageHandler.get());
     m_host->RegisterSelectionHandler(m_pathHandler.get());
+    m_docNotices = std::make_unique<CParaDocNotices>(static_cast<CTouchUpTool*>(m_touchUp)->GetParaSession());
+    m_host->RegisterDocEventSink(m_docNotices.get());
 }
 
 IModule* CreateEditContentModule(IAppServices* host)

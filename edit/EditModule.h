@@ -1,6 +1,7 @@
 #pragma once
 // The "EditContent" module: the touch-up tool ("EditPara") and the add-image tool ("AddImage").
 
+#include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
 
 #include <memory>
@@ -20,6 +21,7 @@ private:
     IPDFTool* m_touchUp = nullptr;
     IPDFTool* m_addImage = nullptr;
     std::unique_ptr<ISelectionHandler> m_imageHandler, m_pathHandler;
+    std::unique_ptr<IDocEventSink> m_docNotices;
 };
 
 // The module's factory for start-up.

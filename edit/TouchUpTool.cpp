@@ -11,6 +11,7 @@
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
+#include "edit/ParaEditSession.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfPage.h"
 #include "platform/DC.h"
@@ -41,8 +42,11 @@ float PointsPerPixel(CBrxEdtPage* page)
 
 } // namespace
 
+CTouchUpTool::CTouchUpTool() : m_para(std::make_shared<CParaEditSession>()) {}
+
 CTouchUpTool::~CTouchUpTool()
 {
+    m_para->Leave();
     EndDrag(false);
     CloseImageBar();
 }
@@ -179,6 +183,7 @@ bool CTouchUpTool::OnCropRelease()
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    m_para->Leave();
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
     int index = -1;
     if (CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr)
@@ -267,11 +272,21 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         view->setCursor(shape);
 }
 
+int CTouchUpTool::IsCapturing() { return m_drag.page || m_para->IsDragging() ? 1 : 0; }
+
 int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    if (!page || m_mode != 0)
+    if (!page)
         return 0;
     EndDrag(true);
+    if (m_mode == 1) {
+        CloseImageBar();
+        pageobj::ClearObjectSelection(page->GetDocServices());
+        // The new paragraph takes the typing: the tool goes on as the text editor.
+        if (m_para->AddParagraphAt(page, pt))
+            m_mode = 0;
+        return 1;
+    }
     if (m_crop.image && CropPage() == page && OnCropPress(pt))
         return 1;
     SetCropMode(nullptr, nullptr);
@@ -286,8 +301,20 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         m_drag.startBounds = sized->GetBounds();
         m_drag.startState = sized->Clone();
         m_drag.objects.push_back({sized, nullptr});
+        m_para->Leave();
         return 1;
     }
+    // Text first: a paragraph is often drawn over a background path or image.
+    if (!(flags & MK_CONTROL)) {
+        const CParaEditSession::Press press = m_para->PressAt(page, flags, pt);
+        if (press != CParaEditSession::Press::None) {
+            CloseImageBar();
+            pageobj::ClearObjectSelection(doc);
+            Repaint(page);
+            return 1;
+        }
+    }
+    m_para->Leave();
     IPdfEnginePageObject* hit = HitObject(page, pt);
     if (!hit) {
         CloseImageBar();
@@ -318,6 +345,10 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (OnCropMove(pt))
         return 1;
+    if (m_para->IsDragging()) {
+        m_para->DragTo(pt);
+        return 1;
+    }
     if (!m_drag.page) {
         ShowCursorFor(page, pt);
         return 0;
@@ -362,6 +393,11 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (m_crop.corner) {
         OnCropMove(pt);
         return OnCropRelease() ? 1 : 0;
+    }
+    if (m_para->IsDragging()) {
+        m_para->DragTo(pt);
+        m_para->EndPress();
+        return 1;
     }
     if (!m_drag.page)
         return 0;
@@ -514,8 +550,17 @@ bool CTouchUpTool::RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* obje
     }
 }
 
+int CTouchUpTool::OnChar(UINT ch, UINT flags)
+{
+    if (!m_para->IsEntered() || (flags & MK_CONTROL))
+        return 0;
+    return m_para->OnText(std::u32string(1, char32_t(ch)));
+}
+
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
+    if (m_para->IsEntered())
+        return m_para->OnKey(key, flags);
     CBrxEdtPage* page = SelectionPage();
     if (!page || m_drag.page)
         return 0;
@@ -563,6 +608,8 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 
 int CTouchUpTool::Delete(CBrxEdtPage* page)
 {
+    if (m_para->IsEntered())
+        return m_para->OnKey(VK_DELETE, 0);
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
     if (objects.empty())
@@ -579,6 +626,8 @@ int CTouchUpTool::Delete(CBrxEdtPage* page)
 
 int CTouchUpTool::Copy(CBrxEdtPage* page)
 {
+    if (m_para->IsEntered())
+        return m_para->Copy();
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
     return !objects.empty() && pageobj::Copy(p, objects.back()) ? 1 : 0;
@@ -586,12 +635,21 @@ int CTouchUpTool::Copy(CBrxEdtPage* page)
 
 int CTouchUpTool::Cut(CBrxEdtPage* page)
 {
+    if (m_para->IsEntered())
+        return m_para->Cut();
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
     return !objects.empty() && pageobj::Cut(p, objects.back()) ? 1 : 0;
 }
 
-int CTouchUpTool::Paste(CBrxEdtPage* page) { return page && pageobj::Paste(page) ? 1 : 0; }
+int CTouchUpTool::Paste(CBrxEdtPage* page)
+{
+    if (m_para->IsEntered())
+        return m_para->Paste();
+    return page && pageobj::Paste(page) ? 1 : 0;
+}
+
+int CTouchUpTool::SelectAll(CBrxEdtPage* page) { return m_para->SelectAll(); }
 
 void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
 {
@@ -600,6 +658,7 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!doc || !painter)
         return;
+    m_para->Draw(page, painter);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < doc->GetSelectionCount(); ++i) {

@@ -4,7 +4,8 @@
 // corner handle resizes that object with the opposite corner fixed, arrow keys
 // and Page Up/Down nudge them, Delete removes them, Crop Image lets a corner bar of the image be
 // dragged to the part to keep, the right button opens the image menu (430),
-// and selected objects are framed in the paint. Text paragraphs are not editable here yet.
+// and selected objects are framed in the paint. A press in page text enters its paragraph for
+// typing (CParaEditSession); in Add Text mode a press starts a new paragraph.
 
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
@@ -12,9 +13,12 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <vector>
 
 class CImageEditPane;
+class CParaEditSession;
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
 
@@ -26,8 +30,9 @@ public:
     int Activate(int flag) override { return 1; }
     void Deactivate(IPDFTool* next) override;
     IViewEventSink* GetEventSink() override { return nullptr; }
-    // Mode 0 edits objects; mode 1 (Add Text) needs the paragraph engine and is not offered.
+    // Mode 0 edits text and objects; mode 1 (Add Text) makes a new paragraph where pressed.
     void SetMode(int mode) override { m_mode = mode; }
+    int GetMode() const override { return m_mode; }
 
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
@@ -35,12 +40,17 @@ public:
     int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnKeyDown(UINT key, UINT flags) override;
-    int IsCapturing() override { return m_drag.page ? 1 : 0; }
+    int OnChar(UINT ch, UINT flags) override;
+    int IsCapturing() override;
     void Draw(CBrxEdtPage* page, CDC* dc) override;
     int Copy(CBrxEdtPage* page) override;
     int Cut(CBrxEdtPage* page) override;
     int Delete(CBrxEdtPage* page) override;
     int Paste(CBrxEdtPage* page) override;
+    int SelectAll(CBrxEdtPage* page) override;
+
+    // Text editing in a paragraph; shared with the undo entries it makes and the document notices.
+    std::shared_ptr<CParaEditSession> GetParaSession() const { return m_para; }
 
     // Runs a command of menu 430 on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
@@ -52,6 +62,9 @@ public:
     CImageEditPane* GetImageBar() const;
     // The page objects of the document's selection on `page`.
     std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
+
+public:
+    CTouchUpTool();
 
 protected:
     ~CTouchUpTool() override;
@@ -87,6 +100,7 @@ private:
 
     IAppServices* m_host = nullptr;
     int m_mode = 0;
+    std::shared_ptr<CParaEditSession> m_para;
     Drag m_drag;
     QPointer<CImageEditPane> m_bar;
     struct Crop {

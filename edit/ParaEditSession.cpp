@@ -1,0 +1,477 @@
+#include "edit/ParaEditSession.h"
+
+#include "app/UndoManager.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/Clipboard.h"
+#include "docview/PDFViewSite.h"
+#include "docview/PdfView.h"
+#include "edit/PageObjActions.h"
+#include "edit/PageObjUndo.h"
+#include "edit/ParaUndo.h"
+#include "engine/PdfPage.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPolygon>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kNewBoxWidth = 200.0f;
+constexpr float kNewBoxHeight = 14.0f;
+
+QPolygon ToView(CBrxEdtPage* page, const PdfPointF corners[4])
+{
+    QPolygon poly;
+    for (int i = 0; i < 4; ++i) {
+        const CPoint d = page->PageToDevice(corners[i]);
+        poly << QPoint(d.x, d.y);
+    }
+    return poly;
+}
+
+CWnd* Owner(CBrxEdtPage* page)
+{
+    IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
+    return site ? site->GetView() : nullptr;
+}
+
+// Text as the paragraph takes it: CR LF and CR become line breaks, tabs a space, and other
+// control characters (and lone surrogates, which QString::toUcs4 turns into U+FFFD) are dropped.
+std::u32string CleanText(const std::u32string& in)
+{
+    std::u32string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c == U'\r') {
+            if (i + 1 < in.size() && in[i + 1] == U'\n')
+                ++i;
+            c = U'\n';
+        } else if (c == U'\t') {
+            c = U' ';
+        }
+        if ((c < 0x20 && c != U'\n') || (c >= 0x7F && c < 0xA0) || c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+CBrxEdtPage* CParaEditSession::Page() const
+{
+    CBrxEdtPage* page = m_doc && m_handle ? m_doc->FindPageByEnginePage(m_handle) : nullptr;
+    return page && page->GetEnginePage() ? page : nullptr;
+}
+
+IPdfEngineParagraph* CParaEditSession::Paragraph() const
+{
+    return m_analyser && m_id && Page() ? m_analyser->GetParagraphById(m_id) : nullptr;
+}
+
+int CParaEditSession::ParagraphIndex() const
+{
+    IPdfEngineParagraph* para = Paragraph();
+    for (int i = 0; para && i < m_analyser->GetParagraphCount(); ++i)
+        if (m_analyser->GetParagraph(i) == para)
+            return i;
+    return -1;
+}
+
+bool CParaEditSession::Analyse(CBrxEdtPage* page)
+{
+    if (m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle() && m_analyser)
+        return true;
+    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    if (!analyser || !analyser->Analyse(page->GetEnginePage()))
+        return false;
+    Leave();
+    m_analyser = std::move(analyser);
+    m_doc = page->GetDocServices();
+    m_handle = page->GetEnginePage()->GetHandle();
+    return true;
+}
+
+IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPageHandle page) const
+{
+    return m_analyser && doc == m_doc && page == m_handle ? m_analyser.get() : nullptr;
+}
+
+void CParaEditSession::Resync()
+{
+    CBrxEdtPage* page = Page();
+    if (!page || !m_analyser || !m_analyser->Analyse(page->GetEnginePage())) {
+        m_analyser.reset();
+        m_id = 0;
+        return;
+    }
+    // The entered paragraph may be gone (undo of its creation) or shorter.
+    if (IPdfEngineParagraph* para = Paragraph()) {
+        m_caret = std::clamp(m_caret, 0, para->GetCharCount());
+        m_anchor = std::clamp(m_anchor, 0, para->GetCharCount());
+    } else {
+        m_id = 0;
+    }
+    Repaint();
+}
+
+CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!page || !page->GetEnginePage() || !page->GetDocServices())
+        return Press::None;
+    // Re-read the page when it is not the one held: its objects may have changed since.
+    const bool samePage =
+        m_analyser && m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle();
+    if (!samePage || !Paragraph()) {
+        Leave();
+        m_analyser.reset();
+        if (!Analyse(page))
+            return Press::None;
+    }
+    const PdfPointF p = page->DeviceToPage(pt);
+    const PdfPointF q = page->DeviceToPage(CPoint(pt.x + 3, pt.y));
+    IPdfEngineParagraph* para = m_analyser->GetParagraphAt(p.x, p.y, std::abs(q.x - p.x));
+    if (!para) {
+        Leave();
+        return Press::None;
+    }
+    QString reason;
+    if (!para->GetEditability(&reason)) {
+        Leave();
+        // Told after the press has ended: a modal box inside the press would swallow the release.
+        IPDFViewSite* site = GetViewSite(page);
+        QPointer<CBrxEdt_PDFView> owner(site ? site->GetView() : nullptr);
+        const QString text = QStringLiteral("This text cannot be edited. %1").arg(reason);
+        QTimer::singleShot(0, owner.data(), [owner, text] {
+            if (owner)
+                MessageBox(owner.data(), text, QString(), MB_OK | MB_ICONINFORMATION);
+        });
+        return Press::Refused;
+    }
+    if (!pageobj::MayModify(page))
+        return Press::Refused;
+    const int index = std::max(0, para->GetCharIndexAt(p.x, p.y));
+    const bool extend = (flags & MK_SHIFT) && para->GetId() == m_id;
+    if (para->GetId() != m_id) {
+        Leave();
+        m_id = para->GetId();
+        m_caret = m_anchor = index;
+    }
+    EndRun();
+    MoveCaretTo(index, extend);
+    m_dragging = true;
+    return Press::Entered;
+}
+
+bool CParaEditSession::AddParagraphAt(CBrxEdtPage* page, CPoint pt)
+{
+    if (!page || !page->GetEnginePage() || !page->GetDocServices() || !pageobj::MayModify(page))
+        return false;
+    Leave();
+    m_analyser.reset();
+    if (!Analyse(page))
+        return false;
+    const PdfPointF p = page->DeviceToPage(pt);
+    IPdfEngineParagraph* para = m_analyser->CreateParagraph(p.x, p.y, kNewBoxWidth, kNewBoxHeight);
+    if (!para)
+        return false;
+    // The paragraph reaches the page with its first text; nothing is recorded until then.
+    m_id = para->GetId();
+    m_caret = m_anchor = 0;
+    EndRun();
+    Repaint();
+    return true;
+}
+
+void CParaEditSession::DragTo(CPoint pt)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!m_dragging || !para)
+        return;
+    const PdfPointF p = Page()->DeviceToPage(pt);
+    MoveCaretTo(std::max(0, para->GetCharIndexAt(p.x, p.y)), true);
+}
+
+void CParaEditSession::Leave()
+{
+    m_dragging = false;
+    EndRun();
+    if (!m_id)
+        return;
+    IPdfEngineParagraph* para = Paragraph();
+    // Changes are written as they are made; a paragraph still marked changed (a write that failed)
+    // gets one more try so nothing typed is lost.
+    if (para && para->IsModified() && para->GetCharCount() > 0 && para->Commit())
+        RefreshChangedPage(Page());
+    m_id = 0;
+    m_caret = m_anchor = 0;
+    Repaint();
+}
+
+void CParaEditSession::Forget(IDocServices* doc)
+{
+    if (doc != m_doc)
+        return;
+    Leave();
+    m_analyser.reset();
+    m_doc = nullptr;
+    m_handle = nullptr;
+}
+
+void CParaEditSession::Repaint() const
+{
+    if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
+        site->Invalidate();
+}
+
+void CParaEditSession::MoveCaretTo(int index, bool extend)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para)
+        return;
+    m_caret = std::clamp(index, 0, para->GetCharCount());
+    if (!extend)
+        m_anchor = m_caret;
+    Repaint();
+}
+
+template <class F> bool CParaEditSession::Change(int kind, const QString& name, F&& change)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    CBrxEdtPage* page = Page();
+    if (!para || !page || !pageobj::MayModify(page))
+        return false;
+    CUndoManager* history = m_doc->GetUndoManager();
+    // The run goes on only while its entry is still the last one done (no undo, save or other
+    // change came between).
+    const int position = history->GetPosition();
+    auto* last = position > 0 && position == history->GetCount()
+                     ? dynamic_cast<CParaUndoItem*>(history->GetItem(position - 1))
+                     : nullptr;
+    const bool newRun = !m_run || m_runKind != kind || !last || last->Record() != m_run;
+    IPdfEngineParaUndo* record = newRun ? PDSDK_CreateParaUndoItem(kind) : m_run;
+    if (!change(para, record)) {
+        if (newRun && record)
+            record->Release();
+        return false;
+    }
+    if (!para->Commit()) {
+        // The page keeps what it had; the paragraph's model is read again from it.
+        if (newRun && record)
+            record->Release();
+        Resync();
+        MessageBox(Owner(page), QStringLiteral("The text could not be written into the page."), QString(),
+                   MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (newRun && record) {
+        history->AddItem(new CParaUndoItem(m_doc, m_handle, record, name, weak_from_this()));
+        m_run = record;
+        m_runKind = kind;
+    }
+    m_caret = m_anchor = std::clamp(para->GetCaretIndex(), 0, para->GetCharCount());
+    page->SetEditFlags(page->GetEditFlags() | 2);
+    m_doc->SetModified(1);
+    RefreshChangedPage(page);
+    return true;
+}
+
+bool CParaEditSession::DeleteSelection(IPdfEngineParaUndo* record)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para || m_caret == m_anchor)
+        return false;
+    const int from = std::min(m_caret, m_anchor);
+    const bool done = para->DeleteRange(m_caret, m_anchor, record) > 0;
+    m_caret = m_anchor = from;
+    return done;
+}
+
+bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    bool changed = false;
+    size_t start = 0;
+    while (para && start <= text.size()) {
+        size_t end = text.find(U'\n', start);
+        const std::u32string piece =
+            text.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
+        if (!piece.empty()) {
+            if (para->InsertText(m_caret, nullptr, 0, 0, piece, 0, 0, 0, record) <= 0)
+                return changed; // a character no font has: stop before it
+            changed = true;
+            m_caret = para->GetCaretIndex();
+        }
+        if (end == std::u32string::npos)
+            break;
+        if (para->InsertLineBreak(m_caret, record) <= 0)
+            return changed;
+        changed = true;
+        m_caret = para->GetCaretIndex();
+        start = end + 1;
+    }
+    m_anchor = m_caret;
+    return changed;
+}
+
+int CParaEditSession::OnText(const std::u32string& typed)
+{
+    const std::u32string text = CleanText(typed);
+    if (!Paragraph() || text.empty())
+        return Paragraph() ? 1 : 0;
+    Change(kPdfParaUndoInsert, QStringLiteral("Typing"), [&](IPdfEngineParagraph*, IPdfEngineParaUndo* record) {
+        const bool deleted = DeleteSelection(record);
+        return InsertPlain(text, record) || deleted;
+    });
+    return 1;
+}
+
+int CParaEditSession::OnKey(UINT key, UINT flags)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para)
+        return 0;
+    const bool shift = (flags & MK_SHIFT) != 0;
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        EndRun();
+        const int step = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : key == VK_UP ? -2 : 2;
+        // A plain left or right arrow over a range goes to its start or end.
+        if (!shift && m_caret != m_anchor && (step == -1 || step == 1)) {
+            MoveCaretTo(step < 0 ? std::min(m_caret, m_anchor) : std::max(m_caret, m_anchor), false);
+            return 1;
+        }
+        MoveCaretTo(para->MoveCaret(m_caret, step), shift);
+        return 1;
+    }
+    case VK_HOME:
+        EndRun();
+        MoveCaretTo(ctrl ? 0 : para->GetLineStart(m_caret), shift);
+        return 1;
+    case VK_END:
+        EndRun();
+        MoveCaretTo(ctrl ? para->GetCharCount() : para->GetLineEnd(m_caret), shift);
+        return 1;
+    case VK_BACK:
+        Change(kPdfParaUndoDelete, QStringLiteral("Delete"), [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
+            if (m_caret != m_anchor)
+                return DeleteSelection(record);
+            return m_caret > 0 && p->DeleteBackward(m_caret, record) > 0;
+        });
+        return 1;
+    case VK_DELETE:
+        // Only the character after the caret, never the whole paragraph.
+        Change(kPdfParaUndoDelete, QStringLiteral("Delete"), [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
+            if (m_caret != m_anchor)
+                return DeleteSelection(record);
+            return m_caret < p->GetCharCount() && p->DeleteRange(m_caret, m_caret + 1, record) > 0;
+        });
+        return 1;
+    case VK_RETURN:
+        Change(kPdfParaUndoInsert, QStringLiteral("Typing"), [&](IPdfEngineParagraph*, IPdfEngineParaUndo* record) {
+            const bool deleted = DeleteSelection(record);
+            return InsertPlain(U"\n", record) || deleted;
+        });
+        return 1;
+    case VK_SPACE:
+        // Taken here: the view would scroll with it before it reaches the typed text.
+        return ctrl ? 0 : OnText(U" ");
+    case VK_ESCAPE:
+        Leave();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CParaEditSession::SelectAll()
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para)
+        return 0;
+    EndRun();
+    m_anchor = 0;
+    m_caret = para->GetCharCount();
+    Repaint();
+    return 1;
+}
+
+int CParaEditSession::Copy() const
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para || m_caret == m_anchor)
+        return 0;
+    return CopyTextToClipboard(para->GetText(m_caret, m_anchor)) ? 1 : 0;
+}
+
+int CParaEditSession::Cut()
+{
+    if (!Copy())
+        return 0;
+    EndRun();
+    Change(kPdfParaUndoDelete, QStringLiteral("Cut"),
+           [&](IPdfEngineParagraph*, IPdfEngineParaUndo* record) { return DeleteSelection(record); });
+    EndRun();
+    return 1;
+}
+
+int CParaEditSession::Paste()
+{
+    if (!Paragraph())
+        return 0;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text() : QString();
+    const std::u32string clean = CleanText(text.toStdU32String());
+    if (clean.empty())
+        return 1;
+    EndRun();
+    Change(kPdfParaUndoInsert, QStringLiteral("Paste Text"), [&](IPdfEngineParagraph*, IPdfEngineParaUndo* record) {
+        const bool deleted = DeleteSelection(record);
+        return InsertPlain(clean, record) || deleted;
+    });
+    EndRun();
+    return 1;
+}
+
+void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para || !painter || page != Page())
+        return;
+    painter->save();
+    PdfPointF box[4];
+    para->GetBounds(box);
+    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(ToView(page, box));
+    if (m_caret != m_anchor) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x33, 0x80, 0xE0, 90));
+        const int pieces = para->GetRangeQuadCount(m_caret, m_anchor);
+        for (int i = 0; i < pieces; ++i) {
+            PdfPointF quad[4];
+            if (para->GetRangeQuad(m_caret, m_anchor, i, quad))
+                painter->drawPolygon(ToView(page, quad));
+        }
+    }
+    PdfPointF top, bottom;
+    if (para->GetCaretLine(m_caret, &top, &bottom)) {
+        const CPoint a = page->PageToDevice(top), b = page->PageToDevice(bottom);
+        painter->setPen(QPen(Qt::black, 1));
+        painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    }
+    painter->restore();
+}

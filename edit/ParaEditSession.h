@@ -1,0 +1,84 @@
+#pragma once
+// Text editing in one paragraph of a page for the touch-up tool: the caret and the selected range,
+// typing, deleting, line breaks and the text clipboard. Every change is written into the page at
+// once, so the view shows it as it will be saved and a save or a closing document never finds a
+// paragraph half written. Consecutive changes of one kind form one undo entry (an edit run); a
+// click, a caret move or leaving the paragraph ends the run.
+
+#include "docview/EngineHandles.h"
+#include "engine/EngineTypes.h"
+#include "engine/PdfParagraph.h"
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class CBrxEdtPage;
+class IDocServices;
+class QPainter;
+
+class CParaEditSession : public std::enable_shared_from_this<CParaEditSession> {
+public:
+    enum class Press { None, Entered, Refused };
+    // Enters the editable paragraph under pt (the caret at the pointer; Shift extends the range
+    // when it is the entered one). Refused: the paragraph cannot be edited and the user was told why.
+    Press PressAt(CBrxEdtPage* page, UINT flags, CPoint pt);
+    // A new empty paragraph with its upper left corner at pt, entered with the caret in it.
+    bool AddParagraphAt(CBrxEdtPage* page, CPoint pt);
+    // A drag from the press extends the range to the character under pt.
+    void DragTo(CPoint pt);
+    void Leave();
+    // Leaves and lets go of the page when it belongs to `doc` (closing, deactivated, saved).
+    void Forget(IDocServices* doc);
+    bool IsDragging() const { return m_dragging; }
+    void EndPress() { m_dragging = false; }
+    bool IsEntered() const { return Paragraph() != nullptr; }
+    CBrxEdtPage* Page() const;
+    int Caret() const { return m_caret; }
+    unsigned ParagraphId() const { return m_id; }
+    // The index of the entered paragraph in the analyser's order, -1 when none is entered.
+    int ParagraphIndex() const;
+
+    // Keys of the entered paragraph; 0 for keys it does not use.
+    int OnKey(UINT key, UINT flags);
+    // Typed or composed text (code points); control characters are ignored.
+    int OnText(const std::u32string& text);
+    int Copy() const;
+    int Cut();
+    int Paste();
+    // Selects the whole text of the entered paragraph.
+    int SelectAll();
+
+    // The range highlight and caret, in view pixels of `page`.
+    void Draw(CBrxEdtPage* page, QPainter* painter) const;
+
+    // For undo entries: ends the current run, gives the analyser holding the page (null when this
+    // session is not on it) and reads the page again after the entry changed it.
+    void EndRun() { m_run = nullptr; }
+    IPdfEngineStructAnalyser* AnalyserFor(IDocServices* doc, PdfPageHandle page) const;
+    void Resync();
+
+private:
+    IPdfEngineParagraph* Paragraph() const;
+    bool Analyse(CBrxEdtPage* page);
+    // Runs `change` with the run's undo record (a new run when `kind` differs); writes the paragraph
+    // back and refreshes the page when something changed.
+    template <class F> bool Change(int kind, const QString& name, F&& change);
+    bool DeleteSelection(IPdfEngineParaUndo* record);
+    bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
+    void MoveCaretTo(int index, bool extend);
+    void Repaint() const;
+
+    IDocServices* m_doc = nullptr;
+    PdfPageHandle m_handle = nullptr;
+    EngineRef<IPdfEngineStructAnalyser> m_analyser;
+    unsigned m_id = 0;
+    int m_caret = 0;
+    int m_anchor = 0;
+    bool m_dragging = false;
+    // The record of the edit run; owned by its undo entry, which is in the document's history.
+    IPdfEngineParaUndo* m_run = nullptr;
+    int m_runKind = -1;
+};

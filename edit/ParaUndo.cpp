@@ -1,0 +1,37 @@
+#include "edit/ParaUndo.h"
+
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "edit/PageObjUndo.h"
+#include "edit/ParaEditSession.h"
+
+CParaUndoItem::CParaUndoItem(IDocServices* doc, PdfPageHandle page, IPdfEngineParaUndo* record, const QString& name,
+                             std::weak_ptr<CParaEditSession> session)
+    : m_doc(doc), m_page(page), m_record(record), m_name(name), m_session(std::move(session))
+{
+}
+
+void CParaUndoItem::Apply(bool undo)
+{
+    CBrxEdtPage* page = m_doc && m_page ? m_doc->FindPageByEnginePage(m_page) : nullptr;
+    if (!page || !page->GetEnginePage() || !m_record)
+        return;
+    const std::shared_ptr<CParaEditSession> session = m_session.lock();
+    if (session)
+        session->EndRun();
+    IPdfEngineStructAnalyser* analyser = session ? session->AnalyserFor(m_doc, m_page) : nullptr;
+    EngineRef<IPdfEngineStructAnalyser> own;
+    if (!analyser) {
+        own.reset(PDSDK_CreateLogicalStructAnalyser());
+        if (!own || !own->Analyse(page->GetEnginePage()))
+            return;
+        analyser = own.get();
+    }
+    if (!(undo ? m_record->Undo(analyser) : m_record->Redo(analyser)))
+        return;
+    page->SetEditFlags(page->GetEditFlags() | 2);
+    m_doc->SetModified(1);
+    RefreshChangedPage(page);
+    if (session)
+        session->Resync();
+}
