@@ -10,6 +10,7 @@
 #include "docview/TextMarkupQuads.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfTextPage.h"
+#include "resources/ResourceIds.h"
 
 #include <cstdlib>
 
@@ -82,15 +83,19 @@ int CTextMarkupTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     return result;
 }
 
-int CTextMarkupTool::OnSelectionCommand(CBrxEdtPage* page, UINT)
+int CTextMarkupTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
 {
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
     if (!doc || !CanAnnotate(doc))
         return 0;
-    return MarkSelection(page);
+    IPdfEngineAnnot* made = MarkSelection(page);
+    // The selection bar's note button: a highlight whose comment is typed at once.
+    if (made && commandId == ID_SELECTION_NOTE)
+        page->CreateNotePopup(made, 1);
+    return made ? 1 : 0;
 }
 
-int CTextMarkupTool::MarkSelection(CBrxEdtPage* page)
+IPdfEngineAnnot* CTextMarkupTool::MarkSelection(CBrxEdtPage* page)
 {
     IPdfEngineAnnot* made = CreateMarkup(page);
     if (made)
@@ -98,7 +103,7 @@ int CTextMarkupTool::MarkSelection(CBrxEdtPage* page)
     page->SetTextSelection(-1, -1, 0);
     if (IPDFViewSite* site = GetViewSite(page))
         site->Invalidate();
-    return made ? 1 : 0;
+    return made;
 }
 
 IPdfEngineAnnot* CTextMarkupTool::CreateMarkup(CBrxEdtPage* page)

@@ -7,6 +7,8 @@
 #include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
 
+class IPdfEngineAnnot;
+
 class CTextMarkupTool : public IPDFTool {
 public:
     CTextMarkupTool(const char* name, int type) : m_name(name), m_type(type) {}
@@ -33,7 +35,8 @@ private:
     // Makes the markup from the page's character selection; null when there is nothing to mark.
     IPdfEngineAnnot* CreateMarkup(CBrxEdtPage* page);
     // Creates and completes the markup, then drops the text selection; nonzero when one was made.
-    int MarkSelection(CBrxEdtPage* page);
+    // The markup made over the page's text selection (then cleared), or null.
+    IPdfEngineAnnot* MarkSelection(CBrxEdtPage* page);
 
     IAppServices* m_host = nullptr;
     const char* m_name;

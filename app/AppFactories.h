@@ -56,6 +56,10 @@ struct AppFactories {
     std::function<int(int kind)> hasPageDesignDialog;
     // Attaches a popup window to the tool-pane button of a command (null detaches).
     std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
+    // Hands a document file to the desktop's mail client as an attachment named after `title`
+    // (percent escapes decoded); the mail result code (0 handed over, 1 cancelled, others failed)
+    // with the reason in *error.
+    std::function<int(const QString& path, const QString& title, QString* error)> sendMail;
     // Called with the full path after every document the user opened has loaded.
     std::function<void(const QString& path)> documentOpened;
     // The cloud account (made once, right after the engine is loaded); none: nobody can sign in.

@@ -419,6 +419,11 @@ int CVorelPDFApp::RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer
     return m_factories.pageDesignDialog(kind, designer, currentPage, update);
 }
 
+int CVorelPDFApp::SendMail(const QString& path, const QString& title, QString* error)
+{
+    return m_factories.sendMail ? m_factories.sendMail(path, title, error) : -1;
+}
+
 int CVorelPDFApp::HasPageDesignDialog(int kind) const
 {
     return m_factories.hasPageDesignDialog ? m_factories.hasPageDesignDialog(kind) : 0;

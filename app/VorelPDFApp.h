@@ -62,6 +62,9 @@ public:
     // The page-design dialog of a kind (see AppFactories); 0 when the kind has none.
     int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
     int HasPageDesignDialog(int kind) const;
+    // Sends a document file by e-mail (see AppFactories::sendMail); -1 when mail is not built.
+    int SendMail(const QString& path, const QString& title, QString* error);
+    bool CanSendMail() const { return bool(m_factories.sendMail); }
     // A document was opened from a file: the start page's records learn of it.
     void OnDocumentOpened(const QString& path);
     // TRUE when start-up found another instance and handed the command line to it.

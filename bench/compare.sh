@@ -18,7 +18,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 echo "building ..." >&2
 cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
-  bench_OpenPageView bench_FindBench bench_Startup >/dev/null
+  bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,6 +48,9 @@ paging "$images" 200
 measure() {
   local name=$1; shift
   local t0 t1
+  # Dirty pages an earlier run left unwritten (the reference tool does not sync its output) are
+  # written now, not charged to whichever run comes next.
+  sync
   t0=$(date +%s%N)
   /usr/bin/time -f '%U %S %M' -o "$work/time.$$" "$@" >/dev/null 2>"$work/err.$$" ||
     { echo "failed: $*" >&2; tail -5 "$work/err.$$" >&2; exit 1; }
@@ -131,3 +134,6 @@ for r in rows:
 if ours and blocked:
     print(f"(find: the window thread was blocked for at most {max(blocked):.0f} ms)")
 PY
+# Page commands beside qpdf, and the print dialog's preview beside mutool: they print their own lines.
+"$build/bench/bench_PageCommandsBench" 2>/dev/null
+"$build/bench/bench_PrintPreviewBench" 2>/dev/null

@@ -5,6 +5,7 @@
 #include "app/ToolInterfaces.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "docview/NoteConnector.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
@@ -47,7 +48,39 @@ CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnn
     UpdateColor();
 }
 
-CNotePopupWnd::~CNotePopupWnd() = default;
+CNotePopupWnd::~CNotePopupWnd()
+{
+    if (m_connector)
+        m_connector->deleteLater();
+}
+
+void CNotePopupWnd::ShowConnector(bool show)
+{
+    CBrxEdtPage* page = Page();
+    if (!show || !m_annot || !page || !isVisible()) {
+        if (m_connector)
+            m_connector->hide();
+        return;
+    }
+    if (!m_connector)
+        m_connector = new CNoteConnectorWnd(m_view);
+    PdfRectF box;
+    m_annot->GetRect(&box);
+    const CRect annotRect = page->PageToDevice(box);
+    m_connector->SetColour(m_colour);
+    m_connector->Place(annotRect, CRect(x(), y(), x() + width(), y() + height()));
+    m_connector->stackUnder(this);
+}
+
+void CNotePopupWnd::enterEvent(QEnterEvent*) { ShowConnector(true); }
+
+void CNotePopupWnd::leaveEvent(QEvent*)
+{
+    if (m_drag == Drag::None)
+        ShowConnector(false);
+}
+
+void CNotePopupWnd::hideEvent(QHideEvent*) { ShowConnector(false); }
 
 CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pageIndex) : nullptr; }
 
@@ -169,6 +202,8 @@ void CNotePopupWnd::mousePressEvent(QMouseEvent* event)
             return;
         }
     m_drag = DragAt(p);
+    if (m_drag != Drag::None)
+        ShowConnector(false);
     m_pressGlobal = event->globalPosition().toPoint();
     m_pressGeometry = geometry();
 }
@@ -177,6 +212,7 @@ void CNotePopupWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (m_drag == Drag::None) {
+        ShowConnector(true);
         switch (DragAt(p)) {
         case Drag::LeftGrip:
             setCursor(Qt::SizeBDiagCursor);
@@ -211,9 +247,12 @@ void CNotePopupWnd::mouseMoveEvent(QMouseEvent* event)
 
 void CNotePopupWnd::mouseReleaseEvent(QMouseEvent*)
 {
-    if (m_drag != Drag::None)
-        RememberPlace();
+    const bool dragged = m_drag != Drag::None;
     m_drag = Drag::None;
+    if (dragged) {
+        RememberPlace();
+        ShowConnector(true);
+    }
 }
 
 bool CNotePopupWnd::eventFilter(QObject* watched, QEvent* event)
@@ -279,6 +318,8 @@ void CNotePopupWnd::UpdatePosition()
     CRect r(at.x, at.y, at.x + width(), at.y + height());
     FitRect(&r);
     move(r.left, r.top);
+    if (m_connector && m_connector->isVisible())
+        ShowConnector(true);
 }
 
 bool CNotePopupWnd::SaveText()
@@ -312,6 +353,8 @@ void CNotePopupWnd::SetColour(COLORREF colour)
     palette.setColor(QPalette::Base, ToQColor(colour));
     palette.setColor(QPalette::Text, QColor(20, 20, 20));
     m_edit->setPalette(palette);
+    if (m_connector)
+        m_connector->SetColour(colour);
     update();
 }
 

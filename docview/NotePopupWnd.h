@@ -5,6 +5,7 @@
 // annotation when it differs from the annotation's, at a loss of focus, at the close icon and
 // before the document is saved or closed.
 
+#include "docview/NoteConnector.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 class CBrxEdt_PDFView;
+
 class CBrxEdtPage;
 class IPdfEngineAnnot;
 class QPlainTextEdit;
@@ -39,6 +41,10 @@ public:
     // Hides the window after writing its text.
     void ClosePopup();
     QPlainTextEdit* Edit() const { return m_edit; }
+    // Shows the triangle joining the window to its annotation (while the pointer is over the
+    // window and nothing is dragged), or hides it.
+    void ShowConnector(bool show);
+    CNoteConnectorWnd* Connector() const { return m_connector; }
 
     static constexpr int kSwatchCount = 5;
     static const COLORREF kSwatchColours[kSwatchCount];
@@ -54,6 +60,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum class Drag { None, Move, LeftGrip, RightGrip };
@@ -69,6 +78,7 @@ private:
     int m_pageIndex;
     IPdfEngineAnnot* m_annot;
     QPlainTextEdit* m_edit;
+    QPointer<CNoteConnectorWnd> m_connector; // a child of the view, made on first use
     COLORREF m_colour = 0xAFFFFF;
     PdfPointF m_pagePosition{0, 0}; // the top-left corner in page points
     Drag m_drag = Drag::None;

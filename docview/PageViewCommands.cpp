@@ -214,9 +214,14 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
             pane->SendMessage(WM_COMMAND, MAKEWPARAM(CFindTextDlg::kNext, BN_CLICKED), 0);
     });
 
-    // Printing, mail and the properties dialog belong to subsystems this program does not have yet.
-    for (UINT id : {cmd::kFilePrint, cmd::kMail, cmd::kProperties, cmd::kCtxPrint})
+    // Printing and the properties dialog belong to subsystems this program does not have yet.
+    for (UINT id : {cmd::kFilePrint, cmd::kProperties, cmd::kCtxPrint})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    CCmdTarget::OnCommand(cmd::kMail, [this] {
+        if (m_doc)
+            m_doc->SendByEmail(this);
+    });
+    OnUpdateCommandUI(cmd::kMail, [this](CCmdUI* ui) { ui->Enable(m_doc && m_doc->CanSendByEmail()); });
 
     // Zoom and paging.
     CCmdTarget::OnCommand(cmd::kZoomIn, [this] { ZoomIn(0); });

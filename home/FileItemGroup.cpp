@@ -1,6 +1,9 @@
 #include "home/FileItemGroup.h"
 
+#include "platform/DC.h"
 #include "platform/Wnd.h"
+
+#include <QPainter>
 
 namespace {
 constexpr int kInnerPadding = 4;
@@ -52,7 +55,12 @@ void CFileItemGroup::Layout()
 
 void CFileItemGroup::Draw(CDC* dc)
 {
+    // Only the entries that reach into the painted area are drawn (a long list scrolls far out).
+    QPainter* p = dc->GetPainter();
+    const QRect clip = p && p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
     for (auto& item : m_items) {
+        if (!clip.isEmpty() && !clip.intersects(item->GetRect().ToQt().adjusted(-2, -2, 2, 2)))
+            continue;
         item->SetBkColor(m_normal);
         item->SetHoverBkColor(m_hover);
         item->SetPressedBkColor(m_pressed);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -22,6 +23,18 @@ namespace {
 int Round(double x) { return int(x + 0.5); }
 
 double DpiScale(const QWidget* w) { return w ? w->logicalDpiX() / 96.0 : 1.0; }
+
+// The thumbnail workers: at most half the cores, so that the user interface and the page views'
+// renderers keep theirs while a long list fills in.
+QThreadPool& ThumbnailPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return p;
+    }();
+    return *pool;
+}
 
 } // namespace
 
@@ -476,7 +489,7 @@ void CFileListView::RequestThumbnails()
         const QString path = tile->GetFilePath();
         ++m_pendingThumbnails;
         m_thumbnailAsked.insert(tile);
-        QThreadPool::globalInstance()->start([self, tile, path, generation] {
+        ThumbnailPool().start([self, tile, path, generation] {
             QImage picture = RenderPdfThumbnail(path, 0, kFileThumbnailWidth, kFileThumbnailHeight);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

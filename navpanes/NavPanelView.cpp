@@ -150,6 +150,8 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
     CNavViewCaption* caption = nullptr;
     if (row == 0)
         caption = new CNavPageThumbnCaption(this);
+    else if (command == navcmd::kSearch)
+        caption = new CNavSearchCaption(this);
     else
         caption = new CNavPlainCaption(this);
     caption->SetTitleFont(m_titleFont);

@@ -44,36 +44,22 @@ BOOL CSplitOutputDlg::OnInitDialog()
     CheckDlgButton(IDC_LABEL_BEFORE, !bookmarks && m_nLabelMode == 1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_LABEL_AFTER, !bookmarks && m_nLabelMode == 2 ? BST_CHECKED : BST_UNCHECKED);
 
-    OnControlNotify(IDC_SAME_FOLDER, BN_CLICKED, [this] {
-        m_bSameFolder = 1;
-        m_strTargetFolder.clear();
-        EnableFolder(false);
-    });
-    OnControlNotify(IDC_OTHER_FOLDER, BN_CLICKED, [this] {
-        m_bSameFolder = 0;
-        EnableFolder(true);
-    });
-    OnControlNotify(IDC_BOOKMARK_NAMES, BN_CLICKED, [this] { m_nLabelMode = 0; });
-    OnControlNotify(IDC_LABEL_BEFORE, BN_CLICKED, [this] { m_nLabelMode = 1; });
-    OnControlNotify(IDC_LABEL_AFTER, BN_CLICKED, [this] { m_nLabelMode = 2; });
+    // The controls follow the choices at once; the members change only on OK, so Cancel leaves
+    // the earlier choices in force.
+    OnControlNotify(IDC_SAME_FOLDER, BN_CLICKED, [this] { EnableFolder(false); });
+    OnControlNotify(IDC_OTHER_FOLDER, BN_CLICKED, [this] { EnableFolder(true); });
     OnControlNotify(IDC_USE_LABEL, BN_CLICKED, [this] {
-        m_bUseLabel = IsDlgButtonChecked(IDC_USE_LABEL) == BST_CHECKED;
         if (CWnd* w = GetDlgItem(IDC_LABEL))
-            w->EnableWindow(m_bUseLabel);
+            w->EnableWindow(IsDlgButtonChecked(IDC_USE_LABEL) == BST_CHECKED);
     });
     OnControlNotify(IDC_USE_SEPARATOR, BN_CLICKED, [this] {
-        m_bUseSeparator = IsDlgButtonChecked(IDC_USE_SEPARATOR) == BST_CHECKED;
         if (CWnd* w = GetDlgItem(IDC_SEPARATOR))
-            w->EnableWindow(m_bUseSeparator);
+            w->EnableWindow(IsDlgButtonChecked(IDC_USE_SEPARATOR) == BST_CHECKED);
     });
-    OnControlNotify(IDC_KEEP_FILES, BN_CLICKED,
-                    [this] { m_bOverwrite = IsDlgButtonChecked(IDC_KEEP_FILES) == BST_CHECKED ? 0 : 1; });
     OnControlNotify(IDC_BROWSE, BN_CLICKED, [this] {
         QString folder = GetDlgItemText(IDC_FOLDER);
-        if (ChooseFolder(&folder)) {
-            m_strTargetFolder = folder;
+        if (ChooseFolder(&folder))
             SetDlgItemText(IDC_FOLDER, folder);
-        }
     });
     return TRUE;
 }
@@ -86,15 +72,13 @@ bool CSplitOutputDlg::ChooseFolder(QString* folder)
 void CSplitOutputDlg::OnOK()
 {
     const int same = IsDlgButtonChecked(IDC_SAME_FOLDER) == BST_CHECKED ? 1 : 0;
-    if (!same) {
-        const QString folder = GetDlgItemText(IDC_FOLDER).trimmed();
-        if (folder.isEmpty()) {
-            MessageBox(this, LoadLangString(IDS_SELECT_TARGET_FOLDER), QString(), MB_OK);
-            return;
-        }
-        m_strTargetFolder = folder;
+    const QString folder = GetDlgItemText(IDC_FOLDER).trimmed();
+    if (!same && folder.isEmpty()) {
+        MessageBox(this, LoadLangString(IDS_SELECT_TARGET_FOLDER), QString(), MB_OK);
+        return;
     }
     m_bSameFolder = same;
+    m_strTargetFolder = same ? QString() : folder;
     if (IsDlgButtonChecked(IDC_BOOKMARK_NAMES) == BST_CHECKED)
         m_nLabelMode = 0;
     else if (IsDlgButtonChecked(IDC_LABEL_BEFORE) == BST_CHECKED)

@@ -34,6 +34,11 @@ int CAccountSession::Login(const QString& account, const QString& secret, bool i
 {
     if (m_aborted)
         return 0;
+    {
+        // A login that gets no answer must not show the error of an earlier one.
+        std::lock_guard guard(m_lock);
+        m_lastError = kNoError;
+    }
     Json::Value body(Json::objectValue);
     body["account"] = WideToUtf8(account);
     body["clientType"] = "WINDOWS";

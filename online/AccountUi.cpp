@@ -9,6 +9,7 @@ int ShowLoginDialog(IAccountService* account, CWnd* parent)
     if (!account)
         return IDCANCEL;
     CWXLoginDlg dlg(account, parent);
+    dlg.m_emailPhoneOnly = 1;
     dlg.m_afterLogin = 0;
     return int(dlg.DoModal());
 }
@@ -20,6 +21,7 @@ void ShowAccountPopupOrLogin(IAccountService* account, CWnd* frame, const CRect&
         return;
     if (!account->IsSignedIn()) {
         CWXLoginDlg dlg(account, frame);
+        dlg.m_emailPhoneOnly = 1;
         // The password page ends with the button relabelled; a code login opens the popup.
         if (dlg.DoModal() != IDOK || !dlg.CodeLoginEnded() || !account->IsSignedIn())
             return;

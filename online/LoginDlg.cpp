@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "online/AccountRules.h"
 #include "online/LoginPages.h"
+#include "online/QrCodeWnd.h"
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,8 @@ enum : int {
     kTermsLine = 1471,
     kTermsLink = 1472,
     kPageArea = 1473,
+    kQrTab = 1386,
+    kAccountTab = 1387,
 };
 constexpr int kFirstPageControls[] = {kAccountBox, kContinue, kHint, kTermsLine, kTermsLink};
 
@@ -108,9 +111,24 @@ BOOL CWXLoginDlg::OnInitDialog()
     ColourStatic(GetDlgItem(kErrorLine), RGB(255, 0, 0));
     ColourStatic(GetDlgItem(kHint), RGB(184, 184, 184));
     ColourStatic(GetDlgItem(kTermsLine), RGB(164, 164, 164));
-    for (int id : {kErrorLine, kQrArea, kTitle, kPageArea})
+    for (int id : {kErrorLine, kQrArea, kTitle, kPageArea, kQrTab, kAccountTab})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
+    if (m_emailPhoneOnly) {
+        m_mode = 2;
+    } else if (CWnd* area = GetDlgItem(kQrArea)) {
+        m_qr = new CQrCodeWnd(m_account, this);
+        m_qr->m_pollIntervalMs = m_qrPollIntervalMs;
+        m_qr->setGeometry(area->geometry());
+        m_qr->m_onLoggedIn = [this] {
+            m_codeLoginEnded = m_afterLogin != 0;
+            EndDialog(IDOK);
+        };
+        m_qr->ShowWindow(SW_SHOW);
+        m_qr->Refresh();
+        setMouseTracking(true);
+    }
+    ShowLoginMode(m_mode);
     m_logo = RenderSkinIcon(SkinPath(QStringLiteral("Account/LoginLogo.pdf")), 0, 96, 96);
     OnControlNotify(kAccountBox, EN_CHANGE, [this] { OnAccountChanged(); });
     OnControlNotify(kContinue, BN_CLICKED, [this] { OnContinue(); });
@@ -129,6 +147,37 @@ void CWXLoginDlg::OnAccountChanged()
 {
     if (m_continue && !Busy())
         m_continue->EnableWindow(m_accountBox && !m_accountBox->ShowsCue());
+}
+
+void CWXLoginDlg::ShowLoginMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    m_mode = mode;
+    for (CDialog* page : {static_cast<CDialog*>(m_passwordPage.get()), static_cast<CDialog*>(m_codePage.get())})
+        if (page)
+            page->ShowWindow(SW_HIDE);
+    if (m_qr)
+        m_qr->ShowWindow(mode == 1 ? SW_SHOW : SW_HIDE);
+    ShowFirstPage(mode == 2);
+    update();
+}
+
+void CWXLoginDlg::OnMouseMove(UINT, CPoint pt)
+{
+    const bool overTab =
+        !m_emailPhoneOnly && ((GetDlgItem(kQrTab) && GetDlgItem(kQrTab)->geometry().contains(pt.x, pt.y)) ||
+                              (GetDlgItem(kAccountTab) && GetDlgItem(kAccountTab)->geometry().contains(pt.x, pt.y)));
+    setCursor(overTab ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CWXLoginDlg::OnLButtonUp(UINT, CPoint pt)
+{
+    if (m_emailPhoneOnly)
+        return;
+    for (auto [id, mode] : {std::pair{int(kQrTab), 1}, std::pair{int(kAccountTab), 2}})
+        if (CWnd* tab = GetDlgItem(id); tab && tab->geometry().contains(pt.x, pt.y) && mode != m_mode)
+            ShowLoginMode(mode);
 }
 
 void CWXLoginDlg::ShowFirstPage(bool show)
@@ -181,6 +230,8 @@ void CWXLoginDlg::OnContinue()
             if (next == Next::Nothing)
                 return; // the service said no: Continue is back, nothing else changes
             ShowFirstPage(false);
+            if (m_qr)
+                m_qr->ShowWindow(SW_HIDE);
             if (next == Next::PasswordPage) {
                 m_passwordPage = std::make_unique<CAccountPwdDlg>(this, m_account, account);
                 PlacePage(*m_passwordPage);
@@ -236,7 +287,7 @@ void CWXLoginDlg::ClosePasswordPage()
         m_passwordPage->ShowWindow(SW_HIDE);
         m_passwordPage.release()->deleteLater();
     }
-    ShowFirstPage(true);
+    ShowLoginMode(m_mode);
 }
 
 void CWXLoginDlg::CloseCodePage()
@@ -245,7 +296,7 @@ void CWXLoginDlg::CloseCodePage()
         m_codePage->ShowWindow(SW_HIDE);
         m_codePage.release()->deleteLater();
     }
-    ShowFirstPage(true);
+    ShowLoginMode(m_mode);
 }
 
 void CWXLoginDlg::OnPasswordLoginDone() { EndDialog(IDOK); }
@@ -284,5 +335,26 @@ void CWXLoginDlg::OnPaint()
         p->setPen(Qt::black);
         QRect r = title->geometry().adjusted(-40, -6, 40, 6);
         p->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, title->GetWindowText());
+    }
+    if (m_emailPhoneOnly || (m_passwordPage && m_passwordPage->isVisible()) || (m_codePage && m_codePage->isVisible()))
+        return;
+    QFont tabFont = font();
+    tabFont.setPixelSize(18);
+    tabFont.setBold(true);
+    p->setFont(tabFont);
+    const QFontMetrics metrics(tabFont);
+    for (auto [id, mode] : {std::pair{int(kQrTab), 1}, std::pair{int(kAccountTab), 2}}) {
+        CWnd* tab = GetDlgItem(id);
+        if (!tab)
+            continue;
+        const QRect r = tab->geometry();
+        const Qt::Alignment align = (mode == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        p->setPen(mode == m_mode ? QColor(0, 0, 0) : QColor(150, 150, 150));
+        p->drawText(r, align | Qt::TextSingleLine, tab->GetWindowText());
+        if (mode == m_mode) {
+            const int w = metrics.horizontalAdvance(tab->GetWindowText());
+            const int left = mode == 1 ? r.right() + 1 - w : r.left();
+            p->fillRect(QRect(left, r.bottom() + 5, w, 4), QColor(192, 143, 255));
+        }
     }
 }

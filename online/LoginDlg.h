@@ -12,6 +12,7 @@
 class CAccountPwdDlg;
 class CBrxEdtBorderEdit;
 class CBrxEdtHoverButton;
+class CQrCodeWnd;
 class CVeriyCodeDlg;
 class IAccountService;
 
@@ -23,6 +24,10 @@ public:
 
     // 1: after a code login the caller opens the account popup; 0: only the button is relabelled.
     int m_afterLogin = 1;
+    // 1: the account login only; 0: also the QR-code login, under two tabs.
+    int m_emailPhoneOnly = 0;
+    // The QR code's poll timing (tests shorten it).
+    int m_qrPollIntervalMs = 1500;
 
     BOOL OnInitDialog() override;
     void OnOK() override { OnContinue(); }
@@ -42,11 +47,17 @@ public:
     // True when the dialog ended after a code (not a password) login.
     bool CodeLoginEnded() const { return m_codeLoginEnded; }
     CAccountPwdDlg* PasswordPage() const { return m_passwordPage.get(); }
+    CQrCodeWnd* QrWindow() const { return m_qr; }
+    // 1 QR-code login, 2 account login.
+    void ShowLoginMode(int mode);
+    int GetMode() const { return m_mode; }
     CVeriyCodeDlg* CodePage() const { return m_codePage.get(); }
     bool Busy() const { return m_request.Busy(); }
 
 protected:
     void OnPaint() override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
+    void OnMouseMove(UINT flags, CPoint pt) override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
 
 private:
@@ -63,6 +74,8 @@ private:
     std::unique_ptr<CAccountPwdDlg> m_passwordPage;
     std::unique_ptr<CVeriyCodeDlg> m_codePage;
     QImage m_logo;
+    CQrCodeWnd* m_qr = nullptr; // child window, owned by Qt
+    int m_mode = 1;
     bool m_codeLoginEnded = false;
     online::CBackgroundRequest m_request{this};
     online::CBackgroundRequest m_resend{this};

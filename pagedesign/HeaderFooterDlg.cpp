@@ -19,6 +19,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/DropList.h"
 #include "ui/controls/FlatButton.h"
+#include "ui/controls/GroupFrames.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/SkinControl.h"
@@ -26,6 +27,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -146,6 +148,9 @@ void CHeaderFooterDlg::InitControls()
                 b->LoadIcon(SkinPath(step > 0 ? Text("up_trangle.pdf") : Text("down_trangle.pdf")), 12, 12);
             OnControlNotify(arrow, BN_CLICKED, [this, box, step] { OnMarginSpin(box, step); });
         }
+        // Each margin box and its arrows in one rounded frame.
+        if (auto* edit = GetDlgItemAs<CEdit>(box))
+            GroupFrames()->Add(edit, GetDlgItem(box + 1), edit->GetLineEdit());
     }
 
     m_pFontList = new CBrxEdtComboBox(this);

@@ -41,7 +41,7 @@ QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
 CPrintDlg::CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
                      CWnd* parent)
-    : CDialogEx(kTemplate, parent), m_printers(printers)
+    : CSkinnedDialogFrame(kTemplate, parent), m_printers(printers)
 {
     Init(options, source, host);
 }
@@ -75,7 +75,7 @@ CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
     }
     if (item.id == kCopies)
         return m_copies = new CPrintNumEdit(this);
-    return CDialogEx::CreateControl(item);
+    return CSkinnedDialogFrame::CreateControl(item);
 }
 
 CComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CComboBox>(id); }
@@ -102,9 +102,16 @@ void CPrintDlg::SelectComboData(int id, int data)
 
 BOOL CPrintDlg::OnInitDialog()
 {
-    CDialogEx::OnInitDialog();
+    CSkinnedDialogFrame::OnInitDialog();
+    // The drawn caption bar takes the top of the dialog: the template's controls move below it.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(0, kCaptionHeight));
+    resize(width(), height() + kCaptionHeight);
+    setMinimumHeight(minimumHeight() + kCaptionHeight);
     if (!m_strCaption.isEmpty())
         SetWindowText(m_strCaption);
+    // The document's file name, or "Printer" without one.
+    SetCaption(m_strCaption.isEmpty() ? LoadLangString("VorelPDF", 12780) : m_strCaption);
     CPrintOptions& o = *m_pOptions;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         o.m_nScreenDpiX = int(screen->logicalDotsPerInchX());
@@ -387,7 +394,27 @@ void CPrintDlg::OnRangeComboChanged()
         edit->SetWindowText(o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString());
     }
     o.m_nPreviewSheet = 0;
+    // One page prints with the Size handling; several pages per sheet or a booklet come back with the
+    // whole document or a range.
+    const bool gathering = o.m_nUserLayout == kLayoutMultiple || o.m_nUserLayout == kLayoutBooklet;
+    if (o.m_nRange == kRangeCurrentPage && gathering && o.m_nLayout == o.m_nUserLayout) {
+        m_bRememberLayout = 0;
+        SelectHandlingButton(0);
+        return;
+    }
+    if (o.m_nRange != kRangeCurrentPage && gathering && o.m_nLayout != o.m_nUserLayout) {
+        SelectHandlingButton(o.m_nUserLayout == kLayoutMultiple ? 2 : 3);
+        return;
+    }
     RefreshPreview();
+}
+
+void CPrintDlg::SelectHandlingButton(int index)
+{
+    const int buttons[4] = {kSize, kPoster, kMultiple, kBooklet};
+    for (int i = 0; i < 4; ++i)
+        SetChecked(buttons[i], i == index);
+    OnHandling(index);
 }
 
 void CPrintDlg::OnRangeEditChanged()
@@ -626,6 +653,11 @@ void CPrintDlg::OnHandling(int index)
     }
     GetDlgItem(kOrientation)->setEnabled(index != 3);
     o.m_nOrientation = ComboData(kOrientation, 1);
+    // The layout the user chose is remembered; one forced by the current page is not.
+    if (m_bRememberLayout)
+        o.m_nUserLayout = o.m_nLayout;
+    else
+        m_bRememberLayout = 1;
     ShowPanel(index);
     if (index == 0)
         m_sizePanel->ShowOptions();

@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "print/PrintJob.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -20,7 +21,7 @@ class CComboBox;
 class CPrintNumEdit;
 struct PrinterInfo;
 
-class CPrintDlg : public CDialogEx, public CPrintJob {
+class CPrintDlg : public CSkinnedDialogFrame, public CPrintJob {
     Q_OBJECT
 public:
     static constexpr UINT kTemplate = 551;
@@ -73,6 +74,8 @@ public:
     void ShowPreviewSheet(int sheet);
     // Shows the sheet of that tile (column, row) of the poster page in the preview.
     void GoToPosterTile(QPoint tile);
+    // Checks that handling's radio button (0 Size, 1 Poster, 2 Multiple, 3 Booklet) and applies it.
+    void SelectHandlingButton(int index);
     CPrintPreviewCtrl* Preview() const { return m_preview; }
     // A poster preview shows one tile sheet as it prints (after a double-click) instead of the whole poster.
     bool PosterZoomed() const { return m_posterZoomed; }

@@ -15,6 +15,7 @@
 #include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
+#include "online/SendMailRequest.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -63,5 +64,13 @@ void FillAppFactories(AppFactories& f)
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
     f.modules.push_back([](IAppServices* host) { return CreateSignatureModule(host); });
     FillAnnotFactories(f);
+    // Copies made for the mail client stay until the program ends.
+    f.sendMail = [request = std::make_shared<CSendMailRequest>()](const QString& path, const QString& title,
+                                                                  QString* error) {
+        const CMailAttachment r = request->Send({}, {}, {}, {}, {}, path, mail::DecodeAttachmentName(title));
+        if (error)
+            *error = r.error;
+        return r.code;
+    };
     f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };
 }

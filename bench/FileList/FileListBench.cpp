@@ -45,17 +45,36 @@ int main(int argc, char** argv)
         return true;
     });
 
+    // The program has drawn text before its lists open: the font system's start-up (about 0.2 s
+    // in a fresh process) is not the list's.
+    {
+        CFileListView warm;
+        warm.resize(400, 200);
+        warm.AddFile(files.front());
+        warm.grab();
+    }
     CFileListView view;
     view.resize(1200, 800);
-    view.SetViewMode(CFileItemGroup::kGrid);
+    if (qEnvironmentVariableIsEmpty("BENCH_ROWS"))
+        view.SetViewMode(CFileItemGroup::kGrid);
     view.show();
     QApplication::processEvents();
     bench::StallProbe stalls;
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer addTimer;
+    addTimer.start();
     for (const QString& f : files)
         view.AddFile(f);
+    const double adding = double(addTimer.nsecsElapsed()) / 1e9;
+    QElapsedTimer paintTimer;
+    paintTimer.start();
     view.repaint();
+    const double paint = double(paintTimer.nsecsElapsed()) / 1e9;
+    paintTimer.restart();
+    view.repaint();
+    std::printf("adding the entries %.3f s, first paint %.3f s, a later paint %.3f s\n", adding, paint,
+                double(paintTimer.nsecsElapsed()) / 1e9);
     const double firstPaint = double(timer.nsecsElapsed()) / 1e9;
     while (!view.ThumbnailsComplete() && timer.elapsed() < 120000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);

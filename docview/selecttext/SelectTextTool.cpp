@@ -56,6 +56,7 @@ const char* MarkupToolOfCommand(UINT commandId)
 {
     switch (commandId) {
     case kCmdHighlight:
+    case kCmdNote: // a highlight with its comment
         return "Highlight";
     case kCmdUnderline:
         return "Underline";

@@ -1,6 +1,9 @@
 #include "navpanes/search/NavSearchingView.h"
 
+#include "app/Language.h"
+#include "frame/ToolButton.h"
 #include "navpanes/search/FindResultView.h"
+#include "navpanes/search/SearchReplaceDlg.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 
@@ -10,6 +13,16 @@ namespace {
 constexpr int kTextEdit = 1645, kSearchButton = 1646, kMatchCase = 1647, kWholeWord = 1425, kComments = 1426;
 constexpr int kRightGap = 12;
 } // namespace
+
+CNavSearchCaption::CNavSearchCaption(QWidget* parent) : CNavViewCaption(parent)
+{
+    static const ToolRow kRows[] = {
+        {ID_SEARCH_NORMAL, IDS_SEARCH_NORMAL, "Navagation\\Search\\Search.pdf", 0},
+        {ID_SEARCH_REPLACE, IDS_SEARCH_REPLACE, "Navagation\\Search\\SearchReplace.pdf", 0},
+        {ID_SEARCH_ADVANCED, IDS_SEARCH_ADVANCED, "Navagation\\Search\\Advance.pdf", 0},
+    };
+    BuildToolBar(kRows, int(std::size(kRows)));
+}
 
 CNormalSearchDlg::CNormalSearchDlg(CBrxEdt_NavSearchingView* owner)
     : CDialogEx(IDD_NORMAL_SEARCH, owner), m_owner(owner)
@@ -50,6 +63,15 @@ CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc
     m_form = new CNormalSearchDlg(this);
     if (m_form->Create(IDD_NORMAL_SEARCH, this))
         m_form->show();
+    m_replaceForm = new CSearchReplaceDlg(this, doc, pageView);
+    if (m_replaceForm->Create(IDD_SEARCH_REPLACE, this))
+        m_replaceForm->hide();
+    OnCommand(ID_SEARCH_NORMAL, [this] { ShowNormalSearch(); });
+    OnCommand(ID_SEARCH_REPLACE, [this] { ShowSearchReplace(); });
+    OnUpdateCommandUI(ID_SEARCH_NORMAL, [this](CCmdUI* ui) { ui->SetCheck(m_form && m_form->isVisible() ? 1 : 0); });
+    OnUpdateCommandUI(ID_SEARCH_REPLACE,
+                      [this](CCmdUI* ui) { ui->SetCheck(m_replaceForm && m_replaceForm->isVisible() ? 1 : 0); });
+    OnUpdateCommandUI(ID_SEARCH_ADVANCED, [](CCmdUI* ui) { ui->Enable(FALSE); });
     m_results = new CBrxEdt_FindResultView(this);
     m_results->SetDocument(doc);
     m_results->SetPageView(pageView);
@@ -69,13 +91,28 @@ void CBrxEdt_NavSearchingView::StartSearch(const QString& text, bool matchCase, 
         m_results->StartSearch(text, matchCase, wholeWord, includeComments);
 }
 
+void CBrxEdt_NavSearchingView::ShowNormalSearch() { ShowForm(m_form); }
+
+void CBrxEdt_NavSearchingView::ShowSearchReplace() { ShowForm(m_replaceForm); }
+
+void CBrxEdt_NavSearchingView::ShowForm(CDialog* form)
+{
+    if (!form || form->isVisible())
+        return;
+    for (CDialog* f : {static_cast<CDialog*>(m_form), static_cast<CDialog*>(m_replaceForm)})
+        if (f)
+            f->setVisible(f == form);
+    OnSize(0, width(), height());
+}
+
 void CBrxEdt_NavSearchingView::OnSize(UINT, int cx, int cy)
 {
     if (cx <= 0 || cy <= 0)
         return;
-    const int formHeight = m_form ? m_form->height() : 0;
-    if (m_form)
-        m_form->setGeometry(0, 0, std::max(cx - kRightGap, 1), formHeight);
+    CDialog* form = m_replaceForm && m_replaceForm->isVisible() ? static_cast<CDialog*>(m_replaceForm) : m_form;
+    const int formHeight = form ? form->height() : 0;
+    if (form)
+        form->setGeometry(0, 0, std::max(cx - kRightGap, 1), formHeight);
     if (m_results)
         m_results->setGeometry(0, formHeight + 1, cx, std::max(cy - formHeight - 1, 1));
 }

@@ -2,15 +2,25 @@
 // The navigation panel's search pane: the search form (text, match case, whole word, include
 // comments) above the list of every hit.
 
+#include "navpanes/NavViewCaption.h"
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
 
 #include <QPointer>
 
 class CBrxEdt_FindResultView;
+class CSearchReplaceDlg;
 class CBrxEdt_NavSearchingView;
 class CBrxEdt_PDFView;
 class CVorelPDFDoc;
+
+// The search pane's caption: Normal search, Search & Replace and Advanced search (the last shows
+// disabled: searching other documents and folders is not part of the program yet).
+class CNavSearchCaption : public CNavViewCaption {
+    Q_OBJECT
+public:
+    explicit CNavSearchCaption(QWidget* parent = nullptr);
+};
 
 class CNormalSearchDlg : public CDialogEx {
     Q_OBJECT
@@ -36,6 +46,10 @@ public:
 
     void StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments);
     CNormalSearchDlg* GetForm() const { return m_form; }
+    CSearchReplaceDlg* GetReplaceForm() const { return m_replaceForm; }
+    // Shows the normal form or the search-and-replace form above the results list.
+    void ShowNormalSearch();
+    void ShowSearchReplace();
     CBrxEdt_FindResultView* GetResults() const { return m_results; }
 
 protected:
@@ -43,6 +57,9 @@ protected:
     void OnPaint() override;
 
 private:
+    void ShowForm(CDialog* form);
+
     CNormalSearchDlg* m_form = nullptr;          // child window
+    CSearchReplaceDlg* m_replaceForm = nullptr;  // child window
     CBrxEdt_FindResultView* m_results = nullptr; // child window
 };

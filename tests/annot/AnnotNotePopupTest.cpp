@@ -6,6 +6,7 @@
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
+#include "docview/NoteConnector.h"
 #include "docview/NotePopupWnd.h"
 #include "docview/PageViewInput.h"
 
@@ -209,6 +210,68 @@ TEST_F(NotePopups, RichTextGoesOnceThePlainTextIsEdited)
     const QJsonObject written = Written(SaveAs("edited.pdf"), "/Text");
     EXPECT_EQ(written.value("/Contents").toString(), QStringLiteral("u:new"));
     EXPECT_FALSE(written.contains("/RC"));
+}
+
+TEST(NoteConnectorGeometry, TheTriangleRunsFromTheAnnotationsFacingSideToThePopupsFacingEdge)
+{
+    const CRect note(100, 100, 120, 120); // centre (110, 110)
+    const struct {
+        const char* what;
+        CRect popup;
+        bool shown;
+        CPoint apex, b1, b2; // in view pixels
+    } cases[] = {
+        {"overlapping", CRect(110, 110, 400, 300), false, {}, {}, {}},
+        {"top edge on the note's bottom edge", CRect(0, 120, 300, 300), false, {}, {}, {}},
+        {"left edge on the note's right edge", CRect(120, 0, 400, 300), false, {}, {}, {}},
+        {"below, centre to the right", CRect(100, 200, 400, 400), true, {110, 120}, {260, 200}, {320, 200}},
+        {"above, centre to the right, cut at the edge", CRect(80, 0, 160, 60), true, {110, 100}, {130, 60}, {160, 60}},
+        {"left, 100 high, the note's centre higher", CRect(0, 80, 50, 180), true, {100, 110}, {50, 140}, {50, 180}},
+        {"left, bottom on the note's top: above, and flat", CRect(0, 0, 50, 100), false, {}, {}, {}},
+        {"diagonally below and left", CRect(0, 300, 50, 400), true, {110, 120}, {0, 300}, {15, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRect r;
+        CPoint pts[3];
+        ASSERT_EQ(CalcNoteConnector(note, c.popup, &r, pts), c.shown);
+        if (!c.shown)
+            continue;
+        const CPoint expected[3] = {c.apex, c.b1, c.b2};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(pts[i].x + r.left, expected[i].x) << i;
+            EXPECT_EQ(pts[i].y + r.top, expected[i].y) << i;
+        }
+    }
+}
+
+TEST_F(NotePopups, TheConnectorShowsWhileThePointerRestsOverThePopup)
+{
+    Start();
+    app.SetCurrentTool("Note", 1);
+    Click(100, 700);
+    CNotePopupWnd* popup = PopupOf(FirstOfType(kPdfAnnotNote));
+    ASSERT_NE(popup, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), popup->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(popup, &enter);
+    ASSERT_NE(popup->Connector(), nullptr);
+    EXPECT_TRUE(popup->Connector()->isVisible());
+    // It lies between the note and the window and is drawn over the page.
+    EXPECT_FALSE(popup->Connector()->geometry().intersects(popup->geometry()));
+    QImage shot(view->size(), QImage::Format_ARGB32);
+    view->render(&shot);
+    const QPolygon triangle = popup->Connector()->Triangle();
+    // A point well inside the triangle: the mean of its corners.
+    const QPoint centre = (triangle[0] + triangle[1] + triangle[2]) / 3;
+    const QPoint inside = popup->Connector()->mapTo(view, centre);
+    QImage bare(view->size(), QImage::Format_ARGB32);
+    popup->Connector()->hide();
+    view->render(&bare);
+    EXPECT_NE(shot.pixel(inside), bare.pixel(inside));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(popup, &enter);
+    QCoreApplication::sendEvent(popup, &leave);
+    EXPECT_FALSE(popup->Connector()->isVisible());
 }
 
 } // namespace

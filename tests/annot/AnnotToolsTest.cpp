@@ -8,6 +8,8 @@
 #include "annot/AnnotSettings.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
+#include "docview/NotePopupWnd.h"
+#include "docview/PageViewInput.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "resources/ResourceIds.h"
 
@@ -388,6 +390,17 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     int s = 0, e = 0;
     Page(0)->GetTextSelection(&s, &e);
     EXPECT_EQ(s, -1);
+
+    // The note button: a highlight whose pop-up window opens for its comment.
+    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdNote, &app));
+    Page(0)->SetTextSelection(0, 10);
+    EXPECT_EQ(select->OnSelectionCommand(Page(0), kCmdNote), 1);
+    ASSERT_EQ(Shapes().size(), 3u);
+    IPdfEngineAnnot* noted = Shapes().back();
+    EXPECT_EQ(noted->GetType(), kPdfAnnotHighlight);
+    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(noted);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
@@ -790,8 +803,8 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), Shapes()[1]);
     EXPECT_TRUE(states[ID_ANNOT_COPY]);
     EXPECT_TRUE(states[ID_ANNOT_DELETE]);
-    EXPECT_FALSE(states[ID_ANNOT_OPEN_POPUP]); // no pop-up window yet: shown disabled
-    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]);
+    EXPECT_TRUE(states[ID_ANNOT_OPEN_POPUP]);  // drawn shapes have a pop-up annotation
+    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]); // no property panes yet: shown disabled
     rightClick(350, 650, ID_ANNOT_PASTE, &states);
     EXPECT_TRUE(states[ID_ANNOT_PASTE]);
     ASSERT_EQ(Shapes().size(), 3u);
@@ -816,6 +829,12 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_FALSE(states[ID_ANNOT_CUT]);
     EXPECT_TRUE(states[ID_ANNOT_COPY]);
     EXPECT_EQ(Shapes().size(), 3u);
+
+    // "Open Pop-up Note" opens the annotation's pop-up window.
+    rightClick(150, 650, ID_ANNOT_OPEN_POPUP, &states);
+    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(AnnotOfEntry(doc->GetSelectionItem(0)));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(AnnotTools, ThePointerShowsWhatAToolOrAPressOnAnAnnotationWouldDo)

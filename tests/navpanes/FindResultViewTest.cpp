@@ -7,6 +7,8 @@
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/search/FindResultView.h"
+#include "navpanes/search/SearchReplaceDlg.h"
+#include "platform/Controls.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -100,6 +102,26 @@ TEST_F(FindResultViewTest, ClosingDuringASearchEndsItsThreadsFirst)
         view = std::make_unique<CBrxEdt_FindResultView>();
         view->SetDocument(doc.get());
     }
+}
+
+TEST_F(FindResultViewTest, ReplacingShowsDisabledAndTheStepsNeedAText)
+{
+    CSearchReplaceDlg form(nullptr, doc.get(), nullptr);
+    ASSERT_TRUE(form.Create());
+    const auto enabled = [&form](int id) { return form.GetDlgItem(id) && form.GetDlgItem(id)->isEnabled(); };
+    EXPECT_FALSE(enabled(1649));
+    EXPECT_FALSE(enabled(1648));
+    form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("P1"));
+    form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
+    EXPECT_TRUE(enabled(1649));
+    form.GetDlgItemAs<CEdit>(1646)->SetWindowText(QStringLiteral("Q1"));
+    form.SendMessage(WM_COMMAND, MAKEWPARAM(1646, EN_CHANGE), 0);
+    // Replacing text in place is not offered: both buttons stay disabled whatever is typed.
+    EXPECT_FALSE(enabled(1652));
+    EXPECT_FALSE(enabled(1653));
+    // Without a page view a step does nothing and keeps no position.
+    form.FindNext();
+    EXPECT_EQ(form.GetPosition(), -1);
 }
 
 TEST(FindResultFirstLine, TheFirstLineOfAHitIsItsFirstRectangleWidenedAlongItsLine)

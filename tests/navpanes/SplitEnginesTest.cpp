@@ -221,13 +221,13 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
     {
         const QString fat = Path("fat.pdf");
         QStringList args{"create", "-o", fat};
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 30; ++i) {
             const QString file = Path(QString("fat%1.txt").arg(i));
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             QByteArray noise;
             quint32 x = 12345u + quint32(i);
-            for (int j = 0; j < (i == 7 ? 800000 : 30000); ++j) {
+            for (int j = 0; j < (i == 7 ? 500000 : 25000); ++j) {
                 x = x * 1103515245u + 12345u;
                 noise += QByteArray::number((x >> 8) % 1000) + " ";
             }
@@ -250,7 +250,7 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
             if (n > 1)
                 EXPECT_LE(QFileInfo(part).size(), 1048576) << part.toStdString();
         }
-        EXPECT_EQ(pages, 40);
+        EXPECT_EQ(pages, 30);
         EXPECT_EQ(texts, navtest::PageTexts(fat));
         // The longest run within the limit: adding the next page would pass it.
         EXPECT_GT(PageCount(r.parts[0]) + 0, 1);

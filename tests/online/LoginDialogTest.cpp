@@ -1,19 +1,14 @@
 // The login dialog, its pages and the account popup run as a user would, against the cloud test
 // server on 127.0.0.1; what reached the service is read from its request log.
 #include "online/AccountPopup.h"
-#include "online/AccountSession.h"
-#include "online/Endpoints.h"
 #include "online/LoginDlg.h"
 #include "online/LoginPages.h"
-#include "online/SealedFile.h"
 #include "platform/MessageBox.h"
-#include "tests/servers/CloudTestServer.h"
+#include "tests/online/CloudFixture.h"
 #include "ui/controls/BorderEdit.h"
-#include "ui/controls/ControlClasses.h"
 #include "ui/controls/HoverButton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,22 +18,11 @@ using testservers::ScriptedReply;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-class LoginDialogTest : public ::testing::Test {
+class LoginDialogTest : public CloudAccountTest {
 protected:
     void SetUp() override
     {
-        RegisterSkinnedControlClasses();
-        SetTestEndpoints(cloud.Port(), false, {});
-        cloud.AddAccount({"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", ""});
+        CloudAccountTest::SetUp();
         SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
             messages << text;
             return IDOK;
@@ -47,11 +31,12 @@ protected:
     void TearDown() override
     {
         SetMessageBoxResponder({});
-        SetTestEndpoints(0, false, {});
+        CloudAccountTest::TearDown();
     }
     std::unique_ptr<CWXLoginDlg> OpenDialog()
     {
         auto dlg = std::make_unique<CWXLoginDlg>(&session);
+        dlg->m_emailPhoneOnly = 1; // as every opener asks
         dlg->Create();
         dlg->ShowWindow(SW_SHOW);
         return dlg;
@@ -61,25 +46,6 @@ protected:
         ASSERT_NE(edit, nullptr);
         edit->SetWindowText(text);
     }
-    size_t Count(const std::string& method, const std::string& path) const
-    {
-        size_t n = 0;
-        for (const auto& r : cloud.Http().Requests())
-            n += r.method == method && r.path == "/vorel-api/api/" + path;
-        return n;
-    }
-    std::vector<testservers::RecordedRequest> Requests(const std::string& path) const
-    {
-        std::vector<testservers::RecordedRequest> out;
-        for (const auto& r : cloud.Http().Requests())
-            if (r.path == "/vorel-api/api/" + path)
-                out.push_back(r);
-        return out;
-    }
-
-    mutable testservers::CloudTestServer cloud;
-    QTemporaryDir dir;
-    CAccountSession session{std::make_unique<CSealedFileSessionStore>(dir.filePath("license"), NewSessionKey())};
     QStringList messages;
 };
 
@@ -102,7 +68,7 @@ TEST_F(LoginDialogTest, ContinueOpensThePageTheAccountNeeds)
         if (c.sendCodeRefused)
             cloud.Http().Script("POST", "/vorel-api/api/sendCode",
                                 {200, "application/json", R"({"successful":false})"});
-        const size_t before = Count("POST", "sendCode");
+        const size_t before = Count("sendCode");
         auto dlg = OpenDialog();
         auto* next = dlg->GetDlgItemAs<CBrxEdtHoverButton>(1468);
         ASSERT_NE(next, nullptr);
@@ -117,7 +83,7 @@ TEST_F(LoginDialogTest, ContinueOpensThePageTheAccountNeeds)
         QCoreApplication::processEvents();
         const std::string page = dlg->PasswordPage() ? "password" : dlg->CodePage() ? "code" : "";
         EXPECT_EQ(page, c.page);
-        EXPECT_EQ(Count("POST", "sendCode") - before, c.codesSent);
+        EXPECT_EQ(Count("sendCode") - before, c.codesSent);
         EXPECT_EQ(next->isVisible(), page.empty()) << "Continue stays only when no page opened";
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
@@ -145,6 +111,13 @@ TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(session.IsSignedIn());
 
+    // The service gone: no old error is shown again, but that it cannot be reached.
+    SetTestEndpoints(1, false, {});
+    page->OnLogin();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), "Cannot reach the service. Check the connection and try again.");
+    SetTestEndpoints(cloud.Port(), false, {});
+
     Type(page->GetDlgItem(1166), "p;w");
     page->OnLogin();
     ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
@@ -169,9 +142,9 @@ TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
     EXPECT_EQ(page->SecondsLeft(), 0);
     EXPECT_TRUE(page->GetDlgItemText(1475).startsWith("0 seconds"));
     EXPECT_TRUE(resend->isVisible());
-    const size_t sent = Count("POST", "sendCode");
+    const size_t sent = Count("sendCode");
     page->SendMessage(WM_COMMAND, MAKEWPARAM(1476, BN_CLICKED), LPARAM(resend));
-    ASSERT_TRUE(WaitUntil([&] { return Count("POST", "sendCode") > sent; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("sendCode") > sent; }));
     EXPECT_EQ(page->SecondsLeft(), CVeriyCodeDlg::kCountdownSeconds);
     EXPECT_FALSE(resend->isVisible());
 
@@ -179,7 +152,7 @@ TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
     for (int i = 0; i < 4; ++i)
         Type(page->GetDlgItem(1166 + i), QString::number(i + 1));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Count("POST", "login"), 0u);
+    EXPECT_EQ(Count("login"), 0u);
     Type(page->GetDlgItem(1170), "5");
     ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
     const auto logins = Requests("login");
@@ -247,7 +220,7 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
         EXPECT_LT(longest, 100) << "the UI thread stalled while the service was asked";
     }
     // Closed while the check is still on its way: the dialog goes at once and nothing follows.
-    const size_t codes = Count("POST", "sendCode");
+    const size_t codes = Count("sendCode");
     QElapsedTimer closing;
     {
         auto dlg = OpenDialog();
@@ -263,7 +236,7 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
     QElapsedTimer settle;
     settle.start();
     WaitUntil([] { return false; }, 1500);
-    EXPECT_EQ(Count("POST", "sendCode"), codes) << "no request after the dialog closed";
+    EXPECT_EQ(Count("sendCode"), codes) << "no request after the dialog closed";
 }
 
 TEST(AccountPopupPlacement, CentredUnderTheButtonUnlessTheMainWindowEndsFirst)

@@ -94,9 +94,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
         send.setProcessEnvironment(env);
-        send.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
-                                 "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                                 "array:objpath:/org/freedesktop/secrets/collection/login"});
+        send.start("dbus-send",
+                   {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+                    "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/collection/login"});
         return send.waitForFinished(5000) && send.exitCode() == 0;
     }
     void StopKeyring()

@@ -441,3 +441,36 @@ TEST(PrintDialog, APosterPreviewShowsItsTilesAndZoomsToOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintDialog, CurrentPagePrintsAloneAndTheLayoutComesBackForAllPages)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(8);
+    auto dlg = f.Open();
+    CPrintOptions& o = f.command->Options();
+    Click(*dlg, CPrintDlg::kMultiple);
+    ChooseInPanel(*dlg, 1004, "4");
+    ASSERT_EQ(PlacedPages(dlg->Preview()), 4);
+
+    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
+    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kSize));
+    EXPECT_EQ(o.m_nLayout, kLayoutFit);
+    EXPECT_EQ(PlacedPages(dlg->Preview()), 1);
+    EXPECT_EQ(o.m_nUserLayout, kLayoutMultiple) << "the user's layout is kept";
+
+    Choose(*dlg, CPrintDlg::kRangeCombo, "All pages");
+    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kMultiple));
+    EXPECT_EQ(o.m_nLayout, kLayoutMultiple);
+    EXPECT_EQ(PlacedPages(dlg->Preview()), 4);
+    EXPECT_EQ(dlg->PreviewSheetCount(), 2);
+
+    // A layout the user picks while on the current page is the one that stays.
+    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
+    Click(*dlg, CPrintDlg::kPoster);
+    Choose(*dlg, CPrintDlg::kRangeCombo, "All pages");
+    EXPECT_EQ(o.m_nLayout, kLayoutPoster);
+}
+
+} // namespace

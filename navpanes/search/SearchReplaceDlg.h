@@ -1,0 +1,46 @@
+#pragma once
+// The search pane's second form: steps through the hits of a text one at a time, forwards (Next)
+// and backwards (Previouse), showing each in the page view. It keeps its own position; when the
+// user has moved this document's view elsewhere since the last hit shown, the next step starts
+// from the page the view shows. Replace and Replace all show disabled: replacing text is not
+// offered yet.
+
+#include "docview/EngineHandles.h"
+#include "engine/PdfTextPage.h"
+#include "platform/Dialog.h"
+
+#include <QPointer>
+
+class CBrxEdt_PDFView;
+class CVorelPDFDoc;
+
+class CSearchReplaceDlg : public CDialogEx {
+    Q_OBJECT
+public:
+    CSearchReplaceDlg(CWnd* parent, CVorelPDFDoc* doc, CBrxEdt_PDFView* pageView);
+
+    void FindNext() { Step(+1); }
+    void FindPrevious() { Step(-1); }
+    // Forgets the position: the next step starts on this page.
+    void ResetPosition(int page);
+    int GetPosition() const { return m_page; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override { FindNext(); }
+    void OnCancel() override {}
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    void Step(int direction);
+    void UpdateButtons();
+
+    CVorelPDFDoc* m_doc;
+    QPointer<CBrxEdt_PDFView> m_pageView;
+    int m_page = -1;
+    EngineRef<IPdfEngineTextPage> m_textPage; // the text page of m_page, positioned at the shown hit
+    QString m_text;
+    int m_flags = 0;
+    int m_viewPageAfterHit = -1; // the view's current page right after the last hit was shown
+    bool m_atEnd = false, m_atStart = true;
+};

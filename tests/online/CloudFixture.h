@@ -1,0 +1,52 @@
+#pragma once
+// What the account window tests share: the cloud test server with the account ab@cd.ef
+// (password "p;w"), the program pointed at it, a session with a sealed store in a temporary
+// folder, and a wait that keeps the event loop turning.
+#include "online/AccountSession.h"
+#include "online/Endpoints.h"
+#include "online/SealedFile.h"
+#include "tests/servers/CloudTestServer.h"
+#include "ui/controls/ControlClasses.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Runs the event loop until done() holds or ms have passed; done()'s last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+class CloudAccountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        online::SetTestEndpoints(cloud.Port(), false, {});
+        cloud.AddAccount({"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", ""});
+    }
+    void TearDown() override { online::SetTestEndpoints(0, false, {}); }
+    // Requests the service received to /vorel-api/api/<path>.
+    std::vector<testservers::RecordedRequest> Requests(const std::string& path) const
+    {
+        std::vector<testservers::RecordedRequest> out;
+        for (const auto& r : cloud.Http().Requests())
+            if (r.path == "/vorel-api/api/" + path)
+                out.push_back(r);
+        return out;
+    }
+    size_t Count(const std::string& path) const { return Requests(path).size(); }
+
+    mutable testservers::CloudTestServer cloud;
+    QTemporaryDir dir;
+    online::CAccountSession session{
+        std::make_unique<online::CSealedFileSessionStore>(dir.filePath("license"), online::NewSessionKey())};
+};
