@@ -230,7 +230,9 @@ bool RecompressImages(fz_context* ctx, pdf_document* doc, const ImageRecompressO
         return false;
     int index = 0;
     const int total = int(shown.size());
-    for (const auto& [num, size] : shown) {
+    for (const auto& entry : shown) {
+        const int num = entry.first; // a plain name: lambdas below cannot capture a structured binding
+        const ShownSize& size = entry.second;
         if (step && step(total + index, total * 2))
             return false;
         ++index;

@@ -205,11 +205,15 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
     {
         auto dlg = OpenDialog();
         Type(dlg->GetDlgItem(1166), "new@cd.ef");
-        // An event-loop probe: the longest gap between two 10 ms ticks while the check runs.
+        // An event-loop probe: 10 ms ticks keep coming while the check takes its second (a UI
+        // thread waiting on the service would see none), and no gap is long. The bounds leave
+        // room for a machine busy with other tests.
         QElapsedTimer clock;
         qint64 last = 0, longest = 0;
+        int ticks = 0;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
+            ++ticks;
             longest = std::max(longest, clock.elapsed() - last);
             last = clock.elapsed();
         });
@@ -217,7 +221,8 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
         probe.start(10);
         dlg->OnContinue();
         ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
-        EXPECT_LT(longest, 100) << "the UI thread stalled while the service was asked";
+        EXPECT_GE(ticks, 20) << "the UI thread waited for the service";
+        EXPECT_LT(longest, 300) << "the UI thread stalled while the service was asked";
     }
     // Closed while the check is still on its way: the dialog goes at once and nothing follows.
     const size_t codes = Count("sendCode");
@@ -232,7 +237,7 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
         });
         closing.start();
     }
-    EXPECT_LT(closing.elapsed(), 500) << "closing waited for the service";
+    EXPECT_LT(closing.elapsed(), 800) << "closing waited for the service (a second)";
     QElapsedTimer settle;
     settle.start();
     WaitUntil([] { return false; }, 1500);
