@@ -10,6 +10,7 @@
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
+#include "navpanes/bookmarks/NavCatalogView.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "ui/SkinImage.h"
 
@@ -171,6 +172,10 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
         thumbs->OnInitialUpdate();
         thumbs->SetCaption(caption);
         view = thumbs;
+    } else if (command == navcmd::kBookmarks) {
+        view = new CBrxEdt_NavCatalogView(this, m_doc, m_pageView);
+        view->MoveWindow(viewRect);
+        view->show();
     } else if (command == navcmd::kSearch) {
         view = new CBrxEdt_NavSearchingView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
@@ -218,6 +223,9 @@ void CBrxEdt_NavPanelView::ReloadPanes()
 {
     if (auto* thumbs = qobject_cast<CBrxEdt_NavPageThumbnView*>(m_views[0].data()))
         thumbs->Reload();
+    for (auto& view : m_views)
+        if (auto* bookmarks = qobject_cast<CBrxEdt_NavCatalogView*>(view.data()))
+            bookmarks->Reload();
 }
 
 // ---- expanding, collapsing, resizing ----

@@ -1,0 +1,291 @@
+#include "navpanes/bookmarks/NavCatalogView.h"
+
+#include "app/Language.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PdfView.h"
+#include "docview/SetDestinationDlg.h"
+#include "engine/PdfOutline.h"
+#include "platform/Menu.h"
+#include "resources/ResourceIds.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeView>
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 1;
+constexpr UINT kUntitledText = 33912;
+} // namespace
+
+// The tree: drags move bookmarks through the pane, refusing a drop into the item's own subtree
+// (the no-drop cursor shows and nothing changes).
+class CCatalogTree : public QTreeView {
+public:
+    explicit CCatalogTree(CBrxEdt_NavCatalogView* pane) : QTreeView(pane), m_pane(pane)
+    {
+        setHeaderHidden(true);
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+        setEditTriggers(QAbstractItemView::EditKeyPressed);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        setUniformRowHeights(true);
+    }
+
+protected:
+    int Dragged() const { return currentIndex().data(kIdRole).toInt(); }
+    bool Allowed(const QPoint& pos) const
+    {
+        const QModelIndex onto = indexAt(pos);
+        const int id = Dragged();
+        if (!onto.isValid() || !id)
+            return false;
+        for (QModelIndex i = onto; i.isValid(); i = i.parent())
+            if (i.data(kIdRole).toInt() == id)
+                return false;
+        return true;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { e->source() == this ? e->acceptProposedAction() : e->ignore(); }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (e->source() == this && Allowed(e->position().toPoint()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        // The pane changes the outline and rebuilds the tree; the view itself moves nothing.
+        const QPoint pos = e->position().toPoint();
+        if (e->source() == this && Allowed(pos))
+            m_pane->DropOnto(Dragged(), indexAt(pos).data(kIdRole).toInt());
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+    }
+
+private:
+    CBrxEdt_NavCatalogView* m_pane;
+};
+
+CBrxEdt_NavCatalogView::CBrxEdt_NavCatalogView(QWidget* parent, IDocServices* doc, CBrxEdt_PDFView* pageView)
+    : CWnd(parent), m_doc(doc), m_pageView(pageView), m_editor(std::make_unique<CBookmarkEditor>(doc))
+{
+    m_tree = new CCatalogTree(this);
+    m_tree->setModel(&m_model);
+    m_editor->SetChangedCallback([this] { Rebuild(); });
+    connect(&m_model, &QStandardItemModel::itemChanged, this, &CBrxEdt_NavCatalogView::OnItemChanged);
+    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex& i) { GoTo(IdOf(i)); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &CBrxEdt_NavCatalogView::ShowMenu);
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& i) { m_expanded.insert(IdOf(i)); });
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex& i) { m_expanded.erase(IdOf(i)); });
+    Rebuild();
+}
+
+CBrxEdt_NavCatalogView::~CBrxEdt_NavCatalogView()
+{
+    if (m_destDlg)
+        m_destDlg->close();
+}
+
+void CBrxEdt_NavCatalogView::resizeEvent(QResizeEvent* e)
+{
+    CWnd::resizeEvent(e);
+    m_tree->setGeometry(rect());
+}
+
+void CBrxEdt_NavCatalogView::Reload()
+{
+    m_editor->Reload();
+    Rebuild();
+}
+
+void CBrxEdt_NavCatalogView::Rebuild()
+{
+    m_rebuilding = true;
+    m_model.clear();
+    if (IPdfEngineOutline* o = m_editor->Outline())
+        for (auto* b = o->GetFirstChild(nullptr); b; b = o->GetNextSibling(b))
+            AddItems(m_model.invisibleRootItem(), b);
+    m_rebuilding = false;
+    // Expansion follows the bookmark, not the row, across rebuilds.
+    std::function<void(QStandardItem*)> expand = [&](QStandardItem* parent) {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            QStandardItem* child = parent->child(r);
+            if (m_expanded.count(child->data(kIdRole).toInt()))
+                m_tree->expand(child->index());
+            expand(child);
+        }
+    };
+    expand(m_model.invisibleRootItem());
+}
+
+void CBrxEdt_NavCatalogView::AddItems(QStandardItem* parent, IPdfEngineBookmark* bookmark)
+{
+    // Depth first without recursion: outlines may be deep.
+    struct Step {
+        QStandardItem* parent;
+        IPdfEngineBookmark* bookmark;
+    };
+    IPdfEngineOutline* o = m_editor->Outline();
+    std::vector<Step> todo{{parent, bookmark}};
+    while (!todo.empty()) {
+        const Step s = todo.back();
+        todo.pop_back();
+        auto* item = new QStandardItem(s.bookmark->GetTitle());
+        item->setData(s.bookmark->GetId(), kIdRole);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                       Qt::ItemIsDropEnabled);
+        s.parent->appendRow(item);
+        std::vector<IPdfEngineBookmark*> kids;
+        for (auto* k = o->GetFirstChild(s.bookmark); k; k = o->GetNextSibling(k))
+            kids.push_back(k);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            todo.push_back({item, *it});
+    }
+}
+
+int CBrxEdt_NavCatalogView::IdOf(const QModelIndex& index) const
+{
+    return index.isValid() ? index.data(kIdRole).toInt() : 0;
+}
+
+QStandardItem* CBrxEdt_NavCatalogView::FindItem(const QString& text) const
+{
+    const auto found = m_model.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+PdfDestination CBrxEdt_NavCatalogView::ViewPlace() const
+{
+    PdfDestination place;
+    place.page = -1;
+    if (m_pageView)
+        place = CSetDestinationDlg::CurrentPlace(m_pageView);
+    return place;
+}
+
+void CBrxEdt_NavCatalogView::GoTo(int id)
+{
+    IPdfEngineBookmark* b = m_editor->Find(id);
+    if (!b || !m_pageView)
+        return;
+    PdfDestination d;
+    if (b->GetDestination(&d))
+        m_pageView->GotoPosition(d.page, d.kind, d.left, d.top, d.zoom, 0);
+    else if (int page = -1; b->GetDestPage(&page) && page >= 0)
+        m_pageView->GoToPage(page);
+}
+
+int CBrxEdt_NavCatalogView::AddBookmark(int page, const QString& title, float left, float top, float zoom)
+{
+    const PdfDestination place{page, 1, left, top, zoom, 0};
+    return m_editor->Add(title, 0, 0, &place) ? 1 : 0;
+}
+
+bool CBrxEdt_NavCatalogView::DropOnto(int id, int ontoId)
+{
+    IPdfEngineOutline* o = m_editor->Outline();
+    IPdfEngineBookmark* onto = m_editor->Find(ontoId);
+    if (!o || !onto)
+        return false;
+    IPdfEngineBookmark* parent = o->GetParent(onto);
+    return m_editor->Move(id, parent ? parent->GetId() : 0, ontoId) != 0;
+}
+
+void CBrxEdt_NavCatalogView::StartRename(int id)
+{
+    std::function<QStandardItem*(QStandardItem*)> find = [&](QStandardItem* parent) -> QStandardItem* {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            QStandardItem* c = parent->child(r);
+            if (c->data(kIdRole).toInt() == id)
+                return c;
+            if (QStandardItem* deeper = find(c))
+                return deeper;
+        }
+        return nullptr;
+    };
+    if (QStandardItem* item = find(m_model.invisibleRootItem())) {
+        m_tree->scrollTo(item->index());
+        m_tree->setCurrentIndex(item->index());
+        m_tree->edit(item->index());
+    }
+}
+
+void CBrxEdt_NavCatalogView::OnItemChanged(QStandardItem* item)
+{
+    if (m_rebuilding)
+        return;
+    const int id = item->data(kIdRole).toInt();
+    const QString title = item->text().left(1022);
+    // An empty title keeps the old one; the rebuild shows what the outline holds.
+    if (!m_editor->Rename(id, title))
+        QMetaObject::invokeMethod(
+            this, [this] { Rebuild(); }, Qt::QueuedConnection);
+}
+
+void CBrxEdt_NavCatalogView::RunCommand(UINT command, int targetId)
+{
+    IPdfEngineOutline* o = m_editor->Outline();
+    switch (command) {
+    case ID_CATALOG_ADD:
+    case ID_CATALOG_ADD_CHILD: {
+        if (!o)
+            return;
+        const PdfDestination place = ViewPlace();
+        IPdfEngineBookmark* target = m_editor->Find(targetId);
+        int parent = 0, previous = 0;
+        if (command == ID_CATALOG_ADD_CHILD) {
+            parent = targetId;
+            m_expanded.insert(targetId);
+        } else if (target) {
+            IPdfEngineBookmark* p = o->GetParent(target);
+            parent = p ? p->GetId() : 0;
+            previous = targetId;
+        }
+        if (const int id = m_editor->Add(LoadLangString(kUntitledText), parent, previous, &place))
+            StartRename(id);
+        break;
+    }
+    case ID_CATALOG_RENAME:
+        StartRename(targetId);
+        break;
+    case ID_CATALOG_DELETE:
+        m_editor->Delete(targetId);
+        break;
+    case ID_CATALOG_SET_DESTINATION:
+        // The bookmark is fixed now; nothing is written without a page view.
+        if (!m_pageView || !m_editor->Find(targetId))
+            return;
+        if (m_destDlg)
+            m_destDlg->close();
+        m_destDlg = CSetDestinationDlg::Open(
+            m_pageView, [this, targetId](const PdfDestination& place) { m_editor->SetDestination(targetId, place); });
+        break;
+    default:
+        break;
+    }
+}
+
+void CBrxEdt_NavCatalogView::ShowMenu(const QPoint& at)
+{
+    const int target = IdOf(m_tree->indexAt(at));
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_EDIT_CATALOG_ITEM))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    if (!target) {
+        popup->DeleteMenu(ID_CATALOG_DELETE, MF_BYCOMMAND);
+        popup->DeleteMenu(ID_CATALOG_RENAME, MF_BYCOMMAND);
+        popup->DeleteMenu(ID_CATALOG_SET_DESTINATION, MF_BYCOMMAND);
+    }
+    const QPoint screen = m_tree->viewport()->mapToGlobal(at);
+    if (const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, screen.x(), screen.y(), nullptr))
+        RunCommand(command, target);
+}
+
+QTreeView* CBrxEdt_NavCatalogView::Tree() const { return m_tree; }

@@ -1,0 +1,61 @@
+#pragma once
+// The bookmarks pane: the document's outline as a tree. A click goes to the bookmark's place; the
+// context menu adds, adds a child, renames, deletes and sets the destination; dragging an item onto
+// another places it right after that one (never into its own subtree).
+
+#include "navpanes/bookmarks/BookmarkEditor.h"
+#include "platform/Wnd.h"
+
+#include <QPointer>
+#include <QStandardItemModel>
+#include <memory>
+#include <set>
+
+class CBrxEdt_PDFView;
+class CCatalogTree;
+class CSetDestinationDlg;
+class IDocServices;
+class QStandardItem;
+class QTreeView;
+
+class CBrxEdt_NavCatalogView : public CWnd {
+    Q_OBJECT
+public:
+    CBrxEdt_NavCatalogView(QWidget* parent, IDocServices* doc, CBrxEdt_PDFView* pageView);
+    ~CBrxEdt_NavCatalogView() override;
+
+    // Reads the outline again (the document was loaded or reloaded).
+    void Reload();
+    // A new top-level bookmark at the end going to the given place; 1 when made.
+    int AddBookmark(int page, const QString& title, float left, float top, float zoom);
+    // The menu commands, on the item with this bookmark id (0: none).
+    void RunCommand(UINT command, int targetId);
+    // The item whose title is `text`, or null; for the driver and tests.
+    QStandardItem* FindItem(const QString& text) const;
+    // Drops `id` after `ontoId` under that item's parent; false when refused (own subtree).
+    bool DropOnto(int id, int ontoId);
+    void GoTo(int id);
+    QTreeView* Tree() const;
+    CBookmarkEditor& Editor() { return *m_editor; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Rebuild();
+    void AddItems(QStandardItem* parent, IPdfEngineBookmark* bookmark);
+    int IdOf(const QModelIndex& index) const;
+    PdfDestination ViewPlace() const;
+    void StartRename(int id);
+    void OnItemChanged(QStandardItem* item);
+    void ShowMenu(const QPoint& at);
+
+    IDocServices* m_doc;
+    QPointer<CBrxEdt_PDFView> m_pageView;
+    std::unique_ptr<CBookmarkEditor> m_editor;
+    QStandardItemModel m_model;
+    CCatalogTree* m_tree = nullptr;
+    QPointer<CSetDestinationDlg> m_destDlg;
+    std::set<int> m_expanded;
+    bool m_rebuilding = false;
+};
