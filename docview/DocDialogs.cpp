@@ -43,15 +43,7 @@ CWnd* CUnlockPwdDlg::CreateControl(const DialogControlTemplate& item)
 {
     if (item.id != IDOK && item.id != IDCANCEL)
         return CDialogEx::CreateControl(item);
-    auto* button = new CBrxEdtHoverButton(this);
-    if (item.id == IDOK) {
-        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
-        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
-    } else {
-        button->SetBkColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
-        button->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
-    }
-    return button;
+    return MakeOkCancelHoverButton(this, item.id == IDOK, {RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255)});
 }
 
 void CUnlockPwdDlg::OnDestroy() { m_overlay.reset(); }

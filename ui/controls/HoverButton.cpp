@@ -71,3 +71,16 @@ void DoDataExchangeOkCancel(CDialog* dialog, CBrxEdtHoverButton** ok, CBrxEdtHov
     if (cancel)
         *cancel = dialog->GetDlgItemAs<CBrxEdtHoverButton>(IDCANCEL);
 }
+
+CBrxEdtHoverButton* MakeOkCancelHoverButton(QWidget* parent, bool isOk, const CancelButtonBacks& cancelBacks)
+{
+    auto* button = new CBrxEdtHoverButton(parent);
+    if (isOk) {
+        button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
+        button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
+    } else {
+        button->SetBkColors(cancelBacks.normal, cancelBacks.hover, cancelBacks.disabled);
+        button->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    return button;
+}
