@@ -18,17 +18,6 @@ using namespace annottest;
 
 namespace {
 
-class OneDocument : public IDocumentTemplate {
-public:
-    explicit OneDocument(IDocServices** doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return *m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices** m_doc;
-};
-
 class NotePopups : public DocFixture {
 protected:
     void Start(const QString& file = QString())
@@ -36,21 +25,7 @@ protected:
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
             GTEST_SKIP() << "mutool and qpdf are needed";
-        AppFactories factories;
-        FillInputFactories(factories);
-        FillAnnotFactories(factories);
-        IPDFTool* hand = factories.handTool(&app);
-        app.RegisterTool(hand);
-        auto base = factories.baseSink(&app);
-        app.RegisterViewEventSink(base.get());
-        app.SetDefaultToolAndSink(hand, std::move(base));
-        app.SetCurrentToolObject(hand, 1);
-        for (auto& make : factories.modules) {
-            IModule* module = make(&app);
-            app.RegisterModule(module);
-            module->Init();
-        }
-        app.SetDocumentTemplate(std::make_unique<OneDocument>(&active));
+        InstallAnnotTools(app, &active);
         if (file.isEmpty()) {
             path = dir.filePath("plain.pdf");
             ASSERT_TRUE(MakePagesPdf(path, {kLetter}));

@@ -21,17 +21,6 @@ using namespace annottest;
 
 namespace {
 
-class OneDocument : public IDocumentTemplate {
-public:
-    explicit OneDocument(IDocServices** doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return *m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices** m_doc;
-};
-
 class AnnotTools : public DocFixture {
 protected:
     void Start(const QList<QSizeF>& sizes, int rotate = 0, const QString& made = QString())
@@ -39,21 +28,7 @@ protected:
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
             GTEST_SKIP() << "mutool and qpdf are needed";
-        AppFactories factories;
-        FillInputFactories(factories);
-        FillAnnotFactories(factories);
-        IPDFTool* hand = factories.handTool(&app);
-        app.RegisterTool(hand);
-        auto base = factories.baseSink(&app);
-        app.RegisterViewEventSink(base.get());
-        app.SetDefaultToolAndSink(hand, std::move(base));
-        app.SetCurrentToolObject(hand, 1);
-        for (auto& make : factories.modules) {
-            IModule* module = make(&app);
-            app.RegisterModule(module);
-            module->Init();
-        }
-        app.SetDocumentTemplate(std::make_unique<OneDocument>(&active));
+        InstallAnnotTools(app, &active);
         const QString plain = made.isEmpty() ? dir.filePath("plain.pdf") : made;
         if (made.isEmpty()) {
             ASSERT_TRUE(MakePagesPdf(plain, sizes));
