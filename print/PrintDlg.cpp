@@ -15,7 +15,9 @@
 #include "print/PrintProgressDlg.h"
 #include "print/PrintSizePanel.h"
 #include "print/PrinterManager.h"
+#include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -78,6 +80,24 @@ CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
     return CSkinnedDialogFrame::CreateControl(item);
 }
 
+// Pictures from the skin folder; a button whose picture is missing keeps its place and its command.
+void CPrintDlg::LoadButtonIcons()
+{
+    const struct {
+        int id;
+        const char* icon;
+        int size;
+    } buttons[] = {{kProperties, "MainToolPane/File/Print.pdf", 24},
+                   {kCopiesUp, "up_trangle.pdf", 12},
+                   {kCopiesDown, "down_trangle.pdf", 12}};
+    for (const auto& b : buttons)
+        if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id))
+            button->LoadIcon(SkinPath(QString::fromLatin1(b.icon)), b.size, b.size);
+    // The picture alone says little: the button's name stays as its tip.
+    if (CWnd* properties = GetDlgItem(kProperties))
+        properties->setToolTip(properties->GetWindowText());
+}
+
 CComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CComboBox>(id); }
 bool CPrintDlg::Checked(int id) const { return GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
 void CPrintDlg::SetChecked(int id, bool on) { GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0); }
@@ -120,6 +140,7 @@ BOOL CPrintDlg::OnInitDialog()
     o.m_nPageCount = m_pSource ? m_pSource->GetPageCount() : 0;
     FillLists();
 
+    LoadButtonIcons();
     m_copies->SetIntRange(1, kMaxCopies, std::clamp(o.m_nCopies, 1, kMaxCopies));
     OnCommand(kCopiesUp, [this] { m_copies->OnVScroll(SB_LINEUP); });
     OnCommand(kCopiesDown, [this] { m_copies->OnVScroll(SB_LINEDOWN); });

@@ -100,6 +100,7 @@ private:
     void RebuildPageList();
     void UpdateNavigator();
     const PrinterInfo* SelectedPrinter() const;
+    void LoadButtonIcons();
     CComboBox* Combo(int id) const;
     bool Checked(int id) const;
     void SetChecked(int id, bool on);
