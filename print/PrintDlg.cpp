@@ -15,6 +15,8 @@
 #include "print/PrintProgressDlg.h"
 #include "print/PrintSizePanel.h"
 #include "print/PrinterManager.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/SkinIcons.h"
@@ -98,22 +100,36 @@ void CPrintDlg::LoadButtonIcons()
         properties->setToolTip(properties->GetWindowText());
 }
 
-CComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CComboBox>(id); }
-bool CPrintDlg::Checked(int id) const { return GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
-void CPrintDlg::SetChecked(int id, bool on) { GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0); }
+CBrxEdtComboBox* CPrintDlg::Combo(int id) const { return GetDlgItemAs<CBrxEdtComboBox>(id); }
+
+// The option check boxes are skinned; the page handling choices are plain radio buttons.
+bool CPrintDlg::Checked(int id) const
+{
+    if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
+        return box->GetCheck() != 0;
+    return GetDlgItemAs<CButton>(id)->GetCheck() != 0;
+}
+
+void CPrintDlg::SetChecked(int id, bool on)
+{
+    if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
+        box->SetCheck(on ? 1 : 0);
+    else
+        GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0);
+}
 
 int CPrintDlg::ComboData(int id, int fallback) const
 {
-    CComboBox* combo = Combo(id);
-    const int sel = combo->GetCurSel();
-    return sel < 0 ? fallback : int(combo->GetItemData(sel));
+    CBrxEdtComboBox* combo = Combo(id);
+    CBrxEdtComboItem* item = combo->GetSelectedItem();
+    return item ? combo->GetItemData(item) : fallback;
 }
 
 void CPrintDlg::SelectComboData(int id, int data)
 {
-    CComboBox* combo = Combo(id);
+    CBrxEdtComboBox* combo = Combo(id);
     for (int i = 0; i < combo->GetCount(); ++i)
-        if (int(combo->GetItemData(i)) == data) {
+        if (combo->GetItemData(combo->GetItem(i)) == data) {
             combo->SetCurSel(i);
             return;
         }
@@ -141,6 +157,10 @@ BOOL CPrintDlg::OnInitDialog()
     FillLists();
 
     LoadButtonIcons();
+    // The skinned check boxes fill behind their labels: with the dialog's own colour.
+    for (int id : {kCollate, kGrayscale, kPrintAsImage, kReverse, kBothSided, kAutoRotate, kAutoCenter})
+        if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
+            box->m_crBack = FromQColor(Background());
     m_copies->SetIntRange(1, kMaxCopies, std::clamp(o.m_nCopies, 1, kMaxCopies));
     OnCommand(kCopiesUp, [this] { m_copies->OnVScroll(SB_LINEUP); });
     OnCommand(kCopiesDown, [this] { m_copies->OnVScroll(SB_LINEDOWN); });
@@ -180,20 +200,11 @@ BOOL CPrintDlg::OnInitDialog()
         SelectComboData(kOrientation, settings.orientation);
         RefreshPreview();
     });
-    OnControlNotify(kPrinterCombo, CBN_SELCHANGE, [this] { OnPrinterChanged(); });
-    OnControlNotify(kPaperSize, CBN_SELCHANGE, [this] { OnPaperOrOrientationChanged(); });
-    OnControlNotify(kOrientation, CBN_SELCHANGE, [this] { OnPaperOrOrientationChanged(); });
-    OnControlNotify(kPrintWhat, CBN_SELCHANGE, [this] {
-        m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 1);
-        RefreshPreview();
+    OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
+        OnComboChanged(int(id));
+        return 0;
     });
-    OnControlNotify(kRangeCombo, CBN_SELCHANGE, [this] { OnRangeComboChanged(); });
     OnControlNotify(kRangeEdit, EN_CHANGE, [this] { OnRangeEditChanged(); });
-    OnControlNotify(kOddEven, CBN_SELCHANGE, [this] {
-        // The typed range stays as it is: odd/even only filters its pages.
-        m_pOptions->m_nOddEven = ComboData(kOddEven, 156) - 156;
-        RefreshPreview();
-    });
     for (int i = 0; i < 4; ++i)
         OnCommand(kSize + i, [this, i] { OnHandling(i); });
 
@@ -231,15 +242,42 @@ BOOL CPrintDlg::OnInitDialog()
     return TRUE;
 }
 
+void CPrintDlg::OnComboChanged(int id)
+{
+    switch (id) {
+    case kPrinterCombo:
+        OnPrinterChanged();
+        break;
+    case kPaperSize:
+    case kOrientation:
+        OnPaperOrOrientationChanged();
+        break;
+    case kPrintWhat:
+        m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 1);
+        RefreshPreview();
+        break;
+    case kRangeCombo:
+        OnRangeComboChanged();
+        break;
+    case kOddEven:
+        // The typed range stays as it is: odd/even only filters its pages.
+        m_pOptions->m_nOddEven = ComboData(kOddEven, 156) - 156;
+        RefreshPreview();
+        break;
+    default:
+        break;
+    }
+}
+
 void CPrintDlg::FillLists()
 {
     const CPrintOptions& o = *m_pOptions;
-    CComboBox* range = Combo(kRangeCombo);
+    CBrxEdtComboBox* range = Combo(kRangeCombo);
     for (int id : {kAllPagesText, kCurrentPageText, kCustomizeText}) {
         // The current page needs the page view that shows it.
         if (id == kCurrentPageText && !m_pHost)
             continue;
-        range->SetItemData(range->AddString(LoadLangString(UINT(id))), quintptr(id));
+        range->SetItemData(range->AddString(LoadLangString(UINT(id))), id);
     }
     const int rangeText = o.m_nRange == kRangeCustom                                             ? kCustomizeText
                           : (o.m_nRange == kRangeCurrentPage || o.m_nRange == kRangeCurrentView) ? kCurrentPageText
@@ -250,36 +288,36 @@ void CPrintDlg::FillLists()
     m_rangeText = o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString();
     OnRangeComboChanged();
 
-    CComboBox* oddEven = Combo(kOddEven);
+    CBrxEdtComboBox* oddEven = Combo(kOddEven);
     for (int id = 156; id <= 158; ++id)
-        oddEven->SetItemData(oddEven->AddString(PrintText(UINT(id))), quintptr(id));
+        oddEven->SetItemData(oddEven->AddString(PrintText(UINT(id))), id);
     SelectComboData(kOddEven, 156 + std::clamp(o.m_nOddEven, 0, 2));
 
-    CComboBox* what = Combo(kPrintWhat);
+    CBrxEdtComboBox* what = Combo(kPrintWhat);
     const int whatCount = o.m_bOfferPrintWhat ? 4 : 1;
     for (int i = 0; i < whatCount; ++i)
-        what->SetItemData(what->AddString(PrintText(UINT(138 + i))), quintptr(i));
+        what->SetItemData(what->AddString(PrintText(UINT(138 + i))), i);
     SelectComboData(kPrintWhat, o.m_bOfferPrintWhat ? o.m_nPrintWhat : 0);
     if (what->GetCurSel() < 0)
         what->SetCurSel(0);
     m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 0);
 
-    CComboBox* paper = Combo(kPaperSize);
+    CBrxEdtComboBox* paper = Combo(kPaperSize);
     for (const PaperItem& p : kPapers)
-        paper->SetItemData(paper->AddString(LoadLangString(p.text)), quintptr(p.code));
-    CComboBox* orientation = Combo(kOrientation);
+        paper->SetItemData(paper->AddString(LoadLangString(p.text)), int(p.code));
+    CBrxEdtComboBox* orientation = Combo(kOrientation);
     orientation->SetItemData(orientation->AddString(LoadLangString(34300)), 1);
     orientation->SetItemData(orientation->AddString(LoadLangString(34302)), 2);
-    CComboBox* flip = Combo(kFlip);
-    flip->SetItemData(flip->AddString(LoadLangString(34303)), quintptr(PrintDuplex::LongEdge));
-    flip->SetItemData(flip->AddString(LoadLangString(34304)), quintptr(PrintDuplex::ShortEdge));
+    CBrxEdtComboBox* flip = Combo(kFlip);
+    flip->SetItemData(flip->AddString(LoadLangString(34303)), int(PrintDuplex::LongEdge));
+    flip->SetItemData(flip->AddString(LoadLangString(34304)), int(PrintDuplex::ShortEdge));
     flip->SetCurSel(0);
 }
 
 void CPrintDlg::FillPrinterList()
 {
     m_printers->Refresh();
-    CComboBox* combo = Combo(kPrinterCombo);
+    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
     combo->ResetContent();
     QStringList names;
     m_printers->GetPrinterNames(&names);
@@ -292,15 +330,19 @@ void CPrintDlg::FillPrinterList()
     current = m_printers->FindPrinterName(current);
     if (!m_printers->FindPrinter(current))
         current = m_printers->GetDefaultPrinterName();
-    int index = combo->FindStringExact(-1, current);
+    int index = combo->FindString(current);
     combo->SetCurSel(index >= 0 ? index : (combo->GetCount() > 0 ? 0 : -1));
 }
 
 const PrinterInfo* CPrintDlg::SelectedPrinter() const
 {
-    CComboBox* combo = Combo(kPrinterCombo);
+    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
     const int sel = combo->GetCurSel();
-    return sel < 0 ? nullptr : m_printers->FindPrinter(combo->GetLBText(sel));
+    if (sel < 0)
+        return nullptr;
+    QString name;
+    combo->GetItemText(sel, name);
+    return m_printers->FindPrinter(name);
 }
 
 // A new printer brings its own paper, orientation, copies, colour and sides.
@@ -350,10 +392,12 @@ void CPrintDlg::OnPrinterChanged()
 
 void CPrintDlg::SelectPrinter(const QString& name)
 {
-    CComboBox* combo = Combo(kPrinterCombo);
-    const int index = combo->FindStringExact(-1, m_printers->FindPrinterName(name));
-    if (index >= 0 && index != combo->GetCurSel())
-        combo->SelectByUser(index);
+    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
+    const int index = combo->FindString(m_printers->FindPrinterName(name));
+    if (index >= 0 && index != combo->GetCurSel()) {
+        combo->SetCurSel(index);
+        OnPrinterChanged();
+    }
 }
 
 void CPrintDlg::OnPaperOrOrientationChanged()

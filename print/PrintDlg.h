@@ -17,7 +17,7 @@ class CPrintMultiplePanel;
 class CPrintPosterPanel;
 class CPrintBookletPanel;
 class CSelectPagePane;
-class CComboBox;
+class CBrxEdtComboBox;
 class CPrintNumEdit;
 struct PrinterInfo;
 
@@ -91,6 +91,8 @@ private:
     void FillLists();
     void FillPrinterList();
     void OnPrinterChanged();
+    // A skinned combo box of the dialog body reported a new selection.
+    void OnComboChanged(int id);
     void OnPaperOrOrientationChanged();
     void OnRangeComboChanged();
     void OnRangeEditChanged();
@@ -101,7 +103,7 @@ private:
     void UpdateNavigator();
     const PrinterInfo* SelectedPrinter() const;
     void LoadButtonIcons();
-    CComboBox* Combo(int id) const;
+    CBrxEdtComboBox* Combo(int id) const;
     bool Checked(int id) const;
     void SetChecked(int id, bool on);
     int ComboData(int id, int fallback) const;

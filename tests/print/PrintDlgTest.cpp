@@ -17,6 +17,9 @@
 #include "print/RecordingPrinterBackend.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlClasses.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -59,6 +62,7 @@ struct DialogFixture {
     explicit DialogFixture(int pages = 10)
     {
         PDF_LoadSDK();
+        RegisterSkinnedControlClasses();
         path = dir.filePath("doc.pdf");
         vtest::WritePagesPdf(path, QList<QSize>(pages, QSize(595, 842)));
         doc.reset(PDSDK_NewDocument());
@@ -97,16 +101,20 @@ struct DialogFixture {
 
 QString SelectedText(CPrintDlg& dlg, int id)
 {
-    auto* combo = dlg.GetDlgItemAs<CComboBox>(id);
-    return combo->GetCurSel() < 0 ? QString() : combo->GetLBText(combo->GetCurSel());
+    auto* combo = dlg.GetDlgItemAs<CBrxEdtComboBox>(id);
+    QString text;
+    combo->GetItemText(combo->GetCurSel(), text);
+    return text;
 }
 
 void Choose(CPrintDlg& dlg, int id, const QString& text)
 {
-    auto* combo = dlg.GetDlgItemAs<CComboBox>(id);
-    const int index = combo->FindStringExact(-1, text);
+    auto* combo = dlg.GetDlgItemAs<CBrxEdtComboBox>(id);
+    const int index = combo->FindString(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    combo->SelectByUser(index);
+    // As a pick from the drop list does; the dialog hears of it through its posted message.
+    combo->SelectItem(combo->GetItem(index));
+    QCoreApplication::sendPostedEvents(&dlg, QEvent::MetaCall);
 }
 
 // A shown control of the dialog or of its open panel.
@@ -136,7 +144,13 @@ int PlacedPages(CPrintPreviewCtrl* preview)
                              [](const QRect& r) { return !r.isEmpty(); }));
 }
 
-bool Checked(CPrintDlg& dlg, int id) { return dlg.GetDlgItemAs<CButton>(id)->GetCheck() != 0; }
+// The options are skinned check boxes; the page handling choices are plain radio buttons.
+bool Checked(CPrintDlg& dlg, int id)
+{
+    if (auto* box = dlg.GetDlgItemAs<CBrxEdtCheckBox>(id))
+        return box->GetCheck() != 0;
+    return dlg.GetDlgItemAs<CButton>(id)->GetCheck() != 0;
+}
 
 void Print(CPrintDlg& dlg) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
@@ -257,7 +271,7 @@ TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication
     {
         auto dlg = f.Open();
         dlg->GetDlgItemAs<CPrintNumEdit>(CPrintDlg::kCopies)->SetWindowText("2");
-        dlg->GetDlgItemAs<CButton>(CPrintDlg::kCollate)->SetCheck(1);
+        dlg->GetDlgItemAs<CBrxEdtRadioButton>(CPrintDlg::kCollate)->SetCheck(1);
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCollate, BN_CLICKED), 0);
         Choose(*dlg, CPrintDlg::kFlip, "Invert along short edge");
         Print(*dlg);

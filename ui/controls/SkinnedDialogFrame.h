@@ -32,6 +32,7 @@ public:
     void SetCloseBox(bool shown, int size = 28, int rightGap = 12, int top = 6);
     void SetCornerRadius(qreal radius) { m_cornerRadius = radius; }
     void SetBackground(QColor color) { m_background = color; }
+    QColor Background() const { return m_background; }
     // 1 (default): the main window is dimmed while the dialog is open.
     int m_bDimOwner = 1;
 
