@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -320,7 +321,9 @@ TEST_F(FileRecordStoreTest, HandEditedSectionsLoseNothing)
 TEST_F(FileRecordStoreTest, ManyRecordsAndOddPaths)
 {
     CFileRecordStore s(kKey, m_profile);
-    const QString odd[] = {"/tmp/line\nbreak.pdf", "/tmp/\u00e9t\u00e9 \u6587\u4ef6.pdf", "C:\\dir\\f.pdf", ""};
+    QTemporaryDir dir; // the paths are only recorded, but they name no shared folder
+    const QString odd[] = {dir.filePath("line\nbreak.pdf"), dir.filePath("\u00e9t\u00e9 \u6587\u4ef6.pdf"),
+                           "C:\\dir\\f.pdf", ""};
     for (const QString& path : odd)
         s.AddRecentFile(path, 0);
     EXPECT_EQ(s.GetRecentFileCount(), 4);

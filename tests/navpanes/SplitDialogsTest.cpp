@@ -88,6 +88,8 @@ TEST(SplitDialogs, SplitDialogHandsBackModeAndLimits)
 TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
 {
     QStringList messages;
+    QTemporaryDir dir;
+    const QString parts = dir.filePath("parts");
     CSplitOutputDlg dlg;
     // "A folder on my computer" without a folder: told, and the dialog stays.
     EXPECT_EQ(RunOutput(
@@ -101,7 +103,7 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
                   dlg,
                   [&] {
                       Click(dlg, CSplitOutputDlg::IDC_OTHER_FOLDER);
-                      dlg.SetDlgItemText(CSplitOutputDlg::IDC_FOLDER, "/tmp/parts");
+                      dlg.SetDlgItemText(CSplitOutputDlg::IDC_FOLDER, parts);
                       Click(dlg, CSplitOutputDlg::IDC_LABEL_AFTER);
                       dlg.SetDlgItemText(CSplitOutputDlg::IDC_LABEL, "Teil");
                       Click(dlg, CSplitOutputDlg::IDC_USE_SEPARATOR);
@@ -110,7 +112,7 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
                   &messages),
               IDOK);
     EXPECT_EQ(dlg.m_bSameFolder, 0);
-    EXPECT_EQ(dlg.m_strTargetFolder, "/tmp/parts");
+    EXPECT_EQ(dlg.m_strTargetFolder, parts);
     EXPECT_EQ(dlg.m_nLabelMode, 2);
     EXPECT_EQ(dlg.m_strLabel, "Teil");
     EXPECT_EQ(dlg.m_bUseSeparator, 0);
