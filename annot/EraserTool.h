@@ -3,22 +3,19 @@
 // from the ink annotations of the page. One stroke of the eraser is one undo step; an ink left
 // without strokes is deleted.
 
+#include "annot/AnnotToolBase.h"
 #include "annot/AnnotUndo.h"
-#include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
 
 #include <map>
 
-class CEraserTool : public IPDFTool {
+class CEraserTool : public CAnnotToolBase {
 public:
     CEraserTool() = default;
 
     const char* GetName() const override { return "Eraser"; }
-    void SetHost(IAppServices* host) override { m_host = host; }
-    void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
@@ -33,7 +30,6 @@ private:
     // Records the stroke as one undo step and deletes inks left without strokes.
     void EndStroke();
 
-    IAppServices* m_host = nullptr;
     CBrxEdtPage* m_page = nullptr;                   // the press page, not owned
     std::map<IPdfEngineAnnot*, AnnotShape> m_before; // inks this stroke touched, as they were
 };

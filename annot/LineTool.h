@@ -3,21 +3,18 @@
 // live as the engine annotation itself; Shift snaps it to multiples of 45 degrees; a drag of less
 // than 4 pixels makes nothing.
 
-#include "app/ToolInterfaces.h"
+#include "annot/AnnotToolBase.h"
 #include "platform/WinTypes.h"
 
 class IPdfEngineAnnot;
 
-class CLineTool : public IPDFTool {
+class CLineTool : public CAnnotToolBase {
 public:
     CLineTool() = default;
 
     const char* GetName() const override { return "Line"; }
-    void SetHost(IAppServices* host) override { m_host = host; }
-    void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
@@ -33,7 +30,6 @@ private:
     void SetEnds(CPoint end);
     void DropLive();
 
-    IAppServices* m_host = nullptr;
     int m_keep = 1;
     CBrxEdtPage* m_page = nullptr; // the press page, not owned
     CPoint m_press;

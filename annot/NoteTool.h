@@ -2,19 +2,16 @@
 // The "Note" tool: a click places a sticky note (type 1, the "Comment" icon) with its top-left
 // corner at the click and opens its pop-up window, so that the comment can be typed at once.
 
-#include "app/ToolInterfaces.h"
+#include "annot/AnnotToolBase.h"
 #include "platform/WinTypes.h"
 
-class CNoteTool : public IPDFTool {
+class CNoteTool : public CAnnotToolBase {
 public:
     CNoteTool() = default;
 
     const char* GetName() const override { return "Note"; }
-    void SetHost(IAppServices* host) override { m_host = host; }
-    void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonDblClk(CBrxEdtPage*, UINT, CPoint) override { return 1; }
@@ -26,7 +23,6 @@ public:
 private:
     ~CNoteTool() override = default;
 
-    IAppServices* m_host = nullptr;
     int m_keep = 1;
     CBrxEdtPage* m_page = nullptr; // the press page, not owned
 };

@@ -3,21 +3,18 @@
 // made into one ink annotation on release. Points closer than 4 pixels to the press in both
 // directions are not taken; a release that near is a click and makes nothing.
 
-#include "app/ToolInterfaces.h"
+#include "annot/AnnotToolBase.h"
 #include "platform/WinTypes.h"
 
 #include <vector>
 
-class CPencilTool : public IPDFTool {
+class CPencilTool : public CAnnotToolBase {
 public:
     CPencilTool() = default;
 
     const char* GetName() const override { return "Ink"; }
-    void SetHost(IAppServices* host) override { m_host = host; }
-    void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
@@ -31,7 +28,6 @@ private:
     void Reset();
     bool NearPress(CPoint pt) const;
 
-    IAppServices* m_host = nullptr;
     CBrxEdtPage* m_page = nullptr; // the press page, not owned
     CPoint m_press;
     std::vector<CPoint> m_points; // view pixels, in the order taken
