@@ -10,8 +10,8 @@
 #include "home/HomePageWnd.h"
 #include "online/CloudFileArray.h"
 #include "online/CloudJson.h"
-#include "online/HttpClient.h"
 #include "online/Endpoints.h"
+#include "online/HttpClient.h"
 #include "tests/servers/CloudTestServer.h"
 #include "ui/SkinImage.h"
 
@@ -91,9 +91,9 @@ int main(int argc, char** argv)
     std::thread worker([&] {
         // A token from the server's own login.
         std::string reply;
-        online::HttpPostJson(online::CloudUrl("/api/login"), QString(),
-                             "{\"account\":\"ab@cd.ef\",\"clientType\":\"WINDOWS\",\"codeOrPwd\":\"p;w\",\"loginType\":\"PWD\"}",
-                             reply);
+        online::HttpPostJson(
+            online::CloudUrl("/api/login"), QString(),
+            "{\"account\":\"ab@cd.ef\",\"clientType\":\"WINDOWS\",\"codeOrPwd\":\"p;w\",\"loginType\":\"PWD\"}", reply);
         online::CloudReply login;
         if (online::ParseCloudReply(reply, login))
             online::ReadJsonString(login.data, "token", token);

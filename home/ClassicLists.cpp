@@ -29,11 +29,12 @@ int DrawAddButton(QPainter& p, CClassicHeaderButton& button, const QString& labe
     button.asLink = !hasEntries;
     if (hasEntries) {
         const QFontMetrics fm(bold);
-        const int w = fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(4 * s) + Round(12 * s);
+        const int w =
+            fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(4 * s) + Round(12 * s);
         const int h = fm.height() + Round(4 * s);
         button.rect = CRect(x, band.top + (band.Height() - h) / 2, x + w, band.top + (band.Height() - h) / 2 + h);
-        const QImage picture = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/ClassificationBtn.pdf")),
-                                              button.hover ? 1 : 0, w, h);
+        const QImage picture =
+            RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/ClassificationBtn.pdf")), button.hover ? 1 : 0, w, h);
         if (!picture.isNull())
             p.drawImage(button.rect.ToQt(), picture);
         else
@@ -42,12 +43,14 @@ int DrawAddButton(QPainter& p, CClassicHeaderButton& button, const QString& labe
         p.setPen(Qt::white);
         const int px = button.rect.left + Round(12 * s);
         p.drawText(QRect(px, button.rect.top, fm.horizontalAdvance(plus) + 1, h), Qt::AlignVCenter, plus);
-        p.drawText(QRect(px + fm.horizontalAdvance(plus) + Round(8 * s), button.rect.top, fm.horizontalAdvance(label) + 1, h),
-                   Qt::AlignVCenter, label);
+        p.drawText(
+            QRect(px + fm.horizontalAdvance(plus) + Round(8 * s), button.rect.top, fm.horizontalAdvance(label) + 1, h),
+            Qt::AlignVCenter, label);
         return button.rect.right;
     }
     const QFontMetrics fm(linkFont);
-    const int w = fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(2 * s) + Round(12 * s);
+    const int w =
+        fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(2 * s) + Round(12 * s);
     const int h = fm.height() + 2 * Round(2 * s);
     const int left = anchor.x - w / 2, top = anchor.y + Round(12 * s);
     button.rect = CRect(left, top, left + w, top + h);
@@ -58,14 +61,16 @@ int DrawAddButton(QPainter& p, CClassicHeaderButton& button, const QString& labe
     p.drawText(QRect(px, top, fm.horizontalAdvance(plus) + 1, h), Qt::AlignVCenter, plus);
     const int lx = px + fm.horizontalAdvance(plus) + Round(8 * s);
     p.drawText(QRect(lx, top, fm.horizontalAdvance(label) + 1, h), Qt::AlignVCenter, label);
-    p.fillRect(QRect(left + Round(12 * s), button.rect.bottom - Round(2 * s), lx + fm.horizontalAdvance(label) + Round(4 * s) - left - Round(12 * s), 1),
+    p.fillRect(QRect(left + Round(12 * s), button.rect.bottom - Round(2 * s),
+                     lx + fm.horizontalAdvance(label) + Round(4 * s) - left - Round(12 * s), 1),
                colour);
     return button.rect.right;
 }
 
 void DrawSeparator(QPainter& p, int x, const CRect& band, int height, double s)
 {
-    p.fillRect(QRect(x, band.top + (band.Height() - height) / 2, std::max(1, Round(1 * s)), height), QColor(221, 221, 221));
+    p.fillRect(QRect(x, band.top + (band.Height() - height) / 2, std::max(1, Round(1 * s)), height),
+               QColor(221, 221, 221));
 }
 
 // Runs menu 528 at the point; the chosen command, 0 for none.
@@ -101,8 +106,9 @@ void CClassicGroupItem::Draw(CDC* dc)
         p->drawImage(QPoint(x, y), icon);
     p->setFont(NameFont());
     p->setPen(QColor(47, 47, 47));
-    const QRect text(m_rect.left + 4, y + size.height() + m_paddingY, m_rect.Width() - 8,
-                     std::max(QFontMetrics(NameFont()).height() * 3, m_rect.bottom - 24 - (y + size.height() + m_paddingY)));
+    const QRect text(
+        m_rect.left + 4, y + size.height() + m_paddingY, m_rect.Width() - 8,
+        std::max(QFontMetrics(NameFont()).height() * 3, m_rect.bottom - 24 - (y + size.height() + m_paddingY)));
     p->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, m_text);
 }
 
@@ -355,7 +361,8 @@ void CClassicFileList::CalcHeaderLayout()
     const double s = Dpi(this);
     m_titleRect = CRect(Round(60 * s), Round(40 * s), width() - Round(60 * s), Round(40 * s) + Round(60 * s));
     const int top = Round(m_titleRect.bottom + 12 * s);
-    m_headerRect = CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * s));
+    m_headerRect =
+        CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * s));
 }
 
 void CClassicFileList::RecalcLayout()
@@ -408,8 +415,8 @@ void CClassicFileList::DrawExtra(QPainter& p)
     x += Round(8 * s);
     const int folderSide = entries ? m_button.rect.Height() : side;
     if (m_folderIcon.isNull() || m_folderIcon.height() != folderSide)
-        m_folderIcon = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/CategoryFolder_normal.pdf")), 0, folderSide,
-                                      folderSide);
+        m_folderIcon =
+            RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/CategoryFolder_normal.pdf")), 0, folderSide, folderSide);
     if (!m_folderIcon.isNull())
         p.drawImage(QPoint(x, band.top + (band.Height() - folderSide) / 2), m_folderIcon);
     x += folderSide + Round(8 * s);
@@ -424,7 +431,7 @@ void CClassicFileList::DrawExtra(QPainter& p)
 
 bool CClassicFileList::FindShownButton(UINT command, CWnd** host, CRect* rect) const
 {
-    const CRect* r = command == kBackCommand                ? &m_back
+    const CRect* r = command == kBackCommand                     ? &m_back
                      : command == CClassicGroupList::kNewCommand ? &m_button.rect
                                                                  : nullptr;
     if (!r || !isVisible() || r->IsRectEmpty())

@@ -28,7 +28,7 @@ int Round(double x) { return int(x + 0.5); }
 CVorelPDFApp* App() { return dynamic_cast<CVorelPDFApp*>(AfxGetApp()); }
 
 const FileItemButtonRow kCloudItemButtons[2] = {{34252, "FileItemTools/starred.pdf"},
-                                                 {34253, "FileItemTools/fileitem_more.pdf"}};
+                                                {34253, "FileItemTools/fileitem_more.pdf"}};
 
 // The text between a path's last separator and its last ".".
 QString FileTitle(const QString& path)
@@ -122,7 +122,8 @@ void CCloudFileList::Fetch()
     m_cloudFiles.SetAccessToken(App()->GetAccessToken());
     const std::string token = App()->GetAccessToken();
     m_transfer.Start(
-        m_cloudFiles, [token](online::CCloudFileArray& array, CTransferCallback*) { return array.FetchCloudFileList(token); },
+        m_cloudFiles,
+        [token](online::CCloudFileArray& array, CTransferCallback*) { return array.FetchCloudFileList(token); },
         [this](CCloudTransfer::Outcome outcome) { OnListReady(std::move(outcome.array)); }, false);
 }
 
@@ -202,8 +203,8 @@ void CCloudFileList::MarkChangedCopies()
             const QFileInfo info(path);
             if (fid != id || !info.isFile())
                 continue;
-            const int mark = CloudChangeMark(online::FileMd5Text(path), std::time_t(info.lastModified().toSecsSinceEpoch()),
-                                             file->Md5, cloudTime);
+            const int mark = CloudChangeMark(online::FileMd5Text(path),
+                                             std::time_t(info.lastModified().toSecsSinceEpoch()), file->Md5, cloudTime);
             entry->SetCloudMark(mark);
         }
     }
@@ -314,8 +315,8 @@ bool CCloudFileList::OnEntryCommand(UINT command, CFileItem* target)
     case kDownload: {
         if (id.isEmpty())
             return true;
-        const QString path =
-            AskSaveFileName(this, QString(), QDir(GetDocumentsFolder()).filePath(target->GetName()), QStringLiteral("All Files (*)"));
+        const QString path = AskSaveFileName(this, QString(), QDir(GetDocumentsFolder()).filePath(target->GetName()),
+                                             QStringLiteral("All Files (*)"));
         if (!path.isEmpty())
             Download(id, path, true);
         return true;
@@ -344,7 +345,9 @@ void CCloudFileList::Download(const QString& id, const QString& target, bool rev
         return;
     m_transfer.Start(
         m_cloudFiles,
-        [id, target](online::CCloudFileArray& array, CTransferCallback* cb) { return array.DownloadCloudFile(target, id, cb); },
+        [id, target](online::CCloudFileArray& array, CTransferCallback* cb) {
+            return array.DownloadCloudFile(target, id, cb);
+        },
         [this, target, reveal](CCloudTransfer::Outcome outcome) {
             if (!outcome.result) {
                 ShowMessage(QStringLiteral("Download failed."));
@@ -528,7 +531,8 @@ CCloudFilePage::CCloudFilePage(QWidget* parent) : CWnd(parent), m_list(new CClou
     arrow->SetTextColor(RGB(255, 255, 255));
     arrow->SetHoverTextColor(RGB(255, 255, 255));
     arrow->SetBkColor(RGB(235, 146, 219));
-    arrow->Create(QString(), QString(), CRect(), this, this, SkinPath(QStringLiteral("HomeTools/OpenArrow.pdf")), 57601);
+    arrow->Create(QString(), QString(), CRect(), this, this, SkinPath(QStringLiteral("HomeTools/OpenArrow.pdf")),
+                  57601);
     m_arrow->Add(arrow);
     m_list->hide();
 }
@@ -542,11 +546,13 @@ void CCloudFilePage::OnSize(UINT, int W, int H)
     const double d = logicalDpiX() / 96.0;
     const int m = Round(60 * d);
     m_area = CRect(m, Round(40 * d), W - m, Round(40 * d) + Round(106 * d));
-    m_arrow->SetOrigin(CPoint(int(m_area.right - (84 * d + 0.5)), int(m_area.top + (m_area.Height() - (24 * d + 0.5)) / 2)));
+    m_arrow->SetOrigin(
+        CPoint(int(m_area.right - (84 * d + 0.5)), int(m_area.top + (m_area.Height() - (24 * d + 0.5)) / 2)));
     m_arrow->Layout();
     if (m_hover)
         m_arrow->Offset(10, 0);
-    m_list->setGeometry(QRect(QPoint(m, m_area.bottom + m), QPoint(std::max(m, W - m) - 1, std::max(m_area.bottom + m, H - m) - 1)));
+    m_list->setGeometry(
+        QRect(QPoint(m, m_area.bottom + m), QPoint(std::max(m, W - m) - 1, std::max(m_area.bottom + m, H - m) - 1)));
 }
 
 void CCloudFilePage::OnPaint()

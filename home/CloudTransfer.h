@@ -27,8 +27,8 @@ public:
     // Runs work on a copy of array off the user-interface thread; done gets its result and the
     // copy on that thread. A cancelled transfer calls cancelled instead. False (and nothing
     // starts) while another transfer runs.
-    bool Start(const online::CCloudFileArray& array, Work work, std::function<void(Outcome)> done,
-               bool showProgress, std::function<void()> cancelled = {});
+    bool Start(const online::CCloudFileArray& array, Work work, std::function<void(Outcome)> done, bool showProgress,
+               std::function<void()> cancelled = {});
     bool Busy() const { return m_request.Busy(); }
     void Cancel();
     CUploadProgressDlg* Progress() const { return m_progress.get(); }

@@ -227,8 +227,8 @@ void CFileListWnd::OnPaint()
         // Captions over the first row's columns.
         const CFileItem* first = GetEntry(0);
         const int dx = m_viewRect.left;
-        painter.drawText(QRect(m_headerRect.left + 8, m_headerRect.top, 200, m_headerRect.Height()),
-                         Qt::AlignVCenter, LoadLangString(34257));
+        painter.drawText(QRect(m_headerRect.left + 8, m_headerRect.top, 200, m_headerRect.Height()), Qt::AlignVCenter,
+                         LoadLangString(34257));
         if (!first->GetDateRect().IsRectEmpty())
             painter.drawText(QRect(first->GetDateRect().left + dx, m_headerRect.top, 200, m_headerRect.Height()),
                              Qt::AlignVCenter, LoadLangString(34258));

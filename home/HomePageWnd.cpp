@@ -42,9 +42,9 @@ struct TileRow {
     const char* icon;
 };
 constexpr TileRow kTileRows[] = {
-    {33947, 33947, 34353, "HomeTools/Edit.pdf"},     {33948, 33948, 34354, "HomeTools/CreatePDF.pdf"},
+    {33947, 33947, 34353, "HomeTools/Edit.pdf"},       {33948, 33948, 34354, "HomeTools/CreatePDF.pdf"},
     {33953, 34413, 34414, "HomeTools/CovertWord.pdf"}, {33949, 33949, 34355, "HomeTools/CombinPDF.pdf"},
-    {33950, 33950, 34356, "HomeTools/SplitPDF.pdf"}, {34173, 12828, 33062, "HomeTools/CmprsBig.pdf"},
+    {33950, 33950, 34356, "HomeTools/SplitPDF.pdf"},   {34173, 12828, 33062, "HomeTools/CmprsBig.pdf"},
 };
 constexpr UINT kEditTile = 33947;
 constexpr UINT kFileOpen = 57601;
@@ -57,9 +57,12 @@ struct BatchRow {
     const char* ext;
 };
 constexpr BatchRow kBatchRows[] = {
-    {33948, 2, "", 33948, ".pdf"},          {33949, 8, "combin", 33949, ".pdf"},
-    {33950, 9, "split", 33950, ".pdf"},     {33952, 3, "pdf-to-ocr", 33952, ".pdf"},
-    {33953, 1, "pdf-to-word", 34031, ".docx"}, {34173, 10, "compress", 12828, ".pdf"},
+    {33948, 2, "", 33948, ".pdf"},
+    {33949, 8, "combin", 33949, ".pdf"},
+    {33950, 9, "split", 33950, ".pdf"},
+    {33952, 3, "pdf-to-ocr", 33952, ".pdf"},
+    {33953, 1, "pdf-to-word", 34031, ".docx"},
+    {34173, 10, "compress", 12828, ".pdf"},
 };
 
 // The system's UI face for the code page: one face here, the platform's sans serif.
@@ -307,7 +310,7 @@ CWnd* CHomePageWnd::CurrentListWindow() const
         return m_cloud ? m_cloud->List() : nullptr;
     case 4:
         return m_groups && m_groups->OpenFileList() ? static_cast<CWnd*>(m_groups->OpenFileList())
-                                                      : static_cast<CWnd*>(m_groups);
+                                                    : static_cast<CWnd*>(m_groups);
     default:
         return m_recent;
     }
@@ -392,7 +395,8 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     const int m = Round(20 * s);
     m_captionRect = CRect(x0, m, x0 + caption.width(), m + caption.height());
     const int panelTop = Trunc(m_captionRect.bottom + 4 * s + 0.5);
-    m_openPanel = CRect(m_captionRect.left, panelTop, m_captionRect.left + cw, panelTop + Round(106 * s) + Round(20 * s));
+    m_openPanel =
+        CRect(m_captionRect.left, panelTop, m_captionRect.left + cw, panelTop + Round(106 * s) + Round(20 * s));
     m_openGroup->SetOrigin(CPoint(Trunc(m_openPanel.right - (84 * s + 0.5)),
                                   Trunc(m_openPanel.top + (m_openPanel.Height() - (24 * s + 0.5)) / 2)));
     m_openGroup->Layout();
@@ -482,9 +486,9 @@ bool CHomePageWnd::FindShownButton(UINT command, CWnd** host, CRect* rect) const
 {
     if (!isVisible())
         return false;
-    for (CDrawButtonGroup* group : {static_cast<CDrawButtonGroup*>(m_openGroup.get()),
-                                    static_cast<CDrawButtonGroup*>(m_tools.get()),
-                                    static_cast<CDrawButtonGroup*>(m_nav.get())})
+    for (CDrawButtonGroup* group :
+         {static_cast<CDrawButtonGroup*>(m_openGroup.get()), static_cast<CDrawButtonGroup*>(m_tools.get()),
+          static_cast<CDrawButtonGroup*>(m_nav.get())})
         if (CDrawButton* b = group->FindById(int(command)); b && !b->GetRect().IsRectEmpty()) {
             *host = const_cast<CHomePageWnd*>(this);
             *rect = b->GetRect();
@@ -503,9 +507,9 @@ bool CHomePageWnd::IsNavButton(const CDrawButton* button) const
 
 CDrawButton* CHomePageWnd::HitTest(CPoint pt) const
 {
-    for (CDrawButtonGroup* group : {static_cast<CDrawButtonGroup*>(m_openGroup.get()),
-                                    static_cast<CDrawButtonGroup*>(m_tools.get()),
-                                    static_cast<CDrawButtonGroup*>(m_nav.get())})
+    for (CDrawButtonGroup* group :
+         {static_cast<CDrawButtonGroup*>(m_openGroup.get()), static_cast<CDrawButtonGroup*>(m_tools.get()),
+          static_cast<CDrawButtonGroup*>(m_nav.get())})
         if (CDrawButton* b = group->HitTest(pt); b && b->GetRect().PtInRect(pt))
             return b;
     return nullptr;

@@ -67,7 +67,8 @@ void CStarFileList::CalcHeaderLayout()
     const double d = logicalDpiX() / 96.0;
     m_titleRect = CRect(Round(60 * d), Round(40 * d), width() - Round(60 * d), Round(40 * d) + Round(60 * d));
     const int top = Round(m_titleRect.bottom + 12 * d);
-    m_headerRect = CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * d));
+    m_headerRect =
+        CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * d));
 }
 
 void CStarFileList::RecalcLayout()

@@ -14,10 +14,7 @@
 namespace online {
 namespace {
 
-QString AuthorizationHeader(const std::string& token)
-{
-    return QStringLiteral("Authorization: ") + Utf8ToWide(token);
-}
+QString AuthorizationHeader(const std::string& token) { return QStringLiteral("Authorization: ") + Utf8ToWide(token); }
 
 // One list entry; false for an entry that is not an object or has a field of another type.
 bool ReadListEntry(const Json::Value& entry, CCloudFileRecord& record)
@@ -61,9 +58,9 @@ int CCloudFileArray::FetchCloudFileList(const std::string& token)
     std::set<QString> ids;
     long long totalPages = 1;
     for (int page = 1; page <= totalPages && page <= kMaxListPages; ++page) {
-        const QString url = CloudUrl(QStringLiteral("/api/file/page"),
-                                     {{QStringLiteral("current"), QString::number(page)},
-                                      {QStringLiteral("size"), QString::number(kPageSize)}});
+        const QString url =
+            CloudUrl(QStringLiteral("/api/file/page"), {{QStringLiteral("current"), QString::number(page)},
+                                                        {QStringLiteral("size"), QString::number(kPageSize)}});
         CloudReply reply;
         long long pageSize = 0;
         // An expired token is refreshed once; a page size of 0 is asked for once more.
@@ -229,8 +226,8 @@ int RequestOssToken(const QString& fileName, const QString& token, QString& host
     std::string text;
     CloudReply reply;
     StorageForm form;
-    if (!HttpPostJson(CloudUrl(QStringLiteral("/api/file/oss/token")), token,
-                      Utf8ToWide(WriteCompactJson(request)), text) ||
+    if (!HttpPostJson(CloudUrl(QStringLiteral("/api/file/oss/token")), token, Utf8ToWide(WriteCompactJson(request)),
+                      text) ||
         !ParseCloudReply(text, reply) || !reply.successful || !ReadStorageForm(reply.data, form))
         return 0;
     host = form.host;

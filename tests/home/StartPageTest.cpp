@@ -166,8 +166,8 @@ TEST_F(StartPageTest, TilesAskTheBatchDialogForTheirMode)
         int mode;
         const char* operation;
         const char* ext;
-    } table[] = {{33948, 2, "", ".pdf"},          {33953, 1, "pdf-to-word", ".docx"}, {33949, 8, "combin", ".pdf"},
-                 {33950, 9, "split", ".pdf"},      {34173, 10, "compress", ".pdf"},   {33952, 3, "pdf-to-ocr", ".pdf"}};
+    } table[] = {{33948, 2, "", ".pdf"},      {33953, 1, "pdf-to-word", ".docx"}, {33949, 8, "combin", ".pdf"},
+                 {33950, 9, "split", ".pdf"}, {34173, 10, "compress", ".pdf"},    {33952, 3, "pdf-to-ocr", ".pdf"}};
     for (const auto& row : table)
         page.SendMessage(WM_COMMAND, MAKEWPARAM(row.command, 0), 0);
     ASSERT_EQ(asked.size(), std::size(table));
@@ -205,9 +205,17 @@ TEST(RenameRules, Targets)
         const char* name;
         const char* target; // "" refused
     } cases[] = {
-        {"Report", "/d/Report.pdf"}, {"new name", "/d/new name.pdf"}, {"../x", ""}, {"a/b", ""},
-        {"a\\b", ""},                {"", ""},                         {"..", ""},   {".", ""},
-        {"x\ty", ""},                {"   ", ""},                      {"v1.2", "/d/v1.2.pdf"},
+        {"Report", "/d/Report.pdf"},
+        {"new name", "/d/new name.pdf"},
+        {"../x", ""},
+        {"a/b", ""},
+        {"a\\b", ""},
+        {"", ""},
+        {"..", ""},
+        {".", ""},
+        {"x\ty", ""},
+        {"   ", ""},
+        {"v1.2", "/d/v1.2.pdf"},
     };
     for (const auto& c : cases) {
         QString error;
@@ -395,11 +403,10 @@ TEST(CloudMarks, ChangedCopies)
         std::time_t cloudTime;
         int mark;
     } cases[] = {
-        {"aa", 200, "aa", 100, 0}, // same content, whatever the times
-        {"aa", 200, "bb", 100, 2}, // the local copy is newer
-        {"aa", 100, "bb", 200, 1}, // the cloud version is newer
-        {"aa", 100, "bb", 100, 0},
-        {"aa", 100, "", 0, 2},     // a cloud date that did not parse
+        {"aa", 200, "aa", 100, 0},                        // same content, whatever the times
+        {"aa", 200, "bb", 100, 2},                        // the local copy is newer
+        {"aa", 100, "bb", 200, 1},                        // the cloud version is newer
+        {"aa", 100, "bb", 100, 0}, {"aa", 100, "", 0, 2}, // a cloud date that did not parse
     };
     for (const auto& c : cases)
         EXPECT_EQ(CloudChangeMark(c.local, c.localTime, c.cloud, c.cloudTime), c.mark) << c.local << c.cloud;

@@ -29,8 +29,8 @@ std::string Entry(const std::string& id, const std::string& name, const std::str
 
 std::string Page(const std::string& entries, int pageSize, int totalPage)
 {
-    return "{\"curPage\":1,\"pageSize\":" + std::to_string(pageSize) + ",\"totalCount\":3,\"totalPage\":" +
-           std::to_string(totalPage) + ",\"result\":[" + entries + "]}";
+    return "{\"curPage\":1,\"pageSize\":" + std::to_string(pageSize) +
+           ",\"totalCount\":3,\"totalPage\":" + std::to_string(totalPage) + ",\"result\":[" + entries + "]}";
 }
 
 class CloudFileArrayTest : public CloudAccountTest {
@@ -81,8 +81,8 @@ TEST(CloudFileRules, SizeTexts)
     const struct {
         unsigned long long size;
         const char* text;
-    } cases[] = {{0, "1 KB"},          {1023, "1 KB"},          {1024, "1.00 KB"},
-                 {1048575, "1024.00 KB"}, {1048576, "1.00 MB"}, {1572864, "1.50 MB"}};
+    } cases[] = {{0, "1 KB"},          {1023, "1 KB"},      {1024, "1.00 KB"}, {1048575, "1024.00 KB"},
+                 {1048576, "1.00 MB"}, {1572864, "1.50 MB"}};
     for (const auto& c : cases)
         EXPECT_EQ(CloudSizeText(c.size), QString(c.text)) << c.size;
     const struct {
@@ -120,8 +120,8 @@ TEST(CloudFileRules, DownloadNamesStayInTheFolder)
         const char* server;
         const char* safe;
     } cases[] = {
-        {"../../x.pdf", "x.pdf"},   {"/etc/passwd", "passwd"}, {"a\\b.pdf", "b.pdf"},
-        {"", "Untitled.pdf"},       {".", "Untitled.pdf"},     {"..", "Untitled.pdf"},
+        {"../../x.pdf", "x.pdf"},      {"/etc/passwd", "passwd"},  {"a\\b.pdf", "b.pdf"},
+        {"", "Untitled.pdf"},          {".", "Untitled.pdf"},      {"..", "Untitled.pdf"},
         {".hidden.pdf", "hidden.pdf"}, {"a\tb\x01.pdf", "ab.pdf"}, {"ok name.pdf", "ok name.pdf"},
         {"../", "Untitled.pdf"},
     };
@@ -293,9 +293,10 @@ TEST_F(CloudFileArrayTest, UploadFailuresRegisterNothing)
         {"/storage", "POST", {200, "application/json", "{\"stored\":true}"}},
         {"/storage", "POST", {200, "application/json", "{\"object\":\"\"}"}},
         {"/storage", "POST", {500, "application/json", "{\"object\":\"k\"}"}},
-        {"/vorel-api/api/file/oss/token", "POST", JsonOk("{\"host\":\"file:///etc/passwd\",\"key\":\"k\","
-                                                         "\"ossaccessKeyId\":\"a\",\"policy\":\"p\","
-                                                         "\"signature\":\"s\",\"callback\":\"c\"}")},
+        {"/vorel-api/api/file/oss/token", "POST",
+         JsonOk("{\"host\":\"file:///etc/passwd\",\"key\":\"k\","
+                "\"ossaccessKeyId\":\"a\",\"policy\":\"p\","
+                "\"signature\":\"s\",\"callback\":\"c\"}")},
         {"/vorel-api/api/file/oss/token", "POST", {200, "application/json", "{\"successful\":false}"}},
     };
     for (const auto& f : faults) {
