@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -56,6 +57,16 @@ std::string Param(const RecordedRequest& r, const std::string& name)
 {
     auto it = r.params.find(name);
     return it == r.params.end() ? std::string() : it->second;
+}
+
+// A file name as part of an object key, which goes into download addresses as it is: letters,
+// digits, "-" and "_" only.
+std::string KeySafe(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            c = '_';
+    return name;
 }
 
 // The value of a form field, and the file part's bytes, of a multipart body.
@@ -325,8 +336,8 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         const std::string holder = s.Holder(r);
         if (holder.empty())
             return Fail(1003);
-        return Ok(
-            s.Policy(root + "/storage", s.Next("files/") + "/" + ParseBody(r.body).get("fileName", "").asString()));
+        return Ok(s.Policy(root + "/storage",
+                           s.Next("files/") + "/" + KeySafe(ParseBody(r.body).get("fileName", "").asString())));
     });
     auto saveFile = [](State& s, const RecordedRequest& r, bool update) {
         const std::string holder = s.Holder(r);
@@ -411,7 +422,7 @@ std::string CloudTestServer::AddCloudFile(const std::string& account, const std:
                                           const std::string& md5, const std::string& updateTime)
 {
     std::lock_guard guard(m_state->lock);
-    const std::string key = m_state->Next("files/") + "/" + name;
+    const std::string key = m_state->Next("files/") + "/" + KeySafe(name);
     m_state->objects[key] = bytes;
     const std::string id = m_state->Next("F");
     m_state->files[id] = {account, name, key, md5, updateTime, bytes.size()};
