@@ -89,6 +89,16 @@ UINT TrackClassicMenu(CWnd* owner, CPoint pt)
 
 } // namespace
 
+bool CClassicHeaderButton::Track(QWidget* host, CPoint pt)
+{
+    const bool over = rect.PtInRect(pt);
+    if (over != hover) {
+        hover = over;
+        host->update(rect.ToQt().adjusted(-2, -2, 2, 2));
+    }
+    return over;
+}
+
 // ---- group tile
 
 void CClassicGroupItem::Draw(CDC* dc)
@@ -213,7 +223,7 @@ void CClassicGroupList::OnLButtonDown(UINT flags, CPoint pt)
 
 void CClassicGroupList::OnLButtonUp(UINT flags, CPoint pt)
 {
-    if (m_button.rect.PtInRect(pt) && m_button.rect.PtInRect(m_pressPoint)) {
+    if (m_button.Clicked(m_pressPoint, pt)) {
         OnNewClassification();
         return;
     }
@@ -222,11 +232,7 @@ void CClassicGroupList::OnLButtonUp(UINT flags, CPoint pt)
 
 void CClassicGroupList::OnMouseMove(UINT flags, CPoint pt)
 {
-    const bool over = m_button.rect.PtInRect(pt);
-    if (over != m_button.hover) {
-        m_button.hover = over;
-        update(m_button.rect.ToQt().adjusted(-2, -2, 2, 2));
-    }
+    const bool over = m_button.Track(this, pt);
     setCursor(over && m_button.asLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     CFileListWnd::OnMouseMove(flags, pt);
 }
@@ -454,7 +460,7 @@ void CClassicFileList::OnLButtonUp(UINT flags, CPoint pt)
             m_groups->CloseGroup();
         return;
     }
-    if (m_button.rect.PtInRect(pt) && m_button.rect.PtInRect(m_pressPoint)) {
+    if (m_button.Clicked(m_pressPoint, pt)) {
         OnAddFiles();
         return;
     }
@@ -463,11 +469,7 @@ void CClassicFileList::OnLButtonUp(UINT flags, CPoint pt)
 
 void CClassicFileList::OnMouseMove(UINT flags, CPoint pt)
 {
-    const bool over = m_button.rect.PtInRect(pt);
-    if (over != m_button.hover) {
-        m_button.hover = over;
-        update(m_button.rect.ToQt().adjusted(-2, -2, 2, 2));
-    }
+    m_button.Track(this, pt);
     const bool back = m_back.PtInRect(pt);
     if (back != m_backHover) {
         m_backHover = back;

@@ -22,6 +22,9 @@ struct CClassicHeaderButton {
     CRect rect;
     bool hover = false;
     bool asLink = false;
+    bool Clicked(CPoint press, CPoint release) const { return rect.PtInRect(press) && rect.PtInRect(release); }
+    // Follows the pointer; repaints the button on host when its hover changes. True over it.
+    bool Track(QWidget* host, CPoint pt);
 };
 
 class CClassicGroupList : public CFileListWnd {

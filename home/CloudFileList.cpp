@@ -402,12 +402,9 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
         }
         return;
     }
-    const QString folder = CloudDownloadFolder();
-    if (folder.isEmpty()) {
-        ShowMessage(QStringLiteral("Failed to create folder:\r\n") +
-                    QDir(GetDocumentsFolder()).filePath(QStringLiteral("VorelPDF Cloud")));
+    const QString folder = CloudFolderOrTell();
+    if (folder.isEmpty())
         return;
-    }
     const QString target = online::CloudDownloadPath(folder, entry->GetName());
     if (!target.isEmpty())
         Download(id, target, false);
@@ -492,24 +489,16 @@ void CCloudFileList::OnUpload()
                        "*.dib *.jpg *.jpeg *.jpe *.gif *.tif *.tiff *.png)"));
     if (path.isEmpty())
         return;
-    const QString name = QFileInfo(path).fileName();
-    m_transfer.Start(
-        m_cloudFiles,
-        [path, name](online::CCloudFileArray& array, CTransferCallback* cb) {
-            QString key;
-            return array.UploadFileToCloud(path, name, key, cb);
-        },
-        [this](CCloudTransfer::Outcome outcome) {
-            if (!outcome.result) {
-                ShowMessage(QStringLiteral("Upload failed."));
-            } else {
-                m_cloudFiles = std::move(outcome.array);
-                Reload(true);
-                MarkChangedCopies();
-            }
-            AfterJob();
-        },
-        true);
+    UploadFile(path);
+}
+
+void CCloudFileList::AfterUpload(online::CCloudFileArray array)
+{
+    m_cloudFiles = std::move(array);
+    Reload(true);
+    MarkChangedCopies();
+    RecalcLayout();
+    AfterJob();
 }
 
 // ---- the page

@@ -48,6 +48,7 @@ protected:
     bool OnEntryCommand(UINT command, CFileItem* target) override;
     bool OnListCommand(UINT command) override;
     void OpenEntry(CFileItem* entry) override;
+    void AfterUpload(online::CCloudFileArray array) override;
 
 private:
     void OnListReady(online::CCloudFileArray array);

@@ -8,10 +8,12 @@
 #include "online/AccountUi.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "platform/StandardFolders.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -41,6 +43,15 @@ QFont ListFont(double pixels, bool bold)
 }
 
 } // namespace
+
+QString CloudDownloadFolder()
+{
+    const QString documents = GetDocumentsFolder();
+    if (documents.isEmpty())
+        return {};
+    const QString folder = QDir(documents).filePath(QStringLiteral("VorelPDF Cloud"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
 
 CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileListView(this))
 {
@@ -507,15 +518,28 @@ void CFileListWnd::UploadFile(const QString& path)
             return array.UploadFileToCloud(path, name, key, cb);
         },
         [this](CCloudTransfer::Outcome outcome) {
-            if (!outcome.result) {
+            if (outcome.result)
+                AfterUpload(std::move(outcome.array));
+            else
                 ShowMessage(QStringLiteral("Upload failed."));
-                return;
-            }
-            m_cloudFiles = std::move(outcome.array);
-            Reload(true);
-            RecalcLayout();
         },
         true);
+}
+
+void CFileListWnd::AfterUpload(online::CCloudFileArray array)
+{
+    m_cloudFiles = std::move(array);
+    Reload(true);
+    RecalcLayout();
+}
+
+QString CFileListWnd::CloudFolderOrTell()
+{
+    const QString folder = CloudDownloadFolder();
+    if (folder.isEmpty())
+        ShowMessage(QStringLiteral("Failed to create folder:\r\n") +
+                    QDir(GetDocumentsFolder()).filePath(QStringLiteral("VorelPDF Cloud")));
+    return folder;
 }
 
 void CFileListWnd::OnRename(CFileItem* entry)

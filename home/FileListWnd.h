@@ -15,6 +15,9 @@
 
 #include <memory>
 
+// "<documents>/VorelPDF Cloud", made when missing; empty when it cannot be made.
+QString CloudDownloadFolder();
+
 class CFileListWnd : public CWnd, public IDrawButtonSource {
     Q_OBJECT
 public:
@@ -80,8 +83,12 @@ protected:
     // The entry's star and record after a toggle (star button, Star, Unstar).
     void SetEntryStar(CFileItem* entry, bool starred);
     void ShowMessage(const QString& text);
-    // Uploads a local file as a new cloud file; reloads when done.
+    // Uploads a local file as a new cloud file; AfterUpload follows on success.
     void UploadFile(const QString& path);
+    // The list after a successful upload: the array with the new file first.
+    virtual void AfterUpload(online::CCloudFileArray array);
+    // "<documents>/VorelPDF Cloud", made when missing; empty (the user told) when it cannot be.
+    QString CloudFolderOrTell();
     // Asks the user to sign in when nobody is; true when someone is signed in then.
     bool EnsureSignedIn();
 

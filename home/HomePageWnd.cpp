@@ -379,7 +379,9 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     CRect T = m_tools->GetRect();
     T.OffsetRect(0, y);
     m_tools->Offset(0, y);
-    y += T.Height() + Round(20 * s);
+    // Below the tiles' bottom: when even one tile does not fit, the first one already stands a
+    // row below the group's origin.
+    y = T.bottom + Round(20 * s);
     y += Round(2 * s);
 
     int tw = 0, th = 0;

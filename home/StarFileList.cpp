@@ -15,15 +15,6 @@ namespace {
 int Round(double x) { return int(x + 0.5); }
 } // namespace
 
-QString CloudDownloadFolder()
-{
-    const QString documents = GetDocumentsFolder();
-    if (documents.isEmpty())
-        return {};
-    const QString folder = QDir(documents).filePath(QStringLiteral("VorelPDF Cloud"));
-    return QDir().mkpath(folder) ? folder : QString();
-}
-
 CStarFileList::CStarFileList(QWidget* parent) : CFileListWnd(parent)
 {
     m_titleId = 34264;
@@ -124,12 +115,9 @@ void CStarFileList::OpenEntry(CFileItem* entry)
     const QString fid = entry->GetCloudId();
     if (fid.isEmpty() || Transfer().Busy() || !EnsureSignedIn())
         return;
-    const QString folder = CloudDownloadFolder();
-    if (folder.isEmpty()) {
-        ShowMessage(QStringLiteral("Failed to create folder:\r\n") +
-                    QDir(GetDocumentsFolder()).filePath(QStringLiteral("VorelPDF Cloud")));
+    const QString folder = CloudFolderOrTell();
+    if (folder.isEmpty())
         return;
-    }
     const QString name = entry->GetName();
     const QString target = online::CloudDownloadPath(folder, name);
     if (target.isEmpty())

@@ -5,9 +5,6 @@
 
 #include "home/FileListWnd.h"
 
-// "<documents>/VorelPDF Cloud", made when missing; empty when it cannot be made.
-QString CloudDownloadFolder();
-
 class CStarFileList : public CFileListWnd {
     Q_OBJECT
 public:

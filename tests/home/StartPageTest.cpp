@@ -72,6 +72,9 @@ class StartPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The application's own settings store, in the test's private settings home.
+        if (QCoreApplication::organizationName().isEmpty())
+            QCoreApplication::setOrganizationName("VorelPDFTest");
         RegisterSkinnedControlClasses();
         CFileRecordStore store;
         store.ClearRecentFiles();
