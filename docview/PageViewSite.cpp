@@ -4,6 +4,8 @@
 
 #include "docview/PageViewInput.h"
 
+#include "app/AppServicesImpl.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
@@ -56,10 +58,22 @@ int CPageViewSite::GetPageIndex(const CBrxEdtPage* page) { return m_view->IndexO
 
 int CPageViewSite::GetPageCount() { return m_view->GetPageCount(); }
 
-void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage*, IPdfEngineAnnot* annot)
+void CPageViewSite::RedrawPageElsewhere(CBrxEdtPage* page)
+{
+    // The same notice as a page stamped with a page design: its thumbnail is drawn again.
+    if (CAppServices* hub = GetAppHub(); hub && page && page->GetDocServices())
+        hub->NotifyPagesStamped(page->GetDocServices(), {page->GetPageIndex()});
+}
+
+void CPageViewSite::NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot*) { RedrawPageElsewhere(page); }
+
+void CPageViewSite::NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot*) { RedrawPageElsewhere(page); }
+
+void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     if (CPageViewInput* input = CPageViewInput::Of(m_view))
         input->NotePopups().Destroy(annot);
+    RedrawPageElsewhere(page);
 }
 
 int CPageViewSite::TrackPopupMenu(CMenu* menu, CPoint* pt)

@@ -40,14 +40,17 @@ public:
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
     void TranslateSelection(CBrxEdtPage* page) override {}
-    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    // The page's other pictures (the thumbnails) are drawn again after each of these.
+    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     // An annotation gone from its page takes its pop-up window with it.
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
-    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     // No right-hand panel shows the selection yet.
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 private:
+    void RedrawPageElsewhere(CBrxEdtPage* page);
+
     CBrxEdt_PDFView* m_view;
     QPointer<CWnd> m_activeEdit;
 };

@@ -78,6 +78,12 @@ bool ToView(const PageMouse& pm, float x, float y, QPoint* out, QString* why)
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
           Qt::KeyboardModifiers mods)
 {
+    // While a popup is up (a floating pane), the window system hands it the mouse wherever the
+    // pointer is; the popup decides what happens with a click beside it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != w && !popup->isAncestorOf(w)) {
+        p = popup->mapFromGlobal(w->mapToGlobal(p));
+        w = popup;
+    }
     if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus))
         w->setFocus(Qt::MouseFocusReason);
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
