@@ -119,9 +119,16 @@ void CAnnotFloatPane::OnPressOutside(QPoint global, Qt::MouseButton button)
     const QPoint local = m_owner->mapFromGlobal(global);
     if (!m_owner->rect().contains(local))
         return;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), button, button,
+    // To what lies under the point there: the view, or a window on it (a note's pop-up).
+    QWidget* target = m_owner->childAt(local);
+    if (!target)
+        target = m_owner;
+    const QPoint at = target->mapFromGlobal(global);
+    if (target->focusPolicy() & Qt::ClickFocus)
+        target->setFocus(Qt::MouseFocusReason);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), button, button,
                       QApplication::keyboardModifiers());
-    QApplication::sendEvent(m_owner, &press);
+    QApplication::sendEvent(target, &press);
 }
 
 bool CAnnotFloatPane::OnPointerMove(QPoint global)

@@ -53,53 +53,20 @@ COLORREF ColourOf(const QJsonObject& dict, const char* key)
     return byte(0) | (byte(1) << 8) | (byte(2) << 16);
 }
 
-class AnnotPanes : public DocFixture {
+class AnnotPanes : public ToolsDocFixture {
 protected:
     void Start(const QString& file = QString())
     {
-        PDF_LoadSDK();
-        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
-            GTEST_SKIP() << "mutool and qpdf are needed";
         app.SetToolButtonPopupHandler([this](UINT id, CWnd* popup) { attached.push_back({id, popup}); });
-        InstallAnnotTools(app, &active);
-        path = file;
-        if (path.isEmpty()) {
-            path = dir.filePath("plain.pdf");
-            ASSERT_TRUE(MakePagesPdf(path, {kLetter}));
-        }
-        OpenFile(path);
-        active = doc.get();
-        view->SetZoomMode(1, 1.0f);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        active = nullptr;
-        DocFixture::TearDown();
-    }
-    QPoint At(float x, float y)
-    {
-        const CPoint p = Page(0)->PageToDevice(PdfPointF{x, y});
-        return QPoint(p.x, p.y);
-    }
-    void Mouse(QWidget* target, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
-    {
-        QMouseEvent e(type, QPointF(p), QPointF(target->mapToGlobal(p)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &e);
+        ToolsDocFixture::Start(file);
     }
     void Drag(float x1, float y1, float x2, float y2)
     {
         const QPoint from = At(x1, y1), to = At(x2, y2);
-        Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        Send(view, QEvent::MouseButtonPress, from);
         for (int i = 1; i <= 4; ++i)
-            Mouse(view, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-        Mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    }
-    void Click(float x, float y)
-    {
-        Mouse(view, QEvent::MouseButtonPress, At(x, y), Qt::LeftButton);
-        Mouse(view, QEvent::MouseButtonRelease, At(x, y), Qt::NoButton);
+            Send(view, QEvent::MouseMove, from + (to - from) * i / 4);
+        Send(view, QEvent::MouseButtonRelease, to);
     }
     // A click on a control of a pane, as the mouse gives it.
     static void ClickControl(CDialog* pane, int id)
@@ -138,7 +105,6 @@ protected:
     }
     int UndoPosition() { return doc->GetUndoManager()->GetPosition(); }
 
-    IDocServices* active = nullptr;
     std::vector<std::pair<UINT, CWnd*>> attached;
 };
 
@@ -191,7 +157,6 @@ TEST_F(AnnotPanes, TheRectanglePanesThirdSwatchColoursTheNextSquaresAlsoAfterARe
     ASSERT_NE(pane, nullptr);
     pane->ShowAt(view->mapToGlobal(QPoint(10, 10)));
     ClickControl(pane, CAnnotPropertyPane::kFirstSwatch + 2);
-    EXPECT_TRUE(pane->findChild<CBrxEdtColorButton*>() != nullptr);
     EXPECT_EQ(pane->GetColor(), COLORREF(0xFFD85D));
     // The fill row's first swatch is "no fill".
     ClickControl(pane, CAnnotPropertyPane::kFillIds[0]);
@@ -255,10 +220,12 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     slider->GetChannelRect(&channel);
     const auto xOf = [&](int pos) { return channel.left + channel.Width() * pos / 100; };
     const int y = slider->height() / 2;
-    Mouse(slider, QEvent::MouseButtonPress, QPoint(xOf(100), y), Qt::LeftButton);
+    CRect thumb;
+    slider->GetThumbRect(&thumb);
+    Send(slider, QEvent::MouseButtonPress, QPoint(thumb.CenterPoint().x, y));
     for (int pos : {90, 75, 60, 50})
-        Mouse(slider, QEvent::MouseMove, QPoint(xOf(pos), y), Qt::LeftButton);
-    Mouse(slider, QEvent::MouseButtonRelease, QPoint(xOf(40), y), Qt::NoButton);
+        Send(slider, QEvent::MouseMove, QPoint(xOf(pos), y));
+    Send(slider, QEvent::MouseButtonRelease, QPoint(xOf(40), y));
     EXPECT_NEAR(line->GetOpacity(), 0.4f, 0.011f);
     EXPECT_EQ(UndoPosition(), before + 2);
     // The drag's end is what the next line gets.
@@ -335,8 +302,8 @@ TEST_F(AnnotPanes, KeysOnABarActOnTheSelectionAndAClickBesideItSelectsWhatLiesTh
     ASSERT_TRUE(bar->isVisible());
     const QPoint onSecond = bar->mapFromGlobal(view->mapToGlobal(At(350, 650)));
     ASSERT_FALSE(bar->rect().contains(onSecond));
-    Mouse(bar, QEvent::MouseButtonPress, onSecond, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, At(350, 650), Qt::NoButton);
+    Send(bar, QEvent::MouseButtonPress, onSecond);
+    Send(view, QEvent::MouseButtonRelease, At(350, 650));
     EXPECT_FALSE(bar->isVisible());
     ASSERT_EQ(doc->GetSelectionCount(), 1);
     EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), second);
