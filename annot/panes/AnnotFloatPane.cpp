@@ -71,7 +71,12 @@ void CAnnotFloatPane::ShowAt(QPoint screenTopLeft)
         screen = m_owner->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QPoint at = screen ? ClampToArea(screenTopLeft, size(), screen->availableGeometry()) : screenTopLeft;
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    // A window reaching past its screen (a virtual screen smaller than the window) keeps the
+    // pane on the window.
+    if (QWidget* top = m_owner ? m_owner->window() : nullptr)
+        area = area.united(top->frameGeometry());
+    const QPoint at = ClampToArea(screenTopLeft, size(), area);
     move(at);
     m_entered = false;
     show();
