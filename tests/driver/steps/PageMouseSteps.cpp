@@ -173,6 +173,12 @@ VOREL_DRIVER_STEP("rclick-page", "rclick-page <page> <x> <y> [+shift] [+ctrl]",
 VOREL_DRIVER_STEP("move-page", "move-page <page> <x> <y> [+shift] [+ctrl]",
                   [](drive::Context& ctx, const QStringList& args) {
                       return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          // The pointer over a window on the view (a note's pop-up) enters that.
+                          if (QWidget* child = pm.view->childAt(p); child && !QApplication::activePopupWidget()) {
+                              const QPoint local = child->mapFrom(pm.view, p);
+                              drive::Hover(child, local);
+                              return;
+                          }
                           Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
                       });
                   });
