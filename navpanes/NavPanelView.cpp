@@ -10,9 +10,9 @@
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
 #include "navpanes/attachments/NavAttachmentView.h"
+#include "navpanes/bookmarks/NavCatalogView.h"
 #include "navpanes/comments/NavAnnotListView.h"
 #include "navpanes/layers/NavLayerView.h"
-#include "navpanes/bookmarks/NavCatalogView.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "ui/SkinImage.h"
 

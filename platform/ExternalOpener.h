@@ -1,9 +1,9 @@
 #pragma once
 // The one road out of the program: web addresses handed to the desktop's browser, folders and
 // output files shown in its file manager, and a document's attachment (after the user agreed)
-// handed to the program the desktop opens its type with. Nothing else in the program starts a browser, a file manager or a
-// process for a document's sake. Tests and the scripted driver replace the desktop with a hook
-// that records what it was asked.
+// handed to the program the desktop opens its type with. Nothing else in the program starts a browser, a file manager
+// or a process for a document's sake. Tests and the scripted driver replace the desktop with a hook that records what
+// it was asked.
 
 #include <QString>
 #include <QUrl>

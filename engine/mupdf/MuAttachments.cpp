@@ -206,7 +206,9 @@ int MuAttachmentMgr::GetData(int index, QByteArray* data) const
     if (!data || !Valid(index))
         return 0;
     DocLock lock(m_doc->Mutex());
-    if (!Run([&](fz_context* ctx, pdf_document*) { buf = pdf_load_embedded_file_contents(ctx, m_entries[size_t(index)].fs); }) ||
+    if (!Run([&](fz_context* ctx, pdf_document*) {
+            buf = pdf_load_embedded_file_contents(ctx, m_entries[size_t(index)].fs);
+        }) ||
         !buf)
         return 0;
     fz_context* ctx = mu::Ctx();
@@ -391,12 +393,12 @@ int MuAttachmentMgr::SetDescription(int index, const QString& text)
     if (!Valid(index))
         return 0;
     return Run([&](fz_context* ctx, pdf_document*) {
-               pdf_obj* fs = m_entries[size_t(index)].fs;
-               if (utf8.isEmpty())
-                   pdf_dict_del(ctx, fs, PDF_NAME(Desc));
-               else
-                   pdf_dict_put_text_string(ctx, fs, PDF_NAME(Desc), utf8.constData());
-           })
+        pdf_obj* fs = m_entries[size_t(index)].fs;
+        if (utf8.isEmpty())
+            pdf_dict_del(ctx, fs, PDF_NAME(Desc));
+        else
+            pdf_dict_put_text_string(ctx, fs, PDF_NAME(Desc), utf8.constData());
+    })
                ? 1
                : 0;
 }
@@ -416,9 +418,7 @@ IPdfEngineAttachmentMgr* PDSDK_CreateAttachmentMgr(IPdfEngineDocument* document)
     fz_context* ctx = mu::Ctx();
     std::set<int> seen;
     pdf_obj* tree = nullptr;
-    mu::TryCall(ctx, [&] {
-        tree = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Names/EmbeddedFiles");
-    });
+    mu::TryCall(ctx, [&] { tree = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Names/EmbeddedFiles"); });
     try {
         mu::Call(ctx, [&] { mgr->ReadTree(ctx, tree, 0, seen); });
     } catch (const mu::Error&) {

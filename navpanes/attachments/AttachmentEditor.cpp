@@ -19,9 +19,7 @@
 class CAttachmentUndo : public IUndoItem {
 public:
     enum Kind { kAdd, kDelete, kDescribe };
-    CAttachmentUndo(Kind kind, std::weak_ptr<CAttachmentEditor*> editor) : m_kind(kind), m_editor(std::move(editor))
-    {
-    }
+    CAttachmentUndo(Kind kind, std::weak_ptr<CAttachmentEditor*> editor) : m_kind(kind), m_editor(std::move(editor)) {}
     void Release() override { delete this; }
     QString GetName() const override
     {
@@ -55,8 +53,7 @@ private:
             else if (takeOut)
                 m->Delete(m->IndexOfId(id));
             else if (m->Restore(id) < 0 && m_kind == kDelete && copy.readable && m->IndexOfId(id) < 0) {
-                const int index =
-                    m->AddData(copy.name, copy.data, copy.description, copy.created, copy.modified);
+                const int index = m->AddData(copy.name, copy.data, copy.description, copy.created, copy.modified);
                 if (index >= 0)
                     id = m->GetId(index); // later steps address the new copy
             }
@@ -158,8 +155,12 @@ int CAttachmentEditor::Delete(int index)
         return 0;
     const int id = m_mgr->GetId(index);
     auto* item = new CAttachmentUndo(CAttachmentUndo::kDelete, m_self);
-    item->copy = {m_mgr->GetName(index), m_mgr->GetDescription(index), m_mgr->GetDate(index, 0),
-                  m_mgr->GetDate(index, 1), {}, false};
+    item->copy = {m_mgr->GetName(index),
+                  m_mgr->GetDescription(index),
+                  m_mgr->GetDate(index, 0),
+                  m_mgr->GetDate(index, 1),
+                  {},
+                  false};
     item->copy.readable = m_mgr->GetData(index, &item->copy.data) != 0;
     if (!id || !m_mgr->Delete(index)) {
         item->Release();

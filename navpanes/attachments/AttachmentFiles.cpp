@@ -36,15 +36,33 @@ PrivateFolder* Folder()
 bool IsProgramType(const QMimeType& type)
 {
     static const char* const kPrograms[] = {
-        "application/x-executable",     "application/x-sharedlib",   "application/x-shellscript",
-        "application/x-msdownload",     "application/x-ms-dos-executable", "application/x-msdos-program",
-        "application/x-ms-shortcut",    "application/x-desktop",     "application/x-msi",
-        "application/x-ms-installer",   "application/java-archive",  "application/javascript",
-        "application/x-java-jnlp-file", "application/x-bat",         "application/x-perl",
-        "application/x-ruby",           "application/x-php",         "text/x-python",
-        "text/x-python3",               "text/x-perl",               "application/vnd.microsoft.portable-executable",
-        "application/x-powershell",     "text/vbscript",             "application/x-appimage",
-        "application/x-mach-binary",    "application/x-elf",         "application/x-object",
+        "application/x-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-msdownload",
+        "application/x-ms-dos-executable",
+        "application/x-msdos-program",
+        "application/x-ms-shortcut",
+        "application/x-desktop",
+        "application/x-msi",
+        "application/x-ms-installer",
+        "application/java-archive",
+        "application/javascript",
+        "application/x-java-jnlp-file",
+        "application/x-bat",
+        "application/x-perl",
+        "application/x-ruby",
+        "application/x-php",
+        "text/x-python",
+        "text/x-python3",
+        "text/x-perl",
+        "application/vnd.microsoft.portable-executable",
+        "application/x-powershell",
+        "text/vbscript",
+        "application/x-appimage",
+        "application/x-mach-binary",
+        "application/x-elf",
+        "application/x-object",
     };
     if (!type.isValid())
         return false;
@@ -82,8 +100,10 @@ bool IsProgramOrScript(const QString& name, const QByteArray& data)
         IsProgramType(db.mimeTypeForData(data)))
         return true;
     // Executable headers and interpreter lines, whatever the name says.
-    return data.startsWith("MZ") || data.startsWith("\x7f" "ELF") || data.startsWith("#!") ||
-           data.startsWith("\xca\xfe\xba\xbe") || data.startsWith("\xcf\xfa\xed\xfe");
+    return data.startsWith("MZ") ||
+           data.startsWith("\x7f"
+                           "ELF") ||
+           data.startsWith("#!") || data.startsWith("\xca\xfe\xba\xbe") || data.startsWith("\xcf\xfa\xed\xfe");
 }
 
 bool IsPdfAttachment(const QString& name, const QByteArray& data)

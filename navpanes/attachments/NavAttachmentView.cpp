@@ -125,9 +125,8 @@ void CBrxEdt_NavAttachmentView::Reload()
 void CBrxEdt_NavAttachmentView::Rebuild()
 {
     IPdfEngineAttachmentMgr* m = m_editor.Manager();
-    const int selectedId = m && m_selected >= 0 && m_selected < int(m_rows.size())
-                               ? m->GetId(m_rows[size_t(m_selected)].index)
-                               : 0;
+    const int selectedId =
+        m && m_selected >= 0 && m_selected < int(m_rows.size()) ? m->GetId(m_rows[size_t(m_selected)].index) : 0;
     m_rows.clear();
     const int count = m ? m->GetCount(1) : 0;
     for (int i = 0; i < count; ++i) {
@@ -177,10 +176,7 @@ void CBrxEdt_NavAttachmentView::Layout()
     ScrollTo(m_scroll);
 }
 
-int CBrxEdt_NavAttachmentView::ContentHeight() const
-{
-    return m_rows.empty() ? 0 : m_rows.back().rect.bottom + kPad;
-}
+int CBrxEdt_NavAttachmentView::ContentHeight() const { return m_rows.empty() ? 0 : m_rows.back().rect.bottom + kPad; }
 
 void CBrxEdt_NavAttachmentView::ScrollTo(int pos)
 {

@@ -125,10 +125,10 @@ void CBrxEdt_NavCatalogView::InstallCommands()
     const struct {
         UINT id, command;
     } kRoutes[] = {
-        {ID_CATALOG_TB_ADD, ID_CATALOG_ADD},       {ID_CATALOG_TB_RENAME, ID_CATALOG_RENAME},
-        {ID_CATALOG_TB_DELETE, ID_CATALOG_DELETE}, {ID_CATALOG_ADD, ID_CATALOG_ADD},
+        {ID_CATALOG_TB_ADD, ID_CATALOG_ADD},          {ID_CATALOG_TB_RENAME, ID_CATALOG_RENAME},
+        {ID_CATALOG_TB_DELETE, ID_CATALOG_DELETE},    {ID_CATALOG_ADD, ID_CATALOG_ADD},
         {ID_CATALOG_ADD_CHILD, ID_CATALOG_ADD_CHILD}, {ID_CATALOG_RENAME, ID_CATALOG_RENAME},
-        {ID_CATALOG_DELETE, ID_CATALOG_DELETE},    {ID_CATALOG_SET_DESTINATION, ID_CATALOG_SET_DESTINATION},
+        {ID_CATALOG_DELETE, ID_CATALOG_DELETE},       {ID_CATALOG_SET_DESTINATION, ID_CATALOG_SET_DESTINATION},
     };
     for (const auto& r : kRoutes) {
         OnCommand(r.id, [this, c = r.command] { RunCommand(c, SelectedId()); });

@@ -203,10 +203,7 @@ void CBrxEdt_NavAnnotListView::Reload()
     update();
 }
 
-void CBrxEdt_NavAnnotListView::ForgetRows()
-{
-    m_hovered = m_selected = nullptr;
-}
+void CBrxEdt_NavAnnotListView::ForgetRows() { m_hovered = m_selected = nullptr; }
 
 void CBrxEdt_NavAnnotListView::DropFor(IDocServices* doc)
 {
@@ -435,7 +432,8 @@ CRect CBrxEdt_NavAnnotListView::ClientRectOf(const CAnnotListItem* row) const
     if (!row)
         return CRect();
     CRect r = row->rect;
-    const bool result = std::any_of(m_results.begin(), m_results.end(), [row](const auto& x) { return x.get() == row; });
+    const bool result =
+        std::any_of(m_results.begin(), m_results.end(), [row](const auto& x) { return x.get() == row; });
     r.OffsetRect(0, result ? m_resultScroll : m_groupScroll);
     return r;
 }

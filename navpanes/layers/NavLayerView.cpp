@@ -1,8 +1,8 @@
 #include "navpanes/layers/NavLayerView.h"
 
 #include "app/Language.h"
-#include "resources/ResourceIds.h"
 #include "navpanes/NavEmptyState.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 
@@ -15,10 +15,7 @@ CNavLayerCaption::CNavLayerCaption(QWidget* parent) : CNavViewCaption(parent)
     OnUpdateCommandUI(ID_NAV_OPTIONS, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }
 
-CBrxEdt_LayerView::CBrxEdt_LayerView(QWidget* parent) : CWnd(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+CBrxEdt_LayerView::CBrxEdt_LayerView(QWidget* parent) : CWnd(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void CBrxEdt_LayerView::OnPaint()
 {

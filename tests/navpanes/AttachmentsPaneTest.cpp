@@ -133,9 +133,9 @@ TEST_F(AttachmentsPaneTest, NamesAreReducedToSafeBaseNames)
         const char* name;
         const char* safe;
     } cases[] = {
-        {"../../evil.sh", "evil.sh"},     {"/etc/passwd", "passwd"}, {"", "attachment"},
-        {"..", "attachment"},             {"a\\b\\c.txt", "c.txt"},  {"x\ny\tz.txt", "xyz.txt"},
-        {"..hidden", "hidden"},           {"C:report.pdf", "Creport.pdf"},
+        {"../../evil.sh", "evil.sh"}, {"/etc/passwd", "passwd"},       {"", "attachment"},
+        {"..", "attachment"},         {"a\\b\\c.txt", "c.txt"},        {"x\ny\tz.txt", "xyz.txt"},
+        {"..hidden", "hidden"},       {"C:report.pdf", "Creport.pdf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeAttachmentName(QString::fromUtf8(c.name)), c.safe) << c.name;
@@ -148,10 +148,17 @@ TEST_F(AttachmentsPaneTest, ProgramsAndScriptsAreRecognised)
         QByteArray data;
         bool program;
     } cases[] = {
-        {"evil.sh", "echo hi", true},          {"run.exe", "xx", true},
-        {"notes.txt", "#!/bin/sh\nrm -rf ~", true}, {"notes.txt", "\x7f" "ELF\x02", true},
-        {"tool.py", "print(1)", true},         {"letter.txt", "Dear ...", false},
-        {"photo.png", "\x89PNG\r\n", false},   {"doc.pdf", "%PDF-1.7", false},
+        {"evil.sh", "echo hi", true},
+        {"run.exe", "xx", true},
+        {"notes.txt", "#!/bin/sh\nrm -rf ~", true},
+        {"notes.txt",
+         "\x7f"
+         "ELF\x02",
+         true},
+        {"tool.py", "print(1)", true},
+        {"letter.txt", "Dear ...", false},
+        {"photo.png", "\x89PNG\r\n", false},
+        {"doc.pdf", "%PDF-1.7", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsProgramOrScript(c.name, c.data), c.program) << c.name;

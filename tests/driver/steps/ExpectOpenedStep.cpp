@@ -46,7 +46,8 @@ VOREL_DRIVER_STEP(
         // A bare name after launch: is a file the program wrote into a folder of its own.
         const QLatin1String launch("launch:");
         if (args[0].startsWith(launch) && !args[0].mid(launch.size()).contains('/'))
-            return asked.size() == 1 && asked[0].startsWith(launch) && asked[0].endsWith('/' + args[0].mid(launch.size()))
+            return asked.size() == 1 && asked[0].startsWith(launch) &&
+                           asked[0].endsWith('/' + args[0].mid(launch.size()))
                        ? drive::Result::Ok(asked[0])
                        : drive::Result::Fail("asked to open " + seen);
         if (asked != QStringList{expected})
