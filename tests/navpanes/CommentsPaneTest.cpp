@@ -3,17 +3,23 @@
 #include "navpanes/comments/NavAnnotListView.h"
 
 #include "app/UndoManager.h"
+#include "docview/ShowView.h"
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
+#include "navpanes/NavPanelView.h"
+#include "navpanes/NavPanesFactories.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/navpanes/NavTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,14 +54,29 @@ protected:
         doc = std::make_unique<CVorelPDFDoc>();
         doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
         ASSERT_TRUE(doc->OnOpenDocument(dir.filePath("three.pdf")));
-        pane = std::make_unique<CBrxEdt_NavAnnotListView>(nullptr, doc.get(), nullptr);
-        pane->resize(280, 500);
+        // A document window: its page view gives the pages and the notices, its panel the pane.
+        host = std::make_unique<CVorelPDFView>(doc.get(), nullptr, CreateNavPanel);
+        host->resize(1000, 700);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        host->OnInitialUpdate();
+        auto* panel = qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel());
+        ASSERT_TRUE(panel);
+        panel->SetExpanded(TRUE);
+        SendCommand(panel, ID_NAV_COMMENTS);
+        pane = panel->CommentsPane();
+        ASSERT_TRUE(pane);
         SetMessageBoxResponder([this](const QString& text, const QString&, UINT) {
             messages << text;
             return IDOK;
         });
     }
-    void TearDown() override { SetMessageBoxResponder({}); }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        host.reset();
+        doc.reset();
+    }
     // Groups as "page:count" (1-based pages), in order.
     QString Groups() const
     {
@@ -73,13 +94,13 @@ protected:
     TestApp app;
     QTemporaryDir dir;
     std::unique_ptr<CVorelPDFDoc> doc;
-    std::unique_ptr<CBrxEdt_NavAnnotListView> pane;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdt_NavAnnotListView* pane = nullptr;
     QStringList messages;
 };
 
 TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
 {
-    pane->show();
     WaitBuilt();
     EXPECT_EQ(Groups(), "1:2 3:1"); // links and pop-ups are not comments
 
@@ -115,8 +136,7 @@ TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
 
 TEST_F(CommentsPaneTest, AReloadDuringTheTimedBuildAddsNoGroupTwice)
 {
-    pane->show();
-    pane->OnInitialUpdate();
+    pane->DropAllGroups(); // shown: the timed build starts again at once
     ASSERT_TRUE(pane->IsBuilding());
     vtest::ProcessEvents(1);
     pane->Reload();
@@ -155,12 +175,11 @@ TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
     pane->DeleteRowAnnot(square);
     EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 1);
     EXPECT_TRUE(doc->IsModified());
-    // Without a page view no notice reaches the pane; the row is found gone when used.
-    square = pane->Groups()[0]->rows[1].get();
-    EXPECT_EQ(pane->AnnotOf(square), nullptr);
+    EXPECT_EQ(Groups(), "1:1 3:1"); // the removal notice took the row away
     doc->GetUndoManager()->Undo();
     EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 2);
-    EXPECT_NE(pane->AnnotOf(square), nullptr); // the same object number again
+    EXPECT_EQ(Groups(), "1:2 3:1"); // and the undo's notice brought it back
+    EXPECT_NE(pane->AnnotOf(pane->Groups()[0]->rows[1].get()), nullptr);
 
     // The locked ink annotation refuses: it and its row stay.
     CAnnotListItem* ink = pane->Groups()[1]->rows[0].get();
@@ -171,7 +190,6 @@ TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
 
 TEST_F(CommentsPaneTest, PageOperationsDropTheListAndAShownPaneBuildsItAgain)
 {
-    pane->show();
     WaitBuilt();
     pane->Search("figures");
     ASSERT_TRUE(pane->InSearchMode());
