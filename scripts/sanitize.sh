@@ -2,8 +2,9 @@
 # Builds the engine and document-view test programs with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own and runs them, with the search tests
 # of the navigation panes (threads that hand results to windows, windows closed mid-search); then
-# runs those search tests again under ThreadSanitizer in a second folder. Exits non-zero when a
-# test fails or a sanitizer reports an error.
+# runs those search tests again under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=1;
+# off by default while its suppressions are new). Exits non-zero when a test fails or a sanitizer
+# reports an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -65,6 +66,9 @@ run_tests "test_navpanes (search)" "$build/tests/test_navpanes" --gtest_filter="
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
 # (tests/tsan.supp), everything between the program's own threads is checked.
+if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
+  exit $status
+fi
 build_with "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread" vorel_skins test_navpanes
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
 run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"

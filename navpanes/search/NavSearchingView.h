@@ -24,7 +24,7 @@ public:
     explicit CNavSearchCaption(QWidget* parent = nullptr);
     ~CNavSearchCaption() override;
     void ShowAdvancedSearch();
-    CAdvancedSearchDlg* GetAdvancedSearch() const { return m_advanced; }
+    CAdvancedSearchDlg* GetAdvancedSearch() const;
 
 private:
     QPointer<CAdvancedSearchDlg> m_advanced;

@@ -192,7 +192,10 @@ void CSearchResultTree::Layout()
         y += h + kGap;
         if (!node->expanded)
             continue;
-        const int indent = kLeft + IconWidth(node->expandedIcon) + IconWidth(node->icon);
+        // Indented by the widths of the expander and the document picture (their room when the
+        // skin has none).
+        const int indent =
+            kLeft + node->ExpanderRect().Width() + (node->icon.isNull() ? kExpanderWidth : IconWidth(node->icon));
         for (const auto& hit : node->children) {
             hit->Measure(fm, right - indent, &h);
             hit->row = CRect(indent, y, right, y + h);

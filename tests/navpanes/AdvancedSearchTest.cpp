@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ControlClasses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,7 +102,8 @@ public:
     void OnPageHits(int, const QString& path, PdfSearchPageHits&& page) override
     {
         std::lock_guard lock(mutex);
-        hitsByFile[QFileInfo(path).fileName()] += int(page.hits.size() + page.comments.size());
+        if (const int n = int(page.hits.size() + page.comments.size()))
+            hitsByFile[QFileInfo(path).fileName()] += n;
         pages.push_back(std::move(page));
     }
     void OnFileNotRead(const QString& path) override
@@ -247,7 +249,7 @@ TEST_F(AdvancedSearchTest, PasswordsAreAskedPerFileAndNeverGuessed)
 TEST_F(AdvancedSearchTest, StopEndsARunWaitingForAPassword)
 {
     WriteTextPdf(Path("clear.pdf"), {"apple"});
-    ASSERT_TRUE(vtest::EncryptPdf(Path("clear.pdf"), Path("p/locked.pdf"), "user", "owner", 128));
+    ASSERT_TRUE(vtest::EncryptPdf(Path("clear.pdf"), Path("p/locked.pdf"), "user", "owner", 256));
     WriteTextPdf(Path("p/zlater.pdf"), {"apple"}); // after locked.pdf in name order
     RecordingSink sink;
     sink.hold = true; // nobody answers
@@ -280,6 +282,7 @@ protected:
     void SetUp() override
     {
         AdvancedSearchTest::SetUp();
+        RegisterSkinnedControlClasses();
         dlg = std::make_unique<CAdvancedSearchDlg>();
         ASSERT_TRUE(dlg->Create(IDD_ADVSEARCH, nullptr));
         dlg->resize(400, 620);
@@ -450,7 +453,7 @@ TEST_F(AdvancedSearchDialogTest, ClosingDuringASearchEndsItsWorker)
 TEST_F(AdvancedSearchDialogTest, APromptLeftOpenByAStoppedSearchDoesNotHoldTheWindow)
 {
     WriteTextPdf(Path("clear.pdf"), {"apple"});
-    ASSERT_TRUE(vtest::EncryptPdf(Path("clear.pdf"), Path("tree/locked.pdf"), "user", "owner", 128));
+    ASSERT_TRUE(vtest::EncryptPdf(Path("clear.pdf"), Path("tree/locked.pdf"), "user", "owner", 256));
     // The prompt: while it is up, the search is stopped (the dialog closes); its answer is ignored.
     struct StoppingPrompts : SaveToPrompts {
         CAdvSearchResultPage* page = nullptr;
