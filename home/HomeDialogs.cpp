@@ -68,7 +68,12 @@ QString RenameTarget(const QString& path, const QString& newName, QString* error
 
 // ---- Rename
 
-CRenameDlg::CRenameDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_RENAME, parent) { SetCaption(QStringLiteral("Rename")); }
+CRenameDlg::CRenameDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_RENAME, parent)
+{
+    // The template's label heads the dialog; a caption bar would cover it.
+    SetCaptionBar(false);
+    SetCaption(QStringLiteral("Rename"));
+}
 
 BOOL CRenameDlg::OnInitDialog()
 {
@@ -106,6 +111,7 @@ void CRenameDlg::OnOK()
 
 CNewClassicDlg::CNewClassicDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_NEW_CLASSIC, parent)
 {
+    SetCaptionBar(false);
     SetCaption(LoadLangString(34275));
 }
 
