@@ -65,15 +65,39 @@ void CPageViewSite::RedrawPageElsewhere(CBrxEdtPage* page)
         hub->NotifyPagesStamped(page->GetDocServices(), {page->GetPageIndex()});
 }
 
-void CPageViewSite::NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot*) { RedrawPageElsewhere(page); }
+INavigationPanel* CPageViewSite::Panel() const
+{
+    auto* show = qobject_cast<CBrxEdt_ShowView*>(m_view->parentWidget());
+    return show ? show->GetNavigationPanel() : nullptr;
+}
 
-void CPageViewSite::NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot*) { RedrawPageElsewhere(page); }
+void CPageViewSite::NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotAdded(m_view->IndexOfPage(page), annot);
+}
 
 void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     if (CPageViewInput* input = CPageViewInput::Of(m_view))
         input->NotePopups().Destroy(annot);
     RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotRemoved(m_view->IndexOfPage(page), annot);
+}
+
+void CPageViewSite::NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotChanged(m_view->IndexOfPage(page), annot);
+}
+
+int CPageViewSite::AddBookmark(int page, const QString& title, float left, float top, float zoom)
+{
+    INavigationPanel* panel = Panel();
+    return panel ? panel->AddBookmark(page, title, left, top, zoom) : 0;
 }
 
 int CPageViewSite::TrackPopupMenu(CMenu* menu, CPoint* pt)
