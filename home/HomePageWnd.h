@@ -5,11 +5,6 @@
 // not built from controls, except for the four list windows.
 
 #include "frame/ToolButton.h"
-// The list getters below hand out their guarded pointers, which needs the list classes complete.
-#include "home/ClassicLists.h"
-#include "home/CloudFileList.h"
-#include "home/FileListWnd.h"
-#include "home/StarFileList.h"
 #include "ui/DrawButton.h"
 
 #include <QFont>
@@ -18,6 +13,11 @@
 
 #include <functional>
 #include <memory>
+
+class CFileListWnd;
+class CStarFileList;
+class CCloudFilePage;
+class CClassicGroupList;
 
 // What a batch tile asks of the batch dialog.
 struct BatchTileRequest {
