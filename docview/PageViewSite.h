@@ -40,7 +40,8 @@ public:
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
     void TranslateSelection(CBrxEdtPage* page) override {}
-    // The notices reach the navigation panel's comments list.
+    // The page's thumbnail is drawn again after each of these, and the notices reach the
+    // navigation panel's comments list.
     void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     // An annotation gone from its page takes its pop-up window with it.
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
@@ -50,7 +51,9 @@ public:
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 private:
+    void RedrawPageElsewhere(CBrxEdtPage* page);
     class INavigationPanel* Panel() const;
+
     CBrxEdt_PDFView* m_view;
     QPointer<CWnd> m_activeEdit;
 };
