@@ -157,8 +157,8 @@ bool CContentSelection::SelectAll(CBrxEdtPage* page)
 CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
 {
     if (entry.kind == kParagraph) {
-        IPdfEngineStructAnalyser* analyser =
-            m_session->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle());
+        // Read again when a save or another page took the session's reading away.
+        IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
         IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(entry.paragraph) : nullptr;
         if (!para)
             return CRect();

@@ -67,6 +67,14 @@ QString CTextEditPane::SizeText(float size)
     return text.endsWith(QLatin1Char('0')) ? QString::number(int(size)) : text;
 }
 
+CWnd* CTextEditPane::CreateControl(const DialogControlTemplate& item)
+{
+    for (const BarButton& b : kButtons)
+        if (b.id == item.id)
+            return new CBrxEdtIconButton(this);
+    return CDialogEx::CreateControl(item);
+}
+
 CMyComboBox* CTextEditPane::MakeBox(int placeholder, int id)
 {
     CWnd* area = GetDlgItem(placeholder);

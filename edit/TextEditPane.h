@@ -63,6 +63,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    CWnd* CreateControl(const DialogControlTemplate& item) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     void OnMouseMove(UINT flags, CPoint pt) override;

@@ -40,7 +40,8 @@ double WordTop(const QString& file, const QString& word)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-// The bottom of the image in page points (the e and f of its drawing matrix).
+// Where the image is drawn: the e and f of its drawing matrix in the trace's device space (72 dpi,
+// y downwards), so (150, 260) on the 400-point page for the image at (150, 100) 40 points high.
 QPointF ImageOrigin(const QString& file)
 {
     const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
@@ -96,7 +97,7 @@ TEST_F(ContentSelection, BandAroundTwoParagraphsAndAnImageMovesThemTogetherInOne
     const double upper = WordTop(before, "Upper"), lower = WordTop(before, "Lower");
     const QPointF image = ImageOrigin(before);
     ASSERT_GT(upper, 0);
-    ASSERT_EQ(image, QPointF(150, 100));
+    ASSERT_EQ(image, QPointF(150, 260));
 
     Band(5, 395, 295, 60);
     EXPECT_EQ(tool->GetContentSelection()->Count(), 3);
@@ -107,7 +108,7 @@ TEST_F(ContentSelection, BandAroundTwoParagraphsAndAnImageMovesThemTogetherInOne
     const QString moved = SaveAs("moved.pdf");
     EXPECT_NEAR(WordTop(moved, "Upper"), upper - 1, 0.05);
     EXPECT_NEAR(WordTop(moved, "Lower"), lower - 1, 0.05);
-    EXPECT_EQ(ImageOrigin(moved), QPointF(150, 101));
+    EXPECT_EQ(ImageOrigin(moved), QPointF(150, 259));
     EXPECT_TRUE(doctest::QpdfCheckOk(moved));
 
     doc->GetUndoManager()->Undo();
@@ -115,7 +116,7 @@ TEST_F(ContentSelection, BandAroundTwoParagraphsAndAnImageMovesThemTogetherInOne
     const QString undone = SaveAs("undone.pdf");
     EXPECT_NEAR(WordTop(undone, "Upper"), upper, 0.05);
     EXPECT_NEAR(WordTop(undone, "Lower"), lower, 0.05);
-    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 100));
+    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 260));
 }
 
 TEST_F(ContentSelection, OnlyWhatABandCoversWhollyJoins)
@@ -168,7 +169,7 @@ TEST_F(ContentSelection, CtrlClickGathersAndDeleteRemovesTogether)
     QCoreApplication::processEvents();
     const QString undone = SaveAs("undone.pdf");
     EXPECT_EQ(vtest::RunTool("pdftotext", {undone, "-"}).out.simplified(), "Upper text Lower text");
-    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 100));
+    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 260));
 }
 
 TEST_F(ContentSelection, DraggingTheSelectionByItsFrameMovesEveryEntry)

@@ -27,6 +27,13 @@ protected:
         tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
         ASSERT_NE(tool, nullptr);
     }
+    void TearDown() override
+    {
+        // As the program closes a document: the tool lets go of its pages first.
+        if (doc)
+            app.NotifyDocumentClosing(doc.get());
+        InputFixture::TearDown();
+    }
     std::shared_ptr<CParaEditSession> Session() const { return tool->GetParaSession(); }
     void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

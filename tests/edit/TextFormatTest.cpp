@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace edittest;
 
 namespace {
@@ -31,6 +33,13 @@ WordBox BoxOf(const QString& file, const QString& word)
         b = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
              true};
     return b;
+}
+
+// The middle of a word's box (y downwards): raised and lowered text moves it.
+double Middle(const QString& file, const QString& word)
+{
+    const WordBox b = BoxOf(file, word);
+    return b.found ? (b.yMin + b.yMax) / 2 : std::nan(""); // a missing word passes no comparison
 }
 
 QString Text(const QString& file) { return vtest::RunTool("pdftotext", {file, "-"}).out.simplified(); }
@@ -112,9 +121,9 @@ TEST_F(TextFormat, RangeCommandsChangeTheSelectedWordOnlyInOneStep)
         {"size", [](CAppServices& h) { h.NotifyFontSizeChanged(24); },
          [](const QString& f) { return BoxOf(f, "brave").yMax - BoxOf(f, "brave").yMin > 18; }},
         {"superscript", [](CAppServices& h) { h.NotifyScriptModeChanged(1); },
-         [](const QString& f) { return BoxOf(f, "brave").yMin < BoxOf(f, "Hello").yMin - 1; }},
+         [](const QString& f) { return Middle(f, "brave") < Middle(f, "Hello") - 2; }},
         {"subscript", [](CAppServices& h) { h.NotifyScriptModeChanged(2); },
-         [](const QString& f) { return BoxOf(f, "brave").yMax > BoxOf(f, "Hello").yMax + 1; }},
+         [](const QString& f) { return Middle(f, "brave") > Middle(f, "Hello") + 2; }},
         {"colour", [](CAppServices& h) { h.NotifyTextColorChanged(0xFFFF0000u); },
          [](const QString& f) { return Trace(f).contains("color=\"1 0 0\""); }},
         {"underline", [](CAppServices& h) { h.NotifyUnderlineChanged(1); },
@@ -133,7 +142,7 @@ TEST_F(TextFormat, RangeCommandsChangeTheSelectedWordOnlyInOneStep)
         QCoreApplication::processEvents();
         EXPECT_EQ(UndoCount(), before + 1);
         const QString file = SaveAs(QStringLiteral("%1.pdf").arg(c.name));
-        EXPECT_TRUE(c.check(file));
+        EXPECT_TRUE(c.check(file)) << vtest::RunTool("pdftotext", {"-bbox", file, "-"}).out.toStdString();
         EXPECT_EQ(Text(file).remove(' '), "Hellobraveworld");
         EXPECT_TRUE(BoxOf(file, "Hello").found);
         doc->GetUndoManager()->Undo();
