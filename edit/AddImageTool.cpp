@@ -35,6 +35,24 @@ QSizeF CAddImageTool::PlacedSize(int w, int h)
     return {std::max<qreal>(width, 1), std::max<qreal>(height, 1)};
 }
 
+QString CAddImageTool::AskImageFile()
+{
+    return AskOpenFileName(
+        nullptr, QStringLiteral("Add Image"),
+        QStringLiteral("All Supported Formats (*.jpg *.jpeg *.png *.bmp *.tiff *.gif);;BMP Files (*.bmp);;"
+                       "PNG Files (*.png);;JPG Files (*.jpg *.jpeg);;TIFF Files (*.tiff);;GIF Files (*.gif)"));
+}
+
+IPdfEnginePageObject* CAddImageTool::PlaceAt(CBrxEdtPage* page, const QString& path, QSize pixels, CPoint pt)
+{
+    if (!page || path.isEmpty())
+        return nullptr;
+    const PdfPointF at = page->DeviceToPage(pt);
+    const QSizeF size = PlacedSize(pixels.width(), pixels.height());
+    const PdfRectF rect{at.x, at.y - float(size.height()), at.x + float(size.width()), at.y};
+    return pageobj::AddImage(page, path, rect);
+}
+
 bool CAddImageTool::LoadPreview(const QString& path)
 {
     DropPreview();
@@ -72,10 +90,7 @@ int CAddImageTool::Activate(int flag)
         return 1;
     if (!CheckDocPermission(doc, DocPermission::Modify, nullptr))
         return 1; // the tool stays current without a picture
-    const QString path = AskOpenFileName(
-        nullptr, QStringLiteral("Add Image"),
-        QStringLiteral("All Supported Formats (*.jpg *.jpeg *.png *.bmp *.tiff *.gif);;BMP Files (*.bmp);;"
-                       "PNG Files (*.png);;JPG Files (*.jpg *.jpeg);;TIFF Files (*.tiff);;GIF Files (*.gif)"));
+    const QString path = AskImageFile();
     if (!path.isEmpty() && LoadPreview(path)) {
         doc->ClearSelection();
         return 1;
@@ -108,12 +123,10 @@ int CAddImageTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     if (!page)
         return 0;
-    const PdfPointF at = page->DeviceToPage(pt);
-    const QSizeF size = PlacedSize(m_pixels.width(), m_pixels.height());
     const QString path = m_path;
+    const QSize pixels = m_pixels;
     DropPreview();
-    const PdfRectF rect{at.x, at.y - float(size.height()), at.x + float(size.width()), at.y};
-    if (IPdfEnginePageObject* placed = pageobj::AddImage(page, path, rect)) {
+    if (IPdfEnginePageObject* placed = PlaceAt(page, path, pixels, pt)) {
         if (m_host)
             m_host->SetCurrentTool("EditPara", 1);
         pageobj::SelectOnly(page, placed);

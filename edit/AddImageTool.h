@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+class IPdfEnginePageObject;
+
 class CAddImageTool : public IPDFTool {
 public:
     const char* GetName() const override { return "AddImage"; }
@@ -25,6 +27,11 @@ public:
 
     // The size in points an image of w x h pixels is placed at.
     static QSizeF PlacedSize(int w, int h);
+    // The picture file the user chooses; empty when cancelled.
+    static QString AskImageFile();
+    // Places a picture of `pixels` with its upper left corner at pt (view pixels of the page), at
+    // its placed size and with undo; null when the engine could not place it.
+    static IPdfEnginePageObject* PlaceAt(CBrxEdtPage* page, const QString& path, QSize pixels, CPoint pt);
     bool HasPreview() const { return !m_preview.isNull(); }
     // Loads a picture as the preview; false when it cannot be read.
     bool LoadPreview(const QString& path);

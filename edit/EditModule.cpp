@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "edit/AddImageTool.h"
+#include "edit/ContentSelection.h"
 #include "edit/PageObjSelectionHandler.h"
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
@@ -12,9 +13,17 @@ namespace {
 // page first, so the session never holds a page that is gone or read before the save.
 class CParaDocNotices : public IDocEventSink {
 public:
-    explicit CParaDocNotices(std::weak_ptr<CParaEditSession> session) : m_session(std::move(session)) {}
+    CParaDocNotices(std::weak_ptr<CParaEditSession> session, std::weak_ptr<CContentSelection> content)
+        : m_session(std::move(session)), m_content(std::move(content))
+    {
+    }
     void OnDocumentDeactivated(IDocServices* doc) override { Forget(doc); }
-    void OnDocumentClosing(IDocServices* doc) override { Forget(doc); }
+    void OnDocumentClosing(IDocServices* doc) override
+    {
+        Forget(doc);
+        if (const auto content = m_content.lock())
+            content->Forget(doc);
+    }
     void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
 
 private:
@@ -24,6 +33,7 @@ private:
             session->Forget(doc);
     }
     std::weak_ptr<CParaEditSession> m_session;
+    std::weak_ptr<CContentSelection> m_content;
 };
 
 } // namespace
@@ -50,7 +60,10 @@ void CEditContentModule::Init()
     m_pathHandler = std::make_unique<CPageObjSelectionHandler>("PathObj");
     m_host->RegisterSelectionHandler(m_imageHandler.get());
     m_host->RegisterSelectionHandler(m_pathHandler.get());
-    m_docNotices = std::make_unique<CParaDocNotices>(static_cast<CTouchUpTool*>(m_touchUp)->GetParaSession());
+    // The touch-up tool takes the format bar's commands.
+    m_host->RegisterTextFormatSink(static_cast<CTouchUpTool*>(m_touchUp));
+    auto* touchUp = static_cast<CTouchUpTool*>(m_touchUp);
+    m_docNotices = std::make_unique<CParaDocNotices>(touchUp->GetParaSession(), touchUp->GetContentSelection());
     m_host->RegisterDocEventSink(m_docNotices.get());
 }
 

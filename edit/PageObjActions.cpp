@@ -15,7 +15,6 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 
-
 #include <cmath>
 
 namespace pageobj {

@@ -187,6 +187,8 @@ bool CParaEditSession::AddParagraphAt(CBrxEdtPage* page, CPoint pt)
     // The paragraph reaches the page with its first text; nothing is recorded until then.
     m_id = para->GetId();
     m_caret = m_anchor = 0;
+    m_format = Format();
+    LoadFormat();
     EndRun();
     Repaint();
     return true;
@@ -215,6 +217,8 @@ void CParaEditSession::Leave()
     m_id = 0;
     m_caret = m_anchor = 0;
     Repaint();
+    if (m_leaveNotice)
+        m_leaveNotice();
 }
 
 void CParaEditSession::Forget(IDocServices* doc)
@@ -241,6 +245,7 @@ void CParaEditSession::MoveCaretTo(int index, bool extend)
     m_caret = std::clamp(index, 0, para->GetCharCount());
     if (!extend)
         m_anchor = m_caret;
+    LoadFormat();
     Repaint();
 }
 
@@ -278,11 +283,25 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
         m_run = record;
         m_runKind = kind;
     }
-    m_caret = m_anchor = std::clamp(para->GetCaretIndex(), 0, para->GetCharCount());
+    if (m_keepRange) {
+        m_caret = std::clamp(m_caret, 0, para->GetCharCount());
+        m_anchor = std::clamp(m_anchor, 0, para->GetCharCount());
+    } else {
+        m_caret = m_anchor = std::clamp(para->GetCaretIndex(), 0, para->GetCharCount());
+    }
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
     RefreshChangedPage(page);
     return true;
+}
+
+bool CParaEditSession::ChangeOnce(int kind, const QString& name,
+                                  const std::function<bool(IPdfEngineParagraph*, IPdfEngineParaUndo*)>& change)
+{
+    EndRun();
+    const bool done = Change(kind, name, change);
+    EndRun();
+    return done;
 }
 
 bool CParaEditSession::DeleteSelection(IPdfEngineParaUndo* record)
@@ -306,7 +325,10 @@ bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUnd
         const std::u32string piece =
             text.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
         if (!piece.empty()) {
-            if (para->InsertText(m_caret, nullptr, 0, 0, piece, 0, 0, 0, record) <= 0)
+            const Format& f = m_format;
+            const int style = (f.bold ? kPdfStyleBold : 0) | (f.italic ? kPdfStyleItalic : 0);
+            if (para->InsertText(m_caret, f.font.get(), f.size, f.argb, piece, style,
+                                 f.underline ? kPdfDecorationUnderline : 0, f.script, record) <= 0)
                 return changed; // a character no font has: stop before it
             changed = true;
             m_caret = para->GetCaretIndex();
@@ -405,6 +427,7 @@ int CParaEditSession::SelectAll()
     EndRun();
     m_anchor = 0;
     m_caret = para->GetCharCount();
+    LoadFormat();
     Repaint();
     return 1;
 }
@@ -474,4 +497,74 @@ void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
         painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
     }
     painter->restore();
+}
+
+IPdfEngineStructAnalyser* CParaEditSession::AnalyserOn(CBrxEdtPage* page)
+{
+    if (!page || !page->GetEnginePage() || !page->GetDocServices())
+        return nullptr;
+    return Analyse(page) ? m_analyser.get() : nullptr;
+}
+
+bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, float dy)
+{
+    IPdfEngineStructAnalyser* analyser = AnalyserOn(page);
+    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
+    if (!para || !para->GetEditability() || !pageobj::MayModify(page))
+        return false;
+    EndRun();
+    IPdfEngineParaUndo* record = PDSDK_CreateParaUndoItem(kPdfParaUndoMove);
+    if (!para->Translate(dx, dy, record)) {
+        if (record)
+            record->Release();
+        return false;
+    }
+    if (record)
+        m_doc->GetUndoManager()->AddItem(
+            new CParaUndoItem(m_doc, m_handle, record, QStringLiteral("Move Text"), weak_from_this()));
+    page->SetEditFlags(page->GetEditFlags() | 2);
+    m_doc->SetModified(1);
+    RefreshChangedPage(page);
+    return true;
+}
+
+bool CParaEditSession::RemoveParagraph(CBrxEdtPage* page, unsigned id)
+{
+    IPdfEngineStructAnalyser* analyser = AnalyserOn(page);
+    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
+    if (!para || !para->GetEditability() || !pageobj::MayModify(page))
+        return false;
+    if (id == m_id)
+        Leave();
+    EndRun();
+    IPdfEngineParaUndo* record = PDSDK_CreateParaUndoItem(kPdfParaUndoRemove);
+    if (!analyser->RemoveParagraph(para, record)) {
+        if (record)
+            record->Release();
+        return false;
+    }
+    if (record)
+        m_doc->GetUndoManager()->AddItem(
+            new CParaUndoItem(m_doc, m_handle, record, QStringLiteral("Delete Text"), weak_from_this()));
+    page->SetEditFlags(page->GetEditFlags() | 2);
+    m_doc->SetModified(1);
+    RefreshChangedPage(page);
+    return true;
+}
+
+bool CParaEditSession::SelectWordAt(CPoint pt)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para)
+        return false;
+    const PdfPointF p = Page()->DeviceToPage(pt);
+    const int index = para->GetCharIndexAt(p.x, p.y);
+    int start = 0, end = 0;
+    if (index < 0 || !para->GetRangeOfChar(std::min(index, para->GetCharCount() - 1), &start, &end) || start >= end)
+        return false;
+    EndRun();
+    m_dragging = false;
+    m_anchor = start;
+    MoveCaretTo(end, true);
+    return true;
 }

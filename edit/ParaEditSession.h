@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,8 @@ public:
     // A drag from the press extends the range to the character under pt.
     void DragTo(CPoint pt);
     void Leave();
+    // Called whenever the caret leaves a paragraph (the format bar goes with it).
+    void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
     // Leaves and lets go of the page when it belongs to `doc` (closing, deactivated, saved).
     void Forget(IDocServices* doc);
     bool IsDragging() const { return m_dragging; }
@@ -48,11 +52,51 @@ public:
     int Copy() const;
     int Cut();
     int Paste();
+    // Selects the word at pt in the entered paragraph.
+    bool SelectWordAt(CPoint pt);
     // Selects the whole text of the entered paragraph.
     int SelectAll();
 
+    // The format that typed text gets: read from the text at the caret whenever the caret moves,
+    // changed by the format commands.
+    struct Format {
+        EngineRef<IPdfEngineFont> font; // null: the font of the neighbouring text
+        float size = 0;
+        std::uint32_t argb = 0;
+        int bold = 0, italic = 0, underline = 0, script = 0, alignment = 0;
+        int fontIndex = -1; // the font manager's entry last chosen
+    };
+    const Format& CurrentFormat() const { return m_format; }
+    // Where the format bar reads the format: the moving end of a range, else the caret; -1 when
+    // nothing is entered.
+    int FormatPosition() const { return IsEntered() ? m_caret : -1; }
+    int SelectionStart() const { return m_anchor; }
+    bool HasRange() const { return IsEntered() && m_caret != m_anchor; }
+    // The range collapses to its moving end.
+    void CollapseRange() { MoveCaretTo(m_caret, false); }
+
+    // Format commands. Each stores its value in the current format and, with a range selected,
+    // applies it to the range as one undo entry (alignment applies to the paragraph with a caret
+    // alone). The script changes selected text only. True when the page changed.
+    bool SetBold(int on);
+    bool SetItalic(int on);
+    bool SetUnderline(int on);
+    bool SetTextColor(std::uint32_t argb);
+    bool SetScript(int script);
+    bool SetFontSize(float size);
+    // `index` into the font manager's list; applied to a range only where its script suits the font.
+    bool SetFont(int index);
+    bool SetAlignment(int alignment);
+
     // The range highlight and caret, in view pixels of `page`.
     void Draw(CBrxEdtPage* page, QPainter* painter) const;
+
+    // Whole paragraphs of a page, by id, for the content selection: the page's paragraphs (read
+    // when the session is not on it; the entered paragraph is left first), a move by page points
+    // and a removal, each one undo entry. False when nothing changed.
+    IPdfEngineStructAnalyser* AnalyserOn(CBrxEdtPage* page);
+    bool MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, float dy);
+    bool RemoveParagraph(CBrxEdtPage* page, unsigned id);
 
     // For undo entries: ends the current run, gives the analyser holding the page (null when this
     // session is not on it) and reads the page again after the entry changed it.
@@ -66,6 +110,12 @@ private:
     // Runs `change` with the run's undo record (a new run when `kind` differs); writes the paragraph
     // back and refreshes the page when something changed.
     template <class F> bool Change(int kind, const QString& name, F&& change);
+    bool ChangeOnce(int kind, const QString& name,
+                    const std::function<bool(IPdfEngineParagraph*, IPdfEngineParaUndo*)>& change);
+    // A format change of [lo, hi) as one undo entry that keeps the range.
+    bool Restyle(int kind, const QString& name,
+                 const std::function<int(IPdfEngineParagraph*, int lo, int hi, IPdfEngineParaUndo*)>& change);
+    void LoadFormat();
     bool DeleteSelection(IPdfEngineParaUndo* record);
     bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
     void MoveCaretTo(int index, bool extend);
@@ -81,4 +131,8 @@ private:
     // The record of the edit run; owned by its undo entry, which is in the document's history.
     IPdfEngineParaUndo* m_run = nullptr;
     int m_runKind = -1;
+    // Set while a format command runs: the change keeps the selected range.
+    bool m_keepRange = false;
+    Format m_format;
+    std::function<void()> m_leaveNotice;
 };

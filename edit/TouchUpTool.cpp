@@ -7,11 +7,14 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "edit/AddImageTool.h"
+#include "edit/ContentSelection.h"
 #include "edit/ImageEditPane.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaEditSession.h"
+#include "edit/TextEditPane.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfPage.h"
 #include "platform/DC.h"
@@ -21,6 +24,7 @@
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPolygon>
 
@@ -42,13 +46,20 @@ float PointsPerPixel(CBrxEdtPage* page)
 
 } // namespace
 
-CTouchUpTool::CTouchUpTool() : m_para(std::make_shared<CParaEditSession>()) {}
+CTouchUpTool::CTouchUpTool()
+    : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para))
+{
+    m_para->SetLeaveNotice([this] { CloseTextBar(); });
+}
 
 CTouchUpTool::~CTouchUpTool()
 {
+    // The session may outlive the tool (undo entries hold it).
+    m_para->SetLeaveNotice(nullptr);
     m_para->Leave();
     EndDrag(false);
     CloseImageBar();
+    CloseTextBar();
 }
 
 void CTouchUpTool::OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release)
@@ -191,6 +202,9 @@ void CTouchUpTool::Deactivate(IPDFTool* next)
             view->unsetCursor();
     SetCropMode(nullptr, nullptr);
     CloseImageBar();
+    CloseTextBar();
+    m_sweep = Sweep();
+    m_content->Clear();
     if (CBrxEdtPage* page = SelectionPage()) {
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
@@ -268,29 +282,112 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         shape = corner == 0 || corner == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     else if (HitObject(page, pt))
         shape = Qt::SizeAllCursor;
+    else if (ParagraphAt(page, pt))
+        shape = Qt::IBeamCursor;
+    else if (m_mode == 1)
+        shape = Qt::CrossCursor;
     if (view->cursor().shape() != shape)
         view->setCursor(shape);
 }
 
-int CTouchUpTool::IsCapturing() { return m_drag.page || m_para->IsDragging() ? 1 : 0; }
+IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
+{
+    // Only a page already read: hovering never re-reads a page or leaves the entered paragraph.
+    IPdfEngineStructAnalyser* analyser =
+        page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
+                                      : nullptr;
+    if (!analyser && page && !m_para->IsEntered())
+        analyser = m_para->AnalyserOn(page);
+    if (!analyser)
+        return nullptr;
+    const PdfPointF p = page->DeviceToPage(pt);
+    return analyser->GetParagraphAt(p.x, p.y, 2 * PointsPerPixel(page));
+}
+
+int CTouchUpTool::IsCapturing() { return m_drag.page || m_sweep.page || m_para->IsDragging() ? 1 : 0; }
+
+bool CTouchUpTool::OnSweepRelease(CPoint pt)
+{
+    const Sweep sweep = m_sweep;
+    m_sweep = Sweep(); // a band too small to select anything is dropped too
+    CBrxEdtPage* page = sweep.page;
+    if (!page || !page->GetEnginePage())
+        return false;
+    Repaint(page);
+    if (sweep.movesContent) {
+        const PdfPointF a = page->DeviceToPage(sweep.from), b = page->DeviceToPage(pt);
+        if (pt != sweep.from)
+            m_content->Move(b.x - a.x, b.y - a.y);
+        return true;
+    }
+    const CRect band = Sweep{page, sweep.from, pt}.Rect();
+    if (band.Width() > 10 && band.Height() > 10)
+        m_content->AddInside(page, band);
+    return true;
+}
+
+int CTouchUpTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (!page || m_mode != 0)
+        return 0;
+    if (!m_para->IsEntered() || m_para->Page() != page)
+        OnLButtonDown(page, flags, pt);
+    if (m_para->IsEntered() && m_para->SelectWordAt(pt))
+        FillTextBar();
+    return 1;
+}
+
+int CTouchUpTool::OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint pt)
+{
+    CloseTextBar();
+    if (!m_sweep.page || m_sweep.movesContent)
+        return 0;
+    m_sweep.from.y += delta;
+    Repaint(m_sweep.page);
+    return 1;
+}
 
 int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page)
         return 0;
     EndDrag(true);
+    if (m_textBar)
+        m_textBar->ShowWindow(SW_HIDE);
     if (m_mode == 1) {
         CloseImageBar();
         pageobj::ClearObjectSelection(page->GetDocServices());
         // The new paragraph takes the typing: the tool goes on as the text editor.
-        if (m_para->AddParagraphAt(page, pt))
+        if (m_para->AddParagraphAt(page, pt)) {
             m_mode = 0;
+            ShowTextBar(pt);
+        }
         return 1;
     }
     if (m_crop.image && CropPage() == page && OnCropPress(pt))
         return 1;
     SetCropMode(nullptr, nullptr);
     IDocServices* doc = page->GetDocServices();
+    m_sweep = Sweep();
+    if (flags & MK_CONTROL) {
+        // Ctrl+click gathers paragraphs, images and paths to move or delete together.
+        m_para->Leave();
+        CloseImageBar();
+        pageobj::ClearObjectSelection(doc);
+        m_content->ToggleAt(page, pt);
+        return 1;
+    }
+    if (const CContentSelection::Entry* entry = m_content->EntryAt(page, pt)) {
+        // The band around an entry drags the whole selection; inside it the press goes on as usual.
+        const CRect r = m_content->EntryRect(page, *entry);
+        CRect inner = r;
+        inner.DeflateRect(r.Width() >= 16 ? 4 : 0, r.Height() >= 16 ? 4 : 0);
+        if (!inner.PtInRect(pt) || entry->kind != CContentSelection::kParagraph) {
+            m_sweep = Sweep{page, pt, pt, true};
+            return 1;
+        }
+    }
+    m_content->Clear();
     IPdfEnginePageObject* sized = nullptr;
     const int corner = flags & MK_CONTROL ? -1 : HandleAt(page, pt, &sized);
     if (corner >= 0) {
@@ -310,6 +407,8 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         if (press != CParaEditSession::Press::None) {
             CloseImageBar();
             pageobj::ClearObjectSelection(doc);
+            if (press == CParaEditSession::Press::Entered)
+                ShowTextBar(pt);
             Repaint(page);
             return 1;
         }
@@ -319,20 +418,13 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (!hit) {
         CloseImageBar();
         pageobj::ClearObjectSelection(doc);
+        // Empty page area: a rubber band gathers what it covers.
+        m_sweep = Sweep{page, pt, pt, false};
         Repaint(page);
         return 1;
     }
-    if (flags & MK_CONTROL) {
-        if (pageobj::IsSelected(page, hit)) {
-            CPageObjSelItem entry(hit, page);
-            doc->RemoveFromSelection(&entry);
-            Repaint(page);
-            return 1;
-        }
-        pageobj::Select(page, hit);
-    } else if (!pageobj::IsSelected(page, hit)) {
+    if (!pageobj::IsSelected(page, hit))
         pageobj::SelectOnly(page, hit);
-    }
     m_drag.page = page;
     m_drag.press = page->DeviceToPage(pt);
     m_drag.applied = {};
@@ -347,6 +439,11 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     if (m_para->IsDragging()) {
         m_para->DragTo(pt);
+        return 1;
+    }
+    if (m_sweep.page) {
+        m_sweep.to = pt;
+        Repaint(m_sweep.page);
         return 1;
     }
     if (!m_drag.page) {
@@ -397,8 +494,11 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (m_para->IsDragging()) {
         m_para->DragTo(pt);
         m_para->EndPress();
+        FillTextBar();
         return 1;
     }
+    if (m_sweep.page)
+        return OnSweepRelease(pt) ? 1 : 0;
     if (!m_drag.page)
         return 0;
     if (m_drag.moved)
@@ -480,27 +580,156 @@ void CTouchUpTool::EndDrag(bool keep)
 
 int CTouchUpTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    // A right press ends every left-button gesture.
+    CloseTextBar();
+    m_sweep = Sweep();
     SetCropMode(nullptr, nullptr);
-    return page && HitObject(page, pt) ? 1 : 0;
+    if (!page)
+        return 0;
+    if (HitObject(page, pt) && !m_content->EntryAt(page, pt))
+        return 1;
+    if (!m_content->EntryAt(page, pt))
+        m_content->Clear();
+    // The menu is about the paragraph under the pointer: another paragraph is entered first.
+    IPdfEngineParagraph* para = ParagraphAt(page, pt);
+    if (!para)
+        m_para->Leave();
+    else if (m_para->IsEntered() && (m_para->Page() != page || m_para->ParagraphId() != para->GetId())) {
+        m_para->PressAt(page, 0, pt);
+        m_para->EndPress();
+    }
+    return 1;
 }
 
 int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    IPdfEnginePageObject* hit = page ? HitObject(page, pt) : nullptr;
-    if (!hit)
+    if (!page)
         return 0;
+    if (IPdfEnginePageObject* hit = HitObject(page, pt); hit && !m_content->EntryAt(page, pt))
+        return ShowObjectMenu(page, hit, pt);
+    if (!m_content->IsEmpty()) {
+        if (m_content->EntryAt(page, pt))
+            ShowContentMenu(page, pt);
+        return 1;
+    }
+    IPdfEngineParagraph* para = ParagraphAt(page, pt);
+    const bool onEntered =
+        para && m_para->IsEntered() && m_para->Page() == page && m_para->ParagraphId() == para->GetId();
+    if (para && !onEntered) {
+        // A paragraph not being edited: the menu acts on it as a selection of one.
+        m_para->Leave();
+        pageobj::ClearObjectSelection(page->GetDocServices());
+        m_content->ToggleAt(page, pt);
+        ShowContentMenu(page, pt);
+        return 1;
+    }
+    ShowTextMenu(page, pt, onEntered);
+    return 1;
+}
+
+UINT CTouchUpTool::TrackMenu(CBrxEdtPage* page, CPoint pt, UINT menuId, CMenuStates& states,
+                             const std::vector<UINT>& removed)
+{
+    IPDFViewSite* site = GetViewSite(page);
+    CMenu menu;
+    if (!site || !menu.LoadMenu(menuId))
+        return 0;
+    TranslateMenu("VorelPDF", &menu, menuId);
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return 0;
+    for (UINT id : removed)
+        popup->DeleteMenu(id, MF_BYCOMMAND);
+    // A separator left at the end goes too.
+    const int last = popup->GetMenuItemCount() - 1;
+    if (!removed.empty() && last >= 0 && popup->GetMenuItemID(last) == 0)
+        popup->DeleteMenu(UINT(last), MF_BYPOSITION);
+    CPoint screen = pt;
+    site->ClientToScreen(&screen);
+    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
+    return chosen && states.enabled[chosen] ? chosen : 0;
+}
+
+void CTouchUpTool::ShowContentMenu(CBrxEdtPage* page, CPoint pt)
+{
+    CMenuStates states(GetViewSite(page) ? GetViewSite(page)->GetView() : nullptr);
+    const bool active = !m_content->IsEmpty();
+    states.enabled[ID_CONTENT_DELETE] = active;
+    states.enabled[ID_CONTENT_SELECT_ALL] = true;
+    states.enabled[ID_CONTENT_DESELECT_ALL] = active;
+    switch (TrackMenu(page, pt, IDR_EDIT_CONTENT_SEL, states)) {
+    case ID_CONTENT_DELETE:
+        Delete(page);
+        break;
+    case ID_CONTENT_SELECT_ALL:
+        SelectAll(page);
+        break;
+    case ID_CONTENT_DESELECT_ALL:
+        m_content->Clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTouchUpTool::ShowTextMenu(CBrxEdtPage* page, CPoint pt, bool onEntered)
+{
+    CMenuStates states(GetViewSite(page) ? GetViewSite(page)->GetView() : nullptr);
+    const bool range = onEntered && m_para->HasRange();
+    states.enabled[ID_TEXT_CUT] = states.enabled[ID_TEXT_COPY] = range;
+    states.enabled[ID_TEXT_DELETE] = onEntered;
+    states.enabled[ID_TEXT_PASTE] = true;
+    states.enabled[ID_TEXT_SELECT_ALL] = !range;
+    states.enabled[ID_TEXT_DESELECT_ALL] = range || !m_content->IsEmpty();
+    states.enabled[ID_TEXT_ADD_TEXT] = states.enabled[ID_TEXT_ADD_IMAGE] = !onEntered;
+    const std::vector<UINT> removed =
+        onEntered ? std::vector<UINT>{ID_TEXT_ADD_TEXT, ID_TEXT_ADD_IMAGE} : std::vector<UINT>{};
+    switch (TrackMenu(page, pt, IDR_EDIT_TEXT, states, removed)) {
+    case ID_TEXT_CUT:
+        Cut(page);
+        break;
+    case ID_TEXT_COPY:
+        Copy(page);
+        break;
+    case ID_TEXT_PASTE:
+        Paste(page);
+        break;
+    case ID_TEXT_DELETE:
+        Delete(page);
+        break;
+    case ID_TEXT_SELECT_ALL:
+        SelectAll(page);
+        break;
+    case ID_TEXT_DESELECT_ALL:
+        if (m_para->IsEntered())
+            m_para->CollapseRange();
+        m_content->Clear();
+        break;
+    case ID_TEXT_ADD_TEXT:
+        if (m_para->AddParagraphAt(page, pt))
+            ShowTextBar(pt);
+        break;
+    case ID_TEXT_ADD_IMAGE:
+        if (pageobj::MayModify(page)) {
+            const QString path = CAddImageTool::AskImageFile();
+            const QSize pixels = QImageReader(path).size();
+            if (IPdfEnginePageObject* placed =
+                    CAddImageTool::PlaceAt(page, path, pixels.isValid() ? pixels : QSize(100, 100), pt))
+                pageobj::SelectOnly(page, placed);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int CTouchUpTool::ShowObjectMenu(CBrxEdtPage* page, IPdfEnginePageObject* hit, CPoint pt)
+{
     if (!pageobj::IsSelected(page, hit))
         pageobj::SelectOnly(page, hit);
     Repaint(page);
     IPDFViewSite* site = GetViewSite(page);
     if (!site)
-        return 1;
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_EDIT_IMAGE))
-        return 1;
-    TranslateMenu("VorelPDF", &menu, IDR_EDIT_IMAGE);
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
         return 1;
     const bool image = hit->AsImage() != nullptr;
     CMenuStates states(site->GetView());
@@ -510,10 +739,7 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     for (UINT id : {ID_IMAGE_EXPORT, ID_IMAGE_REPLACE, ID_IMAGE_ROTATE_LEFT, ID_IMAGE_ROTATE_RIGHT})
         states.enabled[id] = image;
     states.enabled[ID_IMAGE_CROP] = image;
-    CPoint screen = pt;
-    site->ClientToScreen(&screen);
-    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
-    if (chosen && states.enabled[chosen])
+    if (const UINT chosen = TrackMenu(page, pt, IDR_EDIT_IMAGE, states))
         RunImageCommand(page, hit, chosen);
     return 1;
 }
@@ -559,8 +785,13 @@ int CTouchUpTool::OnChar(UINT ch, UINT flags)
 
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
-    if (m_para->IsEntered())
+    if (m_para->IsEntered()) {
+        if (key == VK_BACK || key == VK_RETURN)
+            CloseTextBar();
         return m_para->OnKey(key, flags);
+    }
+    if (!m_content->IsEmpty())
+        return OnContentKey(key);
     CBrxEdtPage* page = SelectionPage();
     if (!page || m_drag.page)
         return 0;
@@ -606,10 +837,39 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     return 1;
 }
 
+int CTouchUpTool::OnContentKey(UINT key)
+{
+    const float step = IsKeyDown(VK_SHIFT) ? 10.0f : 1.0f;
+    switch (key) {
+    case VK_LEFT:
+        m_content->Move(-step, 0);
+        return 1;
+    case VK_RIGHT:
+        m_content->Move(step, 0);
+        return 1;
+    case VK_UP:
+        m_content->Move(0, step);
+        return 1;
+    case VK_DOWN:
+        m_content->Move(0, -step);
+        return 1;
+    case VK_DELETE:
+        m_content->Delete();
+        return 1;
+    case VK_ESCAPE:
+        m_content->Clear();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int CTouchUpTool::Delete(CBrxEdtPage* page)
 {
     if (m_para->IsEntered())
         return m_para->OnKey(VK_DELETE, 0);
+    if (!m_content->IsEmpty())
+        return m_content->Delete() ? 1 : 0;
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
     if (objects.empty())
@@ -649,7 +909,17 @@ int CTouchUpTool::Paste(CBrxEdtPage* page)
     return page && pageobj::Paste(page) ? 1 : 0;
 }
 
-int CTouchUpTool::SelectAll(CBrxEdtPage* page) { return m_para->SelectAll(); }
+int CTouchUpTool::SelectAll(CBrxEdtPage* page)
+{
+    if (m_para->IsEntered())
+        return m_para->SelectAll();
+    // Nothing entered: every paragraph, image and path of the page.
+    if (!page)
+        return 0;
+    pageobj::ClearObjectSelection(page->GetDocServices());
+    CloseImageBar();
+    return m_content->SelectAll(page) ? 1 : 0;
+}
 
 void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
 {
@@ -659,6 +929,18 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
     if (!doc || !painter)
         return;
     m_para->Draw(page, painter);
+    const CPoint offset = m_sweep.page == page && m_sweep.movesContent
+                              ? CPoint(m_sweep.to.x - m_sweep.from.x, m_sweep.to.y - m_sweep.from.y)
+                              : CPoint(0, 0);
+    m_content->Draw(page, painter, offset);
+    if (m_sweep.page == page && !m_sweep.movesContent) {
+        const CRect r = m_sweep.Rect();
+        painter->save();
+        painter->setPen(QPen(QColor(0, 255, 255, 120), 1));
+        painter->setBrush(QColor(0, 0, 255, 90));
+        painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
+        painter->restore();
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < doc->GetSelectionCount(); ++i) {
@@ -705,3 +987,107 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
 }
 
 CImageEditPane* CTouchUpTool::GetImageBar() const { return m_bar.data(); }
+
+CTextEditPane* CTouchUpTool::GetTextBar() const { return m_textBar.data(); }
+
+void CTouchUpTool::CloseTextBar()
+{
+    if (m_textBar)
+        m_textBar->deleteLater();
+    m_textBar = nullptr;
+}
+
+void CTouchUpTool::FillTextBar()
+{
+    if (!m_textBar || m_para->FormatPosition() < 0)
+        return;
+    // The format read at the caret, with what the commands chose since.
+    const CParaEditSession::Format& f = m_para->CurrentFormat();
+    m_textBar->SetFormat(f.font.get(), f.size, f.alignment, f.italic, f.bold, f.underline, f.script, f.argb);
+}
+
+void CTouchUpTool::ShowTextBar(CPoint pt)
+{
+    CBrxEdtPage* page = m_para->Page();
+    IPDFViewSite* site = page && m_para->IsEntered() ? GetViewSite(page) : nullptr;
+    CWnd* view = site ? site->GetView() : nullptr;
+    if (!view)
+        return;
+    if (m_textBar && m_textBar->parentWidget() != view)
+        CloseTextBar();
+    if (!m_textBar) {
+        auto* bar = new CTextEditPane(view);
+        if (!bar->Create()) {
+            delete bar;
+            return;
+        }
+        m_textBar = bar;
+    }
+    FillTextBar();
+    // Right of and above the point, kept inside the view.
+    const int w = m_textBar->width(), h = m_textBar->height();
+    CRect rc(pt.x + 12, pt.y - 24 - h, pt.x + 12 + w, pt.y - 24);
+    if (rc.top < 0)
+        rc.OffsetRect(0, -rc.top);
+    if (rc.right > view->width())
+        rc.OffsetRect(view->width() - rc.right, 0);
+    m_textBar->MoveWindow(rc);
+    m_textBar->ShowWindow(SW_SHOW);
+    m_textBar->raise();
+}
+
+void CTouchUpTool::AfterFormat()
+{
+    FillTextBar();
+    CBrxEdtPage* page = m_para->Page();
+    if (IPDFViewSite* site = page ? GetViewSite(page) : nullptr)
+        site->SetFocus();
+}
+
+void CTouchUpTool::SetFont(int fontIndex)
+{
+    m_para->SetFont(fontIndex);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetFontSize(float points)
+{
+    m_para->SetFontSize(points);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetAlignment(int alignment)
+{
+    m_para->SetAlignment(alignment);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetItalic(int on)
+{
+    m_para->SetItalic(on);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetBold(int on)
+{
+    m_para->SetBold(on);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetUnderline(int on)
+{
+    m_para->SetUnderline(on);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetTextColor(COLORREF argb)
+{
+    m_para->SetTextColor(argb);
+    AfterFormat();
+}
+
+void CTouchUpTool::SetScript(int mode)
+{
+    m_para->SetScript(mode);
+    AfterFormat();
+}

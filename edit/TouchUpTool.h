@@ -7,6 +7,7 @@
 // and selected objects are framed in the paint. A press in page text enters its paragraph for
 // typing (CParaEditSession); in Add Text mode a press starts a new paragraph.
 
+#include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
@@ -17,12 +18,16 @@
 
 #include <vector>
 
+class CContentSelection;
 class CImageEditPane;
+class CMenuStates;
+class CTextEditPane;
 class CParaEditSession;
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
+class IPdfEngineParagraph;
 
-class CTouchUpTool : public IPDFTool {
+class CTouchUpTool : public IPDFTool, public ITextFormatSink {
 public:
     const char* GetName() const override { return "EditPara"; }
     void SetHost(IAppServices* host) override { m_host = host; }
@@ -37,6 +42,10 @@ public:
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    // A double click in the entered paragraph selects the word there.
+    int OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt) override;
+    // Turning the wheel while a rubber band is drawn moves its start with the page.
+    int OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CPoint pt) override;
     int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnKeyDown(UINT key, UINT flags) override;
@@ -49,8 +58,25 @@ public:
     int Paste(CBrxEdtPage* page) override;
     int SelectAll(CBrxEdtPage* page) override;
 
+    // Format commands of the format bar, for the entered paragraph.
+    void SetFont(int fontIndex) override;
+    void SetFontSize(float points) override;
+    void SetAlignment(int alignment) override;
+    void SetItalic(int on) override;
+    void SetBold(int on) override;
+    void SetUnderline(int on) override;
+    void SetTextColor(COLORREF argb) override;
+    void SetScript(int mode) override;
+    // The format bar beside `pt` (view pixels of the entered paragraph's page), filled with the
+    // format at the caret; made on first use.
+    void ShowTextBar(CPoint pt);
+    void CloseTextBar();
+    CTextEditPane* GetTextBar() const;
+
     // Text editing in a paragraph; shared with the undo entries it makes and the document notices.
     std::shared_ptr<CParaEditSession> GetParaSession() const { return m_para; }
+    // Paragraphs, images and paths chosen together (Ctrl+click, rubber band, Select All).
+    std::shared_ptr<CContentSelection> GetContentSelection() const { return m_content; }
 
     // Runs a command of menu 430 on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
@@ -90,6 +116,7 @@ private:
     int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
     void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
+    IPdfEngineParagraph* ParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
@@ -101,8 +128,34 @@ private:
     IAppServices* m_host = nullptr;
     int m_mode = 0;
     std::shared_ptr<CParaEditSession> m_para;
+    std::shared_ptr<CContentSelection> m_content;
     Drag m_drag;
+    // A rubber band from a press on empty page area, or a drag of the content selection (view pixels).
+    struct Sweep {
+        CBrxEdtPage* page = nullptr;
+        CPoint from, to;
+        bool movesContent = false;
+        CRect Rect() const
+        {
+            CRect r(from.x, from.y, to.x, to.y);
+            r.NormalizeRect();
+            return r;
+        }
+    } m_sweep;
+    bool OnSweepRelease(CPoint pt);
+    // Context menus: of the content selection, of text or empty page area, of an image or path.
+    UINT TrackMenu(CBrxEdtPage* page, CPoint pt, UINT menuId, CMenuStates& states,
+                   const std::vector<UINT>& removed = {});
+    void ShowContentMenu(CBrxEdtPage* page, CPoint pt);
+    void ShowTextMenu(CBrxEdtPage* page, CPoint pt, bool onEntered);
+    int ShowObjectMenu(CBrxEdtPage* page, IPdfEnginePageObject* hit, CPoint pt);
+    int OnContentKey(UINT key);
     QPointer<CImageEditPane> m_bar;
+    QPointer<CTextEditPane> m_textBar;
+    // After a format command: the bar shows the result and the keys go back to the page.
+    void AfterFormat();
+    // Fills the open bar with the format at the caret.
+    void FillTextBar();
     struct Crop {
         // The page by its document and engine handle: the view may rebuild its pages meanwhile.
         IDocServices* doc = nullptr;

@@ -1,0 +1,252 @@
+#include "edit/ContentSelection.h"
+
+#include "app/UndoManager.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "docview/PDFViewSite.h"
+#include "edit/PageObjActions.h"
+#include "edit/ParaEditSession.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfPageObject.h"
+#include "engine/PdfParagraph.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+CRect ViewRect(CBrxEdtPage* page, const PdfPointF corners[4])
+{
+    CRect r;
+    bool first = true;
+    for (int i = 0; i < 4; ++i) {
+        const CPoint d = page->PageToDevice(corners[i]);
+        if (first) {
+            r = CRect(d.x, d.y, d.x, d.y);
+            first = false;
+        }
+        r.left = std::min(r.left, d.x);
+        r.top = std::min(r.top, d.y);
+        r.right = std::max(r.right, d.x);
+        r.bottom = std::max(r.bottom, d.y);
+    }
+    return r;
+}
+
+bool Inside(const CRect& band, const CRect& r)
+{
+    return !r.IsRectEmpty() && r.left >= band.left && r.right <= band.right && r.top >= band.top &&
+           r.bottom <= band.bottom;
+}
+
+} // namespace
+
+CBrxEdtPage* CContentSelection::Page() const
+{
+    CBrxEdtPage* page = m_doc && m_handle ? m_doc->FindPageByEnginePage(m_handle) : nullptr;
+    return page && page->GetEnginePage() ? page : nullptr;
+}
+
+bool CContentSelection::IsOn(CBrxEdtPage* page) const { return page && !m_entries.empty() && Page() == page; }
+
+void CContentSelection::Repaint() const
+{
+    if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
+        site->Invalidate();
+}
+
+void CContentSelection::Clear()
+{
+    if (m_entries.empty())
+        return;
+    Repaint();
+    m_entries.clear();
+}
+
+void CContentSelection::Forget(IDocServices* doc)
+{
+    if (doc != m_doc)
+        return;
+    m_entries.clear();
+    m_doc = nullptr;
+    m_handle = nullptr;
+}
+
+bool CContentSelection::Add(const Entry& entry)
+{
+    if (std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end())
+        return false;
+    m_entries.push_back(entry);
+    return true;
+}
+
+bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
+{
+    IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
+    if (!analyser)
+        return false;
+    if (!IsOn(page)) {
+        Clear();
+        m_doc = page->GetDocServices();
+        m_handle = page->GetEnginePage()->GetHandle();
+    }
+    const PdfPointF p = page->DeviceToPage(pt);
+    const PdfPointF q = page->DeviceToPage(CPoint(pt.x + 2, pt.y));
+    const float tolerance = std::abs(q.x - p.x);
+    Entry entry{kParagraph};
+    if (IPdfEngineParagraph* para = analyser->GetParagraphAt(p.x, p.y, tolerance)) {
+        entry.paragraph = para->GetId();
+    } else {
+        IPdfEnginePageObject* o = page->GetEnginePage()->GetObjectAt(p.x, p.y, tolerance);
+        if (!o || o->IsExcluded() || (!o->AsImage() && !o->AsPath()))
+            return false;
+        entry = Entry{o->AsImage() ? kImage : kPath, 0, o};
+    }
+    const auto at = std::find(m_entries.begin(), m_entries.end(), entry);
+    if (at != m_entries.end())
+        m_entries.erase(at);
+    else
+        m_entries.push_back(entry);
+    Repaint();
+    return true;
+}
+
+bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
+{
+    IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
+    if (!analyser)
+        return false;
+    if (!IsOn(page)) {
+        Clear();
+        m_doc = page->GetDocServices();
+        m_handle = page->GetEnginePage()->GetHandle();
+    }
+    bool added = false;
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* para = analyser->GetParagraph(i);
+        PdfPointF box[4];
+        para->GetBounds(box);
+        if (Inside(band, ViewRect(page, box)))
+            added |= Add(Entry{kParagraph, para->GetId()});
+    }
+    IPdfEnginePage* engine = page->GetEnginePage();
+    for (int i = 0; i < engine->GetObjectCount(); ++i) {
+        IPdfEnginePageObject* o = engine->GetObject(i);
+        if (!o || o->IsExcluded() || (!o->AsImage() && !o->AsPath()))
+            continue;
+        CRect r = page->PageToDevice(o->GetBounds());
+        r.NormalizeRect();
+        if (Inside(band, r))
+            added |= Add(Entry{o->AsImage() ? kImage : kPath, 0, o});
+    }
+    Repaint();
+    return added;
+}
+
+bool CContentSelection::SelectAll(CBrxEdtPage* page)
+{
+    Clear();
+    m_doc = nullptr;
+    m_handle = nullptr;
+    CRect all(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+    return AddInside(page, all);
+}
+
+CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
+{
+    if (entry.kind == kParagraph) {
+        // Read again when a save or another page took the session's reading away.
+        IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
+        IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(entry.paragraph) : nullptr;
+        if (!para)
+            return CRect();
+        PdfPointF box[4];
+        para->GetBounds(box);
+        return ViewRect(page, box);
+    }
+    if (page->GetEnginePage()->GetObjectIndex(entry.object) < 0)
+        return CRect();
+    CRect r = page->PageToDevice(entry.object->GetBounds());
+    r.NormalizeRect();
+    return r;
+}
+
+const CContentSelection::Entry* CContentSelection::EntryAt(CBrxEdtPage* page, CPoint pt) const
+{
+    if (!IsOn(page))
+        return nullptr;
+    for (const Entry& e : m_entries) {
+        CRect r = EntryRect(page, e);
+        if (r.IsRectEmpty())
+            continue;
+        r.InflateRect(8, 8);
+        if (r.PtInRect(pt))
+            return &e;
+    }
+    return nullptr;
+}
+
+bool CContentSelection::Move(float dx, float dy)
+{
+    CBrxEdtPage* page = Page();
+    if (!page || m_entries.empty() || (dx == 0 && dy == 0) || !pageobj::MayModify(page))
+        return false;
+    CUndoManager* undo = page->GetDocServices()->GetUndoManager();
+    undo->BeginGroup(QStringLiteral("MoveMulti"));
+    bool moved = false;
+    for (const Entry& e : m_entries) {
+        if (e.kind == kParagraph)
+            moved |= m_session->MoveParagraph(page, e.paragraph, dx, dy);
+        else if (page->GetEnginePage()->GetObjectIndex(e.object) >= 0)
+            moved |= pageobj::Translate(page, e.object, dx, dy);
+    }
+    undo->EndGroup();
+    Repaint();
+    return moved;
+}
+
+bool CContentSelection::Delete()
+{
+    CBrxEdtPage* page = Page();
+    if (!page || m_entries.empty() || !pageobj::MayModify(page))
+        return false;
+    const std::vector<Entry> entries = std::move(m_entries);
+    m_entries.clear();
+    CUndoManager* undo = page->GetDocServices()->GetUndoManager();
+    undo->BeginGroup(QStringLiteral("Delete Selected Content"));
+    bool deleted = false;
+    for (const Entry& e : entries) {
+        if (e.kind == kParagraph)
+            deleted |= m_session->RemoveParagraph(page, e.paragraph);
+        else if (page->GetEnginePage()->GetObjectIndex(e.object) >= 0)
+            deleted |= pageobj::Delete(page, e.object);
+    }
+    undo->EndGroup();
+    Repaint();
+    return deleted;
+}
+
+void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset) const
+{
+    if (!IsOn(page) || !painter)
+        return;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    for (const Entry& e : m_entries) {
+        CRect r = EntryRect(page, e);
+        if (r.IsRectEmpty())
+            continue;
+        r.OffsetRect(offset.x, offset.y);
+        const QRect q(r.left, r.top, r.Width(), r.Height());
+        painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
+        painter->drawRect(q.adjusted(-2, -2, 2, 2));
+        painter->setBrush(Qt::white);
+        const QRect f = q.adjusted(-2, -2, 2, 2);
+        for (const QPoint c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
+            painter->drawRect(QRect(c.x() - 3, c.y() - 3, 6, 6));
+        painter->setBrush(Qt::NoBrush);
+    }
+    painter->restore();
+}

@@ -1,0 +1,198 @@
+// The content selection of the touch-up tool: paragraphs, images and paths gathered by a rubber
+// band or Ctrl+click and moved or deleted together as one undo step. Positions are read from the
+// saved file with pdftotext and mutool's trace of the drawing.
+
+#include "EditTestSupport.h"
+
+#include "edit/ContentSelection.h"
+#include "platform/VirtualKeys.h"
+
+#include <QRegularExpression>
+
+using namespace edittest;
+
+namespace {
+
+// Two paragraphs and an image: "Upper text" at y 300, "Lower text" at y 200, a 40 x 20 image at
+// (150, 100) drawn 80 x 40.
+bool MakeMixedPdf(const QString& path, const QString& dir)
+{
+    const QString page = dir + "/mixed.txt";
+    QFile f(page);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
+                           "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
+                           "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
+                           "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
+                .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
+                .toLatin1());
+    f.close();
+    return vtest::RunTool("mutool", {"create", "-o", path, page}).exitCode == 0;
+}
+
+double WordTop(const QString& file, const QString& word)
+{
+    const QString xml = vtest::RunTool("pdftotext", {"-bbox", file, "-"}).out;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">%1<").arg(word))
+            .match(xml);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+// Where the image is drawn: the e and f of its drawing matrix in the trace's device space (72 dpi,
+// y downwards), so (150, 260) on the 400-point page for the image at (150, 100) 40 points high.
+QPointF ImageOrigin(const QString& file)
+{
+    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<fill_image[^>]*transform=\"[-\\d.]+ [-\\d.]+ [-\\d.]+ [-\\d.]+ ([-\\d.]+) "
+                                          "([-\\d.]+)\""))
+            .match(trace);
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+}
+
+class ContentSelection : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
+            GTEST_SKIP() << "mutool and pdftotext are needed";
+        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf"), dir.path()));
+        Start({});
+    }
+    // Opens the mixed page instead of the text pages of Start.
+    void Start(const QList<QStringList>&)
+    {
+        OpenFile(dir.filePath("mixed.pdf"));
+        IModule* module = CreateEditContentModule(&app);
+        app.RegisterModule(module);
+        module->Init();
+        ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
+        tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
+        ASSERT_NE(tool, nullptr);
+    }
+    QPoint At(float x, float y)
+    {
+        const CPoint p = view->GetPage(0)->PageToDevice(PdfPointF{x, y});
+        return QPoint(p.x, p.y);
+    }
+    void Band(float x0, float y0, float x1, float y1) { Drag(At(x0, y0), At(x1, y1)); }
+    QString LastUndoName()
+    {
+        CUndoManager* undo = doc->GetUndoManager();
+        return undo->GetPosition() > 0 ? undo->GetItem(undo->GetPosition() - 1)->GetName() : QString();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(view, key, mods);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ContentSelection, BandAroundTwoParagraphsAndAnImageMovesThemTogetherInOneStep)
+{
+    const QString before = SaveAs("before.pdf");
+    const double upper = WordTop(before, "Upper"), lower = WordTop(before, "Lower");
+    const QPointF image = ImageOrigin(before);
+    ASSERT_GT(upper, 0);
+    ASSERT_EQ(image, QPointF(150, 260));
+
+    Band(5, 395, 295, 60);
+    EXPECT_EQ(tool->GetContentSelection()->Count(), 3);
+    const int steps = UndoCount();
+    Key(Qt::Key_Up);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "MoveMulti");
+    const QString moved = SaveAs("moved.pdf");
+    EXPECT_NEAR(WordTop(moved, "Upper"), upper - 1, 0.05);
+    EXPECT_NEAR(WordTop(moved, "Lower"), lower - 1, 0.05);
+    EXPECT_EQ(ImageOrigin(moved), QPointF(150, 259));
+    EXPECT_TRUE(doctest::QpdfCheckOk(moved));
+
+    doc->GetUndoManager()->Undo();
+    QCoreApplication::processEvents();
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_NEAR(WordTop(undone, "Upper"), upper, 0.05);
+    EXPECT_NEAR(WordTop(undone, "Lower"), lower, 0.05);
+    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 260));
+}
+
+TEST_F(ContentSelection, OnlyWhatABandCoversWhollyJoins)
+{
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        int expected;
+    };
+    const Case cases[] = {
+        {"both paragraphs", 5, 320, 120, 190, 2},
+        {"half of the upper paragraph", 5, 320, 40, 290, 0},
+        {"the image only", 140, 150, 240, 90, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool->GetContentSelection()->Clear();
+        Band(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(tool->GetContentSelection()->Count(), c.expected);
+    }
+}
+
+TEST_F(ContentSelection, ABandTooSmallSelectsNothingAndIsDropped)
+{
+    // Eight pixels wide: nothing, and no band is left behind to hold on to the wheel.
+    const QPoint from = At(5, 395);
+    Drag(from, from + QPoint(8, 300));
+    EXPECT_TRUE(tool->GetContentSelection()->IsEmpty());
+    EXPECT_EQ(tool->IsCapturing(), 0);
+    EXPECT_EQ(tool->OnMouseWheel(view->GetPage(0), 0, 120, from), 0);
+}
+
+TEST_F(ContentSelection, CtrlClickGathersAndDeleteRemovesTogether)
+{
+    Click(At(30, 304), Qt::ControlModifier);
+    Click(At(190, 120), Qt::ControlModifier);
+    EXPECT_EQ(tool->GetContentSelection()->Count(), 2);
+    // A second Ctrl+click takes an entry out again.
+    Click(At(190, 120), Qt::ControlModifier);
+    EXPECT_EQ(tool->GetContentSelection()->Count(), 1);
+    Click(At(190, 120), Qt::ControlModifier);
+    const int steps = UndoCount();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "Delete Selected Content");
+    const QString deleted = SaveAs("deleted.pdf");
+    EXPECT_EQ(vtest::RunTool("pdftotext", {deleted, "-"}).out.simplified(), "Lower text");
+    EXPECT_EQ(ImageOrigin(deleted), QPointF(-1, -1));
+    doc->GetUndoManager()->Undo();
+    QCoreApplication::processEvents();
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_EQ(vtest::RunTool("pdftotext", {undone, "-"}).out.simplified(), "Upper text Lower text");
+    EXPECT_EQ(ImageOrigin(undone), QPointF(150, 260));
+}
+
+TEST_F(ContentSelection, DraggingTheSelectionByItsFrameMovesEveryEntry)
+{
+    Band(5, 320, 120, 190);
+    ASSERT_EQ(tool->GetContentSelection()->Count(), 2);
+    const QString before = SaveAs("before.pdf");
+    // Press on the frame band just left of "Lower text", drag 20 points right and 10 down.
+    Drag(At(17, 204), At(37, 194));
+    EXPECT_EQ(LastUndoName(), "MoveMulti");
+    const QString moved = SaveAs("moved.pdf");
+    EXPECT_NEAR(WordTop(moved, "Upper"), WordTop(before, "Upper") + 10, 0.6);
+    EXPECT_NEAR(WordTop(moved, "Lower"), WordTop(before, "Lower") + 10, 0.6);
+}
+
+TEST_F(ContentSelection, KeysTheToolDoesNotUseReachTheView)
+{
+    for (UINT key : {UINT(VK_F11), UINT(VK_ESCAPE), UINT('P')})
+        EXPECT_EQ(tool->OnKeyDown(key, 0), 0) << key;
+    Click(At(30, 304)); // into "Upper text"
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(tool->OnKeyDown(VK_F11, 0), 0);
+    EXPECT_EQ(tool->OnKeyDown('P', MK_CONTROL), 0);
+}
+
+} // namespace

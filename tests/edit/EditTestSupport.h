@@ -1,0 +1,75 @@
+#pragma once
+// A document window with the touch-up tool current, over text PDFs made by mutool: the page text is
+// entered, selected and typed into with the mouse and keys as a user does, and the saved file is
+// read back with the independent tools.
+
+#include "tests/docview/InputTestSupport.h"
+
+#include "app/UndoManager.h"
+#include "edit/EditModule.h"
+#include "edit/ParaEditSession.h"
+#include "edit/TouchUpTool.h"
+
+namespace edittest {
+
+class EditFixture : public inputtest::InputFixture {
+protected:
+    // Opens the pages (300 x 400 points, 12-point Helvetica lines from the top) with "EditPara" current.
+    void Start(const QList<QStringList>& pages)
+    {
+        Open(pages);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        IModule* module = CreateEditContentModule(&app);
+        app.RegisterModule(module);
+        module->Init();
+        ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
+        tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
+        ASSERT_NE(tool, nullptr);
+    }
+    void TearDown() override
+    {
+        // As the program closes a document: the tool lets go of its pages first.
+        if (doc)
+            app.NotifyDocumentClosing(doc.get());
+        InputFixture::TearDown();
+    }
+    std::shared_ptr<CParaEditSession> Session() const { return tool->GetParaSession(); }
+    void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseClick(view, Qt::LeftButton, mods, p);
+        QCoreApplication::processEvents();
+    }
+    // Selects text[from, to) of the first page by a drag from the left edge of one character to the
+    // left edge of the other.
+    void SelectText(const QString& text)
+    {
+        const int at = IndexOf(0, text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        Drag(CharPoint(0, at, 0.3f), CharPoint(0, at + int(text.size()), 0.3f));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Session()->IsEntered());
+        ASSERT_EQ(std::abs(Session()->Caret() - Session()->SelectionStart()), int(text.size()));
+    }
+    void Type(const QString& text)
+    {
+        QTest::keyClicks(view, text);
+        QCoreApplication::processEvents();
+    }
+    QString SaveAs(const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        auto prompts = std::make_unique<doctest::ScriptedPrompts>(record);
+        prompts->saveTargets.push_back(target);
+        doc->SetPrompts(std::move(prompts));
+        EXPECT_EQ(doc->SaveAs(), 1);
+        QCoreApplication::processEvents();
+        return target;
+    }
+    static QString Run(const QString& tool, const QStringList& args) { return vtest::RunTool(tool, args).out; }
+    int UndoCount() { return doc->GetUndoManager()->GetPosition(); }
+
+    CTouchUpTool* tool = nullptr;
+};
+
+} // namespace edittest

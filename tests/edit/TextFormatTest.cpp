@@ -1,0 +1,193 @@
+// Format commands of the touch-up tool, reached as the format bar reaches them (the application's
+// text-format notices), on text entered and selected with the mouse. Results are read from the
+// saved file with pdftotext, pdffonts and mutool's trace of the drawing.
+
+#include "EditTestSupport.h"
+
+#include "edit/TextEditPane.h"
+#include "ui/controls/IconButton.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace edittest;
+
+namespace {
+
+struct WordBox {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool found = false;
+};
+
+// The box pdftotext gives a word of the first page (y grows downwards).
+WordBox BoxOf(const QString& file, const QString& word)
+{
+    const QString xml = vtest::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"}).out;
+    const QRegularExpression re(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                               "yMax=\"([\\d.]+)\">%1</word>")
+                                    .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = re.match(xml);
+    WordBox b;
+    if (m.hasMatch())
+        b = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+             true};
+    return b;
+}
+
+// The middle of a word's box (y downwards): raised and lowered text moves it.
+double Middle(const QString& file, const QString& word)
+{
+    const WordBox b = BoxOf(file, word);
+    return b.found ? (b.yMin + b.yMax) / 2 : std::nan(""); // a missing word passes no comparison
+}
+
+QString Text(const QString& file) { return vtest::RunTool("pdftotext", {file, "-"}).out.simplified(); }
+QString Fonts(const QString& file) { return vtest::RunTool("pdffonts", {file}).out; }
+QString Trace(const QString& file)
+{
+    return vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
+}
+
+class TextFormat : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("pdffonts"))
+            GTEST_SKIP() << "poppler-utils are needed";
+        Start({{"Hello brave world"}});
+    }
+    CAppServices& Hub() { return app; }
+};
+
+TEST_F(TextFormat, BoldOnARangeIsSavedBoldWithTheTextUnchangedAndUndoes)
+{
+    SelectText("brave");
+    const int before = UndoCount();
+    ASSERT_NE(tool->GetTextBar(), nullptr);
+    EXPECT_TRUE(tool->GetTextBar()->isVisible());
+    tool->GetTextBar()->Button(CTextEditPane::kBold)->Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    // The range stays selected and the bar shows it bold.
+    EXPECT_EQ(std::abs(Session()->Caret() - Session()->SelectionStart()), 5);
+    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 1);
+    const QString bold = SaveAs("bold.pdf");
+    EXPECT_EQ(Text(bold), "Hello brave world");
+    EXPECT_TRUE(Fonts(bold).contains("Bold") || Trace(bold).contains("render=\"2\"")) << Fonts(bold).toStdString();
+    EXPECT_TRUE(doctest::QpdfCheckOk(bold));
+
+    // A second click takes the bold off again, as its own step.
+    SelectText("brave");
+    tool->GetTextBar()->Button(CTextEditPane::kBold)->Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 0);
+    doc->GetUndoManager()->Undo();
+    QCoreApplication::processEvents();
+    doc->GetUndoManager()->Undo();
+    QCoreApplication::processEvents();
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_EQ(Text(undone), "Hello brave world");
+    EXPECT_FALSE(Fonts(undone).contains("Bold")) << Fonts(undone).toStdString();
+}
+
+TEST_F(TextFormat, FormatAtACaretChangesNothingUntilTextIsTyped)
+{
+    Click(CharPoint(0, IndexOf(0, "world"), 0.3f));
+    ASSERT_TRUE(Session()->IsEntered());
+    const int before = UndoCount();
+    Hub().NotifyBoldChanged(1);
+    Hub().NotifyScriptModeChanged(1); // superscript changes selected text only
+    EXPECT_EQ(UndoCount(), before);
+    EXPECT_EQ(doc->IsModified(), 0);
+    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 1);
+    Type("X");
+    const QString typed = SaveAs("typed.pdf");
+    EXPECT_EQ(Text(typed), "Hello brave Xworld");
+    EXPECT_TRUE(Fonts(typed).contains("Bold") || Trace(typed).contains("render=\"2\"")) << Fonts(typed).toStdString();
+    // Not raised: the X sits on the line like its neighbours.
+    EXPECT_NEAR(BoxOf(typed, "Xworld").yMax, BoxOf(typed, "Hello").yMax, 0.5);
+}
+
+TEST_F(TextFormat, RangeCommandsChangeTheSelectedWordOnlyInOneStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CAppServices&)> command;
+        std::function<bool(const QString& file)> check;
+    };
+    const Case cases[] = {
+        {"size", [](CAppServices& h) { h.NotifyFontSizeChanged(24); },
+         [](const QString& f) { return BoxOf(f, "brave").yMax - BoxOf(f, "brave").yMin > 18; }},
+        {"superscript", [](CAppServices& h) { h.NotifyScriptModeChanged(1); },
+         [](const QString& f) { return Middle(f, "brave") < Middle(f, "Hello") - 2; }},
+        {"subscript", [](CAppServices& h) { h.NotifyScriptModeChanged(2); },
+         [](const QString& f) { return Middle(f, "brave") > Middle(f, "Hello") + 2; }},
+        {"colour", [](CAppServices& h) { h.NotifyTextColorChanged(0xFFFF0000u); },
+         [](const QString& f) { return Trace(f).contains("color=\"1 0 0\""); }},
+        {"underline", [](CAppServices& h) { h.NotifyUnderlineChanged(1); },
+         [](const QString& f) { return Trace(f).contains("fill_path") || Trace(f).contains("stroke_path"); }},
+        {"italic", [](CAppServices& h) { h.NotifyItalicChanged(1); },
+         [](const QString& f) { return Fonts(f).contains("Oblique") || Fonts(f).contains("Italic"); }},
+    };
+    const QString original = SaveAs("original.pdf");
+    ASSERT_FALSE(cases[0].check(original));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.check(original));
+        SelectText("brave");
+        const int before = UndoCount();
+        c.command(Hub());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(UndoCount(), before + 1);
+        const QString file = SaveAs(QStringLiteral("%1.pdf").arg(c.name));
+        EXPECT_TRUE(c.check(file)) << vtest::RunTool("pdftotext", {"-bbox", file, "-"}).out.toStdString();
+        EXPECT_EQ(Text(file).remove(' '), "Hellobraveworld");
+        EXPECT_TRUE(BoxOf(file, "Hello").found);
+        doc->GetUndoManager()->Undo();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(c.check(SaveAs(QStringLiteral("%1-undone.pdf").arg(c.name))));
+    }
+}
+
+TEST_F(TextFormat, SizesBelowOnePointAreRefused)
+{
+    SelectText("brave");
+    const int before = UndoCount();
+    Hub().NotifyFontSizeChanged(0.5f);
+    EXPECT_EQ(UndoCount(), before);
+    Hub().NotifyFontSizeChanged(1.0f);
+    EXPECT_EQ(UndoCount(), before + 1);
+}
+
+TEST_F(TextFormat, AlignmentWorksWithACaretAndNeedsAnEnteredParagraph)
+{
+    const int before = UndoCount();
+    Hub().NotifyAlignmentChanged(1);
+    EXPECT_EQ(UndoCount(), before);
+    Click(CharPoint(0, IndexOf(0, "brave"), 0.3f));
+    Hub().NotifyAlignmentChanged(1);
+    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(Session()->CurrentFormat().alignment, 1);
+    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kAlignCentre)->GetCheck(), 1);
+}
+
+TEST_F(TextFormat, TheBarFollowsTheParagraphAndStaysInTheView)
+{
+    const QPoint at = CharPoint(0, IndexOf(0, "brave"), 0.3f);
+    Click(at);
+    CTextEditPane* bar = tool->GetTextBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->x(), at.x() + 12);
+    // Text near the top of the view: the bar moves down to the view's edge instead of off it.
+    EXPECT_EQ(bar->y(), std::max(0, at.y() - 24 - bar->height()));
+    // Leaving the text takes the bar away; keys then reach the view as before.
+    Click(QPoint(at.x(), at.y() + 150));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Session()->IsEntered());
+    EXPECT_TRUE(tool->GetTextBar() == nullptr || !tool->GetTextBar()->isVisible());
+}
+
+} // namespace
