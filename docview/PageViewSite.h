@@ -39,7 +39,10 @@ public:
     void SetFocus() override;
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
-    void TranslateSelection(CBrxEdtPage* page) override {}
+    // Gathers the page's selected lines and shows them in the translation pane beside the
+    // selection (or where the nailed pane stands).
+    void TranslateSelection(CBrxEdtPage* page) override;
+    int CanTranslate() override;
     void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
     // An annotation gone from its page takes its pop-up window with it.
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;

@@ -16,6 +16,8 @@
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
 #include "online/SendMailRequest.h"
+#include "online/TranslatePane.h"
+#include "online/UpdateUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -42,6 +44,7 @@ void FillAppFactories(AppFactories& f)
                     ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
                                             [frame] { frame->OnAccountLoggedOut(); });
                 };
+            LinkUpdateCheck(app, links);
             frame->SetLinks(links);
             QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }
@@ -56,6 +59,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
+        docTemplate->AddViewExtension(InstallTranslateCommands);
         return docTemplate;
     };
     FillInputFactories(f);

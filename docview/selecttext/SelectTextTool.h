@@ -75,6 +75,7 @@ private:
     // The selection's rectangles united, in view pixels.
     CRect SelectionBox(CBrxEdtPage* page);
     int ShowContextMenu(CBrxEdtPage* page, CPoint pt);
+    void TranslateInTranslationMode(CBrxEdtPage* page);
 
     int m_anchor = -1;
     int m_committedEnd = -1;
