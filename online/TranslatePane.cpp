@@ -379,7 +379,8 @@ void CTranslatePane::StartTranslation()
     auto job = std::make_shared<Job>();
     const int generation = ++m_generation;
     const int service = m_nService, source = m_nSourceKey, target = m_nTargetKey;
-    const TranslationConfig config = LoadTranslationConfig(); // settings are read here, not on the worker
+    // Settings are read here, not on the worker.
+    const TranslationConfig config = m_config ? *m_config : LoadTranslationConfig();
     m_busy = true;
     m_editResult->SetWindowText(LoadLangString("VorelPDF", IDS_TRANSLATING));
     m_jobs.emplace_back(

@@ -5,6 +5,7 @@
 // a worker thread; a newer selection cancels the one still running.
 #include "docview/TranslatePaneLink.h"
 #include "engine/EngineTypes.h"
+#include "online/Translation.h"
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     CDrawButton* FindButton(int command) const;
     // Presses and releases a title button as a click does.
     void ClickButton(int command);
+
+    // The services' hosts and keys; unset: read from the settings at each translation.
+    std::optional<TranslationConfig> m_config;
 
     int m_nService = 1;
     int m_nSourceKey = 0;

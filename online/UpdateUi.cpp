@@ -80,6 +80,11 @@ BOOL CUpdatePromptDlg::OnInitDialog()
         w->SetWindowText(w->GetWindowText());
         AccentButton(w, &m_buttonFont);
     }
+    if (auto* skip = GetDlgItemAs<CLinkLabel>(1727)) {
+        skip->SetBkColors(RGB(240, 240, 240), RGB(240, 240, 240), RGB(234, 234, 234));
+        skip->SetTextColors(RGB(88, 88, 88), RGB(51, 71, 91), RGB(160, 160, 160));
+        skip->SetLinkFont(&m_noteFont);
+    }
     OnControlNotify(1727, BN_CLICKED, [this] { EndDialog(IDCANCEL); });
     return TRUE;
 }

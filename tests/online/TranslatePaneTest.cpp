@@ -34,18 +34,17 @@ protected:
         c.googleKey = QString::fromLatin1(TranslateTestServer::kGoogleKey);
         c.youdaoAppKey = QString::fromLatin1(TranslateTestServer::kYoudaoAppKey);
         c.youdaoSecret = QString::fromLatin1(TranslateTestServer::kYoudaoSecret);
-        SaveTranslationConfig(c); // Baidu left unset
         view = std::make_unique<CWnd>();
         view->resize(900, 700);
         view->show();
         pane = new CTranslatePane(view.get());
         ASSERT_TRUE(pane->Create());
+        pane->m_config = c; // Baidu left unset
         pane->show();
     }
     void TearDown() override
     {
         view.reset();
-        SaveTranslationConfig({});
         online::SetTestAuthority(QString());
     }
     QString Shown() const { return pane->GetResultText(); }

@@ -11,6 +11,7 @@
 
 #include "tests/online/TlsFixture.h"
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -190,7 +191,7 @@ TEST_F(TranslationServiceTest, ALongTextIsCutAtTheLimit)
 {
     const QString text = QString(kMaxTranslateChars + 100, QChar(0x4E2D));
     QString out;
-    ASSERT_EQ(Translate(kTranslateGoogle, 0, 10, text, &out), 1);
+    ASSERT_EQ(Translate(kTranslateYoudao, 0, 10, text, &out), 1);
     EXPECT_EQ(out, QStringLiteral("en:") + text.left(kMaxTranslateChars));
 }
 
