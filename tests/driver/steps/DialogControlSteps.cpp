@@ -124,12 +124,12 @@ VOREL_DRIVER_STEP("choose-combo", "choose-combo <id> <text>", [](drive::Context&
             return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
         skinned->SetCurSel(index);
         skinned->SelectItem(skinned->GetSelectedItem());
-    } else if (auto* my = dynamic_cast<CMyComboBox*>(w)) {
+    } else if (auto* drawn = dynamic_cast<CMyComboBox*>(w)) {
         int index = -1;
-        for (int i = 0; i < my->GetCount() && index < 0; ++i)
-            if (my->GetLBText(i) == text)
+        for (int i = 0; i < drawn->GetCount() && index < 0; ++i)
+            if (drawn->GetLBText(i) == text)
                 index = i;
-        if (index < 0 || !my->ChooseByUser(index))
+        if (index < 0 || !drawn->ChooseByUser(index))
             return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
     } else {
         return drive::Result::Fail(QStringLiteral("control %1 is no combo box").arg(id));

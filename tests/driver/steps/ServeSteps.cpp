@@ -7,7 +7,7 @@
 // "translate" (program running): the three translation services over https with a test
 // authority; the program's settings get their hosts and credentials. Each answers
 // "<target code>:<text>".
-// "update <version>" (any time, before start for the check at start-up): the download host over
+// "update <version>" (any time; right after start for the check a second in): the download host over
 // https, describing that version with the installer's true size and digest; the installer is a
 // script that would write "installer-ran" into the output folder if anyone ran it.
 // expect-request <method> <path> [body-file]: waits up to 10 s for a request to the served
@@ -24,12 +24,14 @@
 #include "tests/servers/TranslateTestServer.h"
 #include "tests/servers/UpdateTestServer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <set>
 
 namespace drive {
@@ -95,6 +97,35 @@ const testservers::CloudAccount kAccount{"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", "
 
 testservers::CloudTestServer* ServedCloud() { return State().cloud.get(); }
 
+std::string OnePagePdf(const std::string& text)
+{
+    const std::string content = "BT /F1 24 Tf 72 720 Td (" + text + ") Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 std::vector<testservers::RecordedRequest> ServedRequests()
 {
     std::vector<testservers::RecordedRequest> all;
@@ -150,16 +181,19 @@ drive::Result ServeUpdate(drive::Context& ctx, const QString& version)
 } // namespace
 
 VOREL_DRIVER_STEP(
-    "serve", "serve <cloud|translate|update> [account|signed-in|version]",
+    "serve", "serve <cloud|translate|update> [account|signed-in|version] [cloud files]",
     [](drive::Context& ctx, const QStringList& args) {
-        if (args.isEmpty() || args.size() > 2)
+        if (args.isEmpty() || args.size() > 3)
             return drive::Result::Fail("expected a kind and optionally a scenario");
         if (args[0] == QLatin1String("translate"))
             return args.size() == 1 ? ServeTranslate(ctx) : drive::Result::Fail("translate takes no scenario");
         if (args[0] == QLatin1String("update"))
-            return ServeUpdate(ctx, args.value(1));
-        if (args[0] != QLatin1String("cloud"))
-            return drive::Result::Fail("expected cloud, translate or update");
+            return args.size() == 2 ? ServeUpdate(ctx, args.value(1))
+                                    : drive::Result::Fail("expected the version the host describes");
+        unsigned files = 0;
+        if (args[0] != QLatin1String("cloud") || (args.size() == 3 && !drive::ParseUInt(args[2], &files)))
+            return drive::Result::Fail(
+                "expected cloud, translate or update; cloud takes a scenario and a number of cloud files");
         const QString scenario = args.value(1);
         if (!scenario.isEmpty() && scenario != QLatin1String("account") && scenario != QLatin1String("signed-in"))
             return drive::Result::Fail("unknown scenario " + scenario);
@@ -180,6 +214,14 @@ VOREL_DRIVER_STEP(
                                            QString::fromStdString(drive::kAccount.password)) != 1)
                 return drive::Result::Fail(
                     QStringLiteral("the password login failed (error %1)").arg(account->GetLastErrorCode()));
+        }
+        // The account's cloud files: small one-page PDFs "Cloud file 1.pdf", ...
+        for (unsigned i = 1; i <= files; ++i) {
+            const std::string bytes = drive::OnePagePdf("Cloud file " + std::to_string(i));
+            const QByteArray md5 =
+                QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex();
+            s.cloud->AddCloudFile(drive::kAccount.account, "Cloud file " + std::to_string(i) + ".pdf", bytes,
+                                  md5.toStdString());
         }
         return drive::Result::Ok(QStringLiteral("cloud on 127.0.0.1:%1").arg(s.cloud->Port()));
     },
