@@ -44,7 +44,6 @@ constexpr UINT kNotBuilt[] = {
     ID_CLOUD_CONVERT, // cloud OCR and conversion
     ID_COMPRESS,         ID_CREATE_PDF,
     ID_CREATE_FROM_FILE, // compress, combine, create
-    cmd::kTranslateMode,
 };
 
 bool IsCurrent(IAppServices* host, const char* name)

@@ -52,6 +52,8 @@ public:
     virtual CWnd* GetActiveEdit() = 0;
     virtual void SetActiveEdit(CWnd* edit) = 0;
     virtual void TranslateSelection(CBrxEdtPage* page) = 0;
+    // Non-zero when selections can be translated in this view.
+    virtual int CanTranslate() { return 0; }
     // The comments list follows these.
     virtual void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
     virtual void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;

@@ -4,6 +4,7 @@
 
 #include "docview/PdfView.h"
 #include "docview/TextCaret.h"
+#include "docview/VorelPDFView.h"
 
 CPageViewPanes::CPageViewPanes(CBrxEdt_PDFView* view) : m_view(view)
 {
@@ -58,4 +59,31 @@ void CPageViewPanes::StopTracker()
     if (m_tracker)
         m_tracker->Stop();
     m_tracker.reset();
+}
+
+ITranslatePane* CPageViewPanes::TranslatePane(bool create)
+{
+    if (m_translateWnd)
+        return m_translatePane;
+    m_translatePane = nullptr;
+    if (!create)
+        return nullptr;
+    // The document view that holds this page view knows the pane's maker.
+    CVorelPDFView* host = nullptr;
+    for (QWidget* w = m_view->parentWidget(); w && !host; w = w->parentWidget())
+        host = dynamic_cast<CVorelPDFView*>(w);
+    if (!host || !host->GetTranslatePaneFactory())
+        return nullptr;
+    ITranslatePane* pane = host->GetTranslatePaneFactory()(m_view);
+    if (!pane || !pane->GetPaneWnd())
+        return nullptr; // tried again on the next translation
+    m_translatePane = pane;
+    m_translateWnd = pane->GetPaneWnd();
+    return pane;
+}
+
+void CPageViewPanes::FollowTranslatePane()
+{
+    if (m_translateWnd && m_translateWnd->isVisible())
+        m_translatePane->FollowAnchor();
 }

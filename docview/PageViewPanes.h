@@ -4,6 +4,7 @@
 
 #include "docview/FindPane.h"
 #include "docview/PageBar.h"
+#include "docview/TranslatePaneLink.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -32,6 +33,10 @@ public:
     void StartTracker(CBrxEdtPage* page, const PdfPointF& p1, const PdfPointF& p2);
     void StopTracker();
     CBrxEdtSelRectTracker* GetTracker() const { return m_tracker.get(); }
+    // The translation pane, made on first use by the document view's factory; null when none.
+    ITranslatePane* TranslatePane(bool create);
+    // A shown translation pane follows its page after the view moved.
+    void FollowTranslatePane();
 
 private:
     CBrxEdt_PDFView* m_view;
@@ -39,4 +44,6 @@ private:
     QPointer<CViewNavBar> m_pageBar;
     CRect m_pageBarRect;
     std::unique_ptr<CBrxEdtSelRectTracker> m_tracker;
+    QPointer<CWnd> m_translateWnd;
+    ITranslatePane* m_translatePane = nullptr; // lives as long as m_translateWnd
 };

@@ -4,12 +4,15 @@
 
 #include "docview/PageViewInput.h"
 
+#include "app/AppServices.h"
 #include "app/AppServicesImpl.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/ViewPage.h"
+#include "docview/VorelPDFView.h"
+#include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
 #include "platform/ScrollBarCodes.h"
 #include "platform/WinApp.h"
@@ -160,3 +163,56 @@ void CPageViewSite::ShowNavPanel(int expand)
 }
 
 void CPageViewSite::SetFocus() { m_view->SetFocus(); }
+
+int CPageViewSite::CanTranslate()
+{
+    CVorelPDFView* host = nullptr;
+    for (QWidget* w = m_view->parentWidget(); w && !host; w = w->parentWidget())
+        host = dynamic_cast<CVorelPDFView*>(w);
+    return host && host->GetTranslatePaneFactory() ? 1 : 0;
+}
+
+void CPageViewSite::TranslateSelection(CBrxEdtPage* page)
+{
+    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    CPageViewInput* input = CPageViewInput::Of(m_view);
+    if (!text || !input)
+        return;
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    if (s < 0 || e < 0 || s == e)
+        return;
+    const int first = std::min(s, e), last = std::max(s, e);
+    QStringList lines;
+    for (const QString& line : text->GetText(first, last).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << QString(line).remove(QLatin1Char('\r'));
+    ITranslatePane* pane = input->Panes().TranslatePane(true);
+    if (!pane)
+        return;
+    IAppServices* host = GetAppServices();
+    pane->SetHostPage(page, host ? host->FindToolByName("SelectText") : nullptr);
+    CWnd* wnd = pane->GetPaneWnd();
+    // Beside the end of the selection, kept 12 pixels inside the view.
+    PdfRectF box;
+    text->GetCharBox(last, &box);
+    const CPoint corner = page->PageToDevice(PdfPointF{box.right, box.bottom});
+    const CRect client = m_view->ViewClientRect();
+    const int w = wnd->width(), h = wnd->height();
+    CRect rc(corner.x + 20, corner.y + 20, corner.x + 20 + w, corner.y + 20 + h);
+    if (rc.bottom > client.bottom)
+        rc.OffsetRect(0, -(rc.bottom - client.bottom + 12));
+    if (rc.right > client.right)
+        rc.OffsetRect(-(rc.right - client.right + 12), 0);
+    if (rc.top < client.top)
+        rc.OffsetRect(0, client.top - rc.top);
+    if (rc.left < client.left)
+        rc.OffsetRect(client.left - rc.left, 0);
+    if (!pane->IsPinned()) {
+        wnd->MoveWindow(rc);
+        pane->SaveAnchor();
+    }
+    wnd->show();
+    wnd->raise();
+    pane->SetSourceLines(page, lines);
+}

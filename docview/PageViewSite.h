@@ -39,7 +39,10 @@ public:
     void SetFocus() override;
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
-    void TranslateSelection(CBrxEdtPage* page) override {}
+    // Gathers the page's selected lines and shows them in the translation pane beside the
+    // selection (or where the nailed pane stands).
+    void TranslateSelection(CBrxEdtPage* page) override;
+    int CanTranslate() override;
     // The page's thumbnail is drawn again after each of these, and the notices reach the
     // navigation panel's comments list.
     void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;

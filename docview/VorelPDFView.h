@@ -3,6 +3,7 @@
 // mode, the page organiser full-window, and carries out the document's commands.
 
 #include "docview/DocumentView.h"
+#include "docview/TranslatePaneLink.h"
 #include "frame/FrameDocView.h"
 #include "platform/Wnd.h"
 
@@ -39,6 +40,9 @@ public:
 
     void OnInitialUpdate();
     void SetOrganizerFactory(OrganizerFactory factory) { m_organizerFactory = std::move(factory); }
+    // The translation pane of the page view (none: selections are not translated).
+    void SetTranslatePaneFactory(TranslatePaneFactory factory) { m_translatePaneFactory = std::move(factory); }
+    const TranslatePaneFactory& GetTranslatePaneFactory() const { return m_translatePaneFactory; }
     bool CanShowOrganizer() const { return bool(m_organizerFactory); }
     void CreateOrganizer();
     void ShowOrganizer();
@@ -85,6 +89,7 @@ private:
     CBrxEdt_ShowView* m_pShowView = nullptr;
     CWnd* m_pOrganizer = nullptr;
     OrganizerFactory m_organizerFactory;
+    TranslatePaneFactory m_translatePaneFactory;
     std::function<void()> m_titleChanged;
     std::function<bool()> m_getOrganizerMode;
     std::function<void(bool)> m_setOrganizerMode;

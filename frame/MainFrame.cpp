@@ -131,7 +131,11 @@ BOOL CMainFrame::LoadFrame()
 
 void CMainFrame::SetLinks(const CMainFrameLinks& links)
 {
+    const bool hadUpdateCheck = bool(m_links.fetchUpdateInfo);
     m_links = links;
+    // The update service may be linked after the window was built: its check is planned then.
+    if (m_built && !hadUpdateCheck && m_links.fetchUpdateInfo)
+        ScheduleUpdateCheck();
     if (m_built && !m_startPage && m_links.createStartPage) {
         m_startPage = m_links.createStartPage(this);
         LayoutClient();

@@ -20,6 +20,7 @@ struct UpdateInfoRecord {
     QString md5;
     QString version;
     QString size;
+    QString sha256; // empty when the description names only an MD5 digest
     QString description;
     QString localDescription;
 };

@@ -10,6 +10,8 @@ struct TestEndpoints {
     int port = 0;
     bool https = false;
     QString caFile;
+    QString authority;
+    int updatePort = 0;
 };
 
 TestEndpoints& Hook()
@@ -40,6 +42,30 @@ void SetTestEndpoints(int port, bool https, const QString& caFile)
     hook.caFile = port > 0 ? caFile : QString();
 }
 
+void SetTestAuthority(const QString& caFile)
+{
+    TestEndpoints& hook = Hook();
+    std::lock_guard guard(hook.lock);
+    hook.authority = caFile;
+}
+
+QString UpdateManifestUrl()
+{
+    static const char kPath[] = "/files/kestrionex/kestrionexsetup.ini";
+    TestEndpoints& hook = Hook();
+    std::lock_guard guard(hook.lock);
+    if (hook.updatePort > 0)
+        return QStringLiteral("https://127.0.0.1:%1").arg(hook.updatePort) + QLatin1String(kPath);
+    return QStringLiteral("https://download.vorelpdf.com") + QLatin1String(kPath);
+}
+
+void SetTestUpdateHost(int port)
+{
+    TestEndpoints& hook = Hook();
+    std::lock_guard guard(hook.lock);
+    hook.updatePort = port;
+}
+
 bool LoopbackHttpAllowed()
 {
     TestEndpoints& hook = Hook();
@@ -51,7 +77,7 @@ QString TestCaFile()
 {
     TestEndpoints& hook = Hook();
     std::lock_guard guard(hook.lock);
-    return hook.caFile;
+    return hook.caFile.isEmpty() ? hook.authority : hook.caFile;
 }
 
 } // namespace online

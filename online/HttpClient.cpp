@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
@@ -82,6 +83,11 @@ struct Transfer {
     std::string contentType;
     QSaveFile* sink = nullptr;
     bool sinkFailed = false;
+    // Streamed GET: where the blocks go, and whether the length was told yet.
+    IHttpStreamSink* stream = nullptr;
+    bool lengthTold = false;
+    long long contentLength = -1;
+    size_t cap = kMaxReplyBytes;
     // Upload source: the frame around the file, and the file itself.
     std::string head, tail;
     QFile* source = nullptr;
@@ -97,6 +103,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t->stream) {
+        if (!t->lengthTold) {
+            t->lengthTold = true;
+            t->stream->OnLength(t->contentLength);
+        }
+        if (t->stream->Cancelled() || !t->stream->OnBlock(data, n)) {
+            t->sinkFailed = true;
+            return 0;
+        }
+        return n;
+    }
     if (t->sink) {
         if (t->sink->write(data, qint64(n)) != qint64(n)) {
             t->sinkFailed = true;
@@ -104,7 +121,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         }
         return n;
     }
-    if (t->body.size() + n > kMaxReplyBytes) {
+    if (t->body.size() + n > t->cap) {
         t->overCap = true;
         return 0; // ends the transfer: a longer reply is refused, not cut
     }
@@ -152,6 +169,8 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
     } else if (now - t->movedAt > std::chrono::milliseconds(t->stallMs)) {
         return 1; // nothing moved for too long: the peer is gone or stuck
     }
+    if (t->stream && t->stream->Cancelled())
+        return 1;
     if (!t->cb)
         return 0;
     if (t->cb->IsCancelled())
@@ -170,8 +189,21 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0)
+    if (line.rfind("HTTP/", 0) == 0) {
         t->contentType.clear(); // a new response (after 100 Continue) starts over
+        t->contentLength = -1;
+    }
+    static const char kLength[] = "content-length:";
+    if (line.size() > sizeof kLength - 1) {
+        std::string name = line.substr(0, sizeof kLength - 1);
+        for (char& c : name)
+            c = char(tolower(static_cast<unsigned char>(c)));
+        if (name == kLength) {
+            char* end = nullptr;
+            const long long v = strtoll(line.c_str() + sizeof kLength - 1, &end, 10);
+            t->contentLength = v >= 0 ? v : -1;
+        }
+    }
     static const char kName[] = "content-type:";
     if (line.size() > sizeof kName - 1) {
         std::string name = line.substr(0, sizeof kName - 1);
@@ -285,15 +317,20 @@ HeaderList PostHeaders(const std::string& contentType)
     return list;
 }
 
-int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply)
+// A POST of a body of the given type; the reply must be 200 JSON. The HttpResult codes.
+int PostBytes(const QString& url, const QString& token, const std::string& contentType, const std::string& body,
+              std::string& reply, CTransferCallback* cb)
 {
     if (url.isEmpty() || !UrlAllowed(url) || HasLineBreak(token))
+        return HttpBadUrl;
+    if (cb && cb->IsCancelled())
         return HttpFailed;
     Transfer t;
+    t.cb = cb;
     CurlHandle h = OpenHandle(url, t, kPostLimits);
     if (!h)
-        return HttpFailed;
-    HeaderList list = PostHeaders("application/json");
+        return HttpNoRequest;
+    HeaderList list = PostHeaders(contentType);
     if (!token.isEmpty())
         AddHeader(list, "Authorization: " + WideToUtf8(token));
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
@@ -301,13 +338,73 @@ int PostJsonBytes(const QString& url, const QString& token, const std::string& b
     curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, body.data());
     const long status = Perform(h.get());
+    if (status == -2)
+        return HttpNoConnection;
     if (status != 200 || t.overCap || !IsJson(t.contentType))
         return HttpFailed;
     reply = std::move(t.body);
     return HttpDone;
 }
 
+int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply)
+{
+    return PostBytes(url, token, "application/json", body, reply, nullptr) == HttpDone ? HttpDone : HttpFailed;
+}
+
 } // namespace
+
+int HttpPostForm(const QString& url, const std::string& contentType, const std::string& body, std::string& reply,
+                 CTransferCallback* cb)
+{
+    return PostBytes(url, QString(), contentType, body, reply, cb);
+}
+
+int HttpGetStream(const QString& url, IHttpStreamSink& sink)
+{
+    if (!UrlAllowed(url))
+        return HttpBadUrl;
+    if (sink.Cancelled())
+        return HttpFailed;
+    Transfer t;
+    t.stream = &sink;
+    HeaderList list;
+    CurlHandle h = OpenGet(url, t, QString(), list);
+    if (!h)
+        return HttpNoRequest;
+    curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);
+    // An error page is not the file asked for: its body never reaches the sink.
+    curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
+    const long status = Perform(h.get());
+    if (status == -2)
+        return HttpNoConnection;
+    if (status != 200 || t.sinkFailed)
+        return HttpFailed;
+    if (!t.lengthTold)
+        sink.OnLength(t.contentLength); // an empty body still tells its length
+    return HttpDone;
+}
+
+int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTransferCallback* cb)
+{
+    if (!UrlAllowed(url))
+        return HttpBadUrl;
+    if (cb && cb->IsCancelled())
+        return HttpFailed;
+    Transfer t;
+    t.cb = cb;
+    t.cap = maxBytes;
+    HeaderList list;
+    CurlHandle h = OpenGet(url, t, QString(), list);
+    if (!h)
+        return HttpNoRequest;
+    const long status = Perform(h.get());
+    if (status == -2)
+        return HttpNoConnection;
+    if (status != 200 || t.overCap)
+        return HttpFailed;
+    reply = std::move(t.body);
+    return HttpDone;
+}
 
 void SetHttpTimeoutsForTesting(HttpTimeouts limits)
 {

@@ -32,6 +32,24 @@ int HttpUploadMultipart(const QString& url, const QString& filePath, const QStri
                         const QStringList& values, std::string& reply, CTransferCallback* cb);
 // GET into a file: written to a temporary file beside it, renamed over it only when complete.
 int HttpDownloadFile(const QString& url, const QString& filePath, const QString& headers, CTransferCallback* cb);
+// POST a form body (contentType names it) and read a JSON reply whole; 1 on a 200 JSON reply.
+int HttpPostForm(const QString& url, const std::string& contentType, const std::string& body, std::string& reply,
+                 CTransferCallback* cb);
+
+// Receives a streamed GET: the announced length once (-1 when the server names none) before the
+// first block, then every block; a false answer or Cancelled() ends the transfer.
+class IHttpStreamSink {
+public:
+    virtual ~IHttpStreamSink() = default;
+    virtual void OnLength(long long total) = 0;
+    virtual bool OnBlock(const char* data, size_t size) = 0;
+    virtual bool Cancelled() = 0;
+};
+// GET streaming the body of any type to sink. HttpDone only when a 200 reply arrived whole (as
+// long as announced, or up to the end without a length); a reply cut short fails.
+int HttpGetStream(const QString& url, IHttpStreamSink& sink);
+// GET a reply of any type into memory, at most maxBytes; HttpDone only on a whole 200 reply.
+int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTransferCallback* cb);
 
 std::string WideToUtf8(const QString& text);
 QString Utf8ToWide(const std::string& text);

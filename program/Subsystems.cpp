@@ -18,6 +18,8 @@
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
 #include "online/SendMailRequest.h"
+#include "online/TranslatePane.h"
+#include "online/UpdateUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
@@ -48,6 +50,7 @@ void FillAppFactories(AppFactories& f)
                     ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
                                             [frame] { frame->OnAccountLoggedOut(); });
                 };
+            LinkUpdateCheck(app, links);
             // The start page: made once by the frame, emptied of cloud files after a sign-out.
             auto startPage = std::make_shared<QPointer<CHomePageWnd>>();
             links.createStartPage = [startPage](CWnd* parent) -> CWnd* {
@@ -73,6 +76,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
+        docTemplate->AddViewExtension(InstallTranslateCommands);
         return docTemplate;
     };
     FillInputFactories(f);

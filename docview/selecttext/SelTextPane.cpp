@@ -1,5 +1,7 @@
 #include "docview/selecttext/SelTextPane.h"
 
+#include "docview/PDFViewSite.h"
+
 #include "app/Language.h"
 #include "app/ToolInterfaces.h"
 #include "docview/selecttext/SelectTextTool.h"
@@ -43,7 +45,9 @@ BOOL CSelTextPane::OnInitDialog()
         CWnd* w = GetDlgItem(b.control);
         if (!w)
             continue;
-        w->EnableWindow(IsSelectionCommandAvailable(b.command, m_host));
+        IPDFViewSite* site = m_page ? GetViewSite(m_page) : nullptr;
+        w->EnableWindow(b.command == kCmdTranslate ? site && site->CanTranslate()
+                                                   : IsSelectionCommandAvailable(b.command, m_host));
         w->setFocusPolicy(Qt::NoFocus);
         const UINT command = b.command;
         OnControlNotify(b.control, BN_CLICKED, [this, command] { SendSelectionCommand(command); });

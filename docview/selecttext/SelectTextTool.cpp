@@ -227,7 +227,21 @@ int CSelectTextTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     m_dragging = false;
     m_dragStartPage = m_lastPage = nullptr;
     m_committedEnd = m_dragEnd;
+    TranslateInTranslationMode(page);
     return 1;
+}
+
+void CSelectTextTool::TranslateInTranslationMode(CBrxEdtPage* page)
+{
+    // In translation mode every finished selection of this tool is translated.
+    IPDFTool* current = m_host ? m_host->GetCurrentTool() : nullptr;
+    if (!current || current != this || !(m_host->GetModeFlags() & 1))
+        return;
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    IPDFViewSite* site = GetViewSite(page);
+    if (site && s >= 0 && e >= 0 && s != e)
+        site->TranslateSelection(page);
 }
 
 int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
@@ -245,8 +259,10 @@ int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     const int start = text->GetWordBoundary(index, -1);
     const int end = text->GetWordBoundary(index, 1) - 1;
-    if (start >= 0 && end >= start)
+    if (start >= 0 && end >= start) {
         page->SetTextSelection(start, end);
+        TranslateInTranslationMode(page);
+    }
     return 1;
 }
 
@@ -388,6 +404,9 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
         if (CBrxEdt_PDFView* view = site->GetView())
             SendCommand(view, kCmdCopyText);
         return 0;
+    case kCmdTranslate:
+        site->TranslateSelection(page);
+        return 1;
     case kCmdAddBookmark:
         return AddBookmarkFromSelection(page, site, std::min(s, e), std::max(s, e));
     default:

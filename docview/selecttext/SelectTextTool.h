@@ -78,6 +78,7 @@ private:
     // The selection's rectangles united, in view pixels.
     CRect SelectionBox(CBrxEdtPage* page);
     int ShowContextMenu(CBrxEdtPage* page, CPoint pt);
+    void TranslateInTranslationMode(CBrxEdtPage* page);
     int AddBookmarkFromSelection(CBrxEdtPage* page, IPDFViewSite* site, int first, int last);
 
     int m_anchor = -1;

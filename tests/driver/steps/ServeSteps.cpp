@@ -1,9 +1,15 @@
-// serve <cloud> [scenario]: starts a loopback server in the driver's process and points the
-// program at it (any time; it lives until the driver ends). Scenarios of "cloud":
+// serve <cloud|translate|update> [scenario]: starts a loopback server in the driver's process and
+// points the program at it (it lives until the driver ends). Scenarios of "cloud" (any time):
 //   (none)     a service without accounts;
 //   account    with the account ab@cd.ef, password "p;w" (user name "Ann", mobile 13800000000);
 //   signed-in  that account, signed in by the running program with its password, as the login
 //              dialog does: the program keeps the session its own way.
+// "translate" (program running): the three translation services over https with a test
+// authority; the program's settings get their hosts and credentials. Each answers
+// "<target code>:<text>".
+// "update <version>" (any time; right after start for the check a second in): the download host over
+// https, describing that version with the installer's true size and digest; the installer is a
+// script that would write "installer-ran" into the output folder if anyone ran it.
 // expect-request <method> <path> [body-file]: waits up to 10 s for a request to the served
 // peers with that method and path (the query left out) that no earlier expect-request took, and
 // compares its body byte for byte with the file (beside the script) when one is given.
@@ -11,17 +17,22 @@
 // ended and the program is signed out (0) or signed in (1), with that account name when given.
 #include "tests/driver/steps/ServeSteps.h"
 
+#include "app/RegProfile.h"
 #include "app/VorelPDFApp.h"
 #include "online/Endpoints.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/servers/TranslateTestServer.h"
+#include "tests/servers/UpdateTestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
+#include <set>
 
 namespace drive {
 namespace {
@@ -42,14 +53,42 @@ bool KeepWaiting(const Context& ctx)
 
 struct Served {
     std::unique_ptr<testservers::CloudTestServer> cloud;
-    size_t taken = 0;          // requests before this index were looked at by expect-request
-    std::vector<bool> matched; // per request: taken by an expect-request
+    std::unique_ptr<QTemporaryDir> certDir;
+    testservers::TlsFiles tls;
+    std::unique_ptr<testservers::TranslateTestServer> translate;
+    std::unique_ptr<testservers::UpdateTestServer> update;
+    std::set<std::pair<int, size_t>> matched; // (server, request index) taken by an expect-request
 };
 
 Served& State()
 {
     static Served served;
     return served;
+}
+
+// One test authority for the https servers of a run.
+bool EnsureCertificates(Served& s)
+{
+    if (!s.certDir) {
+        s.certDir = std::make_unique<QTemporaryDir>();
+        s.tls = testservers::MakeTestCertificates(s.certDir->path().toStdString(), "127.0.0.1");
+        online::SetTestAuthority(QString::fromStdString(s.tls.caFile));
+    }
+    return !s.tls.caFile.empty();
+}
+
+// The requests of each served peer, numbered per server.
+std::vector<std::pair<int, std::vector<testservers::RecordedRequest>>> RequestsByServer()
+{
+    Served& s = State();
+    std::vector<std::pair<int, std::vector<testservers::RecordedRequest>>> all;
+    if (s.cloud)
+        all.emplace_back(0, s.cloud->Http().Requests());
+    if (s.translate)
+        all.emplace_back(1, s.translate->Http().Requests());
+    if (s.update)
+        all.emplace_back(2, s.update->Http().Requests());
+    return all;
 }
 
 const testservers::CloudAccount kAccount{"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", "13800000000"};
@@ -89,18 +128,72 @@ std::string OnePagePdf(const std::string& text)
 
 std::vector<testservers::RecordedRequest> ServedRequests()
 {
-    return State().cloud ? State().cloud->Http().Requests() : std::vector<testservers::RecordedRequest>();
+    std::vector<testservers::RecordedRequest> all;
+    for (auto& [server, requests] : RequestsByServer())
+        all.insert(all.end(), requests.begin(), requests.end());
+    return all;
 }
 
 } // namespace drive
 
+namespace {
+
+drive::Result ServeTranslate(drive::Context& ctx)
+{
+    if (!(ctx.running && ctx.app))
+        return drive::Result::Fail("translate needs the running program: start it first");
+    drive::Served& s = drive::State();
+    if (!drive::EnsureCertificates(s))
+        return drive::Result::Fail("the openssl tool made no certificates");
+    if (!s.translate)
+        s.translate = std::make_unique<testservers::TranslateTestServer>(s.tls);
+    using T = testservers::TranslateTestServer;
+    const QString host = QString::fromStdString(s.translate->Host());
+    CRegProfile p;
+    const char* section = "Online\\Translate";
+    p.SetString(section, "GoogleHost", host);
+    p.SetString(section, "GoogleKey", QString::fromLatin1(T::kGoogleKey));
+    p.SetString(section, "BaiduHost", host);
+    p.SetString(section, "BaiduAppId", QString::fromLatin1(T::kBaiduAppId));
+    p.SetString(section, "BaiduSecret", QString::fromLatin1(T::kBaiduSecret));
+    p.SetString(section, "YoudaoHost", host);
+    p.SetString(section, "YoudaoAppKey", QString::fromLatin1(T::kYoudaoAppKey));
+    p.SetString(section, "YoudaoSecret", QString::fromLatin1(T::kYoudaoSecret));
+    return drive::Result::Ok("translation services on " + host);
+}
+
+drive::Result ServeUpdate(drive::Context& ctx, const QString& version)
+{
+    if (version.isEmpty())
+        return drive::Result::Fail("expected the version the host describes");
+    drive::Served& s = drive::State();
+    if (!drive::EnsureCertificates(s))
+        return drive::Result::Fail("the openssl tool made no certificates");
+    if (!s.update)
+        s.update = std::make_unique<testservers::UpdateTestServer>(s.tls);
+    const QString marker = ctx.Resolve(QStringLiteral("installer-ran"));
+    s.update->SetInstaller("#!/bin/sh\necho ran > '" + marker.toStdString() + "'\n" + std::string(70000, '#') + "\n");
+    s.update->SetRelease(version.toStdString(), "Faster pages|Better printing|Fixes", "");
+    online::SetTestUpdateHost(s.update->Port());
+    return drive::Result::Ok(QStringLiteral("update host on 127.0.0.1:%1").arg(s.update->Port()));
+}
+
+} // namespace
+
 VOREL_DRIVER_STEP(
-    "serve", "serve <cloud> [account|signed-in] [cloud files]",
+    "serve", "serve <cloud|translate|update> [account|signed-in|version] [cloud files]",
     [](drive::Context& ctx, const QStringList& args) {
+        if (args.isEmpty() || args.size() > 3)
+            return drive::Result::Fail("expected a kind and optionally a scenario");
+        if (args[0] == QLatin1String("translate"))
+            return args.size() == 1 ? ServeTranslate(ctx) : drive::Result::Fail("translate takes no scenario");
+        if (args[0] == QLatin1String("update"))
+            return args.size() == 2 ? ServeUpdate(ctx, args.value(1))
+                                    : drive::Result::Fail("expected the version the host describes");
         unsigned files = 0;
-        if (args.isEmpty() || args.size() > 3 || args[0] != QLatin1String("cloud") ||
-            (args.size() == 3 && !drive::ParseUInt(args[2], &files)))
-            return drive::Result::Fail("expected \"cloud\", optionally a scenario and a number of cloud files");
+        if (args[0] != QLatin1String("cloud") || (args.size() == 3 && !drive::ParseUInt(args[2], &files)))
+            return drive::Result::Fail(
+                "expected cloud, translate or update; cloud takes a scenario and a number of cloud files");
         const QString scenario = args.value(1);
         if (!scenario.isEmpty() && scenario != QLatin1String("account") && scenario != QLatin1String("signed-in"))
             return drive::Result::Fail("unknown scenario " + scenario);
@@ -147,26 +240,28 @@ VOREL_DRIVER_STEP(
             expectedBody = f.readAll();
         }
         drive::Served& s = drive::State();
-        const auto requests = drive::ServedRequests();
-        s.matched.resize(requests.size(), false);
         QString sameRoute;
-        for (size_t i = 0; i < requests.size(); ++i) {
-            const auto& r = requests[i];
-            if (s.matched[i] || QString::fromStdString(r.method) != args[0] ||
-                QString::fromStdString(r.path) != args[1])
-                continue;
-            if (args.size() == 3 && QByteArray::fromStdString(r.body) != expectedBody) {
-                sameRoute = QString::fromStdString(r.body);
-                continue;
+        size_t total = 0;
+        for (const auto& [server, requests] : drive::RequestsByServer()) {
+            total += requests.size();
+            for (size_t i = 0; i < requests.size(); ++i) {
+                const auto& r = requests[i];
+                if (s.matched.count({server, i}) || QString::fromStdString(r.method) != args[0] ||
+                    QString::fromStdString(r.path) != args[1])
+                    continue;
+                if (args.size() == 3 && QByteArray::fromStdString(r.body) != expectedBody) {
+                    sameRoute = QString::fromStdString(r.body);
+                    continue;
+                }
+                s.matched.insert({server, i});
+                return drive::Result::Ok(QStringLiteral("request %1 of %2").arg(i + 1).arg(requests.size()));
             }
-            s.matched[i] = true;
-            return drive::Result::Ok(QStringLiteral("request %1 of %2").arg(i + 1).arg(requests.size()));
         }
         if (drive::KeepWaiting(ctx))
             return drive::Result::Again();
         if (!sameRoute.isEmpty())
             return drive::Result::Fail("the body differs: " + sameRoute.left(300));
-        return drive::Result::Fail(QStringLiteral("no such request among %1").arg(requests.size()));
+        return drive::Result::Fail(QStringLiteral("no such request among %1").arg(total));
     },
     false);
 

@@ -1,0 +1,334 @@
+#include "online/Translation.h"
+
+#include "app/Language.h"
+#include "app/RegProfile.h"
+#include "engine/EngineCrypto.h"
+#include "online/HttpClient.h"
+#include "online/TranslationTables.h"
+#include "resources/ResourceIds.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <json/json.h>
+
+#include <initializer_list>
+#include <memory>
+
+using online::Utf8ToWide;
+using online::WideToUtf8;
+
+namespace {
+
+const char* const kSection = "Online\\Translate";
+
+QString Text(UINT id) { return LoadLangString("VorelPDF", id); }
+
+void SetError(const TranslationContext* ctx, const QString& text)
+{
+    if (ctx && ctx->error)
+        *ctx->error = text;
+}
+
+std::string Hex(const QByteArray& digest) { return digest.toHex().toStdString(); }
+
+// The text as sent: at most kMaxTranslateChars characters (a pair of surrogates is one).
+QString CapText(const QString& text)
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() <= kMaxTranslateChars)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), kMaxTranslateChars);
+}
+
+bool ParseJson(const std::string& reply, Json::Value* root)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(reply.data(), reply.data() + reply.size(), root, &errors) && root->isObject();
+}
+
+QString JsonText(const Json::Value& v)
+{
+    if (v.isString())
+        return Utf8ToWide(v.asString());
+    if (v.isNumeric() || v.isBool())
+        return Utf8ToWide(v.asString());
+    return QString();
+}
+
+// A reason for a failed transfer.
+QString TransferError(int code)
+{
+    return code == online::HttpNoConnection ? Text(IDS_TRANSLATE_UNREACHABLE) : Text(IDS_TRANSLATE_NO_REPLY);
+}
+
+// The name of the first empty setting among pairs (name, value), empty when all are set.
+QString MissingSetting(std::initializer_list<std::pair<const char*, const QString*>> values)
+{
+    for (const auto& [name, value] : values)
+        if (value->trimmed().isEmpty())
+            return QString::fromLatin1(name);
+    return QString();
+}
+
+int Finish(const TranslationContext* ctx, bool ok, const QString& translation, const QString& error, QString& result)
+{
+    if (!ok) {
+        SetError(ctx, error);
+        return 0;
+    }
+    result += translation;
+    return 1;
+}
+
+} // namespace
+
+TranslationConfig LoadTranslationConfig()
+{
+    CRegProfile p;
+    TranslationConfig c;
+    c.googleHost = p.GetString(kSection, "GoogleHost", QString());
+    c.googleKey = p.GetString(kSection, "GoogleKey", QString());
+    c.baiduHost = p.GetString(kSection, "BaiduHost", QString());
+    c.baiduAppId = p.GetString(kSection, "BaiduAppId", QString());
+    c.baiduSecret = p.GetString(kSection, "BaiduSecret", QString());
+    c.youdaoHost = p.GetString(kSection, "YoudaoHost", QString());
+    c.youdaoAppKey = p.GetString(kSection, "YoudaoAppKey", QString());
+    c.youdaoSecret = p.GetString(kSection, "YoudaoSecret", QString());
+    return c;
+}
+
+void SaveTranslationConfig(const TranslationConfig& c)
+{
+    CRegProfile p;
+    p.SetString(kSection, "GoogleHost", c.googleHost);
+    p.SetString(kSection, "GoogleKey", c.googleKey);
+    p.SetString(kSection, "BaiduHost", c.baiduHost);
+    p.SetString(kSection, "BaiduAppId", c.baiduAppId);
+    p.SetString(kSection, "BaiduSecret", c.baiduSecret);
+    p.SetString(kSection, "YoudaoHost", c.youdaoHost);
+    p.SetString(kSection, "YoudaoAppKey", c.youdaoAppKey);
+    p.SetString(kSection, "YoudaoSecret", c.youdaoSecret);
+}
+
+std::string PercentEncodeUtf8(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+TranslationRequest BuildGoogleRequest(const TranslationConfig& c, int sourceKey, int targetKey, const QString& text)
+{
+    const std::string source = WideToUtf8(GetTranslationLanguageCode(kTranslateGoogle, sourceKey));
+    const std::string target = WideToUtf8(GetTranslationLanguageCode(kTranslateGoogle, targetKey));
+    std::string url = "https://" + WideToUtf8(c.googleHost) +
+                      "/language/translate/v2?key=" + PercentEncodeUtf8(WideToUtf8(c.googleKey));
+    if (!source.empty())
+        url += "&source=" + source;
+    if (!target.empty())
+        url += "&target=" + target;
+    url += "&q=" + PercentEncodeUtf8(WideToUtf8(text)) + "&format=text";
+    return {url, std::string()};
+}
+
+TranslationRequest BuildBaiduRequest(const TranslationConfig& c, int sourceKey, int targetKey, const QString& text,
+                                     int salt)
+{
+    const std::string from = WideToUtf8(GetTranslationLanguageCode(kTranslateBaidu, sourceKey));
+    const std::string to = WideToUtf8(GetTranslationLanguageCode(kTranslateBaidu, targetKey));
+    const std::string q = WideToUtf8(text);
+    const std::string appId = WideToUtf8(c.baiduAppId);
+    const std::string saltText = std::to_string(salt);
+    const std::string signedText = appId + q + saltText + WideToUtf8(c.baiduSecret);
+    const std::string sign = Hex(PDSDK_Md5(QByteArray::fromStdString(signedText)));
+    TranslationRequest r;
+    r.url = "https://" + WideToUtf8(c.baiduHost) + "/api/trans/vip/translate";
+    r.body = "appid=" + PercentEncodeUtf8(appId) + "&q=" + PercentEncodeUtf8(q) + "&from=" + from + "&to=" + to +
+             "&salt=" + saltText + "&sign=" + sign;
+    return r;
+}
+
+QString YoudaoSignInput(const QString& text)
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() <= 20)
+        return text;
+    const auto* data = reinterpret_cast<const char32_t*>(chars.constData());
+    return QString::fromUcs4(data, 10) + QString::number(chars.size()) +
+           QString::fromUcs4(data + chars.size() - 10, 10);
+}
+
+QString MakeYoudaoSalt()
+{
+    const QUuid g = QUuid::createUuid();
+    QString s = QString::asprintf("%08X %04X %04x", unsigned(g.data1), unsigned(g.data2), unsigned(g.data3));
+    for (unsigned char b : g.data4)
+        s += QString::asprintf(" %02X", unsigned(b));
+    return s;
+}
+
+TranslationRequest BuildYoudaoRequest(const TranslationConfig& c, int sourceKey, int targetKey, const QString& text,
+                                      const QString& salt, long long unixTime)
+{
+    const std::string from = WideToUtf8(GetTranslationLanguageCode(kTranslateYoudao, sourceKey));
+    const std::string to = WideToUtf8(GetTranslationLanguageCode(kTranslateYoudao, targetKey));
+    const std::string appKey = WideToUtf8(c.youdaoAppKey);
+    const std::string curtime = std::to_string(unixTime);
+    const std::string signedText =
+        appKey + WideToUtf8(YoudaoSignInput(text)) + WideToUtf8(salt) + curtime + WideToUtf8(c.youdaoSecret);
+    const std::string sign = Hex(PDSDK_Sha256(QByteArray::fromStdString(signedText)));
+    TranslationRequest r;
+    r.url = "https://" + WideToUtf8(c.youdaoHost) + "/api";
+    // The salt's blanks are percent-encoded like every other value; the service signs the
+    // decoded salt.
+    r.body = "q=" + PercentEncodeUtf8(WideToUtf8(text)) + "&from=" + from + "&to=" + to +
+             "&appKey=" + PercentEncodeUtf8(appKey) + "&salt=" + PercentEncodeUtf8(WideToUtf8(salt)) + "&sign=" + sign +
+             "&signType=v3&curtime=" + curtime;
+    return r;
+}
+
+bool ParseGoogleReply(const std::string& reply, QString* translation, QString* error)
+{
+    Json::Value root;
+    if (!ParseJson(reply, &root)) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    const Json::Value& err = root["error"];
+    if (err.isObject()) {
+        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(JsonText(err["message"]).left(200));
+        return false;
+    }
+    const Json::Value& list = root["data"]["translations"];
+    if (!list.isArray()) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    QString out;
+    for (const Json::Value& item : list)
+        if (item.isObject())
+            out += JsonText(item["translatedText"]);
+    *translation = out;
+    return true;
+}
+
+bool ParseBaiduReply(const std::string& reply, QString* translation, QString* error)
+{
+    Json::Value root;
+    if (!ParseJson(reply, &root)) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    if (root.isMember("error_code") && JsonText(root["error_code"]) != QLatin1String("52000")) {
+        QString what = JsonText(root["error_code"]);
+        const QString message = JsonText(root["error_msg"]);
+        if (!message.isEmpty())
+            what += QStringLiteral(" ") + message;
+        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(what.left(200));
+        return false;
+    }
+    const Json::Value& list = root["trans_result"];
+    if (!list.isArray()) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    QString out;
+    for (const Json::Value& item : list)
+        if (item.isObject())
+            out += JsonText(item["dst"]) + QStringLiteral("\r\n");
+    *translation = out;
+    return true;
+}
+
+bool ParseYoudaoReply(const std::string& reply, QString* translation, QString* error)
+{
+    Json::Value root;
+    if (!ParseJson(reply, &root)) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    const QString code = JsonText(root["errorCode"]);
+    if (!code.isEmpty() && code != QLatin1String("0")) {
+        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(code.left(200));
+        return false;
+    }
+    const Json::Value& list = root["translation"];
+    if (!list.isArray()) {
+        *error = Text(IDS_TRANSLATE_BAD_REPLY);
+        return false;
+    }
+    QString out;
+    for (const Json::Value& item : list)
+        out += JsonText(item);
+    *translation = out;
+    return true;
+}
+
+int TranslateText(int serviceType, int sourceKey, int targetKey, const QString& text, QString& result,
+                  const TranslationContext* ctx)
+{
+    if (serviceType != kTranslateGoogle && serviceType != kTranslateBaidu && serviceType != kTranslateYoudao) {
+        SetError(ctx, Text(IDS_TRANSLATE_NO_SERVICE));
+        return 0;
+    }
+    const TranslationConfig loaded = ctx && ctx->config ? TranslationConfig() : LoadTranslationConfig();
+    const TranslationConfig& c = ctx && ctx->config ? *ctx->config : loaded;
+    const QString sent = CapText(text);
+    CTransferCallback* cancel = ctx ? ctx->cancel : nullptr;
+    QString translation, error;
+    std::string reply;
+
+    if (serviceType == kTranslateGoogle) {
+        const QString missing = MissingSetting({{"GoogleHost", &c.googleHost}, {"GoogleKey", &c.googleKey}});
+        if (!missing.isEmpty())
+            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+        const TranslationRequest r = BuildGoogleRequest(c, sourceKey, targetKey, sent);
+        const int code = online::HttpGetText(Utf8ToWide(r.url), QString(), reply, cancel);
+        if (code != online::HttpDone)
+            return Finish(ctx, false, {}, TransferError(code), result);
+        const bool ok = ParseGoogleReply(reply, &translation, &error);
+        return Finish(ctx, ok, translation, error, result);
+    }
+
+    const std::string formType = serviceType == kTranslateBaidu ? "application/x-www-form-urlencoded;charset=UTF-8"
+                                                                : "application/x-www-form-urlencoded";
+    TranslationRequest r;
+    if (serviceType == kTranslateBaidu) {
+        const QString missing = MissingSetting(
+            {{"BaiduHost", &c.baiduHost}, {"BaiduAppId", &c.baiduAppId}, {"BaiduSecret", &c.baiduSecret}});
+        if (!missing.isEmpty())
+            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+        const int salt = ctx && ctx->baiduSalt ? ctx->baiduSalt() : int(QRandomGenerator::global()->bounded(32768));
+        r = BuildBaiduRequest(c, sourceKey, targetKey, sent, salt);
+    } else {
+        const QString missing = MissingSetting(
+            {{"YoudaoHost", &c.youdaoHost}, {"YoudaoAppKey", &c.youdaoAppKey}, {"YoudaoSecret", &c.youdaoSecret}});
+        if (!missing.isEmpty())
+            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+        const QString salt = ctx && ctx->youdaoSalt ? ctx->youdaoSalt() : MakeYoudaoSalt();
+        const long long now = ctx && ctx->unixTime ? ctx->unixTime() : QDateTime::currentSecsSinceEpoch();
+        r = BuildYoudaoRequest(c, sourceKey, targetKey, sent, salt, now);
+    }
+    const int code = online::HttpPostForm(Utf8ToWide(r.url), formType, r.body, reply, cancel);
+    if (code != online::HttpDone)
+        return Finish(ctx, false, {}, TransferError(code), result);
+    const bool ok = serviceType == kTranslateBaidu ? ParseBaiduReply(reply, &translation, &error)
+                                                   : ParseYoudaoReply(reply, &translation, &error);
+    return Finish(ctx, ok, translation, error, result);
+}

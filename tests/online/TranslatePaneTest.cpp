@@ -1,0 +1,134 @@
+// The translation pane over a page view: translations run off the user-interface thread, a newer
+// selection's result replaces the older one's, Copy takes only a translation.
+#include "online/TranslatePane.h"
+
+#include "online/Endpoints.h"
+#include "online/HttpClient.h"
+#include "online/Translation.h"
+#include "tests/servers/TranslateTestServer.h"
+#include "ui/controls/MyComboBox.h"
+
+#include "tests/online/CloudFixture.h"
+#include "tests/online/TlsFixture.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using testservers::TranslateTestServer;
+
+namespace {
+
+class TranslatePaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(tls.caFile.empty());
+        server = std::make_unique<TranslateTestServer>(tls);
+        online::SetTestAuthority(QString::fromStdString(tls.caFile));
+        TranslationConfig c;
+        c.googleHost = c.baiduHost = c.youdaoHost = QString::fromStdString(server->Host());
+        c.googleKey = QString::fromLatin1(TranslateTestServer::kGoogleKey);
+        c.youdaoAppKey = QString::fromLatin1(TranslateTestServer::kYoudaoAppKey);
+        c.youdaoSecret = QString::fromLatin1(TranslateTestServer::kYoudaoSecret);
+        view = std::make_unique<CWnd>();
+        view->resize(900, 700);
+        view->show();
+        pane = new CTranslatePane(view.get());
+        ASSERT_TRUE(pane->Create());
+        pane->m_config = c; // Baidu left unset
+        pane->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        online::SetTestAuthority(QString());
+    }
+    QString Shown() const { return pane->GetResultText(); }
+
+    const testservers::TlsFiles& tls = SharedTestTls();
+    std::unique_ptr<TranslateTestServer> server;
+    std::unique_ptr<CWnd> view;
+    CTranslatePane* pane = nullptr;
+};
+
+TEST_F(TranslatePaneTest, StartsOnTheFirstServiceAutoDetectAndTheInterfaceLanguage)
+{
+    EXPECT_EQ(pane->m_nService, 1);
+    EXPECT_EQ(pane->m_nSourceKey, 0);
+    EXPECT_EQ(pane->m_nTargetKey, 10); // no language loaded: English
+    EXPECT_EQ(pane->GetCombo(CTranslatePane::kSourceCombo)->GetCount(), 35);
+    EXPECT_EQ(pane->GetCombo(CTranslatePane::kServiceCombo)->GetCount(), 3);
+}
+
+TEST_F(TranslatePaneTest, ALateServiceLeavesTheWindowResponsive)
+{
+    server->SetDelayMs(1000);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    pane->SetSourceLines(nullptr, {QStringLiteral("Hello brave world")});
+    ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating(); }));
+    EXPECT_EQ(Shown(), QStringLiteral("Translating..."));
+    ASSERT_TRUE(WaitUntil([&] { return !pane->IsTranslating(); }));
+    EXPECT_EQ(Shown(), QStringLiteral("en:Hello brave world\n"));
+    EXPECT_GT(ticks, 25); // the event loop kept turning while the service took its second
+}
+
+TEST_F(TranslatePaneTest, ANewerSelectionShowsOnlyItsOwnResult)
+{
+    server->SetDelayMs(700);
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != Shown())
+            seen << Shown();
+    });
+    watch.start(5);
+    pane->SetSourceLines(nullptr, {QStringLiteral("first")});
+    ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating(); }));
+    pane->SetSourceLines(nullptr, {QStringLiteral("second")});
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("en:second\n"); }));
+    QElapsedTimer settle;
+    settle.start();
+    WaitUntil([&] { return settle.elapsed() > 1000; });
+    EXPECT_EQ(Shown(), QStringLiteral("en:second\n"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("en:first\n"))) << seen.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TranslatePaneTest, FailuresAreNamedAndNotCopied)
+{
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    pane->GetCombo(CTranslatePane::kServiceCombo)->ChooseByUser(1); // the unset service
+    ASSERT_TRUE(WaitUntil([&] { return pane->m_nService == 4; }));
+    pane->SetSourceLines(nullptr, {QStringLiteral("x")});
+    ASSERT_TRUE(WaitUntil([&] { return Shown().contains(QStringLiteral("BaiduHost")); }));
+    pane->ClickButton(CTranslatePane::kCmdCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    pane->GetCombo(CTranslatePane::kServiceCombo)->ChooseByUser(2);
+    pane->GetCombo(CTranslatePane::kTargetCombo)->ChooseByUser(0); // "Auto detect" is no target
+    ASSERT_TRUE(WaitUntil([&] { return pane->m_nService == 6; }));
+    EXPECT_EQ(pane->m_nTargetKey, 10);
+    pane->SetSourceLines(nullptr, {QStringLiteral("a"), QString(), QStringLiteral("b")});
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("en:a\nb\n"); }));
+    pane->ClickButton(CTranslatePane::kCmdCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("en:a\nb\n"));
+}
+
+TEST_F(TranslatePaneTest, NailAndCloseKeepThePane)
+{
+    EXPECT_EQ(pane->IsPinned(), 0);
+    pane->ClickButton(CTranslatePane::kCmdNail);
+    EXPECT_EQ(pane->IsPinned(), 1);
+    pane->ClickButton(CTranslatePane::kCmdClose);
+    EXPECT_FALSE(pane->isVisible());
+    pane->ClickButton(CTranslatePane::kCmdNail);
+    EXPECT_EQ(pane->IsPinned(), 0);
+}
+
+} // namespace
