@@ -285,11 +285,13 @@ HeaderList PostHeaders(const std::string& contentType)
     return list;
 }
 
-int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply)
+int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply,
+                  CTransferCallback* cb = nullptr)
 {
-    if (url.isEmpty() || !UrlAllowed(url) || HasLineBreak(token))
+    if (url.isEmpty() || !UrlAllowed(url) || HasLineBreak(token) || (cb && cb->IsCancelled()))
         return HttpFailed;
     Transfer t;
+    t.cb = cb;
     CurlHandle h = OpenHandle(url, t, kPostLimits);
     if (!h)
         return HttpFailed;
@@ -333,9 +335,10 @@ int HttpGetText(const QString& url, const QString& headers, std::string& reply, 
     return GetJson(url, headers, reply, cb);
 }
 
-int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply)
+int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply,
+                 CTransferCallback* cb)
 {
-    return PostJsonBytes(url, token, WideToUtf8(body), reply);
+    return PostJsonBytes(url, token, WideToUtf8(body), reply, cb);
 }
 
 int HttpPostEmptyJson(const QString& url, const QString& token, std::string& reply)

@@ -15,6 +15,7 @@
 #include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
+#include "online/ConvertCommands.h"
 #include "online/SendMailRequest.h"
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
@@ -56,6 +57,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
+        docTemplate->AddViewExtension(InstallConvertCommands);
         return docTemplate;
     };
     FillInputFactories(f);
