@@ -5,6 +5,7 @@
 #include "online/CloudJson.h"
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
+#include "online/StorageUpload.h"
 #include "resources/ResourceIds.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ private:
     int m_from = 0, m_to = 0; // no band: requests that only need the cancel
 };
 
+<<<<<<< HEAD
 std::atomic<int> g_testPollIntervalMs{0}, g_testTimeoutMs{0};
 constexpr int kPollIntervalMs = 1000;
 constexpr int kTimeoutMs = 10 * 60 * 1000;
@@ -70,6 +72,8 @@ bool IsSafeAddress(const std::string& url)
            (LoopbackHttpAllowed() && u.startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
+=======
+>>>>>>> main
 bool GetEnvelope(const QString& url, CloudReply& reply, CTransferCallback* cb)
 {
     std::string text;
@@ -185,15 +189,12 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
                      &watch) ||
         !policy.successful)
         return fail(ConvertFailure::PolicyRefused);
-    const char* keys[] = {"ossaccessKeyId", "policy", "signature", "callback", "key", "host"};
-    std::string values[6];
-    for (int i = 0; i < 6; ++i)
-        if (!ReadJsonString(policy.data, keys[i], values[i]) || values[i].empty())
-            return fail(ConvertFailure::PolicyRefused);
-    if (!IsSafeAddress(values[5]))
+    StorageForm form;
+    if (!ReadStorageForm(policy.data, form))
         return fail(ConvertFailure::PolicyRefused);
 
     // 2. The file to the storage: the policy's fields only, never the account's token.
+<<<<<<< HEAD
     QStringList names{"OSSAccessKeyId", "policy", "signature", "callback", "key"};
     QStringList fieldValues;
     for (int i = 0; i < 5; ++i)
@@ -203,6 +204,10 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     const int uploaded = HttpUploadMultipart(Utf8ToWide(values[5]), job.sourcePath, names, fieldValues, stored, &watch);
     watch.SetBand(0, 0);
     if (!uploaded)
+=======
+    std::string object;
+    if (!StoreInStorage(form, job.sourcePath, &watch, object))
+>>>>>>> main
         return fail(ConvertFailure::UploadFailed);
     report(30, 0);
 
@@ -215,10 +220,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
         if (nonceReply.data.isString())
             nonce = nonceReply.data.asString();
     }
-    CloudReply storedReply;
-    std::string object;
-    if (!ParseCloudReply("{\"data\":" + stored + "}", storedReply) ||
-        !ReadJsonString(storedReply.data, "object", object) || object.empty())
+    if (object.empty())
         return fail(ConvertFailure::NoObject);
 
     // 4. Convert.
@@ -267,7 +269,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
         if (!ReadJsonInt(status, "code", code))
             return fail(ConvertFailure::TaskFailed);
         if (code == 2) {
-            if (!ReadJsonString(info.data, "url", resultUrl) || !IsSafeAddress(resultUrl))
+            if (!ReadJsonString(info.data, "url", resultUrl) || !IsSafeServiceAddress(resultUrl))
                 return fail(ConvertFailure::DownloadFailed);
             break;
         }
