@@ -56,24 +56,10 @@ private:
     int m_from = 0, m_to = 0; // no band: requests that only need the cancel
 };
 
-<<<<<<< HEAD
 std::atomic<int> g_testPollIntervalMs{0}, g_testTimeoutMs{0};
 constexpr int kPollIntervalMs = 1000;
 constexpr int kTimeoutMs = 10 * 60 * 1000;
 
-// A storage host or result address taken from a reply: https only (loopback http only under the
-// test endpoints), no line breaks.
-bool IsSafeAddress(const std::string& url)
-{
-    if (url.find_first_of("\r\n") != std::string::npos)
-        return false;
-    const QString u = Utf8ToWide(url);
-    return u.startsWith(QLatin1String("https://")) ||
-           (LoopbackHttpAllowed() && u.startsWith(QLatin1String("http://127.0.0.1:")));
-}
-
-=======
->>>>>>> main
 bool GetEnvelope(const QString& url, CloudReply& reply, CTransferCallback* cb)
 {
     std::string text;
@@ -194,20 +180,11 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
         return fail(ConvertFailure::PolicyRefused);
 
     // 2. The file to the storage: the policy's fields only, never the account's token.
-<<<<<<< HEAD
-    QStringList names{"OSSAccessKeyId", "policy", "signature", "callback", "key"};
-    QStringList fieldValues;
-    for (int i = 0; i < 5; ++i)
-        fieldValues << Utf8ToWide(values[i]);
-    std::string stored;
+    std::string object;
     watch.SetBand(0, 30);
-    const int uploaded = HttpUploadMultipart(Utf8ToWide(values[5]), job.sourcePath, names, fieldValues, stored, &watch);
+    const bool uploaded = StoreInStorage(form, job.sourcePath, &watch, object);
     watch.SetBand(0, 0);
     if (!uploaded)
-=======
-    std::string object;
-    if (!StoreInStorage(form, job.sourcePath, &watch, object))
->>>>>>> main
         return fail(ConvertFailure::UploadFailed);
     report(30, 0);
 
