@@ -40,9 +40,8 @@ constexpr HostTool kHostTools[] = {
 
 // Buttons whose dialogs and services belong to subsystems this program does not have yet.
 constexpr UINT kNotBuilt[] = {
-    ID_TEXT_RECOGNIZE,   ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT, ID_CONVERT_TO_EXCEL,
-    ID_CLOUD_CONVERT, // cloud OCR and conversion
-    ID_COMPRESS,         ID_CREATE_PDF,
+    ID_COMPRESS,
+    ID_CREATE_PDF,
     ID_CREATE_FROM_FILE, // compress, combine, create
 };
 

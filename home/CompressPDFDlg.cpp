@@ -8,7 +8,6 @@
 #include "platform/ExternalOpener.h"
 #include "platform/StandardFolders.h"
 #include "ui/DrawImageFit.h"
-#include "ui/SkinImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,13 +205,7 @@ void CCompressPDFDlg::OnPaint()
     dc.GetPainter()->fillRect(client.ToQt(), Qt::white);
     if (m_nState != kDone)
         return;
-    const QString skin = CSkinImageManager::Instance()->GetSkinFolder();
-    const std::pair<int, const char*> icons[] = {{IDC_ICON, "CompressPDF/successIcon.png"},
-                                                 {IDC_FOLDER_ICON, "CompressPDF/cmps_folder.png"}};
-    for (const auto& [id, file] : icons)
-        if (CWnd* holder = GetDlgItem(id)) {
-            const QRect r = holder->geometry();
-            DrawImageFileFit(skin + QString::fromLatin1(file), r.left(), r.top(), r.right() + 1, r.bottom() + 1, &dc,
-                             0);
-        }
+    CWnd* success = GetDlgItem(IDC_ICON);
+    CWnd* folder = GetDlgItem(IDC_FOLDER_ICON);
+    DrawDonePictures(&dc, success ? success->geometry() : QRect(), folder ? folder->geometry() : QRect());
 }

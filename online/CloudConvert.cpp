@@ -1,5 +1,6 @@
 #include "online/CloudConvert.h"
 
+#include "app/Language.h"
 #include "engine/EngineCallbacks.h"
 #include "online/CloudJson.h"
 #include "online/Endpoints.h"
@@ -27,17 +28,37 @@ constexpr TypeInfo kTypes[] = {
     {"html-to-pdf", ".pdf"},    {"pdf-to-text", ".txt"},  {"text-to-pdf", ".pdf"},
 };
 
-// Ends a transfer on cancel; progress of transfers is not shown inside the bands here.
-class CancelWatch : public CTransferCallback {
+// Ends a transfer on cancel and maps its percentage into a band of the task's bar.
+class BandWatch : public CTransferCallback {
 public:
-    explicit CancelWatch(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
+    BandWatch(const std::atomic<bool>& cancel, std::function<void(int)> report)
+        : m_cancel(cancel), m_report(std::move(report))
+    {
+    }
+    void SetBand(int from, int to)
+    {
+        m_from = from;
+        m_to = to;
+    }
     int IsCancelled() override { return m_cancel.load() ? 1 : 0; }
     void SetRange(float, float) override {}
-    void SetPos(float) override {}
+    void SetPos(float percent) override
+    {
+        if (m_to <= m_from || !(percent > 0.0f))
+            return;
+        const double p = std::min(double(percent), 100.0);
+        m_report(m_from + int(p * (m_to - m_from) / 100.0));
+    }
 
 private:
     const std::atomic<bool>& m_cancel;
+    std::function<void(int)> m_report;
+    int m_from = 0, m_to = 0; // no band: requests that only need the cancel
 };
+
+std::atomic<int> g_testPollIntervalMs{0}, g_testTimeoutMs{0};
+constexpr int kPollIntervalMs = 1000;
+constexpr int kTimeoutMs = 10 * 60 * 1000;
 
 bool GetEnvelope(const QString& url, CloudReply& reply, CTransferCallback* cb)
 {
@@ -46,6 +67,41 @@ bool GetEnvelope(const QString& url, CloudReply& reply, CTransferCallback* cb)
 }
 
 } // namespace
+
+void SetConvertTimingForTesting(int pollIntervalMs, int timeoutMs)
+{
+    g_testPollIntervalMs = std::max(0, pollIntervalMs);
+    g_testTimeoutMs = std::max(0, timeoutMs);
+}
+
+QString ConvertFailureText(ConvertFailure failure)
+{
+    switch (failure) {
+    case ConvertFailure::None:
+        return {};
+    case ConvertFailure::SourceMissing:
+        return LoadLangString(IDS_CONVERT_FAIL_SOURCE);
+    case ConvertFailure::PolicyRefused:
+        return LoadLangString(IDS_CONVERT_FAIL_POLICY);
+    case ConvertFailure::UploadFailed:
+        return LoadLangString(IDS_CONVERT_FAIL_UPLOAD);
+    case ConvertFailure::NoObject:
+        return LoadLangString(IDS_CONVERT_FAIL_NO_OBJECT);
+    case ConvertFailure::ConvertRefused:
+        return LoadLangString(IDS_CONVERT_FAIL_REFUSED);
+    case ConvertFailure::TaskFailed:
+        return LoadLangString(IDS_CONVERT_FAIL_TASK);
+    case ConvertFailure::TaskRejected:
+        return LoadLangString(IDS_CONVERT_FAIL_REJECTED);
+    case ConvertFailure::TimedOut:
+        return LoadLangString(IDS_CONVERT_FAIL_TIMEOUT);
+    case ConvertFailure::DownloadFailed:
+        return LoadLangString(IDS_CONVERT_FAIL_DOWNLOAD);
+    case ConvertFailure::Cancelled:
+        return LoadLangString(IDS_CONVERT_FAIL_CANCELLED);
+    }
+    return {};
+}
 
 QString ConvertServiceName(int type)
 {
@@ -64,7 +120,7 @@ QString SourceExtension(const QString& sourcePath)
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-QString ConvertOutputPath(const QString& sourcePath, int type)
+QString ConvertOutputPath(const QString& sourcePath, int type, const QString& folder)
 {
     const QString suffix = ConvertOutputSuffix(type);
     if (suffix.isEmpty() || sourcePath.isEmpty())
@@ -76,11 +132,12 @@ QString ConvertOutputPath(const QString& sourcePath, int type)
     // "_OCR.pdf" keeps its stem; ".docx" becomes the extension.
     const QString stem = type == 0 ? base + QStringLiteral("_OCR") : base;
     const QString ext = type == 0 ? QStringLiteral(".pdf") : suffix;
-    const QDir folder = source.absoluteDir();
+    const QDir target = folder.isEmpty() ? source.absoluteDir() : QDir(QFileInfo(folder).absoluteFilePath());
     const QString sourceAbs = source.absoluteFilePath();
     for (int n = 0; n < 10000; ++n) {
-        const QString candidate = folder.filePath(stem + (n ? QString::number(n) : QString()) + ext);
-        if (candidate != sourceAbs && !QFileInfo::exists(candidate))
+        const QString candidate = target.filePath(stem + (n ? QString::number(n) : QString()) + ext);
+        const QFileInfo info(candidate);
+        if (candidate != sourceAbs && !info.exists() && !info.isSymLink())
             return candidate;
     }
     return {};
@@ -91,16 +148,25 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
 {
     int shown = 0;
     auto report = [&](int percent, unsigned status) {
-        shown = std::max(shown, std::clamp(percent, 0, 100));
+        const int next = std::max(shown, std::clamp(percent, 0, 100));
+        if (next == shown && status == 0)
+            return;
+        shown = next;
         if (progress)
             progress(shown, status);
     };
     auto fail = [&](ConvertFailure f) { return ConvertOutcome{cancel ? ConvertFailure::Cancelled : f, {}}; };
-    CancelWatch watch(cancel);
-    const QString service = ConvertServiceName(job.type);
+    BandWatch watch(cancel, [&](int percent) { report(percent, 0); });
+    const QString service = job.serviceName.isEmpty() ? ConvertServiceName(job.type) : job.serviceName;
+    const int pollIntervalMs = job.pollIntervalMs > 0 ? job.pollIntervalMs
+                               : g_testPollIntervalMs ? g_testPollIntervalMs.load()
+                                                      : kPollIntervalMs;
+    const int timeoutMs = job.timeoutMs > 0 ? job.timeoutMs : g_testTimeoutMs ? g_testTimeoutMs.load() : kTimeoutMs;
     if (service.isEmpty())
         return fail(ConvertFailure::PolicyRefused);
     report(0, IDS_CONVERT_ANALYZING);
+    if (!QFileInfo(job.sourcePath).isFile())
+        return fail(ConvertFailure::SourceMissing);
 
     // 1. Upload policy.
     const QString ext = SourceExtension(job.sourcePath);
@@ -115,7 +181,10 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
 
     // 2. The file to the storage: the policy's fields only, never the account's token.
     std::string object;
-    if (!StoreInStorage(form, job.sourcePath, &watch, object))
+    watch.SetBand(0, 30);
+    const bool uploaded = StoreInStorage(form, job.sourcePath, &watch, object);
+    watch.SetBand(0, 0);
+    if (!uploaded)
         return fail(ConvertFailure::UploadFailed);
     report(30, 0);
 
@@ -148,23 +217,23 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     std::string text;
     CloudReply task;
     if (cancel ||
-        !HttpPostJson(CloudUrl(QStringLiteral("/api/dispatchTask/convert")), QString(),
-                      Utf8ToWide(WriteCompactJson(body)), text) ||
+        !HttpPostJson(CloudUrl(QStringLiteral("/api/dispatchTask/convert")), job.accessToken,
+                      Utf8ToWide(WriteCompactJson(body)), text, &watch) ||
         !ParseCloudReply(text, task) || !task.successful || !task.data.isString() || task.data.asString().empty())
         return fail(ConvertFailure::ConvertRefused);
 
-    // 5. Polls, each at least the interval apart, within the overall limit.
+    // 5. Polls, each at least the interval after the one before, within the overall limit.
     QElapsedTimer clock;
     clock.start();
     std::string resultUrl;
     for (int poll = 0;; ++poll) {
         if (poll > 0) {
-            for (int waited = 0; waited < job.pollIntervalMs && !cancel; waited += 10)
-                QThread::msleep(std::min(10, job.pollIntervalMs - waited));
+            for (int waited = 0; waited < pollIntervalMs && !cancel; waited += 10)
+                QThread::msleep(std::min(10, pollIntervalMs - waited));
         }
         if (cancel)
             return fail(ConvertFailure::Cancelled);
-        if (clock.elapsed() > job.timeoutMs)
+        if (clock.elapsed() > timeoutMs)
             return fail(ConvertFailure::TimedOut);
         CloudReply info;
         if (!GetEnvelope(CloudUrl(QStringLiteral("/api/dispatchTask/info"),
@@ -185,6 +254,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
             return fail(ConvertFailure::TaskFailed);
         if (code == 4)
             return fail(ConvertFailure::TaskRejected);
+        // The service's own count where it gives one, else a slow creep while it works.
         long long current = 0, total = 0;
         if (ReadJsonInt(info.data, "current", current) && ReadJsonInt(info.data, "total", total) && total > 0 &&
             current >= 0)
@@ -195,9 +265,18 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
 
     // 6. The result beside the source, never over an existing file.
     report(70, IDS_CONVERT_SAVING);
-    const QString output = ConvertOutputPath(job.sourcePath, job.type);
-    if (output.isEmpty() || !HttpDownloadFile(Utf8ToWide(resultUrl), output, QString(), &watch))
+    const QString output = ConvertOutputPath(job.sourcePath, job.type, job.outputFolder);
+    if (output.isEmpty())
         return fail(ConvertFailure::DownloadFailed);
+    report(72, 0);
+    watch.SetBand(70, 100);
+    if (cancel || !HttpDownloadFile(Utf8ToWide(resultUrl), output, QString(), &watch))
+        return fail(ConvertFailure::DownloadFailed);
+    if (cancel) {
+        // Cancelled after the last byte: the user asked for nothing, so nothing stays.
+        QFile::remove(output);
+        return fail(ConvertFailure::Cancelled);
+    }
     report(100, 0);
     return {ConvertFailure::None, output};
 }

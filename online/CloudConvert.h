@@ -20,12 +20,13 @@ QString ConvertOutputSuffix(int type);
 // The source's extension: the text after the last "." of its file name (not of a folder), empty
 // when the name has none or starts with its only ".".
 QString SourceExtension(const QString& sourcePath);
-// The output beside the source; when that name is taken (or is the source), "name1.ext",
-// "name2.ext", ... Empty for a type without a suffix.
-QString ConvertOutputPath(const QString& sourcePath, int type);
+// The output beside the source (or in folder when given); when that name is taken (or is the
+// source), "name1.ext", "name2.ext", ... Empty for a type without a suffix.
+QString ConvertOutputPath(const QString& sourcePath, int type, const QString& folder = {});
 
 enum class ConvertFailure {
     None,
+    SourceMissing, // the source is not a readable file
     PolicyRefused,
     UploadFailed,
     NoObject,
@@ -37,21 +38,33 @@ enum class ConvertFailure {
     Cancelled,
 };
 
+// What the user is told about a failure (a whole sentence); empty for None.
+QString ConvertFailureText(ConvertFailure failure);
+
 struct ConvertJob {
     QString sourcePath;
     qint64 sourceSize = 0;
     int type = 1;
-    QString ocrLanguages; // type 0: the keys each followed by ","; empty sends "English"
-    int pollIntervalMs = 1000;
-    int timeoutMs = 10 * 60 * 1000;
+    QString serviceName;  // "operateType"; empty: the type's
+    QString ocrLanguages; // "pdf-to-ocr": the keys each followed by ","; empty sends "English"
+    // Sent as the convert request's Authorization only (never to the storage); empty: none.
+    QString accessToken;
+    QString outputFolder;   // empty: beside the source
+    int pollIntervalMs = 0; // 0: the standard interval (1 s) or the test hook's
+    int timeoutMs = 0;      // 0: the standard limit (10 min) or the test hook's
 };
+
+// Tests and the driver only: the poll interval and overall limit of jobs that name none; zeros
+// restore the standard.
+void SetConvertTimingForTesting(int pollIntervalMs, int timeoutMs);
 
 struct ConvertOutcome {
     ConvertFailure failure = ConvertFailure::None;
     QString outputPath; // set only on success
 };
 
-// percent 0-100 (never going back), status text id (0: unchanged).
+// percent 0-100 (never going back), status text id (0: unchanged). The upload moves the bar
+// through 0-30, the service's work through 30-70 and the download through 70-100.
 using ConvertProgress = std::function<void(int percent, unsigned statusId)>;
 
 ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>& cancel,

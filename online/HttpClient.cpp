@@ -346,9 +346,11 @@ int PostBytes(const QString& url, const QString& token, const std::string& conte
     return HttpDone;
 }
 
-int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply)
+// cb (may be null) ends the request when it reports cancel.
+int PostJsonBytes(const QString& url, const QString& token, const std::string& body, std::string& reply,
+                  CTransferCallback* cb = nullptr)
 {
-    return PostBytes(url, token, "application/json", body, reply, nullptr) == HttpDone ? HttpDone : HttpFailed;
+    return PostBytes(url, token, "application/json", body, reply, cb) == HttpDone ? HttpDone : HttpFailed;
 }
 
 } // namespace
@@ -430,9 +432,10 @@ int HttpGetText(const QString& url, const QString& headers, std::string& reply, 
     return GetJson(url, headers, reply, cb);
 }
 
-int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply)
+int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply,
+                 CTransferCallback* cb)
 {
-    return PostJsonBytes(url, token, WideToUtf8(body), reply);
+    return PostJsonBytes(url, token, WideToUtf8(body), reply, cb);
 }
 
 int HttpPostEmptyJson(const QString& url, const QString& token, std::string& reply)

@@ -23,7 +23,9 @@ constexpr size_t kMaxReplyBytes = 2 * 1024 * 1024;
 int HttpGetRaw(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
 int HttpGetText(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
 // POST a JSON body; a non-empty token is sent as "Authorization: <token>". 1 on a 200 JSON reply.
-int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply);
+// cb (may be null) ends the request when it reports cancel.
+int HttpPostJson(const QString& url, const QString& token, const QString& body, std::string& reply,
+                 CTransferCallback* cb = nullptr);
 // POST "{}" CR LF.
 int HttpPostEmptyJson(const QString& url, const QString& token, std::string& reply);
 // POST a multipart/form-data body: the fields (when names and values match in number) and the

@@ -17,6 +17,7 @@
 #include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
+#include "online/ConvertCommands.h"
 #include "online/SendMailRequest.h"
 #include "online/TranslatePane.h"
 #include "online/UpdateUi.h"
@@ -77,6 +78,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
         docTemplate->AddViewExtension(InstallTranslateCommands);
+        docTemplate->AddViewExtension(InstallConvertCommands);
         return docTemplate;
     };
     FillInputFactories(f);

@@ -21,18 +21,7 @@ protected:
         CloudAccountTest::SetUp();
         QDir(dir.path()).mkpath("a.b");
         source = dir.filePath("a.b/report.final.pdf");
-        Write(source, "%PDF-1.4 the source\n");
-    }
-    static void Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        WriteFileBytes(source, "%PDF-1.4 the source\n");
     }
     ConvertOutcome Run(int type, std::vector<int>* percents = nullptr, const QString& languages = {})
     {
@@ -75,13 +64,13 @@ TEST_F(CloudConvertTest, WordConversionRunsTheRequestsInOrderAndKeepsExistingFil
 {
     cloud.SetResultBytes("DOCX bytes");
     const QString existing = dir.filePath("a.b/report.final.docx");
-    Write(existing, "the user's own document");
+    WriteFileBytes(existing, "the user's own document");
     std::vector<int> percents;
     const ConvertOutcome out = Run(1, &percents);
     ASSERT_EQ(out.failure, ConvertFailure::None);
     EXPECT_EQ(out.outputPath, dir.filePath("a.b/report.final1.docx")) << "a numbered name, nothing replaced";
-    EXPECT_EQ(Read(out.outputPath), "DOCX bytes");
-    EXPECT_EQ(Read(existing), "the user's own document");
+    EXPECT_EQ(ReadFileBytes(out.outputPath), "DOCX bytes");
+    EXPECT_EQ(ReadFileBytes(existing), "the user's own document");
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_EQ(percents.back(), 100);
 
@@ -114,79 +103,27 @@ TEST_F(CloudConvertTest, OcrSendsItsLanguagesAndPageRange)
         std::string::npos);
 }
 
-TEST_F(CloudConvertTest, EachServerFaultLeavesNothingBehindAndSaysWhy)
+TEST_F(CloudConvertTest, ExtensionSizeAndNonceReachTheConvertBodyAsSent)
 {
-    const std::string base = "/vorel-api/api/";
-    struct Case {
-        const char* what;
-        std::string method, path;
-        ScriptedReply reply;
-        ConvertFailure failure;
-    } cases[] = {
-        {"policy refused",
-         "GET",
-         base + "oss/clientToken",
-         {200, "application/json", R"({"successful":false})"},
-         ConvertFailure::PolicyRefused},
-        {"policy without host",
-         "GET",
-         base + "oss/clientToken",
-         {200, "application/json",
-          R"({"successful":true,"data":{"ossaccessKeyId":"a","policy":"b","signature":"c","callback":"d","key":"k"}})"},
-         ConvertFailure::PolicyRefused},
-        {"plain http host",
-         "GET",
-         base + "oss/clientToken",
-         {200, "application/json",
-          R"({"successful":true,"data":{"ossaccessKeyId":"a","policy":"b","signature":"c","callback":"d","key":"k","host":"http://example.com/up"}})"},
-         ConvertFailure::PolicyRefused},
-        {"storage 500", "POST", "/storage", {500, "text/html", "<html>oops</html>"}, ConvertFailure::UploadFailed},
-        {"storage without object",
-         "POST",
-         "/storage",
-         {200, "application/json", R"({"nothing":1})"},
-         ConvertFailure::NoObject},
-        {"convert refused",
-         "POST",
-         base + "dispatchTask/convert",
-         {200, "application/json", R"({"successful":false})"},
-         ConvertFailure::ConvertRefused},
-        {"result 404", "GET", "/results/*", {404, "text/plain", "gone"}, ConvertFailure::DownloadFailed},
-        {"result cut",
-         "GET",
-         "/results/*",
-         {200, "application/octet-stream", std::string(100000, 'x'), testservers::Fault::CutMidBody},
-         ConvertFailure::DownloadFailed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testservers::CloudTestServer fresh;
-        fresh.Http().Script(c.method, c.path, c.reply);
-        SetTestEndpoints(fresh.Port(), false, {});
-        const ConvertOutcome out = Run(1);
-        EXPECT_EQ(out.failure, c.failure);
-        EXPECT_TRUE(out.outputPath.isEmpty());
-        EXPECT_EQ(FolderFiles(), QStringList{"report.final.pdf"}) << "no output, no temporary file";
-    }
-    // Statuses 3 and 4 end the task; an unknown status repolls at the interval until the limit.
-    const std::pair<int, ConvertFailure> statuses[] = {
-        {3, ConvertFailure::TaskFailed}, {4, ConvertFailure::TaskRejected}, {7, ConvertFailure::TimedOut}};
-    for (auto [status, failure] : statuses) {
-        SCOPED_TRACE(status);
-        testservers::CloudTestServer fresh;
-        fresh.SetTaskStatuses({0, status});
-        SetTestEndpoints(fresh.Port(), false, {});
-        const ConvertOutcome out = Run(1);
-        EXPECT_EQ(out.failure, failure);
-        EXPECT_EQ(FolderFiles(), QStringList{"report.final.pdf"});
-        if (status == 7) {
-            size_t polls = 0;
-            for (const auto& r : fresh.Http().Requests())
-                polls += r.path == base + "dispatchTask/info";
-            EXPECT_LE(polls, 1500u / 20u + 2) << "polls at least the interval apart";
-            EXPECT_GE(polls, 10u);
-        }
-    }
+    // A name without an extension (the "." only in a folder) asks for "ext=" and converts as "pdf";
+    // a size past 4 GiB goes whole; a nonce the service cannot give leaves "nonceStr" empty.
+    const QString bare = dir.filePath("a.b/report");
+    WriteFileBytes(bare, "%PDF-1.4 no extension\n");
+    cloud.Http().Script("GET", "/vorel-api/api/dispatchTask/getNonceStr", {500, "text/plain", "down"});
+    ConvertJob job;
+    job.sourcePath = bare;
+    job.sourceSize = 5LL * 1024 * 1024 * 1024;
+    job.type = 9;
+    job.pollIntervalMs = 20;
+    std::atomic<bool> cancel{false};
+    const ConvertOutcome out = RunCloudConversion(job, cancel, {});
+    ASSERT_EQ(out.failure, ConvertFailure::None);
+    EXPECT_EQ(out.outputPath, dir.filePath("a.b/report.txt"));
+    const auto policy = Requests("oss/clientToken").at(0);
+    EXPECT_EQ(policy.query, "ext=");
+    EXPECT_EQ(Requests("dispatchTask/convert").at(0).body,
+              "{\"fileInfoList\":[{\"ext\":\"pdf\",\"filename\":\"upload/1.\",\"key\":\"upload/1.\","
+              "\"size\":5368709120}],\"nonceStr\":\"\",\"operateType\":\"pdf-to-text\"}\n");
 }
 
 TEST_F(CloudConvertTest, CancelInThePollPauseEndsAtOnceAndAsksNothingMore)

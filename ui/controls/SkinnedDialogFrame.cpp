@@ -53,6 +53,19 @@ BOOL CSkinnedDialogFrame::OnInitDialog()
     return TRUE;
 }
 
+void CSkinnedDialogFrame::MoveBodyBelowCaption()
+{
+    const int shift = CaptionBarHeight();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(0, shift));
+    if (minimumSize() == maximumSize()) {
+        setFixedSize(width(), height() + shift);
+    } else {
+        setMinimumHeight(minimumHeight() + shift);
+        resize(width(), height() + shift);
+    }
+}
+
 void CSkinnedDialogFrame::PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId)
 {
     CWnd* placeholder = GetDlgItem(placeholderId);
@@ -82,14 +95,16 @@ void CSkinnedDialogFrame::OnPaint()
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     if (m_captionBar) {
-        painter.fillRect(QRect(0, 0, width(), kCaptionHeight), QColor(255, 255, 255));
+        painter.fillRect(QRect(0, 0, width(), m_captionHeight), m_captionBack);
         painter.setPen(QColor(51, 71, 91));
         painter.setFont(m_captionFont);
         // The caption's '&' marks a mnemonic: the letter after it is underlined.
-        painter.drawText(QRect(16, 0, width() - 80, kCaptionHeight), Qt::AlignVCenter | Qt::TextShowMnemonic,
+        painter.drawText(QRect(16, 0, width() - 80, m_captionHeight), Qt::AlignVCenter | Qt::TextShowMnemonic,
                          m_caption);
-        painter.setPen(QColor(216, 216, 216));
-        painter.drawLine(0, kCaptionHeight, width(), kCaptionHeight);
+        if (m_captionBack != m_background) {
+            painter.setPen(QColor(216, 216, 216));
+            painter.drawLine(0, m_captionHeight, width(), m_captionHeight);
+        }
     }
     m_groupFrames->Paint(painter, m_background);
     PaintBody(painter);
@@ -108,7 +123,7 @@ void CSkinnedDialogFrame::OnLButtonDown(UINT, CPoint pt)
 {
     if (m_closeShown)
         m_closeBox.ButtonDown(CloseRect(), pt);
-    m_dragging = m_captionBar && !m_closeBox.IsPressed() && pt.y < kCaptionHeight;
+    m_dragging = m_captionBar && !m_closeBox.IsPressed() && pt.y < m_captionHeight;
     if (m_dragging)
         m_dragOffset = QCursor::pos() - pos();
 }

@@ -28,6 +28,13 @@ public:
     // Height of the drawn caption bar in pixels (0: none; the dialog is then body only).
     static constexpr int kCaptionHeight = 40;
     void SetCaptionBar(bool shown) { m_captionBar = shown; }
+    // A caption bar of another height and back (no rule under it when it has the body's back).
+    void SetCaptionBarStyle(int height, QColor back)
+    {
+        m_captionHeight = height;
+        m_captionBack = back;
+    }
+    int CaptionBarHeight() const { return m_captionBar ? m_captionHeight : 0; }
     // The close cross: its size and its distance from the right and top edges, in pixels.
     void SetCloseBox(bool shown, int size = 28, int rightGap = 12, int top = 6);
     void SetCornerRadius(qreal radius) { m_cornerRadius = radius; }
@@ -49,6 +56,8 @@ protected:
     void OnDestroy() override;
     // Paints the body under the controls (after the caption bar); derived dialogs add their areas.
     virtual void PaintBody(QPainter& painter) {}
+    // Moves the template's controls below the drawn caption bar and makes the dialog that much taller.
+    void MoveBodyBelowCaption();
     // Puts `control` where the template's placeholder is, with the new id, and hides the placeholder.
     void PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId);
     // Hover buttons for OK and Cancel (accent and light) unless a derived dialog makes its own.
@@ -66,6 +75,8 @@ private:
     std::unique_ptr<CBrxEdtOverlayWnd> m_overlay;
     CCloseBox m_closeBox;
     bool m_captionBar = true;
+    int m_captionHeight = kCaptionHeight;
+    QColor m_captionBack = QColor(255, 255, 255);
     bool m_closeShown = true;
     int m_closeSize = 28, m_closeRightGap = 12, m_closeTop = 6;
     qreal m_cornerRadius = 6;
