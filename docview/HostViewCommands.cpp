@@ -42,8 +42,6 @@ constexpr HostTool kHostTools[] = {
 constexpr UINT kNotBuilt[] = {
     ID_TEXT_RECOGNIZE,   ID_CONVERT_TO_WORD, ID_CONVERT_TO_PPT, ID_CONVERT_TO_EXCEL,
     ID_CLOUD_CONVERT, // cloud OCR and conversion
-    ID_COMPRESS,         ID_CREATE_PDF,
-    ID_CREATE_FROM_FILE, // compress, combine, create
     cmd::kTranslateMode,
 };
 

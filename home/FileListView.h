@@ -40,6 +40,8 @@ public:
     QString GetItemPath(int index) const;
     CFileItem* GetItem(int index) const;
     void SetItemStatus(int index, int status);
+    // The text shown when the pointer rests on the entry (empty: none).
+    void SetItemTooltip(int index, const QString& text);
     void SetToolsVisible(bool visible);
     CFileItem* HitTestItem(CPoint pt) const;
     // Deletes every entry (the window keeps no pointer to any of them).
@@ -61,6 +63,7 @@ public:
     static constexpr int kDeleteCommand = 34362;
 
 protected:
+    bool event(QEvent* e) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint pt) override;

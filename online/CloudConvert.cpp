@@ -107,7 +107,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     };
     auto fail = [&](ConvertFailure f) { return ConvertOutcome{cancel ? ConvertFailure::Cancelled : f, {}}; };
     CancelWatch watch(cancel);
-    const QString service = ConvertServiceName(job.type);
+    const QString service = job.service.isEmpty() ? ConvertServiceName(job.type) : job.service;
     if (service.isEmpty())
         return fail(ConvertFailure::PolicyRefused);
     report(0, IDS_CONVERT_ANALYZING);
@@ -158,6 +158,8 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     item["filename"] = object;
     item["key"] = object;
     item["size"] = Json::Int64(job.sourceSize);
+    if (job.sorted)
+        item["sort"] = 1;
     if (service == QLatin1String("pdf-to-ocr")) {
         item["pageRange"] = "0";
         item["options"] = job.ocrLanguages.isEmpty() ? std::string("English") : WideToUtf8(job.ocrLanguages);
@@ -169,7 +171,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     std::string text;
     CloudReply task;
     if (cancel ||
-        !HttpPostJson(CloudUrl(QStringLiteral("/api/dispatchTask/convert")), QString(),
+        !HttpPostJson(CloudUrl(QStringLiteral("/api/dispatchTask/convert")), Utf8ToWide(job.accessToken),
                       Utf8ToWide(WriteCompactJson(body)), text) ||
         !ParseCloudReply(text, task) || !task.successful || !task.data.isString() || task.data.asString().empty())
         return fail(ConvertFailure::ConvertRefused);
@@ -216,7 +218,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
 
     // 6. The result beside the source, never over an existing file.
     report(70, IDS_CONVERT_SAVING);
-    const QString output = ConvertOutputPath(job.sourcePath, job.type);
+    const QString output = job.outputPath.isEmpty() ? ConvertOutputPath(job.sourcePath, job.type) : job.outputPath;
     if (output.isEmpty() || !HttpDownloadFile(Utf8ToWide(resultUrl), output, QString(), &watch))
         return fail(ConvertFailure::DownloadFailed);
     report(100, 0);

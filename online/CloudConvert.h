@@ -44,6 +44,13 @@ struct ConvertJob {
     QString ocrLanguages; // type 0: the keys each followed by ","; empty sends "English"
     int pollIntervalMs = 1000;
     int timeoutMs = 10 * 60 * 1000;
+    // The batch tool names the service's task itself ("images-to-pdf" has no type number), sends
+    // the account's token and "sort":1 in its file item, and downloads to the path it chose
+    // (empty: ConvertOutputPath).
+    QString service;
+    std::string accessToken;
+    bool sorted = false;
+    QString outputPath;
 };
 
 struct ConvertOutcome {

@@ -9,6 +9,7 @@
 #include "frame/MainFrameFactory.h"
 #include "home/ExportCommands.h"
 #include "home/FileRecordStore.h"
+#include "home/batch/BatchOpeners.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
@@ -32,6 +33,7 @@ void FillAppFactories(AppFactories& f)
         if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
             CMainFrameLinks links = frame->GetLinks();
             links.createBlankDocument = CreateBlankDocumentFromDialog;
+            links.createFromFiles = [](CWnd*) { RunBatchDialog(2, QString()); };
             links.accountName = [&app] {
                 QString name;
                 app.GetAccountInfo(&name);
@@ -56,6 +58,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
+        docTemplate->AddViewExtension(InstallBatchCommands);
         return docTemplate;
     };
     FillInputFactories(f);
