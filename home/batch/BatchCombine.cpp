@@ -31,7 +31,6 @@ void RunCombine(BatchRunContext& run)
         const BatchFile& file = run.files[size_t(i)];
         const QString name = BatchBaseName(file.path);
         run.Begin(i, name + QStringLiteral(".pdf"));
-        run.report.Status(i, kBatchWorking, {});
         const int r = combiner->AddFile(file.path, name, file.password.isEmpty() ? nullptr : file.password.constData());
         if (r == kCombineTaken) {
             taken.push_back(i);

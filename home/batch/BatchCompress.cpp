@@ -34,7 +34,7 @@ void RunCompress(BatchRunContext& run)
         const BatchFile& file = run.files[size_t(i)];
         run.Begin(i, QFileInfo(file.path).fileName());
         run.report.Progress(0);
-        run.report.Status(i, kBatchWorking, {});
+        // Compressed copies are not recorded for Open.
         const QString folder = run.OutputFolder(file.path);
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             run.Failed(i, BatchReasonText(BatchReason::NoFolder));

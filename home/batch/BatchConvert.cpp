@@ -37,19 +37,6 @@ QString FailureText(online::ConvertFailure f)
     }
 }
 
-int PageCountOf(const QString& path, const QByteArray& password)
-{
-    IPdfEngineDocument* doc = PDSDK_NewDocument();
-    if (!doc)
-        return -1;
-    if (!password.isEmpty())
-        doc->SetPassword(password);
-    const int pages = doc->Load(path, 0) == kPdfLoadOk ? doc->GetPageCount() : -1;
-    doc->Close(0);
-    PDSDK_ReleaseDocument(doc);
-    return pages;
-}
-
 // Page images into a new folder named after the file.
 void ExportImages(BatchRunContext& run, int i, int format)
 {
@@ -192,7 +179,6 @@ void RunConversion(BatchRunContext& run)
         const BatchFile& file = run.files[size_t(i)];
         const QFileInfo info(file.path);
         run.Begin(i, info.fileName());
-        run.report.Status(i, kBatchWorking, {});
         run.report.Progress(0);
         const QString operation =
             create ? OperationForExtension(online::SourceExtension(file.path)) : run.options.operation;
@@ -246,8 +232,8 @@ void RunConversion(BatchRunContext& run)
                     run.Failed(i, BatchReasonText(BatchReason::NoFreeName));
                 continue;
             }
-            const QString error =
-                ReplaceWithChecked(temp, info.absoluteFilePath(), PageCountOf(file.path, file.password), file.password);
+            const QString error = ReplaceWithChecked(temp, info.absoluteFilePath(),
+                                                     BatchPageCount(file.path, file.password), file.password);
             if (!error.isEmpty()) {
                 run.Failed(i, error);
                 continue;

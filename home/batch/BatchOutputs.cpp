@@ -1,5 +1,6 @@
 #include "home/batch/BatchOutputs.h"
 
+#include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
 
@@ -15,21 +16,6 @@ namespace {
 
 constexpr int kMaxNumber = 9999;
 
-int CountPages(const QString& path, const QByteArray& password)
-{
-    IPdfEngineDocument* doc = PDSDK_NewDocument();
-    if (!doc)
-        return -1;
-    if (!password.isEmpty())
-        doc->SetPassword(password);
-    int pages = -1;
-    if (doc->Load(path, 0) == kPdfLoadOk)
-        pages = doc->GetPageCount();
-    doc->Close(0);
-    PDSDK_ReleaseDocument(doc);
-    return pages;
-}
-
 // A name for a temporary file beside `target` that nobody else holds.
 QString TemporaryBeside(const QString& target)
 {
@@ -41,6 +27,16 @@ QString TemporaryBeside(const QString& target)
 }
 
 } // namespace
+
+int BatchPageCount(const QString& path, const QByteArray& password)
+{
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    if (!doc)
+        return -1;
+    if (!password.isEmpty())
+        doc->SetPassword(password);
+    return doc->Load(path, 0) == kPdfLoadOk ? doc->GetPageCount() : -1;
+}
 
 QString BatchBaseName(const QString& path)
 {
@@ -75,7 +71,7 @@ QString FreeFolderPath(const QString& parent, const QString& name)
 
 QString ReplaceWithChecked(const QString& temp, const QString& target, int expectedPages, const QByteArray& password)
 {
-    const int pages = CountPages(temp, password);
+    const int pages = BatchPageCount(temp, password);
     if (pages <= 0 || (expectedPages >= 0 && pages != expectedPages)) {
         QFile::remove(temp);
         return QStringLiteral("The new file could not be checked; the original is kept.");

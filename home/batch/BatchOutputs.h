@@ -17,6 +17,9 @@ QString BatchBaseName(const QString& path);
 QString FreeOutputPath(const QString& folder, const QString& stem, const QString& ext,
                        const QSet<QString>& sources = {});
 
+// The pages of a PDF file opened with the UTF-8 password; -1 when it does not open.
+int BatchPageCount(const QString& path, const QByteArray& password = {});
+
 // A folder "<parent>/<name>" that does not exist yet, or with 1 .. 1000 after the name; empty
 // when all are taken.
 QString FreeFolderPath(const QString& parent, const QString& name);

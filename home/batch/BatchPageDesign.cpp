@@ -1,6 +1,7 @@
 // Page design: the design handed in by a page-design dialog added to, updated on or removed from
 // each file. The document that dialog belongs to is changed through the editor (on the
 // user-interface thread, undoably); every other file through a private document of the worker.
+#include "docview/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
@@ -14,16 +15,7 @@
 
 namespace {
 
-struct DocumentCloser {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
-    }
-};
-using PrivateDocument = std::unique_ptr<IPdfEngineDocument, DocumentCloser>;
+using PrivateDocument = EngineDocumentRef;
 
 // Opens a file with its stored password, asking the user (three tries) while it is refused. The
 // password that opened it in *used.
@@ -101,14 +93,9 @@ void RunPageDesign(BatchRunContext& run)
         const BatchFile& file = run.files[size_t(i)];
         const QFileInfo info(file.path);
         run.Begin(i, info.fileName());
-        run.report.Status(i, kBatchWorking, {});
-        const QString folder = run.OutputFolder(file.path);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-            run.Failed(i, BatchReasonText(BatchReason::NoFolder));
+        const QString folder = run.UsableFolder(i);
+        if (folder.isEmpty())
             continue;
-        }
-        if (run.options.sameFolder)
-            run.report.OutputFolder(folder);
         const QString name = info.fileName();
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString target = run.options.sameFolder

@@ -55,8 +55,25 @@ struct BatchRunContext {
     {
         return options.sameFolder ? QFileInfo(source).absolutePath() : options.folder;
     }
-    // Shows file i as the current one.
-    void Begin(int i, const QString& name) { report.Current(i, Count(), name); }
+    // Shows file i as the current one and marks it working.
+    void Begin(int i, const QString& name)
+    {
+        report.Current(i, Count(), name);
+        report.Status(i, kBatchWorking, {});
+    }
+    // The output folder of file i when it exists (recorded for Open when it is the file's own
+    // folder); otherwise empty, and the file has failed.
+    QString UsableFolder(int i)
+    {
+        const QString folder = OutputFolder(files[size_t(i)].path);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            Failed(i, BatchReasonText(BatchReason::NoFolder));
+            return {};
+        }
+        if (options.sameFolder)
+            report.OutputFolder(folder);
+        return folder;
+    }
 };
 
 // The workers of the modes.

@@ -17,18 +17,13 @@ void RunSplit(BatchRunContext& run)
         const BatchFile& file = run.files[size_t(i)];
         const QString base = BatchBaseName(file.path);
         run.Begin(i, base + QStringLiteral(".pdf"));
-        run.report.Status(i, kBatchWorking, {});
         if (base.isEmpty()) {
             run.Failed(i, BatchReasonText(BatchReason::CannotOpen));
             continue;
         }
-        const QString parent = run.OutputFolder(file.path);
-        if (parent.isEmpty() || !QFileInfo(parent).isDir()) {
-            run.Failed(i, BatchReasonText(BatchReason::NoFolder));
+        const QString parent = run.UsableFolder(i);
+        if (parent.isEmpty())
             continue;
-        }
-        if (run.options.sameFolder)
-            run.report.OutputFolder(parent);
         // A folder of its own that nothing else uses; parts are never written into an old one.
         const QString folder = FreeFolderPath(parent, base);
         if (folder.isEmpty()) {
