@@ -122,11 +122,12 @@ int CAnnotBoxHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, U
     return PressToDrag(page, annot, flags, point);
 }
 
-int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+int CAnnotBoxHandler::OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
 {
     if (IsEraserCurrent())
         return 0;
     m_feedback.clear();
+    OpenPaneAfterRelease(page, annot, point);
     return 1;
 }
 

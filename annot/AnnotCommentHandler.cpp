@@ -38,7 +38,10 @@ int CAnnotCommentHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* anno
     return 1;
 }
 
-int CAnnotCommentHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+int CAnnotCommentHandler::OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
 {
-    return IsEraserCurrent() ? 0 : 1;
+    if (IsEraserCurrent())
+        return 0;
+    OpenPaneAfterRelease(page, annot, point, true);
+    return 1;
 }

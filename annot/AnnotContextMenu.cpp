@@ -3,6 +3,7 @@
 
 #include "annot/AnnotHandlerBase.h"
 #include "annot/AnnotSelItem.h"
+#include "annot/panes/AnnotEditPane.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
@@ -46,9 +47,9 @@ int CAnnotHandlerBase::OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
         popup->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
     };
     enable(ID_ANNOT_OPEN_POPUP, annot->GetPopup() != nullptr);
-    // The property panes are not part of the program yet.
-    enable(ID_ANNOT_PROPERTIES, false);
     const bool editable = CanAnnotate(doc);
+    enable(ID_ANNOT_PROPERTIES,
+           editable && !IsAnnotLocked(annot) && CAnnotEditPane::PropertyPaneFor(annot->GetType()) != 0);
     enable(ID_ANNOT_COPY, CanCopy(doc, &entry) != 0);
     enable(ID_ANNOT_CUT, editable && !IsAnnotLocked(annot) && CanCut(doc, &entry) != 0);
     enable(ID_ANNOT_PASTE, editable && CanPaste(doc) != 0);
@@ -57,6 +58,12 @@ int CAnnotHandlerBase::OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
     site->ClientToScreen(&screen);
     // No owner: the items' states are the ones set here, not the view's command handlers'.
     switch (popup->TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, nullptr)) {
+    case ID_ANNOT_PROPERTIES:
+        // The annotation's property pane, where the action bar would open at the click.
+        OpenEditPane(page, annot, *point);
+        if (CAnnotEditPane* bar = GetEditPane())
+            bar->OnProperty();
+        break;
     case ID_ANNOT_OPEN_POPUP:
         page->CreateNotePopup(annot, 1);
         break;

@@ -22,11 +22,19 @@ namespace {
 
 bool IsShapeType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
 
-template <class Item> void Record(CBrxEdtPage* page, Item* item)
+// The page's other pictures (thumbnails, the comments list) follow a changed annotation.
+void TellChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->NotifyAnnotChanged(page, annot);
+}
+
+template <class Item> void Record(CBrxEdtPage* page, IPdfEngineAnnot* annot, Item* item)
 {
     IDocServices* doc = page->GetDocServices();
     doc->GetUndoManager()->AddItem(item);
     doc->SetModified(TRUE);
+    TellChanged(page, annot);
 }
 
 } // namespace
@@ -89,6 +97,7 @@ bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     item->dx = dx;
     item->dy = dy;
     doc->GetUndoManager()->AddItem(item);
+    TellChanged(page, annot);
     return true;
 }
 
@@ -104,6 +113,7 @@ bool CAnnotHandlerBase::ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* anno
     annot->UpdateAppearance();
     item->newShape = CaptureAnnotShape(annot);
     doc->GetUndoManager()->AddItem(item);
+    TellChanged(page, annot);
     return true;
 }
 
@@ -232,7 +242,7 @@ void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLO
     annot->SetColor(colour);
     annot->UpdateAppearance();
     item->newColor = colour;
-    Record(page, item);
+    Record(page, annot, item);
     if (m_host)
         m_host->SetSetting(annot->GetType(), int(colour));
     Refresh(page);
@@ -251,7 +261,8 @@ void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     item->type = t;
     std::uint32_t old = 0;
     if (interior) {
-        annot->GetInteriorColor(&old);
+        if (!annot->GetInteriorColor(&old))
+            old = kNoAnnotFill; // undo takes the fill away again
         annot->SetInteriorColor(colour);
     } else {
         annot->GetColor(&old);
@@ -260,7 +271,7 @@ void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     item->oldColor = old;
     item->newColor = colour;
     annot->UpdateAppearance();
-    Record(page, item);
+    Record(page, annot, item);
     if (m_host)
         m_host->SetSetting(t, int(colour));
     Refresh(page);
@@ -271,13 +282,15 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
     if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot) || !std::isfinite(width))
         return;
     const int w = int(width);
+    if (w == int(annot->GetBorderWidth()))
+        return;
     auto* item = NewAnnotItem<CAnnotBorderWidthUndo>(page->GetDocServices(), page, annot);
     item->type = annot->GetType();
     item->oldWidth = int(annot->GetBorderWidth());
     item->newWidth = w;
     annot->SetBorderWidth(float(w));
     annot->UpdateAppearance();
-    Record(page, item);
+    Record(page, annot, item);
     if (annot->GetType() == kPdfAnnotLine) {
         CAnnotSettings* settings = CAnnotSettings::Instance();
         settings->GetRecord(kPdfAnnotLine)->borderWidth = w;
@@ -301,7 +314,7 @@ void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot
     item->oldEnd = oldEnd;
     item->newStart = start;
     item->newEnd = end;
-    Record(page, item);
+    Record(page, annot, item);
     CAnnotSettings* settings = CAnnotSettings::Instance();
     AnnotSettingRecord* record = settings->GetRecord(annot->GetType());
     record->lineStartStyle = start;
@@ -314,8 +327,15 @@ void CAnnotHandlerBase::SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, fl
 {
     if (!page || !annot || IsAnnotLocked(annot) || !std::isfinite(opacity))
         return;
-    annot->SetOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    const float value = std::clamp(opacity, 0.0f, 1.0f);
+    const float old = annot->GetOpacity();
+    if (std::fabs(old - value) < 0.0005f)
+        return;
+    auto* item = NewAnnotItem<CAnnotOpacityUndo>(page->GetDocServices(), page, annot);
+    item->oldOpacity = old;
+    item->newOpacity = value;
+    annot->SetOpacity(value);
     annot->UpdateAppearance();
-    page->GetDocServices()->SetModified(TRUE);
+    Record(page, annot, item);
     Refresh(page);
 }

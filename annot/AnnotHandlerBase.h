@@ -7,9 +7,12 @@
 #include "app/ToolInterfaces.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class CAnnotEditPane;
 
 class CAnnotHandlerBase : public CAnnotHandler, public ISelectionHandler {
 public:
@@ -17,6 +20,13 @@ public:
         : m_host(host), m_type(type), m_selName(selName), m_selection(host)
     {
     }
+    ~CAnnotHandlerBase() override;
+
+    // The action bar: opened beside a view point (besideAnnot: centred beside the annotation
+    // when it fits there), put away by the next press, key, wheel or double click.
+    void OpenEditPane(CBrxEdtPage* page, IPdfEngineAnnot* annot, CPoint point, bool besideAnnot = false);
+    void ClosePane() override;
+    CAnnotEditPane* GetEditPane() const;
 
     // CAnnotHandler
     int GetType() const override { return m_type; }
@@ -34,6 +44,12 @@ public:
     int OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
     // A double click opens the annotation's pop-up window.
     int OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
+    // The wheel puts the action bar away and scrolls as usual.
+    int OnMouseWheel(CBrxEdtPage*, IPdfEngineAnnot*, UINT, short, const CPoint*) override
+    {
+        ClosePane();
+        return 0;
+    }
     // The pointer over the annotation: shows the cursor of what a press there would do.
     int OnMouseMove(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT flags, const CPoint* point) override;
 
@@ -51,6 +67,9 @@ public:
     int DeleteSelected(IDocServices* doc, ISelItem* entry) override { return m_selection.DeleteSelected(doc, entry); }
 
 protected:
+    // After a release on an annotation: the action bar opens when the annotation is the newest
+    // selected entry (not after a Ctrl press took it out of the selection).
+    void OpenPaneAfterRelease(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point, bool besideAnnot = false);
     // The cursor over a point of the annotation: the move cross over a selected annotation's body,
     // else the arrow.
     virtual UINT CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point);
@@ -90,4 +109,5 @@ protected:
     int m_type;
     const char* m_selName;
     CAnnotSelection m_selection;
+    QPointer<CAnnotEditPane> m_pane;
 };

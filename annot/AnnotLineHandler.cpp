@@ -77,11 +77,12 @@ int CAnnotLineHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     return PressToDrag(page, annot, flags, point);
 }
 
-int CAnnotLineHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+int CAnnotLineHandler::OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
 {
     if (IsEraserCurrent())
         return 0;
     m_feedback.clear();
+    OpenPaneAfterRelease(page, annot, point);
     return 1;
 }
 

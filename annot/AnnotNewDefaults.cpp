@@ -19,7 +19,7 @@ void StampNewAnnot(IAppServices* host, IPdfEngineAnnot* annot, const NewAnnotSta
     const AnnotSettingRecord* rec = CAnnotSettings::Instance()->GetRecord(type);
     annot->SetFlags(kPdfAnnotFlagPrint);
     const int chosen = host ? host->GetSetting(type) : -1;
-    annot->SetColor(chosen >= 0 ? COLORREF(chosen) : rec->borderColor);
+    annot->SetColor(chosen >= 0 ? COLORREF(chosen) : AnnotToolColour(*rec, type));
     if (stamp.fill && rec->fillColor != kNoAnnotFill)
         annot->SetInteriorColor(rec->fillColor);
     annot->SetBorderWidth(float(rec->borderWidth));

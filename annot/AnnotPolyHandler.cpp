@@ -105,11 +105,12 @@ int CAnnotPolyHandler::OnLButtonDown(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     return PressToDrag(page, annot, flags, point, false);
 }
 
-int CAnnotPolyHandler::OnLButtonUp(CBrxEdtPage*, IPdfEngineAnnot*, UINT, const CPoint*)
+int CAnnotPolyHandler::OnLButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint* point)
 {
     if (IsEraserCurrent())
         return 0;
     m_feedback.clear();
+    OpenPaneAfterRelease(page, annot, point);
     return 1;
 }
 

@@ -35,6 +35,18 @@ AnnotSettingsHolder& Holder()
 
 } // namespace
 
+bool IsFillColorType(int type) { return type < 4 || type > 9; }
+
+COLORREF AnnotToolColour(const AnnotSettingRecord& record, int type)
+{
+    return IsFillColorType(type) ? record.fillColor : record.borderColor;
+}
+
+void SetAnnotToolColour(AnnotSettingRecord& record, int type, COLORREF colour)
+{
+    (IsFillColorType(type) ? record.fillColor : record.borderColor) = colour;
+}
+
 QString GetDefaultAnnotAuthor()
 {
     QString name = qEnvironmentVariable("USER");

@@ -54,5 +54,13 @@ private:
     std::array<AnnotSettingRecord, 29> m_records;
 };
 
+// Whether a type's own colour is its fill colour (notes, text markups and every type outside the
+// shapes 4 to 9) rather than its border colour.
+bool IsFillColorType(int type);
+// The colour the type's tool gives a new annotation, and where the panes store a chosen one: one
+// field, so that what is chosen is what the next annotation gets.
+COLORREF AnnotToolColour(const AnnotSettingRecord& record, int type);
+void SetAnnotToolColour(AnnotSettingRecord& record, int type, COLORREF colour);
+
 // The user's login name, the default author of new annotations.
 QString GetDefaultAnnotAuthor();

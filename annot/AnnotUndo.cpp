@@ -59,8 +59,10 @@ IPdfEngineAnnot* CAnnotUndoItem::FindAnnot(CBrxEdtPage** page) const
 
 void CAnnotUndoItem::Refresh(CBrxEdtPage* page)
 {
-    if (IPDFViewSite* site = GetViewSite(page))
+    if (IPDFViewSite* site = GetViewSite(page)) {
+        site->NotifyAnnotChanged(page, nullptr);
         site->Invalidate();
+    }
 }
 
 void CAnnotUndoItem::RemoveFromPage()
@@ -211,6 +213,17 @@ void CAnnotBorderWidthUndo::Apply(int width)
     IPdfEngineAnnot* annot = FindAnnot(&page);
     if (annot && IsShapeType(annot->GetType())) {
         annot->SetBorderWidth(float(width));
+        annot->UpdateAppearance();
+    }
+    Refresh(page);
+}
+
+void CAnnotOpacityUndo::Apply(float opacity)
+{
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnot* annot = FindAnnot(&page);
+    if (annot) {
+        annot->SetOpacity(opacity);
         annot->UpdateAppearance();
     }
     Refresh(page);

@@ -129,6 +129,18 @@ private:
     void Apply(int width);
 };
 
+class CAnnotOpacityUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { Apply(oldOpacity); }
+    void Redo() override { Apply(newOpacity); }
+    float oldOpacity = 1;
+    float newOpacity = 1;
+
+private:
+    void Apply(float opacity);
+};
+
 class CAnnotLineEndingsUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;

@@ -17,6 +17,7 @@ int CBoxTool::Activate(int keep)
 {
     m_keep = keep;
     ClearToolSelection(m_host);
+    m_pane.Attach(m_host);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // annotation, shown live as the engine annotation itself; Shift makes it a square; a drag of less
 // than 4 pixels makes nothing.
 
+#include "annot/panes/ToolPropertyPane.h"
 #include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
 
@@ -10,7 +11,7 @@ class IPdfEngineAnnot;
 
 class CBoxTool : public IPDFTool {
 public:
-    CBoxTool(const char* name, int type) : m_name(name), m_type(type) {}
+    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type) {}
 
     const char* GetName() const override { return m_name; }
     void SetHost(IAppServices* host) override { m_host = host; }
@@ -43,4 +44,5 @@ private:
     CPoint m_press;
     CRect m_rect;
     IPdfEngineAnnot* m_live = nullptr;
+    CToolPropertyPane m_pane;
 };

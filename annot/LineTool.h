@@ -4,13 +4,14 @@
 // than 4 pixels makes nothing.
 
 #include "annot/AnnotToolBase.h"
+#include "annot/panes/ToolPropertyPane.h"
 #include "platform/WinTypes.h"
 
 class IPdfEngineAnnot;
 
 class CLineTool : public CAnnotToolBase {
 public:
-    CLineTool() = default;
+    CLineTool() : m_pane(4) {}
 
     const char* GetName() const override { return "Line"; }
     int Activate(int keep) override;
@@ -35,4 +36,5 @@ private:
     CPoint m_press;
     CPoint m_current;
     IPdfEngineAnnot* m_live = nullptr;
+    CToolPropertyPane m_pane;
 };

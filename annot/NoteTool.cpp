@@ -13,6 +13,7 @@ int CNoteTool::Activate(int keep)
 {
     m_keep = keep;
     ClearToolSelection(m_host);
+    m_pane.Attach(m_host);
     return 1;
 }
 
@@ -44,7 +45,7 @@ int CNoteTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint pt)
         note->SetBorderWidth(1);
         note->SetBorderStyle(kPdfBorderSolid);
         const int chosen = m_host ? m_host->GetSetting(kPdfAnnotNote) : -1;
-        const COLORREF colour = chosen >= 0 ? COLORREF(chosen) : rec->fillColor;
+        const COLORREF colour = chosen >= 0 ? COLORREF(chosen) : AnnotToolColour(*rec, kPdfAnnotNote);
         note->SetColor(colour);
         note->SetAuthor(rec->author);
         note->SetOpacity(rec->opacity);

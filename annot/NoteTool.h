@@ -3,11 +3,12 @@
 // corner at the click and opens its pop-up window, so that the comment can be typed at once.
 
 #include "annot/AnnotToolBase.h"
+#include "annot/panes/ToolPropertyPane.h"
 #include "platform/WinTypes.h"
 
 class CNoteTool : public CAnnotToolBase {
 public:
-    CNoteTool() = default;
+    CNoteTool() : m_pane(1) {}
 
     const char* GetName() const override { return "Note"; }
     int Activate(int keep) override;
@@ -25,4 +26,5 @@ private:
 
     int m_keep = 1;
     CBrxEdtPage* m_page = nullptr; // the press page, not owned
+    CToolPropertyPane m_pane;
 };

@@ -21,6 +21,7 @@
 int CPencilTool::Activate(int)
 {
     ClearToolSelection(m_host);
+    m_pane.Attach(m_host);
     return 1;
 }
 

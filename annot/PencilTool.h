@@ -4,13 +4,14 @@
 // directions are not taken; a release that near is a click and makes nothing.
 
 #include "annot/AnnotToolBase.h"
+#include "annot/panes/ToolPropertyPane.h"
 #include "platform/WinTypes.h"
 
 #include <vector>
 
 class CPencilTool : public CAnnotToolBase {
 public:
-    CPencilTool() = default;
+    CPencilTool() : m_pane(9) {}
 
     const char* GetName() const override { return "Ink"; }
     int Activate(int keep) override;
@@ -31,4 +32,5 @@ private:
     CBrxEdtPage* m_page = nullptr; // the press page, not owned
     CPoint m_press;
     std::vector<CPoint> m_points; // view pixels, in the order taken
+    CToolPropertyPane m_pane;
 };

@@ -24,6 +24,7 @@ int CPolyTool::Activate(int keep)
 {
     m_keep = keep;
     ClearToolSelection(m_host);
+    m_pane.Attach(m_host);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // A figure left unfinished (tool switch, Enter too early) is finished when it has enough vertices
 // (3 for a polygon, 2 for a polyline) and removed otherwise.
 
+#include "annot/panes/ToolPropertyPane.h"
 #include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
@@ -16,7 +17,7 @@ class IPdfEngineAnnot;
 
 class CPolyTool : public IPDFTool, public IDocEventSink {
 public:
-    CPolyTool(const char* name, int type) : m_name(name), m_type(type) {}
+    CPolyTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type) {}
 
     const char* GetName() const override { return m_name; }
     void SetHost(IAppServices* host) override;
@@ -53,4 +54,5 @@ private:
     CBrxEdtPage* m_page = nullptr;     // the figure's page, not owned
     std::vector<PdfPointF> m_vertices; // page points, in click order
     IPdfEngineAnnot* m_live = nullptr;
+    CToolPropertyPane m_pane;
 };

@@ -17,6 +17,7 @@
 int CTextMarkupTool::Activate(int)
 {
     ClearToolSelection(m_host);
+    m_pane.Attach(m_host);
     return 1;
 }
 
@@ -25,6 +26,8 @@ void CTextMarkupTool::Deactivate(IPDFTool*)
     m_pressed = false;
     m_pressPage = nullptr;
     ClearToolSelection(m_host);
+    // The button lets go of the pane before the pane goes.
+    m_pane.Destroy(m_host);
 }
 
 IViewEventSink* CTextMarkupTool::GetEventSink()

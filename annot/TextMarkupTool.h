@@ -4,6 +4,7 @@
 // turns the selected characters into a text-markup annotation with one quad per text line. The
 // tools stay current after each markup.
 
+#include "annot/panes/ToolPropertyPane.h"
 #include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
 
@@ -11,7 +12,7 @@ class IPdfEngineAnnot;
 
 class CTextMarkupTool : public IPDFTool {
 public:
-    CTextMarkupTool(const char* name, int type) : m_name(name), m_type(type) {}
+    CTextMarkupTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type) {}
 
     const char* GetName() const override { return m_name; }
     void SetHost(IAppServices* host) override { m_host = host; }
@@ -44,4 +45,5 @@ private:
     bool m_pressed = false;
     CBrxEdtPage* m_pressPage = nullptr; // not owned
     CPoint m_press;
+    CToolPropertyPane m_pane; // each markup tool its own, the caret's too
 };

@@ -56,6 +56,9 @@ public:
     virtual void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
     virtual void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
     virtual void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) = 0;
+    // A new top-level bookmark at the end of the outline going to the place (page points) through
+    // the navigation panel; 1 when made, 0 without a panel.
+    virtual int AddBookmark(int page, const QString& title, float left, float top, float zoom) = 0;
     // The selection changed (page and object may be null); for the right-hand panel.
     virtual void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) = 0;
 

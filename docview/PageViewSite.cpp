@@ -4,6 +4,8 @@
 
 #include "docview/PageViewInput.h"
 
+#include "app/AppServicesImpl.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "docview/Clipboard.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
@@ -56,10 +58,46 @@ int CPageViewSite::GetPageIndex(const CBrxEdtPage* page) { return m_view->IndexO
 
 int CPageViewSite::GetPageCount() { return m_view->GetPageCount(); }
 
-void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage*, IPdfEngineAnnot* annot)
+void CPageViewSite::RedrawPageElsewhere(CBrxEdtPage* page)
+{
+    // The same notice as a page stamped with a page design: its thumbnail is drawn again.
+    if (CAppServices* hub = GetAppHub(); hub && page && page->GetDocServices())
+        hub->NotifyPagesStamped(page->GetDocServices(), {page->GetPageIndex()});
+}
+
+INavigationPanel* CPageViewSite::Panel() const
+{
+    auto* show = qobject_cast<CBrxEdt_ShowView*>(m_view->parentWidget());
+    return show ? show->GetNavigationPanel() : nullptr;
+}
+
+void CPageViewSite::NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotAdded(m_view->IndexOfPage(page), annot);
+}
+
+void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     if (CPageViewInput* input = CPageViewInput::Of(m_view))
         input->NotePopups().Destroy(annot);
+    RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotRemoved(m_view->IndexOfPage(page), annot);
+}
+
+void CPageViewSite::NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot)
+{
+    RedrawPageElsewhere(page);
+    if (INavigationPanel* panel = Panel())
+        panel->NotifyAnnotChanged(m_view->IndexOfPage(page), annot);
+}
+
+int CPageViewSite::AddBookmark(int page, const QString& title, float left, float top, float zoom)
+{
+    INavigationPanel* panel = Panel();
+    return panel ? panel->AddBookmark(page, title, left, top, zoom) : 0;
 }
 
 int CPageViewSite::TrackPopupMenu(CMenu* menu, CPoint* pt)

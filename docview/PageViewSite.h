@@ -40,14 +40,20 @@ public:
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
     void TranslateSelection(CBrxEdtPage* page) override {}
-    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    // The page's thumbnail is drawn again after each of these, and the notices reach the
+    // navigation panel's comments list.
+    void NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     // An annotation gone from its page takes its pop-up window with it.
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
-    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override {}
+    void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
+    int AddBookmark(int page, const QString& title, float left, float top, float zoom) override;
     // No right-hand panel shows the selection yet.
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 private:
+    void RedrawPageElsewhere(CBrxEdtPage* page);
+    class INavigationPanel* Panel() const;
+
     CBrxEdt_PDFView* m_view;
     QPointer<CWnd> m_activeEdit;
 };

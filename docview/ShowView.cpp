@@ -28,6 +28,8 @@ CBrxEdt_ShowView::CBrxEdt_ShowView(CVorelPDFDoc* doc, QWidget* parent, const Nav
     }
 }
 
+INavigationPanel* CBrxEdt_ShowView::GetNavigationPanel() const { return PanelOf(m_navPanel); }
+
 void CBrxEdt_ShowView::OnInitialUpdate() { m_pageView->OnInitialUpdate(); }
 
 void CBrxEdt_ShowView::Reload()

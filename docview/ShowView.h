@@ -8,6 +8,7 @@
 
 class CVorelPDFDoc;
 class CBrxEdt_PDFView;
+class IPdfEngineAnnot;
 
 // What the show view needs of the navigation panel the panels subsystem plugs in.
 class INavigationPanel {
@@ -18,6 +19,12 @@ public:
     virtual int GetPanelWidth() const = 0;
     // The document was read again.
     virtual void ReloadPanes() = 0;
+    // The comments list follows the annotations of the page (0-based) of the panel's document.
+    virtual void NotifyAnnotAdded(int page, IPdfEngineAnnot* annot) = 0;
+    virtual void NotifyAnnotRemoved(int page, IPdfEngineAnnot* annot) = 0;
+    virtual void NotifyAnnotChanged(int page, IPdfEngineAnnot* annot) = 0;
+    // A new top-level bookmark at the end going to the place (page points); 1 when made.
+    virtual int AddBookmark(int page, const QString& title, float left, float top, float zoom) = 0;
 
 protected:
     virtual ~INavigationPanel() = default;
@@ -35,6 +42,7 @@ public:
     CBrxEdt_PDFView* GetPDFView() const { return m_pageView; }
     CVorelPDFDoc* GetDocumentServices() const { return m_doc; }
     CWnd* GetNavPanel() const { return m_navPanel; }
+    INavigationPanel* GetNavigationPanel() const;
     // Expands (1) or collapses (0) the navigation panel; nothing without one.
     void ShowNavPanel(BOOL expand);
     BOOL IsNavPanelExpanded() const;

@@ -1,5 +1,7 @@
 #include "docview/ViewPage.h"
 
+#include "docview/NotePopupWnd.h"
+#include "docview/NotePopups.h"
 #include "docview/PageViewInput.h"
 
 #include "app/AppServices.h"
@@ -254,4 +256,11 @@ void CBrxEdtViewPage::SaveNotePopups()
 {
     if (CNotePopups* popups = PopupsOf(this))
         popups->SaveAll();
+}
+
+void CBrxEdtViewPage::RefreshNotePopupColor(IPdfEngineAnnot* annot)
+{
+    CNotePopups* popups = PopupsOf(this);
+    if (CNotePopupWnd* wnd = popups ? popups->Find(annot) : nullptr)
+        wnd->UpdateColor();
 }

@@ -22,6 +22,7 @@ public:
     int CreateNotePopup(IPdfEngineAnnot* annot, int show) override;
     void DestroyNotePopup(IPdfEngineAnnot* annot) override;
     void SaveNotePopups() override;
+    void RefreshNotePopupColor(IPdfEngineAnnot* annot) override;
 
     int IsLoaded() const override { return m_loaded; }
     void SetLoaded(int loaded) { m_loaded = loaded; }

@@ -12,7 +12,9 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 #include <vector>
 
@@ -367,8 +369,26 @@ CDrawButton* CBrxEdt_ToolPane::FindButton(int commandId) const
 
 void CBrxEdt_ToolPane::SetButtonPopup(int commandId, CWnd* popup)
 {
-    if (CDrawButton* b = FindPageButton(commandId))
-        b->SetPopup(popup);
+    CDrawButton* b = FindPageButton(commandId);
+    if (!b)
+        return;
+    const bool firstAttach = popup && b->GetPopup() != popup;
+    b->SetPopup(popup);
+    // A pane attached by the click that made its tool current shows as the next clicks' do.
+    if (firstAttach && b->IsHovered() && b->IsVisible()) {
+        QPointer<CWnd> attached = popup;
+        QPointer<CBrxEdt_ToolPane> pane = this;
+        QTimer::singleShot(0, this, [pane, attached, commandId] {
+            CDrawButton* button = pane ? pane->FindPageButton(commandId) : nullptr;
+            if (!button || !attached || button->GetPopup() != attached || attached->isVisible())
+                return;
+            // Centred below the button, as the button shows it.
+            CRect rc = button->GetRect();
+            pane->ClientToScreen(&rc);
+            attached->move(rc.left + rc.Width() / 2 - attached->width() / 2, rc.bottom + 1);
+            attached->ShowWindow(SW_SHOW);
+        });
+    }
 }
 
 void CBrxEdt_ToolPane::GetButtonScreenRect(int commandId, CRect* rc) const

@@ -134,6 +134,30 @@ void CFileListView::AddFile(const QString& path)
     RequestThumbnails();
 }
 
+bool CFileListView::FindShownButton(UINT command, CWnd** host, CRect* rect) const
+{
+    if (!m_group || !isVisible())
+        return false;
+    for (int i = 0; i < m_group->GetCount(); ++i) {
+        auto* entry = static_cast<CFileItem*>(m_group->GetAt(i));
+        CDrawButtonGroup* buttons = entry->GetButtons();
+        CDrawButton* b = buttons ? buttons->FindById(int(command)) : nullptr;
+        if (b && b->IsVisible() && m_view.PtInRect(b->GetRect().CenterPoint())) {
+            *host = const_cast<CFileListView*>(this);
+            *rect = b->GetRect();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFileListView::AddEntry(CFileItem* entry)
+{
+    EnsureGroup()->Add(entry);
+    Relayout();
+    RequestThumbnails();
+}
+
 void CFileListView::Relayout()
 {
     if (!m_group)
@@ -244,7 +268,7 @@ void CFileListView::OnSize(UINT, int cx, int cy)
 void CFileListView::OnPaint()
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), QColor(GetRValue(m_background), GetGValue(m_background), GetBValue(m_background)));
     if (!m_group)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -438,6 +462,12 @@ void CFileListView::OnLButtonDblClk(UINT, CPoint pt)
         app->OpenFiles({entry->GetFilePath()});
 }
 
+void CFileListView::OnRButtonUp(UINT, CPoint pt)
+{
+    if (m_context)
+        m_context(m_view.PtInRect(pt) ? HitTestItem(pt) : nullptr, pt);
+}
+
 BOOL CFileListView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
@@ -451,7 +481,13 @@ BOOL CFileListView::OnCommand(WPARAM wParam, LPARAM lParam)
         OnDeleteEntry();
         return TRUE;
     default:
-        return CWnd::OnCommand(wParam, lParam);
+        if (CWnd::OnCommand(wParam, lParam))
+            return TRUE;
+        if (m_sink) {
+            m_sink->SendMessage(WM_COMMAND, wParam, lParam);
+            return TRUE;
+        }
+        return FALSE;
     }
 }
 
@@ -473,11 +509,12 @@ void CFileListView::OnMoveDown()
     update();
 }
 
-void CFileListView::OnDeleteEntry()
+void CFileListView::OnDeleteEntry() { RemoveEntry(m_pressed); }
+
+void CFileListView::RemoveEntry(CFileItem* doomed)
 {
-    if (!m_group || !m_pressed)
+    if (!m_group || !doomed || m_group->IndexOf(doomed) < 0)
         return;
-    CFileItem* doomed = m_pressed;
     ForgetEntry(doomed);
     m_hovered = nullptr;
     m_hoveredButton = nullptr;

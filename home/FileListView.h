@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@
 
 class QScrollBar;
 
-class CFileListView : public CWnd {
+class CFileListView : public CWnd, public IDrawButtonSource {
     Q_OBJECT
 public:
     explicit CFileListView(QWidget* parent = nullptr);
@@ -33,9 +34,24 @@ public:
     void SetViewMode(int mode);
     // Called with the double-clicked entry instead of opening its file.
     void SetDoubleClickHandler(std::function<void(CFileItem*)> handler) { m_dblClick = std::move(handler); }
+    // Called on a right-button release with the entry under the pointer (or null) and the point.
+    void SetContextHandler(std::function<void(CFileItem*, CPoint)> handler) { m_context = std::move(handler); }
 
     // Appends an entry for an existing file; nothing for an empty path or a missing file.
     void AddFile(const QString& path);
+    // Appends an entry made by the caller (created with this view as host); takes ownership.
+    void AddEntry(CFileItem* entry);
+    // Removes and deletes an entry of this view.
+    void RemoveEntry(CFileItem* entry);
+    // The entry group, null while the view has none.
+    CFileItemGroup* GetGroup() const { return m_group.get(); }
+    // The fonts entries are made with.
+    const QFont& GetNameFont() const { return m_nameFont; }
+    const QFont& GetSmallFont() const { return m_smallFont; }
+    const QImage& GetCloudMark() const { return m_cloudMark; }
+    // Commands the view does not handle itself (entry buttons, entry menus) go to this window.
+    void SetCommandSink(CWnd* sink) { m_sink = sink; }
+    void SetBackground(COLORREF color) { m_background = color; }
     int GetItemCount() const;
     QString GetItemPath(int index) const;
     CFileItem* GetItem(int index) const;
@@ -44,6 +60,8 @@ public:
     void SetItemTooltip(int index, const QString& text);
     void SetToolsVisible(bool visible);
     CFileItem* HitTestItem(CPoint pt) const;
+    // The first shown entry button of a command (the scripted driver clicks it).
+    bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
     // Deletes every entry (the window keeps no pointer to any of them).
     void Clear();
 
@@ -71,6 +89,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnLButtonUp(UINT flags, CPoint pt) override;
     void OnLButtonDblClk(UINT flags, CPoint pt) override;
+    void OnRButtonUp(UINT flags, CPoint pt) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -108,6 +127,9 @@ private:
     CRect m_view;
     QScrollBar* m_scrollBar;
     std::function<void(CFileItem*)> m_dblClick;
+    QPointer<CWnd> m_sink;
+    std::function<void(CFileItem*, CPoint)> m_context;
+    COLORREF m_background = RGB(255, 255, 255);
     // Thumbnail requests carry the list's generation: a result for entries since deleted is
     // dropped.
     unsigned m_generation = 0;

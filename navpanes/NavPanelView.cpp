@@ -6,11 +6,13 @@
 #include "docview/ShowView.h"
 #include "docview/VorelPDFDoc.h"
 #include "navpanes/NavCommandIds.h"
-#include "navpanes/NavEmptyPane.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
+#include "navpanes/attachments/NavAttachmentView.h"
 #include "navpanes/bookmarks/NavCatalogView.h"
+#include "navpanes/comments/NavAnnotListView.h"
+#include "navpanes/layers/NavLayerView.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "ui/SkinImage.h"
 
@@ -153,8 +155,14 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
         caption = new CNavPageThumbnCaption(this);
     else if (command == navcmd::kSearch)
         caption = new CNavSearchCaption(this);
+    else if (command == navcmd::kAttachments)
+        caption = new CNavAttachmentCaption(this);
+    else if (command == navcmd::kBookmarks)
+        caption = new CNavCatalogCaption(this);
+    else if (command == navcmd::kComments)
+        caption = new CNavAnnotListCaption(this);
     else
-        caption = new CNavPlainCaption(this);
+        caption = new CNavLayerCaption(this);
     caption->SetTitleFont(m_titleFont);
     caption->SetTitle(LoadLangString(NavPanelButtonTable[row].titleId));
     int height = 0;
@@ -176,13 +184,24 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
         view = new CBrxEdt_NavCatalogView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
         view->show();
+    } else if (command == navcmd::kComments) {
+        auto* comments = new CBrxEdt_NavAnnotListView(this, m_doc, m_pageView);
+        comments->SetCaption(caption);
+        view = comments;
+        view->MoveWindow(viewRect);
+        view->show();
+    } else if (command == navcmd::kAttachments) {
+        view = new CBrxEdt_NavAttachmentView(this, m_doc, m_pageView);
+        view->MoveWindow(viewRect);
+        view->show();
     } else if (command == navcmd::kSearch) {
         view = new CBrxEdt_NavSearchingView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
         view->show();
     } else {
-        view = new CNavEmptyPane(this);
+        view = new CBrxEdt_LayerView(this);
         view->MoveWindow(viewRect);
+        view->show();
     }
     caption->SetView(view);
     m_captions[row] = caption;
@@ -226,6 +245,49 @@ void CBrxEdt_NavPanelView::ReloadPanes()
     for (auto& view : m_views)
         if (auto* bookmarks = qobject_cast<CBrxEdt_NavCatalogView*>(view.data()))
             bookmarks->Reload();
+        else if (auto* attachments = qobject_cast<CBrxEdt_NavAttachmentView*>(view.data()))
+            attachments->Reload();
+        else if (auto* comments = qobject_cast<CBrxEdt_NavAnnotListView*>(view.data()))
+            comments->Reload();
+}
+
+CBrxEdt_NavAnnotListView* CBrxEdt_NavPanelView::CommentsPane() const
+{
+    return qobject_cast<CBrxEdt_NavAnnotListView*>(m_views[NavPanelRowOf(navcmd::kComments)].data());
+}
+
+void CBrxEdt_NavPanelView::NotifyAnnotAdded(int page, IPdfEngineAnnot* annot)
+{
+    if (CBrxEdt_NavAnnotListView* comments = CommentsPane())
+        comments->InsertAnnot(page, annot);
+}
+
+void CBrxEdt_NavPanelView::NotifyAnnotRemoved(int page, IPdfEngineAnnot* annot)
+{
+    if (CBrxEdt_NavAnnotListView* comments = CommentsPane())
+        comments->RemoveAnnot(page, annot);
+}
+
+void CBrxEdt_NavPanelView::NotifyAnnotChanged(int page, IPdfEngineAnnot* annot)
+{
+    if (CBrxEdt_NavAnnotListView* comments = CommentsPane())
+        comments->Relayout(page, annot);
+}
+
+int CBrxEdt_NavPanelView::AddBookmark(int page, const QString& title, float left, float top, float zoom)
+{
+    // The pane is made (not shown) when the first bookmark comes from the page view.
+    const int row = NavPanelRowOf(navcmd::kBookmarks);
+    if (!m_views[row]) {
+        CWnd* shown = nullptr;
+        for (const auto& v : m_views)
+            if (v && v->isVisible())
+                shown = v;
+        ShowPane(navcmd::kBookmarks);
+        SelectPane(shown ? shown : m_views[row].data());
+    }
+    auto* bookmarks = qobject_cast<CBrxEdt_NavCatalogView*>(m_views[row].data());
+    return bookmarks ? bookmarks->AddBookmark(page, title, left, top, zoom) : 0;
 }
 
 // ---- expanding, collapsing, resizing ----

@@ -16,6 +16,7 @@
 
 class CVorelPDFDoc;
 class CNavViewCaption;
+class CBrxEdt_NavAnnotListView;
 class QRubberBand;
 
 // The strip: a vertical group that draws the checked and hovered buttons on rounded backgrounds.
@@ -65,6 +66,12 @@ public:
     void SelectPaneByCommand(UINT command);
     // Called after the document was read again.
     void ReloadPanes() override;
+    void NotifyAnnotAdded(int page, IPdfEngineAnnot* annot) override;
+    void NotifyAnnotRemoved(int page, IPdfEngineAnnot* annot) override;
+    void NotifyAnnotChanged(int page, IPdfEngineAnnot* annot) override;
+    int AddBookmark(int page, const QString& title, float left, float top, float zoom) override;
+    // The comments pane, null until it was first shown.
+    CBrxEdt_NavAnnotListView* CommentsPane() const;
     // Changes the width by dx pixels; at 84 pixels or less the panel collapses to 80.
     void OnResizeBy(int dx);
 

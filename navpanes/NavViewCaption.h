@@ -69,10 +69,3 @@ class CNavPageThumbnCaption : public CNavViewCaption {
 public:
     explicit CNavPageThumbnCaption(QWidget* parent = nullptr);
 };
-
-// The caption of a pane this program does not have yet: its title only.
-class CNavPlainCaption : public CNavViewCaption {
-    Q_OBJECT
-public:
-    using CNavViewCaption::CNavViewCaption;
-};

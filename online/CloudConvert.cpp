@@ -4,6 +4,7 @@
 #include "online/CloudJson.h"
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
+#include "online/StorageUpload.h"
 #include "resources/ResourceIds.h"
 
 #include <QDir>
@@ -37,17 +38,6 @@ public:
 private:
     const std::atomic<bool>& m_cancel;
 };
-
-// A storage host or result address taken from a reply: https only (loopback http only under the
-// test endpoints), no line breaks.
-bool IsSafeAddress(const std::string& url)
-{
-    if (url.find_first_of("\r\n") != std::string::npos)
-        return false;
-    const QString u = Utf8ToWide(url);
-    return u.startsWith(QLatin1String("https://")) ||
-           (LoopbackHttpAllowed() && u.startsWith(QLatin1String("http://127.0.0.1:")));
-}
 
 bool GetEnvelope(const QString& url, CloudReply& reply, CTransferCallback* cb)
 {
@@ -119,21 +109,13 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
                      &watch) ||
         !policy.successful)
         return fail(ConvertFailure::PolicyRefused);
-    const char* keys[] = {"ossaccessKeyId", "policy", "signature", "callback", "key", "host"};
-    std::string values[6];
-    for (int i = 0; i < 6; ++i)
-        if (!ReadJsonString(policy.data, keys[i], values[i]) || values[i].empty())
-            return fail(ConvertFailure::PolicyRefused);
-    if (!IsSafeAddress(values[5]))
+    StorageForm form;
+    if (!ReadStorageForm(policy.data, form))
         return fail(ConvertFailure::PolicyRefused);
 
     // 2. The file to the storage: the policy's fields only, never the account's token.
-    QStringList names{"OSSAccessKeyId", "policy", "signature", "callback", "key"};
-    QStringList fieldValues;
-    for (int i = 0; i < 5; ++i)
-        fieldValues << Utf8ToWide(values[i]);
-    std::string stored;
-    if (!HttpUploadMultipart(Utf8ToWide(values[5]), job.sourcePath, names, fieldValues, stored, &watch))
+    std::string object;
+    if (!StoreInStorage(form, job.sourcePath, &watch, object))
         return fail(ConvertFailure::UploadFailed);
     report(30, 0);
 
@@ -146,10 +128,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
         if (nonceReply.data.isString())
             nonce = nonceReply.data.asString();
     }
-    CloudReply storedReply;
-    std::string object;
-    if (!ParseCloudReply("{\"data\":" + stored + "}", storedReply) ||
-        !ReadJsonString(storedReply.data, "object", object) || object.empty())
+    if (object.empty())
         return fail(ConvertFailure::NoObject);
 
     // 4. Convert.
@@ -200,7 +179,7 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
         if (!ReadJsonInt(status, "code", code))
             return fail(ConvertFailure::TaskFailed);
         if (code == 2) {
-            if (!ReadJsonString(info.data, "url", resultUrl) || !IsSafeAddress(resultUrl))
+            if (!ReadJsonString(info.data, "url", resultUrl) || !IsSafeServiceAddress(resultUrl))
                 return fail(ConvertFailure::DownloadFailed);
             break;
         }

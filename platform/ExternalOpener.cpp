@@ -102,3 +102,12 @@ bool ShowFileInFolder(const QString& filePath)
         return false;
     return ShowItemOnDesktop(path);
 }
+
+bool OpenFileExternally(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (filePath.isEmpty() || !info.isAbsolute() || !info.isFile())
+        return false;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    return Hand(ExternalOpenKind::File, path, QUrl::fromLocalFile(path));
+}

@@ -9,6 +9,8 @@
 #include "frame/MainFrameFactory.h"
 #include "home/ExportCommands.h"
 #include "home/FileRecordStore.h"
+#include "home/HomePageWnd.h"
+#include "home/SaveToCloud.h"
 #include "home/batch/BatchOpeners.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
@@ -22,6 +24,10 @@
 #include "protect/ProtectCommands.h"
 #include "protect/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
+
+#include <QPointer>
+
+#include <memory>
 
 void FillAppFactories(AppFactories& f)
 {
@@ -44,6 +50,20 @@ void FillAppFactories(AppFactories& f)
                     ShowAccountPopupOrLogin(app.GetAccountService(), owner, anchor,
                                             [frame] { frame->OnAccountLoggedOut(); });
                 };
+            // The start page: made once by the frame, emptied of cloud files after a sign-out.
+            auto startPage = std::make_shared<QPointer<CHomePageWnd>>();
+            links.createStartPage = [startPage](CWnd* parent) -> CWnd* {
+                *startPage = new CHomePageWnd(parent);
+                (*startPage)->SetBatchLauncher([](const BatchTileRequest& r) {
+                    RunBatchDialogAs(r.mode, r.operation, r.title, r.outputExt);
+                });
+                return startPage->data();
+            };
+            links.clearCloudList = [startPage] {
+                if (*startPage)
+                    (*startPage)->ClearCloudList();
+            };
+            links.saveToCloud = [](CWnd* owner, const QString& path) { SaveFileToCloud(owner, path); };
             frame->SetLinks(links);
             QObject::connect(&app, &CVorelPDFApp::AccountChanged, frame, &CMainFrame::RefreshAccountButton);
         }

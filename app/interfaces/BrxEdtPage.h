@@ -75,4 +75,6 @@ public:
     virtual void DestroyNotePopup(IPdfEngineAnnot* annot) {}
     // Writes the text of the page view's pop-up windows into their annotations where it differs.
     virtual void SaveNotePopups() {}
+    // The annotation's pop-up window takes the annotation's colour again (none: nothing).
+    virtual void RefreshNotePopupColor(IPdfEngineAnnot* annot) {}
 };

@@ -77,6 +77,7 @@ bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host)
     case kCmdDeselectAll:
     case kCmdCopyText:
     case kCmdSelectAll:
+    case kCmdAddBookmark: // through the navigation panel's bookmarks
         return true;
     default: {
         const char* markup = MarkupToolOfCommand(commandId);
@@ -299,6 +300,7 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     states.enabled[kCmdDeselectAll] = true;
     for (UINT id : {kCmdHighlight, kCmdUnderline, kCmdStrikeout})
         states.enabled[id] = annotate && selected && IsSelectionCommandAvailable(id, m_host);
+    states.enabled[kCmdAddBookmark] = selected;
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
     if (chosen)
         OnSelectionCommand(page, chosen);
@@ -386,8 +388,10 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
         if (CBrxEdt_PDFView* view = site->GetView())
             SendCommand(view, kCmdCopyText);
         return 0;
+    case kCmdAddBookmark:
+        return AddBookmarkFromSelection(page, site, std::min(s, e), std::max(s, e));
     default:
-        // A markup is made by its tool from this selection; notes, links, bookmarks and
+        // A markup is made by its tool from this selection; notes, links and
         // translation belong to subsystems this program does not have yet (disabled).
         if (const char* markup = MarkupToolOfCommand(commandId)) {
             IPDFTool* tool = m_host ? m_host->FindToolByName(markup) : nullptr;
@@ -400,6 +404,25 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
         }
         return 0;
     }
+}
+
+int CSelectTextTool::AddBookmarkFromSelection(CBrxEdtPage* page, IPDFViewSite* site, int first, int last)
+{
+    IPdfEngineTextPage* text = page->GetTextPage();
+    // The title is the selected text on one line; the place is the selection's top left.
+    const QString title = text->GetText(first, last).simplified().left(1022);
+    PdfRectF place;
+    if (title.isEmpty() || text->GetRangeRectCount(first, last) < 1 || !text->GetRangeRect(0, &place))
+        return 0;
+    const int index = site->GetPageIndex(page);
+    if (index < 0)
+        return 0;
+    const int made = site->AddBookmark(index, title, place.left, place.top, 0);
+    if (made) {
+        m_anchor = m_committedEnd = -1;
+        page->SetTextSelection(-1, -1);
+    }
+    return made;
 }
 
 void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)

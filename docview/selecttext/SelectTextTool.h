@@ -30,9 +30,12 @@ enum SelectTextCommand : UINT {
 // The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
 const char* MarkupToolOfCommand(UINT commandId);
 // True for the selection commands that can run: copying and selecting always, the markups once
-// their tools are registered with the host; notes, links, bookmarks and translation belong to
-// subsystems this program does not have yet and are shown disabled.
+// their tools are registered with the host; notes, links and translation belong to
+// subsystems this program does not have yet and are shown disabled. Adding a bookmark goes through
+// the navigation panel.
 bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host);
+
+class IPDFViewSite;
 
 class CSelectTextTool : public IPDFTool, public IDocEventSink {
 public:
@@ -75,6 +78,7 @@ private:
     // The selection's rectangles united, in view pixels.
     CRect SelectionBox(CBrxEdtPage* page);
     int ShowContextMenu(CBrxEdtPage* page, CPoint pt);
+    int AddBookmarkFromSelection(CBrxEdtPage* page, IPDFViewSite* site, int first, int last);
 
     int m_anchor = -1;
     int m_committedEnd = -1;

@@ -302,7 +302,15 @@ int MuAnnot::GetInteriorColor(std::uint32_t* colorref) const
 
 int MuAnnot::SetInteriorColor(std::uint32_t colorref)
 {
-    return Edit([&](fz_context* ctx, pdf_document* doc) { PutColor(ctx, doc, m_obj, PDF_NAME(IC), colorref); }) ? 1 : 0;
+    // 0xFFFFFFFF is "no fill": the interior colour goes.
+    return Edit([&](fz_context* ctx, pdf_document* doc) {
+        if (colorref == 0xFFFFFFFFu)
+            pdf_dict_del(ctx, m_obj, PDF_NAME(IC));
+        else
+            PutColor(ctx, doc, m_obj, PDF_NAME(IC), colorref);
+    })
+               ? 1
+               : 0;
 }
 
 float MuAnnot::GetOpacity() const

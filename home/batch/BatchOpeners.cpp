@@ -39,20 +39,40 @@ Opener OpenerFor(int mode, const QString& operation)
 
 } // namespace
 
-void RunBatchDialog(int mode, const QString& operation, IPdfEnginePageDesigner* designer)
+namespace {
+
+void Run(int mode, const QString& operation, const QString& title, const QString& outputExt,
+         IPdfEnginePageDesigner* designer)
 {
-    const Opener opener = OpenerFor(mode, operation);
     CMultiplDlg dlg;
     dlg.m_nMode = mode;
     dlg.m_strOperation = operation;
-    if (opener.titleId) {
-        const QString title = LoadLangString(opener.titleId);
-        dlg.m_strTitle = title.isEmpty() ? QString::fromUtf8(opener.title) : title;
-        dlg.m_strOutputExt = QString::fromLatin1(opener.extension);
-    }
+    dlg.m_strTitle = title;
+    dlg.m_strOutputExt = outputExt;
     if (designer)
         dlg.SetPageDesigner(designer);
     dlg.DoModal();
+}
+
+} // namespace
+
+void RunBatchDialog(int mode, const QString& operation, IPdfEnginePageDesigner* designer)
+{
+    const Opener opener = OpenerFor(mode, operation);
+    QString title;
+    if (opener.titleId) {
+        title = LoadLangString(opener.titleId);
+        if (title.isEmpty())
+            title = QString::fromUtf8(opener.title);
+    }
+    Run(mode, operation, title, QString::fromLatin1(opener.extension), designer);
+}
+
+void RunBatchDialogAs(int mode, const QString& operation, const QString& title, const QString& outputExt)
+{
+    const Opener opener = OpenerFor(mode, operation);
+    Run(mode, operation, title.isEmpty() ? LoadLangString(opener.titleId) : title,
+        outputExt.isEmpty() ? QString::fromLatin1(opener.extension) : outputExt, nullptr);
 }
 
 void InstallBatchCommands(CVorelPDFView& view)

@@ -13,5 +13,8 @@ class IPdfEnginePageDesigner;
 // opened it (not owned).
 void RunBatchDialog(int mode, const QString& operation, IPdfEnginePageDesigner* designer = nullptr);
 
+// The same with the caption and output extension the opener gives (the start page's tiles).
+void RunBatchDialogAs(int mode, const QString& operation, const QString& title, const QString& outputExt);
+
 // Combine (12828) and Create PDF (33948, 34172) in every document window.
 void InstallBatchCommands(CVorelPDFView& view);

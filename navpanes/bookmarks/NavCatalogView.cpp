@@ -5,12 +5,14 @@
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
 #include "engine/PdfOutline.h"
+#include "navpanes/NavEmptyState.h"
 #include "platform/Menu.h"
 #include "resources/ResourceIds.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTreeView>
 
 namespace {
@@ -37,17 +39,7 @@ public:
 
 protected:
     int Dragged() const { return currentIndex().data(kIdRole).toInt(); }
-    bool Allowed(const QPoint& pos) const
-    {
-        const QModelIndex onto = indexAt(pos);
-        const int id = Dragged();
-        if (!onto.isValid() || !id)
-            return false;
-        for (QModelIndex i = onto; i.isValid(); i = i.parent())
-            if (i.data(kIdRole).toInt() == id)
-                return false;
-        return true;
-    }
+    bool Allowed(const QPoint& pos) const { return m_pane->CanDropOnto(Dragged(), indexAt(pos).data(kIdRole).toInt()); }
     void dragEnterEvent(QDragEnterEvent* e) override { e->source() == this ? e->acceptProposedAction() : e->ignore(); }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
@@ -55,6 +47,20 @@ protected:
             e->acceptProposedAction();
         else
             e->ignore();
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QTreeView::paintEvent(e);
+        if (model() && model()->rowCount() > 0)
+            return;
+        // A document without bookmarks shows the empty state.
+        if (!m_pictureTried) {
+            m_pictureTried = true;
+            m_picture = NavEmptyPicture(this);
+        }
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), QColor(245, 247, 250));
+        DrawNavEmptyState(p, viewport()->rect(), m_picture, LoadLangString(IDS_NO_CATALOG));
     }
     void dropEvent(QDropEvent* e) override
     {
@@ -68,7 +74,22 @@ protected:
 
 private:
     CBrxEdt_NavCatalogView* m_pane;
+    QImage m_picture;
+    bool m_pictureTried = false;
 };
+
+CNavCatalogCaption::CNavCatalogCaption(QWidget* parent) : CNavViewCaption(parent)
+{
+    static const ToolRow kRows[] = {
+        {ID_NAV_OPTIONS, IDS_NAV_OPTIONS, "Navagation\\Options.pdf", int(IDR_EDIT_CATALOG_ITEM)},
+        {ID_CATALOG_TB_ADD, IDS_CATALOG_TB_ADD, "Navagation\\Bookmark\\addbookmark.pdf", 0},
+        {ID_CATALOG_TB_RENAME, IDS_CATALOG_TB_RENAME, "Navagation\\Bookmark\\rename.pdf", 0},
+        {ID_CATALOG_TB_DELETE, IDS_CATALOG_TB_DELETE, "Navagation\\Del.pdf", 0},
+        {ID_CATALOG_TB_ENLARGE, IDS_CATALOG_TB_ENLARGE, "Navagation\\Bookmark\\enlargefont.pdf", 0},
+        {ID_CATALOG_TB_SHRINK, IDS_CATALOG_TB_SHRINK, "Navagation\\Bookmark\\shrinkfont.pdf", 0},
+    };
+    BuildToolBar(kRows, int(std::size(kRows)));
+}
 
 CBrxEdt_NavCatalogView::CBrxEdt_NavCatalogView(QWidget* parent, IDocServices* doc, CBrxEdt_PDFView* pageView)
     : CWnd(parent), m_doc(doc), m_pageView(pageView), m_editor(std::make_unique<CBookmarkEditor>(doc))
@@ -81,7 +102,43 @@ CBrxEdt_NavCatalogView::CBrxEdt_NavCatalogView(QWidget* parent, IDocServices* do
     connect(m_tree, &QWidget::customContextMenuRequested, this, &CBrxEdt_NavCatalogView::ShowMenu);
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& i) { m_expanded.insert(IdOf(i)); });
     connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex& i) { m_expanded.erase(IdOf(i)); });
+    SetTextHeight(m_textHeight);
+    InstallCommands();
     Rebuild();
+}
+
+int CBrxEdt_NavCatalogView::SelectedId() const { return IdOf(m_tree->currentIndex()); }
+
+void CBrxEdt_NavCatalogView::SetTextHeight(int pixels)
+{
+    m_textHeight = std::clamp(pixels, 22, 32);
+    QFont f = m_tree->font();
+    f.setPixelSize(m_textHeight);
+    m_tree->setFont(f);
+    m_tree->update();
+}
+
+void CBrxEdt_NavCatalogView::InstallCommands()
+{
+    // The tool bar and the Options menu reach the same handlers as the tree's context menu, on the
+    // selected bookmark.
+    const struct {
+        UINT id, command;
+    } kRoutes[] = {
+        {ID_CATALOG_TB_ADD, ID_CATALOG_ADD},          {ID_CATALOG_TB_RENAME, ID_CATALOG_RENAME},
+        {ID_CATALOG_TB_DELETE, ID_CATALOG_DELETE},    {ID_CATALOG_ADD, ID_CATALOG_ADD},
+        {ID_CATALOG_ADD_CHILD, ID_CATALOG_ADD_CHILD}, {ID_CATALOG_RENAME, ID_CATALOG_RENAME},
+        {ID_CATALOG_DELETE, ID_CATALOG_DELETE},       {ID_CATALOG_SET_DESTINATION, ID_CATALOG_SET_DESTINATION},
+    };
+    for (const auto& r : kRoutes) {
+        OnCommand(r.id, [this, c = r.command] { RunCommand(c, SelectedId()); });
+        OnUpdateCommandUI(r.id, [this, c = r.command](CCmdUI* ui) {
+            const bool needsItem = c != ID_CATALOG_ADD;
+            ui->Enable(m_editor->Outline() && (!needsItem || SelectedId() != 0));
+        });
+    }
+    OnCommand(ID_CATALOG_TB_ENLARGE, [this] { SetTextHeight(m_textHeight + 2); });
+    OnCommand(ID_CATALOG_TB_SHRINK, [this] { SetTextHeight(m_textHeight - 2); });
 }
 
 CBrxEdt_NavCatalogView::~CBrxEdt_NavCatalogView()
@@ -185,8 +242,22 @@ int CBrxEdt_NavCatalogView::AddBookmark(int page, const QString& title, float le
     return m_editor->Add(title, 0, 0, &place) ? 1 : 0;
 }
 
+bool CBrxEdt_NavCatalogView::CanDropOnto(int id, int ontoId) const
+{
+    IPdfEngineOutline* o = m_editor->Outline();
+    IPdfEngineBookmark* onto = m_editor->Find(ontoId);
+    if (!o || !onto || !id || id == ontoId)
+        return false;
+    for (IPdfEngineBookmark* b = onto; b; b = o->GetParent(b))
+        if (b->GetId() == id)
+            return false; // into its own subtree
+    return true;
+}
+
 bool CBrxEdt_NavCatalogView::DropOnto(int id, int ontoId)
 {
+    if (!CanDropOnto(id, ontoId))
+        return false;
     IPdfEngineOutline* o = m_editor->Outline();
     IPdfEngineBookmark* onto = m_editor->Find(ontoId);
     if (!o || !onto)

@@ -3,6 +3,7 @@
 // context menu adds, adds a child, renames, deletes and sets the destination; dragging an item onto
 // another places it right after that one (never into its own subtree).
 
+#include "navpanes/NavViewCaption.h"
 #include "navpanes/bookmarks/BookmarkEditor.h"
 #include "platform/Wnd.h"
 
@@ -17,6 +18,13 @@ class CSetDestinationDlg;
 class IDocServices;
 class QStandardItem;
 class QTreeView;
+
+// The caption: options (menu 340), add, rename, delete, and the tree's text size.
+class CNavCatalogCaption : public CNavViewCaption {
+    Q_OBJECT
+public:
+    explicit CNavCatalogCaption(QWidget* parent = nullptr);
+};
 
 class CBrxEdt_NavCatalogView : public CWnd {
     Q_OBJECT
@@ -34,9 +42,16 @@ public:
     QStandardItem* FindItem(const QString& text) const;
     // Drops `id` after `ontoId` under that item's parent; false when refused (own subtree).
     bool DropOnto(int id, int ontoId);
+    // Whether the drag of `id` may end on `ontoId` (the tree shows the no-drop cursor otherwise).
+    bool CanDropOnto(int id, int ontoId) const;
     void GoTo(int id);
     QTreeView* Tree() const;
     CBookmarkEditor& Editor() { return *m_editor; }
+    // The tree's text height in pixels: 22 to 32 in steps of 2.
+    int GetTextHeight() const { return m_textHeight; }
+    void SetTextHeight(int pixels);
+    // The selected item's bookmark id, 0 for none.
+    int SelectedId() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -49,6 +64,7 @@ private:
     void StartRename(int id);
     void OnItemChanged(QStandardItem* item);
     void ShowMenu(const QPoint& at);
+    void InstallCommands();
 
     IDocServices* m_doc;
     QPointer<CBrxEdt_PDFView> m_pageView;
@@ -58,4 +74,5 @@ private:
     QPointer<CSetDestinationDlg> m_destDlg;
     std::set<int> m_expanded;
     bool m_rebuilding = false;
+    int m_textHeight = 22;
 };

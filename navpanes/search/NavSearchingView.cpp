@@ -2,9 +2,11 @@
 
 #include "app/Language.h"
 #include "frame/ToolButton.h"
+#include "navpanes/search/AdvancedSearchDlg.h"
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "platform/Controls.h"
+#include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 
 #include <QPainter>
@@ -22,6 +24,32 @@ CNavSearchCaption::CNavSearchCaption(QWidget* parent) : CNavViewCaption(parent)
         {ID_SEARCH_ADVANCED, IDS_SEARCH_ADVANCED, "Navagation\\Search\\Advance.pdf", 0},
     };
     BuildToolBar(kRows, int(std::size(kRows)));
+    OnCommand(ID_SEARCH_ADVANCED, [this] { ShowAdvancedSearch(); });
+    OnUpdateCommandUI(ID_SEARCH_ADVANCED, [](CCmdUI* ui) { ui->Enable(TRUE); });
+}
+
+CNavSearchCaption::~CNavSearchCaption()
+{
+    // The main window is its parent; the dialog still goes with the pane that made it.
+    delete m_advanced.data();
+}
+
+CAdvancedSearchDlg* CNavSearchCaption::GetAdvancedSearch() const { return m_advanced.data(); }
+
+void CNavSearchCaption::ShowAdvancedSearch()
+{
+    if (!m_advanced) {
+        CWinApp* app = AfxGetApp();
+        auto* dlg = new CAdvancedSearchDlg(app ? app->m_pMainWnd : nullptr);
+        if (!dlg->Create(IDD_ADVSEARCH, app ? app->m_pMainWnd : nullptr)) {
+            delete dlg;
+            return;
+        }
+        m_advanced = dlg;
+    }
+    m_advanced->show();
+    m_advanced->raise();
+    m_advanced->activateWindow();
 }
 
 CNormalSearchDlg::CNormalSearchDlg(CBrxEdt_NavSearchingView* owner)
@@ -71,7 +99,6 @@ CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc
     OnUpdateCommandUI(ID_SEARCH_NORMAL, [this](CCmdUI* ui) { ui->SetCheck(m_form && m_form->isVisible() ? 1 : 0); });
     OnUpdateCommandUI(ID_SEARCH_REPLACE,
                       [this](CCmdUI* ui) { ui->SetCheck(m_replaceForm && m_replaceForm->isVisible() ? 1 : 0); });
-    OnUpdateCommandUI(ID_SEARCH_ADVANCED, [](CCmdUI* ui) { ui->Enable(FALSE); });
     m_results = new CBrxEdt_FindResultView(this);
     m_results->SetDocument(doc);
     m_results->SetPageView(pageView);

@@ -14,12 +14,20 @@ class CBrxEdt_NavSearchingView;
 class CBrxEdt_PDFView;
 class CVorelPDFDoc;
 
-// The search pane's caption: Normal search, Search & Replace and Advanced search (the last shows
-// disabled: searching other documents and folders is not part of the program yet).
+class CAdvancedSearchDlg;
+
+// The search pane's caption: Normal search, Search & Replace and Advanced search. The Advanced
+// Search dialog is made on first use, kept (closing hides it) and ends with the caption.
 class CNavSearchCaption : public CNavViewCaption {
     Q_OBJECT
 public:
     explicit CNavSearchCaption(QWidget* parent = nullptr);
+    ~CNavSearchCaption() override;
+    void ShowAdvancedSearch();
+    CAdvancedSearchDlg* GetAdvancedSearch() const;
+
+private:
+    QPointer<CAdvancedSearchDlg> m_advanced;
 };
 
 class CNormalSearchDlg : public CDialogEx {

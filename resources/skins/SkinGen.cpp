@@ -5,6 +5,7 @@
 // Manifest lines (# starts a comment):
 //   style <name> <page>;<page>;...    each page "background,ink,accent"; accent "*" = the icon's own
 //   icon <relative output path>|<glyph>|<style>|<size in points, N or WxH>|<accent>
+//        <glyph> may list one drawing per page, "a,b": page i takes the i-th (the last for the rest)
 //   framepng <relative output path>
 //   png <relative output path>|<glyph>|<style>|<size in pixels, N or WxH>|<accent>   first page only
 // Glyphs are SVG files whose colours are the tokens {bg}, {fg} and {ac}.
@@ -31,7 +32,7 @@ struct PageColours {
     QString bg, fg, ac;
 };
 
-bool WriteIcon(const QString& out, const QString& svg, const std::vector<PageColours>& pages, QSizeF size,
+bool WriteIcon(const QString& out, const QStringList& svgs, const std::vector<PageColours>& pages, QSizeF size,
                const QString& accent)
 {
     QDir().mkpath(QFileInfo(out).absolutePath());
@@ -43,7 +44,7 @@ bool WriteIcon(const QString& out, const QString& svg, const std::vector<PageCol
     QPainter painter;
     for (size_t i = 0; i < pages.size(); ++i) {
         const PageColours& c = pages[i];
-        QString text = svg;
+        QString text = svgs[std::min<qsizetype>(qsizetype(i), svgs.size() - 1)];
         const QString ac = c.ac == "*" ? accent : c.ac;
         text.replace("{bg}", c.bg).replace("{fg}", c.fg).replace("{ac}", ac);
         QSvgRenderer renderer(text.toUtf8());
@@ -148,12 +149,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "skingen: line %d: bad icon line\n", lineNo);
                 return 1;
             }
-            QFile glyph(glyphDir + '/' + f[1].trimmed() + ".svg");
-            if (!glyph.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "skingen: line %d: no glyph %s\n", lineNo, qPrintable(f[1]));
-                return 1;
+            QStringList svgs;
+            for (const QString& name : f[1].split(',')) {
+                QFile glyph(glyphDir + '/' + name.trimmed() + ".svg");
+                if (!glyph.open(QIODevice::ReadOnly)) {
+                    std::fprintf(stderr, "skingen: line %d: no glyph %s\n", lineNo, qPrintable(name));
+                    return 1;
+                }
+                svgs << QString::fromUtf8(glyph.readAll());
             }
-            const QString svg = QString::fromUtf8(glyph.readAll());
             // Size in points: "24" for a square page, "400x110" otherwise.
             const QStringList dims = f[3].trimmed().split('x');
             const QSizeF size(dims[0].toDouble(), dims.value(1, dims[0]).toDouble());
@@ -161,7 +165,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "skingen: line %d: bad size\n", lineNo);
                 return 1;
             }
-            if (!WriteIcon(outDir.filePath(f[0]), svg, styles[f[2].trimmed()], size, f[4].trimmed()))
+            if (!WriteIcon(outDir.filePath(f[0]), svgs, styles[f[2].trimmed()], size, f[4].trimmed()))
                 ++failures;
         } else if (kind == "png") {
             const QStringList f = rest.split('|');

@@ -18,46 +18,8 @@ using namespace annottest;
 
 namespace {
 
-class NotePopups : public DocFixture {
+class NotePopups : public ToolsDocFixture {
 protected:
-    void Start(const QString& file = QString())
-    {
-        PDF_LoadSDK();
-        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
-            GTEST_SKIP() << "mutool and qpdf are needed";
-        InstallAnnotTools(app, &active);
-        if (file.isEmpty()) {
-            path = dir.filePath("plain.pdf");
-            ASSERT_TRUE(MakePagesPdf(path, {kLetter}));
-        } else {
-            path = file;
-        }
-        OpenFile(path);
-        active = doc.get();
-        view->SetZoomMode(1, 1.0f);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        active = nullptr;
-        DocFixture::TearDown();
-    }
-    QPoint At(float x, float y)
-    {
-        const CPoint p = Page(0)->PageToDevice(PdfPointF{x, y});
-        return QPoint(p.x, p.y);
-    }
-    void Send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    void Click(float x, float y)
-    {
-        Send(view, QEvent::MouseButtonPress, At(x, y));
-        Send(view, QEvent::MouseButtonRelease, At(x, y));
-    }
     void DoubleClick(float x, float y)
     {
         Click(x, y);
@@ -81,7 +43,6 @@ protected:
                 return v.Object(ref);
         return {};
     }
-    IDocServices* active = nullptr;
 };
 
 TEST_F(NotePopups, ANotePlacedTypedAndClosedIsSavedWithItsText)

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,5 +245,54 @@ inline void InstallAnnotTools(TestApp& app, IDocServices** active)
     }
     app.SetDocumentTemplate(std::make_unique<OneDocument>(active));
 }
+
+// A document opened with the program's tools and handlers installed, hand current, at 100 %;
+// mouse input sent to the page view at page points of page 1.
+class ToolsDocFixture : public DocFixture {
+protected:
+    // A one-page Letter document, or the file given.
+    void Start(const QString& file = QString())
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
+            GTEST_SKIP() << "mutool and qpdf are needed";
+        InstallAnnotTools(app, &active);
+        if (file.isEmpty()) {
+            path = dir.filePath("plain.pdf");
+            ASSERT_TRUE(MakePagesPdf(path, {kLetter}));
+        } else {
+            path = file;
+        }
+        OpenFile(path);
+        active = doc.get();
+        view->SetZoomMode(1, 1.0f);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        active = nullptr;
+        DocFixture::TearDown();
+    }
+    QPoint At(float x, float y)
+    {
+        const CPoint p = Page(0)->PageToDevice(PdfPointF{x, y});
+        return QPoint(p.x, p.y);
+    }
+    // A press, release or double click of the button; a move with the button held (NoButton: none).
+    void Send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &e);
+    }
+    void Click(float x, float y)
+    {
+        Send(view, QEvent::MouseButtonPress, At(x, y));
+        Send(view, QEvent::MouseButtonRelease, At(x, y));
+    }
+
+    IDocServices* active = nullptr;
+};
 
 } // namespace annottest

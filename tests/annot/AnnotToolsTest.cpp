@@ -778,8 +778,8 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), Shapes()[1]);
     EXPECT_TRUE(states[ID_ANNOT_COPY]);
     EXPECT_TRUE(states[ID_ANNOT_DELETE]);
-    EXPECT_TRUE(states[ID_ANNOT_OPEN_POPUP]);  // drawn shapes have a pop-up annotation
-    EXPECT_FALSE(states[ID_ANNOT_PROPERTIES]); // no property panes yet: shown disabled
+    EXPECT_TRUE(states[ID_ANNOT_OPEN_POPUP]); // drawn shapes have a pop-up annotation
+    EXPECT_TRUE(states[ID_ANNOT_PROPERTIES]); // a rectangle has its shape pane
     rightClick(350, 650, ID_ANNOT_PASTE, &states);
     EXPECT_TRUE(states[ID_ANNOT_PASTE]);
     ASSERT_EQ(Shapes().size(), 3u);

@@ -26,7 +26,14 @@ QWidget* Context::TopWindow() const
         return popup;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    return app ? app->m_pMainWnd : nullptr;
+    // A modeless dialog window the user brought to the front (such as Advanced Search); panes
+    // without a frame of their own never take the front this way.
+    QWidget* active = QApplication::activeWindow();
+    QWidget* main = app ? app->m_pMainWnd : nullptr;
+    if (active && active != main && active->isVisible() && active->isWindow() &&
+        !(active->windowFlags() & (Qt::FramelessWindowHint)) && active->windowType() == Qt::Dialog)
+        return active;
+    return main;
 }
 
 bool ParseUInt(const QString& text, unsigned* out)

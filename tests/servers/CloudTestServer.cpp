@@ -2,6 +2,9 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -55,6 +58,16 @@ std::string Param(const RecordedRequest& r, const std::string& name)
 {
     auto it = r.params.find(name);
     return it == r.params.end() ? std::string() : it->second;
+}
+
+// A file name as part of an object key, which goes into download addresses as it is: letters,
+// digits, "-" and "_" only.
+std::string KeySafe(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            c = '_';
+    return name;
 }
 
 // The value of a form field, and the file part's bytes, of a multipart body.
@@ -279,9 +292,16 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         const std::string holder = s.Holder(r);
         if (holder.empty())
             return Fail(1003);
+        // Pages of "size" files (200 when not given), "current" counted from 1.
+        const long long asked = std::atoll(Param(r, "size").c_str());
+        const long long size = asked > 0 ? asked : 200;
+        const long long current = std::max(1LL, std::atoll(Param(r, "current").c_str()));
         Json::Value data(Json::objectValue), result(Json::arrayValue);
+        long long index = 0;
         for (const auto& [id, f] : s.files) {
             if (f.account != holder)
+                continue;
+            if (index++ / size != current - 1)
                 continue;
             Json::Value item(Json::objectValue);
             item["id"] = id;
@@ -292,10 +312,10 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
             item["size"] = std::to_string(f.size);
             result.append(item);
         }
-        data["curPage"] = 1;
-        data["pageSize"] = 200;
-        data["totalCount"] = result.size();
-        data["totalPage"] = 1;
+        data["curPage"] = Json::Int64(current);
+        data["pageSize"] = Json::Int64(size);
+        data["totalCount"] = Json::Int64(index);
+        data["totalPage"] = Json::Int64(std::max(1LL, (index + size - 1) / size));
         data["result"] = result;
         return Ok(data);
     });
@@ -319,8 +339,8 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         const std::string holder = s.Holder(r);
         if (holder.empty())
             return Fail(1003);
-        return Ok(
-            s.Policy(root + "/storage", s.Next("files/") + "/" + ParseBody(r.body).get("fileName", "").asString()));
+        return Ok(s.Policy(root + "/storage",
+                           s.Next("files/") + "/" + KeySafe(ParseBody(r.body).get("fileName", "").asString())));
     });
     auto saveFile = [](State& s, const RecordedRequest& r, bool update) {
         const std::string holder = s.Holder(r);
@@ -407,14 +427,25 @@ void CloudTestServer::SetResultBytes(std::string bytes)
     m_state->resultBytes = std::move(bytes);
 }
 
-std::string CloudTestServer::AddCloudFile(const std::string& account, const std::string& name, const std::string& bytes)
+std::string CloudTestServer::AddCloudFile(const std::string& account, const std::string& name, const std::string& bytes,
+                                          const std::string& md5, const std::string& updateTime)
 {
     std::lock_guard guard(m_state->lock);
-    const std::string key = m_state->Next("files/") + "/" + name;
+    const std::string key = m_state->Next("files/") + "/" + KeySafe(name);
     m_state->objects[key] = bytes;
     const std::string id = m_state->Next("F");
-    m_state->files[id] = {account, name, key, "", "2026-12-13 01:02:03", bytes.size()};
+    m_state->files[id] = {account, name, key, md5, updateTime, bytes.size()};
     return id;
+}
+
+std::vector<std::string> CloudTestServer::CloudFileIds(const std::string& account) const
+{
+    std::lock_guard guard(m_state->lock);
+    std::vector<std::string> ids;
+    for (const auto& [id, f] : m_state->files)
+        if (f.account == account)
+            ids.push_back(id);
+    return ids;
 }
 
 std::string CloudTestServer::StoredObject(const std::string& key) const

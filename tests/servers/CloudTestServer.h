@@ -43,8 +43,12 @@ public:
     void RefuseConversion(int number);
     // What a finished task's result address serves; empty: the uploaded file itself.
     void SetResultBytes(std::string bytes);
-    // A cloud file of an account, as an earlier upload would have left it; its id.
-    std::string AddCloudFile(const std::string& account, const std::string& name, const std::string& bytes);
+    // A cloud file of an account, as an earlier upload would have left it (with the MD5 text and
+    // time the upload would have sent); its id.
+    std::string AddCloudFile(const std::string& account, const std::string& name, const std::string& bytes,
+                             const std::string& md5 = "", const std::string& updateTime = "2026-12-13 01:02:03");
+    // Ids of the account's cloud files, in list order.
+    std::vector<std::string> CloudFileIds(const std::string& account) const;
     // Bytes stored under an object key by an upload; empty when none.
     std::string StoredObject(const std::string& key) const;
     // Access tokens that are signed in at the service now (quit ends one).

@@ -11,6 +11,7 @@
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/ControlSupport.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/MyComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,13 @@ VOREL_DRIVER_STEP("choose-combo", "choose-combo <id> <text>", [](drive::Context&
             return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
         skinned->SetCurSel(index);
         skinned->SelectItem(skinned->GetSelectedItem());
+    } else if (auto* drawn = dynamic_cast<CMyComboBox*>(w)) {
+        int index = -1;
+        for (int i = 0; i < drawn->GetCount() && index < 0; ++i)
+            if (drawn->GetLBText(i) == text)
+                index = i;
+        if (index < 0 || !drawn->ChooseByUser(index))
+            return drive::Result::Fail(QStringLiteral("combo %1 has no item \"%2\"").arg(id).arg(text));
     } else {
         return drive::Result::Fail(QStringLiteral("control %1 is no combo box").arg(id));
     }

@@ -30,6 +30,9 @@ QWidget* KeyTarget(drive::Context& ctx)
         QApplication::processEvents();
         top = ctx.TopWindow();
     }
+    // While a popup is up the keyboard goes to it, as the window system hands it over.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
     if (top && top->focusWidget())

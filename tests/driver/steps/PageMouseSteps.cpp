@@ -78,6 +78,12 @@ bool ToView(const PageMouse& pm, float x, float y, QPoint* out, QString* why)
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
           Qt::KeyboardModifiers mods)
 {
+    // While a popup is up (a floating pane), the window system hands it the mouse wherever the
+    // pointer is; the popup decides what happens with a click beside it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != w && !popup->isAncestorOf(w)) {
+        p = popup->mapFromGlobal(w->mapToGlobal(p));
+        w = popup;
+    }
     if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus))
         w->setFocus(Qt::MouseFocusReason);
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
@@ -167,6 +173,12 @@ VOREL_DRIVER_STEP("rclick-page", "rclick-page <page> <x> <y> [+shift] [+ctrl]",
 VOREL_DRIVER_STEP("move-page", "move-page <page> <x> <y> [+shift] [+ctrl]",
                   [](drive::Context& ctx, const QStringList& args) {
                       return AtPagePoint(ctx, args, [](const PageMouse& pm, QPoint p) {
+                          // The pointer over a window on the view (a note's pop-up) enters that.
+                          if (QWidget* child = pm.view->childAt(p); child && !QApplication::activePopupWidget()) {
+                              const QPoint local = child->mapFrom(pm.view, p);
+                              drive::Hover(child, local);
+                              return;
+                          }
                           Send(pm.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, pm.mods);
                       });
                   });

@@ -4,12 +4,18 @@
 //   wait-search                             waits until the search has read every page
 //   expect-results <n>                      the number of rows in the results list
 //   result-click <n>                        a click on the 1-based row (scrolled into view)
+// While the Advanced Search dialog is in front with its results, the last three act on it: the
+// search's end, the rows its tree shows (documents, and the hits of expanded documents), and a
+// click on a row (a document's row is clicked on its expander).
 #include "docview/ShowView.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavPanelView.h"
+#include "navpanes/search/AdvSearchResultPage.h"
+#include "navpanes/search/AdvancedSearchDlg.h"
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/NavSearchingView.h"
+#include "navpanes/search/SearchResultTree.h"
 #include "platform/Controls.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
@@ -41,6 +47,53 @@ CBrxEdt_FindResultView* Results(drive::Context& ctx, QString* why)
     return pane->GetResults();
 }
 
+// The Advanced Search dialog's result page when the dialog is in front showing it.
+CAdvSearchResultPage* AdvancedResults(drive::Context& ctx)
+{
+    auto* dlg = qobject_cast<CAdvancedSearchDlg*>(ctx.TopWindow());
+    CAdvSearchResultPage* page = dlg ? dlg->GetResultPage() : nullptr;
+    return page && page->isVisible() ? page : nullptr;
+}
+
+// The rows the tree shows, in order.
+std::vector<CSearchResultHitNode*> TreeRows(CSearchResultTree* tree)
+{
+    std::vector<CSearchResultHitNode*> rows;
+    for (int i = 0; i < tree->GetNodeCount(); ++i) {
+        CSearchResultFileNode* file = tree->GetNode(i);
+        rows.push_back(file);
+        if (file->expanded)
+            for (const auto& hit : file->children)
+                rows.push_back(hit.get());
+    }
+    return rows;
+}
+
+drive::Result ClickTreeRow(CSearchResultTree* tree, int n)
+{
+    std::vector<CSearchResultHitNode*> rows = TreeRows(tree);
+    if (n > int(rows.size()))
+        return drive::Result::Fail(QStringLiteral("only %1 row(s)").arg(rows.size()));
+    CSearchResultHitNode* row = rows[size_t(n - 1)];
+    for (int guard = 0; guard < 1000; ++guard) {
+        const int y = row->row.top + row->row.Height() / 2 + tree->GetOffset();
+        if (y >= 0 && y < tree->height()) {
+            const int x = row->IsFileNode() ? static_cast<CSearchResultFileNode*>(row)->ExpanderRect().CenterPoint().x
+                                            : row->row.left + 40;
+            const QString what = row->IsFileNode() ? static_cast<CSearchResultFileNode*>(row)->path
+                                                   : QStringLiteral("page %1: %2").arg(row->page + 1).arg(row->text);
+            drive::SendMouse(tree, QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+            drive::SendMouse(tree, QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton);
+            return drive::Result::Ok(what);
+        }
+        const QPoint centre(tree->width() / 2, tree->height() / 2);
+        QWheelEvent wheel(QPointF(centre), tree->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, y < 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree, &wheel);
+    }
+    return drive::Result::Fail("the row could not be scrolled into view");
+}
+
 VOREL_DRIVER_STEP("search", "search <text> [case] [word] [comments]", [](drive::Context& ctx, const QStringList& args) {
     if (args.isEmpty())
         return drive::Result::Fail("expected a text");
@@ -61,6 +114,14 @@ VOREL_DRIVER_STEP("search", "search <text> [case] [word] [comments]", [](drive::
 });
 
 VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QStringList&) {
+    if (CAdvSearchResultPage* page = AdvancedResults(ctx)) {
+        if (!page->IsRunning())
+            return drive::Result::Ok(page->GetCountLine());
+        if (ctx.turn > 60000)
+            return drive::Result::Fail("the advanced search did not end");
+        QThread::msleep(1);
+        return drive::Result::Again();
+    }
     QString why;
     CBrxEdt_FindResultView* results = Results(ctx, &why);
     if (!results)
@@ -77,6 +138,10 @@ VOREL_DRIVER_STEP("expect-results", "expect-results <n>", [](drive::Context& ctx
     unsigned n = 0;
     if (args.size() != 1 || !drive::ParseUInt(args[0], &n))
         return drive::Result::Fail("expected a number of rows");
+    if (CAdvSearchResultPage* page = AdvancedResults(ctx)) {
+        const size_t rows = TreeRows(page->GetTree()).size();
+        return rows == n ? drive::Result::Ok() : drive::Result::Fail(QStringLiteral("%1 row(s)").arg(rows));
+    }
     QString why;
     CBrxEdt_FindResultView* results = Results(ctx, &why);
     if (!results)
@@ -90,6 +155,8 @@ VOREL_DRIVER_STEP("result-click", "result-click <n>", [](drive::Context& ctx, co
     unsigned n = 0;
     if (args.size() != 1 || !drive::ParseUInt(args[0], &n) || n < 1)
         return drive::Result::Fail("expected a 1-based row number");
+    if (CAdvSearchResultPage* page = AdvancedResults(ctx))
+        return ClickTreeRow(page->GetTree(), int(n));
     QString why;
     CBrxEdt_FindResultView* results = Results(ctx, &why);
     if (!results)

@@ -15,10 +15,13 @@
 #include "online/Endpoints.h"
 #include "tests/driver/DriverStep.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+
+#include <cstdio>
 
 namespace drive {
 namespace {
@@ -55,6 +58,35 @@ const testservers::CloudAccount kAccount{"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", "
 
 testservers::CloudTestServer* ServedCloud() { return State().cloud.get(); }
 
+std::string OnePagePdf(const std::string& text)
+{
+    const std::string content = "BT /F1 24 Tf 72 720 Td (" + text + ") Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 std::vector<testservers::RecordedRequest> ServedRequests()
 {
     return State().cloud ? State().cloud->Http().Requests() : std::vector<testservers::RecordedRequest>();
@@ -63,10 +95,12 @@ std::vector<testservers::RecordedRequest> ServedRequests()
 } // namespace drive
 
 VOREL_DRIVER_STEP(
-    "serve", "serve <cloud> [account|signed-in]",
+    "serve", "serve <cloud> [account|signed-in] [cloud files]",
     [](drive::Context& ctx, const QStringList& args) {
-        if (args.isEmpty() || args.size() > 2 || args[0] != QLatin1String("cloud"))
-            return drive::Result::Fail("expected \"cloud\" and optionally a scenario");
+        unsigned files = 0;
+        if (args.isEmpty() || args.size() > 3 || args[0] != QLatin1String("cloud") ||
+            (args.size() == 3 && !drive::ParseUInt(args[2], &files)))
+            return drive::Result::Fail("expected \"cloud\", optionally a scenario and a number of cloud files");
         const QString scenario = args.value(1);
         if (!scenario.isEmpty() && scenario != QLatin1String("account") && scenario != QLatin1String("signed-in"))
             return drive::Result::Fail("unknown scenario " + scenario);
@@ -87,6 +121,14 @@ VOREL_DRIVER_STEP(
                                            QString::fromStdString(drive::kAccount.password)) != 1)
                 return drive::Result::Fail(
                     QStringLiteral("the password login failed (error %1)").arg(account->GetLastErrorCode()));
+        }
+        // The account's cloud files: small one-page PDFs "Cloud file 1.pdf", ...
+        for (unsigned i = 1; i <= files; ++i) {
+            const std::string bytes = drive::OnePagePdf("Cloud file " + std::to_string(i));
+            const QByteArray md5 =
+                QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex();
+            s.cloud->AddCloudFile(drive::kAccount.account, "Cloud file " + std::to_string(i) + ".pdf", bytes,
+                                  md5.toStdString());
         }
         return drive::Result::Ok(QStringLiteral("cloud on 127.0.0.1:%1").arg(s.cloud->Port()));
     },

@@ -6,6 +6,8 @@ namespace drive {
 
 // The cloud service started by "serve cloud"; null before.
 testservers::CloudTestServer* ServedCloud();
+// A valid one-page PDF showing the text (ASCII without parentheses).
+std::string OnePagePdf(const std::string& text);
 // Every request the served peers received, in order.
 std::vector<testservers::RecordedRequest> ServedRequests();
 

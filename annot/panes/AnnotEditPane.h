@@ -1,0 +1,51 @@
+#pragma once
+// The action bar of a selected annotation: Copy (the marked text of a text markup, else the
+// annotation), Delete, Comment (opens the annotation's pop-up note) and Property (the colour,
+// stroke or shape pane of its type, in the bar's place). A click beside the bar hides it and
+// reaches the page view as if the bar had not been there.
+
+#include "annot/panes/AnnotFloatPane.h"
+
+class CBrxEdtPage;
+class ISelItem;
+class CAnnotPropertyPane;
+class IPdfEngineAnnot;
+class ISelectionHandler;
+
+class CAnnotEditPane : public CAnnotFloatPane {
+    Q_OBJECT
+public:
+    static constexpr int kCopy = 1491, kDelete = 1492, kComment = 1493, kProperty = 1494, kSeparator = 1489;
+
+    explicit CAnnotEditPane(QWidget* owner);
+    ~CAnnotEditPane() override;
+
+    void SetAnnot(IPdfEngineAnnot* annot, CBrxEdtPage* page);
+    void SetSelectionHandler(ISelectionHandler* handler) { m_handler = handler; }
+    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
+
+    // The property pane a type gets from the Property button: 529, 533, 535, or 0 for none.
+    static UINT PropertyPaneFor(int type);
+    // The pane the Property button opened, or null.
+    CAnnotPropertyPane* GetPropertyPane() const;
+
+    void OnCopy();
+    void OnDelete();
+    void OnComment();
+    void OnProperty();
+
+protected:
+    BOOL OnInitDialog() override;
+    void PaintFace(QPainter& g, const CRect& face) override;
+    bool OnPointerMove(QPoint global) override;
+
+private:
+    bool IsMarkup() const;
+    // The annotation's entry in the document's selection (newest first when newestFirst).
+    ISelItem* FindEntry(bool newestFirst) const;
+
+    IPdfEngineAnnot* m_annot = nullptr; // not owned
+    CBrxEdtPage* m_page = nullptr;      // not owned
+    ISelectionHandler* m_handler = nullptr;
+    QPointer<CAnnotPropertyPane> m_panes[3];
+};

@@ -1,0 +1,127 @@
+#pragma once
+// The property panes of an annotation type: colour (dialog 529), stroke (533: colour, opacity,
+// thickness) and shape (535: border colour, fill colour, opacity, thickness). In annotation mode
+// they restyle one annotation through its type's handler, with undo; in tool mode (shown by a
+// tool-pane button) they change what the tool's next annotation gets. Either way the choice is
+// kept as the type's stored default.
+
+#include "annot/panes/AnnotFloatPane.h"
+
+class CBrxEdtPage;
+class CBrxEdt_Slider;
+class CBrxEdtColorButton;
+class CMyComboBox;
+class IPdfEngineAnnot;
+class CAnnotHandler;
+
+class CAnnotPropertyPane : public CAnnotFloatPane {
+    Q_OBJECT
+public:
+    enum ControlId {
+        kPreview = 1490,
+        kSeparator = 1489,
+        kFirstSwatch = 1483, // 1483-1487 colours, 1488 more colours
+        kMoreColours = 1488,
+        kFillPreview = 1499,
+        kFillSeparator = 1478,
+        kOpacitySlider = 1310,
+        kThicknessSlider = 1311,
+        kOpacityCombo = 1163,
+        kThicknessCombo = 1164,
+    };
+    static constexpr int kSwatches = 5;
+    static const COLORREF kColours[kSwatches];
+    static const int kFillIds[kSwatches + 1]; // the fill row, its more-colours button last
+    static const COLORREF kFillColours[kSwatches];
+
+    // A pane of template 529, 533 or 535 for the owner window (the page view).
+    CAnnotPropertyPane(UINT templateId, QWidget* owner);
+    // The pane for an annotation type in tool mode and after the action bar's Property: 529 for
+    // notes and the text markups, 533 for lines, polylines and ink, 535 for rectangles,
+    // ellipses and polygons; 0 for the types without one.
+    static UINT TemplateFor(int type);
+
+    void SetAnnotType(int type) { m_type = type; }
+    int GetAnnotType() const { return m_type; }
+    void SetAnnot(IPdfEngineAnnot* annot, CBrxEdtPage* page);
+    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
+
+    COLORREF GetColor() const { return m_colour; }
+    COLORREF GetFillColor() const { return m_fill; }
+    int GetOpacity() const { return m_opacity; }
+    int GetThickness() const { return m_thickness; }
+    // Reads the values shown from the annotation, or in tool mode from the type's defaults.
+    void LoadValues();
+
+    // A click on a swatch of the colour row (index 0-4) or of the fill row.
+    void ChooseSwatch(int index);
+    void ChooseFillSwatch(int index);
+    // The colour chosen in the palette of "more colours" (fill: the fill row, where "no colour"
+    // may be chosen).
+    void ChooseColour(COLORREF colour, bool fill);
+    // A slider moved to a value (dragging: more moves follow; the last call has ended true).
+    void SlideOpacity(int percent, bool ended);
+    void SlideThickness(int points, bool ended);
+    // A choice in the opacity (percent) or thickness (points) list.
+    void ChooseOpacity(int percent);
+    void ChooseThickness(int points);
+
+    // The type whose defaults the pane edits: the annotation's, else the one it was given.
+    int EditedType() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    void showEvent(QShowEvent* event) override;
+    void PaintFace(QPainter& g, const CRect& face) override;
+    void OnPressOutside(QPoint global, Qt::MouseButton button) override;
+
+private:
+    CBrxEdtColorButton* Swatch(int id) const;
+    CBrxEdt_Slider* Slider(int id) const;
+    CMyComboBox* Combo(int id) const;
+    CAnnotHandler* Handler() const;
+    bool HasFillRow() const;
+    void MarkSwatches();
+    void OpenPalette(int buttonId, bool fill);
+    void ApplyColour();
+    void ApplyFill();
+    void ShowOpacity(int percent, bool selectItem);
+    void ShowThickness(int points, bool selectItem);
+    void OnScroll(CWnd* slider, UINT code);
+    void OnComboChoice(int id);
+    void SaveDefaults() const;
+    void PaintPreview(QPainter& g, int staticId, COLORREF colour) const;
+
+    IPdfEngineAnnot* m_annot = nullptr; // not owned
+    CBrxEdtPage* m_page = nullptr;      // not owned
+    int m_type = 0;
+    COLORREF m_colour = 0x29EAFF;
+    COLORREF m_fill = COLORREF(-1);
+    int m_opacity = 100;
+    int m_thickness = 1;
+    // A slider drag on an annotation: the value before it, shown live and recorded once at its
+    // end; -1 while no drag is under way.
+    float m_opacityBefore = -1;
+    int m_thicknessBefore = -1;
+};
+
+class CAnnotColorPane : public CAnnotPropertyPane {
+    Q_OBJECT
+public:
+    explicit CAnnotColorPane(QWidget* owner);
+};
+
+class CAnnotStrokePane : public CAnnotPropertyPane {
+    Q_OBJECT
+public:
+    explicit CAnnotStrokePane(QWidget* owner);
+};
+
+class CAnnotShapePane : public CAnnotPropertyPane {
+    Q_OBJECT
+public:
+    explicit CAnnotShapePane(QWidget* owner);
+};
+
+// Makes the pane of a template (529, 533, 535); null for any other.
+CAnnotPropertyPane* NewAnnotPropertyPane(UINT templateId, QWidget* owner);

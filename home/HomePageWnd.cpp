@@ -1,0 +1,632 @@
+#include "home/HomePageWnd.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "app/VorelPDFApp.h"
+#include "home/ClassicLists.h"
+#include "home/CloudFileList.h"
+#include "home/FileListWnd.h"
+#include "home/StarFileList.h"
+#include "platform/DC.h"
+#include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/SkinIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+int Round(double x) { return int(x + 0.5); }
+int Trunc(double x) { return int(x); }
+
+struct NavRow {
+    UINT command;
+    UINT title;
+    const char* fallback;
+    const char* icon;
+};
+constexpr NavRow kNavRows[] = {
+    {34260, 34260, "Recent Files", "FileItemTools/RecentIcon.pdf"},
+    {34264, 34264, "Starred Files", "FileItemTools/starred.pdf"},
+    {34265, 34265, "Radedaru Vored", "FileItemTools/filecloud.pdf"},
+    {34266, 34266, "Classification Files", "FileItemTools/classicIcon.pdf"},
+};
+
+struct TileRow {
+    UINT command;
+    UINT title;
+    UINT description;
+    const char* icon;
+};
+constexpr TileRow kTileRows[] = {
+    {33947, 33947, 34353, "HomeTools/Edit.pdf"},       {33948, 33948, 34354, "HomeTools/CreatePDF.pdf"},
+    {33953, 34413, 34414, "HomeTools/CovertWord.pdf"}, {33949, 33949, 34355, "HomeTools/CombinPDF.pdf"},
+    {33950, 33950, 34356, "HomeTools/SplitPDF.pdf"},   {34173, 12828, 33062, "HomeTools/CmprsBig.pdf"},
+};
+constexpr UINT kEditTile = 33947;
+constexpr UINT kFileOpen = 57601;
+
+struct BatchRow {
+    UINT command;
+    int mode;
+    const char* operation;
+    UINT title;
+    const char* ext;
+};
+constexpr BatchRow kBatchRows[] = {
+    {33948, 2, "", 33948, ".pdf"},
+    {33949, 8, "combin", 33949, ".pdf"},
+    {33950, 9, "split", 33950, ".pdf"},
+    {33952, 3, "pdf-to-ocr", 33952, ".pdf"},
+    {33953, 1, "pdf-to-word", 34031, ".docx"},
+    {34173, 10, "compress", 12828, ".pdf"},
+};
+
+// The system's UI face for the code page: one face here, the platform's sans serif.
+QFont HomeFont(double pixels, int weight)
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, Trunc(pixels)));
+    f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+QSize TextSize(const QFont& font, const QString& text)
+{
+    const QFontMetrics fm(font);
+    return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+} // namespace
+
+// ---- tiles
+
+void CHomeToolTile::Draw(CDC* dc)
+{
+    QPainter* p = dc->GetPainter();
+    if (!p || !m_visible)
+        return;
+    const QRect r = m_rect.ToQt().adjusted(0, 0, -1, -1);
+    const bool lit = (m_hover || m_checked) && !m_disabled;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(r, 4, 4);
+    if (lit && !m_background.isNull())
+        p->drawImage(QPoint(m_rect.left + 1, m_rect.top + 1), m_background);
+    int textX = m_rect.left + 12;
+    const QImage& icon = m_images[m_disabled ? 3 : lit ? 1 : 0];
+    if (!icon.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(r, 4, 4);
+        p->setClipPath(clip);
+        p->drawImage(QPoint(m_rect.left + 12, m_rect.top + 12), icon);
+        p->setClipping(false);
+        textX += PictureSize(icon).width() + 12;
+    }
+    const QColor title = m_disabled ? QColor(170, 170, 170) : lit ? QColor(251, 251, 251) : QColor(51, 51, 51);
+    const QColor desc = m_disabled ? QColor(190, 190, 190) : lit ? QColor(251, 251, 251) : QColor(153, 153, 153);
+    int titleBottom = m_rect.top + 12;
+    if (m_font && !m_text.isEmpty()) {
+        p->setFont(*m_font);
+        p->setPen(title);
+        const QSize size = TextSize(*m_font, m_text);
+        const QRect tr(textX, m_rect.top + 12, size.width(), size.height());
+        p->drawText(tr, Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+        titleBottom = tr.bottom() + 1;
+    }
+    if (!m_tooltip.isEmpty()) {
+        p->setFont(m_descFont);
+        p->setPen(desc);
+        p->drawText(QRect(textX, titleBottom + 8, m_rect.right - textX, m_rect.bottom - 1 - titleBottom - 8),
+                    Qt::TextWordWrap, m_tooltip);
+    }
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(QColor(204, 204, 204), 1));
+    p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    p->restore();
+}
+
+void CHomeToolGroup::Layout()
+{
+    const int n = GetCount();
+    if (n == 0)
+        return;
+    const int g = m_spacing;
+    const int ox = m_origin.x, oy = m_origin.y, ww = m_wrapWidth;
+    const int minimum = Trunc(200 * m_scale), maximum = Trunc(480 * m_scale);
+    int tileHeight = Trunc(98 * m_scale);
+    int w = (ww - (n - 1) * g) / n;
+    if (w > maximum) {
+        w = maximum;
+        tileHeight = Trunc(148 * m_scale);
+    } else if (w < minimum) {
+        w = minimum;
+    }
+    // Fewer tiles per row, widened to fill it, when the minimum does not fit.
+    for (int i = 0, x = ox; i < n; ++i) {
+        const int right = x + w;
+        if (right > ww) {
+            if (i > 0)
+                w = (ww - (i - 1) * g) / i;
+            break;
+        }
+        x = right + g;
+    }
+    m_tileWidth = w;
+    m_tileHeight = tileHeight;
+    int x = ox, y = oy;
+    CRect bounds;
+    for (int i = 0; i < n; ++i) {
+        CRect rc(x, y, x + w, y + tileHeight);
+        if (rc.right > ww) {
+            x = ox;
+            y += tileHeight + g;
+            rc = CRect(x, y, x + w, y + tileHeight);
+        }
+        m_items[size_t(i)]->SetRect(rc);
+        x = rc.right + g;
+        if (i == 0)
+            bounds = rc;
+        else
+            bounds.UnionRect(bounds, rc);
+    }
+    m_rect = bounds;
+}
+
+// ---- the page
+
+CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
+{
+    setMouseTracking(true);
+    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+        float sx = 1, sy = 1;
+        app->GetScreenScale(&sx, &sy);
+        m_s = sx;
+        m_sy = sy;
+    }
+    const double s = m_s;
+    m_captionFont = HomeFont(20 * s, 700);
+    m_panelFont = HomeFont(20 * s, 400);
+    m_tileTitleFont = HomeFont(16 * s, 700);
+    m_tileTextFont = HomeFont(16 * s, 400);
+    m_navFont = HomeFont(18 * s, 400);
+    m_openIcon = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/Open.pdf")), 0, Round(64 * s), Round(64 * m_sy));
+
+    m_nav = std::make_unique<CToolButtonGroup>(this, TRUE);
+    m_nav->SetSpacing(Round(12 * m_sy));
+    m_nav->SetStretch(TRUE);
+    for (const NavRow& row : kNavRows) {
+        auto* button = new CToolButton;
+        button->SetIconSize(Round(24 * s), Round(24 * s));
+        button->SetFont(m_navFont);
+        button->SetPaddingX(Round(8 * s));
+        button->SetPaddingY(Round(8 * s));
+        button->SetTextColor(RGB(47, 47, 47));
+        button->SetHoverTextColor(RGB(255, 255, 255));
+        button->SetCheckedTextColor(RGB(255, 255, 255));
+        button->SetBkColor(RGB(217, 237, 253));
+        button->Create(LoadLangString(row.title), QString(), CRect(), this, this,
+                       SkinPath(QString::fromLatin1(row.icon)), int(row.command));
+        m_nav->Add(button);
+    }
+    m_checkedNav = m_nav->FindById(34260);
+    m_checkedNav->SetCheck(TRUE);
+
+    m_openGroup = std::make_unique<CDrawButtonGroup>(this, FALSE);
+    auto* open = new CHomeNavButton;
+    open->SetIconSize(Round(32 * s), Round(32 * s));
+    open->SetFont(m_panelFont);
+    open->SetPaddingX(Trunc(20 * s));
+    open->SetShowText(FALSE);
+    open->SetTextColor(RGB(255, 255, 255));
+    open->SetHoverTextColor(RGB(255, 255, 255));
+    open->SetBkColor(RGB(235, 146, 219));
+    open->Create(QString(), QString(), CRect(), this, nullptr, SkinPath(QStringLiteral("HomeTools/OpenArrow.pdf")),
+                 int(kFileOpen));
+    m_openGroup->Add(open);
+
+    m_tools = std::make_unique<CHomeToolGroup>(this, s);
+    m_tools->SetSpacing(Trunc(8 * s));
+    for (const TileRow& row : kTileRows) {
+        auto* tile = new CHomeToolTile;
+        tile->SetFont(m_tileTitleFont);
+        tile->SetTextFont(m_tileTextFont);
+        tile->SetIconSize(Trunc(40 * s), Trunc(40 * s));
+        tile->Create(row.title > 0 ? LoadLangString(row.title) : QString(),
+                     row.description > 0 ? LoadLangString(row.description) : QString(), CRect(), this, this,
+                     SkinPath(QString::fromLatin1(row.icon)), int(row.command));
+        m_tools->Add(tile);
+    }
+    UpdateTileStates();
+
+    m_recent = new CFileListWnd(this);
+    m_recent->SetListBackground(RGB(217, 237, 253));
+    m_recent->show();
+    m_starred = new CStarFileList(this);
+    m_starred->hide();
+    m_cloud = new CCloudFilePage(this);
+    m_cloud->hide();
+    m_groups = new CClassicGroupList(this);
+    m_groups->hide();
+}
+
+CHomePageWnd::~CHomePageWnd() = default;
+
+CWnd* CHomePageWnd::MainWindow() const
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+void CHomePageWnd::SetBatchLauncher(std::function<void(const BatchTileRequest&)> launcher)
+{
+    m_batch = std::move(launcher);
+    UpdateTileStates();
+    update();
+}
+
+void CHomePageWnd::UpdateTileStates()
+{
+    // Edit PDF only needs File Open; the others need the batch dialog.
+    for (int i = 0; i < m_tools->GetCount(); ++i) {
+        CDrawButton* tile = m_tools->GetAt(i);
+        tile->Enable(UINT(tile->GetId()) == kEditTile || m_batch ? TRUE : FALSE);
+    }
+}
+
+void CHomePageWnd::OnIdleUpdateCmdUI() { UpdateTileStates(); }
+
+void CHomePageWnd::ClearCloudList()
+{
+    if (m_cloud)
+        m_cloud->ClearCloudList();
+}
+
+bool CHomePageWnd::BatchRequestFor(UINT command, BatchTileRequest* request)
+{
+    for (const BatchRow& row : kBatchRows)
+        if (row.command == command) {
+            request->mode = row.mode;
+            request->operation = QString::fromLatin1(row.operation);
+            request->title = LoadLangString(row.title);
+            request->outputExt = QString::fromLatin1(row.ext);
+            return true;
+        }
+    return false;
+}
+
+CWnd* CHomePageWnd::CurrentListWindow() const
+{
+    switch (m_currentPage) {
+    case 2:
+        return m_starred;
+    case 3:
+        return m_cloud ? m_cloud->List() : nullptr;
+    case 4:
+        return m_groups && m_groups->OpenFileList() ? static_cast<CWnd*>(m_groups->OpenFileList())
+                                                    : static_cast<CWnd*>(m_groups);
+    default:
+        return m_recent;
+    }
+}
+
+void CHomePageWnd::ShowPage(int page)
+{
+    if (page < 1 || page > 4)
+        return;
+    m_currentPage = page;
+    CWnd* windows[] = {m_recent, m_starred, m_cloud, m_groups};
+    for (int i = 0; i < 4; ++i)
+        if (windows[i] && i + 1 != page)
+            windows[i]->ShowWindow(SW_HIDE);
+    if (windows[page - 1])
+        windows[page - 1]->ShowWindow(SW_SHOW);
+    CheckNav(m_nav->GetAt(page - 1));
+    update();
+}
+
+void CHomePageWnd::CheckNav(CDrawButton* button)
+{
+    if (!button || button == m_checkedNav)
+        return;
+    if (m_checkedNav)
+        m_checkedNav->SetCheck(FALSE);
+    m_checkedNav = button;
+    button->SetCheck(TRUE);
+}
+
+void CHomePageWnd::OnSize(UINT, int W, int H)
+{
+    if (W <= 0 || H <= 0)
+        return;
+    const double s = m_s;
+    m_nav->SetOrigin(CPoint(Round(8 * s), Round(32 * s)));
+    m_nav->Layout();
+    const CRect N = m_nav->GetRect();
+    m_leftPane = CRect(0, 0, N.right + Round(8 * s), H);
+    const int cw = Trunc(W - m_leftPane.Width() - (200 * s + 0.5));
+
+    if (m_caption.isEmpty())
+        m_caption = LoadLangString(33942);
+    if (m_hint.isEmpty())
+        m_hint = LoadLangString(33943);
+    if (m_toolsCaption.isEmpty())
+        m_toolsCaption = LoadLangString(33944);
+    const QSize caption = TextSize(m_captionFont, m_caption);
+    const QSize hint = TextSize(m_panelFont, m_hint);
+    const QSize tools = TextSize(m_captionFont, m_toolsCaption);
+    int y = caption.height();
+    y = Trunc(y + 4 * s + 0.5);
+    y += Round(20 * s);
+    y += hint.height();
+    y = Trunc(y + 4 * s + 0.5);
+    y += Round(2 * s);
+    y += Round(106 * s);
+    m_toolsCaptionRect = CRect(0, y, tools.width(), y + tools.height());
+    y += tools.height();
+    y = Trunc(y + 4 * s + 0.5);
+    y += Round(20 * s);
+
+    m_tools->SetWrapWidth(cw);
+    m_tools->SetOrigin(CPoint(0, 0));
+    m_tools->Layout();
+    CRect T = m_tools->GetRect();
+    T.OffsetRect(0, y);
+    m_tools->Offset(0, y);
+    // Below the tiles' bottom: when even one tile does not fit, the first one already stands a
+    // row below the group's origin.
+    y = T.bottom + Round(20 * s);
+    y += Round(2 * s);
+
+    int tw = 0, th = 0;
+    m_tools->GetTileSize(&tw, &th);
+    m_tileBackground = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/toolitembackground.pdf")), 0,
+                                      std::max(1, tw - 2), std::max(1, th - 2));
+    for (int i = 0; i < m_tools->GetCount(); ++i)
+        static_cast<CHomeToolTile*>(m_tools->GetAt(i))->SetBackground(m_tileBackground);
+
+    int x0 = 0;
+    if (cw < W)
+        x0 = m_leftPane.right + (W - m_leftPane.Width() - cw) / 2 + 1;
+    const int m = Round(20 * s);
+    m_captionRect = CRect(x0, m, x0 + caption.width(), m + caption.height());
+    const int panelTop = Trunc(m_captionRect.bottom + 4 * s + 0.5);
+    m_openPanel =
+        CRect(m_captionRect.left, panelTop, m_captionRect.left + cw, panelTop + Round(106 * s) + Round(20 * s));
+    m_openGroup->SetOrigin(CPoint(Trunc(m_openPanel.right - (84 * s + 0.5)),
+                                  Trunc(m_openPanel.top + (m_openPanel.Height() - (24 * s + 0.5)) / 2)));
+    m_openGroup->Layout();
+
+    m_toolsCaptionRect.OffsetRect(x0, m);
+    T.OffsetRect(x0, m);
+    const int toolsTop = Trunc(m_toolsCaptionRect.bottom + 4 * s + 0.5);
+    m_toolsPanel = CRect(m_toolsCaptionRect.left, toolsTop, m_toolsCaptionRect.left + cw, T.bottom + Round(20 * s));
+    m_tools->Offset(m_leftPane.right + 1, m);
+    const CRect G = m_tools->GetRect();
+    if (G.Width() > m_toolsPanel.Width())
+        m_toolsPanel.right = m_toolsPanel.left + G.Width();
+    if (G.left < m_toolsPanel.left + 1)
+        m_tools->Offset(m_toolsPanel.left + 1 - G.left, 0);
+
+    const int listTop = Trunc(y + 12 * s + 0.5) + m;
+    if (m_recent)
+        m_recent->setGeometry(
+            QRect(QPoint(m_captionRect.left, listTop), QPoint(m_toolsPanel.right - 1, std::max(listTop, H - 1))));
+    const QRect cover(QPoint(Trunc(N.right + 24 * s + 0.5), 0), QPoint(W - 1, H - 1));
+    for (CWnd* wnd : {static_cast<CWnd*>(m_starred), static_cast<CWnd*>(m_cloud), static_cast<CWnd*>(m_groups)})
+        if (wnd)
+            wnd->setGeometry(cover);
+
+    if (m_navHighlight.isNull() && m_nav->GetCount() > 0) {
+        m_navHighlight = RenderSkinIcon(SkinPath(QStringLiteral("home_lefttools.pdf")), 0, m_leftPane.Width(),
+                                        std::max(1, m_nav->GetAt(0)->GetRect().Height()));
+        for (int i = 0; i < m_nav->GetCount(); ++i)
+            static_cast<CToolButton*>(m_nav->GetAt(i))->SetHighlightImage(m_navHighlight);
+    }
+    update();
+}
+
+void CHomePageWnd::OnPaint()
+{
+    QPainter painter(this);
+    const int W = width(), H = height();
+    painter.fillRect(rect(), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor blue(217, 237, 253);
+    QPainterPath top;
+    top.addRoundedRect(QRectF(0, -1, W, H + 1), 16, 16);
+    painter.fillPath(top, blue);
+    painter.fillRect(QRect(1, H - 20, W, 20), blue);
+
+    CDC dc(&painter);
+    m_nav->Draw(&dc);
+
+    painter.setFont(m_captionFont);
+    painter.setPen(QColor(153, 153, 153));
+    painter.drawText(m_captionRect.ToQt(), Qt::TextSingleLine, m_caption);
+    painter.drawText(m_toolsCaptionRect.ToQt(), Qt::TextSingleLine, m_toolsCaption);
+
+    // The open panel: dashed outline, amber while the pointer is over it.
+    const double radius = std::min(m_openPanel.Width(), m_openPanel.Height()) / 10.5;
+    painter.setPen(QPen(m_panelHover ? QColor(254, 201, 36) : QColor(217, 217, 217), 2.5, Qt::DashLine));
+    painter.setBrush(QColor(247, 247, 247));
+    painter.drawRoundedRect(QRectF(m_openPanel.ToQt()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blue);
+    const double toolsRadius = std::min(m_toolsPanel.Width(), m_toolsPanel.Height()) / 10.5;
+    painter.drawRoundedRect(QRectF(m_toolsPanel.ToQt()), toolsRadius, toolsRadius);
+
+    int x = m_openPanel.left + 32;
+    int iconHeight = 64;
+    if (!m_openIcon.isNull()) {
+        iconHeight = PictureSize(m_openIcon).height();
+        const int iy = m_openPanel.top + (m_openPanel.Height() - iconHeight) / 2;
+        painter.drawImage(QPoint(x, iy), m_openIcon);
+        x += PictureSize(m_openIcon).width() + 12;
+    }
+    const int y = m_openPanel.top + (m_openPanel.Height() - iconHeight) / 2;
+    painter.setFont(m_captionFont);
+    painter.setPen(QColor(51, 51, 51));
+    const QSize caption = TextSize(m_captionFont, m_caption);
+    painter.drawText(QRect(QPoint(x, y), caption), Qt::TextSingleLine, m_caption);
+    painter.setFont(m_panelFont);
+    painter.setPen(QColor(151, 151, 151));
+    painter.drawText(QRect(QPoint(x, y + caption.height() + 1), QPoint(m_openPanel.right - 1, y + iconHeight - 1)),
+                     Qt::TextSingleLine | Qt::AlignBottom, m_hint);
+
+    m_openGroup->Draw(&dc);
+    m_tools->Draw(&dc);
+}
+
+bool CHomePageWnd::FindShownButton(UINT command, CWnd** host, CRect* rect) const
+{
+    if (!isVisible())
+        return false;
+    for (CDrawButtonGroup* group :
+         {static_cast<CDrawButtonGroup*>(m_openGroup.get()), static_cast<CDrawButtonGroup*>(m_tools.get()),
+          static_cast<CDrawButtonGroup*>(m_nav.get())})
+        if (CDrawButton* b = group->FindById(int(command)); b && !b->GetRect().IsRectEmpty()) {
+            *host = const_cast<CHomePageWnd*>(this);
+            *rect = b->GetRect();
+            return true;
+        }
+    return false;
+}
+
+bool CHomePageWnd::IsNavButton(const CDrawButton* button) const
+{
+    for (int i = 0; i < m_nav->GetCount(); ++i)
+        if (m_nav->GetAt(i) == button)
+            return true;
+    return false;
+}
+
+CDrawButton* CHomePageWnd::HitTest(CPoint pt) const
+{
+    for (CDrawButtonGroup* group :
+         {static_cast<CDrawButtonGroup*>(m_openGroup.get()), static_cast<CDrawButtonGroup*>(m_tools.get()),
+          static_cast<CDrawButtonGroup*>(m_nav.get())})
+        if (CDrawButton* b = group->HitTest(pt); b && b->GetRect().PtInRect(pt))
+            return b;
+    return nullptr;
+}
+
+void CHomePageWnd::OnMouseMove(UINT, CPoint pt)
+{
+    const bool inPanel = m_openPanel.PtInRect(pt);
+    if (inPanel != m_panelHover) {
+        m_panelHover = inPanel;
+        m_openGroup->Offset(inPanel ? 10 : -10, 0);
+        update(m_openPanel.ToQt().adjusted(-3, -3, 3, 3));
+    }
+    CDrawButton* hit = HitTest(pt);
+    if (hit != m_hovered) {
+        if (m_hovered)
+            m_hovered->OnMouseLeave();
+        m_hovered = hit;
+        if (hit)
+            hit->OnMouseEnter();
+        update();
+    }
+}
+
+void CHomePageWnd::OnMouseLeave()
+{
+    if (m_hovered)
+        m_hovered->OnMouseLeave();
+    m_hovered = nullptr;
+    update();
+}
+
+void CHomePageWnd::OnLButtonDown(UINT, CPoint pt)
+{
+    CDrawButton* hit = HitTest(pt);
+    if (hit) {
+        if (hit != m_checkedNav)
+            hit->OnLButtonDown(pt);
+        return;
+    }
+    if (m_openPanel.PtInRect(pt))
+        m_panelPressed = true;
+}
+
+void CHomePageWnd::OnLButtonUp(UINT, CPoint pt)
+{
+    const bool pressed = m_panelPressed;
+    m_panelPressed = false;
+    CDrawButton* hit = HitTest(pt);
+    if (!hit) {
+        if (pressed && m_openPanel.PtInRect(pt))
+            SendCommand(MainWindow(), kFileOpen);
+        return;
+    }
+    if (IsNavButton(hit)) {
+        if (hit == m_checkedNav)
+            return;
+        hit->OnLButtonUp(pt); // the page switches on the command
+    } else {
+        hit->OnLButtonUp(pt);
+    }
+    update(m_leftPane.ToQt());
+}
+
+void CHomePageWnd::OnShowWindow(BOOL show, UINT)
+{
+    if (m_currentPage == 1 && m_recent)
+        m_recent->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    switch (id) {
+    case 34260:
+        ShowPage(1);
+        return TRUE;
+    case 34264:
+        ShowPage(2);
+        return TRUE;
+    case 34265:
+        ShowPage(3);
+        return TRUE;
+    case 34266:
+        ShowPage(4);
+        return TRUE;
+    case 34175:
+        return TRUE;
+    default:
+        break;
+    }
+    if ((id >= 33947 && id <= 33953) || id == 34173) {
+        OnToolTile(id);
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CHomePageWnd::OnToolTile(UINT command)
+{
+    if (command == kEditTile) {
+        CWnd* main = MainWindow();
+        if (!main)
+            return;
+        SendCommand(main, kFileOpen);
+        // Only when File Open opened a document: the tool belongs to its view.
+        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()); app && !isVisible())
+            app->SetCurrentTool("EditPara", 1);
+        return;
+    }
+    if (command == 33951) {
+        SendCommand(MainWindow(), kFileOpen);
+        return;
+    }
+    BatchTileRequest request;
+    if (m_batch && BatchRequestFor(command, &request))
+        m_batch(request);
+}
