@@ -7,7 +7,7 @@
 //     into `grep`.
 // Prints the times, the counts and the ratios.
 //
-//   bench_SearchPane [word]   (default "kestrel")
+//   bench_SearchPaneBench [word]   (default "kestrel")
 
 #include "BenchSupport.h"
 

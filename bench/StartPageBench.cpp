@@ -4,7 +4,7 @@
 //
 //   bench_StartPage [recent files] [cloud files]
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "frame/MainFrame.h"
 #include "home/FileRecordStore.h"
 #include "home/HomePageWnd.h"

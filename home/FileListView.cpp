@@ -462,6 +462,13 @@ void CFileListView::OnLButtonDblClk(UINT, CPoint pt)
         app->OpenFiles({entry->GetFilePath()});
 }
 
+BOOL CFileListView::OnCmdMsg(UINT id, CCmdUI* ui)
+{
+    if (CWnd::OnCmdMsg(id, ui))
+        return TRUE;
+    return m_sink ? m_sink->OnCmdMsg(id, ui) : FALSE;
+}
+
 void CFileListView::OnRButtonUp(UINT, CPoint pt)
 {
     if (m_context)

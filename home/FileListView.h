@@ -93,6 +93,8 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Commands and their update-UI go on to the command sink (the entry menus ask both).
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
 
 private:
     CFileItemGroup* EnsureGroup();

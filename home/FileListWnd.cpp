@@ -69,6 +69,13 @@ CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileList
     m_emptyHint = LoadLangString(34268);
     m_cloudFiles = MakeCloudFileArray();
     m_view->SetCommandSink(this);
+    // The commands of the entry menus and tools, so that the menus offer them.
+    const auto dispatch = [this](UINT id) { DispatchCommand(id); };
+    OnCommandRange(kOpen, 32998, dispatch);
+    OnCommandRange(33036, 33039, dispatch);
+    OnCommandRange(kStarCommand, kStarCommand, dispatch);
+    OnCommandRange(kListView, kClearAll, dispatch);
+    OnCommandRange(kRefresh, kRefresh, dispatch);
     m_view->SetDoubleClickHandler([this](CFileItem* entry) { OpenEntry(entry); });
     m_view->hide();
 }
@@ -369,13 +376,17 @@ void CFileListWnd::RunEntryCommand(CFileItem* entry, UINT command)
     m_forcedTarget = nullptr;
 }
 
+bool CFileListWnd::DispatchCommand(UINT id)
+{
+    if (OnListCommand(id))
+        return true;
+    CFileItem* target = PressedEntry();
+    return target && m_view->GetGroup() && m_view->GetGroup()->IndexOf(target) >= 0 && OnEntryCommand(id, target);
+}
+
 BOOL CFileListWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const UINT id = LOWORD(wParam);
-    if (OnListCommand(id))
-        return TRUE;
-    CFileItem* target = PressedEntry();
-    if (target && m_view->GetGroup() && m_view->GetGroup()->IndexOf(target) >= 0 && OnEntryCommand(id, target))
+    if (DispatchCommand(LOWORD(wParam)))
         return TRUE;
     return CWnd::OnCommand(wParam, lParam);
 }

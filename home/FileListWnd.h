@@ -70,6 +70,8 @@ protected:
     virtual void OpenEntry(CFileItem* entry);
     // The list's own commands (tools, headers).
     virtual bool OnListCommand(UINT command);
+    // A list command, else an entry command on the pressed entry; false when neither took it.
+    bool DispatchCommand(UINT command);
 
     // A new entry with the list's fonts, menu and buttons, not yet created.
     CFileItem* NewEntry() const;

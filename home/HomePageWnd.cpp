@@ -258,6 +258,11 @@ CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
 
 CHomePageWnd::~CHomePageWnd() = default;
 
+CFileListWnd* CHomePageWnd::RecentList() const { return m_recent; }
+CStarFileList* CHomePageWnd::StarList() const { return m_starred; }
+CCloudFilePage* CHomePageWnd::CloudPage() const { return m_cloud; }
+CClassicGroupList* CHomePageWnd::GroupList() const { return m_groups; }
+
 CWnd* CHomePageWnd::MainWindow() const
 {
     CWinApp* app = AfxGetApp();

@@ -81,10 +81,10 @@ public:
     // 1 recent, 2 starred, 3 cloud, 4 classification groups.
     int GetCurrentPage() const { return m_currentPage; }
     void ShowPage(int page);
-    CFileListWnd* RecentList() const { return m_recent; }
-    CStarFileList* StarList() const { return m_starred; }
-    CCloudFilePage* CloudPage() const { return m_cloud; }
-    CClassicGroupList* GroupList() const { return m_groups; }
+    CFileListWnd* RecentList() const;
+    CStarFileList* StarList() const;
+    CCloudFilePage* CloudPage() const;
+    CClassicGroupList* GroupList() const;
     // The list window of the current page (the cloud page's list for page 3).
     CWnd* CurrentListWindow() const;
 

@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 CAnnotEditPane::CAnnotEditPane(QWidget* owner) : CAnnotFloatPane(IDD_ANNOT_EDIT_PANE, owner)
 {
@@ -49,6 +50,44 @@ bool CAnnotEditPane::IsMarkup() const
 {
     const int type = m_annot ? m_annot->GetType() : 0;
     return type >= kPdfAnnotHighlight && type <= kPdfAnnotCaret;
+}
+
+QString CAnnotEditPane::MarkedText(IPdfEngineAnnot* markup, IPdfEngineTextPage* text)
+{
+    // The characters from the first to the last whose centre lies in one of the markup's quads.
+    const int n = markup ? markup->GetVertexCount() : 0;
+    if (!text || n < 4)
+        return QString();
+    std::vector<PdfPointF> v(static_cast<size_t>(n));
+    if (markup->GetVertices(v.data(), n) < 4)
+        return QString();
+    std::vector<PdfRectF> quads;
+    for (size_t q = 0; q + 4 <= v.size(); q += 4) {
+        PdfRectF r{v[q].x, v[q].y, v[q].x, v[q].y};
+        for (size_t k = q + 1; k < q + 4; ++k) {
+            r.left = std::min(r.left, v[k].x);
+            r.right = std::max(r.right, v[k].x);
+            r.bottom = std::min(r.bottom, v[k].y);
+            r.top = std::max(r.top, v[k].y);
+        }
+        quads.push_back(r);
+    }
+    int first = -1, last = -1;
+    const int count = text->GetCharCount();
+    for (int i = 0; i < count; ++i) {
+        PdfRectF box;
+        if (!text->GetCharBox(i, &box))
+            continue;
+        const float cx = (box.left + box.right) / 2, cy = (box.bottom + box.top) / 2;
+        for (const PdfRectF& r : quads)
+            if (cx >= r.left && cx <= r.right && cy >= r.bottom && cy <= r.top) {
+                if (first < 0)
+                    first = i;
+                last = i;
+                break;
+            }
+    }
+    return first < 0 ? QString() : text->GetText(first, last).trimmed();
 }
 
 UINT CAnnotEditPane::PropertyPaneFor(int type) { return CAnnotPropertyPane::TemplateFor(type); }
@@ -124,17 +163,14 @@ void CAnnotEditPane::OnCopy()
         return;
     const int type = m_annot->GetType();
     if (type >= kPdfAnnotHighlight && type <= kPdfAnnotStrikeOut) {
-        // The text under the markup, from its first to its last character.
-        PdfPointF first{0, 0}, last{0, 0};
         IPdfEngineTextPage* text = m_page ? m_page->GetTextPage() : nullptr;
-        if (!text || !m_annot->GetMarkupEnds(&first, &last))
+        if (!text)
             return;
         if (!text->IsPrepared())
             text->Prepare();
-        const int start = text->GetCharIndexAtPoint(first, 20.0f, 20.0f);
-        const int end = text->GetCharIndexAtPoint(last, 20.0f, 20.0f);
-        if (start >= 0 && end >= 0)
-            CopyTextToClipboard(text->GetText(std::min(start, end), std::max(start, end)).trimmed());
+        const QString marked = MarkedText(m_annot, text);
+        if (!marked.isEmpty())
+            CopyTextToClipboard(marked);
         return;
     }
     ISelItem* entry = FindEntry(false);

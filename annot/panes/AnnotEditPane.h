@@ -10,6 +10,7 @@ class CBrxEdtPage;
 class ISelItem;
 class CAnnotPropertyPane;
 class IPdfEngineAnnot;
+class IPdfEngineTextPage;
 class ISelectionHandler;
 
 class CAnnotEditPane : public CAnnotFloatPane {
@@ -26,6 +27,8 @@ public:
 
     // The property pane a type gets from the Property button: 529, 533, 535, or 0 for none.
     static UINT PropertyPaneFor(int type);
+    // The text a text markup marks: from its first to its last character; empty when none.
+    static QString MarkedText(IPdfEngineAnnot* markup, IPdfEngineTextPage* text);
     // The pane the Property button opened, or null.
     CAnnotPropertyPane* GetPropertyPane() const;
 

@@ -12,9 +12,11 @@
 #include "annot/panes/ToolPropertyPane.h"
 #include "docview/NotePopupWnd.h"
 #include "docview/PageViewInput.h"
+#include "docview/TextMarkupQuads.h"
 #include "engine/PdfTextPage.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/ColorButton.h"
+#include "ui/controls/ControlClasses.h"
 #include "ui/controls/MyComboBox.h"
 #include "ui/controls/Slider.h"
 
@@ -57,6 +59,7 @@ class AnnotPanes : public ToolsDocFixture {
 protected:
     void Start(const QString& file = QString())
     {
+        RegisterSkinnedControlClasses();
         app.SetToolButtonPopupHandler([this](UINT id, CWnd* popup) { attached.push_back({id, popup}); });
         ToolsDocFixture::Start(file);
     }
@@ -237,6 +240,9 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     EXPECT_DOUBLE_EQ(written[0].value("/BS").toObject().value("/W").toDouble(), 5.0);
     EXPECT_NEAR(written[0].value("/CA").toDouble(), 0.4, 0.011);
 
+    // The written file is read again: the line is a new object, its undo items still find it.
+    ASSERT_EQ(Shapes().size(), 1u);
+    line = Shapes()[0];
     doc->GetUndoManager()->Undo();
     EXPECT_FLOAT_EQ(line->GetOpacity(), 1.0f);
     EXPECT_FLOAT_EQ(line->GetBorderWidth(), 5.0f);
@@ -258,10 +264,14 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
         text->Prepare();
     ASSERT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(), QStringLiteral("Hello world"));
 
-    // A highlight over the words, made by the tool from a drag across them.
-    app.SetCurrentTool("Highlight", 1);
-    Drag(101, 708, 230, 708);
-    app.SetCurrentTool("Hand", 1);
+    // A highlight over the words' line, as the highlight tool makes it.
+    const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, 0, text->GetCharCount() - 1);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<PdfPointF> quads = TextMarkupQuadPoints(lines);
+    IPdfEngineAnnot* highlight = List(0)->Create(kPdfAnnotHighlight);
+    ASSERT_NE(highlight, nullptr);
+    ASSERT_TRUE(highlight->SetPoints(quads.data(), int(quads.size()), 0));
+    highlight->UpdateAppearance();
     ASSERT_EQ(Shapes().size(), 1u);
     QApplication::clipboard()->setText(QStringLiteral("before"));
 

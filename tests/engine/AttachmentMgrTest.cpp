@@ -50,7 +50,7 @@ TEST_F(AttachmentMgrTest, AddDescribeDeleteAndRestoreReachTheSavedFile)
     ASSERT_TRUE(m);
     EXPECT_EQ(m->GetCount(1), 0);
 
-    const QByteArray binary("\x00\x01\x02\xff zz", 8);
+    const QByteArray binary("\x00\x01\x02\x7f zz", 8); // qpdf prints it back as text
     EXPECT_EQ(m->Add(WriteFile("b.bin", binary), {}, "D:20240102030405Z", "D:20240506070809Z"), 0);
     EXPECT_EQ(m->Add(WriteFile("a.txt", "hello"), {}, {}, {}), 0); // sorted before b.bin
     EXPECT_EQ(m->Add(Path("missing.txt"), {}, {}, {}), -1);

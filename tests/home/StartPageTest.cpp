@@ -10,6 +10,7 @@
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "ui/SkinImage.h"
 #include "tests/common/TestSupport.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -76,6 +77,7 @@ protected:
         if (QCoreApplication::organizationName().isEmpty())
             QCoreApplication::setOrganizationName("VorelPDFTest");
         RegisterSkinnedControlClasses();
+        CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
         CFileRecordStore store;
         store.ClearRecentFiles();
         store.ClearStarFiles();
@@ -115,6 +117,7 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
         EXPECT_LE(t.Width(), 480);
     }
     EXPECT_GT(tiles[0].left, nav.right);
+    page.grab().save(vtest::ShotPath("start-page-1920.png"));
 
     // Narrower: fewer tiles per row, widened to fill the content width exactly, same gap.
     for (int width : {1000, 1300}) {
@@ -149,6 +152,7 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
         EXPECT_EQ(tiles[i].top - tiles[i - 1].top, 98 + 8);
         EXPECT_EQ(tiles[i].Width(), 200);
     }
+    page.grab().save(vtest::ShotPath("start-page-420.png"));
     // The recent list moves below the tiles.
     EXPECT_GE(page.RecentList()->geometry().top(), tiles.back().bottom);
 }

@@ -39,7 +39,9 @@ VOREL_DRIVER_STEP("home", "home <recent|starred|cloud|groups>", [](drive::Contex
     CHomePageWnd* home = StartPage(ctx);
     if (!home)
         return drive::Result::Fail("the program has no start page");
+    static bool clicked = false;
     if (ctx.turn == 0) {
+        clicked = false;
         if (!home->isVisible())
             SendCommand(ctx.app->m_pMainWnd, 33941); // Home
         return drive::Result::Again();
@@ -48,7 +50,8 @@ VOREL_DRIVER_STEP("home", "home <recent|starred|cloud|groups>", [](drive::Contex
         return WithinTenSeconds(ctx) ? drive::Result::Again() : drive::Result::Fail("the start page does not show");
     if (home->GetCurrentPage() == page)
         return drive::Result::Ok();
-    if (ctx.turn == 1) {
+    if (!clicked) {
+        clicked = true;
         CDrawButton* button = home->NavGroup()->GetAt(page - 1);
         drive::ClickLater(home, button->GetRect().CenterPoint().ToQt());
     }
