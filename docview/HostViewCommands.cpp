@@ -38,13 +38,6 @@ constexpr HostTool kHostTools[] = {
     {ID_ANNOT_POLYGON, "Polygon", 0, kAnnotate, -1},     {ID_PLACE_SIGNATURE, "PlaceSign", 1, kModify, -1},
 };
 
-// Buttons whose dialogs and services belong to subsystems this program does not have yet.
-constexpr UINT kNotBuilt[] = {
-    ID_COMPRESS,
-    ID_CREATE_PDF,
-    ID_CREATE_FROM_FILE, // compress, combine, create
-};
-
 bool IsCurrent(IAppServices* host, const char* name)
 {
     IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
@@ -156,8 +149,6 @@ void CVorelPDFView::InstallCommands()
         ui->Enable(on);
         ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
-    for (UINT id : kNotBuilt)
-        OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
     InstallPageDesignCommands();
 
     // The fit commands of menu 346 under the page view's ids.

@@ -4,6 +4,7 @@
 #include "app/VorelPDFApp.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocNotify.h"
+#include "docview/DocTemplate.h"
 #include "docview/EngineHandles.h"
 #include "docview/HostViewCommands.h"
 #include "docview/PageUndoItems.h"
@@ -11,6 +12,7 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PageDesignTokens.h"
+#include "engine/PdfCreator.h"
 #include "engine/PdfPageDesigner.h"
 #include "ui/ProgressWnd.h"
 
@@ -174,6 +176,54 @@ const std::vector<DesignCommand>& Commands()
         {1510, 1511, 1512, kDesignBates, 34143, 12813},
     };
     return commands;
+}
+
+QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int action, const QString& outputPath)
+{
+    CVorelPDFApp* app = GetVorelApp();
+    auto* docs = app ? dynamic_cast<CVorelPDFDocTemplate*>(app->GetDocumentTemplate()) : nullptr;
+    IPdfEngineDocument* engine = designer ? designer->GetDocument() : nullptr;
+    CVorelPDFDoc* doc = nullptr;
+    for (int i = 0; docs && engine && i < docs->GetDocumentCount() && !doc; ++i)
+        if (docs->GetDocument(i) && docs->GetDocument(i)->GetEngineDocument() == engine)
+            doc = docs->GetDocument(i);
+    CVorelPDFView* view = doc ? docs->FindView(doc) : nullptr;
+    if (!view)
+        return LoadLangString("VorelPDF", 36901);
+    if (!CheckDocPermission(doc, DocPermission::Modify, view))
+        return LoadLangString("VorelPDF", 36904);
+    const int count = engine->GetPageCount();
+    int start = -1, end = -1, odd = 0, even = 0;
+    if (action != 2)
+        designer->GetPageRange(kind, &start, &end, &odd, &even);
+    const std::vector<int> pages = PagesOfRange(count, start, end, odd, even);
+    const bool removeFirst = action == 1 || kind == kDesignBates;
+    auto undo = std::make_unique<CStampPagesUndo>(doc, LoadLangString("VorelPDF", action == 2 ? kRemovingText : 34075));
+    std::vector<int> visited;
+    for (int i : pages) {
+        EngineRef<IPdfEnginePage> page(engine->GetPage(i));
+        visited.push_back(i);
+        if (!page)
+            continue;
+        if (!page->IsLoaded())
+            page->Load();
+        undo->CapturePage(i);
+        int changed = action == 2 || removeFirst ? designer->RemoveFromPage(page.get(), kind) : 0;
+        if (action != 2)
+            changed |= designer->ApplyToPage(page.get(), i, kind);
+        if (changed)
+            page->Regenerate();
+        else
+            undo->DropLastPage();
+    }
+    Finish(view, std::move(undo), visited);
+    if (outputPath.isEmpty())
+        return {};
+    EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
+    if (!creator || !creator->Begin(engine, 8) || !creator->SaveAs(outputPath, nullptr, nullptr))
+        return creator && !creator->GetLastError().isEmpty() ? creator->GetLastError()
+                                                             : LoadLangString("VorelPDF", 36904);
+    return {};
 }
 
 std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even)

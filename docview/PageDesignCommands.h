@@ -6,6 +6,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <QString>
+
 #include <vector>
 
 class CVorelPDFView;
@@ -24,5 +26,11 @@ const std::vector<DesignCommand>& Commands();
 // The pages a kind's range takes, in visiting order: start and end 0-based (-1 open), odd and
 // even for 1-based page numbers; both or neither flag take every page of the range.
 std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int even);
+
+// The batch tool's change of the document that owns `designer` while the editor has it open: the
+// kind added (action 0), updated (1) or removed (2) on the pages of its range as one undo step,
+// and, with an output path, the document as it is then written there. Empty on success, else
+// the reason for the user.
+QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int action, const QString& outputPath);
 
 } // namespace pagedesigncmd

@@ -207,6 +207,15 @@ void CMainFrame::RegisterCommands()
     });
     OnUpdateCommandUIRange(kIdCombinePdfs, kIdCreateFromImages,
                            [this](CCmdUI* ui) { ui->Enable(bool(m_links.createFromFiles)); });
+    // File > Create from Word, Excel, PowerPoint, OFD, images and text: the same batch creation.
+    for (UINT id : {UINT(ID_CREATE_FROM_WORD), UINT(ID_CREATE_FROM_EXCEL), UINT(ID_CREATE_FROM_PPT),
+                    UINT(ID_CREATE_FROM_OFD), UINT(ID_CREATE_FROM_IMAGE), UINT(ID_CREATE_FROM_TEXT)}) {
+        CCmdTarget::OnCommand(id, [this] {
+            if (m_links.createFromFiles)
+                m_links.createFromFiles(this);
+        });
+        OnUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createFromFiles)); });
+    }
 
     CCmdTarget::OnCommand(kIdDefaultReader, [] {
         // A second copy of the program registers the file association and ends.

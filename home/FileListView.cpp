@@ -9,11 +9,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QThread>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -190,6 +192,26 @@ void CFileListView::SetItemStatus(int index, int status)
 {
     if (CFileItem* item = GetItem(index))
         item->SetStatus(status);
+}
+
+void CFileListView::SetItemTooltip(int index, const QString& text)
+{
+    if (CFileItem* item = GetItem(index))
+        item->SetTooltip(text);
+}
+
+bool CFileListView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const CFileItem* item = HitTestItem(CPoint(help->pos().x(), help->pos().y()));
+        if (item && !item->GetTooltip().isEmpty())
+            QToolTip::showText(help->globalPos(), item->GetTooltip(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return CWnd::event(e);
 }
 
 void CFileListView::SetToolsVisible(bool visible)

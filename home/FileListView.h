@@ -56,6 +56,8 @@ public:
     QString GetItemPath(int index) const;
     CFileItem* GetItem(int index) const;
     void SetItemStatus(int index, int status);
+    // The text shown when the pointer rests on the entry (empty: none).
+    void SetItemTooltip(int index, const QString& text);
     void SetToolsVisible(bool visible);
     CFileItem* HitTestItem(CPoint pt) const;
     // The first shown entry button of a command (the scripted driver clicks it).
@@ -79,6 +81,7 @@ public:
     static constexpr int kDeleteCommand = 34362;
 
 protected:
+    bool event(QEvent* e) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint pt) override;

@@ -127,7 +127,8 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         return result;
     }
     const QString base = PageImageBaseName(m_strFilePath);
-    result.folder = QDir::cleanPath(m_strOutputFolder + QLatin1Char('/') + base);
+    result.folder = m_strImageFolder.isEmpty() ? QDir::cleanPath(m_strOutputFolder + QLatin1Char('/') + base)
+                                               : QDir::cleanPath(m_strImageFolder);
 
     EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc) {
@@ -193,7 +194,9 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         }
         if (reduced)
             ++result.reduced;
-        const QString name = QStringLiteral("%1_Page%2%3").arg(base).arg(i + 1).arg(extension);
+        const QString name = m_strImageFolder.isEmpty()
+                                 ? QStringLiteral("%1_Page%2%3").arg(base).arg(i + 1).arg(extension)
+                                 : QStringLiteral("Page%1_%2%3").arg(i + 1).arg(base, extension);
         if (image.isNull()) {
             std::promise<QString> failed;
             failed.set_value(QStringLiteral("Page %1 cannot be drawn.").arg(i + 1));

@@ -44,6 +44,9 @@ public:
     QByteArray m_strPassword;  // UTF-8, empty for none
     QString m_strOutputFolder; // the images go into a folder named after the document inside it
     int m_nImageFormat = kImagePng;
+    // The batch tool's naming: the images go straight into this folder (made when missing) and are
+    // named "Page<n>_<base>"; empty: a folder named after the document and "<base>_Page<n>".
+    QString m_strImageFolder;
 
     // Called before each page is drawn (0-based index, page count), on the exporting thread.
     std::function<void(int, int)> onPage;

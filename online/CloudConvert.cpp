@@ -206,6 +206,8 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
     item["filename"] = object;
     item["key"] = object;
     item["size"] = Json::Int64(job.sourceSize);
+    if (job.sorted)
+        item["sort"] = 1;
     if (service == QLatin1String("pdf-to-ocr")) {
         item["pageRange"] = "0";
         item["options"] = job.ocrLanguages.isEmpty() ? std::string("English") : WideToUtf8(job.ocrLanguages);
@@ -265,7 +267,8 @@ ConvertOutcome RunCloudConversion(const ConvertJob& job, const std::atomic<bool>
 
     // 6. The result beside the source, never over an existing file.
     report(70, IDS_CONVERT_SAVING);
-    const QString output = ConvertOutputPath(job.sourcePath, job.type, job.outputFolder);
+    const QString output =
+        job.outputPath.isEmpty() ? ConvertOutputPath(job.sourcePath, job.type, job.outputFolder) : job.outputPath;
     if (output.isEmpty())
         return fail(ConvertFailure::DownloadFailed);
     report(72, 0);

@@ -52,6 +52,10 @@ struct ConvertJob {
     QString outputFolder;   // empty: beside the source
     int pollIntervalMs = 0; // 0: the standard interval (1 s) or the test hook's
     int timeoutMs = 0;      // 0: the standard limit (10 min) or the test hook's
+    // The batch tool sends "sort":1 in its file item and downloads to the path it chose (empty:
+    // a free name in the output folder).
+    bool sorted = false;
+    QString outputPath;
 };
 
 // Tests and the driver only: the poll interval and overall limit of jobs that name none; zeros

@@ -135,9 +135,6 @@ void CHeaderFooterDlg::InitControls()
     OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
     OnControlNotify(kColorButton, BN_CLICKED, [this] { PickColor(kColorButton); });
     OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
-    // Applying the design to many files needs the batch tool, which this program does not have.
-    if (CWnd* multiple = GetDlgItem(kMultiple))
-        multiple->setEnabled(false);
 
     for (int m = 0; m < 4; ++m) {
         const int box = kMarginBoxes[m];

@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
+#include "home/batch/BatchOpeners.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
@@ -75,6 +76,7 @@ BOOL CPageDesignDialog::OnInitDialog()
         m_pPreview->SetPage(m_nCurrentPage);
 
     InitDesignControls();
+    InitApplyToMultiple();
     for (const std::vector<int>* ids : {&m_areas, &m_separators})
         for (int id : *ids)
             if (CWnd* w = GetDlgItem(id))
@@ -82,6 +84,27 @@ BOOL CPageDesignDialog::OnInitDialog()
     m_bReady = 1;
     Restamp(1);
     return TRUE;
+}
+
+void CPageDesignDialog::InitApplyToMultiple()
+{
+    auto* multiple = GetDlgItemAs<CBrxEdtIconButton>(kMultipleId);
+    if (!multiple)
+        return;
+    if (multiple->GetImage(CBrxEdtIconButton::kNormal).isNull())
+        multiple->LoadIcon(SkinPath(QStringLiteral("PageDesigner/mutiple.pdf")), multiple->width() - 2,
+                           multiple->height() - 2);
+    multiple->setToolTip(LoadLangString("VorelPDF", 34407));
+    multiple->EnableWindow(TRUE);
+    OnControlNotify(kMultipleId, BN_CLICKED, [this] {
+        static const char* const kinds[] = {"bg", "wm", "hf", "bates"};
+        if (m_nKind < 0 || m_nKind > 3)
+            return;
+        // The batch runs the design as this dialog has set it up; Bates numbers are always replaced.
+        const bool update = m_bUpdate && m_nKind != 3;
+        RunBatchDialog(4 + m_nKind, QStringLiteral("%1-%2").arg(update ? "update" : "add", kinds[m_nKind]),
+                       m_pDesigner);
+    });
 }
 
 void CPageDesignDialog::Restamp(int restamp)

@@ -46,6 +46,8 @@ protected:
     static constexpr int kNavigatorId = 1544;
     // The picture of an image or PDF source (dialogs with one put it in their template).
     static constexpr int kSourceThumbnailId = 1572;
+    // "Apply to Multiple...": the batch tool with this design.
+    static constexpr int kMultipleId = 1551;
 
     BOOL OnInitDialog() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
@@ -83,6 +85,7 @@ protected:
     int m_bReady = 0;
 
 private:
+    void InitApplyToMultiple();
     Texts m_texts;
     CDynamicPreviewWnd* m_pPreview = nullptr;
     CSelectPagePane* m_pSelectPagePane = nullptr;

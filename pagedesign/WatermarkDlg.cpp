@@ -145,9 +145,6 @@ void CwatermarksettinDlg::InitControls()
             GroupFrames()->Add(edit, GetDlgItem(up), edit->GetLineEdit());
     if (CWnd* b = GetDlgItem(kPageRange))
         b->setToolTip(LoadLangString("VorelPDF", 34408));
-    // Applying the design to many files needs the batch tool, which this program does not have.
-    if (CWnd* multiple = GetDlgItem(kMultiple))
-        multiple->setEnabled(false);
     InitTemplates(QStringLiteral("Watermark"), 1546);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)

@@ -5,12 +5,13 @@
 
 namespace {
 
-QString Ask(QWidget* parent, const QString& caption, const QString& name, const QString& filter, bool save)
+QStringList Ask(QWidget* parent, const QString& caption, const QString& name, const QString& filter, bool save,
+                bool several = false)
 {
     QFileDialog dialog(parent, caption, QString(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!name.isEmpty())
         dialog.selectFile(name);
     QPointer<QWidget> owner(parent);
@@ -20,17 +21,22 @@ QString Ask(QWidget* parent, const QString& caption, const QString& name, const 
         owner->window()->activateWindow();
         owner->setFocus(Qt::OtherFocusReason);
     }
-    return accepted ? dialog.selectedFiles().first() : QString();
+    return accepted ? dialog.selectedFiles() : QStringList();
 }
 
 } // namespace
 
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return Ask(parent, caption, QString(), filter, false);
+    return Ask(parent, caption, QString(), filter, false).value(0);
+}
+
+QStringList AskOpenFileNames(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return Ask(parent, caption, QString(), filter, false, true);
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter)
 {
-    return Ask(parent, caption, proposedName, filter, true);
+    return Ask(parent, caption, proposedName, filter, true).value(0);
 }

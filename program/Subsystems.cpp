@@ -7,10 +7,15 @@
 #include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
+#include "home/ClassicLists.h"
+#include "home/CloudFileList.h"
 #include "home/ExportCommands.h"
+#include "home/FileListWnd.h"
 #include "home/FileRecordStore.h"
 #include "home/HomePageWnd.h"
 #include "home/SaveToCloud.h"
+#include "home/StarFileList.h"
+#include "home/batch/BatchOpeners.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
@@ -41,6 +46,7 @@ void FillAppFactories(AppFactories& f)
         if (auto* frame = dynamic_cast<CMainFrame*>(wnd)) {
             CMainFrameLinks links = frame->GetLinks();
             links.createBlankDocument = CreateBlankDocumentFromDialog;
+            links.createFromFiles = [](CWnd*) { RunBatchDialog(2, QString()); };
             links.accountName = [&app] {
                 QString name;
                 app.GetAccountInfo(&name);
@@ -56,6 +62,9 @@ void FillAppFactories(AppFactories& f)
             auto startPage = std::make_shared<QPointer<CHomePageWnd>>();
             links.createStartPage = [startPage](CWnd* parent) -> CWnd* {
                 *startPage = new CHomePageWnd(parent);
+                (*startPage)->SetBatchLauncher([](const BatchTileRequest& r) {
+                    RunBatchDialogAs(r.mode, r.operation, r.title, r.outputExt);
+                });
                 return startPage->data();
             };
             links.clearCloudList = [startPage] {
@@ -79,6 +88,7 @@ void FillAppFactories(AppFactories& f)
         docTemplate->AddViewExtension(InstallSplitCommand);
         docTemplate->AddViewExtension(InstallTranslateCommands);
         docTemplate->AddViewExtension(InstallConvertCommands);
+        docTemplate->AddViewExtension(InstallBatchCommands);
         return docTemplate;
     };
     FillInputFactories(f);

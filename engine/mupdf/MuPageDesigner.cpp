@@ -1,5 +1,6 @@
 #include "engine/mupdf/MuPageDesigner.h"
 
+#include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
@@ -203,6 +204,26 @@ void MuPageDesigner::SetSource(int kind, int type, const QString& text, const QS
         s->sourcePassword = password;
         s->sourcePage = std::max(0, pageIndex);
     }
+}
+
+void MuPageDesigner::CopyDesignOf(const MuPageDesigner& other, int kind)
+{
+    if (PageDesignSettings* s = Edit(kind)) {
+        *s = other.m_kinds[kind];
+        s->touched = true;
+        m_common = other.m_common;
+    }
+}
+
+int PDSDK_CopyPageDesign(const IPdfEnginePageDesigner* from, IPdfEnginePageDesigner* to, int kind)
+{
+    const auto* source = dynamic_cast<const MuPageDesigner*>(from);
+    auto* target = dynamic_cast<MuPageDesigner*>(to);
+    if (!source || !target || kind < 0 || kind >= kDesignKindCount)
+        return 0;
+    if (source != target)
+        target->CopyDesignOf(*source, kind);
+    return 1;
 }
 
 int MuPageDesigner::GetSourceType(int kind) const { return ValidKind(kind) ? m_kinds[kind].sourceType : -1; }

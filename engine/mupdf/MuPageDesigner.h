@@ -82,6 +82,8 @@ public:
 
     // Drops library objects before the library context goes.
     void Shutdown();
+    // Takes over another designer's settings of one kind and the settings every kind shares.
+    void CopyDesignOf(const MuPageDesigner& other, int kind);
 
 private:
     static bool ValidKind(int kind) { return kind >= 0 && kind < kDesignKindCount; }

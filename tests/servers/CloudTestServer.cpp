@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace testservers {
 namespace {
@@ -109,6 +110,8 @@ struct CloudTestServer::State {
     std::string qrAccount;
     std::map<std::string, int> qrPolls; // QR code -> polls so far
     std::vector<int> taskStatuses{0, 1, 1, 2};
+    std::set<int> refusedConverts; // 1-based numbers of convert requests answered "successful":false
+    int converts = 0;
     std::string resultBytes;
     std::map<std::string, std::string> objects; // object key -> bytes
     std::map<std::string, Task> tasks;
@@ -256,7 +259,7 @@ CloudTestServer::CloudTestServer(const TlsFiles* tls) : m_http(tls), m_state(std
         if (!list.isArray() || list.empty() || !list[0].isObject())
             return Fail(1);
         const std::string key = list[0].get("key", "").asString();
-        if (!s.objects.count(key))
+        if (!s.objects.count(key) || s.refusedConverts.count(++s.converts))
             return Fail(1);
         const std::string id = s.Next("task-");
         s.tasks[id] = {key, 0};
@@ -403,6 +406,12 @@ void CloudTestServer::SetQrLogin(int pendingPolls, const std::string& account)
     std::lock_guard guard(m_state->lock);
     m_state->qrPending = pendingPolls;
     m_state->qrAccount = account;
+}
+
+void CloudTestServer::RefuseConversion(int number)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->refusedConverts.insert(number);
 }
 
 void CloudTestServer::SetTaskStatuses(std::vector<int> codes)

@@ -39,6 +39,8 @@ public:
     void SetQrLogin(int pendingPolls, const std::string& account);
     // Status codes of a conversion task's polls, the last one repeating (default 0, 1, 1, 2).
     void SetTaskStatuses(std::vector<int> codes);
+    // The convert request of that number (1-based, counted from the start) is refused.
+    void RefuseConversion(int number);
     // What a finished task's result address serves; empty: the uploaded file itself.
     void SetResultBytes(std::string bytes);
     // A cloud file of an account, as an earlier upload would have left it (with the MD5 text and

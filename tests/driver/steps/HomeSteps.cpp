@@ -3,8 +3,11 @@
 // expect-entries <n>: waits up to 10 s until the start page's current list, done fetching,
 // holds n entries.
 #include "app/VorelPDFApp.h"
+#include "home/ClassicLists.h"
 #include "home/CloudFileList.h"
+#include "home/FileListWnd.h"
 #include "home/HomePageWnd.h"
+#include "home/StarFileList.h"
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
 

@@ -1,0 +1,38 @@
+#pragma once
+// Combining whole files into one new document, page after page in the order they are added.
+// Annotations and links come along as they do when the page organiser inserts pages from a file.
+// Each file is read when it is added, so the caller may delete it as soon as AddFile returns.
+
+#include <QString>
+
+class IPdfEngineDocument;
+
+// Results of IPdfEngineCombiner::AddFile (besides the PdfLoadStatus values 1 to 4 of a file that
+// does not open).
+enum PdfCombineStatus : int {
+    kCombineTaken = 0,
+    kCombineNoPages = 5,     // the file opened but has no pages
+    kCombineCopyFailed = 6,  // its pages could not be copied
+    kCombineBadArguments = 7 // an empty path, or AddFile after Combine
+};
+
+class IPdfEngineCombiner {
+public:
+    virtual void Release() = 0;
+    // Opens `path` with the UTF-8 password (null for none) and appends all its pages. `name` is
+    // the file's display name. kCombineTaken when its pages are in, otherwise why not (the
+    // result is then as before the call).
+    virtual int AddFile(const QString& path, const QString& name, const char* utf8Password) = 0;
+    // Ends the adding; 1 when at least one file was taken.
+    virtual int Combine(int flags) = 0;
+    // The combined document after Combine, owned by the combiner; null when no file was taken.
+    virtual IPdfEngineDocument* GetResult() = 0;
+    // Files taken so far, and the pages they brought.
+    virtual int GetFileCount() const = 0;
+    virtual int GetPageCount() const = 0;
+
+protected:
+    virtual ~IPdfEngineCombiner() = default;
+};
+
+IPdfEngineCombiner* PDSDK_NewPDFCombinner();
