@@ -32,20 +32,32 @@ int Fail(const QString& text)
     return 1;
 }
 
-// Ids of the <s> texts in strings/*.xml.
-QSet<unsigned> StringIds(const QDir& resources)
+// Ids of the <s> texts in strings/*.xml; an id given two different texts is an error (only one of
+// them could ever show).
+QSet<unsigned> StringIds(const QDir& resources, QString& error)
 {
     QSet<unsigned> ids;
+    QMap<unsigned, QString> fileOf, textOf;
     const QDir strings(resources.filePath(QStringLiteral("strings")));
-    for (const QString& name : strings.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+    for (const QString& name : strings.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
         QFile file(strings.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         QXmlStreamReader xml(&file);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("s"))
-                ids.insert(xml.attributes().value(QLatin1String("id")).toUInt());
+            if (!xml.isStartElement() || xml.name() != QLatin1String("s"))
+                continue;
+            const unsigned id = xml.attributes().value(QLatin1String("id")).toUInt();
+            const QString text = xml.readElementText();
+            if (ids.contains(id) && textOf.value(id) != text && error.isEmpty())
+                error = QStringLiteral("strings/%1: text %2 is already given another text in strings/%3")
+                            .arg(name)
+                            .arg(id)
+                            .arg(fileOf.value(id));
+            ids.insert(id);
+            fileOf.insert(id, name);
+            textOf.insert(id, text);
         }
     }
     return ids;
@@ -110,9 +122,18 @@ int main(int argc, char** argv)
             return Fail(error);
     }
 
-    const QSet<unsigned> strings = StringIds(resources);
+    const QSet<unsigned> strings = StringIds(resources, error);
+    if (!error.isEmpty())
+        return Fail(error);
     QMap<QString, const NamedId*> byName;
+    QMap<unsigned, const NamedId*> stringById;
     for (const NamedId& id : ids) {
+        if (id.kind == QLatin1String("string")) {
+            if (const NamedId* earlier = stringById.value(id.id))
+                return Fail(QStringLiteral("%1: string %2 is already named %3 in %4")
+                                .arg(id.file, QString::number(id.id), earlier->name, earlier->file));
+            stringById.insert(id.id, &id);
+        }
         if (const NamedId* earlier = byName.value(id.name)) {
             return Fail(QStringLiteral("%1: %2 is already named in %3").arg(id.file, id.name, earlier->file));
         }

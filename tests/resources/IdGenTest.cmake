@@ -45,6 +45,8 @@ check_case(one_id_two_names OK "constexpr unsigned ID_ZOOM_1200 = 12814;"
            "${sound}\n<command id=\"12814\" name=\"ID_ZOOM_1200\"/>")
 check_case(name_twice FAIL "ID_PROTECT_PASSWORD is already named"
            "${sound}\n<command id=\"12815\" name=\"ID_PROTECT_PASSWORD\"/>")
+check_case(string_named_twice FAIL "string 34135 is already named IDS_DOCUMENT_PROTECTED"
+           "${sound}\n<string id=\"34135\" name=\"IDS_SPLIT_FAILED\"/>")
 check_case(dialog_without_template FAIL "dialog 563 has no template" "<dialog id=\"563\" name=\"IDD_PROTECT\"/>")
 check_case(menu_without_template FAIL "menu 470 has no template" "<menu id=\"470\" name=\"IDR_WATERMARK\"/>")
 check_case(string_without_text FAIL "string 34136 has no text" "<string id=\"34136\" name=\"IDS_NONE\"/>")
