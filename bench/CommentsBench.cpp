@@ -5,6 +5,7 @@
 // Usage: bench_CommentsBench   (prints one table; not run by CI)
 #include "BenchSupport.h"
 #include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/comments/NavAnnotListView.h"
 #include "platform/WinApp.h"
@@ -72,7 +73,13 @@ int main(int argc, char** argv)
     CVorelPDFDoc doc;
     if (!doc.OnOpenDocument(path))
         return 1;
-    CBrxEdt_NavAnnotListView pane(nullptr, &doc, nullptr);
+    // The pane reads each page's annotations through the document window's page view, as in the
+    // program: without a window the document hands out no pages and the list stays empty.
+    CVorelPDFView host(&doc, nullptr);
+    host.resize(1000, 700);
+    host.show();
+    host.OnInitialUpdate();
+    CBrxEdt_NavAnnotListView pane(nullptr, &doc, host.GetPDFView());
     pane.resize(280, 700);
     pane.show();
     QElapsedTimer clock;
@@ -84,6 +91,7 @@ int main(int argc, char** argv)
     const double timed = clock.nsecsElapsed() / 1e9;
     const QString stalls = probe.Summary();
     size_t rows = 0;
+    const size_t groups = pane.Groups().size();
     for (const auto& g : pane.Groups())
         rows += g->rows.size();
     clock.restart();
@@ -95,6 +103,10 @@ int main(int argc, char** argv)
     std::printf("%-40s %11s %11s %8s\n", "1,000 pages x 10 comments", "VorelPDF", "mutool", "ratio");
     bench::Row("timed build of the list", timed, mutool);
     bench::Row("synchronous reload", atOnce, mutool);
-    std::printf("rows: %zu; during the timed build: %s\n", rows, qPrintable(stalls));
-    return rows == 10000 ? 0 : 1;
+    size_t reloaded = 0;
+    for (const auto& g : pane.Groups())
+        reloaded += g->rows.size();
+    std::printf("rows: %zu in %zu page groups (reload: %zu); during the timed build: %s\n", rows, groups, reloaded,
+                qPrintable(stalls));
+    return rows == 10000 && groups == 1000 && reloaded == rows ? 0 : 1;
 }

@@ -143,7 +143,7 @@ void CBrxEdt_NavAnnotListView::OnTimer(UINT_PTR id)
     }
     if (auto group = BuildPageGroup(m_nextPage)) {
         m_groups.push_back(std::move(group));
-        LayoutGroups();
+        LayoutGroupsFrom(m_groups.size() - 1);
         update();
     }
     ++m_nextPage;
@@ -351,11 +351,18 @@ int CBrxEdt_NavAnnotListView::MeasureRow(const CAnnotListItem& row, int width) c
     return 12 + 24 + 12 + textHeight + 12 + 12;
 }
 
-void CBrxEdt_NavAnnotListView::LayoutGroups()
+void CBrxEdt_NavAnnotListView::LayoutGroupsFrom(size_t first)
 {
     const int w = std::max(width() - 12, 24);
     int y = 12;
-    for (auto& g : m_groups) {
+    if (first > 0 && first <= m_groups.size()) {
+        const CAnnotListGroup& before = *m_groups[first - 1];
+        y = before.expanded ? before.rect.bottom + 1 : before.rect.top + kHeaderHeight + 1;
+    } else {
+        first = 0;
+    }
+    for (size_t i = first; i < m_groups.size(); ++i) {
+        auto& g = m_groups[i];
         g->rect = CRect(6, y, 6 + w, y + kHeaderHeight);
         int ry = y + kHeaderHeight;
         for (auto& r : g->rows) {

@@ -135,7 +135,10 @@ private:
     std::unique_ptr<CAnnotListItem> MakeRow(int page, IPdfEngineAnnot* annot) const;
     void ReadRow(CAnnotListItem* row, IPdfEngineAnnot* annot) const;
     void StopBuild();
-    void LayoutGroups();
+    void LayoutGroups() { LayoutGroupsFrom(0); }
+    // Places groups from `first` on below the ones before it, which keep their places: the timed
+    // build lays out only the group it adds, so a long list does not grow slower page by page.
+    void LayoutGroupsFrom(size_t first);
     void LayoutResults();
     int MeasureRow(const CAnnotListItem& row, int width) const;
     int ContentBottom() const;

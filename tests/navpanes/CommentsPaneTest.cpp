@@ -146,6 +146,25 @@ TEST_F(CommentsPaneTest, AReloadDuringTheTimedBuildAddsNoGroupTwice)
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
+TEST_F(CommentsPaneTest, TheTimedBuildPlacesGroupsAsAFullLayoutDoes)
+{
+    // The timed build lays out only the group it adds; the places must match a layout of all.
+    WaitBuilt();
+    auto places = [this] {
+        QStringList out;
+        for (const auto& g : pane->Groups()) {
+            out << QStringLiteral("%1,%2").arg(g->rect.top).arg(g->rect.bottom);
+            for (const auto& r : g->rows)
+                out << QStringLiteral("%1,%2").arg(r->rect.top).arg(r->rect.bottom);
+        }
+        return out.join(' ');
+    };
+    const QString timed = places();
+    ASSERT_EQ(Groups(), "1:2 3:1");
+    pane->Reload();
+    EXPECT_EQ(places(), timed);
+}
+
 TEST_F(CommentsPaneTest, SearchMatchesContentsWithoutCase)
 {
     pane->Reload();
