@@ -9,6 +9,7 @@
 #include "home/FileListView.h"
 #include "home/batch/BatchReasons.h"
 #include "home/batch/BatchTasks.h"
+#include "online/SelectLanDlg.h"
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
@@ -489,7 +490,9 @@ BatchOptions CMultiplDlg::SnapshotOptions() const
     o.designer = m_pPageDesigner;
     o.compressLevel = m_nCompressLevel;
     o.allInOne = m_bAllInOne != 0;
-    o.ocrLanguages = m_strOcrLanguages.isEmpty() ? QStringLiteral("English,") : m_strOcrLanguages;
+    // The choice last made in the OCR language dialog; "English," when none was made.
+    const QString remembered = RememberedOcrLanguages();
+    o.ocrLanguages = remembered.isEmpty() ? QStringLiteral("English,") : remembered;
     if (CVorelPDFApp* app = GetVorelApp())
         o.accessToken = app->GetAccessToken();
     o.pollIntervalMs = m_nPollIntervalMs;
