@@ -186,13 +186,16 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     SendCommand(host.get(), cmd::kHandTool);
     EXPECT_STREQ(CurrentToolName(), "Hand");
 
-    // Annotation, editing and signing tools have no module yet; the organiser, conversions and
-    // printing neither.
-    for (UINT id : {12782u, 12793u, 32979u, 32981u, 12816u, 12804u, 12821u, 57607u, 34238u}) {
+    // Annotation, editing and signing tools have no module in this test; the organiser and
+    // printing neither. (Conversions and translation are added by the online library's extension,
+    // so the page view alone does not handle them at all.)
+    for (UINT id : {12782u, 12793u, 32979u, 32981u, 12816u, 12804u, 57607u}) {
         const CommandState s = QueryCommand(host.get(), id);
         EXPECT_TRUE(s.handled) << id;
         EXPECT_FALSE(s.enabled) << id;
     }
+    for (UINT id : {12821u, 34238u})
+        EXPECT_FALSE(QueryCommand(host.get(), id).handled) << id;
     SendCommand(host.get(), 32981); // the Rectangle tool: nothing to switch to
     EXPECT_STREQ(CurrentToolName(), "Hand");
     EXPECT_TRUE(QueryCommand(host.get(), cmd::kEditCopy).enabled);

@@ -81,9 +81,11 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     // Over the selection, inside the view.
     EXPECT_GE(bar->x(), 0);
     EXPECT_LE(bar->geometry().right(), view->width());
-    // Only copy works today; markups, notes, links, bookmarks and translation wait for their modules.
+    // Copy, and Add Bookmark through the navigation panel, work without other modules; markups,
+    // notes, links and translation wait for theirs.
     EXPECT_TRUE(bar->GetDlgItem(1520)->IsWindowEnabled());
-    for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1527, 1526})
+    EXPECT_TRUE(bar->GetDlgItem(1527)->IsWindowEnabled());
+    for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1526})
         EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
     QGuiApplication::clipboard()->clear();
     bar->GetDlgItemAs<CButton>(1520)->Click();

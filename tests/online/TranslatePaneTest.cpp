@@ -39,7 +39,7 @@ protected:
         view->show();
         pane = new CTranslatePane(view.get());
         ASSERT_TRUE(pane->Create());
-        pane->m_config = c; // Baidu left unset
+        pane->m_config = c; // Baidu has its host and nothing else
         pane->show();
     }
     void TearDown() override
@@ -106,7 +106,7 @@ TEST_F(TranslatePaneTest, FailuresAreNamedAndNotCopied)
     pane->GetCombo(CTranslatePane::kServiceCombo)->ChooseByUser(1); // the unset service
     ASSERT_TRUE(WaitUntil([&] { return pane->m_nService == 4; }));
     pane->SetSourceLines(nullptr, {QStringLiteral("x")});
-    ASSERT_TRUE(WaitUntil([&] { return Shown().contains(QStringLiteral("BaiduHost")); }));
+    ASSERT_TRUE(WaitUntil([&] { return Shown().contains(QStringLiteral("BaiduAppId")); })) << Shown().toStdString();
     pane->ClickButton(CTranslatePane::kCmdCopy);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 
