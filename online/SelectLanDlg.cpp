@@ -40,6 +40,12 @@ const OcrLanguage OcrLanguageTable[29] = {
 
 QString OcrLanguagesOrDefault(const QString& chosen) { return chosen.isEmpty() ? QStringLiteral("English") : chosen; }
 
+QString RememberedOcrLanguages()
+{
+    return CRegProfile().GetString(QString::fromLatin1(CSelectLanDlg::kSettingSection),
+                                   QString::fromLatin1(CSelectLanDlg::kSettingName), QString());
+}
+
 CSelectLanDlg::CSelectLanDlg(CWnd* parent) : CSkinnedDialogFrame(IDD, parent) {}
 
 BOOL CSelectLanDlg::OnInitDialog()
@@ -57,9 +63,7 @@ BOOL CSelectLanDlg::OnInitDialog()
     }
     // Only keys of the table count: a hand-edited setting checks nothing unknown.
     QSet<QString> remembered;
-    const QString stored =
-        CRegProfile().GetString(QString::fromLatin1(kSettingSection), QString::fromLatin1(kSettingName), QString());
-    for (const QString& key : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& key : RememberedOcrLanguages().split(QLatin1Char(','), Qt::SkipEmptyParts))
         remembered.insert(key.trimmed());
     for (int row = 0; row < int(std::size(OcrLanguageTable)); ++row) {
         auto* item = new QListWidgetItem(LoadLangString(OcrLanguageTable[row].textId), m_list);

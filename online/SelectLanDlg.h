@@ -18,6 +18,8 @@ extern const OcrLanguage OcrLanguageTable[29];
 
 // What the OCR request sends for a choice: the choice, or "English" when nothing was checked.
 QString OcrLanguagesOrDefault(const QString& chosen);
+// The keys last checked in the language dialog, as it stores them; empty when none.
+QString RememberedOcrLanguages();
 
 class CSelectLanDlg : public CSkinnedDialogFrame {
     Q_OBJECT

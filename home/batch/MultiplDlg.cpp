@@ -9,6 +9,7 @@
 #include "home/FileListView.h"
 #include "home/batch/BatchReasons.h"
 #include "home/batch/BatchTasks.h"
+#include "online/SelectLanDlg.h"
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
@@ -195,9 +196,22 @@ BOOL CMultiplDlg::OnInitDialog()
         browse->LoadIcon(SkinPath(QStringLiteral("browse_dot.pdf")), 24, 24);
         browse->m_nIconWidth = browse->m_nIconHeight = 20;
     }
-    if (CWnd* open = GetDlgItem(IDC_OPEN)) {
+    // Both controls start out white on white: give them the dialog's face and a visible text.
+    if (auto* open = GetDlgItemAs<CBrxEdtIconButton>(IDC_OPEN)) {
+        open->m_pTextFont = &m_currentFont;
+        open->m_crText = open->m_crTextHover = RGB(51, 51, 51);
+        open->SetColors(RGB(225, 225, 225), RGB(208, 208, 208), RGB(225, 225, 225));
+        open->m_bBorder = 1;
+        open->m_crBorderNormal = open->m_crBorderHover = open->m_crBorderChecked = RGB(173, 173, 173);
         open->ShowWindow(SW_HIDE);
         open->EnableWindow(FALSE);
+    }
+    if (auto* link = GetDlgItemAs<CLinkLabel>(IDC_LINK)) {
+        link->SetBkColors(RGB(240, 240, 240), RGB(240, 240, 240), RGB(240, 240, 240));
+        link->SetTextColors(RGB(38, 110, 214), RGB(20, 80, 170), RGB(152, 152, 152));
+        link->SetLinkFont(&m_currentFont);
+        link->SetAlignment(CLinkLabel::kVCenter);
+        link->SetUnderline(1);
     }
     m_pCircle = GetDlgItemAs<CCircleProgressStatic>(IDC_PROGRESS);
     if (m_pCircle) {
@@ -476,7 +490,9 @@ BatchOptions CMultiplDlg::SnapshotOptions() const
     o.designer = m_pPageDesigner;
     o.compressLevel = m_nCompressLevel;
     o.allInOne = m_bAllInOne != 0;
-    o.ocrLanguages = m_strOcrLanguages.isEmpty() ? QStringLiteral("English,") : m_strOcrLanguages;
+    // The choice last made in the OCR language dialog; "English," when none was made.
+    const QString remembered = RememberedOcrLanguages();
+    o.ocrLanguages = remembered.isEmpty() ? QStringLiteral("English,") : remembered;
     if (CVorelPDFApp* app = GetVorelApp())
         o.accessToken = app->GetAccessToken();
     o.pollIntervalMs = m_nPollIntervalMs;

@@ -65,8 +65,6 @@ public:
     int m_nPercent = 0;
     QMap<QString, QString> m_mapPasswords;
     QStringList m_astrOpenFolders;
-    // The languages an OCR run sends ("English," when the user chose none).
-    QString m_strOcrLanguages = QStringLiteral("English,");
     // The wait between polls of a conversion task (tests shorten it).
     int m_nPollIntervalMs = 1000;
     // Sees each file a page design writes before its check (tests only).

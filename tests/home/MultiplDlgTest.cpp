@@ -1,9 +1,11 @@
 // The batch dialog as a user meets it: the mode lists, Add Files with the password probe, Start's
 // checks, a run to its end and Cancel while the worker is busy.
 #include "home/batch/MultiplDlg.h"
+#include "app/RegProfile.h"
 #include "home/FileListView.h"
 #include "home/batch/BatchTasks.h"
 #include "online/Endpoints.h"
+#include "online/SelectLanDlg.h"
 #include "platform/MessageBox.h"
 #include "tests/home/BatchTestSupport.h"
 #include "tests/servers/CloudTestServer.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <json/json.h>
 
 using namespace batchtest;
 
@@ -201,4 +204,38 @@ TEST_F(MultiplDlgTest, CancelDuringAPendingConversionEndsTheRunAndTheDialog)
     vtest::ProcessEvents();
     EXPECT_EQ(cloud.Http().Requests().size(), requests) << "the worker has ended";
     EXPECT_TRUE(Tree(Out()).isEmpty());
+}
+
+TEST_F(MultiplDlgTest, OcrSendsTheLanguagesLastChosenInTheLanguageDialog)
+{
+    const struct {
+        QString remembered;
+        std::string sent;
+    } cases[] = {{"German,French,", "German,French,"}, {"", "English,"}};
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName("VorelPDFTest");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered.toStdString());
+        CRegProfile().SetString(CSelectLanDlg::kSettingSection, CSelectLanDlg::kSettingName, c.remembered);
+        testservers::CloudTestServer cloud;
+        cloud.SetTaskStatuses({1}); // the task stays pending: only the request matters here
+        online::SetTestEndpoints(cloud.Port(), false, {});
+        auto dlg = Make(kBatchOcr, "pdf-to-ocr");
+        dlg->m_nPollIntervalMs = 20;
+        dlg->AddFiles({MakePdf(In("scan.pdf"), 1)});
+        dlg->OnOK();
+        std::string body;
+        WaitFor([&] {
+            for (const auto& r : cloud.Http().Requests())
+                if (r.path == "/vorel-api/api/dispatchTask/convert")
+                    body = r.body;
+            return !body.empty();
+        });
+        dlg->OnCancel();
+        online::SetTestEndpoints(0, false, {});
+        Json::Value request;
+        ASSERT_TRUE(Json::Reader().parse(body, request));
+        EXPECT_EQ(request["fileInfoList"][0]["options"].asString(), c.sent);
+    }
+    CRegProfile().DeleteValue(CSelectLanDlg::kSettingSection, CSelectLanDlg::kSettingName);
 }
