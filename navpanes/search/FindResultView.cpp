@@ -100,25 +100,43 @@ void CBrxEdt_FindResultView::AddPage(std::uint64_t generation, const PdfSearchPa
     // Pages arrive from several threads; the list stays in page order.
     auto at = std::upper_bound(m_rows.begin(), m_rows.end(), page.page,
                                [](int p, const FindResultRow& r) { return p < r.page; });
+    // Only the arriving rows are measured; the rows after them just move down.
+    for (FindResultRow& row : rows)
+        Layout(row);
+    const size_t first = size_t(at - m_rows.begin());
     m_rows.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     if (--m_pagesLeft <= 0 && m_search) {
         m_search->Release();
         m_search = nullptr;
     }
-    if (!rows.empty())
-        Relayout();
+    if (!rows.empty()) {
+        PlaceRowsFrom(first);
+        ScrollTo(m_scroll);
+        update();
+    }
 }
 
-void CBrxEdt_FindResultView::Layout(FindResultRow& row) const
+std::vector<std::pair<int, int>> CBrxEdt_FindResultView::BreakLines(const QString& t, const QFontMetrics& fm,
+                                                                    int lineWidth)
 {
-    const QFontMetrics fm(m_font);
-    const int lineWidth = std::max(width() - 2 * kMargin - 16, 40);
-    row.lines.clear();
-    const QString& t = row.text;
+    std::vector<std::pair<int, int>> lines;
+    const int n = int(t.size());
     int start = 0;
-    for (int i = 0; i < t.size(); ++i) {
-        if (fm.horizontalAdvance(t.mid(start, i - start + 1)) < lineWidth)
-            continue;
+    int from = 0; // the first character not yet known to fit on the current line
+    for (;;) {
+        // The first character whose line from `start` reaches the width; a longer line is never
+        // narrower, so halving finds it with a few measurements instead of one per character.
+        int lo = std::max(from, start), hi = n;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (fm.horizontalAdvance(t.mid(start, mid - start + 1)) < lineWidth)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const int i = lo;
+        if (i >= n)
+            break;
         int cut = -1;
         for (int j = i - 1; j > start; --j)
             if (IsBreakChar(t[j])) {
@@ -126,27 +144,44 @@ void CBrxEdt_FindResultView::Layout(FindResultRow& row) const
                 break;
             }
         if (cut >= 0) {
-            row.lines.emplace_back(start, cut);
+            lines.emplace_back(start, cut);
             start = cut + 1;
         } else {
-            row.lines.emplace_back(start, std::max(start, i - 1));
+            lines.emplace_back(start, std::max(start, i - 1));
             start = std::max(start + 1, i);
         }
+        from = i + 1;
     }
-    if (start < t.size() || row.lines.empty())
-        row.lines.emplace_back(start, int(t.size()) - 1);
+    if (start < n || lines.empty())
+        lines.emplace_back(start, n - 1);
+    return lines;
+}
+
+int CBrxEdt_FindResultView::LineWidth() const { return std::max(width() - 2 * kMargin - 16, 40); }
+
+void CBrxEdt_FindResultView::Layout(FindResultRow& row)
+{
+    const QFontMetrics fm(m_font);
+    row.lines = BreakLines(row.text, fm, LineWidth());
     const int text = int(row.lines.size()) * fm.height() + int(row.lines.size() - 1) * kLineGap;
     row.height = std::max(text + 16, kMinRowHeight);
+    ++m_rowsLaidOut;
+}
+
+void CBrxEdt_FindResultView::PlaceRowsFrom(size_t first)
+{
+    int top = first == 0 ? kMargin : m_rows[first - 1].top + m_rows[first - 1].height + kRowGap;
+    for (size_t i = first; i < m_rows.size(); ++i) {
+        m_rows[i].top = top;
+        top += m_rows[i].height + kRowGap;
+    }
 }
 
 void CBrxEdt_FindResultView::Relayout()
 {
-    int top = kMargin;
-    for (FindResultRow& row : m_rows) {
+    for (FindResultRow& row : m_rows)
         Layout(row);
-        row.top = top;
-        top += row.height + kRowGap;
-    }
+    PlaceRowsFrom(0);
     ScrollTo(m_scroll);
     update();
 }

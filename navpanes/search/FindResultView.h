@@ -10,6 +10,7 @@
 #include "platform/Wnd.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,13 @@ public:
     // The first line of a hit: its first rectangle widened over the following ones on the same
     // line.
     static PdfRectF FirstLineOf(const std::vector<PdfRectF>& rects);
+    // A row's text broken into lines no wider than lineWidth, as [first, last] character ranges:
+    // a line ends after its last break character (space or punctuation) when it has one, else
+    // at the width.
+    static std::vector<std::pair<int, int>> BreakLines(const QString& text, const QFontMetrics& fm, int lineWidth);
+    // How many rows have been measured since the list was made; tests read it to see that an
+    // arriving page measures only its own rows.
+    int GetRowsLaidOut() const { return m_rowsLaidOut; }
 
 protected:
     void OnPaint() override;
@@ -67,7 +75,10 @@ protected:
 private:
     // On the window's thread: one page's hits of search `generation`.
     void AddPage(std::uint64_t generation, const PdfSearchPageHits& page);
-    void Layout(FindResultRow& row) const;
+    int LineWidth() const;
+    void Layout(FindResultRow& row);
+    // Sets the tops of the rows from `first` on, below the row before it.
+    void PlaceRowsFrom(size_t first);
     void Relayout();
     void ScrollTo(int pos);
     int ContentHeight() const;
@@ -82,4 +93,5 @@ private:
     int m_scroll = 0;
     int m_hovered = -1, m_pressed = -1;
     QFont m_font;
+    int m_rowsLaidOut = 0;
 };

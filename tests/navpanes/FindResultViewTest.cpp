@@ -77,6 +77,76 @@ TEST_F(FindResultViewTest, RowsComeInPageOrderWithTheirHits)
     EXPECT_EQ(Pages(), QList<int>{0});
 }
 
+TEST_F(FindResultViewTest, AnArrivingPageMeasuresOnlyItsOwnRows)
+{
+    QCoreApplication::processEvents();
+    const int before = view->GetRowsLaidOut();
+    // "P" is on every page: 24 pages arrive, each bringing rows that go between earlier ones.
+    view->StartSearch(QStringLiteral("P"), false, false, false);
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_GE(view->GetRowCount(), 24);
+    EXPECT_EQ(view->GetRowsLaidOut() - before, view->GetRowCount());
+    // Rows stacked in order without overlaps, as a full layout at the same width places them.
+    std::vector<std::pair<int, int>> placed;
+    for (int i = 0; i < view->GetRowCount(); ++i)
+        placed.emplace_back(view->GetRow(i).top, view->GetRow(i).height);
+    for (size_t i = 1; i < placed.size(); ++i)
+        EXPECT_GT(placed[i].first, placed[i - 1].first + placed[i - 1].second);
+    view->resize(241, 600);
+    view->resize(240, 600);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < view->GetRowCount(); ++i) {
+        EXPECT_EQ(view->GetRow(i).top, placed[size_t(i)].first) << i;
+        EXPECT_EQ(view->GetRow(i).height, placed[size_t(i)].second) << i;
+    }
+}
+
+TEST(FindResultLines, BreakingMatchesMeasuringEveryCharacter)
+{
+    // The lines the list drew when it measured one more character at a time.
+    const auto byCharacter = [](const QString& t, const QFontMetrics& fm, int lineWidth) {
+        static const QString breaks = QStringLiteral(" ,.?:!;\uFF0C\u3002\uFF1F\uFF01\uFF1A");
+        std::vector<std::pair<int, int>> lines;
+        int start = 0;
+        for (int i = 0; i < t.size(); ++i) {
+            if (fm.horizontalAdvance(t.mid(start, i - start + 1)) < lineWidth)
+                continue;
+            int cut = -1;
+            for (int j = i - 1; j > start; --j)
+                if (breaks.contains(t[j])) {
+                    cut = j;
+                    break;
+                }
+            if (cut >= 0) {
+                lines.emplace_back(start, cut);
+                start = cut + 1;
+            } else {
+                lines.emplace_back(start, std::max(start, i - 1));
+                start = std::max(start + 1, i);
+            }
+        }
+        if (start < t.size() || lines.empty())
+            lines.emplace_back(start, int(t.size()) - 1);
+        return lines;
+    };
+    TestApp app;
+    const QFontMetrics fm{QFont()};
+    const QStringList texts{
+        QString(),
+        QStringLiteral("kestrel"),
+        QStringLiteral("the kestrel hovers, then drops. A kestrel again: over the field; and again!"),
+        QStringLiteral("nobreakcharactersinthiswholelongrowoftextatallsoitiscutatthewidth"),
+        QStringLiteral("W W W W W W W W W W W W W W W W W W W W W W W W W W W W W W"),
+        QStringLiteral("\u641C\u7D22\u7ED3\u679C\uFF0C\u7B2C\u4E00\u9875\u3002\u518D\u6B21\u51FA\u73B0"
+                       "\uFF01\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u516B\u4E5D\u5341"),
+    };
+    for (const QString& text : texts)
+        for (int width : {1, 8, 40, 90, 180, 1000}) {
+            const auto lines = CBrxEdt_FindResultView::BreakLines(text, fm, width);
+            EXPECT_EQ(lines, byCharacter(text, fm, width)) << text.toStdString() << " at " << width;
+        }
+}
+
 TEST_F(FindResultViewTest, RestartsLeaveOnlyTheRowsOfTheLastSearch)
 {
     // Reports of the earlier searches may still be queued when the next one starts.
