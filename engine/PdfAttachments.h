@@ -1,7 +1,7 @@
 #pragma once
 // The files embedded in a document (its EmbeddedFiles name tree). The manager reads the tree when
 // it is made, nested /Kids included; every change writes the tree back as one sorted /Names list.
-// Indexes run in that sorted order. Ids are the file specifications' object numbers, stable while
+// Indexes run in that sorted order. Ids are the file dictionaries' object numbers, stable while
 // the document stays open, so undo can put a deleted attachment back. Every call takes the
 // document's lock; a manager made before the document was closed or re-read answers nothing.
 

@@ -19,7 +19,7 @@ constexpr int kMaxTreeDepth = 64;
 
 struct Entry {
     pdf_obj* key = nullptr; // kept string
-    pdf_obj* fs = nullptr;  // kept file specification (an indirect reference where the file has one)
+    pdf_obj* fs = nullptr;  // kept file dictionary (an indirect reference where the file has one)
     int id = 0;
 };
 
@@ -101,7 +101,7 @@ private:
     pdf_document* m_pdf;
     std::vector<Entry> m_entries; // sorted by key
     std::vector<Entry> m_takenOut;
-    int m_nextDirectId = -1; // file specifications without an object number get negative ids
+    int m_nextDirectId = -1; // file dictionaries without an object number get negative ids
     mutable std::map<int, int> m_pageOfId;
     mutable bool m_pagesScanned = false;
 };
@@ -155,7 +155,7 @@ QString MuAttachmentMgr::GetName(int index) const
             file = params.filename;
         }))
         return {};
-    // A file specification without a name is known by its key in the tree.
+    // A file dictionary without a name is known by its key in the tree.
     return QString::fromUtf8(file && *file ? file : (key ? key : ""));
 }
 

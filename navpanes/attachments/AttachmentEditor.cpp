@@ -14,7 +14,7 @@
 
 #include <vector>
 
-// Attachment changes by id (the file specification's object number), undone and redone through
+// Attachment changes by id (the file dictionary's object number), undone and redone through
 // the editor that made them (nothing once the pane is gone).
 class CAttachmentUndo : public IUndoItem {
 public:
