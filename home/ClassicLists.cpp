@@ -87,6 +87,17 @@ UINT TrackClassicMenu(CWnd* owner, CPoint pt)
     return popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RETURNCMD, screen.x, screen.y, owner);
 }
 
+// The classification menu of an entry, at a point of the list view; its choice runs on the entry.
+void ShowClassicMenu(CFileListWnd* list, CFileItem* entry, CPoint pt)
+{
+    if (!entry)
+        return;
+    pt.x += list->View()->x();
+    pt.y += list->View()->y();
+    if (const UINT command = TrackClassicMenu(list, pt))
+        list->RunEntryCommand(entry, command);
+}
+
 } // namespace
 
 bool CClassicHeaderButton::Track(QWidget* host, CPoint pt)
@@ -136,7 +147,7 @@ CClassicGroupList::CClassicGroupList(QWidget* parent) : CFileListWnd(parent)
     m_headerLine = false;
     m_openWhenEmpty = false;
     m_toolButtons = false;
-    View()->SetContextHandler([this](CFileItem* entry, CPoint pt) { ShowContextMenu(entry, pt); });
+    View()->SetContextHandler([this](CFileItem* entry, CPoint pt) { ShowClassicMenu(this, entry, pt); });
 }
 
 CClassicGroupList::~CClassicGroupList() { CloseGroup(); }
@@ -291,17 +302,6 @@ void CClassicGroupList::CloseGroup()
     files->deleteLater();
 }
 
-void CClassicGroupList::ShowContextMenu(CFileItem* entry, CPoint pt)
-{
-    if (!entry)
-        return;
-    CPoint local = pt;
-    local.x += View()->x();
-    local.y += View()->y();
-    if (const UINT command = TrackClassicMenu(this, local))
-        RunEntryCommand(entry, command);
-}
-
 bool CClassicGroupList::OnEntryCommand(UINT command, CFileItem* target)
 {
     if (command == kOpenCommand) {
@@ -333,7 +333,7 @@ CClassicFileList::CClassicFileList(CClassicGroupList* groups, const QString& gro
     m_clearAllTool = false;
     m_viewMode = CFileItemGroup::kGrid;
     m_openWhenEmpty = false;
-    View()->SetContextHandler([this](CFileItem* entry, CPoint pt) { ShowContextMenu(entry, pt); });
+    View()->SetContextHandler([this](CFileItem* entry, CPoint pt) { ShowClassicMenu(this, entry, pt); });
 }
 
 void CClassicFileList::Reload(bool reset)
@@ -493,17 +493,6 @@ void CClassicFileList::OnAddFiles()
     const QString path = AskOpenFileName(this, QString(), QStringLiteral("PDF Files (*.pdf)"));
     if (!path.isEmpty())
         AddFiles({path});
-}
-
-void CClassicFileList::ShowContextMenu(CFileItem* entry, CPoint pt)
-{
-    if (!entry)
-        return;
-    CPoint local = pt;
-    local.x += View()->x();
-    local.y += View()->y();
-    if (const UINT command = TrackClassicMenu(this, local))
-        RunEntryCommand(entry, command);
 }
 
 bool CClassicFileList::OnEntryCommand(UINT command, CFileItem* target)

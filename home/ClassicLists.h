@@ -58,7 +58,6 @@ protected:
 
 private:
     void AddGroupEntry(const QString& name, int id);
-    void ShowContextMenu(CFileItem* entry, CPoint pt);
 
     CRect m_band;
     CClassicHeaderButton m_button;
@@ -89,8 +88,6 @@ protected:
     bool OnEntryCommand(UINT command, CFileItem* target) override;
 
 private:
-    void ShowContextMenu(CFileItem* entry, CPoint pt);
-
     CClassicGroupList* m_groups;
     QString m_group;
     CRect m_back;
