@@ -267,24 +267,30 @@ inline void InstallAnnotTools(TestApp& app, IDocServices** active)
 // mouse input sent to the page view at page points of page 1.
 class ToolsDocFixture : public DocFixture {
 protected:
-    // A one-page Letter document, or the file given.
-    void Start(const QString& file = QString())
+    // Pages of the given sizes (or the file given), turned by `rotate` degrees when not 0.
+    void Start(const QList<QSizeF>& sizes, int rotate = 0, const QString& made = QString())
     {
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
             GTEST_SKIP() << "mutool and qpdf are needed";
         InstallAnnotTools(app, &active);
-        if (file.isEmpty()) {
+        path = made;
+        if (path.isEmpty()) {
             path = dir.filePath("plain.pdf");
-            ASSERT_TRUE(MakePagesPdf(path, {kLetter}));
-        } else {
-            path = file;
+            ASSERT_TRUE(MakePagesPdf(path, sizes));
+        }
+        if (rotate) {
+            const QString turned = dir.filePath("rotated.pdf");
+            ASSERT_EQ(vtest::RunTool("qpdf", {QStringLiteral("--rotate=+%1").arg(rotate), path, turned}).exitCode, 0);
+            path = turned;
         }
         OpenFile(path);
         active = doc.get();
         view->SetZoomMode(1, 1.0f);
         QCoreApplication::processEvents();
     }
+    // A one-page Letter document, or the file given.
+    void Start(const QString& file = QString()) { Start(QList<QSizeF>{kLetter}, 0, file); }
     void TearDown() override
     {
         active = nullptr;

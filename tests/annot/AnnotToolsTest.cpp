@@ -21,38 +21,8 @@ using namespace annottest;
 
 namespace {
 
-class AnnotTools : public DocFixture {
+class AnnotTools : public ToolsDocFixture {
 protected:
-    void Start(const QList<QSizeF>& sizes, int rotate = 0, const QString& made = QString())
-    {
-        PDF_LoadSDK();
-        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("qpdf"))
-            GTEST_SKIP() << "mutool and qpdf are needed";
-        InstallAnnotTools(app, &active);
-        const QString plain = made.isEmpty() ? dir.filePath("plain.pdf") : made;
-        if (made.isEmpty()) {
-            ASSERT_TRUE(MakePagesPdf(plain, sizes));
-        }
-        path = plain;
-        if (rotate) {
-            path = dir.filePath("rotated.pdf");
-            ASSERT_EQ(vtest::RunTool("qpdf", {QStringLiteral("--rotate=+%1").arg(rotate), plain, path}).exitCode, 0);
-        }
-        OpenFile(path);
-        active = doc.get();
-        view->SetZoomMode(1, 1.0f);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        active = nullptr;
-        DocFixture::TearDown();
-    }
-    QPoint At(float x, float y)
-    {
-        const CPoint p = Page(0)->PageToDevice(PdfPointF{x, y});
-        return QPoint(p.x, p.y);
-    }
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     {
         QMouseEvent e(type, QPointF(p), QPointF(view->mapToGlobal(p)),
@@ -97,7 +67,6 @@ protected:
             doc->GetSelectionItem(0)->GetName(name);
         return name;
     }
-    IDocServices* active = nullptr;
 };
 
 TEST_F(AnnotTools, ARectangleDragMakesOneSelectedSquareWhereTheDragWentAlsoOnRotatedPages)
