@@ -1,6 +1,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -72,6 +73,26 @@ QStringList QpdfPageBoxes(const QString& path, const QString& key)
         boxes << numbers.join(' ');
     }
     return boxes;
+}
+
+QStringList QpdfAttachmentNames(const QString& path)
+{
+    const ProcessResult r = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--list-attachments"), path});
+    QStringList names;
+    if (r.exitCode != 0)
+        return names;
+    for (const QString& line : r.out.split('\n'))
+        if (line.contains(QLatin1String(" -> ")))
+            names << line.section(QLatin1String(" -> "), 0, 0).trimmed();
+    return names;
+}
+
+QString WriteTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return f.fileName();
 }
 
 } // namespace vtest

@@ -31,5 +31,10 @@ void ProcessEvents(int rounds = 10);
 QJsonArray QpdfPageObjects(const QString& path);
 // One page box of every page as qpdf reads it ("36 36 576 756"), empty where a page has none.
 QStringList QpdfPageBoxes(const QString& path, const QString& key);
+// The names of a file's embedded files in the order qpdf lists them; empty when qpdf fails.
+QStringList QpdfAttachmentNames(const QString& path);
+
+// Writes the bytes to a new file at path; the path, empty when it could not be written.
+QString WriteTestFile(const QString& path, const QByteArray& bytes);
 
 } // namespace vtest

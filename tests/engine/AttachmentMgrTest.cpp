@@ -14,13 +14,7 @@ using etest::Ptr;
 
 class AttachmentMgrTest : public etest::EngineTest {
 protected:
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(Path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    }
+    QString WriteFile(const QString& name, const QByteArray& bytes) { return vtest::WriteTestFile(Path(name), bytes); }
     QStringList Names(IPdfEngineAttachmentMgr* m)
     {
         QStringList out;
@@ -28,15 +22,10 @@ protected:
             out << m->GetName(i);
         return out;
     }
-    // The names qpdf lists, one per line, sorted.
-    QStringList Listed(const QString& path)
+    // The names qpdf lists, sorted.
+    static QStringList Listed(const QString& path)
     {
-        const auto r = vtest::RunTool("qpdf", {"--list-attachments", path});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QStringList names;
-        for (const QString& line : r.out.split('\n'))
-            if (line.contains(" -> "))
-                names << line.section(" -> ", 0, 0).trimmed();
+        QStringList names = vtest::QpdfAttachmentNames(path);
         names.sort();
         return names;
     }

@@ -52,10 +52,7 @@ protected:
     }
     QString Write(const QString& name, const QByteArray& bytes)
     {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return vtest::WriteTestFile(dir.filePath(name), bytes);
     }
     // Saves under a new name and re-reads the pane, as the document window does after a save.
     bool SaveAs(const QString& name)
@@ -65,16 +62,7 @@ protected:
         pane->Reload();
         return saved;
     }
-    QStringList Listed(const QString& path)
-    {
-        const auto r = vtest::RunTool("qpdf", {"--list-attachments", path});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QStringList names;
-        for (const QString& line : r.out.split('\n'))
-            if (line.contains(" -> "))
-                names << line.section(" -> ", 0, 0).trimmed();
-        return names;
-    }
+    static QStringList Listed(const QString& path) { return vtest::QpdfAttachmentNames(path); }
     TestApp app;
     QTemporaryDir dir;
     std::unique_ptr<CVorelPDFDoc> doc;
