@@ -281,18 +281,22 @@ TEST_F(Protection, RemovingSecurityNeedsOwnerAccess)
 
 namespace {
 
+// A one-page Letter file with these document information entries, written by hand (without a
+// cross-reference table: qpdf rebuilds it).
+QString WriteLetterWithInfo(const QString& path, const QByteArray& info)
+{
+    return vtest::WriteTestFile(path, "%PDF-1.6\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                      "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                                      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+                                      "4 0 obj << " +
+                                          info + " >> endobj\ntrailer << /Root 1 0 R /Info 4 0 R /Size 5 >>\n%%EOF\n");
+}
+
 TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogShows)
 {
-    const QString raw = dir.filePath("dated-raw.pdf");
-    {
-        QFile out(raw);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("%PDF-1.6\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
-                  "4 0 obj << /CreationDate (D:20200102030405+01'00') /ModDate (D:20200102030405+01'00') >> "
-                  "endobj\ntrailer << /Root 1 0 R /Info 4 0 R /Size 5 >>\n%%EOF\n");
-    }
+    const QString raw = WriteLetterWithInfo(
+        dir.filePath("dated-raw.pdf"), "/CreationDate (D:20200102030405+01'00') /ModDate (D:20200102030405+01'00')");
+    ASSERT_FALSE(raw.isEmpty());
     // Plain, and protected with each algorithm (the dates are then written enciphered).
     const struct {
         const char* what;
@@ -337,16 +341,8 @@ TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogS
 TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
 {
     // A Letter page and keywords in the document information, written by hand; qpdf rebuilds the xref.
-    const QString raw = dir.filePath("letter-raw.pdf");
-    {
-        QFile out(raw);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("%PDF-1.6\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
-                  "4 0 obj << /Title (Letter) /Keywords (alpha, beta) >> endobj\n"
-                  "trailer << /Root 1 0 R /Info 4 0 R /Size 5 >>\n%%EOF\n");
-    }
+    const QString raw = WriteLetterWithInfo(dir.filePath("letter-raw.pdf"), "/Title (Letter) /Keywords (alpha, beta)");
+    ASSERT_FALSE(raw.isEmpty());
     const QString letter = dir.filePath("letter.pdf");
     ASSERT_NE(RunTool("qpdf", {raw, letter}).exitCode, 2);
     const QString locked = dir.filePath("letter-locked.pdf");
