@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     app.RegisterModule(module);
     module->Init();
 
-    double ours = -1, scale = 0, zoom = 0;
+    double ours = -1, edit = -1, scale = 0, zoom = 0;
     int chars = 0;
     {
         CVorelPDFDoc doc;
@@ -187,13 +187,14 @@ int main(int argc, char** argv)
             return 1;
         }
         chars = para->GetCharCount();
-        std::vector<double> seconds;
+        std::vector<double> seconds, edits;
         for (int i = 0; i < keys; ++i) {
             PaintWatch watch(view);
             QElapsedTimer timer;
             timer.start();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QCoreApplication::sendEvent(view, &press);
+            edits.push_back(double(timer.nsecsElapsed()) / 1e9);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QCoreApplication::sendEvent(view, &release);
             if (!WaitDrawn(view, watch)) {
@@ -203,6 +204,7 @@ int main(int argc, char** argv)
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
         }
         ours = bench::Median(seconds);
+        edit = bench::Median(edits);
         if (session->EnteredParagraph() && session->EnteredParagraph()->GetCharCount() != chars + keys)
             std::fprintf(stderr, "typed %d keys, the paragraph grew by %d\n", keys,
                          session->EnteredParagraph()->GetCharCount() - chars);
@@ -218,6 +220,7 @@ int main(int argc, char** argv)
                 zoom * 100, scale, keys);
     std::printf("%-40s %9s %9s %8s\n", "", "ours", "mutool", "ratio");
     bench::Row("key press to painted frame", ours, reference);
+    bench::Row("  of which the edit (page written again)", edit, reference);
     app.ReleaseAll();
     PDF_UnLoadSDK();
     return 0;

@@ -121,8 +121,11 @@ void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
     if (selected) {
         CRect handles[kHandleCount];
         HandleRects(f, handles);
-        for (const CRect& h : handles)
-            painter->fillRect(h.ToQt(), colour);
+        for (const CRect& h : handles) {
+            const CPoint c = h.CenterPoint();
+            painter->fillRect(QRect(c.x - kHandleShown, c.y - kHandleShown, 2 * kHandleShown + 1, 2 * kHandleShown + 1),
+                              colour);
+        }
     }
     painter->restore();
 }

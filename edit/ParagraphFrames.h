@@ -24,7 +24,8 @@ namespace paraframe {
 // 3 middle of the right edge, 4 upper right corner, 5 middle of the upper edge, 6 upper left
 // corner, 7 middle of the left edge (as seen on the screen).
 constexpr int kHandleCount = 8;
-constexpr int kHandleHalf = 6;   // a handle is 12 x 12 pixels around its point
+constexpr int kHandleHalf = 6;   // a handle is grabbed 12 x 12 pixels around its point...
+constexpr int kHandleShown = 3;  // ...and drawn smaller, so it hides little of the text
 constexpr int kBandOutside = 14; // the band reaches this far outside the frame...
 constexpr int kBandInside = 4;   // ...and this far inside it
 

@@ -152,20 +152,20 @@ TEST_F(ParagraphFrames, EveryShownParagraphIsFramedAndTheEnteredOneHasHandles)
     // Under the pointer a frame turns blue, without handles.
     Hover(QPoint(lower.left + 3, lower.top + lower.Height() / 2));
     EXPECT_EQ(PixelAt(onEdge(lower).x(), onEdge(lower).y()), kBlue);
-    EXPECT_NE(PixelAt(lower.right + 5, lower.bottom + 5), kBlue);
+    EXPECT_NE(PixelAt(lower.right + 2, lower.bottom + 2), kBlue);
 
     EnterLongParagraph();
     Hover(At(150, 50)); // away from the text
     EXPECT_EQ(PixelAt(onEdge(upper).x(), onEdge(upper).y()), kBlue);
     // Handles: the lower right corner and the middle of the right edge are filled.
-    EXPECT_EQ(PixelAt(upper.right + 5, upper.bottom + 5), kBlue);
-    EXPECT_EQ(PixelAt(upper.right + 5, upper.top + upper.Height() / 2), kBlue);
+    EXPECT_EQ(PixelAt(upper.right + 2, upper.bottom + 2), kBlue);
+    EXPECT_EQ(PixelAt(upper.right + 2, upper.top + upper.Height() / 2), kBlue);
     EXPECT_EQ(PixelAt(onEdge(lower).x(), onEdge(lower).y()), kGrey);
 
     // Another tool: no frames.
     ASSERT_EQ(app.SetCurrentTool("Hand", 1), 1);
     EXPECT_NE(PixelAt(onEdge(lower).x(), onEdge(lower).y()), kGrey);
-    EXPECT_NE(PixelAt(upper.right + 5, upper.bottom + 5), kBlue);
+    EXPECT_NE(PixelAt(upper.right + 2, upper.bottom + 2), kBlue);
 }
 
 TEST_F(ParagraphFrames, ACaretMoveRepaintsOnlyTheParagraph)
