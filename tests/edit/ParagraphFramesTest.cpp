@@ -75,20 +75,11 @@ protected:
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
             GTEST_SKIP() << "mutool and pdftotext are needed";
         ASSERT_TRUE(MakeParagraphsPdf(dir.filePath("paras.pdf"), dir.path()));
-        OpenFile(dir.filePath("paras.pdf"));
-        IModule* module = CreateEditContentModule(&app);
-        app.RegisterModule(module);
-        module->Init();
-        ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
-        tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
-        ASSERT_NE(tool, nullptr);
+        StartFile(dir.filePath("paras.pdf"));
+        if (HasFatalFailure())
+            return;
         host->resize(800, 1200); // the whole first page in view
         Settle();
-    }
-    QPoint At(float x, float y, int pageIndex = 0)
-    {
-        const CPoint p = view->GetPage(pageIndex)->PageToDevice(PdfPointF{x, y});
-        return QPoint(p.x, p.y);
     }
     // The frame of the paragraph holding `text`, in view pixels.
     CRect Frame(const QString& text, int pageIndex = 0)
@@ -112,11 +103,6 @@ protected:
                          Qt::NoModifier);
         QCoreApplication::sendEvent(view, &move);
         QCoreApplication::processEvents();
-    }
-    QString LastUndoName()
-    {
-        CUndoManager* undo = doc->GetUndoManager();
-        return undo->GetPosition() > 0 ? undo->GetItem(undo->GetPosition() - 1)->GetName() : QString();
     }
     void Undo()
     {
