@@ -17,6 +17,7 @@
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
 #include "engine/PdfEngine.h"
+#include "engine/PdfEngineViewer.h"
 #include "engine/PdfParagraph.h"
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include "platform/WinApp.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     app.RegisterModule(module);
     module->Init();
 
-    double ours = -1, edit = -1, scale = 0, zoom = 0;
+    double ours = -1, edit = -1, redraw = -1, scale = 0, zoom = 0;
     int chars = 0;
     {
         CVorelPDFDoc doc;
@@ -205,6 +206,14 @@ int main(int argc, char** argv)
         }
         ours = bench::Median(seconds);
         edit = bench::Median(edits);
+        // The same page drawn again by the view with nothing changed: what the view's render
+        // cycle costs on its own.
+        redraw = bench::TimeIt(keys, [&] {
+            PaintWatch watch(view);
+            view->GetViewer()->InvalidatePage(0);
+            view->update();
+            return WaitDrawn(view, watch);
+        });
         if (session->EnteredParagraph() && session->EnteredParagraph()->GetCharCount() != chars + keys)
             std::fprintf(stderr, "typed %d keys, the paragraph grew by %d\n", keys,
                          session->EnteredParagraph()->GetCharCount() - chars);
@@ -221,6 +230,7 @@ int main(int argc, char** argv)
     std::printf("%-40s %9s %9s %8s\n", "", "ours", "mutool", "ratio");
     bench::Row("key press to painted frame", ours, reference);
     bench::Row("  of which the edit (page written again)", edit, reference);
+    bench::Row("the view drawing the page again alone", redraw, reference);
     app.ReleaseAll();
     PDF_UnLoadSDK();
     return 0;
