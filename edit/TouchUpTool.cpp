@@ -555,6 +555,8 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (OnCropMove(pt))
         return 1;
+    if (m_box.page && m_para->Page() != m_box.page)
+        m_box = BoxDrag(); // the paragraph was left meanwhile (its document went to the back)
     if (m_box.page) {
         // The dragged frame is drawn where it goes; only where it was and is gets painted.
         CRect area;
@@ -920,6 +922,15 @@ int CTouchUpTool::OnChar(UINT ch, UINT flags)
 
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
+    if (m_box.page) {
+        // While the box is dragged the text stays as it is; Esc drops the drag.
+        if (key == VK_ESCAPE) {
+            CBrxEdtPage* page = m_para->Page() == m_box.page ? m_box.page : nullptr;
+            m_box = BoxDrag();
+            Repaint(page);
+        }
+        return 1;
+    }
     if (m_para->IsEntered()) {
         if (key == VK_BACK || key == VK_RETURN)
             CloseTextBar();

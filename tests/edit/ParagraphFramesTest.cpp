@@ -295,6 +295,29 @@ TEST_F(ParagraphFrames, AResizeNeverTurnsTheBoxInsideOut)
     EXPECT_NEAR(after[1].x, before[1].x, 0.01);
 }
 
+TEST_F(ParagraphFrames, EscDuringABoxDragLeavesTheParagraphAsItWas)
+{
+    EnterLongParagraph();
+    const CRect f = Frame("alpha");
+    CRect handles[paraframe::kHandleCount];
+    paraframe::HandleRects(f, handles);
+    const QPoint from(handles[3].CenterPoint().x, handles[3].CenterPoint().y);
+    const QPoint to = from - QPoint(f.Width() / 2, 0);
+    const int steps = UndoCount();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTest::keyClick(view, Qt::Key_X); // typed during the drag: not taken
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UndoCount(), steps);
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(Session()->EnteredParagraph()->GetText(), QString(kLongLine));
+    EXPECT_EQ(Frame("alpha"), f);
+}
+
 TEST_F(ParagraphFrames, ThePointerShowsWhatAPressThereDoes)
 {
     EnterLongParagraph();
