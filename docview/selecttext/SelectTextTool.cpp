@@ -55,6 +55,31 @@ int TextIndexOfParagraphChar(CBrxEdtPage* page, IPdfEngineParagraph* para, int i
     return page->GetTextPage()->GetCharIndexAtPos(middle, toleranceX, toleranceY);
 }
 
+// The paragraph character the point lies on. The paragraph answers with a caret position, the
+// character after the point when it lies on the right half of a character, up to the end of the
+// paragraph; the character it lies on is then the one before.
+int ParagraphCharAt(IPdfEngineParagraph* para, const PdfPointF& p)
+{
+    const int caret = para->GetCharIndexAt(p.x, p.y);
+    const int count = para->GetCharCount();
+    if (caret < 0 || count <= 0)
+        return -1;
+    PdfPointF box[4];
+    if (caret > 0 && para->GetRangeQuad(caret - 1, caret, 0, box)) {
+        // Inside the (convex) box when on the same side of its four edges.
+        int sides = 0;
+        for (int i = 0; i < 4; ++i) {
+            const PdfPointF& a = box[i];
+            const PdfPointF& b = box[(i + 1) % 4];
+            const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            sides += cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        }
+        if (sides == 4 || sides == -4)
+            return caret - 1;
+    }
+    return std::min(caret, count - 1);
+}
+
 bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
 {
     int s = -1, e = -1;
@@ -297,7 +322,7 @@ int CSelectTextTool::SelectUnitOfParagraph(CBrxEdtPage* page, CPoint pt, TextUni
     IPdfEngineStructAnalyser* analyser = page->GetStructAnalyser();
     const PdfPointF p = page->DeviceToPage(pt);
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(p.x, p.y) : nullptr;
-    const int index = para ? para->GetCharIndexAt(p.x, p.y) : -1;
+    const int index = para ? ParagraphCharAt(para, p) : -1;
     if (index < 0)
         return 0;
     int start = 0, end = para->GetCharCount() - 1;

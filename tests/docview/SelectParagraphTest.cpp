@@ -69,10 +69,11 @@ protected:
         QCoreApplication::sendEvent(view, &dbl);
         QTest::mouseRelease(view, Qt::LeftButton, mods, p);
     }
-    QString CopiedAfterDoubleClick(const QString& word, Qt::KeyboardModifiers mods)
+    // Double-clicks at `dx` points into character `offset` of the first occurrence of `text`.
+    QString CopiedAfterDoubleClick(const QString& text, Qt::KeyboardModifiers mods, int offset = 1, float dx = 1.0f)
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("<nothing copied>"));
-        DoubleClick(CharPoint(0, IndexOf(0, word) + 1), mods);
+        DoubleClick(CharPoint(0, IndexOf(0, text) + offset, dx), mods);
         SendCommand(view, cmd::kEditCopy);
         return QGuiApplication::clipboard()->text().simplified();
     }
@@ -93,20 +94,25 @@ TEST_F(SelectParagraph, ShiftSelectsTheParagraphAndCtrlTheSentenceUnderThePointe
     ASSERT_EQ(blocks.size(), 2) << blocks.join(QLatin1Char('|')).toStdString();
     const struct {
         UINT tool;
-        const char* word;
+        const char* text;
+        int offset;
+        float dx; // points into the character
         Qt::KeyboardModifiers mods;
         int block;            // the paragraph of pdftotext's reading
         const char* sentence; // for Ctrl: the sentence in it
     } cases[] = {
-        {cmd::kHandTool, "second", Qt::ShiftModifier, 0, nullptr},
-        {cmd::kSelectTextTool, "Beta", Qt::ShiftModifier, 1, nullptr},
-        {cmd::kSelectTextTool, "goes", Qt::ControlModifier, 0, "It goes on over a second line."},
-        {cmd::kHandTool, "Very", Qt::ControlModifier | Qt::ShiftModifier, 1, "Very short."}, // Ctrl wins
+        {cmd::kHandTool, "second", 1, 1, Qt::ShiftModifier, 0, nullptr},
+        {cmd::kSelectTextTool, "Beta", 1, 1, Qt::ShiftModifier, 1, nullptr},
+        {cmd::kSelectTextTool, "goes", 1, 1, Qt::ControlModifier, 0, "It goes on over a second line."},
+        {cmd::kHandTool, "Very", 1, 1, Qt::ControlModifier | Qt::ShiftModifier, 1, "Very short."}, // Ctrl wins
+        // The right half of the paragraph's last character, the full stop.
+        {cmd::kSelectTextTool, "Very short.", 10, 2.5f, Qt::ControlModifier, 1, "Very short."},
+        {cmd::kSelectTextTool, "Very short.", 10, 2.5f, Qt::ShiftModifier, 1, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.word);
+        SCOPED_TRACE(c.text);
         SendCommand(host.get(), c.tool);
-        const QString copied = CopiedAfterDoubleClick(QString::fromLatin1(c.word), c.mods);
+        const QString copied = CopiedAfterDoubleClick(QString::fromLatin1(c.text), c.mods, c.offset, c.dx);
         if (!c.sentence) {
             EXPECT_EQ(copied, blocks[c.block]);
         } else {
