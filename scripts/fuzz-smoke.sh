@@ -37,7 +37,7 @@ fuzz() { # name, program, seconds, seed folder
   local name=$1 program=$2 time=$3 seeds=$4 rc=0
   mkdir -p "$corpus/$name"
   echo "fuzz smoke: $name, ${time}s"
-  "$build/tests/fuzz/$program" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$build/tests/fuzz/$program" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 \
     -artifact_prefix="$corpus/$name-" "$corpus/$name" "$seeds" >"$corpus/$name.log" 2>&1 || rc=$?
   if [ "$rc" != 0 ]; then
     tail -n 40 "$corpus/$name.log"
@@ -46,8 +46,7 @@ fuzz() { # name, program, seconds, seed folder
     done
     status=1
   else
-    grep -E "^stat::number_of_executed_runs|^Done" "$corpus/$name.log" | tr '\n' ' '
-    echo
+    grep -E "^Done" "$corpus/$name.log" || true
   fi
 }
 fuzz open-render fuzz_open_render "$engine_seconds" "$top/tests/fixtures/engine"
