@@ -20,15 +20,17 @@ if [ "${VOREL_SANITIZE:-1}" = 0 ]; then
 fi
 
 # Configures (once) and builds targets in a folder with the given sanitizer flags.
-build_with() { # folder, compile flags, optimisation flags, link flags, targets...
-  local folder=$1 cflags=$2 optflags=$3 lflags=$4
-  shift 4
+build_with() { # folder, configure arguments..., --, targets...
+  local folder=$1 configure=()
+  shift
+  while [ "$1" != -- ]; do
+    configure+=("$1")
+    shift
+  done
+  shift
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optflags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optflags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$lflags" \
-      -DVOREL_BUILD_BENCH=OFF >/dev/null
+    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_BENCH=OFF \
+      "${configure[@]}" >/dev/null
   fi
   local buildlog
   buildlog=$(mktemp)
@@ -57,8 +59,9 @@ run_tests() { # name, program, arguments...
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
-build_with "$build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  "-O2 -g -DNDEBUG" "-fsanitize=address,undefined" vorel_skins test_engine test_docview test_navpanes test_online
+asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+build_with "$build" -DCMAKE_C_FLAGS="$asan" -DCMAKE_CXX_FLAGS="$asan" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -- vorel_skins test_engine test_docview test_navpanes test_online
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -74,10 +77,9 @@ run_tests "test_online (translation)" "$build/tests/test_online" --gtest_filter=
 if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
   exit $status
 fi
-# Only the search tests run here: the libraries up to the panes and their test program are built,
-# lightly optimised with line tables only, which is all a report's stacks need.
-build_with "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-O1 -g1 -DNDEBUG" "-fsanitize=thread" \
-  vorel_skins test_navpanes
+# Only what the search tests run is built; of that, only the libraries where threads meet are
+# instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build.
+build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
 run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"
 exit $status
