@@ -591,14 +591,18 @@ void MuViewer::compose()
         fresh(spare_);
     IPdfEngineBitmap* target = whole || !spare_ ? surface_.get() : spare_.get();
     target->Image().setDevicePixelRatio(dpr_);
-    if (whole) {
-        if (callback_)
-            callback_->FillBackground(target);
-        else
-            target->Fill(0xFFE6E6E6);
-    } else {
+    // The background only around the pages: every pixel of a page is drawn below (a tile, its
+    // preview stretched, or white).
+    QRegion around = area;
+    for (int index : shown_) {
+        const DocRect d = devicePageRect(index);
+        auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x - band.left, 0, surfaceW)); };
+        auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y - band.top, 0, surfaceH)); };
+        around -= QRect(QPoint(clampX(d.left), clampY(d.top)), QPoint(clampX(d.right) - 1, clampY(d.bottom) - 1));
+    }
+    if (!around.isEmpty()) {
         const QRgb background = backgroundColour();
-        for (const QRect& r : area)
+        for (const QRect& r : around)
             FillPixels(target->Image(), r, background);
     }
     for (const QRect& r : area)
