@@ -777,10 +777,17 @@ void MuViewer::sizeCacheToScreen()
         cache_.SetBudget(kStartBudget);
         return;
     }
-    const int64_t across = (int64_t(std::ceil(clientW_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
-    const int64_t down = (int64_t(std::ceil(clientH_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
-    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
+    const int64_t surfaceW = int64_t(std::ceil(clientW_ * dpr_)), surfaceH = int64_t(std::ceil(clientH_ * dpr_));
     const int64_t previewBytes = int64_t(kPreviewLongSide) * kPreviewLongSide * 4;
+    if (thumbnails_) {
+        // Each thumbnail is one small picture drawn whole: a few screens of them are a few screens
+        // of pixels. Room for tiles' worth of them would keep hundreds of pages' thumbnails.
+        cache_.SetBudget(kCachedScreens * surfaceW * surfaceH * 4 + kKeptThumbnailPreviews * previewBytes);
+        return;
+    }
+    const int64_t across = (surfaceW + kTileSize - 1) / kTileSize + 1;
+    const int64_t down = (surfaceH + kTileSize - 1) / kTileSize + 1;
+    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
     cache_.SetBudget(kCachedScreens * across * down * tileBytes + kKeptPreviews * previewBytes);
 }
 
