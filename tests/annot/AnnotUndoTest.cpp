@@ -172,8 +172,9 @@ TEST_F(AnnotUndo, UndoneDeletesPutAnnotationsBackAtTheirPlaceInThePageOrder)
         ASSERT_NE(a, nullptr);
         a->SetInteriorColor(b.fill);
         a->UpdateAppearance();
-        if (b.popup)
+        if (b.popup) {
             ASSERT_NE(CreateAnnotPopup(a, Page(0)), nullptr);
+        }
         ids.push_back(a->GetId());
     }
     // Each square by its fill colour, pop-ups by their parent's, in the written /Annots order.
