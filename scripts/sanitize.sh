@@ -80,6 +80,8 @@ fi
 # Only what the search tests run is built; of that, only the libraries where threads meet are
 # instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build.
 build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
+# Some tests make their fixtures with command-line tools: the child execs at once, so a fork
+# after threads started is safe here.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp"
 run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"
 exit $status
