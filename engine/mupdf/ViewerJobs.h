@@ -20,7 +20,7 @@ class PdfDisplayList;
 namespace vorel::viewer {
 
 constexpr int kPreviewLongSide = 400;     // pixels of the small whole-page picture
-constexpr int kKeptDisplayLists = 24;     // display lists kept beyond the pages in view
+constexpr int kKeptDisplayLists = 16;     // display lists kept beyond the pages in view
 constexpr int kKeptPreviews = 32;         // previews the cache budget makes room for beyond the view
 constexpr int kKeptThumbnailPreviews = 8; // the same for the thumbnails, whose pictures are small
 constexpr int kCachedScreens = 3;         // screens of full-resolution tiles the budget makes room for

@@ -5,6 +5,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -173,6 +174,35 @@ TEST_F(EngineSaveTest, CancelAndFailureLeaveTheTargetAsItWas)
     EXPECT_GT(full.positions, 0);
     EXPECT_EQ(full.last, full.upper);
     EXPECT_EQ(PageTexts(target).join(' '), "Keep Me");
+}
+
+// A file many times the writer's steps to the disk: every byte of a large stream arrives, and the
+// file is whole.
+TEST_F(EngineSaveTest, LargeFileIsWrittenWhole)
+{
+    QByteArray data(20 << 20, '\0');
+    quint32 seed = 12345;
+    for (char& c : data) { // incompressible, so the output is as large
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    const QString path = Path("large.pdf");
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(BuildPdf({"<< /Type /Catalog /Pages 2 0 R /Blob 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>",
+                       "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream"}));
+    in.close();
+    DocPtr doc = Open(path);
+    Ptr<IPdfEngineCreator> creator(PDSDK_NewCreator());
+    ASSERT_EQ(creator->Begin(doc.get(), 12), 1);
+    const QString out = Path("large-saved.pdf");
+    ASSERT_EQ(creator->SaveAs(out, nullptr, nullptr), 1) << creator->GetLastError().toStdString();
+    EXPECT_GT(QFileInfo(out).size(), qint64(data.size()));
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+    const QString dumped = Path("blob.bin");
+    EXPECT_EQ(vtest::RunTool("mutool", {"show", "-b", "-o", dumped, out, "trailer/Root/Blob"}).exitCode, 0);
+    EXPECT_TRUE(ReadAll(dumped) == data);
 }
 
 // Progress reports pump events; a repaint that reaches the document mid-write gets no picture
