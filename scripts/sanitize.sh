@@ -21,10 +21,9 @@ build_with() { # folder, compile flags, link flags, targets...
   local folder=$1 cflags=$2 lflags=$3
   shift 3
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" \
       -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$lflags" \
-      -DVOREL_BUILD_BENCH=OFF >/dev/null
+      -DCMAKE_EXE_LINKER_FLAGS="$lflags" >/dev/null
   fi
   local buildlog
   buildlog=$(mktemp)
