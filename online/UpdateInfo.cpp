@@ -130,13 +130,18 @@ bool ParseUpdateManifest(const std::string& text, const QString& running, int la
     return true;
 }
 
-bool FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running, int languageId)
+UpdateAnswer FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running,
+                             int languageId)
 {
     CancelFlag flag(cancel);
     std::string text;
-    if (online::HttpGetBytes(online::UpdateManifestUrl(), kMaxManifestBytes, text, &flag) != online::HttpDone)
-        return false;
-    return !cancel && ParseUpdateManifest(text, running, languageId, record);
+    if (online::HttpGetBytes(online::UpdateManifestUrl(), kMaxManifestBytes, text, &flag) != online::HttpDone || cancel)
+        return UpdateAnswer::None;
+    if (ParseUpdateManifest(text, running, languageId, record))
+        return UpdateAnswer::Newer;
+    // A page that is no description (a portal's sign-in page, say) is no answer either.
+    const QString offered = CIniText(text).Value(QStringLiteral("SetupInfo"), QStringLiteral("Version"));
+    return CompareVersionText(QStringLiteral("0"), offered) == 2 ? UpdateAnswer::None : UpdateAnswer::Current;
 }
 
 QString GetUpdaterFolder()

@@ -29,9 +29,12 @@ int CompareVersionText(const QString& running, const QString& server);
 // false otherwise. languageId picks the localised notes.
 bool ParseUpdateManifest(const std::string& text, const QString& running, int languageId, UpdateInfoRecord* record);
 
-// Fetches the description over https into memory and reads it (nothing is written to disk).
-// Meant for the main window's check worker; returns soon once cancel is set.
-bool FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running, int languageId);
+// Fetches the description over https into memory and reads it (nothing is written to disk):
+// Newer with the record filled as ParseUpdateManifest fills it, Current for a description that
+// names a version and offers nothing, None for no description at all. Meant for the main
+// window's check worker; returns soon once cancel is set.
+UpdateAnswer FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running,
+                             int languageId);
 
 // The folder the installer is downloaded into ("VorelPDF/Updater" in the application data),
 // made when missing; with a trailing separator. Empty when it cannot be made.
