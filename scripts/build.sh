@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds VorelPDF into build/ (or $VOREL_BUILD_DIR).
+# Configures and builds VorelPDF into build/ (or $VOREL_BUILD_DIR): every target, or those named
+# in $VOREL_BUILD_TARGETS.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
@@ -7,4 +8,5 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 jobs=$(nproc)
-cmake --build "$build" --parallel "$jobs"
+read -ra targets <<<"${VOREL_BUILD_TARGETS:-all}"
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"

@@ -13,8 +13,8 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   exit 0
 fi
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVOREL_BUILD_FUZZ=ON >/dev/null
 fi
 buildlog=$(mktemp)
 if ! cmake --build "$build" --target fuzz_open_render fuzz_translation_reply fuzz_update_manifest \

@@ -29,7 +29,7 @@ build_with() { # folder, configure arguments..., --, targets...
   done
   shift
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_BENCH=OFF \
+    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" \
       "${configure[@]}" >/dev/null
   fi
   local buildlog

@@ -4,7 +4,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+# Everything but the benchmarks: building them is not a test (scripts/build.sh builds them).
+VOREL_BUILD_TARGETS=vorel_tested "$top/scripts/build.sh"
 # The fuzzer and the sanitizer run of the engine and document-view tests come first, so that
 # ctest's summary closes the output.
 "$top/scripts/fuzz-smoke.sh"

@@ -66,7 +66,7 @@ struct WriteState {
     bool ioError = false;
 };
 
-void WriteFn(fz_context* ctx, void* opaque, const void* data, size_t size)
+void StageWriteFn(fz_context* ctx, void* opaque, const void* data, size_t size)
 {
     auto* s = static_cast<WriteState*>(opaque);
     if (s->file->write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
@@ -78,7 +78,7 @@ void WriteFn(fz_context* ctx, void* opaque, const void* data, size_t size)
         fz_throw(ctx, FZ_ERROR_ABORT, "cancelled");
 }
 
-int64_t TellFn(fz_context*, void* opaque) { return static_cast<WriteState*>(opaque)->written; }
+int64_t StageTellFn(fz_context*, void* opaque) { return static_cast<WriteState*>(opaque)->written; }
 
 std::unique_ptr<QTemporaryFile> NewStageFile(const QString& folder)
 {
@@ -105,8 +105,8 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
     WriteState* statePtr = &state;
     fz_output* out = nullptr;
     const bool ok = mu::TryCall(ctx, [&] {
-        out = fz_new_output(ctx, 64 * 1024, statePtr, WriteFn, nullptr, nullptr);
-        out->tell = TellFn;
+        out = fz_new_output(ctx, 64 * 1024, statePtr, StageWriteFn, nullptr, nullptr);
+        out->tell = StageTellFn;
         pdf_write_document(ctx, pdf, out, &opts);
         fz_close_output(ctx, out);
     });

@@ -70,7 +70,7 @@ int SinkWrite(SaveSink* sink, const void* data, size_t size)
     return 0;
 }
 
-void WriteFn(fz_context* ctx, void* state, const void* data, size_t size)
+void SinkWriteFn(fz_context* ctx, void* state, const void* data, size_t size)
 {
     const int status = SinkWrite(static_cast<SaveSink*>(state), data, size);
     if (status == 1)
@@ -79,7 +79,7 @@ void WriteFn(fz_context* ctx, void* state, const void* data, size_t size)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the file");
 }
 
-int64_t TellFn(fz_context*, void* state) { return static_cast<SaveSink*>(state)->written; }
+int64_t SinkTellFn(fz_context*, void* state) { return static_cast<SaveSink*>(state)->written; }
 
 int MethodOf(int algorithm)
 {
@@ -216,8 +216,8 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         ~WritingScope() { doc.SetWriting(false); }
     } writing(*m_doc);
     const bool written = mu::TryCall(ctx, [&] {
-        out = fz_new_output(ctx, 64 * 1024, sinkPtr, WriteFn, nullptr, nullptr);
-        out->tell = TellFn;
+        out = fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr);
+        out->tell = SinkTellFn;
         pdf_write_document(ctx, doc, out, &opts);
         fz_close_output(ctx, out);
     });
