@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 CIconCache& CIconCache::Instance() { return AppScoped<CIconCache>(); }
 
 void CIconCache::SetFolder(const QString& folder)
@@ -64,6 +66,55 @@ void WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>&
         file.commit();
 }
 
+// A picture on disk: a 16-byte header (magic, width, height, QImage format) and the raw pixel rows.
+// Reading it back is one read and no decoding; icons are read this way on every start.
+constexpr char kPictureMagic[4] = {'V', 'I', 'C', '1'};
+constexpr qint64 kPictureHeader = 16;
+
+bool IsStoredFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool WritePicture(QIODevice& d, const QImage& picture)
+{
+    const QImage image =
+        IsStoredFormat(picture.format()) ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const quint32 header[3] = {quint32(image.width()), quint32(image.height()), quint32(image.format())};
+    if (d.write(kPictureMagic, 4) != 4 || d.write(reinterpret_cast<const char*>(header), 12) != 12)
+        return false;
+    const qint64 row = qint64(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        if (d.write(reinterpret_cast<const char*>(image.constScanLine(y)), row) != row)
+            return false;
+    return true;
+}
+
+// The picture of that exact size, or null when the file is missing, of another size or damaged.
+QImage ReadPicture(const QString& path, int width, int height)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    char magic[4];
+    quint32 header[3];
+    if (file.read(magic, 4) != 4 || std::memcmp(magic, kPictureMagic, 4) != 0 ||
+        file.read(reinterpret_cast<char*>(header), 12) != 12)
+        return {};
+    const auto format = QImage::Format(header[2]);
+    const qint64 row = qint64(width) * 4;
+    if (header[0] != quint32(width) || header[1] != quint32(height) || !IsStoredFormat(format) ||
+        file.size() != kPictureHeader + row * height)
+        return {};
+    QImage image(width, height, format);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < height; ++y)
+        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), row) != row)
+            return {};
+    return image;
+}
+
 } // namespace
 
 int CIconCache::PageCount(const QString& path, const std::function<int()>& count)
@@ -102,10 +153,10 @@ QImage CIconCache::Page(const QString& path, int index, int width, int height, c
     const auto key = std::make_tuple(stamp, index, width, height);
     if (auto it = m_pages.find(key); it != m_pages.end())
         return it->second;
-    const QString disk = diskName(stamp, QStringLiteral("%1:%2x%3").arg(index).arg(width).arg(height));
+    const QString disk = diskName(stamp, QStringLiteral("raw:%1:%2x%3").arg(index).arg(width).arg(height));
     if (!disk.isEmpty()) {
-        QImage image(disk, "PNG");
-        if (!image.isNull() && image.width() == width && image.height() == height) {
+        QImage image = ReadPicture(disk, width, height);
+        if (!image.isNull()) {
             m_pages[key] = image;
             return image;
         }
@@ -117,7 +168,7 @@ QImage CIconCache::Page(const QString& path, int index, int width, int height, c
     if (!image.isNull()) {
         m_pages[key] = image;
         if (!disk.isEmpty())
-            WriteAtomically(disk, [&image](QIODevice& d) { return image.save(&d, "PNG"); });
+            WriteAtomically(disk, [&image](QIODevice& d) { return WritePicture(d, image); });
     }
     return image;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Rendered icon pages, kept for the run in memory and across runs as PNG files in the cache
+// Rendered icon pages, kept for the run in memory and across runs as raw pixel files in the cache
 // folder. An entry is keyed by the icon file (path, size and modification time, so an edited
 // skin is rendered again), the page and the pixel size; rendering an icon PDF through the engine
 // costs far more than reading its picture back.
