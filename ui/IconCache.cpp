@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 CIconCache& CIconCache::Instance() { return AppScoped<CIconCache>(); }
 
 void CIconCache::SetFolder(const QString& folder)
@@ -37,12 +39,14 @@ void CIconCache::chooseFolder()
 
 CIconCache::Stamp CIconCache::StampOf(const QString& path)
 {
-    const QFileInfo info(path);
+    // One stat call: asked for one by one, the size and time cost a stat each, and the time a
+    // local-time conversion that reads the time zone file again (hundreds of icons at start).
     Stamp s;
-    s.path = info.absoluteFilePath();
-    if (info.exists()) {
-        s.size = info.size();
-        s.modified = info.lastModified().toMSecsSinceEpoch();
+    s.path = QFileInfo(path).absoluteFilePath();
+    struct stat st;
+    if (::stat(QFile::encodeName(s.path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        s.size = qint64(st.st_size);
+        s.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     }
     return s;
 }
@@ -117,11 +121,10 @@ QImage ReadPicture(const QString& path, int width, int height)
 
 } // namespace
 
-int CIconCache::PageCount(const QString& path, const std::function<int()>& count)
+int CIconCache::PageCount(const Stamp& stamp, const std::function<int()>& count)
 {
     std::unique_lock lock(m_mutex);
     chooseFolder();
-    const Stamp stamp = StampOf(path);
     if (auto it = m_counts.find(stamp); it != m_counts.end())
         return it->second;
     const QString disk = diskName(stamp, QStringLiteral("pages"));
@@ -145,11 +148,10 @@ int CIconCache::PageCount(const QString& path, const std::function<int()>& count
     return n;
 }
 
-QImage CIconCache::Page(const QString& path, int index, int width, int height, const std::function<QImage()>& render)
+QImage CIconCache::Page(const Stamp& stamp, int index, int width, int height, const std::function<QImage()>& render)
 {
     std::unique_lock lock(m_mutex);
     chooseFolder();
-    const Stamp stamp = StampOf(path);
     const auto key = std::make_tuple(stamp, index, width, height);
     if (auto it = m_pages.find(key); it != m_pages.end())
         return it->second;
