@@ -23,10 +23,14 @@ AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
         if (IPdfEnginePage* ep = page->GetEnginePage())
             k.pageHandle = ep->GetHandle();
     }
+    IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
     if (annot) {
         k.annotId = annot->GetId();
-        if (IPdfEngineAnnot* popup = annot->GetPopup())
+        k.annotPos = list ? list->IndexOf(annot) : -1;
+        if (IPdfEngineAnnot* popup = annot->GetPopup()) {
             k.popupId = popup->GetId();
+            k.popupPos = list ? list->IndexOf(popup) : -1;
+        }
     }
     return k;
 }
@@ -75,6 +79,8 @@ void CAnnotUndoItem::RemoveFromPage()
     }
     IPdfEngineAnnot* annot = list->GetById(m_annotId);
     if (annot) {
+        IPdfEngineAnnot* popup = m_popupId ? list->GetById(m_popupId) : nullptr;
+        SetListPositions(list->IndexOf(annot), popup ? list->IndexOf(popup) : -1);
         // Entries must not outlive the annotation's place on the page.
         m_doc->ClearSelection();
         m_doc->SetCachedObject(nullptr);
@@ -95,11 +101,20 @@ void CAnnotUndoItem::PutBackOnPage()
         Refresh(page);
         return;
     }
+    // Back where they stood, the lower place first so that the other one's place still holds.
     const int n = list->GetCount();
-    list->ReinsertById(n, m_annotId);
+    const int annotAt = m_annotPos >= 0 ? m_annotPos : n;
+    const int popupAt = m_popupPos >= 0 ? m_popupPos : annotAt + 1;
+    if (m_popupId && popupAt < annotAt) {
+        list->ReinsertById(popupAt, m_popupId);
+        list->ReinsertById(annotAt, m_annotId);
+    } else {
+        list->ReinsertById(annotAt, m_annotId);
+        if (m_popupId)
+            list->ReinsertById(popupAt, m_popupId);
+    }
     IPdfEngineAnnot* annot = list->GetById(m_annotId);
     if (m_popupId) {
-        list->ReinsertById(n + 1, m_popupId);
         IPdfEngineAnnot* popup = list->GetById(m_popupId);
         // Links to the pop-up do not survive a save while the pair is off the page.
         if (annot && popup && annot->GetPopup() != popup)

@@ -3,6 +3,8 @@
 // and its engine page's handle, the annotation by its id, so an item still finds its annotation
 // after the page moved, the annotation was removed and put back, or the document was saved and
 // re-bound to the written file. An item whose page or annotation is gone changes nothing.
+// The add and delete items also keep where the annotation and its pop-up stood in the page's
+// list, so that putting them back restores their drawing and tab order.
 
 #include "app/UndoManager.h"
 #include "engine/EngineTypes.h"
@@ -26,6 +28,12 @@ public:
 
     int GetAnnotId() const { return m_annotId; }
     int GetPopupId() const { return m_popupId; }
+    // Where the annotation and its pop-up stand in the page's list; -1 where not known.
+    void SetListPositions(int annotPos, int popupPos)
+    {
+        m_annotPos = annotPos;
+        m_popupPos = popupPos;
+    }
 
 protected:
     ~CAnnotUndoItem() override = default;
@@ -35,7 +43,8 @@ protected:
     IPdfEngineAnnotList* FindList(CBrxEdtPage** page) const;
     IPdfEngineAnnot* FindAnnot(CBrxEdtPage** page) const;
     static void Refresh(CBrxEdtPage* page);
-    // Takes the annotation and its pop-up off the page / puts them back at the top and selects it.
+    // Takes the annotation and its pop-up off the page / puts them back where they stood (at the
+    // top when that is not known) and selects it.
     void RemoveFromPage();
     void PutBackOnPage();
 
@@ -44,6 +53,8 @@ protected:
     int m_annotId;
     int m_popupId;
     int m_pageIndex;
+    int m_annotPos = -1;
+    int m_popupPos = -1;
 };
 
 class CAnnotAddUndo : public CAnnotUndoItem {
@@ -159,6 +170,8 @@ struct AnnotItemKey {
     PdfPageHandle pageHandle = nullptr;
     int annotId = 0;
     int popupId = 0;
+    int annotPos = -1; // places in the page's list
+    int popupPos = -1;
 };
 AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot);
 
@@ -166,5 +179,7 @@ AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot);
 template <class T> T* NewAnnotItem(IDocServices* doc, CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     const AnnotItemKey k = AnnotItemKeyOf(page, annot);
-    return new T(doc, k.pageIndex, k.pageHandle, k.annotId, k.popupId);
+    T* item = new T(doc, k.pageIndex, k.pageHandle, k.annotId, k.popupId);
+    item->SetListPositions(k.annotPos, k.popupPos);
+    return item;
 }

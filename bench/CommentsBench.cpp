@@ -1,5 +1,5 @@
 // Building the comments list of a 1,000-page document with 10 annotations on every page: the total
-// time of the timed build (a page per timer tick, as the pane builds when shown) and the longest
+// time of the timed build (short slices of pages on a timer, as the pane builds when shown) and the longest
 // stall of the user-interface thread meanwhile, beside `mutool show file.pdf
 // 'pages/*/Annots/*/Contents'` (every comment's text) in the same run.
 // Usage: bench_CommentsBench   (prints one table; not run by CI)

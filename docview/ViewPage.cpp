@@ -114,6 +114,7 @@ IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
 int CBrxEdtViewPage::ReloadTextPage()
 {
     m_textPage.reset();
+    m_analyser.reset(); // the page's text changed: its paragraphs are read again when asked for
     IPdfEnginePage* page = GetEnginePage();
     if (!page)
         return 0;
@@ -123,8 +124,20 @@ int CBrxEdtViewPage::ReloadTextPage()
 
 void CBrxEdtViewPage::ReleaseEngineObjects()
 {
+    m_analyser.reset();
     m_textPage.reset();
     m_enginePage.reset();
+}
+
+IPdfEngineStructAnalyser* CBrxEdtViewPage::GetStructAnalyser()
+{
+    if (!m_analyser) {
+        IPdfEnginePage* page = GetEnginePage();
+        EngineRef<IPdfEngineStructAnalyser> analyser(page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
+        if (analyser && analyser->Analyse(page))
+            m_analyser = std::move(analyser);
+    }
+    return m_analyser.get();
 }
 
 void CBrxEdtViewPage::GetTextSelection(int* start, int* end) const

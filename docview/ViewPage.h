@@ -5,6 +5,7 @@
 
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/EngineHandles.h"
+#include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 
 #include <QRegion>
@@ -50,6 +51,7 @@ public:
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     int GetSelectionRegions(QRegion* previous, QRegion* current) override;
     void GetSelectedText(QString* out) override;
+    IPdfEngineStructAnalyser* GetStructAnalyser() override;
 
     int GetDragPart() const override { return m_dragPart; }
     void SetDragPart(int part) override { m_dragPart = part; }
@@ -76,6 +78,7 @@ private:
     CBrxEdt_PDFView* m_view = nullptr;
     EngineRef<IPdfEnginePage> m_enginePage;
     EngineRef<IPdfEngineTextPage> m_textPage;
+    EngineRef<IPdfEngineStructAnalyser> m_analyser;
     int m_selStart = -1, m_selEnd = -1;
     int m_prevStart = -1, m_prevEnd = -1;
     int m_flags = 0;

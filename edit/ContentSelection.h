@@ -6,6 +6,7 @@
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // The page the entries are on; null when it is gone (closed, rebuilt view).
     CBrxEdtPage* Page() const;
     bool IsOn(CBrxEdtPage* page) const;
+    bool Contains(const Entry& entry) const
+    {
+        return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end();
+    }
     // Empties the list (and repaints the page it was on).
     void Clear();
     // Forgets the list when it belongs to `doc` (the document is closing).

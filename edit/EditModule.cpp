@@ -5,16 +5,19 @@
 #include "edit/ContentSelection.h"
 #include "edit/PageObjSelectionHandler.h"
 #include "edit/ParaEditSession.h"
+#include "edit/ParagraphFrames.h"
 #include "edit/TouchUpTool.h"
 
 namespace {
 
 // A document that is closing, losing the front or being saved takes the text editing out of its
-// page first, so the session never holds a page that is gone or read before the save.
-class CParaDocNotices : public IDocEventSink {
+// page first, so the session never holds a page that is gone or read before the save. Pages whose
+// content changed are read again for their paragraph frames.
+class CParaDocNotices : public IDocEventSink, public IPageEventSink {
 public:
-    CParaDocNotices(std::weak_ptr<CParaEditSession> session, std::weak_ptr<CContentSelection> content)
-        : m_session(std::move(session)), m_content(std::move(content))
+    CParaDocNotices(std::weak_ptr<CParaEditSession> session, std::weak_ptr<CContentSelection> content,
+                    std::weak_ptr<paraframe::CPageParagraphs> frames)
+        : m_session(std::move(session)), m_content(std::move(content)), m_frames(std::move(frames))
     {
     }
     void OnDocumentDeactivated(IDocServices* doc) override { Forget(doc); }
@@ -23,6 +26,13 @@ public:
         Forget(doc);
         if (const auto content = m_content.lock())
             content->Forget(doc);
+        if (const auto frames = m_frames.lock())
+            frames->Forget(doc);
+    }
+    void OnPagesStamped(IDocServices* doc, const std::vector<int>& pages) override
+    {
+        if (const auto frames = m_frames.lock())
+            frames->Changed(doc, pages);
     }
     void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
 
@@ -34,6 +44,7 @@ private:
     }
     std::weak_ptr<CParaEditSession> m_session;
     std::weak_ptr<CContentSelection> m_content;
+    std::weak_ptr<paraframe::CPageParagraphs> m_frames;
 };
 
 } // namespace
@@ -63,8 +74,11 @@ void CEditContentModule::Init()
     // The touch-up tool takes the format bar's commands.
     m_host->RegisterTextFormatSink(static_cast<CTouchUpTool*>(m_touchUp));
     auto* touchUp = static_cast<CTouchUpTool*>(m_touchUp);
-    m_docNotices = std::make_unique<CParaDocNotices>(touchUp->GetParaSession(), touchUp->GetContentSelection());
-    m_host->RegisterDocEventSink(m_docNotices.get());
+    auto notices = std::make_unique<CParaDocNotices>(touchUp->GetParaSession(), touchUp->GetContentSelection(),
+                                                     touchUp->GetPageParagraphs());
+    m_host->RegisterDocEventSink(notices.get());
+    m_host->RegisterPageEventSink(notices.get());
+    m_docNotices = std::move(notices);
 }
 
 IModule* CreateEditContentModule(IAppServices* host)

@@ -9,6 +9,7 @@
 #include "edit/PageObjActions.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaUndo.h"
+#include "edit/ParagraphFrames.h"
 #include "engine/PdfPage.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -203,6 +205,16 @@ void CParaEditSession::DragTo(CPoint pt)
     MoveCaretTo(std::max(0, para->GetCharIndexAt(p.x, p.y)), true);
 }
 
+void CParaEditSession::PlaceCaretNear(CPoint pt)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    if (!para)
+        return;
+    const PdfPointF p = Page()->DeviceToPage(pt);
+    EndRun();
+    MoveCaretTo(std::max(0, para->GetCharIndexAt(p.x, p.y)), false);
+}
+
 void CParaEditSession::Leave()
 {
     m_dragging = false;
@@ -231,10 +243,17 @@ void CParaEditSession::Forget(IDocServices* doc)
     m_handle = nullptr;
 }
 
-void CParaEditSession::Repaint() const
+void CParaEditSession::Repaint()
 {
-    if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
-        site->Invalidate();
+    // Only the paragraph's frame, where the caret and the range are drawn too, and where it was.
+    CBrxEdtPage* page = Page();
+    IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
+    const CRect now = paraframe::PaintedArea(paraframe::ViewBounds(page, Paragraph()));
+    CRect area;
+    area.UnionRect(m_shownArea, now);
+    m_shownArea = now;
+    if (site && !area.IsRectEmpty())
+        site->InvalidateRect(area.left, area.top, area.right, area.bottom);
 }
 
 void CParaEditSession::MoveCaretTo(int index, bool extend)
@@ -475,11 +494,14 @@ void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
     if (!para || !painter || page != Page())
         return;
     painter->save();
-    PdfPointF box[4];
-    para->GetBounds(box);
-    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPolygon(ToView(page, box));
+    if (para->IsFrameless()) {
+        // A turned paragraph has no frame with handles: its outline shows where it is.
+        PdfPointF box[4];
+        para->GetBounds(box);
+        painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolygon(ToView(page, box));
+    }
     if (m_caret != m_anchor) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0x33, 0x80, 0xE0, 90));
@@ -550,6 +572,52 @@ bool CParaEditSession::RemoveParagraph(CBrxEdtPage* page, unsigned id)
     m_doc->SetModified(1);
     RefreshChangedPage(page);
     return true;
+}
+
+bool CParaEditSession::ResizeParagraph(const CRect& frame)
+{
+    IPdfEngineParagraph* para = Paragraph();
+    CBrxEdtPage* page = Page();
+    if (!para || !page || para->IsFrameless() || frame.IsRectEmpty())
+        return false;
+    PdfPointF q[4];
+    para->GetBounds(q);
+    CPoint v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = page->PageToDevice(q[i]);
+    const CRect old = paraframe::FrameRect(page, para);
+    // Each corner of the box goes to the corner of the new frame on its side; the box may be shown
+    // turned by the view.
+    auto cornerOf = [&](const CRect& r, CPoint c) {
+        return CPoint(std::abs(c.x - old.left) <= std::abs(c.x - old.right) ? r.left : r.right,
+                      std::abs(c.y - old.top) <= std::abs(c.y - old.bottom) ? r.top : r.bottom);
+    };
+    auto growth = [&](CPoint a, CPoint b) {
+        auto length = [&](CPoint m, CPoint n) {
+            const PdfPointF p = page->DeviceToPage(m), r = page->DeviceToPage(n);
+            return std::hypot(r.x - p.x, r.y - p.y);
+        };
+        return length(cornerOf(frame, a), cornerOf(frame, b)) - length(cornerOf(old, a), cornerOf(old, b));
+    };
+    // Sizes change by what the drag added, so an edge not dragged keeps its exact length.
+    const float width = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y) + growth(v[0], v[1]);
+    const float height = std::hypot(q[3].x - q[0].x, q[3].y - q[0].y) + growth(v[0], v[3]);
+    // The box grows from its upper left corner (of its own text): that corner follows the drag.
+    const CPoint was = cornerOf(old, v[3]), corner = cornerOf(frame, v[3]);
+    const PdfPointF from = page->DeviceToPage(was), to = page->DeviceToPage(corner);
+    const float dx = corner == was ? 0.0f : to.x - from.x, dy = corner == was ? 0.0f : to.y - from.y;
+    if (!(width > 0) || !(height > 0))
+        return false;
+    m_keepRange = true;
+    const bool done = ChangeOnce(kPdfParaUndoResize, QStringLiteral("Resize Text"),
+                                 [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
+                                     int changed = p->SetBoxSize(width, height, record);
+                                     if (dx != 0 || dy != 0)
+                                         changed += p->Translate(dx, dy, record);
+                                     return changed > 0;
+                                 });
+    m_keepRange = false;
+    return done;
 }
 
 bool CParaEditSession::SelectWordAt(CPoint pt)

@@ -31,6 +31,8 @@ public:
     bool AddParagraphAt(CBrxEdtPage* page, CPoint pt);
     // A drag from the press extends the range to the character under pt.
     void DragTo(CPoint pt);
+    // The caret in the entered paragraph at the character nearest to pt (which may lie outside it).
+    void PlaceCaretNear(CPoint pt);
     void Leave();
     // Called whenever the caret leaves a paragraph (the format bar goes with it).
     void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
@@ -97,6 +99,11 @@ public:
     IPdfEngineStructAnalyser* AnalyserOn(CBrxEdtPage* page);
     bool MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, float dy);
     bool RemoveParagraph(CBrxEdtPage* page, unsigned id);
+    // Gives the entered paragraph the box `frame` (view pixels of its page; its frame was dragged by
+    // a handle): the text reflows in the new width, one undo entry. False when nothing changed.
+    bool ResizeParagraph(const CRect& frame);
+    // The entered paragraph, null when none is entered.
+    IPdfEngineParagraph* EnteredParagraph() const { return Paragraph(); }
 
     // For undo entries: ends the current run, gives the analyser holding the page (null when this
     // session is not on it) and reads the page again after the entry changed it.
@@ -119,7 +126,7 @@ private:
     bool DeleteSelection(IPdfEngineParaUndo* record);
     bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
     void MoveCaretTo(int index, bool extend);
-    void Repaint() const;
+    void Repaint();
 
     IDocServices* m_doc = nullptr;
     PdfPageHandle m_handle = nullptr;
@@ -135,4 +142,6 @@ private:
     bool m_keepRange = false;
     Format m_format;
     std::function<void()> m_leaveNotice;
+    // What the entered paragraph's frame, range and caret covered at the last repaint (view pixels).
+    CRect m_shownArea;
 };

@@ -14,6 +14,7 @@
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaEditSession.h"
+#include "edit/ParagraphFrames.h"
 #include "edit/TextEditPane.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfPage.h"
@@ -47,7 +48,8 @@ float PointsPerPixel(CBrxEdtPage* page)
 } // namespace
 
 CTouchUpTool::CTouchUpTool()
-    : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para))
+    : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para)),
+      m_frames(std::make_shared<paraframe::CPageParagraphs>())
 {
     m_para->SetLeaveNotice([this] { CloseTextBar(); });
 }
@@ -191,15 +193,28 @@ bool CTouchUpTool::OnCropRelease()
     return true;
 }
 
+int CTouchUpTool::Activate(int flag)
+{
+    // The frames of the paragraphs appear.
+    IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    int index = -1;
+    Repaint(doc ? doc->GetCurrentPage(&index) : nullptr);
+    return 1;
+}
+
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
     EndDrag(true);
+    m_box = BoxDrag();
+    m_hover = Hover();
     m_para->Leave();
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
     int index = -1;
-    if (CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr)
+    if (CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr) {
         if (QWidget* view = page->GetViewWnd())
             view->unsetCursor();
+        Repaint(page); // the frames go
+    }
     SetCropMode(nullptr, nullptr);
     CloseImageBar();
     CloseTextBar();
@@ -276,7 +291,20 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
     IPdfEnginePageObject* sized = nullptr;
     const int crop = m_crop.image && CropPage() == page ? CropCornerAt(pt) : 0;
     const int corner = HandleAt(page, pt, &sized);
-    if (crop)
+    const paraframe::Hit box = m_para->Page() == page
+                                   ? paraframe::HitTest(paraframe::FrameRect(page, m_para->EnteredParagraph()), pt)
+                                   : paraframe::Hit();
+    // The handles of the entered paragraph's box, in handle order.
+    static constexpr Qt::CursorShape kHandleCursors[paraframe::kHandleCount] = {
+        Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+        Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor};
+    if (m_box.page)
+        return; // kept while the box is dragged
+    if (box.handle >= 0)
+        shape = kHandleCursors[box.handle];
+    else if (box.band && !OtherParagraphAt(page, pt))
+        shape = Qt::SizeAllCursor;
+    else if (crop)
         shape = crop == 1 || crop == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     else if (corner >= 0)
         shape = corner == 0 || corner == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
@@ -290,21 +318,106 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         view->setCursor(shape);
 }
 
-IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
+IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
 {
-    // Only a page already read: hovering never re-reads a page or leaves the entered paragraph.
+    // The page being edited is read by the editing session; hovering never leaves it.
     IPdfEngineStructAnalyser* analyser =
         page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
                                       : nullptr;
-    if (!analyser && page && !m_para->IsEntered())
-        analyser = m_para->AnalyserOn(page);
+    return analyser ? analyser : m_frames->For(page);
+}
+
+IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
+{
+    IPdfEngineStructAnalyser* analyser = ParagraphsOf(page);
     if (!analyser)
         return nullptr;
     const PdfPointF p = page->DeviceToPage(pt);
     return analyser->GetParagraphAt(p.x, p.y, 2 * PointsPerPixel(page));
 }
 
-int CTouchUpTool::IsCapturing() { return m_drag.page || m_sweep.page || m_para->IsDragging() ? 1 : 0; }
+bool CTouchUpTool::OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const
+{
+    IPdfEngineParagraph* para = ParagraphAt(page, pt);
+    return para && (m_para->Page() != page || para->GetId() != m_para->ParagraphId());
+}
+
+int CTouchUpTool::IsCapturing() { return m_drag.page || m_sweep.page || m_box.page || m_para->IsDragging() ? 1 : 0; }
+
+CRect CTouchUpTool::BoxDrag::Frame() const
+{
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    if (handle >= 0)
+        return paraframe::Resized(start, handle, dx, dy);
+    CRect r = start;
+    r.OffsetRect(dx, dy);
+    return r;
+}
+
+bool CTouchUpTool::StartBoxDrag(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if ((flags & MK_CONTROL) || m_para->Page() != page)
+        return false;
+    IPdfEngineParagraph* para = m_para->EnteredParagraph();
+    const CRect frame = paraframe::FrameRect(page, para);
+    const paraframe::Hit hit = paraframe::HitTest(frame, pt);
+    // The band gives way to text of another paragraph lying in it; the handles do not.
+    if (hit.handle < 0 && (!hit.band || OtherParagraphAt(page, pt)))
+        return false;
+    m_box = BoxDrag{page, hit.handle, pt, pt, frame};
+    return true;
+}
+
+void CTouchUpTool::EndBoxDrag(UINT flags)
+{
+    const BoxDrag box = m_box;
+    m_box = BoxDrag();
+    CBrxEdtPage* page = box.page;
+    if (!page || m_para->Page() != page)
+        return;
+    if (std::abs(box.to.x - box.from.x) < kDragStartPixels && std::abs(box.to.y - box.from.y) < kDragStartPixels) {
+        // A click on the band without a drag places the caret at the nearest character.
+        if (box.handle < 0) {
+            m_para->PlaceCaretNear(box.from);
+            FillTextBar();
+        }
+        Repaint(page);
+        return;
+    }
+    if (box.handle < 0) {
+        const PdfPointF a = page->DeviceToPage(box.from), b = page->DeviceToPage(box.to);
+        m_para->MoveParagraph(page, m_para->ParagraphId(), b.x - a.x, b.y - a.y);
+    } else {
+        m_para->ResizeParagraph(box.Frame());
+    }
+    Repaint(page);
+}
+
+void CTouchUpTool::UpdateHover(CBrxEdtPage* page, CPoint pt)
+{
+    IPdfEngineParagraph* para = page && page->GetEnginePage() ? ParagraphAt(page, pt) : nullptr;
+    if (para && m_para->Page() == page && para->GetId() == m_para->ParagraphId())
+        para = nullptr; // the entered paragraph has its own frame
+    const Hover now{para ? page->GetEnginePage()->GetHandle() : nullptr, para ? para->GetId() : 0};
+    if (now.page == m_hover.page && now.id == m_hover.id)
+        return;
+    IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
+    IPdfEngineStructAnalyser* analyser = ParagraphsOf(page);
+    auto repaint = [&](const Hover& h) {
+        IPdfEngineParagraph* p =
+            analyser && h.page == page->GetEnginePage()->GetHandle() ? analyser->GetParagraphById(h.id) : nullptr;
+        const CRect area = paraframe::PaintedArea(paraframe::FrameRect(page, p));
+        if (site && !area.IsRectEmpty())
+            site->InvalidateRect(area.left, area.top, area.right, area.bottom);
+        else if (site && h.page)
+            site->Invalidate(); // on another page of the view, or gone
+    };
+    if (site) {
+        repaint(m_hover);
+        repaint(now);
+    }
+    m_hover = now;
+}
 
 bool CTouchUpTool::OnSweepRelease(CPoint pt)
 {
@@ -401,6 +514,11 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         m_para->Leave();
         return 1;
     }
+    if (StartBoxDrag(page, flags, pt)) {
+        CloseImageBar();
+        pageobj::ClearObjectSelection(doc);
+        return 1;
+    }
     // Text first: a paragraph is often drawn over a background path or image.
     if (!(flags & MK_CONTROL)) {
         const CParaEditSession::Press press = m_para->PressAt(page, flags, pt);
@@ -437,6 +555,18 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (OnCropMove(pt))
         return 1;
+    if (m_box.page && m_para->Page() != m_box.page)
+        m_box = BoxDrag(); // the paragraph was left meanwhile (its document went to the back)
+    if (m_box.page) {
+        // The dragged frame is drawn where it goes; only where it was and is gets painted.
+        CRect area;
+        area.UnionRect(paraframe::PaintedArea(m_box.Frame()), paraframe::PaintedArea(m_box.start));
+        m_box.to = pt;
+        area.UnionRect(area, paraframe::PaintedArea(m_box.Frame()));
+        if (IPDFViewSite* site = GetViewSite(m_box.page))
+            site->InvalidateRect(area.left, area.top, area.right, area.bottom);
+        return 1;
+    }
     if (m_para->IsDragging()) {
         m_para->DragTo(pt);
         return 1;
@@ -447,6 +577,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     }
     if (!m_drag.page) {
+        UpdateHover(page, pt);
         ShowCursorFor(page, pt);
         return 0;
     }
@@ -490,6 +621,11 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     if (m_crop.corner) {
         OnCropMove(pt);
         return OnCropRelease() ? 1 : 0;
+    }
+    if (m_box.page) {
+        m_box.to = pt;
+        EndBoxDrag(flags);
+        return 1;
     }
     if (m_para->IsDragging()) {
         m_para->DragTo(pt);
@@ -583,6 +719,7 @@ int CTouchUpTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
     // A right press ends every left-button gesture.
     CloseTextBar();
     m_sweep = Sweep();
+    m_box = BoxDrag();
     SetCropMode(nullptr, nullptr);
     if (!page)
         return 0;
@@ -785,6 +922,15 @@ int CTouchUpTool::OnChar(UINT ch, UINT flags)
 
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
+    if (m_box.page) {
+        // While the box is dragged the text stays as it is; Esc drops the drag.
+        if (key == VK_ESCAPE) {
+            CBrxEdtPage* page = m_para->Page() == m_box.page ? m_box.page : nullptr;
+            m_box = BoxDrag();
+            Repaint(page);
+        }
+        return 1;
+    }
     if (m_para->IsEntered()) {
         if (key == VK_BACK || key == VK_RETURN)
             CloseTextBar();
@@ -928,6 +1074,7 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!doc || !painter)
         return;
+    DrawParagraphFrames(doc, painter);
     m_para->Draw(page, painter);
     const CPoint offset = m_sweep.page == page && m_sweep.movesContent
                               ? CPoint(m_sweep.to.x - m_sweep.from.x, m_sweep.to.y - m_sweep.from.y)
@@ -984,6 +1131,41 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
             painter->drawRect(QRect(m_crop.rect.left, m_crop.rect.top, m_crop.rect.Width(), m_crop.rect.Height()));
     }
     painter->restore();
+}
+
+void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) const
+{
+    // Every paragraph of the shown pages: grey, blue under the pointer, blue with handles while
+    // edited. Paragraphs of the content selection are framed by it.
+    const QRect clip = painter->clipBoundingRect().toAlignedRect();
+    for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
+        CBrxEdtPage* p = doc->GetPage(i);
+        if (!p || !p->IsLoaded() || !p->GetEnginePage() || !p->GetViewWnd())
+            continue;
+        CRect shown;
+        p->GetDeviceRect(&shown);
+        const QRect visible = shown.ToQt().intersected(p->GetViewWnd()->rect());
+        if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)))
+            continue;
+        IPdfEngineStructAnalyser* analyser = ParagraphsOf(p);
+        const PdfPageHandle handle = p->GetEnginePage()->GetHandle();
+        const bool edited = m_para->Page() == p;
+        const bool contentOn = m_content->IsOn(p);
+        for (int k = 0, count = analyser ? analyser->GetParagraphCount() : 0; k < count; ++k) {
+            IPdfEngineParagraph* para = analyser->GetParagraph(k);
+            const unsigned id = para ? para->GetId() : 0;
+            if (!para ||
+                (contentOn && m_content->Contains(CContentSelection::Entry{CContentSelection::kParagraph, id})))
+                continue;
+            const bool entered = edited && id == m_para->ParagraphId();
+            CRect frame = paraframe::FrameRect(p, para);
+            if (entered && m_box.page == p)
+                frame = m_box.Frame();
+            if (!clip.isEmpty() && !clip.intersects(paraframe::PaintedArea(frame).ToQt()))
+                continue;
+            paraframe::DrawFrame(painter, frame, entered, m_hover.page == handle && m_hover.id == id);
+        }
+    }
 }
 
 CImageEditPane* CTouchUpTool::GetImageBar() const { return m_bar.data(); }

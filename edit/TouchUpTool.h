@@ -18,6 +18,9 @@
 
 #include <vector>
 
+namespace paraframe {
+class CPageParagraphs;
+}
 class CContentSelection;
 class CImageEditPane;
 class CMenuStates;
@@ -26,13 +29,15 @@ class CParaEditSession;
 class CPageObjModifyUndo;
 class IPdfEnginePageObject;
 class IPdfEngineParagraph;
+class IPdfEngineStructAnalyser;
+class QPainter;
 
 class CTouchUpTool : public IPDFTool, public ITextFormatSink {
 public:
     const char* GetName() const override { return "EditPara"; }
     void SetHost(IAppServices* host) override { m_host = host; }
     void Release() override { delete this; }
-    int Activate(int flag) override { return 1; }
+    int Activate(int flag) override;
     void Deactivate(IPDFTool* next) override;
     IViewEventSink* GetEventSink() override { return nullptr; }
     // Mode 0 edits text and objects; mode 1 (Add Text) makes a new paragraph where pressed.
@@ -77,6 +82,8 @@ public:
     std::shared_ptr<CParaEditSession> GetParaSession() const { return m_para; }
     // Paragraphs, images and paths chosen together (Ctrl+click, rubber band, Select All).
     std::shared_ptr<CContentSelection> GetContentSelection() const { return m_content; }
+    // The paragraphs of the shown pages, whose frames the tool draws.
+    std::shared_ptr<paraframe::CPageParagraphs> GetPageParagraphs() const { return m_frames; }
 
     // Runs a command of menu 430 on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
@@ -117,6 +124,8 @@ private:
     void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
     IPdfEngineParagraph* ParagraphAt(CBrxEdtPage* page, CPoint pt) const;
+    // A paragraph other than the entered one lies under pt.
+    bool OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
@@ -125,10 +134,31 @@ private:
     void OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release);
     void CloseImageBar();
 
+    // The entered paragraph's box dragged by the band around it (moves it) or by a handle
+    // (resizes it); view pixels.
+    struct BoxDrag {
+        CBrxEdtPage* page = nullptr;
+        int handle = -1; // -1: the band
+        CPoint from, to;
+        CRect start;
+        CRect Frame() const;
+    } m_box;
+    bool StartBoxDrag(CBrxEdtPage* page, UINT flags, CPoint pt);
+    void EndBoxDrag(UINT flags);
+    // The paragraph under the pointer, framed blue.
+    struct Hover {
+        PdfPageHandle page = nullptr;
+        unsigned id = 0;
+    } m_hover;
+    void UpdateHover(CBrxEdtPage* page, CPoint pt);
+    IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
+    void DrawParagraphFrames(IDocServices* doc, QPainter* painter) const;
+
     IAppServices* m_host = nullptr;
     int m_mode = 0;
     std::shared_ptr<CParaEditSession> m_para;
     std::shared_ptr<CContentSelection> m_content;
+    std::shared_ptr<paraframe::CPageParagraphs> m_frames;
     Drag m_drag;
     // A rubber band from a press on empty page area, or a drag of the content selection (view pixels).
     struct Sweep {

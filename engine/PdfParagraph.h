@@ -121,6 +121,13 @@ public:
     virtual int GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const = 0;
     // The word around a character: [start, end).
     virtual int GetRangeOfChar(int index, int* start, int* end) const = 0;
+    // Larger units around character `index`, as inclusive ranges [*start, *end] without the white
+    // space at their ends; 0 when the index lies outside or the unit holds only white space.
+    // GetEnclosingRange narrows the range given in *start and *end (the whole paragraph: 0 and
+    // GetCharCount() - 1) to the text between the hard line breaks around the character: a
+    // paragraph as the reader sees it. GetSentenceOfChar gives the sentence around the character.
+    virtual int GetEnclosingRange(int index, int* start, int* end) const = 0;
+    virtual int GetSentenceOfChar(int index, int* start, int* end) const = 0;
 
     // Editing; each returns the number of characters changed (0: nothing changed).
     // `font` null: the font of the neighbouring text. Sizes <= 0 take the neighbour's size.

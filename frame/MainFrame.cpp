@@ -46,6 +46,11 @@ CMainFrame::CMainFrame(QWidget* parent) : CWnd(parent, Qt::Window | Qt::Frameles
         Restart();
         return 1;
     });
+    OnMessage(WM_UPDATE_ANSWERED, [](WPARAM, LPARAM) -> LRESULT {
+        // Only a check that reached the host waits a week; a failed one runs at the next start.
+        CRegProfile().SetString(kUpdaterSection, "last_updater", QDate::currentDate().toString("yyyy-MM-dd"));
+        return 1;
+    });
     OnMessage(WM_UPDATE_FOUND, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* record = reinterpret_cast<const UpdateInfoRecord*>(lParam);
         if (record && m_links.showUpdatePrompt)
@@ -161,7 +166,6 @@ void CMainFrame::ScheduleUpdateCheck()
     if (!IsUpdateCheckDue(stored, today))
         return;
     SetTimer(kUpdateTimer, 1000);
-    profile.SetString(kUpdaterSection, "last_updater", today.toString("yyyy-MM-dd"));
 }
 
 void CMainFrame::OnTimer(UINT_PTR id)
@@ -169,7 +173,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (id != kUpdateTimer)
         return;
     KillTimer(kUpdateTimer);
-    m_updateCheck = std::make_unique<CUpdateCheck>(m_links.fetchUpdateInfo, this, WM_UPDATE_FOUND);
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_links.fetchUpdateInfo, this, WM_UPDATE_ANSWERED, WM_UPDATE_FOUND);
     m_updateCheck->Start();
 }
 

@@ -32,9 +32,9 @@ struct CMainFrameLinks {
     // The recent files, newest first, and removing one of them.
     std::function<QStringList()> recentFiles;
     std::function<void(int index)> removeRecentFile;
-    // Fetches the update record on a worker thread; TRUE when a newer version is offered.
-    // It should return soon once cancel becomes true.
-    std::function<bool(UpdateInfoRecord* record, const std::atomic<bool>& cancel)> fetchUpdateInfo;
+    // Fetches the update record on a worker thread and says what the host answered (the record is
+    // filled when a newer version is offered). It should return soon once cancel becomes true.
+    std::function<UpdateAnswer(UpdateInfoRecord* record, const std::atomic<bool>& cancel)> fetchUpdateInfo;
     // Shows the update prompt and download for a found record.
     std::function<void(CWnd* frame, const UpdateInfoRecord& record)> showUpdatePrompt;
     // The signed-in account's name (empty when signed out) and its popup.

@@ -25,6 +25,10 @@ struct UpdateInfoRecord {
     QString localDescription;
 };
 
+// What a check learnt: no answer (no network, an error page, a text that is no description, a
+// cancel), the running version is current, or a newer one is offered.
+enum class UpdateAnswer { None, Current, Newer };
+
 // The stored text of the last check ("year-month-day") makes the check due when it is empty or
 // at least seven whole days old; a text of another shape, an impossible date or a date in the
 // future is never due.
@@ -32,9 +36,10 @@ bool IsUpdateCheckDue(const QString& stored, const QDate& today);
 
 class CUpdateCheck {
 public:
-    using Fetch = std::function<bool(UpdateInfoRecord*, const std::atomic<bool>& cancel)>;
-    // Posts foundMessage to target with the record (owned by this object) as LPARAM.
-    CUpdateCheck(Fetch fetch, CWnd* target, UINT foundMessage);
+    using Fetch = std::function<UpdateAnswer(UpdateInfoRecord*, const std::atomic<bool>& cancel)>;
+    // Posts answeredMessage to target once the host answered, then foundMessage with the record
+    // (owned by this object) as LPARAM when a newer version is offered.
+    CUpdateCheck(Fetch fetch, CWnd* target, UINT answeredMessage, UINT foundMessage);
     ~CUpdateCheck(); // cancels and joins
     void Start();
     bool IsRunning() const { return m_thread.joinable() && !m_done; }
@@ -43,7 +48,8 @@ public:
 private:
     Fetch m_fetch;
     QPointer<CWnd> m_target;
-    UINT m_message;
+    UINT m_answeredMessage;
+    UINT m_foundMessage;
     std::unique_ptr<UpdateInfoRecord> m_record;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{false};

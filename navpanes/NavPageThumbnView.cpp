@@ -337,15 +337,23 @@ void CBrxEdt_NavPageThumbnView::OnTimer(UINT_PTR id)
         CancelRender();
         return;
     }
-    // The page view comes first: while it renders, the thumbnails only repaint what they have.
+    // The page view comes first: while it renders, the thumbnails wait with their finished work
+    // (a move of their own repaints them at once).
     const bool pageViewBusy =
         m_pageView && m_pageView->isVisible() && m_pageView->HasTimer(CBrxEdt_PDFView::kTimerRender);
-    if (!pageViewBusy && !m_viewer->OnTimer()) {
-        CancelRender();
-    } else if (HasTimer(kTimerRender)) {
-        SetTimer(kTimerRender, kRenderPollMs);
+    if (pageViewBusy) {
+        if (HasTimer(kTimerRender))
+            SetTimer(kTimerRender, kRenderPollMs);
+        return;
     }
-    update();
+    if (!m_viewer->OnTimer())
+        CancelRender();
+    else if (HasTimer(kTimerRender))
+        SetTimer(kTimerRender, kRenderPollMs);
+    // Only what the new pictures changed is painted again.
+    CRect changed;
+    if (m_viewer->TakeChangedRect(&changed))
+        update(changed.ToQt());
 }
 
 void CBrxEdt_NavPageThumbnView::OnViewerLayoutChanged(bool paintNow)
@@ -510,8 +518,14 @@ void CBrxEdt_NavPageThumbnView::OnPaint()
     {
         CDC dc(&painter);
         EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
+        // One rectangle at a time, as the page view does: an image drawn through the complex clip
+        // the scroll bar makes goes through a thread pool this thread waits for.
         if (device && device->Attach(&dc, 0, 0, 2))
-            device->DrawBitmap(surface, 0, 0, 0);
+            for (const QRect& r :
+                 visibleRegion().intersected(m_paintRect.IsRectEmpty() ? rect() : m_paintRect.ToQt())) {
+                painter.setClipRect(r);
+                device->DrawBitmap(surface, 0, 0, 0);
+            }
     }
     painter.setClipRect(client.ToQt());
 

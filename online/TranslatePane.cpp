@@ -136,6 +136,9 @@ BOOL CTranslatePane::Create()
         const QString tip = LoadLangString("VorelPDF", row.tooltipId);
         const QString text;
         b->Create(&text, &tip, CRect(), this, this, SkinPath(QString::fromLatin1(row.icon)), row.command);
+        // Insert has nowhere to put a translation: it shows disabled rather than doing nothing.
+        if (row.command == kCmdInsert)
+            b->Enable(FALSE);
         (i < 2 ? m_left : m_right)->Add(b);
     }
     m_left->SetSpacing(4);
@@ -471,7 +474,7 @@ BOOL CTranslatePane::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
     case kCmdInsert:
-        return TRUE; // nothing to insert into yet
+        return TRUE; // disabled: see Create
     case kCmdCopy:
         if (!m_translation.isEmpty())
             CopyTextToClipboard(m_translation);

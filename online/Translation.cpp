@@ -4,14 +4,13 @@
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "online/HttpClient.h"
+#include "online/TranslationReply.h"
 #include "online/TranslationTables.h"
 #include "resources/ResourceIds.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QUuid>
-
-#include <json/json.h>
 
 #include <initializer_list>
 #include <memory>
@@ -25,12 +24,6 @@ const char* const kSection = "Online\\Translate";
 
 QString Text(UINT id) { return LoadLangString("VorelPDF", id); }
 
-void SetError(const TranslationContext* ctx, const QString& text)
-{
-    if (ctx && ctx->error)
-        *ctx->error = text;
-}
-
 std::string Hex(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
 // The text as sent: at most kMaxTranslateChars characters (a pair of surrogates is one).
@@ -40,24 +33,6 @@ QString CapText(const QString& text)
     if (chars.size() <= kMaxTranslateChars)
         return text;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), kMaxTranslateChars);
-}
-
-bool ParseJson(const std::string& reply, Json::Value* root)
-{
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(reply.data(), reply.data() + reply.size(), root, &errors) && root->isObject();
-}
-
-QString JsonText(const Json::Value& v)
-{
-    if (v.isString())
-        return Utf8ToWide(v.asString());
-    if (v.isNumeric() || v.isBool())
-        return Utf8ToWide(v.asString());
-    return QString();
 }
 
 // A reason for a failed transfer.
@@ -75,14 +50,26 @@ QString MissingSetting(std::initializer_list<std::pair<const char*, const QStrin
     return QString();
 }
 
-int Finish(const TranslationContext* ctx, bool ok, const QString& translation, const QString& error, QString& result)
+// Hands the reason to the caller; 0 for TranslateText to return.
+int Fail(const TranslationContext* ctx, const QString& error)
 {
-    if (!ok) {
-        SetError(ctx, error);
-        return 0;
+    if (ctx && ctx->error)
+        *ctx->error = error;
+    return 0;
+}
+
+int Finish(const TranslationContext* ctx, const TranslationReply& reply, QString& result)
+{
+    switch (reply.outcome) {
+    case TranslationReply::Translated:
+        result += reply.text;
+        return 1;
+    case TranslationReply::ServiceError:
+        return Fail(ctx, Text(IDS_TRANSLATE_SERVICE_ERROR).arg(reply.text));
+    case TranslationReply::NotAReply:
+        break;
     }
-    result += translation;
-    return 1;
+    return Fail(ctx, Text(IDS_TRANSLATE_BAD_REPLY));
 }
 
 } // namespace
@@ -203,107 +190,26 @@ TranslationRequest BuildYoudaoRequest(const TranslationConfig& c, int sourceKey,
     return r;
 }
 
-bool ParseGoogleReply(const std::string& reply, QString* translation, QString* error)
-{
-    Json::Value root;
-    if (!ParseJson(reply, &root)) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    const Json::Value& err = root["error"];
-    if (err.isObject()) {
-        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(JsonText(err["message"]).left(200));
-        return false;
-    }
-    const Json::Value& list = root["data"]["translations"];
-    if (!list.isArray()) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    QString out;
-    for (const Json::Value& item : list)
-        if (item.isObject())
-            out += JsonText(item["translatedText"]);
-    *translation = out;
-    return true;
-}
-
-bool ParseBaiduReply(const std::string& reply, QString* translation, QString* error)
-{
-    Json::Value root;
-    if (!ParseJson(reply, &root)) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    if (root.isMember("error_code") && JsonText(root["error_code"]) != QLatin1String("52000")) {
-        QString what = JsonText(root["error_code"]);
-        const QString message = JsonText(root["error_msg"]);
-        if (!message.isEmpty())
-            what += QStringLiteral(" ") + message;
-        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(what.left(200));
-        return false;
-    }
-    const Json::Value& list = root["trans_result"];
-    if (!list.isArray()) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    QString out;
-    for (const Json::Value& item : list)
-        if (item.isObject())
-            out += JsonText(item["dst"]) + QStringLiteral("\r\n");
-    *translation = out;
-    return true;
-}
-
-bool ParseYoudaoReply(const std::string& reply, QString* translation, QString* error)
-{
-    Json::Value root;
-    if (!ParseJson(reply, &root)) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    const QString code = JsonText(root["errorCode"]);
-    if (!code.isEmpty() && code != QLatin1String("0")) {
-        *error = Text(IDS_TRANSLATE_SERVICE_ERROR).arg(code.left(200));
-        return false;
-    }
-    const Json::Value& list = root["translation"];
-    if (!list.isArray()) {
-        *error = Text(IDS_TRANSLATE_BAD_REPLY);
-        return false;
-    }
-    QString out;
-    for (const Json::Value& item : list)
-        out += JsonText(item);
-    *translation = out;
-    return true;
-}
-
 int TranslateText(int serviceType, int sourceKey, int targetKey, const QString& text, QString& result,
                   const TranslationContext* ctx)
 {
-    if (serviceType != kTranslateGoogle && serviceType != kTranslateBaidu && serviceType != kTranslateYoudao) {
-        SetError(ctx, Text(IDS_TRANSLATE_NO_SERVICE));
-        return 0;
-    }
+    if (serviceType != kTranslateGoogle && serviceType != kTranslateBaidu && serviceType != kTranslateYoudao)
+        return Fail(ctx, Text(IDS_TRANSLATE_NO_SERVICE));
     const TranslationConfig loaded = ctx && ctx->config ? TranslationConfig() : LoadTranslationConfig();
     const TranslationConfig& c = ctx && ctx->config ? *ctx->config : loaded;
     const QString sent = CapText(text);
     CTransferCallback* cancel = ctx ? ctx->cancel : nullptr;
-    QString translation, error;
     std::string reply;
 
     if (serviceType == kTranslateGoogle) {
         const QString missing = MissingSetting({{"GoogleHost", &c.googleHost}, {"GoogleKey", &c.googleKey}});
         if (!missing.isEmpty())
-            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+            return Fail(ctx, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing));
         const TranslationRequest r = BuildGoogleRequest(c, sourceKey, targetKey, sent);
         const int code = online::HttpGetText(Utf8ToWide(r.url), QString(), reply, cancel);
         if (code != online::HttpDone)
-            return Finish(ctx, false, {}, TransferError(code), result);
-        const bool ok = ParseGoogleReply(reply, &translation, &error);
-        return Finish(ctx, ok, translation, error, result);
+            return Fail(ctx, TransferError(code));
+        return Finish(ctx, ReadGoogleReply(reply), result);
     }
 
     const std::string formType = serviceType == kTranslateBaidu ? "application/x-www-form-urlencoded;charset=UTF-8"
@@ -313,22 +219,20 @@ int TranslateText(int serviceType, int sourceKey, int targetKey, const QString& 
         const QString missing = MissingSetting(
             {{"BaiduHost", &c.baiduHost}, {"BaiduAppId", &c.baiduAppId}, {"BaiduSecret", &c.baiduSecret}});
         if (!missing.isEmpty())
-            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+            return Fail(ctx, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing));
         const int salt = ctx && ctx->baiduSalt ? ctx->baiduSalt() : int(QRandomGenerator::global()->bounded(32768));
         r = BuildBaiduRequest(c, sourceKey, targetKey, sent, salt);
     } else {
         const QString missing = MissingSetting(
             {{"YoudaoHost", &c.youdaoHost}, {"YoudaoAppKey", &c.youdaoAppKey}, {"YoudaoSecret", &c.youdaoSecret}});
         if (!missing.isEmpty())
-            return Finish(ctx, false, {}, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing), result);
+            return Fail(ctx, Text(IDS_TRANSLATE_MISSING_SETTING).arg(missing));
         const QString salt = ctx && ctx->youdaoSalt ? ctx->youdaoSalt() : MakeYoudaoSalt();
         const long long now = ctx && ctx->unixTime ? ctx->unixTime() : QDateTime::currentSecsSinceEpoch();
         r = BuildYoudaoRequest(c, sourceKey, targetKey, sent, salt, now);
     }
     const int code = online::HttpPostForm(Utf8ToWide(r.url), formType, r.body, reply, cancel);
     if (code != online::HttpDone)
-        return Finish(ctx, false, {}, TransferError(code), result);
-    const bool ok = serviceType == kTranslateBaidu ? ParseBaiduReply(reply, &translation, &error)
-                                                   : ParseYoudaoReply(reply, &translation, &error);
-    return Finish(ctx, ok, translation, error, result);
+        return Fail(ctx, TransferError(code));
+    return Finish(ctx, serviceType == kTranslateBaidu ? ReadBaiduReply(reply) : ReadYoudaoReply(reply), result);
 }

@@ -59,9 +59,3 @@ TranslationRequest BuildYoudaoRequest(const TranslationConfig& c, int sourceKey,
 QString YoudaoSignInput(const QString& text);
 // A GUID in the salt's format ("%08X %04X %04x %02X ..." with the blanks kept).
 QString MakeYoudaoSalt();
-
-// Reply readers: true with the translation, false with a reason for a reply that does not parse
-// or carries the service's error instead.
-bool ParseGoogleReply(const std::string& reply, QString* translation, QString* error);
-bool ParseBaiduReply(const std::string& reply, QString* translation, QString* error);
-bool ParseYoudaoReply(const std::string& reply, QString* translation, QString* error);

@@ -2,6 +2,7 @@
 // The update check: the update description fetched from the download host and read in memory,
 // the version comparison, and the file downloader of the installer with its verification.
 #include "frame/UpdateCheck.h"
+#include "online/UpdateManifest.h"
 
 #include <QString>
 
@@ -9,29 +10,12 @@
 #include <map>
 #include <string>
 
-// Private-profile text: [section] headers and key=value lines; section and key names compare
-// without case; values are trimmed and cut at 259 characters; the first of repeated keys counts.
-class CIniText {
-public:
-    explicit CIniText(const std::string& text);
-    QString Value(const QString& section, const QString& key) const;
-
-private:
-    std::map<QString, std::map<QString, QString>> m_sections; // names in lower case
-};
-
-// -1 running older, 0 equal, 1 running newer: parts compared as numbers, a missing part counts
-// as 0. 2 when either text is not a version (empty, a part that is not a number).
-int CompareVersionText(const QString& running, const QString& server);
-
-// Reads a description: true and a filled record when it offers a version newer than running
-// with everything needed to fetch and check it (an https file address, a size, a digest);
-// false otherwise. languageId picks the localised notes.
-bool ParseUpdateManifest(const std::string& text, const QString& running, int languageId, UpdateInfoRecord* record);
-
-// Fetches the description over https into memory and reads it (nothing is written to disk).
-// Meant for the main window's check worker; returns soon once cancel is set.
-bool FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running, int languageId);
+// Fetches the description over https into memory and reads it (nothing is written to disk):
+// Newer with the record filled as ParseUpdateManifest fills it, Current for a description that
+// names a version and offers nothing, None for no description at all. Meant for the main
+// window's check worker; returns soon once cancel is set.
+UpdateAnswer FetchUpdateInfo(UpdateInfoRecord* record, const std::atomic<bool>& cancel, const QString& running,
+                             int languageId);
 
 // The folder the installer is downloaded into ("VorelPDF/Updater" in the application data),
 // made when missing; with a trailing separator. Empty when it cannot be made.

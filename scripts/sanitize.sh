@@ -1,34 +1,40 @@
 #!/usr/bin/env bash
 # Builds the engine and document-view test programs with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own and runs them, with the search tests
-# of the navigation panes (threads that hand results to windows, windows closed mid-search); then
-# runs those search tests again under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=1;
-# off by default while its suppressions are new). Exits non-zero when a test fails or a sanitizer
-# reports an error.
+# of the navigation panes (threads that hand results to windows, windows closed mid-search) and the
+# translation tests of the online library (replies of every size from loopback servers, long
+# texts); then runs the search tests again under ThreadSanitizer in a second folder
+# (VOREL_SANITIZE_THREADS=1). Exits non-zero when a test fails or a sanitizer reports an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
 tsan_build=${VOREL_TSAN_BUILD_DIR:-$top/build-tsan}
 # The tests where search workers meet the windows that show their results.
 search_tests='FindResultViewTest.*:AdvancedSearch*'
+# The translation requests and replies over the loopback servers, and the pane that shows them.
+translation_tests='Translation*:TranslatePane*'
+jobs=${VOREL_JOBS:-$(nproc)}
 if [ "${VOREL_SANITIZE:-1}" = 0 ]; then
   echo "sanitize: skipped (VOREL_SANITIZE=0)"
   exit 0
 fi
 
 # Configures (once) and builds targets in a folder with the given sanitizer flags.
-build_with() { # folder, compile flags, link flags, targets...
-  local folder=$1 cflags=$2 lflags=$3
-  shift 3
+build_with() { # folder, configure arguments..., --, targets...
+  local folder=$1 configure=()
+  shift
+  while [ "$1" != -- ]; do
+    configure+=("$1")
+    shift
+  done
+  shift
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$lflags" \
-      -DVOREL_BUILD_BENCH=OFF >/dev/null
+    cmake -S "$top" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_BENCH=OFF \
+      "${configure[@]}" >/dev/null
   fi
   local buildlog
   buildlog=$(mktemp)
-  if ! cmake --build "$folder" --target "$@" --parallel "$(nproc)" >"$buildlog" 2>&1; then
+  if ! cmake --build "$folder" --target "$@" --parallel "$jobs" >"$buildlog" 2>&1; then
     grep -E "error|Error" "$buildlog" | head -n 20
     rm -f "$buildlog"
     echo "sanitize: the instrumented tests in $folder did not build"
@@ -53,8 +59,9 @@ run_tests() { # name, program, arguments...
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
-build_with "$build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  "-fsanitize=address,undefined" vorel_skins test_engine test_docview test_navpanes
+asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+build_with "$build" -DCMAKE_C_FLAGS="$asan" -DCMAKE_CXX_FLAGS="$asan" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -- vorel_skins test_engine test_docview test_navpanes test_online
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -62,6 +69,7 @@ for program in test_engine test_docview; do
   run_tests "$program" "$build/tests/$program"
 done
 run_tests "test_navpanes (search)" "$build/tests/test_navpanes" --gtest_filter="$search_tests"
+run_tests "test_online (translation)" "$build/tests/test_online" --gtest_filter="$translation_tests"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
@@ -69,7 +77,9 @@ run_tests "test_navpanes (search)" "$build/tests/test_navpanes" --gtest_filter="
 if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
   exit $status
 fi
-build_with "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread" vorel_skins test_navpanes
+# Only what the search tests run is built; of that, only the libraries where threads meet are
+# instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build.
+build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
 run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"
 exit $status

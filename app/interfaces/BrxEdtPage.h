@@ -17,6 +17,7 @@ class IPdfEngineAnnotList;
 class IPdfEngineMatrix;
 class IPdfEnginePage;
 class IPdfEngineTextPage;
+class IPdfEngineStructAnalyser;
 class QRegion;
 class QString;
 
@@ -51,6 +52,9 @@ public:
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     virtual int GetSelectionRegions(QRegion* previous, QRegion* current) = 0;
     virtual void GetSelectedText(QString* out) = 0;
+    // The page's paragraphs as the engine finds them: made on first request, read again once the
+    // page's text was reloaded. Null without an engine page or when the page cannot be read.
+    virtual IPdfEngineStructAnalyser* GetStructAnalyser() { return nullptr; }
 
     virtual int GetDragPart() const = 0;
     virtual void SetDragPart(int part) = 0;

@@ -9,6 +9,7 @@
 #include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
+#include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
 #include "platform/MenuStates.h"
@@ -28,6 +29,9 @@ constexpr float kPressTolerance = 4.0f;
 constexpr float kDragTolerance = 1.0f;
 constexpr float kHoverTolerance = 10.0f;
 constexpr float kWordTolerance = 12.0f;
+// Back from a paragraph's character to the text page's; a sentence stays on its character's line.
+constexpr float kParagraphTolerance = 8.0f;
+constexpr float kSentenceToleranceY = 0.0f;
 constexpr UINT kSelectTextMenu = IDR_SELECT_TEXT;
 constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
@@ -37,6 +41,43 @@ int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
     if (!text)
         return -1;
     return text->GetCharIndexAtPos(page->DeviceToPage(pt), tolerance, tolerance);
+}
+
+// The text-page character drawn where a paragraph's character is: hit-tested at the middle of the
+// character's box, which lies on that glyph alone (its left edge touches the character before).
+int TextIndexOfParagraphChar(CBrxEdtPage* page, IPdfEngineParagraph* para, int index, float toleranceX,
+                             float toleranceY)
+{
+    PdfPointF box[4];
+    if (!para->GetRangeQuad(index, index + 1, 0, box))
+        return -1;
+    const PdfPointF middle{(box[0].x + box[2].x) / 2, (box[0].y + box[2].y) / 2};
+    return page->GetTextPage()->GetCharIndexAtPos(middle, toleranceX, toleranceY);
+}
+
+// The paragraph character the point lies on. The paragraph answers with a caret position, the
+// character after the point when it lies on the right half of a character, up to the end of the
+// paragraph; the character it lies on is then the one before.
+int ParagraphCharAt(IPdfEngineParagraph* para, const PdfPointF& p)
+{
+    const int caret = para->GetCharIndexAt(p.x, p.y);
+    const int count = para->GetCharCount();
+    if (caret < 0 || count <= 0)
+        return -1;
+    PdfPointF box[4];
+    if (caret > 0 && para->GetRangeQuad(caret - 1, caret, 0, box)) {
+        // Inside the (convex) box when on the same side of its four edges.
+        int sides = 0;
+        for (int i = 0; i < 4; ++i) {
+            const PdfPointF& a = box[i];
+            const PdfPointF& b = box[(i + 1) % 4];
+            const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            sides += cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        }
+        if (sides == 4 || sides == -4)
+            return caret - 1;
+    }
+    return std::min(caret, count - 1);
 }
 
 bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
@@ -250,10 +291,10 @@ int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
     IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
     if (!text)
         return 0;
-    // The larger units of Shift and Ctrl need the engine's paragraph analysis, which this
-    // program's engine layer does not offer: those double-clicks select nothing.
-    if (flags & (MK_CONTROL | MK_SHIFT))
-        return 0;
+    if (flags & MK_CONTROL) // Ctrl wins over Shift
+        return SelectRangeOfChar(page, pt);
+    if (flags & MK_SHIFT)
+        return SelectEnclosingRange(page, pt);
     const int index = CharAt(page, pt, kWordTolerance);
     if (index < 0)
         return 1;
@@ -261,6 +302,41 @@ int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
     const int end = text->GetWordBoundary(index, 1) - 1;
     if (start >= 0 && end >= start) {
         page->SetTextSelection(start, end);
+        TranslateInTranslationMode(page);
+    }
+    return 1;
+}
+
+int CSelectTextTool::SelectEnclosingRange(CBrxEdtPage* page, CPoint pt)
+{
+    return SelectUnitOfParagraph(page, pt, TextUnit::Paragraph);
+}
+
+int CSelectTextTool::SelectRangeOfChar(CBrxEdtPage* page, CPoint pt)
+{
+    return SelectUnitOfParagraph(page, pt, TextUnit::Sentence);
+}
+
+int CSelectTextTool::SelectUnitOfParagraph(CBrxEdtPage* page, CPoint pt, TextUnit unit)
+{
+    IPdfEngineStructAnalyser* analyser = page->GetStructAnalyser();
+    const PdfPointF p = page->DeviceToPage(pt);
+    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(p.x, p.y) : nullptr;
+    const int index = para ? ParagraphCharAt(para, p) : -1;
+    if (index < 0)
+        return 0;
+    int start = 0, end = para->GetCharCount() - 1;
+    if (unit == TextUnit::Sentence) {
+        if (!para->GetSentenceOfChar(index, &start, &end) || start == end)
+            return 0;
+    } else if (!para->GetEnclosingRange(index, &start, &end)) {
+        return 0;
+    }
+    const float toleranceY = unit == TextUnit::Sentence ? kSentenceToleranceY : kParagraphTolerance;
+    const int first = TextIndexOfParagraphChar(page, para, start, kParagraphTolerance, toleranceY);
+    const int last = TextIndexOfParagraphChar(page, para, end, kParagraphTolerance, toleranceY);
+    if (first >= 0 && last >= 0) {
+        page->SetTextSelection(first, last);
         TranslateInTranslationMode(page);
     }
     return 1;

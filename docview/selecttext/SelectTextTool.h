@@ -1,7 +1,7 @@
 #pragma once
 // The "SelectText" tool: selects page text with the mouse (drags over one or several pages,
-// double-click for a word), copies it as Unicode text, and shows the selection bar and the
-// selection's context menu.
+// double-click for a word, with Ctrl for a sentence, with Shift for a paragraph), copies it as
+// Unicode text, and shows the selection bar and the selection's context menu.
 
 #include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
@@ -74,6 +74,12 @@ public:
 
 private:
     void ClearOtherSelections(CBrxEdtPage* page);
+    // Shift and Ctrl with a double-click: the paragraph, or the sentence, under the point, found
+    // by the engine's paragraph analysis of the page. 0 when the point is on no paragraph text.
+    int SelectEnclosingRange(CBrxEdtPage* page, CPoint pt);
+    int SelectRangeOfChar(CBrxEdtPage* page, CPoint pt);
+    enum class TextUnit { Paragraph, Sentence };
+    int SelectUnitOfParagraph(CBrxEdtPage* page, CPoint pt, TextUnit unit);
     void SetTextCursor(CBrxEdtPage* page, Qt::CursorShape shape);
     // The selection's rectangles united, in view pixels.
     CRect SelectionBox(CBrxEdtPage* page);

@@ -337,6 +337,9 @@ int MuAnnotList::ReinsertById(int position, int id)
 
     pdf_obj* obj = a->Object();
     const bool tracked = MuAnnotIsTracked(a->GetType());
+    // The position counts the list's entries; /Annots may hold others (inline or broken ones).
+    Sync(ctx);
+    const int before = position < 0 ? 0 : position < int(m_order.size()) ? m_order[size_t(position)]->GetId() : 0;
     int inserted = 0;
     mu::TryCall(ctx, [&] {
         pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
@@ -345,7 +348,8 @@ int MuAnnotList::ReinsertById(int position, int id)
         if (FindInArray(ctx, annots, id) >= 0)
             return;
         const int n = pdf_array_len(ctx, annots);
-        const int at = position < 0 ? 0 : (position > n ? n : position);
+        const int found = before > 0 ? FindInArray(ctx, annots, before) : -1;
+        const int at = position <= 0 ? 0 : found >= 0 ? found : n;
         pdf_array_insert(ctx, annots, obj, at);
         pdf_dict_put(ctx, obj, PDF_NAME(P), pageObj);
         inserted = 1;

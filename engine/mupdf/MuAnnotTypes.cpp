@@ -2,6 +2,7 @@
 
 #include "engine/PdfAnnot.h"
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -85,3 +86,40 @@ bool MuAnnotCreatableType(int code, enum pdf_annot_type* type)
 }
 
 bool MuAnnotIsTracked(int code) { return code != kPdfAnnotLink && code != kPdfAnnotPopup; }
+
+std::vector<pdf_annot*> MuAnnotsInPageOrder(fz_context* ctx, pdf_page* page)
+{
+    std::vector<pdf_annot*> loaded;
+    std::unordered_map<int, size_t> byNumber;
+    for (pdf_annot* a = pdf_first_annot(ctx, page); a; a = pdf_next_annot(ctx, a)) {
+        byNumber.emplace(pdf_to_num(ctx, pdf_annot_obj(ctx, a)), loaded.size());
+        loaded.push_back(a);
+    }
+    std::vector<pdf_annot*> ordered;
+    ordered.reserve(loaded.size());
+    std::vector<bool> taken(loaded.size(), false);
+    pdf_obj* annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+    const int n = pdf_array_len(ctx, annots);
+    for (int i = 0; i < n; ++i) {
+        auto it = byNumber.find(pdf_to_num(ctx, pdf_array_get(ctx, annots, i)));
+        if (it == byNumber.end() || taken[it->second])
+            continue;
+        taken[it->second] = true;
+        ordered.push_back(loaded[it->second]);
+    }
+    // Any the array does not name keep the library's order, after the others.
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (!taken[i])
+            ordered.push_back(loaded[i]);
+    }
+    return ordered;
+}
+
+void MuRunAnnotsInPageOrder(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie)
+{
+    for (pdf_annot* a : MuAnnotsInPageOrder(ctx, page)) {
+        if (cookie && cookie->abort)
+            break;
+        pdf_run_annot(ctx, a, dev, ctm, cookie);
+    }
+}

@@ -3,6 +3,8 @@
 
 #include "engine/mupdf/MuPdf.h"
 
+#include <vector>
+
 // Code of an annotation dictionary's /Subtype (kPdfAnnotNone when unknown).
 int MuAnnotCodeOf(fz_context* ctx, pdf_obj* annot);
 // The library's type to create for a code; false when the code cannot be created this way (link
@@ -10,3 +12,10 @@ int MuAnnotCodeOf(fz_context* ctx, pdf_obj* annot);
 bool MuAnnotCreatableType(int code, enum pdf_annot_type* type);
 // Types the library keeps its own annotation object for (everything but links and pop-ups).
 bool MuAnnotIsTracked(int code);
+
+// The library's annotation objects of a page (form fields not included) in the page's /Annots
+// order, which is the order they draw in. The library appends an annotation put back on the page
+// to the end of its own list whatever its place. Throws as the library does.
+std::vector<pdf_annot*> MuAnnotsInPageOrder(fz_context* ctx, pdf_page* page);
+// Runs a page's annotations in that order for viewing.
+void MuRunAnnotsInPageOrder(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie);

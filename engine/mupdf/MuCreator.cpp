@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace {
 
@@ -17,10 +20,31 @@ struct SaveSink {
     IEnginePause* pause = nullptr;
     CTransferCallback* progress = nullptr;
     long long written = 0;
+    long long handedToDisk = 0; // bytes whose writing to the disk has been started
     float upper = 1;
     bool cancelled = false;
     bool ioError = false;
 };
+
+// Starts the disk writing what has been written so far, in steps of a few megabytes, without
+// waiting for it: the final sync before the file replaces the original then finds little left
+// to write, instead of the whole file. Durability still rests on that sync alone.
+void StartWriteBehind(SaveSink* sink)
+{
+#ifdef Q_OS_LINUX
+    constexpr long long kStep = 8ll << 20;
+    const long long pending = sink->written - sink->handedToDisk;
+    if (pending < kStep)
+        return;
+    if (!sink->file->flush())
+        return; // the write that failed reports it
+    if (const int fd = sink->file->handle(); fd >= 0)
+        ::sync_file_range(fd, sink->handedToDisk, pending, SYNC_FILE_RANGE_WRITE);
+    sink->handedToDisk = sink->written;
+#else
+    (void)sink;
+#endif
+}
 
 // C++ work of a write callback: 0 to go on, 1 cancelled, 2 write error. Never throws.
 int SinkWrite(SaveSink* sink, const void* data, size_t size)
@@ -31,6 +55,7 @@ int SinkWrite(SaveSink* sink, const void* data, size_t size)
             return 2;
         }
         sink->written += (long long)size;
+        StartWriteBehind(sink);
         if (sink->progress && (!sink->pause || sink->pause->NeedToPause())) {
             sink->progress->SetPos(std::min(float(sink->written), sink->upper));
             if (sink->progress->IsCancelled()) {

@@ -863,6 +863,9 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         pdf_obj* br = pdf_dict_gets(ctx, raw, "Br");
         for (int i = 0; i < pdf_array_len(ctx, br) && i < 100000; ++i)
             m.breaks.push_back(pdf_to_int(ctx, pdf_array_get(ctx, br, i)));
+        pdf_obj* joins = pdf_dict_gets(ctx, raw, "Join");
+        for (int i = 0; i < pdf_array_len(ctx, joins) && i < 100000; ++i)
+            m.joins.push_back(pdf_to_int(ctx, pdf_array_get(ctx, joins, i)));
         if (m.id > 0 && std::isfinite(m.width) && std::isfinite(m.height)) {
             r->textData->marks.push_back(std::move(m));
             mark = int(r->textData->marks.size());

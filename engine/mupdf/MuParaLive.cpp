@@ -3,6 +3,7 @@
 // touching the content stream of the file.
 
 #include "engine/PdfBitmap.h"
+#include "engine/mupdf/MuAnnotTypes.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuMatrix.h"
@@ -64,7 +65,7 @@ QImage MuStructAnalyser::RenderLive(const IPdfEngineMatrix* matrix, const QRect&
                 fz_drop_buffer(ctx, buf);
             }
             fz_catch(ctx) { fz_rethrow(ctx); }
-            pdf_run_page_annots(ctx, page, dev, run, nullptr);
+            MuRunAnnotsInPageOrder(ctx, page, dev, run, nullptr);
             pdf_run_page_widgets(ctx, page, dev, run, nullptr);
         });
     });

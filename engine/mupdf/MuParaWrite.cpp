@@ -112,20 +112,29 @@ struct ParaMarkOut {
     int align;
     bool autoWidth;
     std::vector<int> breaks;
+    std::vector<int> joins;
 };
+
+std::string NumberList(const std::vector<int>& numbers)
+{
+    std::string out;
+    for (int n : numbers)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
 
 std::string MarkDict(const ParaMarkOut& m)
 {
-    std::string br;
-    for (int b : m.breaks)
-        br += (br.empty() ? "" : " ") + std::to_string(b);
+    // Lines wrapped inside a word are named only when there are any.
+    const std::string joins = m.joins.empty() ? "" : " /Join [" + NumberList(m.joins) + "]";
     return "/VorelPara <</Id " + std::to_string(m.id) + " /W " + Num(m.width) + " /H " + Num(m.height) + " /Align " +
-           std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + br + "]>> BDC\n";
+           std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + NumberList(m.breaks) + "]" +
+           joins + ">> BDC\n";
 }
 
 ParaMarkOut FromRead(const mupm::ParaMark& m)
 {
-    return ParaMarkOut{unsigned(m.id), m.width, m.height, m.align, m.autoWidth, m.breaks};
+    return ParaMarkOut{unsigned(m.id), m.width, m.height, m.align, m.autoWidth, m.breaks, m.joins};
 }
 
 } // namespace
@@ -191,11 +200,16 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
         if (st.chars.empty())
             return true;
-        ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}};
+        ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
         for (size_t k = 0; k < lay.lines.size(); ++k) {
             const Line& ln = lay.lines[k];
             if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
                 mark.breaks.push_back(int(k));
+            // A word too long for the box is wrapped inside it: read back, its two parts must not
+            // be parted by a space.
+            else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                     st.chars[size_t(ln.end - 1)].ch != '-')
+                mark.joins.push_back(int(k));
         }
         em.out += MarkDict(mark);
         const fz_matrix ictm = fz_invert_matrix(ctm);

@@ -64,6 +64,8 @@ public:
     int GetRangeQuadCount(int from, int to) const override;
     int GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const override;
     int GetRangeOfChar(int index, int* start, int* end) const override;
+    int GetEnclosingRange(int index, int* start, int* end) const override;
+    int GetSentenceOfChar(int index, int* start, int* end) const override;
     int InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb, const std::u32string& text,
                    int style, int decoration, int script, IPdfEngineParaUndo* undo) override;
     int InsertLineBreak(int index, IPdfEngineParaUndo* undo) override;

@@ -28,7 +28,7 @@ void RunPage(fz_context* ctx, MuPage& page, fz_device* dev, fz_matrix pageToDevi
         if (content != kPdfRenderAnnotsOnly)
             pdf_run_page_contents(ctx, p, dev, run, cookie);
         if (content != kPdfRenderContents) {
-            pdf_run_page_annots(ctx, p, dev, run, cookie);
+            MuRunAnnotsInPageOrder(ctx, p, dev, run, cookie);
             pdf_run_page_widgets(ctx, p, dev, run, cookie);
         }
     });
@@ -342,12 +342,8 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* pa
             mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
         // Annotations first, then form fields, each in page order.
         std::vector<pdf_annot*> chosen;
+        mu::Call(ctx, [&] { chosen = MuAnnotsInPageOrder(ctx, p); });
         pdf_annot* a = nullptr;
-        mu::Call(ctx, [&] { a = pdf_first_annot(ctx, p); });
-        while (a) {
-            chosen.push_back(a);
-            mu::Call(ctx, [&] { a = pdf_next_annot(ctx, a); });
-        }
         mu::Call(ctx, [&] { a = pdf_first_widget(ctx, p); });
         while (a) {
             chosen.push_back(a);

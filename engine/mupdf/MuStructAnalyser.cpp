@@ -395,8 +395,10 @@ bool MuStructAnalyser::Reanalyse()
             if (li + 1 < grp.lines.size() && !st.chars.empty()) {
                 const bool hard =
                     mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
+                const bool joined =
+                    mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
                 const char32_t lastCh = st.chars.back().ch;
-                if (hard || (lastCh != ' ' && lastCh != '-')) {
+                if (hard || (!joined && lastCh != ' ' && lastCh != '-')) {
                     Char sp;
                     sp.ch = hard ? '\n' : ' ';
                     sp.style = st.chars.back().style;

@@ -53,6 +53,7 @@ struct ParaMark {
     int align = 0;
     bool autoWidth = false;
     std::vector<int> breaks; // lines that end with a hard line break
+    std::vector<int> joins;  // lines wrapped inside a word: no space between them and the next
 };
 
 struct TextData {

@@ -592,14 +592,18 @@ void MuViewer::compose()
         fresh(spare_);
     IPdfEngineBitmap* target = whole || !spare_ ? surface_.get() : spare_.get();
     target->Image().setDevicePixelRatio(dpr_);
-    if (whole) {
-        if (callback_)
-            callback_->FillBackground(target);
-        else
-            target->Fill(0xFFE6E6E6);
-    } else {
+    // The background only around the pages: every pixel of a page is drawn below (a tile, its
+    // preview stretched, or white).
+    QRegion around = area;
+    for (int index : shown_) {
+        const DocRect d = devicePageRect(index);
+        auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x - band.left, 0, surfaceW)); };
+        auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y - band.top, 0, surfaceH)); };
+        around -= QRect(QPoint(clampX(d.left), clampY(d.top)), QPoint(clampX(d.right) - 1, clampY(d.bottom) - 1));
+    }
+    if (!around.isEmpty()) {
         const QRgb background = backgroundColour();
-        for (const QRect& r : area)
+        for (const QRect& r : around)
             FillPixels(target->Image(), r, background);
     }
     for (const QRect& r : area)
@@ -774,10 +778,17 @@ void MuViewer::sizeCacheToScreen()
         cache_.SetBudget(kStartBudget);
         return;
     }
-    const int64_t across = (int64_t(std::ceil(clientW_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
-    const int64_t down = (int64_t(std::ceil(clientH_ * dpr_)) + kTileSize - 1) / kTileSize + 1;
-    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
+    const int64_t surfaceW = int64_t(std::ceil(clientW_ * dpr_)), surfaceH = int64_t(std::ceil(clientH_ * dpr_));
     const int64_t previewBytes = int64_t(kPreviewLongSide) * kPreviewLongSide * 4;
+    if (thumbnails_) {
+        // Each thumbnail is one small picture drawn whole: a few screens of them are a few screens
+        // of pixels. Room for tiles' worth of them would keep hundreds of pages' thumbnails.
+        cache_.SetBudget(kCachedScreens * surfaceW * surfaceH * 4 + kKeptThumbnailPreviews * previewBytes);
+        return;
+    }
+    const int64_t across = (surfaceW + kTileSize - 1) / kTileSize + 1;
+    const int64_t down = (surfaceH + kTileSize - 1) / kTileSize + 1;
+    const int64_t tileBytes = int64_t(kTileSize) * kTileSize * 4;
     cache_.SetBudget(kCachedScreens * across * down * tileBytes + kKeptPreviews * previewBytes);
 }
 

@@ -37,6 +37,12 @@ Tap TapAt(double centre, double origin, double span, int count)
     return {i0, i1, std::uint32_t(std::lround((u - i0) * 256.0))};
 }
 
+// The three colour channels of a pixel each in its own 21-bit lane: one addition sums all three.
+inline std::uint64_t SpreadChannels(std::uint32_t p)
+{
+    return (p & 0xFFu) | (std::uint64_t(p & 0xFF00u) << 13) | (std::uint64_t(p & 0xFF0000u) << 26);
+}
+
 } // namespace
 
 void FillPixels(QImage& target, const QRect& rect, QRgb colour)
@@ -129,34 +135,49 @@ QImage ShrinkPixels(const QImage& source, QSize size)
     std::vector<int> firstColumn(size_t(w) + 1);
     for (int x = 0; x <= w; ++x)
         firstColumn[size_t(x)] = int(int64_t(x) * sw / w);
-    std::vector<std::uint32_t> sums(size_t(w) * 3);
+    // A box wider or taller than kMaxSpan pixels is sampled every few pixels, so that no lane of a
+    // sum can overflow (kMaxSpan squared times 255 fits in 21 bits).
+    constexpr int kMaxSpan = 90;
+    const int spanX = (sw + w - 1) / w + 1, spanY = (sh + h - 1) / h + 1;
+    const int stepX = (spanX + kMaxSpan - 1) / kMaxSpan, stepY = (spanY + kMaxSpan - 1) / kMaxSpan;
+    std::vector<std::uint64_t> sums(static_cast<size_t>(w));
+    std::vector<std::uint32_t> counts(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const int x0 = firstColumn[size_t(x)], x1 = std::max(x0 + 1, firstColumn[size_t(x) + 1]);
+        counts[size_t(x)] = std::uint32_t((x1 - x0 + stepX - 1) / stepX);
+    }
+    // Per number of rows summed (a few values in one picture): each column's reciprocal.
+    std::vector<std::vector<std::uint64_t>> inverses(size_t((spanY + stepY - 1) / stepY) + 1);
     for (int y = 0; y < h; ++y) {
         // The source rows this pixel covers (at least one).
         const int y0 = int(int64_t(y) * sh / h), y1 = std::max(y0 + 1, int(int64_t(y + 1) * sh / h));
         std::fill(sums.begin(), sums.end(), 0u);
-        for (int sy = y0; sy < y1; ++sy) {
+        int rows = 0;
+        for (int sy = y0; sy < y1; sy += stepY, ++rows) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy));
-            std::uint32_t* sum = sums.data();
-            for (int x = 0; x < w; ++x, sum += 3) {
+            for (int x = 0; x < w; ++x) {
                 const int x0 = firstColumn[size_t(x)], x1 = std::max(x0 + 1, firstColumn[size_t(x) + 1]);
-                std::uint32_t r = 0, g = 0, b = 0;
-                for (int sx = x0; sx < x1; ++sx) {
-                    const std::uint32_t p = in[sx];
-                    r += (p >> 16) & 0xFF;
-                    g += (p >> 8) & 0xFF;
-                    b += p & 0xFF;
-                }
-                sum[0] += r;
-                sum[1] += g;
-                sum[2] += b;
+                std::uint64_t sum = 0;
+                for (int sx = x0; sx < x1; sx += stepX)
+                    sum += SpreadChannels(in[sx]);
+                sums[size_t(x)] += sum;
             }
+        }
+        // Each lane divided by the pixel count as a multiplication: with the divisor's reciprocal
+        // rounded up to 40 bits, exact for lanes below 2^21 and counts below 2^19.
+        std::vector<std::uint64_t>& inverse = inverses[size_t(rows)];
+        if (inverse.empty()) {
+            inverse.resize(size_t(w));
+            for (int x = 0; x < w; ++x)
+                inverse[size_t(x)] = ((std::uint64_t(1) << 40) + counts[size_t(x)] * std::uint32_t(rows) - 1) /
+                                     (counts[size_t(x)] * std::uint32_t(rows));
         }
         auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int x0 = firstColumn[size_t(x)], x1 = std::max(x0 + 1, firstColumn[size_t(x) + 1]);
-            const std::uint32_t n = std::uint32_t((x1 - x0) * (y1 - y0));
-            line[x] = 0xFF000000u | (sums[size_t(x) * 3] / n) << 16 | (sums[size_t(x) * 3 + 1] / n) << 8 |
-                      (sums[size_t(x) * 3 + 2] / n);
+            const std::uint64_t s = sums[size_t(x)], m = inverse[size_t(x)];
+            const auto r = std::uint32_t(((s >> 42) * m) >> 40), g = std::uint32_t((((s >> 21) & 0x1FFFFF) * m) >> 40),
+                       b = std::uint32_t(((s & 0x1FFFFF) * m) >> 40);
+            line[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     }
     return out;

@@ -19,11 +19,12 @@ class PdfDisplayList;
 
 namespace vorel::viewer {
 
-constexpr int kPreviewLongSide = 400;  // pixels of the small whole-page picture
-constexpr int kKeptDisplayLists = 24;  // display lists kept beyond the pages in view
-constexpr int kKeptPreviews = 32;      // previews the cache budget makes room for beyond the view
-constexpr int kCachedScreens = 3;      // screens of full-resolution tiles the budget makes room for
-constexpr int kPooledTileBuffers = 16; // unused tile buffers kept for the next tiles
+constexpr int kPreviewLongSide = 400;     // pixels of the small whole-page picture
+constexpr int kKeptDisplayLists = 24;     // display lists kept beyond the pages in view
+constexpr int kKeptPreviews = 32;         // previews the cache budget makes room for beyond the view
+constexpr int kKeptThumbnailPreviews = 8; // the same for the thumbnails, whose pictures are small
+constexpr int kCachedScreens = 3;         // screens of full-resolution tiles the budget makes room for
+constexpr int kPooledTileBuffers = 8;     // unused tile buffers kept for the next tiles
 // A page of at most this many device pixels is drawn in one pass and cut into its tiles: one run
 // of its display list and one decode of each picture on it, where tile by tile every tile pays
 // both again (a large JPEG is decoded once per tile it shows in).

@@ -19,6 +19,10 @@ BOOL CAttachmentDescDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
     TranslateDialog("VorelPDF", this, IDD_ATTACHMENT_DESC);
+    // The caption bar shows the dialog's title, on the body's grey; the controls go below it.
+    SetCaption(GetWindowText());
+    SetCaptionBarStyle(kCaptionHeight, Background());
+    MoveBodyBelowCaption();
     if (CWnd* label = GetDlgItem(kIdLabel))
         label->setFont(m_labelFont);
     if (CWnd* line = GetDlgItem(kIdSeparator))

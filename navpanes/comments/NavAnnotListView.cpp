@@ -18,6 +18,7 @@
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr UINT_PTR kBuildTimer = 1;
+// How long one tick of the timed build may take, in milliseconds.
+constexpr qint64 kBuildSliceMs = 8;
 constexpr int kHeaderHeight = 60, kToggle = 24, kMore = 24, kWheelNotch = 120;
 const QColor kBack(245, 247, 250), kHover(220, 220, 220), kSelected(196, 198, 200), kTitle(86, 86, 86),
     kText(92, 92, 92), kToggleHover(198, 199, 202), kMoreIdle(220, 220, 220), kMoreHover(198, 199, 202),
@@ -141,12 +144,24 @@ void CBrxEdt_NavAnnotListView::OnTimer(UINT_PTR id)
         StopBuild();
         return;
     }
-    if (auto group = BuildPageGroup(m_nextPage)) {
-        m_groups.push_back(std::move(group));
-        LayoutGroupsFrom(m_groups.size() - 1);
+    // As many pages as fit in a short slice, so the list fills quickly and input still gets
+    // through between slices; only the groups added are laid out, and the pane repaints once.
+    // A page is begun only when one as slow as the last still fits.
+    const size_t firstAdded = m_groups.size();
+    QElapsedTimer slice;
+    slice.start();
+    qint64 lastPage = 0;
+    do {
+        const qint64 began = slice.nsecsElapsed();
+        if (auto group = BuildPageGroup(m_nextPage))
+            m_groups.push_back(std::move(group));
+        ++m_nextPage;
+        lastPage = slice.nsecsElapsed() - began;
+    } while (m_nextPage < count && slice.nsecsElapsed() + lastPage < kBuildSliceMs * 1000000);
+    if (m_groups.size() > firstAdded) {
+        LayoutGroupsFrom(firstAdded);
         update();
     }
-    ++m_nextPage;
 }
 
 void CBrxEdt_NavAnnotListView::ReadRow(CAnnotListItem* row, IPdfEngineAnnot* annot) const

@@ -3,30 +3,11 @@
 
 #include "AnnotTestSupport.h"
 
-#include <QImage>
-
 using namespace annottest;
 
 namespace {
 
-class AnnotPaint : public DocFixture {
-protected:
-    // The view's pixels over a page rectangle (page points), as the user sees them.
-    QImage Grab(const PdfRectF& r)
-    {
-        view->repaint();
-        const CRect area = Page(0)->PageToDevice(r);
-        return view->grab(area.ToQt()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    static int Count(const QImage& image, const std::function<bool(QRgb)>& test)
-    {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += test(image.pixel(x, y)) ? 1 : 0;
-        return n;
-    }
-};
+using AnnotPaint = DocFixture;
 
 TEST_F(AnnotPaint, AnnotationsInTheFileAreDrawnAndHighlightsKeepTheirTextReadable)
 {
@@ -38,11 +19,11 @@ TEST_F(AnnotPaint, AnnotationsInTheFileAreDrawnAndHighlightsKeepTheirTextReadabl
 
     // The blue square [220 680 320 730], width 2: its left edge is blue.
     const QImage edge = Grab({218, 690, 224, 720});
-    EXPECT_GT(Count(edge, [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) < 100; }), 10);
+    EXPECT_GT(CountPixels(edge, [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) < 100; }), 10);
     // The yellow highlight over "Marked text on the page": yellow, and dark text inside it.
     const QImage marked = Grab({42, 522, 198, 538});
-    EXPECT_GT(Count(marked, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80; }), 200);
-    EXPECT_GT(Count(marked, [](QRgb c) { return qGray(c) < 80; }), 20);
+    EXPECT_GT(CountPixels(marked, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80; }), 200);
+    EXPECT_GT(CountPixels(marked, [](QRgb c) { return qGray(c) < 80; }), 20);
 }
 
 } // namespace

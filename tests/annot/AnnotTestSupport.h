@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,21 @@ protected:
     {
         const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, Page(pageIndex));
         doc->AddToSelection(&entry);
+    }
+    // The view's pixels over a page rectangle (page points), as the user sees them.
+    QImage Grab(const PdfRectF& r, int pageIndex = 0)
+    {
+        view->repaint();
+        const CRect area = Page(pageIndex)->PageToDevice(r);
+        return view->grab(area.ToQt()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static int CountPixels(const QImage& image, const std::function<bool(QRgb)>& test)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += test(image.pixel(x, y)) ? 1 : 0;
+        return n;
     }
     QString SaveAs(const QString& name)
     {

@@ -5,6 +5,7 @@
 
 #include "annot/AnnotNames.h"
 #include "annot/AnnotPopup.h"
+#include "annot/AnnotSelection.h"
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
 #include "app/RegProfile.h"
@@ -151,6 +152,75 @@ TEST_F(AnnotUndo, ADeletedInkCutInTwoComesBackAsTwoStrokesAfterASave)
     const QpdfView pdf(saved);
     ASSERT_EQ(pdf.Subtypes(0), QStringList{"Ink"});
     EXPECT_EQ(pdf.Object(pdf.AnnotRefs(0)[0]).value("/InkList").toArray().size(), 2);
+}
+
+TEST_F(AnnotUndo, UndoneDeletesPutAnnotationsBackAtTheirPlaceInThePageOrder)
+{
+    OpenPages({kA4});
+    // Three overlapping filled squares, the middle one with a pop-up; later ones draw on top.
+    struct Box {
+        PdfRectF rect;
+        COLORREF fill;
+        bool popup;
+    };
+    const Box boxes[] = {{{100, 480, 300, 680}, RGB(255, 0, 0), false},
+                         {{200, 580, 400, 780}, RGB(0, 255, 0), true},
+                         {{250, 630, 450, 830}, RGB(0, 0, 255), false}};
+    std::vector<int> ids; // objects are replaced when a save re-binds the document; ids stay
+    for (const Box& b : boxes) {
+        IPdfEngineAnnot* a = AddAnnot(0, kPdfAnnotSquare, b.rect);
+        ASSERT_NE(a, nullptr);
+        a->SetInteriorColor(b.fill);
+        a->UpdateAppearance();
+        if (b.popup)
+            ASSERT_NE(CreateAnnotPopup(a, Page(0)), nullptr);
+        ids.push_back(a->GetId());
+    }
+    // Each square by its fill colour, pop-ups by their parent's, in the written /Annots order.
+    const auto order = [](const QString& file) {
+        const QpdfView pdf(file);
+        QStringList names;
+        for (const QString& ref : pdf.AnnotRefs(0)) {
+            const QJsonObject o = pdf.Object(ref);
+            const QJsonObject owner = o.contains("/Parent") ? pdf.Object(o.value("/Parent").toString()) : o;
+            const QJsonArray ic = owner.value("/IC").toArray();
+            const char* colour = ic.size() != 3           ? "?"
+                                 : ic[0].toDouble() > 0.5 ? "red"
+                                 : ic[1].toDouble() > 0.5 ? "green"
+                                                          : "blue";
+            names << o.value("/Subtype").toString().mid(1) + ":" + colour;
+        }
+        return names.join(' ');
+    };
+    const QString before = order(SaveAs(QStringLiteral("before.pdf")));
+    ASSERT_EQ(before, "Square:red Square:green Popup:green Square:blue");
+
+    const auto deleteAndUndo = [&](std::vector<int> which) {
+        doc->ClearSelection();
+        for (int i : which)
+            Select(0, List(0)->GetById(ids[size_t(i)]));
+        CAnnotSelection selection(&app);
+        ASSERT_EQ(selection.DeleteSelected(doc.get(), nullptr), 1);
+        ASSERT_EQ(List(0)->GetCount(), 4 - int(which.size()) - (std::count(which.begin(), which.end(), 1) ? 1 : 0));
+        Undo()->Undo();
+    };
+    // The middle one alone, then all three selected in a mixed order: one undo each time.
+    const std::vector<std::vector<int>> cases = {{1}, {2, 0, 1}};
+    for (const auto& which : cases) {
+        deleteAndUndo(which);
+        const QString saved = SaveAs(QStringLiteral("undone%1.pdf").arg(which.size()));
+        ASSERT_TRUE(QpdfCheckOk(saved));
+        EXPECT_EQ(order(saved), before) << which.size() << " deleted";
+        // The view draws them in that order: where the green and blue squares overlap, blue.
+        const QImage overlap = Grab({320, 700, 390, 770});
+        const int blue = CountPixels(overlap, [](QRgb c) { return qBlue(c) > 200 && qGreen(c) < 80; });
+        EXPECT_GT(blue, overlap.width() * overlap.height() * 9 / 10) << which.size() << " deleted";
+    }
+    // Redo takes them off again, and a second undo puts them back in place once more.
+    Undo()->Redo();
+    EXPECT_EQ(List(0)->GetCount(), 0);
+    Undo()->Undo();
+    EXPECT_EQ(order(SaveAs(QStringLiteral("again.pdf"))), before);
 }
 
 TEST_F(AnnotUndo, ItemsFindTheirPageAfterItMovedAndChangeNothingWhenTheAnnotationIsGone)

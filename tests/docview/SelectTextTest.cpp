@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 
 using namespace inputtest;
 
@@ -96,6 +97,22 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     // A single character shows no bar.
     Drag(CharPoint(0, from), CharPoint(0, from, 2.0f));
     EXPECT_EQ(Tool()->GetSelectionBar(), nullptr);
+}
+
+TEST_F(SelectText, AReleaseAwayFromTheLastMoveEndsTheSelectionWhereTheButtonWasLetGo)
+{
+    // Real input comes through the window: a release at a new place arrives after a move there,
+    // so the selection reaches the release point even when the last move before it fell short.
+    Open({{QStringLiteral("Drag to the very end")}});
+    SendCommand(host.get(), cmd::kSelectTextTool);
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto inWindow = [&](QPoint p) { return view->mapTo(view->window(), p); };
+    const int last = IndexOf(0, QStringLiteral("end")) + 2;
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(CharPoint(0, 0)));
+    QTest::mouseMove(window, inWindow(CharPoint(0, IndexOf(0, QStringLiteral("to")))));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(CharPoint(0, last)));
+    EXPECT_EQ(Range(0), std::make_pair(0, last));
 }
 
 TEST_F(SelectText, DoubleClickSelectsAWordAndSelectAllThePage)

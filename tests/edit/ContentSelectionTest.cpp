@@ -60,30 +60,9 @@ protected:
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
             GTEST_SKIP() << "mutool and pdftotext are needed";
         ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf"), dir.path()));
-        Start({});
-    }
-    // Opens the mixed page instead of the text pages of Start.
-    void Start(const QList<QStringList>&)
-    {
-        OpenFile(dir.filePath("mixed.pdf"));
-        IModule* module = CreateEditContentModule(&app);
-        app.RegisterModule(module);
-        module->Init();
-        ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
-        tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
-        ASSERT_NE(tool, nullptr);
-    }
-    QPoint At(float x, float y)
-    {
-        const CPoint p = view->GetPage(0)->PageToDevice(PdfPointF{x, y});
-        return QPoint(p.x, p.y);
+        StartFile(dir.filePath("mixed.pdf"));
     }
     void Band(float x0, float y0, float x1, float y1) { Drag(At(x0, y0), At(x1, y1)); }
-    QString LastUndoName()
-    {
-        CUndoManager* undo = doc->GetUndoManager();
-        return undo->GetPosition() > 0 ? undo->GetItem(undo->GetPosition() - 1)->GetName() : QString();
-    }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(view, key, mods);

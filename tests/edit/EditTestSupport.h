@@ -20,6 +20,18 @@ protected:
         Open(pages);
         if (IsSkipped() || HasFatalFailure())
             return;
+        UseTouchUpTool();
+    }
+    // Opens a file made by the test with "EditPara" current.
+    void StartFile(const QString& file)
+    {
+        OpenFile(file);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        UseTouchUpTool();
+    }
+    void UseTouchUpTool()
+    {
         IModule* module = CreateEditContentModule(&app);
         app.RegisterModule(module);
         module->Init();
@@ -68,6 +80,17 @@ protected:
     }
     static QString Run(const QString& tool, const QStringList& args) { return vtest::RunTool(tool, args).out; }
     int UndoCount() { return doc->GetUndoManager()->GetPosition(); }
+    QString LastUndoName()
+    {
+        CUndoManager* undo = doc->GetUndoManager();
+        return undo->GetPosition() > 0 ? undo->GetItem(undo->GetPosition() - 1)->GetName() : QString();
+    }
+    // The view point of a page point.
+    QPoint At(float x, float y, int pageIndex = 0)
+    {
+        const CPoint p = view->GetPage(pageIndex)->PageToDevice(PdfPointF{x, y});
+        return QPoint(p.x, p.y);
+    }
 
     CTouchUpTool* tool = nullptr;
 };

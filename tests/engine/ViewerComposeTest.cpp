@@ -98,6 +98,18 @@ TEST(ViewerComposePixels, ShrinkAveragesTheSourcePixelsEachPixelCovers)
         for (int x = 0; x < c.size.width(); ++x)
             EXPECT_EQ(out.pixel(x, 0), c.row[size_t(x)]) << c.size.width() << "x" << c.size.height() << " at " << x;
     }
+    // A page shrunk to a speck: thousands of pixels per sum, each channel still its own average.
+    QImage page(1200, 900, QImage::Format_RGB32);
+    page.fill(qRgb(255, 255, 255));
+    FillPixels(page, QRect(0, 0, 600, 900), qRgb(0, 128, 255));
+    const QImage speck = ShrinkPixels(page, QSize(2, 1));
+    ASSERT_EQ(speck.size(), QSize(2, 1));
+    EXPECT_EQ(speck.pixel(0, 0), qRgb(0, 128, 255));
+    EXPECT_EQ(speck.pixel(1, 0), qRgb(255, 255, 255));
+    const QRgb mixed = ShrinkPixels(page, QSize(1, 1)).pixel(0, 0);
+    EXPECT_NEAR(qRed(mixed), 127, 2);
+    EXPECT_NEAR(qGreen(mixed), 191, 2);
+    EXPECT_EQ(qBlue(mixed), 255);
     EXPECT_TRUE(ShrinkPixels(source, QSize(7, 2)).isNull()); // never enlarges
     EXPECT_TRUE(ShrinkPixels(source, QSize(0, 1)).isNull());
     EXPECT_TRUE(ShrinkPixels(QImage(), QSize(1, 1)).isNull());

@@ -240,6 +240,27 @@ TEST_F(ViewerRender, CacheBudgetFollowsTheClientNotTheDocument)
     EXPECT_LE(small.GetStats().cacheBytes, budget);
 }
 
+TEST_F(ViewerRender, ThumbnailsKeepAFewScreensOfPictures)
+{
+    // Thumbnails are small pictures: a budget sized in tiles would keep those of hundreds of pages.
+    QTemporaryDir dir;
+    const QString many = MakeManyPagesPdf(dir, 300, 612, 792);
+    ASSERT_FALSE(many.isEmpty());
+    auto& v = Open(many, 200, 600, 96, 1);
+    const int64_t budget = v.GetStats().cacheBudget;
+    EXPECT_LT(budget, 8 << 20);
+    int docW = 0, docH = 0;
+    v.GetDocExtent(&docW, &docH);
+    int64_t peak = 0;
+    for (int y = 0; y < docH; y += 500) {
+        v.SetScrollY(y);
+        ASSERT_TRUE(RenderUntilComplete(v)) << y;
+        peak = std::max(peak, v.GetStats().cacheBytes);
+        EXPECT_LE(v.GetStats().cacheBytes, budget) << y;
+    }
+    EXPECT_GT(peak, budget / 4); // the thumbnails did fill it
+}
+
 TEST_F(ViewerRender, ChangedRectCoversOnlyWhatWasComposedAgain)
 {
     auto& v = Open(*path_, 600, 800, 96);

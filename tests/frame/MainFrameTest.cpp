@@ -2,6 +2,7 @@
 // routing and update-UI with and without a document, the restart after a language change,
 // the search box keys, tab titles and the query used by scripts.
 
+#include "app/RegProfile.h"
 #include "frame/FrameCommandIds.h"
 #include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
@@ -339,6 +340,41 @@ TEST(UpdateSchedule, DueAfterSevenWholeDays)
         EXPECT_EQ(IsUpdateCheckDue(c.stored, today), c.due) << c.stored;
 }
 
+TEST_F(MainFrame, TheWeeklyCheckCountsAsDoneOnlyOnceTheHostAnswered)
+{
+    // The settings store, in the test's private settings home.
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName("VorelPDFTest");
+    struct Case {
+        UpdateAnswer answer;
+        bool stored;
+    } cases[] = {{UpdateAnswer::None, false}, {UpdateAnswer::Current, true}, {UpdateAnswer::Newer, true}};
+    int prompts = 0;
+    for (const Case& c : cases) {
+        CRegProfile().DeleteValue("Updater\\Date", "last_updater");
+        std::atomic<int> fetched{0};
+        CMainFrameLinks links;
+        links.fetchUpdateInfo = [&](UpdateInfoRecord*, const std::atomic<bool>&) {
+            ++fetched;
+            return c.answer;
+        };
+        links.showUpdatePrompt = [&](CWnd*, const UpdateInfoRecord&) { ++prompts; };
+        delete frame.data();
+        frame = new CMainFrame();
+        app.m_pMainWnd = frame;
+        Build(links);
+        EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(), "<none>")
+            << "nothing is stored before the check ran";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched == 1; }, 5000));
+        QTest::qWait(200); // what the worker posted arrives
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(),
+                  (c.stored ? today : "<none>").toStdString())
+            << int(c.answer);
+    }
+    EXPECT_EQ(prompts, 1);
+}
+
 TEST(UpdateSchedule, WorkerIsCancelledAndJoinedWithItsOwner)
 {
     std::atomic<bool> sawCancel{false};
@@ -351,9 +387,9 @@ TEST(UpdateSchedule, WorkerIsCancelledAndJoinedWithItsOwner)
                 while (!cancel)
                     std::this_thread::yield();
                 sawCancel = true;
-                return true;
+                return UpdateAnswer::Newer;
             },
-            &target, WM_UPDATE_FOUND);
+            &target, WM_UPDATE_ANSWERED, WM_UPDATE_FOUND);
         check.Start();
         while (!started)
             std::this_thread::yield();

@@ -1,6 +1,7 @@
 // The start page: where its navigation and tiles go at several widths, what each tile asks of
 // the batch dialog, the rename rules with the file and its records, the classification dialog's
 // name rules, the starred list's unstar, and the marks of changed cloud copies.
+#include "engine/PdfEngine.h"
 #include "home/ClassicLists.h"
 #include "home/CloudFileList.h"
 #include "home/FileRecordStore.h"
@@ -10,8 +11,8 @@
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "ui/SkinImage.h"
 #include "tests/common/TestSupport.h"
+#include "ui/SkinImage.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QApplication>
@@ -155,6 +156,30 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
     page.grab().save(vtest::ShotPath("start-page-420.png"));
     // The recent list moves below the tiles.
     EXPECT_GE(page.RecentList()->geometry().top(), tiles.back().bottom);
+}
+
+TEST_F(StartPageTest, TheOpenPanelsPictureSitsOnThePanelsOwnGrey)
+{
+    PDF_LoadSDK(); // the pictures are drawn by the engine
+    CHomePageWnd page;
+    page.resize(1280, 800);
+    page.show();
+    vtest::ProcessEvents();
+    const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const CRect panel = page.OpenPanel();
+    // The folder picture is 64 pixels square, 32 pixels in from the panel's left edge, centred
+    // in its height: its corners and the panel beside it are the panel's grey, nothing white.
+    const int left = panel.left + 32, top = panel.top + (panel.Height() - 64) / 2;
+    const QColor grey(247, 247, 247);
+    for (const QPoint p : {QPoint(left + 1, top + 1), QPoint(left + 62, top + 1), QPoint(left + 1, top + 62),
+                           QPoint(left + 62, top + 62), QPoint(left - 4, top + 32)})
+        EXPECT_EQ(QColor(shot.pixel(p)).name(), grey.name()) << p.x() << "," << p.y();
+    // And the picture is there.
+    int coloured = 0;
+    for (int y = top; y < top + 64; ++y)
+        for (int x = left; x < left + 64; ++x)
+            coloured += qRed(shot.pixel(x, y)) > 200 && qBlue(shot.pixel(x, y)) < 120 ? 1 : 0;
+    EXPECT_GT(coloured, 300);
 }
 
 TEST_F(StartPageTest, TilesAskTheBatchDialogForTheirMode)

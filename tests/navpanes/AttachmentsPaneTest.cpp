@@ -1,5 +1,6 @@
 // The attachments pane over a real document: adding, describing, deleting with undo, saving as,
 // and opening safely; the saved file judged by qpdf.
+#include "navpanes/attachments/AttachmentDescDlg.h"
 #include "navpanes/attachments/AttachmentFiles.h"
 #include "navpanes/attachments/NavAttachmentView.h"
 
@@ -115,6 +116,20 @@ TEST_F(AttachmentsPaneTest, AddDescribeDeleteUndoAndSaveReachTheFile)
     QStringList names = Listed(dir.filePath("out2.pdf"));
     names.sort();
     EXPECT_EQ(names, QStringList({"a.txt", "b.bin"}));
+}
+
+TEST_F(AttachmentsPaneTest, TheDescriptionDialogShowsItsTitleAboveItsControls)
+{
+    CAttachmentDescDlg dlg(pane.get());
+    dlg.m_strDescription = "About part A";
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.GetCaption(), "Attachement");
+    EXPECT_EQ(dlg.GetDlgItemText(1644), "About part A");
+    // Nothing of the body lies under the caption bar.
+    for (int id : {1229, 1644, IDOK, IDCANCEL}) {
+        ASSERT_TRUE(dlg.GetDlgItem(id)) << id;
+        EXPECT_GE(dlg.GetDlgItem(id)->geometry().top(), dlg.CaptionBarHeight()) << id;
+    }
 }
 
 TEST_F(AttachmentsPaneTest, SizeTexts)

@@ -6,6 +6,7 @@
 #include "online/HttpClient.h"
 #include "online/Translation.h"
 #include "tests/servers/TranslateTestServer.h"
+#include "ui/DrawButton.h"
 #include "ui/controls/MyComboBox.h"
 
 #include "tests/online/CloudFixture.h"
@@ -62,6 +63,10 @@ TEST_F(TranslatePaneTest, StartsOnTheFirstServiceAutoDetectAndTheInterfaceLangua
     EXPECT_EQ(pane->m_nTargetKey, 10); // no language loaded: English
     EXPECT_EQ(pane->GetCombo(CTranslatePane::kSourceCombo)->GetCount(), 35);
     EXPECT_EQ(pane->GetCombo(CTranslatePane::kServiceCombo)->GetCount(), 3);
+    // Insert has no action and must look it; the other title buttons work.
+    EXPECT_FALSE(pane->FindButton(CTranslatePane::kCmdInsert)->IsEnabled());
+    for (int command : {CTranslatePane::kCmdCopy, CTranslatePane::kCmdNail, CTranslatePane::kCmdClose})
+        EXPECT_TRUE(pane->FindButton(command)->IsEnabled()) << command;
 }
 
 TEST_F(TranslatePaneTest, ALateServiceLeavesTheWindowResponsive)

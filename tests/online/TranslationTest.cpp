@@ -2,6 +2,7 @@
 // keys and signatures the way the services do; requests compared byte for byte for a fixed salt
 // and clock, signatures against digests computed outside the program.
 #include "online/Translation.h"
+#include "online/TranslationReply.h"
 
 #include "engine/EngineCallbacks.h"
 #include "online/Endpoints.h"
@@ -70,6 +71,44 @@ TEST(TranslationTables, PercentEncodingKeepsOnlyUnreservedBytes)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(PercentEncodeUtf8(in), out) << in;
+}
+
+TEST(TranslationReplies, AnyShapeIsReadOrRefusedWithoutThrowing)
+{
+    using R = TranslationReply;
+    using Reader = R (*)(const std::string&);
+    struct Case {
+        Reader read;
+        const char* reply;
+        R::Outcome outcome;
+        const char* text;
+    } cases[] = {
+        {ReadGoogleReply, R"({"data":{"translations":[{"translatedText":"a"},7,{"translatedText":"b"}]}})",
+         R::Translated, "ab"},
+        {ReadGoogleReply, R"({"error":{"code":403,"message":"bad key"}})", R::ServiceError, "bad key"},
+        {ReadGoogleReply, R"({"data":5})", R::NotAReply, ""},
+        {ReadGoogleReply, R"({"data":["translations"]})", R::NotAReply, ""},
+        {ReadGoogleReply, R"({"data":{"translations":{"translatedText":"a"}}})", R::NotAReply, ""},
+        {ReadGoogleReply, R"([{"data":1}])", R::NotAReply, ""},
+        {ReadBaiduReply, R"({"trans_result":[{"dst":"x"},"y",{"dst":2}]})", R::Translated, "x\r\n2\r\n"},
+        {ReadBaiduReply, R"({"error_code":"54001","error_msg":"Invalid Sign"})", R::ServiceError, "54001 Invalid Sign"},
+        {ReadBaiduReply, R"({"error_code":"52000","trans_result":[]})", R::Translated, ""},
+        {ReadBaiduReply, R"({"error_code":{"a":1},"trans_result":[]})", R::ServiceError, ""},
+        {ReadYoudaoReply, R"({"errorCode":"0","translation":["a",{"b":1},"c"]})", R::Translated, "ac"},
+        {ReadYoudaoReply, R"({"errorCode":108})", R::ServiceError, "108"},
+        {ReadYoudaoReply, R"({"translation":"a"})", R::NotAReply, ""},
+        {ReadYoudaoReply, "{\"translation\":[\"a\"]", R::NotAReply, ""},
+        {ReadYoudaoReply, "", R::NotAReply, ""},
+    };
+    for (const Case& c : cases) {
+        R r;
+        ASSERT_NO_THROW(r = c.read(c.reply)) << c.reply;
+        EXPECT_EQ(r.outcome, c.outcome) << c.reply;
+        EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.reply;
+    }
+    // A service's error text is cut; a translation is not.
+    const std::string longMessage = R"({"error":{"message":")" + std::string(5000, 'm') + R"("}})";
+    EXPECT_EQ(ReadGoogleReply(longMessage).text.size(), 200);
 }
 
 TEST(TranslationRequests, AreByteExactForAFixedSaltAndClock)
@@ -184,6 +223,46 @@ TEST_F(TranslationServiceTest, SignaturesOfLongAndCjkTextsAreAccepted)
         QString out, error;
         EXPECT_EQ(Translate(kTranslateYoudao, 6, 10, text, &out, &error), 1) << error.toStdString();
         EXPECT_EQ(out, QStringLiteral("en:") + text);
+    }
+}
+
+TEST_F(TranslationServiceTest, EachServiceCarriesA3000CharacterTextAndA20KbReply)
+{
+    // Both pass through the growable buffers; the sanitizer run of these tests checks them.
+    QString text;
+    while (text.size() < 3000)
+        text += QStringLiteral("kestrel \u00e4 ");
+    text.truncate(3000);
+    const std::string word(20 * 1024, 'x');
+    struct Case {
+        int type;
+        QString echoed;
+        std::string reply;
+        QString read;
+    } cases[] = {
+        {kTranslateGoogle, QStringLiteral("en:") + text,
+         R"({"data":{"translations":[{"translatedText":")" + word + R"("}]}})", QString::fromStdString(word)},
+        {kTranslateBaidu, QStringLiteral("en:") + text + QStringLiteral("\r\n"),
+         R"({"trans_result":[{"src":"x","dst":")" + word + R"("}]})",
+         QString::fromStdString(word) + QStringLiteral("\r\n")},
+        {kTranslateYoudao, QStringLiteral("en:") + text, R"({"errorCode":"0","translation":[")" + word + R"("]})",
+         QString::fromStdString(word)},
+    };
+    for (const Case& c : cases) {
+        server->ClearOverride();
+        QString out, error;
+        EXPECT_EQ(Translate(c.type, 0, 10, text, &out, &error), 1) << c.type << " " << error.toStdString();
+        EXPECT_EQ(out, c.echoed) << c.type;
+
+        ScriptedReply big;
+        big.status = 200;
+        big.contentType = "application/json; charset=utf-8";
+        big.body = c.reply;
+        big.fault = Fault::Chunked;
+        server->SetOverride(big);
+        out.clear();
+        EXPECT_EQ(Translate(c.type, 0, 10, text, &out, &error), 1) << c.type << " " << error.toStdString();
+        EXPECT_EQ(out, c.read) << c.type;
     }
 }
 

@@ -157,20 +157,38 @@ TEST_F(UpdateHostTest, TheCheckReadsTheDescriptionInMemory)
     ASSERT_FALSE(updater.isEmpty());
     std::atomic<bool> cancel{false};
     UpdateInfoRecord r;
-    ASSERT_TRUE(FetchUpdateInfo(&r, cancel, kRunning, 10));
+    ASSERT_EQ(FetchUpdateInfo(&r, cancel, kRunning, 10), UpdateAnswer::Newer);
     EXPECT_EQ(r.version, QStringLiteral("2.1.1.0001"));
     EXPECT_EQ(r.fileUrl, QString::fromStdString(server->InstallerUrl()));
     EXPECT_EQ(r.localDescription, QStringLiteral("english"));
     EXPECT_TRUE(QDir(updater).entryList(QDir::Files).isEmpty()); // nothing written, nothing stale
 
     server->SetRelease("2.1.0.0015", "same");
-    EXPECT_FALSE(FetchUpdateInfo(&r, cancel, kRunning, 10));
-    ScriptedReply missing;
-    missing.status = 404;
-    missing.contentType = "text/html";
-    missing.body = "[SetupInfo]\nVersion=9.9\n";
-    server->SetManifest(missing);
-    EXPECT_FALSE(FetchUpdateInfo(&r, cancel, kRunning, 10)); // an error page is never read
+    EXPECT_EQ(FetchUpdateInfo(&r, cancel, kRunning, 10), UpdateAnswer::Current);
+
+    // Only a description counts as an answer: the weekly check runs again after anything else.
+    struct Case {
+        const char* what;
+        int status;
+        const char* body;
+    } noAnswers[] = {
+        {"an error page is never read", 404, "[SetupInfo]\nVersion=9.9\n"},
+        {"a page that is no description", 200, "<html><body>Sign in to this network</body></html>"},
+        {"a description without a version", 200, "[SetupInfo]\nfileurl=https://127.0.0.1/x\n"},
+    };
+    for (const Case& c : noAnswers) {
+        ScriptedReply reply;
+        reply.status = c.status;
+        reply.contentType = "text/html";
+        reply.body = c.body;
+        server->SetManifest(reply);
+        EXPECT_EQ(FetchUpdateInfo(&r, cancel, kRunning, 10), UpdateAnswer::None) << c.what;
+    }
+    // Nobody listening there any more.
+    const int port = server->Port();
+    server.reset();
+    online::SetTestUpdateHost(port);
+    EXPECT_EQ(FetchUpdateInfo(&r, cancel, kRunning, 10), UpdateAnswer::None) << "host down";
 }
 
 TEST_F(UpdateHostTest, ADownloadCountsOnlyWhenItsSizeAndDigestMatch)

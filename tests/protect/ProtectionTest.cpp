@@ -14,6 +14,7 @@
 #include "protect/ProtectCommands.h"
 #include "ui/controls/ControlClasses.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -279,6 +280,59 @@ TEST_F(Protection, RemovingSecurityNeedsOwnerAccess)
 } // namespace
 
 namespace {
+
+TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogShows)
+{
+    const QString raw = dir.filePath("dated-raw.pdf");
+    {
+        QFile out(raw);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.6\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+                  "4 0 obj << /CreationDate (D:20200102030405+01'00') /ModDate (D:20200102030405+01'00') >> "
+                  "endobj\ntrailer << /Root 1 0 R /Info 4 0 R /Size 5 >>\n%%EOF\n");
+    }
+    // Plain, and protected with each algorithm (the dates are then written enciphered).
+    const struct {
+        const char* what;
+        int algorithm; // 0: no protection
+    } cases[] = {{"plain", 0}, {"RC4", 1}, {"AES-128", 2}, {"AES-256", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("dated%1.pdf").arg(c.algorithm));
+        ASSERT_NE(RunTool("qpdf", {raw, path}).exitCode, 2);
+        {
+            auto doc = Open(path);
+            ASSERT_TRUE(doc);
+            if (c.algorithm) {
+                ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"open", "open", "", "", c.algorithm}));
+            } else {
+                doc->SetModified(1);
+                ASSERT_EQ(doc->Save(), 1);
+            }
+        }
+        const QString info =
+            RunTool("pdfinfo", {"-isodates", "-upw", "open", path}).out + RunTool("pdfinfo", {"-isodates", path}).out;
+        EXPECT_TRUE(info.contains(QRegularExpression("CreationDate:\\s+2020-01-02T03:04:05\\+01")))
+            << info.toStdString();
+        const QRegularExpressionMatch mod =
+            QRegularExpression("ModDate:\\s+(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)").match(info);
+        ASSERT_TRUE(mod.hasMatch()) << info.toStdString();
+        const QDateTime stamped = QDateTime::fromString(mod.captured(1), Qt::ISODate);
+        EXPECT_GE(stamped.date(), QDate::currentDate().addDays(-1)) << mod.captured(1).toStdString();
+
+        // Opened again, the properties show both.
+        auto reopened = Open(path, c.algorithm ? "open" : QString());
+        ASSERT_TRUE(reopened);
+        CDocumentPropertiesDlg dlg;
+        dlg.m_pDocServices = reopened.get();
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.GetInfoPage()->GetDlgItemText(1188), "D:20200102030405+01'00'");
+        EXPECT_TRUE(dlg.GetInfoPage()->GetDlgItemText(1189).startsWith("D:" + stamped.toString("yyyyMMdd")))
+            << dlg.GetInfoPage()->GetDlgItemText(1189).toStdString();
+    }
+}
 
 TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
 {

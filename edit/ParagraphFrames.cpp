@@ -1,0 +1,168 @@
+#include "edit/ParagraphFrames.h"
+
+#include "app/interfaces/BrxEdtPage.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace paraframe {
+
+namespace {
+
+constexpr int kMinFramePixels = 8; // a resize never makes the box smaller than this
+constexpr size_t kKeptPages = 12;  // the shown pages of a view, with some to spare
+
+const QColor kSelectedColour(0, 0, 255);
+const QColor kPlainColour(125, 125, 125);
+
+} // namespace
+
+CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para)
+{
+    if (!page || !para || para->IsFrameless())
+        return CRect();
+    PdfPointF q[4];
+    para->GetBounds(q);
+    // From the upper left corner to the lower right one.
+    const CPoint a = page->PageToDevice(q[3]), b = page->PageToDevice(q[1]);
+    CRect r(a.x, a.y, b.x, b.y);
+    r.NormalizeRect();
+    return r;
+}
+
+CRect ViewBounds(CBrxEdtPage* page, IPdfEngineParagraph* para)
+{
+    if (!page || !para)
+        return CRect();
+    PdfPointF q[4];
+    para->GetBounds(q);
+    CRect r;
+    for (int i = 0; i < 4; ++i) {
+        const CPoint d = page->PageToDevice(q[i]);
+        r = i == 0
+                ? CRect(d.x, d.y, d.x, d.y)
+                : CRect(std::min(r.left, d.x), std::min(r.top, d.y), std::max(r.right, d.x), std::max(r.bottom, d.y));
+    }
+    return r;
+}
+
+void HandleRects(const CRect& f, CRect out[kHandleCount])
+{
+    const int cx = f.left + f.Width() / 2, cy = f.top + f.Height() / 2;
+    const CPoint points[kHandleCount] = {{f.left, f.bottom}, {cx, f.bottom}, {f.right, f.bottom}, {f.right, cy},
+                                         {f.right, f.top},   {cx, f.top},    {f.left, f.top},     {f.left, cy}};
+    for (int i = 0; i < kHandleCount; ++i)
+        out[i] = CRect(points[i].x - kHandleHalf, points[i].y - kHandleHalf, points[i].x + kHandleHalf,
+                       points[i].y + kHandleHalf);
+}
+
+Hit HitTest(const CRect& frame, CPoint pt)
+{
+    Hit hit;
+    if (frame.IsRectEmpty())
+        return hit;
+    CRect handles[kHandleCount];
+    HandleRects(frame, handles);
+    for (int i = 0; i < kHandleCount; ++i) {
+        CRect grab = handles[i];
+        grab.InflateRect(2, 2);
+        if (grab.PtInRect(pt)) {
+            hit.handle = i;
+            return hit;
+        }
+    }
+    CRect outer = frame, inner = frame;
+    outer.InflateRect(kBandOutside, kBandOutside);
+    inner.DeflateRect(kBandInside, kBandInside);
+    hit.band = outer.PtInRect(pt) && !inner.PtInRect(pt);
+    return hit;
+}
+
+CRect PaintedArea(const CRect& frame)
+{
+    if (frame.IsRectEmpty())
+        return CRect();
+    CRect r = frame;
+    r.InflateRect(kHandleHalf + 2, kHandleHalf + 2);
+    return r;
+}
+
+CRect Resized(const CRect& f, int handle, int dx, int dy)
+{
+    CRect r = f;
+    const bool left = handle == 0 || handle == 6 || handle == 7;
+    const bool right = handle == 2 || handle == 3 || handle == 4;
+    const bool bottom = handle == 0 || handle == 1 || handle == 2;
+    const bool top = handle == 4 || handle == 5 || handle == 6;
+    if (left)
+        r.left = std::min(f.left + dx, f.right - kMinFramePixels);
+    if (right)
+        r.right = std::max(f.right + dx, f.left + kMinFramePixels);
+    if (bottom)
+        r.bottom = std::max(f.bottom + dy, f.top + kMinFramePixels);
+    if (top)
+        r.top = std::min(f.top + dy, f.bottom - kMinFramePixels);
+    return r;
+}
+
+void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
+{
+    if (!painter || f.IsRectEmpty())
+        return;
+    const QColor colour = selected || hover ? kSelectedColour : kPlainColour;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(colour, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(f.left, f.top, f.Width(), f.Height()));
+    if (selected) {
+        CRect handles[kHandleCount];
+        HandleRects(f, handles);
+        for (const CRect& h : handles) {
+            const CPoint c = h.CenterPoint();
+            painter->fillRect(QRect(c.x - kHandleShown, c.y - kHandleShown, 2 * kHandleShown + 1, 2 * kHandleShown + 1),
+                              colour);
+        }
+    }
+    painter->restore();
+}
+
+IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
+{
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!engine || !doc)
+        return nullptr;
+    for (Entry& e : m_entries)
+        if (e.doc == doc && e.page->GetHandle() == engine->GetHandle()) {
+            e.used = ++m_clock;
+            return e.analyser.get();
+        }
+    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    if (!analyser || !analyser->Analyse(engine))
+        return nullptr;
+    if (m_entries.size() >= kKeptPages)
+        m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                         [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+    engine->AddRef();
+    m_entries.push_back(Entry{doc, EngineRef<IPdfEnginePage>(engine), std::move(analyser), ++m_clock});
+    return m_entries.back().analyser.get();
+}
+
+void CPageParagraphs::Changed(IDocServices* doc, const std::vector<int>& pageIndexes)
+{
+    std::erase_if(m_entries, [&](const Entry& e) {
+        return e.doc == doc &&
+               std::find(pageIndexes.begin(), pageIndexes.end(), e.page->GetIndex()) != pageIndexes.end();
+    });
+}
+
+void CPageParagraphs::Forget(IDocServices* doc)
+{
+    std::erase_if(m_entries, [&](const Entry& e) { return e.doc == doc; });
+}
+
+} // namespace paraframe
