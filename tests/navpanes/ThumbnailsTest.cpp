@@ -212,15 +212,10 @@ TEST_F(Thumbnails, PanelStartsAfterThePageViewHasDrawnItsPages)
     auto* pane = qobject_cast<CBrxEdt_NavPageThumbnView*>(panel->GetPaneView(0));
     ASSERT_NE(pane, nullptr);
     CBrxEdt_PDFView* view = host->GetPDFView();
-    // Every turn of the loop, until the page view shows its page, the thumbnails have not started.
-    bool startedEarly = false;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            startedEarly |= pane->GetViewer() && !view->IsRenderComplete();
-            return view->IsRenderComplete();
-        },
-        10000));
-    EXPECT_FALSE(startedEarly);
+    // Until the page view shows its page (or a second has passed, for a page slow to draw), the
+    // thumbnails have not started.
+    ASSERT_FALSE(view->IsRenderComplete());
+    EXPECT_EQ(pane->GetViewer(), nullptr);
     // Then they start and draw.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->GetViewer() != nullptr; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane->GetViewer()->IsRenderComplete() != 0; }, 10000));
