@@ -73,6 +73,13 @@ void CMainFrame::InitTitleBar()
 {
     m_captionHeight = 42;
     m_dragFlag = 0;
+    // The skin folder is known before the first picture is read from it.
+    CSkinImageManager* skins = CSkinImageManager::Instance();
+    if (skins->GetSkinFolder().isEmpty()) {
+        CWinApp* app = AfxGetApp();
+        const QString dir = app ? app->GetProgramDir() : QCoreApplication::applicationDirPath();
+        skins->SetSkinFolder(CSkinImageManager::DefaultSkinFolder(dir));
+    }
     m_frameBackground = CSkinImageManager::Instance()->GetImage("TitleBar\\FrameBackground.png");
     m_titleBar = std::make_unique<CTitleBar>(this);
     m_titleBar->Create(m_links.accountName ? m_links.accountName() : QString());

@@ -45,13 +45,7 @@ void CTitleBar::Create(const QString& accountName)
 {
     m_largeFont = MakeFrameFont(26, 400);
     m_smallFont = MakeFrameFont(20, 400);
-    CSkinImageManager* skins = CSkinImageManager::Instance();
-    if (skins->GetSkinFolder().isEmpty()) {
-        CWinApp* app = AfxGetApp();
-        const QString dir = app ? app->GetProgramDir() : QCoreApplication::applicationDirPath();
-        skins->SetSkinFolder(CSkinImageManager::DefaultSkinFolder(dir));
-    }
-    const QString folder = skins->GetSkinFolder();
+    const QString folder = CSkinImageManager::Instance()->GetSkinFolder();
 
     m_tabBar = std::make_unique<CDocTabBar>();
     m_tabBar->SetHost(m_frame);

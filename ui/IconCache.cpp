@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
+#include <sys/stat.h>
+
 CIconCache& CIconCache::Instance() { return AppScoped<CIconCache>(); }
 
 void CIconCache::SetFolder(const QString& folder)
@@ -35,12 +39,14 @@ void CIconCache::chooseFolder()
 
 CIconCache::Stamp CIconCache::StampOf(const QString& path)
 {
-    const QFileInfo info(path);
+    // One stat call: asked for one by one, the size and time cost a stat each, and the time a
+    // local-time conversion that reads the time zone file again (hundreds of icons at start).
     Stamp s;
-    s.path = info.absoluteFilePath();
-    if (info.exists()) {
-        s.size = info.size();
-        s.modified = info.lastModified().toMSecsSinceEpoch();
+    s.path = QFileInfo(path).absoluteFilePath();
+    struct stat st;
+    if (::stat(QFile::encodeName(s.path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        s.size = qint64(st.st_size);
+        s.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     }
     return s;
 }
@@ -64,13 +70,61 @@ void WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>&
         file.commit();
 }
 
+// A picture on disk: a 16-byte header (magic, width, height, QImage format) and the raw pixel rows.
+// Reading it back is one read and no decoding; icons are read this way on every start.
+constexpr char kPictureMagic[4] = {'V', 'I', 'C', '1'};
+constexpr qint64 kPictureHeader = 16;
+
+bool IsStoredFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool WritePicture(QIODevice& d, const QImage& picture)
+{
+    const QImage image =
+        IsStoredFormat(picture.format()) ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const quint32 header[3] = {quint32(image.width()), quint32(image.height()), quint32(image.format())};
+    if (d.write(kPictureMagic, 4) != 4 || d.write(reinterpret_cast<const char*>(header), 12) != 12)
+        return false;
+    const qint64 row = qint64(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        if (d.write(reinterpret_cast<const char*>(image.constScanLine(y)), row) != row)
+            return false;
+    return true;
+}
+
+// The picture of that exact size, or null when the file is missing, of another size or damaged.
+QImage ReadPicture(const QString& path, int width, int height)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    char magic[4];
+    quint32 header[3];
+    if (file.read(magic, 4) != 4 || std::memcmp(magic, kPictureMagic, 4) != 0 ||
+        file.read(reinterpret_cast<char*>(header), 12) != 12)
+        return {};
+    const auto format = QImage::Format(header[2]);
+    const qint64 row = qint64(width) * 4;
+    if (header[0] != quint32(width) || header[1] != quint32(height) || !IsStoredFormat(format) ||
+        file.size() != kPictureHeader + row * height)
+        return {};
+    QImage image(width, height, format);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < height; ++y)
+        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), row) != row)
+            return {};
+    return image;
+}
+
 } // namespace
 
-int CIconCache::PageCount(const QString& path, const std::function<int()>& count)
+int CIconCache::PageCount(const Stamp& stamp, const std::function<int()>& count)
 {
     std::unique_lock lock(m_mutex);
     chooseFolder();
-    const Stamp stamp = StampOf(path);
     if (auto it = m_counts.find(stamp); it != m_counts.end())
         return it->second;
     const QString disk = diskName(stamp, QStringLiteral("pages"));
@@ -94,18 +148,17 @@ int CIconCache::PageCount(const QString& path, const std::function<int()>& count
     return n;
 }
 
-QImage CIconCache::Page(const QString& path, int index, int width, int height, const std::function<QImage()>& render)
+QImage CIconCache::Page(const Stamp& stamp, int index, int width, int height, const std::function<QImage()>& render)
 {
     std::unique_lock lock(m_mutex);
     chooseFolder();
-    const Stamp stamp = StampOf(path);
     const auto key = std::make_tuple(stamp, index, width, height);
     if (auto it = m_pages.find(key); it != m_pages.end())
         return it->second;
-    const QString disk = diskName(stamp, QStringLiteral("%1:%2x%3").arg(index).arg(width).arg(height));
+    const QString disk = diskName(stamp, QStringLiteral("raw:%1:%2x%3").arg(index).arg(width).arg(height));
     if (!disk.isEmpty()) {
-        QImage image(disk, "PNG");
-        if (!image.isNull() && image.width() == width && image.height() == height) {
+        QImage image = ReadPicture(disk, width, height);
+        if (!image.isNull()) {
             m_pages[key] = image;
             return image;
         }
@@ -117,7 +170,7 @@ QImage CIconCache::Page(const QString& path, int index, int width, int height, c
     if (!image.isNull()) {
         m_pages[key] = image;
         if (!disk.isEmpty())
-            WriteAtomically(disk, [&image](QIODevice& d) { return image.save(&d, "PNG"); });
+            WriteAtomically(disk, [&image](QIODevice& d) { return WritePicture(d, image); });
     }
     return image;
 }

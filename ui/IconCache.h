@@ -1,5 +1,5 @@
 #pragma once
-// Rendered icon pages, kept for the run in memory and across runs as PNG files in the cache
+// Rendered icon pages, kept for the run in memory and across runs as raw pixel files in the cache
 // folder. An entry is keyed by the icon file (path, size and modification time, so an edited
 // skin is rendered again), the page and the pixel size; rendering an icon PDF through the engine
 // costs far more than reading its picture back.
@@ -21,16 +21,8 @@ public:
     void SetFolder(const QString& folder);
     QString Folder() const;
 
-    // The page count of the icon file, from `count` on a miss (negative results are not kept).
-    int PageCount(const QString& path, const std::function<int()>& count);
-    // Page `index` at `width` x `height` device pixels, from `render` on a miss (null results are
-    // not kept).
-    QImage Page(const QString& path, int index, int width, int height, const std::function<QImage()>& render);
-
-    // Pictures rendered through `render` since the cache was made (tests, benchmarks).
-    int Renders() const { return m_renders; }
-
-private:
+    // An icon file as the cache knows it: its absolute path, size and modification time (size -1
+    // when it is missing). Callers asking for several pictures of one file take it once.
     struct Stamp {
         QString path;
         qint64 size = -1;
@@ -41,6 +33,22 @@ private:
         }
     };
     static Stamp StampOf(const QString& path);
+
+    // The page count of the icon file, from `count` on a miss (negative results are not kept).
+    int PageCount(const QString& path, const std::function<int()>& count) { return PageCount(StampOf(path), count); }
+    int PageCount(const Stamp& stamp, const std::function<int()>& count);
+    // Page `index` at `width` x `height` device pixels, from `render` on a miss (null results are
+    // not kept).
+    QImage Page(const QString& path, int index, int width, int height, const std::function<QImage()>& render)
+    {
+        return Page(StampOf(path), index, width, height, render);
+    }
+    QImage Page(const Stamp& stamp, int index, int width, int height, const std::function<QImage()>& render);
+
+    // Pictures rendered through `render` since the cache was made (tests, benchmarks).
+    int Renders() const { return m_renders; }
+
+private:
     void chooseFolder(); // under the lock: the cache folder's "icons" unless set
     QString diskName(const Stamp& stamp, const QString& what) const;
 

@@ -25,10 +25,11 @@ qreal PixelRatio()
 // is not there.
 class LazyIconDocument {
 public:
-    explicit LazyIconDocument(QString path) : m_path(std::move(path)) {}
+    explicit LazyIconDocument(QString path) : m_path(std::move(path)), m_stamp(CIconCache::StampOf(m_path)) {}
     int PageCount()
     {
-        return CIconCache::Instance().PageCount(m_path, [this] { return Doc().IsLoaded() ? Doc().GetPageCount() : 0; });
+        return CIconCache::Instance().PageCount(m_stamp,
+                                                [this] { return Doc().IsLoaded() ? Doc().GetPageCount() : 0; });
     }
     // Page `index` at width x height logical pixels, rendered at the screen's pixel ratio.
     QImage Render(int index, int width, int height)
@@ -38,7 +39,7 @@ public:
         const qreal ratio = PixelRatio();
         const int pw = int(std::lround(width * ratio)), ph = int(std::lround(height * ratio));
         QImage image =
-            CIconCache::Instance().Page(m_path, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
+            CIconCache::Instance().Page(m_stamp, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
         if (!image.isNull())
             image.setDevicePixelRatio(ratio);
         return image;
@@ -52,6 +53,7 @@ private:
         return *m_doc;
     }
     QString m_path;
+    CIconCache::Stamp m_stamp; // taken once for all pictures asked of this file
     std::unique_ptr<CIconDocument> m_doc;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace {
 // One cache per application, made on first use; it lives no longer than the application.
@@ -41,7 +42,11 @@ const QImage* CSkinImageManager::GetImage(const QString& relativePath)
         return &it->second;
     QString rel = relativePath;
     rel.replace('\\', '/');
-    QImage image(m_folder + rel);
+    // Read as the format its suffix names: left to guess, the reader loads every image plug-in
+    // (and the libraries they use) to ask each one.
+    QImageReader reader(m_folder + rel, QFileInfo(rel).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     ++m_loads;
     return &m_cache.emplace(relativePath, std::move(image)).first->second;
 }

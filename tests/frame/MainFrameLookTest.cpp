@@ -8,7 +8,9 @@
 #include "tests/frame/FakeDocuments.h"
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -118,6 +120,36 @@ TEST_F(MainFrameLook, ManyTabsKeepAReadableWidth)
     EXPECT_FALSE(bar->GetActiveTab()->GetRect().IsRectEmpty()) << "the active tab is shown";
     EXPECT_GE(bar->GetActiveTab()->GetRect().Width(), CDocTabBar::kMinTabWidth);
     EXPECT_LE(bar->GetAddButton()->GetRect().right, frame->FindTitleButton(33080)->GetRect().left);
+}
+
+TEST(MainFrameWithoutSkin, NeverReadsSkinPicturesFromTheWorkingFolder)
+{
+    // A folder of the same layout as the skin, bright red, as the working folder; no skin folder
+    // set: the frame finds its own skin folder before reading any picture of it.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid() && QDir(work.path()).mkpath("TitleBar"));
+    QImage red(200, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(work.filePath("TitleBar/FrameBackground.png")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    PDF_LoadSDK();
+    CSkinImageManager::Release();
+    {
+        ftest::TestApp app;
+        CMainFrame frame;
+        app.m_pMainWnd = &frame;
+        ASSERT_TRUE(frame.LoadFrame());
+        frame.resize(900, 600);
+        frame.show();
+        vtest::ProcessEvents();
+        const QColor title = frame.grab().toImage().pixelColor(450, 3);
+        EXPECT_FALSE(title.red() > 200 && title.green() < 60) << "the title bar was drawn from the working folder";
+        EXPECT_FALSE(CSkinImageManager::Instance()->GetSkinFolder().isEmpty());
+        app.m_pMainWnd = nullptr;
+    }
+    QDir::setCurrent(before);
+    CSkinImageManager::Release();
 }
 
 TEST(MainFrameWithoutSkin, StillDrawsAndCanBeClosed)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +96,50 @@ TEST_F(IconCacheTest, ChangedFilesDamagedCopiesAndFailedRendersAreNotTrusted)
     next.Page(icon, 5, 16, 16, [&] { return ++renders, QImage(); });
     EXPECT_EQ(renders, 5);
     EXPECT_EQ(next.PageCount(dir.filePath("missing.pdf"), [] { return 0; }), 0);
+}
+
+TEST_F(IconCacheTest, CutOrMismatchedCopiesAreRenderedAgain)
+{
+    {
+        CIconCache cache;
+        cache.SetFolder(folder);
+        cache.Page(icon, 0, 16, 16, Renderer(Qt::red, 16, 16));
+    }
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    QString picture; // the one copy larger than a page count
+    for (const QString& name : names)
+        if (QFileInfo(QDir(folder).filePath(name)).size() > 64)
+            picture = QDir(folder).filePath(name);
+    ASSERT_FALSE(picture.isEmpty());
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    QByteArray otherSize = good;
+    otherSize[4] = 17; // the header says 17 pixels wide
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", good.left(good.size() - 5)},
+        {"header only", good.left(16)},
+        {"another size", otherSize},
+        {"one byte more", good + 'x'},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        CIconCache next;
+        next.SetFolder(folder);
+        const int before = renders;
+        const QImage image = next.Page(icon, 0, 16, 16, Renderer(Qt::green, 16, 16));
+        EXPECT_EQ(renders, before + 1) << c.what;
+        EXPECT_EQ(itest::CentreColour(image), QColor(Qt::green)) << c.what;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)); // back to the good copy
+        f.write(good);
+        f.close();
+    }
 }
 
 TEST_F(IconCacheTest, IconRoutinesRenderThroughTheEngineOnlyOnce)
