@@ -9,7 +9,6 @@
 #include "platform/Wnd.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QRegion>
 
 #include <functional>
@@ -109,10 +108,6 @@ public:
     const std::vector<int>& LoadedPages() const { return m_loadedPages; }
     // The pages in view are drawn at full resolution (or failed to draw) and the surface shows them.
     bool IsRenderComplete() const { return m_viewer && m_viewer->IsRenderComplete() && !m_loadedPages.empty(); }
-    // Runs `fn` once the pages in view have first been drawn (soon, when they already are), unless
-    // `context` is gone by then: work the first window does not need waits until the user sees
-    // the page, rather than competing with it for the document and the render threads.
-    void WhenFirstDrawn(QObject* context, std::function<void()> fn);
 
     // Scroll-bar requests (SB_* codes).
     void OnVScroll(UINT code, int pos);
@@ -172,9 +167,6 @@ private:
     bool m_laidOut = false;
     int m_currentPage = -1;
     std::vector<int> m_loadedPages;
-    bool m_firstDrawn = false;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFirstDraw;
-    void RunAfterFirstDraw();
     CRect m_feedbackRect;
     int m_feedbackWidth = 1;
     COLORREF m_feedbackColour = 0;

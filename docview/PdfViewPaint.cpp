@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -79,8 +78,6 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
             if (m_viewer->TakeChangedRect(&changed))
                 update(changed.ToQt());
         }
-        if (!m_firstDrawn && IsRenderComplete())
-            RunAfterFirstDraw();
         break;
     case kTimerSettle:
         if (m_viewMoved && m_viewer) {
@@ -92,24 +89,6 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
     default:
         break;
     }
-}
-
-void CBrxEdt_PDFView::WhenFirstDrawn(QObject* context, std::function<void()> fn)
-{
-    if (!fn)
-        return;
-    m_afterFirstDraw.emplace_back(context, std::move(fn));
-    if (m_firstDrawn || IsRenderComplete())
-        RunAfterFirstDraw();
-}
-
-void CBrxEdt_PDFView::RunAfterFirstDraw()
-{
-    m_firstDrawn = true;
-    // Queued behind the repaint of the drawn page, which was asked for first.
-    for (auto& [context, fn] : std::exchange(m_afterFirstDraw, {}))
-        if (context)
-            QMetaObject::invokeMethod(context.data(), std::move(fn), Qt::QueuedConnection);
 }
 
 void CBrxEdt_PDFView::OnPageLoaded(int index, int loaded)

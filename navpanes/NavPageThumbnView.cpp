@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -186,35 +185,11 @@ void CBrxEdt_NavPageThumbnView::FocusCurrentPage()
         m_viewer->GotoPage(m_focus, 0);
 }
 
-bool CBrxEdt_NavPageThumbnView::WaitForPageView()
-{
-    if (m_organizer || !m_pageView || m_pageViewWaited)
-        return false;
-    if (!m_waitingForPageView) {
-        m_waitingForPageView = true;
-        auto start = [this] {
-            if (m_pageViewWaited)
-                return;
-            m_pageViewWaited = true;
-            OnInitialUpdate();
-        };
-        m_pageView->WhenFirstDrawn(this, start);
-        // A page that takes long to draw, or a page view not shown, holds the thumbnails back no longer.
-        QTimer::singleShot(kPageViewWaitMs, this, start);
-    }
-    return true;
-}
-
 void CBrxEdt_NavPageThumbnView::OnInitialUpdate()
 {
     if (m_viewer || !m_doc || !m_doc->GetEngineDocument())
         return;
-    if (m_items.empty())
-        CreateItems();
-    // The panel's pictures start once the page view shows its pages: both read the document and
-    // share the render threads, and the page is what the user waits for.
-    if (WaitForPageView())
-        return;
+    CreateItems();
     CreateViewer();
     if (!m_viewer)
         return;

@@ -174,11 +174,6 @@ private:
     QPointer<CWnd> m_rightPanel;
     CNavViewCaption* m_caption = nullptr;
     bool m_organizer = false;
-    // The panel's viewer starts after the page view's first drawn pages (or kPageViewWaitMs).
-    static constexpr int kPageViewWaitMs = 1000;
-    bool m_waitingForPageView = false;
-    bool m_pageViewWaited = false;
-    bool WaitForPageView();
     std::function<void(const QString&)> m_rangeSink;
     std::function<QString()> m_rangeSource;
 

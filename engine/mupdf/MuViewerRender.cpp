@@ -444,10 +444,9 @@ void MuViewer::schedule(bool prefetch)
             for (int tx = tx0; tx <= tx1; ++tx)
                 scheduleTile(index, tx, ty, kTileBand + distance(tileRect(index, tx, ty)));
     }
-    // Ahead of need: the pages within a client height above and below get lists and previews,
-    // once the pages in view are drawn (they would otherwise share the workers with them).
-    if (!prefetch || !std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
+    if (!prefetch)
         return;
+    // Ahead of need: the pages within a client height above and below get lists and previews.
     std::vector<int> around;
     layout_.PagesInBand(band.top - clientH_, band.bottom + clientH_, around);
     for (int index : around) {

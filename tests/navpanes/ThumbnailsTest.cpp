@@ -55,8 +55,6 @@ struct Window {
         host->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         host->OnInitialUpdate();
-        // The panel's thumbnails start once the page view has drawn its first pages.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Pane() || Pane()->GetViewer(); }, 10000));
     }
     ~Window()
     {
@@ -197,29 +195,6 @@ TEST_F(Thumbnails, DropTargetsAndDropBarFollowThePointer)
         EXPECT_EQ(org->GetDropTarget(CPoint(c.at)), c.target) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(org->GetDropBar().IsRectEmpty(), c.target == -2);
     }
-}
-
-TEST_F(Thumbnails, PanelStartsAfterThePageViewHasDrawnItsPages)
-{
-    auto doc = std::make_unique<CVorelPDFDoc>();
-    ASSERT_TRUE(doc->OnOpenDocument(path));
-    auto host = std::make_unique<CVorelPDFView>(doc.get(), nullptr, CreateNavPanel);
-    host->resize(1000, 700);
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    host->OnInitialUpdate();
-    auto* panel = qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel());
-    auto* pane = qobject_cast<CBrxEdt_NavPageThumbnView*>(panel->GetPaneView(0));
-    ASSERT_NE(pane, nullptr);
-    CBrxEdt_PDFView* view = host->GetPDFView();
-    // Until the page view shows its page (or a second has passed, for a page slow to draw), the
-    // thumbnails have not started.
-    ASSERT_FALSE(view->IsRenderComplete());
-    EXPECT_EQ(pane->GetViewer(), nullptr);
-    // Then they start and draw.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->GetViewer() != nullptr; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->GetViewer()->IsRenderComplete() != 0; }, 10000));
-    host.reset();
 }
 
 TEST_F(Thumbnails, PanelClickShowsThePageSelectsNothingAndDraggingItStillMovesIt)
