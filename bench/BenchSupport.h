@@ -2,7 +2,9 @@
 // Timing helpers the benchmark programs share: the median of several runs, running the reference
 // tool, and one printed row of ours against the reference.
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -14,6 +16,25 @@
 #include <vector>
 
 namespace bench {
+
+// A whole PDF file of the given object bodies, numbered from 1 (the first is the catalog), with
+// its cross-reference table.
+inline QByteArray AssemblePdf(const QList<QByteArray>& objects)
+{
+    QByteArray out = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
 
 // Gaps between the ticks of a 1 ms timer: how long the user-interface thread kept the event loop waiting.
 class StallProbe {

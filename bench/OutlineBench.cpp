@@ -49,19 +49,7 @@ QByteArray BigOutlinePdf(int top, int children)
             o << kid + " >>";
         }
     }
-    QByteArray out = "%PDF-1.7\n";
-    QList<int> offsets;
-    for (int i = 0; i < o.size(); ++i) {
-        offsets << int(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + o[i] + "\nendobj\n";
-    }
-    const int xref = int(out.size());
-    out += "xref\n0 " + QByteArray::number(o.size() + 1) + "\n0000000000 65535 f \n";
-    for (int off : offsets)
-        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(o.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return bench::AssemblePdf(o);
 }
 
 } // namespace

@@ -82,16 +82,22 @@ bool CContentSelection::Add(const Entry& entry)
     return true;
 }
 
-bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
+IPdfEngineStructAnalyser* CContentSelection::MoveTo(CBrxEdtPage* page)
 {
     IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
-    if (!analyser)
-        return false;
-    if (!IsOn(page)) {
+    if (analyser && !IsOn(page)) {
         Clear();
         m_doc = page->GetDocServices();
         m_handle = page->GetEnginePage()->GetHandle();
     }
+    return analyser;
+}
+
+bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
+{
+    IPdfEngineStructAnalyser* analyser = MoveTo(page);
+    if (!analyser)
+        return false;
     const PdfPointF p = page->DeviceToPage(pt);
     const PdfPointF q = page->DeviceToPage(CPoint(pt.x + 2, pt.y));
     const float tolerance = std::abs(q.x - p.x);
@@ -115,14 +121,9 @@ bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
 
 bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
 {
-    IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
+    IPdfEngineStructAnalyser* analyser = MoveTo(page);
     if (!analyser)
         return false;
-    if (!IsOn(page)) {
-        Clear();
-        m_doc = page->GetDocServices();
-        m_handle = page->GetEnginePage()->GetHandle();
-    }
     bool added = false;
     for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
         IPdfEngineParagraph* para = analyser->GetParagraph(i);

@@ -14,6 +14,7 @@ class CBrxEdtPage;
 class CParaEditSession;
 class IDocServices;
 class IPdfEnginePageObject;
+class IPdfEngineStructAnalyser;
 class QPainter;
 
 class CContentSelection {
@@ -67,6 +68,9 @@ public:
     void Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset) const;
 
 private:
+    // The paragraphs of `page`, the list moved onto it (emptied when it was on another page);
+    // null, and the list left alone, when the page cannot be read.
+    IPdfEngineStructAnalyser* MoveTo(CBrxEdtPage* page);
     bool Add(const Entry& entry);
     void Repaint() const;
 
