@@ -10,7 +10,7 @@
 
 # The warnings of the project's own code (third-party headers come in as system headers and stay
 # quiet); with VOREL_WERROR (the default) each one fails the build, so none accumulate.
-option(VOREL_WERROR "Fail the build on a warning in the project's own code" OFF)
+option(VOREL_WERROR "Fail the build on a warning in the project's own code" ON)
 set(VOREL_WARNINGS -Wall -Wextra -Wshadow -Woverloaded-virtual -Wno-unused-parameter -Wno-missing-field-initializers)
 if(VOREL_WERROR)
   list(APPEND VOREL_WARNINGS -Werror)
