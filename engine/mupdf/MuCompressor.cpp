@@ -99,7 +99,8 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
     opts.do_compress = 1;
     opts.do_compress_images = 1;
     opts.do_compress_fonts = 1;
-    opts.do_clean = 1;
+    // Content streams are left as they are: rewriting them saved 0.05 % on real manuals and
+    // took most of this stage's time.
     // Equal objects were merged before (the engine's own search compares every pair): collect
     // and renumber only. An encrypted file is not renumbered: when keeping the security, the
     // library writes the security dictionary's old number into the trailer, where another
