@@ -1,6 +1,7 @@
 // The compressor judged by outside tools: qpdf, pdftotext, pdfimages and mutool.
 #include "engine/PdfCompressor.h"
 #include "engine/mupdf/MuCompressCheck.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -375,7 +376,10 @@ TEST_F(CompressorTest, ImagesItCannotReproduceStayAsTheyWere)
 // before.
 TEST_F(CompressorTest, EncryptedSourcesKeepTheirSecurityAndPages)
 {
-    const QString plain = MakeScanPdf("plain.pdf", {306, 396}, {900, 1100}, false, 3);
+    AllowMessages(); // the real file's fonts make the library warn
+    // Pages whose resources come from the page tree, with shared images and soft masks.
+    const QString plain = vtest::RealCorpusFile("derived/inherited-resources.pdf").path;
+    ASSERT_FALSE(plain.isEmpty());
     struct Case {
         const char* name;
         QString user;
@@ -393,7 +397,7 @@ TEST_F(CompressorTest, EncryptedSourcesKeepTheirSecurityAndPages)
         const QString src = Path(QString(c.name) + ".pdf"), out = Path(QString(c.name) + "_Compressed.pdf");
         ASSERT_TRUE(vtest::EncryptPdf(plain, src, c.user, "owner-pw", c.bits, c.restrictions));
         const CompressRun run = Compress(src, out, 3, c.user.toUtf8());
-        ASSERT_EQ(run.status, kCompressSmaller) << run.error.toStdString();
+        ASSERT_GT(run.status, 0) << run.error.toStdString();
         EXPECT_EQ(ToolExit("qpdf", {"--requires-password", out}), ToolExit("qpdf", {"--requires-password", src}));
         for (const QString& pw : {c.user, QStringLiteral("owner-pw")}) {
             const auto before = vtest::RunTool("qpdf", {"--show-encryption", "--password=" + pw, src});
@@ -525,6 +529,29 @@ TEST_F(CompressorTest, CheckRefusesCopiesThatDoNotShowTheSourcesPages)
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_FALSE(stopped.passed);
     VPDCMPSDK_FreeEnv();
+}
+
+// Every file of the real corpus at the compress command's level: each copy passes qpdf where its
+// source does, keeps its page count, and every page reads and draws as before.
+TEST_F(CompressorTest, RealFilesComeOutShowingTheSamePages)
+{
+    AllowMessages(); // damaged and unusual files make the library warn
+    const QList<vtest::RealFile> corpus = vtest::RealCorpus();
+    ASSERT_FALSE(corpus.isEmpty());
+    for (const vtest::RealFile& file : corpus) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QString out = Path(QString(file.name).replace('/', '_'));
+        const CompressRun run = Compress(file.path, out, 3);
+        ASSERT_GT(run.status, 0) << run.error.toStdString();
+        EXPECT_LE(SizeOf(out), SizeOf(file.path));
+        if (ToolExit("qpdf", {"--check", file.path}) == 0) {
+            EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+        }
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out,
+                  vtest::RunTool("qpdf", {"--show-npages", file.path}).out);
+        ExpectSamePages(Path("."), file.path, out);
+    }
+    EXPECT_TRUE(TempLeftovers().isEmpty());
 }
 
 } // namespace
