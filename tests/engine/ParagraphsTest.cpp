@@ -440,10 +440,7 @@ TEST_F(ParagraphsTest, HardCasesAreEditedOrRefused)
         auto b = Load(out);
         bool found = false;
         for (int i = 0; i < b.analyser->GetParagraphCount(); ++i)
-            found |= b.analyser->GetParagraph(i)
-                         ->GetText(0, -1)
-                         .remove(QLatin1Char(' '))
-                         .startsWith(QString::fromLatin1(c.text).remove(QLatin1Char(' ')));
+            found |= b.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromLatin1(c.text));
         EXPECT_TRUE(found);
         const auto words = vtest::RunTool(QStringLiteral("mutool"),
                                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),

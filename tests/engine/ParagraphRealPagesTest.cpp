@@ -1,0 +1,231 @@
+// Paragraph edits on pages nobody here made (TeX manuals shipped by Debian, see
+// tests/fixtures/engine/real-pages/README.md), judged by pdftotext, mutool renders and qpdf:
+// - every paragraph reads as pdftotext reads the page, word gaps included, in fonts without a
+//   space glyph;
+// - typing changes pixels only inside the paragraph's old and new boxes, and the paragraph then
+//   reads with its words, spaces and the typed word;
+// - undo, after any number of edits, gives the page back pixel for pixel at 72 and 150 dpi, and
+//   the saved file too.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <cmath>
+
+using namespace etest;
+
+namespace {
+
+const char* const kPages[] = {"tex-justified.pdf", "tex-ragged.pdf"};
+
+// Text with its white space collapsed and without hyphens (pdftotext joins words hyphenated at a
+// line end; the paragraph keeps the hyphen, which is drawn).
+QString Flat(QString t)
+{
+    t.replace(QRegularExpression(QStringLiteral("-\\s+")), QString());
+    t.remove(QLatin1Char('-'));
+    return t.simplified();
+}
+
+class ParagraphRealPagesTest : public EngineTest {
+protected:
+    struct Analysed {
+        DocPtr doc;
+        Ptr<IPdfEnginePage> page;
+        Ptr<IPdfEngineStructAnalyser> analyser;
+    };
+    Analysed Load(const QString& pdf)
+    {
+        Analysed a;
+        a.doc = Open(pdf);
+        EXPECT_TRUE(a.doc);
+        if (!a.doc)
+            return a;
+        a.page.reset(a.doc->GetPage(0));
+        a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+        EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
+        return a;
+    }
+    static QString Real(const char* name)
+    {
+        return vtest::Fixture(QStringLiteral("engine/real-pages/") + QString::fromLatin1(name));
+    }
+    QImage Render(const QString& pdf, int dpi)
+    {
+        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
+        const auto r = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QString::number(dpi), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB32);
+    }
+    static QString Text(const QString& pdf)
+    {
+        return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+    }
+    // Pixels that differ, outside the given page rectangles (page points, y up) at 72 dpi.
+    static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                const float px = x + 0.5f, py = pageHeight - (y + 0.5f);
+                bool inside = false;
+                for (const PdfRectF& r : allowed)
+                    inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
+                diff += inside ? 0 : 1;
+            }
+        return diff;
+    }
+    static int Diff(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                diff += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return diff;
+    }
+    static PdfRectF Box(IPdfEngineParagraph* p)
+    {
+        PdfPointF c[4];
+        p->GetBounds(c);
+        PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const PdfPointF& q : c) {
+            r.left = std::min(r.left, q.x);
+            r.right = std::max(r.right, q.x);
+            r.bottom = std::min(r.bottom, q.y);
+            r.top = std::max(r.top, q.y);
+        }
+        return r;
+    }
+    // Paragraphs worth typing into: editable, with at least `lines` lines of words.
+    static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
+    {
+        std::vector<IPdfEngineParagraph*> out;
+        for (int i = 0; i < a->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* p = a->GetParagraph(i);
+            if (p->GetEditability() && p->GetText(0, -1).split(QLatin1Char(' ')).size() >= words)
+                out.push_back(p);
+        }
+        return out;
+    }
+    // Where a word can be typed: after the first space past a third of the text.
+    static int WordStart(IPdfEngineParagraph* p)
+    {
+        const QString t = p->GetText(0, -1);
+        const int at = t.indexOf(QLatin1Char(' '), t.size() / 3);
+        return at < 0 ? 0 : at + 1;
+    }
+    int m_renders = 0;
+};
+
+// Every paragraph reads as pdftotext reads the page: its words in order, with the gaps between
+// them, whether or not the font has a space glyph.
+TEST_F(ParagraphRealPagesTest, ParagraphsReadWithTheirWordGaps)
+{
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        auto a = Load(Real(name));
+        const QString page = Flat(Text(Real(name)));
+        int checked = 0;
+        for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+            const QString para = Flat(a.analyser->GetParagraph(i)->GetText(0, -1));
+            if (para.count(QLatin1Char(' ')) < 3)
+                continue;
+            EXPECT_TRUE(page.contains(para)) << para.toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 5);
+    }
+}
+
+// Lines a reader sees as separate stay separate paragraphs: a heading, a paragraph's last line
+// and the next one's indented first line, and each item of a bullet list with its hanging label.
+TEST_F(ParagraphRealPagesTest, SeparateLinesAreNotMerged)
+{
+    auto a = Load(Real("tex-justified.pdf"));
+    QStringList texts;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i)
+        texts << Flat(a.analyser->GetParagraph(i)->GetText(0, -1));
+    auto starting = [&](const QString& start) {
+        for (const QString& t : texts)
+            if (t.startsWith(start))
+                return t;
+        return QString();
+    };
+    EXPECT_EQ(starting(QStringLiteral("1 Introduction")), QStringLiteral("1 Introduction"));
+    EXPECT_TRUE(starting(QStringLiteral("This document describes")).endsWith(QStringLiteral("and decoding functions.")))
+        << starting(QStringLiteral("This document describes")).toStdString();
+    EXPECT_EQ(starting(QStringLiteral("The main features")), QStringLiteral("The main features of this library are:"));
+    const QString free = starting(QStringLiteral("• It’s Free Software."));
+    EXPECT_TRUE(free.endsWith(QStringLiteral("License version 3.0 or later."))) << free.toStdString();
+    EXPECT_EQ(starting(QStringLiteral("• Distinguished Encoding Rules")),
+              QStringLiteral("• Distinguished Encoding Rules (DER) encoding support."));
+}
+
+// Typing a word into paragraphs of real pages: the paragraph reads with every word and gap and the
+// typed word, nothing outside its boxes changes; undo after several edits gives back the page,
+// also in the saved file.
+TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
+{
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        const QString src = Real(name);
+        const QImage before72 = Render(src, 72), before150 = Render(src, 150);
+        const QString textBefore = Text(src);
+        auto a = Load(src);
+        const PdfRectF media = a.page->GetMediaBox();
+        const std::vector<IPdfEngineParagraph*> candidates = Candidates(a.analyser.get(), 12);
+        ASSERT_GE(candidates.size(), 2u);
+        std::vector<Ptr<IPdfEngineParaUndo>> undos;
+        std::vector<PdfRectF> boxes;
+        QString lastEdit;
+        // Three edits in two paragraphs, each one undo record.
+        const std::vector<unsigned> ids{candidates[0]->GetId(), candidates[1]->GetId(), candidates[0]->GetId()};
+        for (size_t e = 0; e < ids.size(); ++e) {
+            SCOPED_TRACE(e);
+            IPdfEngineParagraph* p = a.analyser->GetParagraphById(ids[e]);
+            ASSERT_NE(p, nullptr);
+            boxes.push_back(Box(p));
+            const int at = WordStart(p);
+            undos.emplace_back(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"new ", -1, -1, -1, undos.back().get()), 4);
+            const QString want = Flat(p->GetText(0, -1));
+            ASSERT_EQ(p->Commit(), 1);
+            p = a.analyser->GetParagraphById(ids[e]);
+            ASSERT_NE(p, nullptr) << "the edited paragraph keeps its id";
+            boxes.push_back(Box(p));
+            EXPECT_EQ(Flat(p->GetText(0, -1)), want);
+            const QString out = SaveChecked(a.doc.get(), QStringLiteral("edit%1.pdf").arg(e));
+            lastEdit = out;
+            const QString text = Flat(Text(out));
+            EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n---\n" << text.toStdString();
+            EXPECT_EQ(DiffOutside(before72, Render(out, 72), boxes, media.top - media.bottom), 0);
+        }
+        for (size_t e = undos.size(); e-- > 0;)
+            ASSERT_EQ(undos[e]->Undo(a.analyser.get()), 1);
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("undone.pdf"));
+        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+        EXPECT_EQ(Text(undone), textBefore);
+        // Redo gives the edits back exactly as they were made.
+        for (auto& u : undos)
+            ASSERT_EQ(u->Redo(a.analyser.get()), 1);
+        const QString redone = SaveChecked(a.doc.get(), QStringLiteral("redone.pdf"));
+        EXPECT_EQ(Diff(Render(lastEdit, 72), Render(redone, 72)), 0);
+        EXPECT_EQ(Flat(Text(redone)).count(QStringLiteral("new ")), Flat(textBefore).count(QStringLiteral("new ")) + 3);
+    }
+}
+
+} // namespace
