@@ -387,10 +387,14 @@ bool MuStructAnalyser::Reanalyse()
                 const float fx0 = first.x0;
                 if (join && l.label)
                     join = false;
-                else if (join && g.lines.size() == 1)
-                    join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && fx0 - x0 < 6 * size) ||
+                else if (join && g.lines.size() == 1) {
+                    // A first line that starts further in may be indented, unless it also ends as
+                    // much before this one does: then both are centred.
+                    const float in = fx0 - x0, out = x1 - first.x1;
+                    const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
+                    join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
                            (first.label && std::fabs(x0 - first.textX0) < tol);
-                else if (join)
+                } else if (join)
                     join = std::fabs(x0 - g.contX0) < tol;
                 if (join) {
                     // The line before must have been full: the first word of this one did not fit.

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace etest;
 
@@ -226,6 +228,84 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
         EXPECT_EQ(Diff(Render(lastEdit, 72), Render(redone, 72)), 0);
         EXPECT_EQ(Flat(Text(redone)).count(QStringLiteral("new ")), Flat(textBefore).count(QStringLiteral("new ")) + 3);
     }
+}
+
+// Characters the page's subset fonts lack come from an installed face embedded for them (never a
+// missing glyph): pdffonts lists the new font as embedded, pdftotext reads the characters.
+TEST_F(ParagraphRealPagesTest, CharactersMissingFromASubsetComeFromAnInstalledFace)
+{
+    auto a = Load(Real("tex-justified.pdf"));
+    IPdfEngineParagraph* p = Candidates(a.analyser.get(), 12).front();
+    const unsigned id = p->GetId();
+    const int at = WordStart(p);
+    ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"Øre€ ", -1, -1, -1, nullptr), 5);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("euro.pdf"));
+    EXPECT_TRUE(Flat(Text(out)).contains(Flat(a.analyser->GetParagraphById(id)->GetText(0, -1))));
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Øre€ ")));
+    const QString fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out}).out;
+    const QStringList rows = fonts.split(QLatin1Char('\n')).mid(2);
+    int added = 0;
+    for (const QString& row : rows) {
+        if (row.trimmed().isEmpty())
+            continue;
+        const QStringList cols = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Every font is embedded: none of them is drawn from what the reader happens to have.
+        EXPECT_TRUE(cols.contains(QStringLiteral("yes"))) << row.toStdString();
+        added += row.contains(QStringLiteral("Identity-H")) ? 1 : 0;
+    }
+    EXPECT_GE(added, 1) << fonts.toStdString();
+}
+
+// A page whose content is damaged is refused with its reason, and nothing on it changes.
+TEST_F(ParagraphRealPagesTest, DamagedContentIsRefusedWithItsReason)
+{
+    AllowMessages();
+    const QString src = MakePdfFromContents(
+        QStringLiteral("damaged.pdf"),
+        {QStringLiteral("BT /F1 12 Tf 20 250 Td (Text before the damage) Tj ET\n/Missing Do\n"
+                        "BT /F1 12 Tf 20 150 Td (Text after it) Tj ET\n")},
+        300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    auto a = Load(src);
+    ASSERT_GE(a.analyser->GetParagraphCount(), 2);
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QStringLiteral("damaged"))) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 0);
+        EXPECT_EQ(p->Commit(), 0);
+    }
+}
+
+// Typing while the document is being saved: each commit either lands or is refused and kept for
+// the next one; every saved file is sound and the text typed is all there in the end.
+TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
+{
+    auto a = Load(Real("tex-ragged.pdf"));
+    const unsigned id = Candidates(a.analyser.get(), 12).front()->GetId();
+    int typed = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const QString out = Path(QStringLiteral("saving%1.pdf").arg(round));
+        std::atomic<int> saved{-1};
+        std::thread saver([&] { saved = Save(a.doc.get(), out); });
+        IPdfEngineParagraph* p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"A", -1, -1, -1, nullptr), 1);
+        ++typed;
+        const int committed = p->Commit();
+        saver.join();
+        EXPECT_EQ(saved.load(), 1);
+        EXPECT_EQ(vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).exitCode, 0);
+        if (!committed) {
+            EXPECT_EQ(p->IsModified(), 1); // kept for the next try
+            ASSERT_EQ(p->Commit(), 1);
+        }
+    }
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("saving-end.pdf"));
+    EXPECT_TRUE(Flat(Text(out)).contains(QString(typed, QLatin1Char('A')) + QStringLiteral("The key words")))
+        << Text(out).toStdString();
 }
 
 } // namespace
