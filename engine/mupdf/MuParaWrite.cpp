@@ -171,7 +171,13 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     const fz_matrix& b0 = st.oBasis;
     const bool moved = b0.a != st.basis.a || b0.b != st.basis.b || b0.c != st.basis.c || b0.d != st.basis.d ||
                        b0.e != st.basis.e || b0.f != st.basis.f;
-    if (st.kept && !moved)
+    // A typed line break makes the paragraph the editor's own: written whole, with a mark that
+    // keeps its parts one paragraph when the page is read again.
+    bool typedBreak = false;
+    for (const Char& c : st.chars)
+        typedBreak |= c.ch == '\n' && c.oidx < 0;
+    const bool marked = !st.kept || typedBreak;
+    if (!marked && !moved)
         for (const Line& ln : lay.lines)
             if (ln.same)
                 keptLines.insert(ln.oline);
@@ -210,7 +216,6 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     // line) is one TJ whose numbers put every glyph where the layout has it: word gaps without a
     // space glyph, kerning and justification included.
     std::string underlines;
-    const bool marked = !st.kept;
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
         if (st.chars.empty())
             return true;

@@ -230,6 +230,31 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
     }
 }
 
+// A line break typed into a justified paragraph: the paragraph stays one (found by its id with the
+// break), both parts read with their word gaps, and undo gives the page back.
+TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
+{
+    const QString src = Real("tex-justified.pdf");
+    const QImage before = Render(src, 72);
+    auto a = Load(src);
+    IPdfEngineParagraph* p = Candidates(a.analyser.get(), 12).front();
+    const unsigned id = p->GetId();
+    const QString text = p->GetText(0, -1);
+    const int at = WordStart(p);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoLineBreak));
+    ASSERT_EQ(p->InsertLineBreak(at, undo.get()), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    p = a.analyser->GetParagraphById(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetText(0, -1), text.left(at) + QLatin1Char('\n') + text.mid(at));
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("break.pdf"));
+    const QString read = Flat(Text(out));
+    EXPECT_TRUE(read.contains(Flat(text.left(at)))) << read.toStdString();
+    EXPECT_TRUE(read.contains(Flat(text.mid(at)))) << read.toStdString();
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("break-undone.pdf")), 72)), 0);
+}
+
 // Characters the page's subset fonts lack come from an installed face embedded for them (never a
 // missing glyph): pdffonts lists the new font as embedded, pdftotext reads the characters.
 TEST_F(ParagraphRealPagesTest, CharactersMissingFromASubsetComeFromAnInstalledFace)
