@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <cmath>
+#include <iostream>
+#include <map>
 #include <thread>
 
 using namespace etest;
@@ -231,7 +234,9 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
 }
 
 // A line break typed into a justified paragraph: the paragraph stays one (found by its id with the
-// break), both parts read with their word gaps, and undo gives the page back.
+// break; the space before the break is not drawn, so not read back), both parts read with their
+// word gaps, and undo gives the page back.
+
 TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
 {
     const QString src = Real("tex-justified.pdf");
@@ -246,7 +251,8 @@ TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
     ASSERT_EQ(p->Commit(), 1);
     p = a.analyser->GetParagraphById(id);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->GetText(0, -1), text.left(at) + QLatin1Char('\n') + text.mid(at));
+    EXPECT_EQ(p->GetText(0, -1).toStdString(),
+              (text.left(at).trimmed() + QLatin1Char('\n') + text.mid(at)).toStdString());
     const QString out = SaveChecked(a.doc.get(), QStringLiteral("break.pdf"));
     const QString read = Flat(Text(out));
     EXPECT_TRUE(read.contains(Flat(text.left(at)))) << read.toStdString();
@@ -286,11 +292,11 @@ TEST_F(ParagraphRealPagesTest, CharactersMissingFromASubsetComeFromAnInstalledFa
 TEST_F(ParagraphRealPagesTest, DamagedContentIsRefusedWithItsReason)
 {
     AllowMessages();
-    const QString src = MakePdfFromContents(
-        QStringLiteral("damaged.pdf"),
-        {QStringLiteral("BT /F1 12 Tf 20 250 Td (Text before the damage) Tj ET\n/Missing Do\n"
-                        "BT /F1 12 Tf 20 150 Td (Text after it) Tj ET\n")},
-        300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    const QString src =
+        MakePdfFromContents(QStringLiteral("damaged.pdf"),
+                            {QStringLiteral("BT /F1 12 Tf 20 250 Td (Text before the damage) Tj ET\n/Missing Do\n"
+                                            "BT /F1 12 Tf 20 150 Td (Text after it) Tj ET\n")},
+                            300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
     auto a = Load(src);
     ASSERT_GE(a.analyser->GetParagraphCount(), 2);
     for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
@@ -331,6 +337,93 @@ TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
     const QString out = SaveChecked(a.doc.get(), QStringLiteral("saving-end.pdf"));
     EXPECT_TRUE(Flat(Text(out)).contains(QString(typed, QLatin1Char('A')) + QStringLiteral("The key words")))
         << Text(out).toStdString();
+}
+
+// Over the real-world corpus (first page of every file): each paragraph is editable or refused with
+// its reason; a word typed into the first editable paragraph changes pixels only inside its boxes
+// and reads with its spaces wherever pdftotext read the paragraph so before; undo gives back every
+// pixel. The editable and refused shares per producer are printed.
+TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
+{
+    AllowMessages(); // damaged and repaired files say so
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    struct Count {
+        int editable = 0, refused = 0, typed = 0;
+        std::map<QString, int> reasons;
+    };
+    std::map<QString, Count> shares;
+    QStringList unsaveable;
+    for (const vtest::RealFile& f : files) {
+        SCOPED_TRACE(f.name.toStdString());
+        DocPtr doc = Open(f.path);
+        if (!doc)
+            continue;
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(analyser->Analyse(page.get()), 1);
+        Count& c = shares[f.producer];
+        IPdfEngineParagraph* target = nullptr;
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* p = analyser->GetParagraph(i);
+            QString reason;
+            if (p->GetEditability(&reason)) {
+                ++c.editable;
+                if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
+                    target = p;
+            } else {
+                ++c.refused;
+                ++c.reasons[reason];
+            }
+        }
+        if (!target)
+            continue;
+        // Files the library cannot write even untouched are not the editor's to judge.
+        if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf")))) {
+            unsaveable << f.name;
+            continue;
+        }
+        const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
+        const QString textBefore =
+            vtest::RunTool(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
+                .out;
+        const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
+        const unsigned id = target->GetId();
+        const PdfRectF oldBox = Box(target);
+        auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get()), 4);
+        ASSERT_EQ(target->Commit(), 1);
+        ++c.typed;
+        IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
+        ASSERT_NE(edited, nullptr);
+        const QString out = SaveChecked(doc.get(), QStringLiteral("typed-%1.pdf").arg(m_renders));
+        const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
+                                 .out;
+        if (readable)
+            EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
+        const PdfRectF media = page->GetMediaBox();
+        EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
+        ASSERT_EQ(undo->Undo(analyser.get()), 1);
+        const QString undone = SaveChecked(doc.get(), QStringLiteral("undone-%1.pdf").arg(m_renders));
+        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+        EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
+                      .out,
+                  textBefore);
+    }
+    if (!unsaveable.isEmpty())
+        std::cout << "Not saved even untouched (not typed into): "
+                  << unsaveable.join(QStringLiteral(", ")).toStdString() << "\n";
+    std::cout << "Paragraphs on the first pages, per producer:\n";
+    for (const auto& [producer, c] : shares) {
+        std::cout << "  " << producer.toStdString() << ": " << c.editable << " editable, " << c.refused
+                  << " refused, typed into " << c.typed << "\n";
+        for (const auto& [reason, n] : c.reasons)
+            std::cout << "    " << n << " x " << reason.toStdString() << "\n";
+    }
 }
 
 } // namespace
