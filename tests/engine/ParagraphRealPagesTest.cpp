@@ -236,7 +236,6 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
 // A line break typed into a justified paragraph: the paragraph stays one (found by its id with the
 // break; the space before the break is not drawn, so not read back), both parts read with their
 // word gaps, and undo gives the page back.
-
 TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
 {
     const QString src = Real("tex-justified.pdf");
