@@ -400,7 +400,10 @@ TEST_F(Protection, DontEncryptMetadataLeavesOnlyTheMetadataReadable)
         EXPECT_TRUE(shown.contains(c.revision)) << shown.toStdString();
         EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
         EXPECT_EQ(RunTool("qpdf", {"--check", "--password=open", path}).exitCode, 0);
-        // The metadata lies in the file as plain text; the page's text does not.
+        // qpdf reads the choice in the encryption dictionary; the metadata lies in the file as
+        // plain text, the page's text does not.
+        const QString json = RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path}).out;
+        EXPECT_TRUE(json.contains("\"/EncryptMetadata\": false")) << json.left(2000).toStdString();
         const QByteArray raw = FileBytes(path);
         EXPECT_TRUE(raw.contains("Quarterly Plan Ledger")) << "the metadata is readable without a password";
         EXPECT_FALSE(raw.contains("Body words kept private"));
@@ -419,6 +422,8 @@ TEST_F(Protection, DontEncryptMetadataLeavesOnlyTheMetadataReadable)
     ASSERT_TRUE(doc);
     ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"open", "open", "owner", "owner", 3}));
     EXPECT_FALSE(FileBytes(path).contains("Quarterly Plan Ledger"));
+    EXPECT_FALSE(RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path})
+                     .out.contains("\"/EncryptMetadata\": false"));
     EXPECT_EQ(doc->GetEngineDocument()->IsMetadataEncrypted(), 1);
 }
 
