@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -509,9 +510,13 @@ TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogS
         CDocumentPropertiesDlg dlg;
         dlg.m_pDocServices = reopened.get();
         ASSERT_TRUE(dlg.Create());
-        EXPECT_EQ(dlg.GetInfoPage()->GetDlgItemText(1188), "D:20200102030405+01'00'");
-        EXPECT_TRUE(dlg.GetInfoPage()->GetDlgItemText(1189).startsWith("D:" + stamped.toString("yyyyMMdd")))
-            << dlg.GetInfoPage()->GetDlgItemText(1189).toStdString();
+        // ... as the user's locale writes dates, not as the file stores them.
+        const QString created = dlg.GetInfoPage()->GetDlgItemText(1188);
+        const QString modified = dlg.GetInfoPage()->GetDlgItemText(1189);
+        const QLocale locale = QLocale::system();
+        EXPECT_TRUE(created.contains(locale.toString(QDate(2020, 1, 2), QLocale::LongFormat))) << created.toStdString();
+        EXPECT_FALSE(created.contains("D:")) << created.toStdString();
+        EXPECT_TRUE(modified.contains(locale.toString(stamped.date(), QLocale::LongFormat))) << modified.toStdString();
     }
 }
 
