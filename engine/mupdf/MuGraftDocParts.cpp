@@ -144,6 +144,7 @@ void CopyFormFields(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
         if (!pdf_is_dict(ctx, form)) {
             pdf_obj* srcForm = pdf_dict_get(ctx, Catalog(ctx, src), PDF_NAME(AcroForm));
             pdf_obj* copy = pdf_is_dict(ctx, srcForm) ? pdf_copy_dict(ctx, srcForm) : pdf_new_dict(ctx, dst, 2);
+            fz_var(copy);
             fz_try(ctx)
             {
                 // The field list is rebuilt; the calculation order and XFA name every field of
