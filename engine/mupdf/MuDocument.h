@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 class MuPage;
@@ -96,6 +97,8 @@ private:
     int OpenFile(const QString& path);
     void DropDocument();
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
+    // The object number of each page's dictionary, in page order (0 where a page cannot be found).
+    std::vector<int> PageObjectNumbers() const;
 
     mutable std::recursive_mutex m_mutex;
     pdf_document* m_doc = nullptr;
@@ -109,7 +112,8 @@ private:
     unsigned m_annotsEdition = 1;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
-    std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+    std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call
+    std::map<int, MuPage*> m_pageByObject;           // page dictionary object number -> page
     MuRemovedAnnots m_removedAnnots;
     std::unique_ptr<MuPageDesigner> m_designer;
 };

@@ -322,11 +322,17 @@ int MuPage::Regenerate()
         // The content may have been changed by someone else: check before the model is used.
         m_modelGeneration = 0;
     }
+    // A page parsed only for this (a stamping run over every page of a long document) lets go
+    // of the parse again, so the run's memory stays flat.
+    const bool wasParsed = m_page && m_parsedGeneration == m_doc.Generation();
     pdf_page* page = Pdf();
     if (!page)
         return 0;
     fz_context* ctx = mu::Ctx();
-    return mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); }) ? 1 : 0;
+    const bool updated = mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); });
+    if (!wasParsed && !m_model)
+        DropParsed();
+    return updated ? 1 : 0;
 }
 
 IPdfEngineTextPage* MuPage::GetTextPage()

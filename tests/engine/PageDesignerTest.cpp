@@ -331,6 +331,75 @@ TEST_F(PageDesignerTest, FontsAreSharedAndEmbeddedOnce)
     }
 }
 
+// The look for marks before a dialog opens: one pass over every page's resources finds the first
+// marked page of the kind (also far into a flat page tree and in a later run) and loads its
+// settings; other kinds and unmarked documents give -1.
+TEST_F(PageDesignerTest, FindsTheFirstMarkedPageInOnePass)
+{
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts << QString("P%1").arg(i + 1);
+    const QString source = MakePdf("many.pdf", texts);
+    QString stamped;
+    {
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 1), -1);
+        designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        for (int i : {377, 390}) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(i));
+            ASSERT_EQ(designer->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
+        }
+        EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 0), 377);
+        EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), -1);
+        stamped = SaveChecked(doc.get(), "marked.pdf");
+    }
+    DocPtr doc = Open(stamped);
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    EXPECT_EQ(designer->FindMarkedPage(kDesignBates, 1), -1);
+    EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 1), 377);
+    EXPECT_EQ(designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
+    EXPECT_EQ(designer->FindMarkedPage(-1, 1), -1);
+    EXPECT_EQ(designer->FindMarkedPage(kDesignKindCount, 1), -1);
+}
+
+// An update's preview shows the new mark in place of the old one, as Apply leaves the page; a
+// preview over the old mark shows both.
+TEST_F(PageDesignerTest, UpdatePreviewReplacesTheOldMark)
+{
+    DocPtr doc = Open(MakePdf("one.pdf", {"Body"}, 200, 400));
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
+    designer->SetFont(kDesignHeaderFooter, "Helvetica", 20, 0, 0);
+    designer->SetHeaderTexts(kDesignHeaderFooter, "MM", "", "");
+    {
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        ASSERT_EQ(designer->ApplyToPage(page.get(), 0, kDesignHeaderFooter), 1);
+    }
+    designer->SetHeaderTexts(kDesignHeaderFooter, "", "", "MM");
+    // Red pixels in the left and right halves of the header band.
+    auto redHalves = [](const QImage& image) {
+        std::pair<int, int> red{0, 0};
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80)
+                    ++(x < image.width() / 2 ? red.first : red.second);
+            }
+        return red;
+    };
+    const auto over = redHalves(designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300));
+    const auto replaced = redHalves(designer->RenderPreview(0, kDesignHeaderFooter, 2, 300, 300));
+    EXPECT_GT(over.first, 20);
+    EXPECT_GT(over.second, 20);
+    EXPECT_EQ(replaced.first, 0);
+    EXPECT_GT(replaced.second, 20);
+    EXPECT_EQ(designer->PageHasHeaderFooter(0, 0), 1) << "the document keeps its mark";
+}
+
 // The preview stamps a scratch copy: the document stays clean, and the picture keeps the page's
 // proportions and shows the mark.
 TEST_F(PageDesignerTest, PreviewNeverTouchesTheDocument)
