@@ -16,6 +16,7 @@
 
 class MuPage;
 class MuPageDesigner;
+struct MuCloneScratch;
 
 // A password security choice for the writer (passwords wiped on Clear).
 struct MuSavedSecurity {
@@ -90,6 +91,9 @@ public:
     void SetWriting(bool writing) { m_writing = writing; }
     // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
     MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
+    // The scratch document that the next page clone of this document joins (engine/mupdf/MuPageClone.cpp).
+    // Use under Mutex().
+    std::weak_ptr<MuCloneScratch>& CloneScratch() { return m_cloneScratch; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
 
@@ -115,6 +119,7 @@ private:
     std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call
     std::map<int, MuPage*> m_pageByObject;           // page dictionary object number -> page
     MuRemovedAnnots m_removedAnnots;
+    std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;
 };
 

@@ -322,17 +322,15 @@ int MuPage::Regenerate()
         // The content may have been changed by someone else: check before the model is used.
         m_modelGeneration = 0;
     }
-    // A page parsed only for this (a stamping run over every page of a long document) lets go
-    // of the parse again, so the run's memory stays flat.
-    const bool wasParsed = m_page && m_parsedGeneration == m_doc.Generation();
+    // A page nobody parsed has no annotation changes waiting to be drawn: nothing to update, and
+    // a stamping run over every page of a long document neither parses nor keeps them.
+    if (!(m_page && m_parsedGeneration == m_doc.Generation()))
+        return m_doc.Pdf() && !Detached() ? 1 : 0;
     pdf_page* page = Pdf();
     if (!page)
         return 0;
     fz_context* ctx = mu::Ctx();
-    const bool updated = mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); });
-    if (!wasParsed && !m_model)
-        DropParsed();
-    return updated ? 1 : 0;
+    return mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); }) ? 1 : 0;
 }
 
 IPdfEngineTextPage* MuPage::GetTextPage()

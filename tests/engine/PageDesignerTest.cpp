@@ -374,6 +374,7 @@ TEST_F(PageDesignerTest, UpdatePreviewReplacesTheOldMark)
     IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
     designer->SetColor(kDesignHeaderFooter, 0xFF0000);
     designer->SetFont(kDesignHeaderFooter, "Helvetica", 20, 0, 0);
+    designer->SetMargins(kDesignHeaderFooter, 10, 10, 10, 10);
     designer->SetHeaderTexts(kDesignHeaderFooter, "MM", "", "");
     {
         Ptr<IPdfEnginePage> page(doc->GetPage(0));
