@@ -1,0 +1,77 @@
+// The real-world files keep the traits the write tests rely on: a file listed for a trait that a
+// later cut lost would let those tests pass without proving anything.
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+using vtest::RealFile;
+
+// The whole file after qpdf has expanded object streams, so dictionary keys can be searched.
+QByteArray ExpandedBytes(const RealFile& file)
+{
+    const vtest::ProcessResult r = vtest::RunTool("qpdf", {"--qdf", "--object-streams=disable", file.path, "-"});
+    return r.out.toLatin1();
+}
+
+TEST(RealCorpusTest, HoldsEnoughFilesFromEnoughProducers)
+{
+    const QList<RealFile> files = vtest::RealCorpus();
+    QSet<QString> producers;
+    for (const RealFile& file : files)
+        producers.insert(file.producer);
+    EXPECT_GE(files.size(), 30);
+    EXPECT_GE(producers.size(), 5);
+    for (const QString& producer : {"pdftex", "libreoffice", "ghostscript", "ocrmypdf"})
+        EXPECT_TRUE(producers.contains(producer)) << producer.toStdString();
+}
+
+TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
+{
+    if (!vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "qpdf is not installed";
+    // trait -> what the expanded file must contain
+    const QList<QPair<QString, QByteArray>> marks = {
+        {"optional-content", "/OCProperties"},
+        {"form-fields", "/AcroForm"},
+        {"page-labels", "/PageLabels"},
+        {"smask", "/SMask"},
+        {"outlines", "/Outlines"},
+        {"named-dests", "/Dests"},
+    };
+    for (const RealFile& file : vtest::RealCorpus()) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QByteArray expanded = ExpandedBytes(file);
+        ASSERT_FALSE(expanded.isEmpty());
+        for (const auto& [trait, mark] : marks)
+            if (file.Has(trait))
+                EXPECT_TRUE(expanded.contains(mark)) << trait.toStdString();
+        QFile raw(file.path);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        if (file.Has("object-streams"))
+            EXPECT_TRUE(bytes.contains("/ObjStm"));
+        if (file.Has("incremental"))
+            EXPECT_GE(bytes.count("%%EOF"), 2);
+        if (file.Has("inherited-resources")) {
+            const QJsonArray pages = vtest::QpdfPageObjects(file.path);
+            ASSERT_FALSE(pages.isEmpty());
+            for (const QJsonValue& page : pages)
+                EXPECT_FALSE(page.toObject().contains("/Resources"));
+        }
+        const vtest::ProcessResult check = vtest::RunTool("qpdf", {"--check", file.path});
+        if (file.Has("damaged-xref"))
+            EXPECT_NE(check.exitCode, 0) << "the damage is gone";
+        else
+            EXPECT_NE(check.exitCode, 2) << check.out.toStdString();
+    }
+}
+
+} // namespace
