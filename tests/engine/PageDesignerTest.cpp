@@ -4,9 +4,11 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfPageDesigner.h"
 #include "engine/PdfPageOrganizer.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -363,6 +365,85 @@ TEST_F(PageDesignerTest, FindsTheFirstMarkedPageInOnePass)
     EXPECT_EQ(designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
     EXPECT_EQ(designer->FindMarkedPage(-1, 1), -1);
     EXPECT_EQ(designer->FindMarkedPage(kDesignKindCount, 1), -1);
+}
+
+// Real files from several producers: a footer, a watermark and Bates numbers on every page; the
+// saved file passes qpdf's check and every page reads its footer and number; the marks removed in
+// a later run, every page draws as the file saved without them.
+TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
+{
+    for (const char* tool : {"qpdf", "mutool", "pdftotext"})
+        if (!vtest::HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    const QList<vtest::RealFile> corpus = vtest::RealCorpus();
+    ASSERT_FALSE(corpus.isEmpty());
+    AllowMessages(); // real files make the library repair and warn
+    int judged = 0;
+    // Every page of a file drawn at 36 dpi into one byte string per page.
+    auto draw = [this](const QString& pdf, const QString& stem) {
+        QStringList pages;
+        const vtest::ProcessResult r =
+            vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", Path(stem + "-%d.pam"), pdf});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+        for (int i = 1;; ++i) {
+            QFile f(Path(QString("%1-%2.pam").arg(stem).arg(i)));
+            if (!f.open(QIODevice::ReadOnly))
+                break;
+            pages << QString::fromLatin1(f.readAll().toBase64());
+        }
+        return pages;
+    };
+    const int kinds[] = {kDesignHeaderFooter, kDesignWatermark, kDesignBates};
+    for (const vtest::RealFile& file : corpus) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QString stem = QString(file.name).replace('/', '-').remove(".pdf");
+        QString plain, stamped;
+        int count = 0;
+        {
+            DocPtr doc = Open(file.path);
+            if (!doc)
+                continue; // a file that needs a password or does not open is another test's business
+            count = doc->GetPageCount();
+            // The file as the editor saves it without marks: what removal must give back. A file
+            // the editor cannot save unchanged is the save's business, not the marks'.
+            plain = Path(stem + "-plain.pdf");
+            if (Save(doc.get(), plain) != 1)
+                continue;
+            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+            designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+            designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+            designer->SetAppearance(kDesignWatermark, 1, 45, 0.3f);
+            designer->SetBatesNumber(6, 17, "INV-", "");
+            designer->SetHeaderTexts(kDesignBates, "", "", "<<Bates Number#6#17#INV->>");
+            for (int kind : kinds)
+                StampAll(doc.get(), kind);
+            stamped = SaveChecked(doc.get(), stem + "-stamped.pdf");
+        }
+        const QStringList texts = PageTexts(stamped);
+        ASSERT_EQ(texts.size(), count);
+        for (int i = 0; i < count; ++i) {
+            // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
+            if (!file.Has("columns"))
+                EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
+            EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
+        }
+        QString removed;
+        {
+            DocPtr doc = Open(stamped);
+            ASSERT_TRUE(doc);
+            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+            EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), 0);
+            for (int i = 0; i < doc->GetPageCount(); ++i) {
+                Ptr<IPdfEnginePage> page(doc->GetPage(i));
+                for (int kind : kinds)
+                    EXPECT_EQ(designer->RemoveFromPage(page.get(), kind), 1) << "page " << i + 1;
+            }
+            removed = SaveChecked(doc.get(), stem + "-removed.pdf");
+        }
+        EXPECT_EQ(draw(removed, stem + "-removed"), draw(plain, stem + "-plain"));
+        ++judged;
+    }
+    EXPECT_GE(judged * 4, int(corpus.size()) * 3) << "most real files are judged";
 }
 
 // An update's preview shows the new mark in place of the old one, as Apply leaves the page; a
