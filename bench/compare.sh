@@ -77,6 +77,25 @@ pair tpage mutpage "$drive --out $work/o $work/text-paging.vdrive" "mutool draw 
 pair ipage muipage "$drive --out $work/o $work/images-paging.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $images"
 pair save muclean "$build/bench/inputs/bench_SaveFile $images $work/ours.pdf" "mutool clean -gz $images $work/theirs.pdf"
 
+# Page design at 1,000 and 10,000 pages beside qpdf. The look for marks before the header and
+# footer dialog: opening the file and the dialog, less opening the file alone, beside qpdf listing
+# every page (--show-pages). A footer stamped on every page and saved, whole process, beside qpdf
+# overlaying a one-page footer on every page; and the peak memory it adds to the open file.
+"$build/bench/inputs/bench_MakeInputs" "$work/pages10000.pdf" 10000
+cp "$text" "$work/pages1000.pdf"
+printf '%%%%MediaBox 0 0 612 792\n%%%%Font F1 Helvetica\nBT /F1 10 Tf 280 30 Td (Page 1 of 1000) Tj ET\n' >"$work/footer.txt"
+mutool create -o "$work/footer.pdf" "$work/footer.txt"
+for n in 1000 10000; do
+  f=$work/pages$n.pdf
+  printf 'start\nopen %s\nwait-rendered\nquit\n' "$f" >"$work/open$n.vdrive"
+  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
+  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1 600\nsave-as %s\nquit\n' \
+    "$f" "$work/stamped$n.pdf" >"$work/stamp$n.vdrive"
+  pair scan$n open$n "$drive --out $work/o $work/scan$n.vdrive" "$drive --out $work/o $work/open$n.vdrive"
+  pair stamp$n overlay$n "$drive --out $work/o $work/stamp$n.vdrive" "qpdf $f --overlay $work/footer.pdf --repeat=1 -- $work/theirs$n.pdf"
+  pair qpages$n qnpages$n "qpdf --show-pages $f" "qpdf --show-npages $f"
+done
+
 # In-process benchmarks that time both sides themselves.
 "$build/bench/Open/bench_OpenPageView" >"$work/view.txt" 2>/dev/null
 for ((i = 0; i < runs; i++)); do "$build/bench/bench_FindBench" >>"$work/find.txt" 2>/dev/null; done
@@ -102,6 +121,15 @@ row("paging 1,000 text pages: peak memory", col("tpage", 2) / 1024, col("mutpage
 row("paging 200 image pages: CPU", col("ipage", 1), col("muipage", 1), "s", "<= 3x", lambda o, t, r: r <= 3)
 row("paging 200 image pages: peak memory", col("ipage", 2) / 1024, col("muipage", 2) / 1024, "MB", "< 300 MB", lambda o, t, r: o < 300)
 row("full save of the image file (mutool clean)", col("save", 0), col("muclean", 0), "s", "<= 1.2x", lambda o, t, r: r <= 1.2)
+
+for n in (1000, 10000):
+    pages = f"{n:,}"
+    row(f"look for marks before the header/footer dialog, {pages} pages (qpdf --show-pages)",
+        col(f"scan{n}", 0) - col(f"open{n}", 0), col(f"qpages{n}", 0), "s", "< 0.2 s", lambda o, t, r: o < 0.2)
+    row(f"footer on {pages} pages + save, whole process (qpdf --overlay)", col(f"stamp{n}", 0), col(f"overlay{n}", 0),
+        "s", "<= 2x", lambda o, t, r: r <= 2)
+    row(f"footer on {pages} pages: peak memory added to the open file (qpdf --overlay's peak)",
+        (col(f"stamp{n}", 2) - col(f"open{n}", 2)) / 1024, col(f"overlay{n}", 2) / 1024, "MB", "flat", lambda o, t, r: o < 100)
 
 view = open(f"{work}/view.txt").read()
 stall = re.findall(r"longest event-loop stall (\d+) ms, 99th percentile (\d+) ms", view)

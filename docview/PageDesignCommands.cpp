@@ -16,6 +16,8 @@
 #include "engine/PdfPageDesigner.h"
 #include "ui/ProgressWnd.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@ namespace pagedesigncmd {
 namespace {
 
 constexpr UINT kRemovingText = 34156;
+constexpr qint64 kPumpIntervalMs = 40;
 
 IPdfEnginePageDesigner* DesignerOf(CVorelPDFView* view)
 {
@@ -66,9 +69,15 @@ std::vector<int> VisitPages(const QString& text, IPdfEngineDocument* engine, con
 {
     auto progress = MakeProgress(text, engine->GetPageCount());
     std::vector<int> visited;
+    // Messages are let through a few times a second, not after every page: a page is stamped far
+    // quicker than the window repaints.
+    QElapsedTimer sincePump;
     for (int i : pages) {
         progress->SetPos(i);
-        progress->PeekAndPump(TRUE);
+        if (visited.empty() || sincePump.elapsed() >= kPumpIntervalMs) {
+            progress->PeekAndPump(TRUE);
+            sincePump.start();
+        }
         if (progress->IsCancelled())
             break;
         visited.push_back(i);

@@ -153,7 +153,7 @@ PdfViewPosition CBrxEdt_PDFView::CurrentPosition()
 
 void CBrxEdt_PDFView::SaveViewToHistory()
 {
-    if (!m_viewer || !m_doc || m_doc->GetPathName().isEmpty() || m_doc->IsCreatedInMemory())
+    if (!m_viewer || !m_sized || !m_doc || m_doc->GetPathName().isEmpty() || m_doc->IsCreatedInMemory())
         return;
     docapp::StoreViewHistory(m_doc->GetPathName(), CurrentPosition());
 }
@@ -440,6 +440,7 @@ void CBrxEdt_PDFView::OnSize(UINT, int cx, int cy)
         return;
     if (m_viewer) {
         const CRect client = ViewClientRect();
+        m_sized = m_sized || (client.Width() > 1 && client.Height() > 1);
         m_viewer->SetClientSize(std::max(client.Width(), 1), std::max(client.Height(), 1));
     }
     UpdateScrollBars();

@@ -165,6 +165,9 @@ private:
     int m_rotation = 0;
     bool m_viewMoved = false;
     bool m_laidOut = false;
+    // The view had a client area of its own once: before that (a window opened on the organiser)
+    // its zoom and place were never fitted to anything and are not worth remembering.
+    bool m_sized = false;
     int m_currentPage = -1;
     std::vector<int> m_loadedPages;
     CRect m_feedbackRect;

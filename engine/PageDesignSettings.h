@@ -45,7 +45,7 @@ struct PageDesignSettings {
 
 // The settings every kind shares (no kind argument).
 struct PageDesignCommon {
-    int batesDigits = 6;
+    int batesDigits = 4;
     qint64 batesStart = 1;
     QString batesPrefix;
     QString batesSuffix;

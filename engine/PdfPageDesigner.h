@@ -115,6 +115,9 @@ public:
     virtual int PageHasWatermark(int page, int loadSettings) = 0;
     virtual int PageHasHeaderFooter(int page, int loadSettings) = 0;
     virtual int PageHasBates(int page, int loadSettings) = 0;
+    // The first page (0-based) that carries a mark of the kind, or -1: one pass that reads only
+    // each page's resources, never its content. loadSettings as above, from the mark found.
+    virtual int FindMarkedPage(int kind, int loadSettings) = 0;
 
     // Nonzero when the kind's content can be stamped by this engine.
     virtual int CanStamp(int kind) const = 0;
@@ -133,7 +136,8 @@ public:
 
     // Renders page `pageIndex` with the kind's design stamped on a scratch copy of the page (the
     // document is never touched), fitted into width x height pixels with its proportions kept.
-    // stamp 0 renders the page as it is. A null image when the page cannot be drawn.
+    // stamp 0 renders the page as it is; 2 stamps the design in place of the kind's marks already
+    // on the page (as an update replaces them), 1 over them. A null image when the page cannot be drawn.
     virtual QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) = 0;
     // The visible page size in points (after rotation), for the preview's guide lines.
     virtual PdfRectF GetVisiblePageSize(int pageIndex) const = 0;

@@ -1,6 +1,8 @@
 #include "frame/ChildFrame.h"
 
 #include "frame/MainFrame.h"
+#include "platform/WinApp.h"
+#include "ui/ProgressWnd.h"
 
 CChildFrame::CChildFrame(CMainFrame* frame, QWidget* parent) : CWnd(parent), m_frame(frame) {}
 
@@ -68,6 +70,9 @@ void CChildFrame::OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFra
 
 void CChildFrame::OnClose()
 {
+    CWinApp* app = AfxGetApp();
+    if (CBrxEdtProgressWnd::DeferClose(app ? app->m_pMainWnd : nullptr, this))
+        return;
     IFrameDocument* doc = GetActiveDocument();
     // Text still in a pop-up window counts as a change of the document.
     if (m_view)

@@ -7,6 +7,7 @@
 #include "frame/ToolPane.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
+#include "ui/ProgressWnd.h"
 #include "ui/SkinImage.h"
 #include "ui/UiText.h"
 
@@ -581,6 +582,8 @@ BOOL CMainFrame::QueryCloseDocuments()
 
 void CMainFrame::OnClose()
 {
+    if (CBrxEdtProgressWnd::DeferClose(this, this))
+        return;
     if (!QueryCloseDocuments())
         return;
     m_closed = TRUE;

@@ -239,17 +239,6 @@ void CBackgroundDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
     SetPdfPageCount(t.type == kDesignSourcePdf ? m_pDesigner->GetSourcePageCount(kKind, nullptr) : 0);
 }
 
-void CBackgroundDlg::ResetToDefaults()
-{
-    BackgroundTemplate t;
-    ShowSettings(t, false);
-    m_bReady = 1;
-    m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);
-    m_pDesigner->SetColor(kKind, -1);
-    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
-    PushAppearance();
-}
-
 void CBackgroundDlg::OnOK()
 {
     TakePendingPdfPage();
@@ -258,10 +247,8 @@ void CBackgroundDlg::OnOK()
         MessageBox(this, LoadLangString("VorelPDF", 34425), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    QString reason;
-    if (m_pDesigner->CheckSource(kKind, &reason) != 1) {
-        MessageBox(this, LoadLangString("VorelPDF", 34426).replace(QStringLiteral("%s"), reason), QString(),
-                   MB_OK | MB_ICONWARNING);
+    if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kKind); !problem.isEmpty()) {
+        MessageBox(this, problem, QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     CPageDesignDialog::OnOK();

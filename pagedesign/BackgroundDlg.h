@@ -33,7 +33,6 @@ protected:
     void OnOK() override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
-    void ResetToDefaults() override;
 
 private:
     void InitControls();

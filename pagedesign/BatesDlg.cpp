@@ -36,10 +36,7 @@ INT_PTR CBatesDlg::DoModal()
 {
     if (!m_pDesigner)
         return 0;
-    IPdfEngineDocument* doc = m_pDesigner->GetDocument();
-    const int count = doc ? doc->GetPageCount() : 0;
-    for (int page = 0; page < count && !m_hasStamps; ++page)
-        m_hasStamps = m_pDesigner->PageHasBates(page, 1) != 0;
+    m_hasStamps = m_pDesigner->FindMarkedPage(kKind, 1) >= 0;
     return CSkinnedDialogFrame::DoModal();
 }
 
@@ -87,8 +84,9 @@ void CBatesDlg::InitDesignControls()
     if (m_hasStamps) {
         RestoreFromStamps();
     } else {
-        const int digits = std::max(4, m_pDesigner->GetBatesDigits());
-        ShowNumber(m_pDesigner->GetBatesPrefix(), pagedesign::BatesStartText(m_pDesigner->GetBatesStart(), 4),
+        // The start edit shows as many digits as the designer stamps.
+        const int digits = m_pDesigner->GetBatesDigits() > 0 ? m_pDesigner->GetBatesDigits() : 4;
+        ShowNumber(m_pDesigner->GetBatesPrefix(), pagedesign::BatesStartText(m_pDesigner->GetBatesStart(), digits),
                    m_pDesigner->GetBatesSuffix());
         m_pDesigner->SetBatesNumber(digits, m_pDesigner->GetBatesStart(), m_pDesigner->GetBatesPrefix(),
                                     m_pDesigner->GetBatesSuffix());
@@ -230,13 +228,6 @@ void CBatesDlg::ShowTemplate(const BatesTemplate& t)
 
 void CBatesDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root) { ShowTemplate(pagedesign::BatesFromXml(root)); }
 
-void CBatesDlg::ResetToDefaults()
-{
-    BatesTemplate t;
-    t.font = pagedesign::SelectedFace(m_pFontList);
-    ShowTemplate(t);
-}
-
 void CBatesDlg::OnOK()
 {
     // Nothing is stamped that the preview cannot show: no position, or numbers outside 0..2^63-1.
@@ -249,7 +240,11 @@ void CBatesDlg::OnOK()
     m_pDesigner->GetPageRange(kKind, &start, &end, &odd, &even);
     const qint64 pages = qint64(pagedesign::PagesOfRange(doc ? doc->GetPageCount() : 0, start, end, odd, even).size());
     const qint64 first = m_pDesigner->GetBatesStart();
-    if (first < 0 || first > std::numeric_limits<qint64>::max() - std::max<qint64>(0, pages - 1)) {
+    if (first < 0) {
+        MessageBox(this, LoadLangString("VorelPDF", 34436), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (first > std::numeric_limits<qint64>::max() - std::max<qint64>(0, pages - 1)) {
         MessageBox(this, LoadLangString("VorelPDF", 34430), QString(), MB_OK | MB_ICONWARNING);
         return;
     }

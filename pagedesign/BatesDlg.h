@@ -42,7 +42,6 @@ protected:
     QString TemplateKindFolder() const override { return QStringLiteral("BatesNumbering"); }
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
-    void ResetToDefaults() override;
     void OnOK() override;
     void OnOtherList(int id) override;
 

@@ -28,6 +28,18 @@ QString AskSourceFile(CWnd* parent, bool images, bool pdfs)
     return AskOpenFileName(parent, LoadLangString("VorelPDF", 34077), filter + QStringLiteral("All files (*)"));
 }
 
+QString SourceProblem(IPdfEnginePageDesigner* designer, int kind)
+{
+    QString reason;
+    if (designer->CheckSource(kind, &reason) == 1)
+        return {};
+    // A file that is no picture gets said so, rather than the library's words about its bytes.
+    const QFileInfo file(designer->GetFileName(kind));
+    if (designer->GetSourceType(kind) == kDesignSourceImage && file.isFile())
+        reason = LoadLangString("VorelPDF", 34437).replace(QStringLiteral("%s"), file.fileName());
+    return LoadLangString("VorelPDF", kind == kDesignWatermark ? 34423 : 34426).replace(QStringLiteral("%s"), reason);
+}
+
 bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, const QString& path, int* pdfPageCount)
 {
     // What to go back to when the new file cannot be used.
@@ -63,11 +75,10 @@ bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, con
             }
         }
     }
-    QString reason;
-    if (designer->CheckSource(kind, &reason) != 1) {
+    const QString problem = SourceProblem(designer, kind);
+    if (!problem.isEmpty()) {
         restore();
-        MessageBox(parent, LoadLangString("VorelPDF", 34426).replace(QStringLiteral("%s"), reason), QString(),
-                   MB_OK | MB_ICONWARNING);
+        MessageBox(parent, problem, QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
     if (pdf && pdfPageCount)

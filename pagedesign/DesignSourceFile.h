@@ -14,6 +14,10 @@ bool IsPdfSourceName(const QString& path);
 // The open-file dialog for a source: PDF files only, images only, or both.
 QString AskSourceFile(CWnd* parent, bool images, bool pdfs);
 
+// Why the kind's picture source cannot be used, as the message says it (the kind named); empty when
+// it can.
+QString SourceProblem(IPdfEnginePageDesigner* designer, int kind);
+
 // Makes path the kind's source when it can be used; a protected PDF asks for its password, which
 // stays in memory with the designer. Otherwise a message and the source stays as it was.
 // *pdfPageCount gets the pages of a PDF source.

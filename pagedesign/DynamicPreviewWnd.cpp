@@ -70,8 +70,11 @@ void CDynamicPreviewWnd::Render()
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    m_picture = m_designer->RenderPreview(m_nPage, m_kind, m_stamped ? 1 : 0, int((width() - 2) * ratio),
-                                          int((height() - 2) * ratio));
+    m_picture = m_designer->RenderPreview(m_nPage, m_kind,
+                                          !m_stamped   ? 0
+                                          : m_replaces ? 2
+                                                       : 1,
+                                          int((width() - 2) * ratio), int((height() - 2) * ratio));
     m_picture.setDevicePixelRatio(ratio);
     Invalidate();
 }

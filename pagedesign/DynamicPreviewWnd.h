@@ -21,6 +21,8 @@ public:
     // restamp 0 repaints; 1 stamps the current design again (pages outside the range keep what
     // they show).
     void Refresh(int restamp);
+    // Whether the design replaces the kind's marks already on the page (an update) or goes over them.
+    void SetReplacesMarks(bool replaces) { m_replaces = replaces; }
     void SetHeaderMarginBox(float left, float right, float top);
     void SetFooterMarginBox(float left, float right, float bottom);
     // The picture last drawn (for tests and the driver).
@@ -39,6 +41,7 @@ private:
     int m_kind;
     int m_nPage = -1;
     bool m_stamped = false;
+    bool m_replaces = false;
     QImage m_picture;
     float m_headerLeft = 0, m_headerRight = 0, m_headerTop = 0;
     float m_footerLeft = 0, m_footerRight = 0, m_footerBottom = 0;

@@ -1,8 +1,6 @@
 #include "pagedesign/HeaderFooterDlg.h"
 
-#include "app/AppServices.h"
 #include "app/Language.h"
-#include "app/fonts/BrxEdtFontManager.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
@@ -44,12 +42,6 @@ using pagedesign::FromDesignerColor;
 using pagedesign::ToDesignerColor;
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
-
-CBrxEdtFontManager* FontManager()
-{
-    IAppServices* app = GetAppServices();
-    return app ? app->GetFontManager() : nullptr;
-}
 
 QPlainTextEdit* TextEditOf(CWnd* w)
 {
@@ -426,27 +418,6 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
     // list's choice).
     ApplyFontToDesigner();
     OnPositionButton(0);
-    m_bReady = saved;
-    Restamp(1);
-}
-
-void CHeaderFooterDlg::ResetToDefaults()
-{
-    const int saved = m_bReady;
-    m_bReady = 0;
-    if (CBrxEdtFontManager* fonts = FontManager())
-        pagedesign::SelectFace(m_pFontList, fonts->GetDefaultFontForCodePage());
-    m_pSizeList->SetCurSel(6);
-    m_nUnit = kUnitInches;
-    m_pUnitList->SetCurSel(0);
-    const float boxes[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    SetBoxes(boxes, "%.1f");
-    PushMargins();
-    m_pDesigner->SetHeaderTexts(m_nKind, QString(), QString(), QString());
-    m_pDesigner->SetFooterTexts(m_nKind, QString(), QString(), QString());
-    m_pDesigner->SetPageRange(m_nKind, -1, -1, 1, 1);
-    ApplyFontToDesigner();
-    OnPositionButton(CheckedPosition() < 0 ? 0 : CheckedPosition());
     m_bReady = saved;
     Restamp(1);
 }

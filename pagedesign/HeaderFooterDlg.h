@@ -61,7 +61,6 @@ protected:
     void InitDesignControls() override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
-    void ResetToDefaults() override;
     void PaintBody(QPainter& painter) override;
     // One position at a time (the content box edits it), or each position on or off by itself.
     virtual bool ExclusivePositions() const { return true; }

@@ -6,7 +6,6 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/PageDesignPrompts.h"
-#include "ui/ProgressWnd.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/Slider.h"
@@ -19,43 +18,13 @@ namespace {
 
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
-int PageHas(IPdfEnginePageDesigner* designer, int kind, int page)
-{
-    switch (kind) {
-    case kDesignBackground:
-        return designer->PageHasBackground(page, 1);
-    case kDesignWatermark:
-        return designer->PageHasWatermark(page, 1);
-    case kDesignHeaderFooter:
-        return designer->PageHasHeaderFooter(page, 1);
-    default:
-        return designer->PageHasBates(page, 1);
-    }
-}
-
 } // namespace
 
-void ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT findingText, UINT kindText, int* update)
+bool ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT kindText, int* update)
 {
-    IPdfEngineDocument* doc = designer ? designer->GetDocument() : nullptr;
-    if (!doc)
-        return;
-    const int count = doc->GetPageCount();
-    bool found = false;
-    {
-        const QString text = LoadLangString("VorelPDF", findingText);
-        CBrxEdtProgressWnd progress(nullptr, text, FALSE, TRUE, TRUE);
-        progress.SetText(text);
-        progress.SetRange(0, count, 1);
-        progress.GoModal(QStringLiteral("Progress"), nullptr);
-        for (int i = 0; i < count && !found; ++i) {
-            progress.SetPos(i);
-            progress.PeekAndPump(TRUE);
-            if (progress.IsCancelled())
-                break;
-            found = PageHas(designer, kind, i) != 0;
-        }
-    }
+    // One pass over the pages' resources: quick enough on the window thread even for ten thousand
+    // pages, so no progress window pumps messages (a close then could free the document under it).
+    const bool found = designer && designer->FindMarkedPage(kind, 1) >= 0;
     if (found && !*update) {
         CWatermarkExistDlg prompt;
         prompt.m_nKindText = kindText;
@@ -65,6 +34,7 @@ void ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT findingText, 
         else if (answer == 2)
             *update = 0;
     }
+    return found;
 }
 
 void FillFontList(CBrxEdtComboBox* list)

@@ -14,10 +14,10 @@ class IPdfEnginePageDesigner;
 
 namespace pagedesign {
 
-// Looks for marks of the kind page by page under a cancellable progress window (findingText), the
-// settings of the first found loaded into the designer; in add mode (*update 0) asks whether to
-// update them (kindText names the kind in the prompt). *update becomes 1 for "Update Existing".
-void ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT findingText, UINT kindText, int* update);
+// Looks for marks of the kind, the settings of the first found loaded into the designer; in add
+// mode (*update 0) asks whether to update them (kindText names the kind in the prompt). *update
+// becomes 1 for "Update Existing". True when marks were found.
+bool ScanForMarks(IPdfEnginePageDesigner* designer, int kind, UINT kindText, int* update);
 
 // The installed faces, the default face of the user's language selected.
 void FillFontList(CBrxEdtComboBox* list);

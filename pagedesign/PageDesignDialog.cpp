@@ -36,7 +36,7 @@ INT_PTR CPageDesignDialog::DoModal()
 {
     if (!m_pDesigner)
         return 0;
-    pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.finding, m_texts.kindName, &m_bUpdate);
+    pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.kindName, &m_bUpdate);
     return CSkinnedDialogFrame::DoModal();
 }
 
@@ -72,8 +72,11 @@ BOOL CPageDesignDialog::OnInitDialog()
             m_pPreview->Refresh(1);
         }
     });
-    if (m_pPreview)
+    if (m_pPreview) {
         m_pPreview->SetPage(m_nCurrentPage);
+        // As Apply does: an update and a Bates run take the old marks off first.
+        m_pPreview->SetReplacesMarks(m_bUpdate || m_nKind == kDesignBates);
+    }
 
     InitDesignControls();
     InitApplyToMultiple();
@@ -157,10 +160,9 @@ void CPageDesignDialog::OnTemplateSelected()
     const int sel = m_pTemplateList->GetCurSel();
     if (CWnd* del = GetDlgItem(kDeleteTemplateId))
         del->setEnabled(sel > 0);
-    if (sel <= 0) {
-        ResetToDefaults();
+    // "[None specified]" only says that no template is chosen: the design stays as it is.
+    if (sel <= 0)
         return;
-    }
     QString name;
     m_pTemplateList->GetItemText(sel, name);
     XmlRoot root = pagedesign::ReadTemplate(pagedesign::TemplatePath(m_templateFolder, name));

@@ -63,8 +63,6 @@ protected:
     // The dialog's settings as a template element, and a template applied to dialog and designer.
     virtual XmlRoot TemplateFromDialog() const { return nullptr; }
     virtual void ApplyTemplateXml(const IPdfEngineXmlElement& root) {}
-    // "[None specified]": the dialog's default settings.
-    virtual void ResetToDefaults() {}
     void FillTemplateList(const QString& select = QString());
     void OnTemplateSelected();
     void OnSaveTemplate();

@@ -1,9 +1,15 @@
 #include "pagedesign/PageDesignPrompts.h"
 
 #include "app/Language.h"
+#include "engine/PageDesignTokens.h"
 #include "pagedesign/TemplateStore.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -45,6 +51,11 @@ bool RangeFromFields(const PageRangeFields& f, int pageCount, DesignPageRange* r
     return true;
 }
 
+bool RangeHasPages(const DesignPageRange& r, int pageCount)
+{
+    return !pagedesign::PagesOfRange(std::max(1, pageCount), r.start, r.end, r.odd, r.even).empty();
+}
+
 CPagerangeDlg::CPagerangeDlg(CWnd* parent) : CDialogEx(395, parent) {}
 
 BOOL CPagerangeDlg::OnInitDialog()
@@ -63,9 +74,40 @@ BOOL CPagerangeDlg::OnInitDialog()
     OnControlNotify(kAllPages, BN_CLICKED, [this] { EnableRangeBoxes(); });
     OnControlNotify(kRangePages, BN_CLICKED, [this] { EnableRangeBoxes(); });
     EnableRangeBoxes();
-    if (!m_rcAnchor.IsRectEmpty())
-        move(m_rcAnchor.left, m_rcAnchor.bottom);
+    Place();
+    // Clicks anywhere reach the popup first while it is up.
+    qApp->installEventFilter(this);
     return TRUE;
+}
+
+void CPagerangeDlg::Place()
+{
+    if (m_rcAnchor.IsRectEmpty())
+        return;
+    QPoint at(m_rcAnchor.left, m_rcAnchor.bottom);
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(m_rcAnchor.left, m_rcAnchor.top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // No room below the button: the popup opens above it, 2 pixels clear of its top.
+    if (screen && at.y() + frameGeometry().height() > screen->availableGeometry().bottom() + 1)
+        at.setY(m_rcAnchor.top - 2 - frameGeometry().height());
+    move(at);
+}
+
+bool CPagerangeDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !isVisible() || QApplication::activeModalWidget() != this)
+        return CDialogEx::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == this || isAncestorOf(widget))
+        return CDialogEx::eventFilter(watched, event);
+    // A press outside: the left button confirms, the right one closes with the choice as it stands.
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::LeftButton)
+        OnOK();
+    else if (button == Qt::RightButton)
+        EndDialog(IDCANCEL);
+    return true;
 }
 
 void CPagerangeDlg::EnableRangeBoxes()
@@ -92,6 +134,14 @@ void CPagerangeDlg::OnOK()
                    QString(), MB_OK | MB_ICONWARNING);
         return;
     }
+    if (!RangeHasPages(r, m_nCount)) {
+        // The subset goes back to every page of the range, and the popup stays for another choice.
+        MessageBox(this, LoadLangString("VorelPDF", 34432), QString(), MB_OK | MB_ICONWARNING);
+        if (subset)
+            subset->SetCurSel(0);
+        return;
+    }
+    qApp->removeEventFilter(this);
     m_range = r;
     m_fields = f;
     EndDialog(IDOK);
@@ -99,16 +149,69 @@ void CPagerangeDlg::OnOK()
 
 CSaveArtSettingDlg::CSaveArtSettingDlg(CWnd* parent) : CDialogEx(399, parent) {}
 
+QString CleanTemplateName(const QString& typed, const QString& previous, UINT* problem)
+{
+    *problem = 0;
+    if (typed.size() > pagedesign::kMaxTemplateName) {
+        *problem = 34060;
+        return previous;
+    }
+    QString name;
+    for (QChar c : typed) {
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            *problem = 34059;
+        else
+            name += c;
+    }
+    return name;
+}
+
 BOOL CSaveArtSettingDlg::OnInitDialog()
 {
     SetDlgItemText(kNameEdit, m_strName);
+    OnControlNotify(kNameEdit, EN_CHANGE, [this] { OnNameChanged(); });
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->setEnabled(!m_strName.isEmpty());
     return TRUE;
+}
+
+void CSaveArtSettingDlg::OnNameChanged()
+{
+    if (m_rewriting)
+        return;
+    UINT problem = 0;
+    const QString typed = GetDlgItemText(kNameEdit);
+    const QString kept = CleanTemplateName(typed, m_strName, &problem);
+    m_strName = kept;
+    if (kept != typed) {
+        m_rewriting = true;
+        SetDlgItemText(kNameEdit, kept);
+        if (auto* edit = GetDlgItemAs<CEdit>(kNameEdit))
+            edit->SetSel(int(kept.size()), int(kept.size()));
+        m_rewriting = false;
+    }
+    if (problem)
+        ShowTip(problem);
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->setEnabled(!kept.isEmpty());
+}
+
+void CSaveArtSettingDlg::ShowTip(UINT text)
+{
+    CWnd* box = GetDlgItem(kNameEdit);
+    if (!box)
+        return;
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), LoadLangString("VorelPDF", text), box, QRect(),
+                       2000);
 }
 
 void CSaveArtSettingDlg::OnOK()
 {
     QString cleaned;
-    if (const int problem = pagedesign::CheckTemplateName(GetDlgItemText(kNameEdit), &cleaned)) {
+    const QString typed = GetDlgItemText(kNameEdit);
+    // An empty name has its own word; OK is disabled then, but Enter still reaches here.
+    const int problem = typed.trimmed().isEmpty() ? 34431 : pagedesign::CheckTemplateName(typed, &cleaned);
+    if (problem) {
         MessageBox(this, LoadLangString("VorelPDF", problem), QString(), MB_OK | MB_ICONWARNING);
         return;
     }

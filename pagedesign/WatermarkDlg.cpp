@@ -262,20 +262,6 @@ void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
     PushPosition();
 }
 
-void CwatermarksettinDlg::ResetToDefaults()
-{
-    WatermarkTemplate t;
-    t.textColor = int(RGB(128, 128, 128));
-    ShowSettings(t);
-    m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
-    m_pDesigner->SetPageRange(kKind, -1, -1, 1, 1);
-    m_pDesigner->SetVisibility(kKind, 1, 1);
-    m_pDesigner->SetFixedPrint(kKind, 0);
-    PushSource();
-    PushAppearance();
-    PushPosition();
-}
-
 int CwatermarksettinDlg::SourceType() const
 {
     if (IsDlgButtonChecked(kSourceImage))
@@ -395,11 +381,8 @@ void CwatermarksettinDlg::OnOK()
         MessageBox(this, LoadLangString("VorelPDF", 34422), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    QString reason;
-    if (!m_pDesigner->CheckSource(kKind, &reason)) {
-        QString text = LoadLangString("VorelPDF", 34423);
-        text.replace(QStringLiteral("%s"), reason);
-        MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
+    if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kKind); !problem.isEmpty()) {
+        MessageBox(this, problem, QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     CPageDesignDialog::OnOK();

@@ -53,7 +53,6 @@ protected:
     void OnTimer(UINT_PTR id) override;
     XmlRoot TemplateFromDialog() const override;
     void ApplyTemplateXml(const IPdfEngineXmlElement& root) override;
-    void ResetToDefaults() override;
 
 private:
     void InitControls();

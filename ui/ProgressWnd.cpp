@@ -88,6 +88,21 @@ CBrxEdtProgressWnd::~CBrxEdtProgressWnd()
     hide();
     if (m_previousFocus)
         m_previousFocus->setFocus();
+    if (m_closeAfter)
+        m_closeAfter->PostMessage(WM_CLOSE);
+}
+
+bool CBrxEdtProgressWnd::DeferClose(QWidget* owner, CWnd* closing)
+{
+    if (!owner)
+        return false;
+    for (CBrxEdtProgressWnd* progress : owner->findChildren<CBrxEdtProgressWnd*>())
+        if (progress->m_pumping) {
+            progress->m_closeAfter = closing;
+            progress->Cancel();
+            return true;
+        }
+    return false;
 }
 
 int CBrxEdtProgressWnd::PercentOf(int position, int lower, int upper)

@@ -51,6 +51,10 @@ public:
     BOOL IsCancelled() const { return m_cancelled; }
     BOOL IsModal() const { return m_modal; }
     void Cancel();
+    // A run pumping under a progress window below `owner` keeps objects of its document on its stack: a
+    // close of a window then waits. The run is cancelled, and `closing` gets WM_CLOSE again once the
+    // progress window is gone. True when a close was put off so.
+    static bool DeferClose(QWidget* owner, CWnd* closing);
 
     // The percent shown for a position in a range (0 for an empty range).
     static int PercentOf(int position, int lower, int upper);
@@ -87,4 +91,5 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_pumping = false;
     bool m_allowEsc = false;
+    QPointer<CWnd> m_closeAfter; // sent WM_CLOSE when this window goes
 };

@@ -198,20 +198,17 @@ int MuDocument::Load(const QString& path, int flag)
 
 void MuDocument::RekeyPagesByIndex(const std::vector<MuPage*>& byIndex)
 {
-    fz_context* ctx = mu::Ctx();
     m_pageByObject.clear();
+    const std::unordered_set<const MuPage*> kept(byIndex.begin(), byIndex.end());
     for (auto& page : m_pages)
-        if (std::find(byIndex.begin(), byIndex.end(), page.get()) == byIndex.end())
+        if (!kept.count(page.get()))
             page->Detach();
-    const int count = GetPageCount();
+    const std::vector<int> numbers = PageObjectNumbers();
     for (size_t i = 0; i < byIndex.size(); ++i) {
         MuPage* page = byIndex[i];
         if (!page)
             continue;
-        pdf_obj* obj = nullptr;
-        if (int(i) < count)
-            mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, int(i)); });
-        const int num = obj ? pdf_to_num(ctx, obj) : 0;
+        const int num = i < numbers.size() ? numbers[i] : 0;
         if (num > 0 && !m_pageByObject.count(num)) {
             page->SetObjectNumber(num);
             m_pageByObject[num] = page;
@@ -432,6 +429,25 @@ int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
     return n;
 }
 
+std::vector<int> MuDocument::PageObjectNumbers() const
+{
+    fz_context* ctx = mu::Ctx();
+    const int count = GetPageCount();
+    std::vector<int> numbers(size_t(std::max(count, 0)), 0);
+    // One walk of the page tree through the library's map instead of a walk per page.
+    const bool mapped = mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
+    const bool byMap = mapped && m_doc->fwd_page_map && m_doc->map_page_count >= count;
+    for (int i = 0; i < count; ++i) {
+        if (byMap)
+            numbers[size_t(i)] = m_doc->fwd_page_map[i];
+        else
+            mu::TryCall(ctx, [&] { numbers[size_t(i)] = pdf_to_num(ctx, pdf_lookup_page_obj(ctx, m_doc, i)); });
+    }
+    if (mapped)
+        pdf_drop_page_tree(ctx, m_doc);
+    return numbers;
+}
+
 MuPage* MuDocument::PageForObject(pdf_obj* pageObj)
 {
     if (!m_doc || !pageObj)
@@ -443,6 +459,7 @@ MuPage* MuDocument::PageForObject(pdf_obj* pageObj)
     if (it != m_pageByObject.end())
         return it->second;
     m_pages.push_back(std::make_unique<MuPage>(*this, num));
+    m_pageHandles.insert(m_pages.back().get());
     m_pageByObject[num] = m_pages.back().get();
     return m_pages.back().get();
 }
@@ -496,10 +513,11 @@ IPdfEnginePage* MuDocument::GetPage(int index)
 IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
 {
     DocLock lock(m_mutex);
-    for (auto& page : m_pages)
-        if (page.get() == handle)
-            return page->Detached() ? nullptr : page.get();
-    return nullptr;
+    // Stamping and undo ask for every page of a document: a lookup, not a walk over the pages.
+    if (!m_pageHandles.count(handle))
+        return nullptr;
+    auto* page = static_cast<MuPage*>(handle);
+    return page->Detached() ? nullptr : page;
 }
 
 IPdfEnginePageDesigner* MuDocument::GetPageDesigner()

@@ -11,10 +11,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 class MuPage;
 class MuPageDesigner;
+struct MuCloneScratch;
 
 // A password security choice for the writer (passwords wiped on Clear).
 struct MuSavedSecurity {
@@ -89,6 +91,9 @@ public:
     void SetWriting(bool writing) { m_writing = writing; }
     // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
     MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
+    // The scratch document that the next page clone of this document joins (engine/mupdf/MuPageClone.cpp).
+    // Use under Mutex().
+    std::weak_ptr<MuCloneScratch>& CloneScratch() { return m_cloneScratch; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
 
@@ -96,6 +101,8 @@ private:
     int OpenFile(const QString& path);
     void DropDocument();
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
+    // The object number of each page's dictionary, in page order (0 where a page cannot be found).
+    std::vector<int> PageObjectNumbers() const;
 
     mutable std::recursive_mutex m_mutex;
     pdf_document* m_doc = nullptr;
@@ -109,8 +116,10 @@ private:
     unsigned m_annotsEdition = 1;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
-    std::map<int, MuPage*> m_pageByObject; // page dictionary object number -> page
+    std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call
+    std::map<int, MuPage*> m_pageByObject;           // page dictionary object number -> page
     MuRemovedAnnots m_removedAnnots;
+    std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;
 };
 

@@ -322,6 +322,10 @@ int MuPage::Regenerate()
         // The content may have been changed by someone else: check before the model is used.
         m_modelGeneration = 0;
     }
+    // A page nobody parsed has no annotation changes waiting to be drawn: nothing to update, and
+    // a stamping run over every page of a long document neither parses nor keeps them.
+    if (!(m_page && m_parsedGeneration == m_doc.Generation()))
+        return m_doc.Pdf() && !Detached() ? 1 : 0;
     pdf_page* page = Pdf();
     if (!page)
         return 0;

@@ -6,15 +6,24 @@
 #include "engine/mupdf/MuPage.h"
 #include <memory>
 
-// A clone keeps the page in a private one-page document; links to other pages are kept by
-// page index so that writing the clone back restores them.
-struct PdfPageHandlerClone {
-    pdf_document* scratch = nullptr;
-    ~PdfPageHandlerClone()
+// A clone keeps the page in a private scratch document; links to other pages are kept by page
+// index so that writing the clone back restores them. A library document carries a 64 KB buffer
+// of its own, so clones share scratch documents (a few hundred pages each): an undo step over
+// every page of a long document then costs about what the pages themselves hold.
+struct MuCloneScratch {
+    static constexpr int kPages = 256;
+    pdf_document* doc = nullptr;
+    int pages = 0;
+    ~MuCloneScratch()
     {
-        if (scratch && mu::BaseContext())
-            pdf_drop_document(mu::Ctx(), scratch);
+        if (doc && mu::BaseContext())
+            pdf_drop_document(mu::Ctx(), doc);
     }
+};
+
+struct PdfPageHandlerClone {
+    std::shared_ptr<MuCloneScratch> scratch;
+    int page = 0; // the copy's index in the scratch document
 };
 
 PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle handle)
@@ -30,20 +39,28 @@ PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle handle)
     if (index < 0)
         return nullptr;
     fz_context* ctx = mu::Ctx();
-    auto clone = std::make_unique<PdfPageHandlerClone>();
+    std::shared_ptr<MuCloneScratch> scratch = doc.CloneScratch().lock();
+    if (!scratch || scratch->pages >= MuCloneScratch::kPages) {
+        scratch = std::make_shared<MuCloneScratch>();
+        if (!mu::TryCall(ctx, [&] { scratch->doc = pdf_create_document(ctx); }))
+            return nullptr;
+        doc.CloneScratch() = scratch;
+    }
     try {
-        mu::Call(ctx, [&] { clone->scratch = pdf_create_document(ctx); });
-        mu::GraftPages(ctx, clone->scratch, 0, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex);
+        mu::GraftPages(ctx, scratch->doc, -1, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex);
     } catch (const mu::Error&) {
         return nullptr;
     }
+    auto clone = std::make_unique<PdfPageHandlerClone>();
+    clone->scratch = scratch;
+    clone->page = scratch->pages++;
     return clone.release();
 }
 
 int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone)
 {
     auto* page = static_cast<MuPage*>(handle);
-    if (!page || !clone || !clone->scratch || !mu::BaseContext())
+    if (!page || !clone || !clone->scratch || !clone->scratch->doc || !mu::BaseContext())
         return 0;
     MuDocument& doc = page->Doc();
     DocLock lock(doc.Mutex());
@@ -58,7 +75,7 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
     try {
         pdf_obj* source = nullptr;
         mu::Call(ctx, [&] {
-            source = pdf_lookup_page_obj(ctx, clone->scratch, 0);
+            source = pdf_lookup_page_obj(ctx, clone->scratch->doc, clone->page);
             map = pdf_new_graft_map(ctx, dst);
         });
         // The page dictionary stays the same object, so the page keeps its identity.
@@ -73,7 +90,7 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
         }
         pdf_drop_graft_map(ctx, map);
         map = nullptr;
-        mu::ReplacePageAnnots(ctx, dst, target, clone->scratch, source);
+        mu::ReplacePageAnnots(ctx, dst, target, clone->scratch->doc, source);
     } catch (const mu::Error&) {
         if (map)
             pdf_drop_graft_map(ctx, map);

@@ -530,37 +530,79 @@ int MuPageDesigner::PageHas(int page, int kind, int load)
     if (!pdf || page < 0 || page >= m_doc.GetPageCount())
         return 0;
     fz_context* ctx = mu::Ctx();
-    int found = 0;
+    pdf_obj* mark = nullptr;
+    mu::TryCall(ctx, [&] { mark = mu::design::FindMark(ctx, pdf_lookup_page_obj(ctx, pdf, page), kind); });
+    if (mark && load)
+        LoadSettingsOf(ctx, mark, kind);
+    return mark ? 1 : 0;
+}
+
+int MuPageDesigner::FindMarkedPage(int kind, int load)
+{
+    if (!ValidKind(kind))
+        return -1;
+    DocLock lock(m_doc.Mutex());
+    pdf_document* pdf = m_doc.Pdf();
+    if (!pdf)
+        return -1;
+    fz_context* ctx = mu::Ctx();
+    const int count = m_doc.GetPageCount();
+    // Looking pages up one by one walks the page tree each time (the square of the page count
+    // for a flat tree); the page-tree map makes the pass linear. Only each page's resources are
+    // read. The mapped lookup of this library version keeps a reference it never gives back, so
+    // the mapped object numbers are loaded here, each reference owned and dropped.
+    const bool mapped = mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, pdf); });
+    const bool byMap = mapped && pdf->fwd_page_map && pdf->map_page_count >= count;
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i) {
+        pdf_obj* page = nullptr;
+        pdf_obj* mark = nullptr;
+        mu::TryCall(ctx, [&] {
+            page = byMap ? pdf_load_object(ctx, pdf, pdf->fwd_page_map[i])
+                         : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, pdf, i));
+            mark = mu::design::FindMark(ctx, page, kind);
+        });
+        if (mark) {
+            found = i;
+            if (load)
+                LoadSettingsOf(ctx, mark, kind);
+        }
+        pdf_drop_obj(ctx, page);
+    }
+    if (mapped)
+        pdf_drop_page_tree(ctx, pdf);
+    return found;
+}
+
+void MuPageDesigner::LoadSettingsOf(fz_context* ctx, pdf_obj* mark, int kind)
+{
+    if (m_kinds[kind].touched)
+        return;
     PageDesignSettings settings = m_kinds[kind];
     PageDesignCommon common = m_common;
     bool loaded = false;
     mu::TryCall(ctx, [&] {
-        pdf_obj* mark = mu::design::FindMark(ctx, pdf_lookup_page_obj(ctx, pdf, page), kind);
-        if (!mark)
-            return;
-        found = 1;
         pdf_obj* stored = pdf_dict_getp(ctx, mark, "PieceInfo/VorelPDF/Private");
-        if (load && !m_kinds[kind].touched && pdf_is_dict(ctx, stored)) {
+        if (pdf_is_dict(ctx, stored)) {
             ReadSettings(ctx, stored, &settings, &common);
             loaded = true;
         }
     });
-    if (loaded) {
-        settings.touched = true;
-        settings.sourcePassword.clear();
-        m_kinds[kind] = settings;
-        m_common.dateFormat = common.dateFormat;
-        m_common.startPage = common.startPage;
-        m_common.pageNumberFormat = common.pageNumberFormat;
-        if (kind == kDesignBates) {
-            m_common.batesDigits = common.batesDigits;
-            m_common.batesStart = common.batesStart;
-            m_common.batesPrefix = common.batesPrefix;
-            m_common.batesSuffix = common.batesSuffix;
-        }
-        ++m_serial;
+    if (!loaded)
+        return;
+    settings.touched = true;
+    settings.sourcePassword.clear();
+    m_kinds[kind] = settings;
+    m_common.dateFormat = common.dateFormat;
+    m_common.startPage = common.startPage;
+    m_common.pageNumberFormat = common.pageNumberFormat;
+    if (kind == kDesignBates) {
+        m_common.batesDigits = common.batesDigits;
+        m_common.batesStart = common.batesStart;
+        m_common.batesPrefix = common.batesPrefix;
+        m_common.batesSuffix = common.batesSuffix;
     }
-    return found;
+    ++m_serial;
 }
 
 pdf_obj* MuPageDesigner::SettingsObject(fz_context* ctx, pdf_document* pdf, int kind)
@@ -921,8 +963,12 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
         mu::Call(ctx, [&] { scratch = pdf_create_document(ctx); });
         mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop);
         mu::Call(ctx, [&] {
-            if (wantStamp)
-                Stamp(ctx, scratch, pdf_lookup_page_obj(ctx, scratch, 0), pageIndex, count, kind);
+            if (wantStamp) {
+                pdf_obj* copy = pdf_lookup_page_obj(ctx, scratch, 0);
+                if (stamp == 2)
+                    mu::design::RemoveMarks(ctx, scratch, copy, kind);
+                Stamp(ctx, scratch, copy, pageIndex, count, kind);
+            }
             page = fz_load_page(ctx, &scratch->super, 0);
             const fz_rect bounds = fz_bound_page(ctx, page);
             const float bw = std::max(1.0f, bounds.x1 - bounds.x0), bh = std::max(1.0f, bounds.y1 - bounds.y0);

@@ -71,6 +71,7 @@ public:
     int PageHasWatermark(int page, int load) override { return PageHas(page, kDesignWatermark, load); }
     int PageHasHeaderFooter(int page, int load) override { return PageHas(page, kDesignHeaderFooter, load); }
     int PageHasBates(int page, int load) override { return PageHas(page, kDesignBates, load); }
+    int FindMarkedPage(int kind, int loadSettings) override;
     int CanStamp(int kind) const override;
     int HasContent(int kind) const override;
     int CheckSource(int kind, QString* reason) override;
@@ -90,6 +91,8 @@ private:
     PageDesignSettings* Edit(int kind);
     QString Text(int kind, int slot) const { return ValidKind(kind) ? m_kinds[kind].texts[slot] : QString(); }
     int PageHas(int page, int kind, int load);
+    // The settings stored in a mark, unless the kind was already set in this run.
+    void LoadSettingsOf(fz_context* ctx, pdf_obj* mark, int kind);
     // The page when it belongs to this designer's document, with its page object; else null.
     MuPage* OwnPage(IPdfEnginePage* page, pdf_obj** pageObj) const;
     // Builds and registers the kind's mark on a page object of `pdf` (the document or a scratch copy).

@@ -4,9 +4,11 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfPageDesigner.h"
 #include "engine/PdfPageOrganizer.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -329,6 +331,155 @@ TEST_F(PageDesignerTest, FontsAreSharedAndEmbeddedOnce)
         const QString expected = QString::fromUtf8(c.text).replace("<<1>>", "4");
         EXPECT_TRUE(texts[3].contains(expected)) << texts[3].toStdString();
     }
+}
+
+// The look for marks before a dialog opens: one pass over every page's resources finds the first
+// marked page of the kind (also far into a flat page tree and in a later run) and loads its
+// settings; other kinds and unmarked documents give -1.
+TEST_F(PageDesignerTest, FindsTheFirstMarkedPageInOnePass)
+{
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts << QString("P%1").arg(i + 1);
+    const QString source = MakePdf("many.pdf", texts);
+    QString stamped;
+    {
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 1), -1);
+        designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        for (int i : {377, 390}) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(i));
+            ASSERT_EQ(designer->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
+        }
+        EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 0), 377);
+        EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), -1);
+        stamped = SaveChecked(doc.get(), "marked.pdf");
+    }
+    DocPtr doc = Open(stamped);
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    EXPECT_EQ(designer->FindMarkedPage(kDesignBates, 1), -1);
+    EXPECT_EQ(designer->FindMarkedPage(kDesignHeaderFooter, 1), 377);
+    EXPECT_EQ(designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
+    EXPECT_EQ(designer->FindMarkedPage(-1, 1), -1);
+    EXPECT_EQ(designer->FindMarkedPage(kDesignKindCount, 1), -1);
+}
+
+// Real files from several producers: a footer, a watermark and Bates numbers on every page; the
+// saved file passes qpdf's check and every page reads its footer and number; the marks removed in
+// a later run, every page draws as the file saved without them.
+TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
+{
+    for (const char* tool : {"qpdf", "mutool", "pdftotext"})
+        if (!vtest::HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    const QList<vtest::RealFile> corpus = vtest::RealCorpus();
+    ASSERT_FALSE(corpus.isEmpty());
+    AllowMessages(); // real files make the library repair and warn
+    int judged = 0;
+    // Every page of a file drawn at 36 dpi into one byte string per page.
+    auto draw = [this](const QString& pdf, const QString& stem) {
+        QStringList pages;
+        const vtest::ProcessResult r =
+            vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", Path(stem + "-%d.pam"), pdf});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+        for (int i = 1;; ++i) {
+            QFile f(Path(QString("%1-%2.pam").arg(stem).arg(i)));
+            if (!f.open(QIODevice::ReadOnly))
+                break;
+            pages << QString::fromLatin1(f.readAll().toBase64());
+        }
+        return pages;
+    };
+    const int kinds[] = {kDesignHeaderFooter, kDesignWatermark, kDesignBates};
+    for (const vtest::RealFile& file : corpus) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QString stem = QString(file.name).replace('/', '-').remove(".pdf");
+        QString plain, stamped;
+        int count = 0;
+        {
+            DocPtr doc = Open(file.path);
+            if (!doc)
+                continue; // a file that needs a password or does not open is another test's business
+            count = doc->GetPageCount();
+            // The file as the editor saves it without marks: what removal must give back. A file
+            // the editor cannot save unchanged is the save's business, not the marks'.
+            plain = Path(stem + "-plain.pdf");
+            if (Save(doc.get(), plain) != 1)
+                continue;
+            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+            designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+            designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+            designer->SetAppearance(kDesignWatermark, 1, 45, 0.3f);
+            designer->SetBatesNumber(6, 17, "INV-", "");
+            designer->SetHeaderTexts(kDesignBates, "", "", "<<Bates Number#6#17#INV->>");
+            for (int kind : kinds)
+                StampAll(doc.get(), kind);
+            stamped = SaveChecked(doc.get(), stem + "-stamped.pdf");
+        }
+        const QStringList texts = PageTexts(stamped);
+        ASSERT_EQ(texts.size(), count);
+        for (int i = 0; i < count; ++i) {
+            // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
+            if (!file.Has("columns"))
+                EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
+            EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
+        }
+        QString removed;
+        {
+            DocPtr doc = Open(stamped);
+            ASSERT_TRUE(doc);
+            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+            EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), 0);
+            for (int i = 0; i < doc->GetPageCount(); ++i) {
+                Ptr<IPdfEnginePage> page(doc->GetPage(i));
+                for (int kind : kinds)
+                    EXPECT_EQ(designer->RemoveFromPage(page.get(), kind), 1) << "page " << i + 1;
+            }
+            removed = SaveChecked(doc.get(), stem + "-removed.pdf");
+        }
+        EXPECT_EQ(draw(removed, stem + "-removed"), draw(plain, stem + "-plain"));
+        ++judged;
+    }
+    EXPECT_GE(judged * 4, int(corpus.size()) * 3) << "most real files are judged";
+}
+
+// An update's preview shows the new mark in place of the old one, as Apply leaves the page; a
+// preview over the old mark shows both.
+TEST_F(PageDesignerTest, UpdatePreviewReplacesTheOldMark)
+{
+    DocPtr doc = Open(MakePdf("one.pdf", {"Body"}, 200, 400));
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
+    designer->SetFont(kDesignHeaderFooter, "Helvetica", 20, 0, 0);
+    designer->SetMargins(kDesignHeaderFooter, 10, 10, 10, 10);
+    designer->SetHeaderTexts(kDesignHeaderFooter, "MM", "", "");
+    {
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        ASSERT_EQ(designer->ApplyToPage(page.get(), 0, kDesignHeaderFooter), 1);
+    }
+    designer->SetHeaderTexts(kDesignHeaderFooter, "", "", "MM");
+    // Red pixels in the left and right halves of the header band.
+    auto redHalves = [](const QImage& image) {
+        std::pair<int, int> red{0, 0};
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80)
+                    ++(x < image.width() / 2 ? red.first : red.second);
+            }
+        return red;
+    };
+    const auto over = redHalves(designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300));
+    const auto replaced = redHalves(designer->RenderPreview(0, kDesignHeaderFooter, 2, 300, 300));
+    EXPECT_GT(over.first, 20);
+    EXPECT_GT(over.second, 20);
+    EXPECT_EQ(replaced.first, 0);
+    EXPECT_GT(replaced.second, 20);
+    EXPECT_EQ(designer->PageHasHeaderFooter(0, 0), 1) << "the document keeps its mark";
 }
 
 // The preview stamps a scratch copy: the document stays clean, and the picture keeps the page's

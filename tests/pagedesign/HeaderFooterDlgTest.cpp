@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -55,6 +56,47 @@ TEST(PageRangePopup, FieldsAndRangesAgree)
         if (c.valid) {
             EXPECT_EQ(r, c.range);
         }
+    }
+}
+
+// A choice whose odd or even subset leaves no page is found, whatever the range.
+TEST(PageRangePopup, SubsetsWithoutPagesAreFound)
+{
+    const struct {
+        DesignPageRange range;
+        int count;
+        bool pages;
+    } cases[] = {
+        {{2, 2, 0, 1}, 10, false}, // page 3 alone, even pages only
+        {{2, 2, 1, 0}, 10, true},   {{3, 3, 0, 1}, 10, true},  {{2, 3, 0, 1}, 10, true},
+        {{-1, -1, 0, 1}, 1, false}, // one page, even pages only
+        {{-1, -1, 1, 0}, 1, true},  {{-1, -1, 1, 1}, 1, true}, {{0, 0, 0, 1}, 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RangeHasPages(c.range, c.count), c.pages)
+            << c.range.start << ".." << c.range.end << " odd " << c.range.odd << " of " << c.count;
+}
+
+// The save-template box keeps a name a template file can have while it is typed.
+TEST(SaveTemplateName, TypedNamesAreCleaned)
+{
+    const QString hundred(100, QChar('n'));
+    const struct {
+        QString typed, previous, kept;
+        UINT problem;
+    } cases[] = {
+        {"a:b", "a", "ab", 34059},
+        {"<all*of?them|>\\/\"", "x", "allofthem", 34059},
+        {":", "", "", 34059},
+        {"Plain name", "Plain nam", "Plain name", 0},
+        {hundred, hundred.left(99), hundred, 0},
+        {hundred + "n", hundred, hundred, 34060},
+        {"", "a", "", 0},
+    };
+    for (const auto& c : cases) {
+        UINT problem = 99;
+        EXPECT_EQ(CleanTemplateName(c.typed, c.previous, &problem), c.kept) << c.typed.toStdString();
+        EXPECT_EQ(problem, c.problem) << c.typed.toStdString();
     }
 }
 
@@ -201,12 +243,20 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
             dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, m_dir.filePath("missing.png"));
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             EXPECT_TRUE(dlg.isVisible()) << "a missing image is not applied";
+            QFile notes(m_dir.filePath("notes.txt"));
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("just words\n") > 0);
+            notes.close();
+            dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, notes.fileName());
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "a text file is not applied";
         },
         IDCANCEL);
     SetMessageBoxResponder({});
     EXPECT_EQ(result, IDCANCEL);
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[1].contains("cannot be used")) << messages[1].toStdString();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[1].startsWith("The watermark source cannot be used")) << messages[1].toStdString();
+    // A file that is there but no picture is named as such, and the watermark as the watermark.
+    EXPECT_EQ(messages[2], "The watermark source cannot be used: \"notes.txt\" is not an image or PDF file");
     EXPECT_EQ(m_doc->IsDirty(), 0);
 }
 
@@ -365,7 +415,9 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
     Run(
         dlg,
         [&] {
+            // An untouched dialog stamps the digits it shows.
             EXPECT_EQ(dlg.GetDlgItemText(CBatesDlg::kStart), "0001");
+            EXPECT_EQ(m_designer->GetBatesDigits(), 4);
             EXPECT_EQ(m_designer->GetHeaderLeft(kDesignBates), "<<Bates Number#4#1>>");
             float l = -1, r = -1, t = -1, b = -1;
             m_designer->GetMargins(kDesignBates, &l, &r, &t, &b);
@@ -396,7 +448,13 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
             dlg.SetDlgItemText(CBatesDlg::kStart, "99999999999999999999");
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "the last pages' numbers would not fit";
-            EXPECT_EQ(messages.size(), 2);
+            dlg.SetDlgItemText(CBatesDlg::kStart, "-5");
+            click(IDOK);
+            EXPECT_TRUE(dlg.isVisible()) << "a negative start";
+            ASSERT_EQ(messages.size(), 3);
+            EXPECT_TRUE(messages[1].contains("smaller")) << messages[1].toStdString();
+            EXPECT_TRUE(messages[2].contains("negative")) << messages[2].toStdString();
+            EXPECT_FALSE(messages[2].contains("smaller")) << messages[2].toStdString();
         },
         IDCANCEL);
     SetMessageBoxResponder({});

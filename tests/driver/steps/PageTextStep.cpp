@@ -1,5 +1,5 @@
-// expect-page-text <page> <text>: the active document's 1-based page holds the text, read through
-// the engine (white space runs compare as one blank).
+// expect-page-text <page> <text>: the active document's 1-based page holds the text as whole words,
+// read through the engine (white space runs compare as one blank): "0001" is not found in "000001".
 // expect-page-count <n>: the active document has n pages.
 #include "docview/EngineHandles.h"
 #include "engine/PdfDocument.h"
@@ -12,6 +12,17 @@
 namespace {
 
 QString Simplified(const QString& s) { return s.simplified(); }
+
+// Whether `want` stands in `text` with a blank or an end on each side.
+bool HoldsWords(const QString& text, const QString& want)
+{
+    for (qsizetype at = text.indexOf(want); at >= 0; at = text.indexOf(want, at + 1)) {
+        const qsizetype end = at + want.size();
+        if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' '))
+            return true;
+    }
+    return false;
+}
 
 IPdfEngineDocument* ActiveEngineDocument(drive::Context& ctx)
 {
@@ -37,7 +48,7 @@ VOREL_DRIVER_STEP(
             return drive::Result::Fail("the page's text cannot be read");
         const QString got = Simplified(text->GetText(0, text->GetCharCount() - 1));
         const QString want = Simplified(args.mid(1).join(QLatin1Char(' ')));
-        if (!got.contains(want))
+        if (want.isEmpty() || !HoldsWords(got, want))
             return drive::Result::Fail(QStringLiteral("page %1 reads \"%2\"").arg(page).arg(got.left(300)));
         return drive::Result::Ok();
     });
