@@ -3,6 +3,7 @@
 // annotation, shown live as the engine annotation itself; Shift makes it a square; a drag of less
 // than 4 pixels makes nothing.
 
+#include "annot/ShapeToolClick.h"
 #include "annot/panes/ToolPropertyPane.h"
 #include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
@@ -45,4 +46,5 @@ private:
     CRect m_rect;
     IPdfEngineAnnot* m_live = nullptr;
     CToolPropertyPane m_pane;
+    CShapeToolClick m_click;
 };

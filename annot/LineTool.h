@@ -4,6 +4,7 @@
 // than 4 pixels makes nothing.
 
 #include "annot/AnnotToolBase.h"
+#include "annot/ShapeToolClick.h"
 #include "annot/panes/ToolPropertyPane.h"
 #include "platform/WinTypes.h"
 
@@ -37,4 +38,5 @@ private:
     CPoint m_current;
     IPdfEngineAnnot* m_live = nullptr;
     CToolPropertyPane m_pane;
+    CShapeToolClick m_click;
 };
