@@ -131,7 +131,7 @@ int CBoxTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
         m_live = nullptr;
     } else {
         DropLive(); // a live box the release takes for a click is not left behind half made
-        if (!drag && m_click.OnClick(m_host, page, m_type, pt)) {
+        if (!drag && m_click.OnClick(page, pt)) {
             Reset();
             return 0;
         }

@@ -12,14 +12,18 @@ class IPdfEngineAnnot;
 
 class CBoxTool : public IPDFTool {
 public:
-    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type) {}
+    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type), m_click(type) {}
 
     const char* GetName() const override { return m_name; }
-    void SetHost(IAppServices* host) override { m_host = host; }
+    void SetHost(IAppServices* host) override
+    {
+        m_host = host;
+        m_click.SetHost(host);
+    }
     void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
+    IViewEventSink* GetEventSink() override { return &m_click; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;

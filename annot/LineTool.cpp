@@ -113,7 +113,7 @@ int CLineTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
         m_live = nullptr;
     } else {
         DropLive(); // a click makes nothing and leaves nothing half made
-        if (NearPress(pt) && m_click.OnClick(m_host, page, kPdfAnnotLine, pt)) {
+        if (NearPress(pt) && m_click.OnClick(page, pt)) {
             m_page = nullptr;
             return 0;
         }

@@ -12,8 +12,14 @@ class IPdfEngineAnnot;
 
 class CLineTool : public CAnnotToolBase {
 public:
-    CLineTool() : m_pane(4) {}
+    CLineTool() : m_pane(4), m_click(4) {}
 
+    void SetHost(IAppServices* host) override
+    {
+        CAnnotToolBase::SetHost(host);
+        m_click.SetHost(host);
+    }
+    IViewEventSink* GetEventSink() override { return &m_click; }
     const char* GetName() const override { return "Line"; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;

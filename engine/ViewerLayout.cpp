@@ -50,8 +50,10 @@ void ViewerLayout::Build(const LayoutParams& params)
 
     if (params_.thumbnails)
         pageFactor_.assign(size_t(n), 1.0);
-    // A thumbnail never grows past the client width: the grid has no horizontal scrolling.
+    // A thumbnail never grows past the client: the grid has no horizontal scrolling, and a page
+    // is seen (and pointed at) whole.
     const double widest = double(params_.clientWidth - 2 * margin);
+    const double tallest = double(params_.clientHeight - 2 * margin - params_.labelHeight);
     for (int i = first; i < last; ++i) {
         double w, h;
         RotatedPagePt(i, w, h);
@@ -62,6 +64,8 @@ void ViewerLayout::Build(const LayoutParams& params)
                 f = params_.minThumbSide / longer;
             if (widest >= 1 && pw * f > widest)
                 f = widest / pw;
+            if (tallest >= 1 && ph * f > tallest)
+                f = tallest / ph;
             pageFactor_[size_t(i)] = f;
         }
         pageW_[size_t(i)] = std::max<int64_t>(1, std::llround(w * params_.scaleX * f));

@@ -85,7 +85,7 @@ public:
     // Page size in points after the view rotation.
     void RotatedPagePt(int index, double& w, double& h) const;
     // Thumbnails: the factor on the common scale that one page's image is drawn at (a tiny page
-    // grown to a size one can point at, a page wider than the client shrunk to fit it); 1 otherwise.
+    // grown to a size one can point at, a page larger than the client shrunk into it); 1 otherwise.
     double PageFactor(int index) const { return pageFactor_.empty() ? 1.0 : pageFactor_[std::size_t(index)]; }
 
     // Pages whose rectangle meets the band [top, bottom) of the document, in page order.

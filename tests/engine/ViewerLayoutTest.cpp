@@ -189,9 +189,9 @@ TEST(ViewerLayout, ThumbnailsOfExtremePageSizesStayClickableAndInsideTheClient)
         {{612, 792}, 204, 264},   // an ordinary page keeps the common scale
         {{1, 1}, 24, 24},         // grown until its longer side can be pointed at
         {{1, 2}, 12, 24},         // keeping its shape
-        {{14400, 14400}, 468, 468}, // shrunk to the client's width
-        {{14400, 200}, 468, 6},
-        {{200, 14400}, 67, 4800}, // tall pages scroll down as ever
+        {{14400, 14400}, 344, 344}, // shrunk into the client (400 less margins and the number band)
+        {{14400, 200}, 468, 6},     // to its width
+        {{200, 14400}, 5, 344},     // to its height
     };
     for (const Case& c : cases) {
         ViewerLayout l;
@@ -206,6 +206,7 @@ TEST(ViewerLayout, ThumbnailsOfExtremePageSizesStayClickableAndInsideTheClient)
         EXPECT_EQ(r.Width(), c.width) << c.page.width << "x" << c.page.height;
         EXPECT_EQ(r.Height(), c.height) << c.page.width << "x" << c.page.height;
         EXPECT_LE(l.DocWidth(), 500) << c.page.width << "x" << c.page.height;
+        EXPECT_LE(r.Height() + 2 * 16 + 24, 400) << c.page.width << "x" << c.page.height;
         EXPECT_NEAR(l.PageFactor(1) * c.page.width * p.scaleX, double(c.width), 1.0);
         EXPECT_EQ(l.PageRect(0).Width(), 204); // the others keep the common scale
     }
