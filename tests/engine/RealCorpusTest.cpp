@@ -1,7 +1,7 @@
 // The real-world files keep the traits the write tests rely on: a file listed for a trait that a
 // later cut lost would let those tests pass without proving anything.
-#include "common/RealCorpus.h"
-#include "common/TestSupport.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(RealCorpusTest, HoldsEnoughFilesFromEnoughProducers)
         producers.insert(file.producer);
     EXPECT_GE(files.size(), 30);
     EXPECT_GE(producers.size(), 5);
-    for (const QString& producer : {"pdftex", "libreoffice", "ghostscript"})
+    for (const QString& producer : {"pdftex", "libreoffice", "ghostscript", "ocrmypdf"})
         EXPECT_TRUE(producers.contains(producer)) << producer.toStdString();
 }
 
