@@ -361,8 +361,8 @@ void CPrintDlg::OnPrinterChanged()
     GetDlgItem(1)->setEnabled(true);
     const PrinterBackend* backend = m_printers->Backend();
     // The "PDF file" printer has no settings of its own to show.
-    GetDlgItem(kProperties)->setEnabled(backend && backend->settingsDialog &&
-                                        info->name != CPrinterManager::PdfFilePrinterName());
+    GetDlgItem(kProperties)
+        ->setEnabled(backend && backend->settingsDialog && info->name != CPrinterManager::PdfFilePrinterName());
 
     const int code = PaperCodeForPageSize(m_defaults.pageSize);
     SelectComboData(kPaperSize, code);

@@ -110,7 +110,8 @@ void CPrintProgressDlg::OnProgress(int sheet, int count) { PostMessage(kMsgProgr
 
 void CPrintProgressDlg::OnSheetProgress(int sheet, int count, int permille)
 {
-    PostMessage(kMsgSheetPart, WPARAM(sheet), LPARAM(count) * (kPermille + 1) + std::clamp<LPARAM>(permille, 0, kPermille));
+    PostMessage(kMsgSheetPart, WPARAM(sheet),
+                LPARAM(count) * (kPermille + 1) + std::clamp<LPARAM>(permille, 0, kPermille));
 }
 
 void CPrintProgressDlg::OnFlattenProgress(int band, int count)

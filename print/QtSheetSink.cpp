@@ -184,8 +184,7 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     task.pageValue = page.pageIndex;
     task.renderer = list;
     task.matrix.reset(PDSDK_NewMatrix());
-    page.page->GetDisplayMatrix(task.matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(),
-                                page.rotation);
+    page.page->GetDisplayMatrix(task.matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
     // Bands bound the memory of large pages at high resolutions; each is drawn onto white. A page
     // that takes long tells how far it got once a time slice has passed.
     const int bands = (area.height() + kBandRows - 1) / kBandRows;

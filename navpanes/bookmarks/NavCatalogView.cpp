@@ -11,13 +11,13 @@
 #include "ui/controls/SkinIcons.h"
 
 #include <QDragMoveEvent>
-#include <QIcon>
-#include <QPixmap>
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QTreeView>
 
 namespace {
@@ -117,8 +117,9 @@ protected:
             return;
         const QImage& button = isExpanded(index) ? m_expanded : m_collapsed;
         const QRect box(rect.right() + 1 - kIndent, rect.top(), kIndent, rect.height());
-        p->drawImage(QPoint(box.left() + (kIndent - button.width()) / 2, box.top() + (box.height() - button.height()) / 2),
-                     button);
+        p->drawImage(
+            QPoint(box.left() + (kIndent - button.width()) / 2, box.top() + (box.height() - button.height()) / 2),
+            button);
     }
     void paintEvent(QPaintEvent* e) override
     {

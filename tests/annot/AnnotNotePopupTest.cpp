@@ -249,10 +249,14 @@ TEST_F(NotePopups, TitlesNameTheTypeALineWithAnArrowEndIsAnArrow)
         const char* title;
     };
     const Case cases[] = {
-        {kPdfAnnotNote, -1, "Sticky Note"},  {kPdfAnnotLine, kPdfLineEndNone, "Line"},
-        {kPdfAnnotLine, kPdfLineEndOpenArrow, "Arrow"}, {kPdfAnnotCircle, -1, "Oval"},
-        {kPdfAnnotPolygon, -1, "Polygon"},   {kPdfAnnotPolyline, -1, "Polyline"},
-        {kPdfAnnotInk, -1, "Pencil"},        {kPdfAnnotSquiggly, -1, "Squiggly"},
+        {kPdfAnnotNote, -1, "Sticky Note"},
+        {kPdfAnnotLine, kPdfLineEndNone, "Line"},
+        {kPdfAnnotLine, kPdfLineEndOpenArrow, "Arrow"},
+        {kPdfAnnotCircle, -1, "Oval"},
+        {kPdfAnnotPolygon, -1, "Polygon"},
+        {kPdfAnnotPolyline, -1, "Polyline"},
+        {kPdfAnnotInk, -1, "Pencil"},
+        {kPdfAnnotSquiggly, -1, "Squiggly"},
     };
     for (const Case& c : cases) {
         IPdfEngineAnnot* annot = List(0)->Create(c.type);
@@ -265,4 +269,3 @@ TEST_F(NotePopups, TitlesNameTheTypeALineWithAnArrowEndIsAnArrow)
 }
 
 } // namespace
-

@@ -15,9 +15,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
-#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -332,4 +332,3 @@ TEST_F(PageView, SetDestinationTakesThePlaceTheWheelScrolledToAndTheZoom)
 }
 
 } // namespace
-

@@ -186,9 +186,9 @@ TEST(ViewerLayout, ThumbnailsOfExtremePageSizesStayClickableAndInsideTheClient)
         int64_t width, height; // the page image in pixels
     };
     const Case cases[] = {
-        {{612, 792}, 204, 264},   // an ordinary page keeps the common scale
-        {{1, 1}, 24, 24},         // grown until its longer side can be pointed at
-        {{1, 2}, 12, 24},         // keeping its shape
+        {{612, 792}, 204, 264},     // an ordinary page keeps the common scale
+        {{1, 1}, 24, 24},           // grown until its longer side can be pointed at
+        {{1, 2}, 12, 24},           // keeping its shape
         {{14400, 14400}, 344, 344}, // shrunk into the client (400 less margins and the number band)
         {{14400, 200}, 468, 6},     // to its width
         {{200, 14400}, 5, 344},     // to its height

@@ -10,9 +10,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/navpanes/NavTestSupport.h"
 
-#include <QStandardItem>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -223,4 +223,3 @@ TEST(BookmarksRealFiles, ADeletedBookmarkSavedAndUndoneComesBackInFilesOthersMad
 }
 
 } // namespace
-
