@@ -129,8 +129,9 @@ TEST(QtPrinter, APageInBandsReportsItsProgressInsideTheSheetAndCancelStopsIt)
             EXPECT_EQ(std::get<2>(recorder.parts[i]), int(1000 * (i + 1) / (n + 1)));
         }
         EXPECT_EQ(recorder.sheetsDone, 1);
-        if (vtest::HaveTool("qpdf"))
+        if (vtest::HaveTool("qpdf")) {
             EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+        }
     }
 }
 
