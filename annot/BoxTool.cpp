@@ -131,7 +131,12 @@ int CBoxTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
         m_live = nullptr;
     } else {
         DropLive(); // a live box the release takes for a click is not left behind half made
+        if (!drag && m_click.OnClick(page, pt)) {
+            Reset();
+            return 0;
+        }
     }
+    m_click.Forget();
     Reset();
     // The switch back to "Hand" empties the selection, so the new annotation is completed after it.
     if (!m_keep && m_host)

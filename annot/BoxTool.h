@@ -3,6 +3,7 @@
 // annotation, shown live as the engine annotation itself; Shift makes it a square; a drag of less
 // than 4 pixels makes nothing.
 
+#include "annot/ShapeToolClick.h"
 #include "annot/panes/ToolPropertyPane.h"
 #include "app/ToolInterfaces.h"
 #include "platform/WinTypes.h"
@@ -11,14 +12,18 @@ class IPdfEngineAnnot;
 
 class CBoxTool : public IPDFTool {
 public:
-    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type) {}
+    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type), m_click(type) {}
 
     const char* GetName() const override { return m_name; }
-    void SetHost(IAppServices* host) override { m_host = host; }
+    void SetHost(IAppServices* host) override
+    {
+        m_host = host;
+        m_click.SetHost(host);
+    }
     void Release() override { delete this; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
-    IViewEventSink* GetEventSink() override { return nullptr; }
+    IViewEventSink* GetEventSink() override { return &m_click; }
     int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt) override;
@@ -45,4 +50,5 @@ private:
     CRect m_rect;
     IPdfEngineAnnot* m_live = nullptr;
     CToolPropertyPane m_pane;
+    CShapeToolClick m_click;
 };

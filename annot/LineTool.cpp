@@ -113,7 +113,12 @@ int CLineTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
         m_live = nullptr;
     } else {
         DropLive(); // a click makes nothing and leaves nothing half made
+        if (NearPress(pt) && m_click.OnClick(page, pt)) {
+            m_page = nullptr;
+            return 0;
+        }
     }
+    m_click.Forget();
     m_page = nullptr;
     // The switch back to "Hand" empties the selection, so the new line is completed after it.
     if (!m_keep && m_host)

@@ -4,6 +4,7 @@
 // than 4 pixels makes nothing.
 
 #include "annot/AnnotToolBase.h"
+#include "annot/ShapeToolClick.h"
 #include "annot/panes/ToolPropertyPane.h"
 #include "platform/WinTypes.h"
 
@@ -11,8 +12,14 @@ class IPdfEngineAnnot;
 
 class CLineTool : public CAnnotToolBase {
 public:
-    CLineTool() : m_pane(4) {}
+    CLineTool() : m_pane(4), m_click(4) {}
 
+    void SetHost(IAppServices* host) override
+    {
+        CAnnotToolBase::SetHost(host);
+        m_click.SetHost(host);
+    }
+    IViewEventSink* GetEventSink() override { return &m_click; }
     const char* GetName() const override { return "Line"; }
     int Activate(int keep) override;
     void Deactivate(IPDFTool* next) override;
@@ -37,4 +44,5 @@ private:
     CPoint m_current;
     IPdfEngineAnnot* m_live = nullptr;
     CToolPropertyPane m_pane;
+    CShapeToolClick m_click;
 };

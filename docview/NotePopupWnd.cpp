@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -24,13 +25,42 @@ constexpr int kMinSide = 100;
 constexpr int kGrip = 18;
 constexpr int kCaption = 48;
 constexpr COLORREF kDefaultColour = 0xAFFFFF;
+constexpr COLORREF kDragFrameColour = 0xFF0000; // blue
 
-// The title of a pop-up: the display name of its annotation's type (the string table's type
-// names run from id 32949 for type 0); types that are not drawn by the tools have none.
-UINT TitleId(int type)
+// The title of a pop-up: the pop-up's own name of its annotation's type (a line with an arrow
+// end is an "Arrow"); types that are not drawn by the tools have none.
+UINT TitleId(const IPdfEngineAnnot& annot)
 {
-    const bool titled = type == kPdfAnnotNote || (type >= kPdfAnnotLine && type <= kPdfAnnotCaret);
-    return titled ? 32949 + UINT(type) : 0;
+    switch (annot.GetType()) {
+    case kPdfAnnotNone:
+        return 33000;
+    case kPdfAnnotNote:
+        return 33014;
+    case kPdfAnnotLine:
+        return annot.GetSubtype() == 1 ? 33002 : 33001;
+    case kPdfAnnotSquare:
+        return 33003;
+    case kPdfAnnotCircle:
+        return 33004;
+    case kPdfAnnotPolygon:
+        return 33007;
+    case kPdfAnnotPolyline:
+        return 33006;
+    case kPdfAnnotInk:
+        return 33016;
+    case kPdfAnnotHighlight:
+        return 33008;
+    case kPdfAnnotUnderline:
+        return 33009;
+    case kPdfAnnotSquiggly:
+        return 33010;
+    case kPdfAnnotStrikeOut:
+        return 33011;
+    case kPdfAnnotCaret:
+        return 33012;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -45,6 +75,7 @@ CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnn
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setPlainText(annot ? annot->GetContents() : QString());
     m_edit->installEventFilter(this);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { update(); });
     UpdateColor();
 }
 
@@ -86,8 +117,9 @@ CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pag
 
 QString CNotePopupWnd::Title() const
 {
-    const UINT id = m_annot ? TitleId(m_annot->GetType()) : 0;
-    return id ? LoadLangString("VorelPDF", id) : QString();
+    // The pop-up's titles have a language section of their own.
+    const UINT id = m_annot ? TitleId(*m_annot) : 0;
+    return id ? LoadLangString("QuenPDF", id) : QString();
 }
 
 QString CNotePopupWnd::DateText() const
@@ -159,6 +191,9 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
     // The rule above the swatches, the swatches, the grips.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QColor(185, 185, 185));
+    // The edit's border: while it has the focus, is empty or has the pointer over it.
+    if (EditBorderShown())
+        p.drawRect(m_edit->geometry().adjusted(-1, -1, 0, 0));
     p.drawLine(m_edit->geometry().left(), height() - 48, m_edit->geometry().right(), height() - 48);
     for (int i = 0; i < kSwatchCount; ++i) {
         const QRect s = SwatchRect(i);
@@ -229,7 +264,21 @@ void CNotePopupWnd::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
+    ShowConnector(false);
+    // The view draws where the window would go; the window itself moves on release.
+    QRect r;
+    if (!DraggedRect(event->globalPosition().toPoint(), &r) || !m_view)
+        return;
+    CRect frame(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    FitRect(&frame);
+    frame.InflateRect(2, 2);
+    m_view->SetDragFeedback(frame, 2, kDragFrameColour);
+    m_dragFrameShown = true;
+}
+
+bool CNotePopupWnd::DraggedRect(QPoint global, QRect* out) const
+{
+    const QPoint delta = global - m_pressGlobal;
     QRect r = m_pressGeometry;
     if (m_drag == Drag::Move)
         r.translate(delta);
@@ -237,29 +286,56 @@ void CNotePopupWnd::mouseMoveEvent(QMouseEvent* event)
         r.setBottomLeft(r.bottomLeft() + delta);
     else
         r.setBottomRight(r.bottomRight() + delta);
-    // Smaller than 100 x 100 pixels is not taken; the window follows the pointer otherwise.
+    // Smaller than 100 x 100 pixels is not taken.
     if (r.width() < kMinSide || r.height() < kMinSide)
-        return;
-    CRect c(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
-    FitRect(&c);
-    setGeometry(c.left, c.top, c.Width(), c.Height());
+        return false;
+    *out = r;
+    return true;
 }
 
-void CNotePopupWnd::mouseReleaseEvent(QMouseEvent*)
+void CNotePopupWnd::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool dragged = m_drag != Drag::None;
-    m_drag = Drag::None;
-    if (dragged) {
-        RememberPlace();
-        ShowConnector(true);
+    if (m_drag == Drag::None)
+        return;
+    // The window goes where the frame showed it, on the visible part of its page.
+    QRect r;
+    if (DraggedRect(event->globalPosition().toPoint(), &r)) {
+        CRect c(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        FitRect(&c);
+        setGeometry(c.left, c.top, c.Width(), c.Height());
     }
+    m_drag = Drag::None;
+    if (m_dragFrameShown && m_view)
+        m_view->SetDragFeedback(CRect(), 0, 0);
+    m_dragFrameShown = false;
+    RememberPlace();
+    ShowConnector(true);
 }
 
 bool CNotePopupWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::FocusOut)
-        SaveText();
+    if (watched == m_edit) {
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            SaveText();
+            [[fallthrough]];
+        case QEvent::FocusIn:
+            SetColour(m_colour); // the edit's own background while it has the focus
+            break;
+        case QEvent::Enter:
+        case QEvent::Leave:
+            update(); // the edit's border shows while the pointer is over it
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool CNotePopupWnd::EditBorderShown() const
+{
+    return m_edit->hasFocus() || m_edit->document()->isEmpty() || m_edit->underMouse();
 }
 
 void CNotePopupWnd::RememberPlace()
@@ -350,7 +426,8 @@ void CNotePopupWnd::SetColour(COLORREF colour)
 {
     m_colour = colour;
     QPalette palette = m_edit->palette();
-    palette.setColor(QPalette::Base, ToQColor(colour));
+    // Unfocused text stands on the note's colour; while typing the edit shows its own white.
+    palette.setColor(QPalette::Base, m_edit->hasFocus() ? QColor(Qt::white) : ToQColor(colour));
     palette.setColor(QPalette::Text, QColor(20, 20, 20));
     m_edit->setPalette(palette);
     if (m_connector)

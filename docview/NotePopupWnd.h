@@ -41,6 +41,8 @@ public:
     // Hides the window after writing its text.
     void ClosePopup();
     QPlainTextEdit* Edit() const { return m_edit; }
+    // The type's name shown at the top ("Arrow" for a line with an arrow end), empty for none.
+    QString Title() const;
     // Shows the triangle joining the window to its annotation (while the pointer is over the
     // window and nothing is dragged), or hides it.
     void ShowConnector(bool show);
@@ -67,12 +69,15 @@ protected:
 private:
     enum class Drag { None, Move, LeftGrip, RightGrip };
     CBrxEdtPage* Page() const;
-    QString Title() const;
     QString DateText() const;
     void ApplyColour(COLORREF colour);
     void SetColour(COLORREF colour);
     void RememberPlace();
     Drag DragAt(QPoint p) const;
+    bool EditBorderShown() const;
+    // Where the window goes for a drag from the press to the screen point; false when that is
+    // smaller than the pop-up may be.
+    bool DraggedRect(QPoint global, QRect* out) const;
 
     CBrxEdt_PDFView* m_view;
     int m_pageIndex;
@@ -82,6 +87,7 @@ private:
     COLORREF m_colour = 0xAFFFFF;
     PdfPointF m_pagePosition{0, 0}; // the top-left corner in page points
     Drag m_drag = Drag::None;
+    bool m_dragFrameShown = false;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
 };

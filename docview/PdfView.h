@@ -114,6 +114,7 @@ public:
     void OnHScroll(UINT code, int pos);
 
     void SetDragFeedback(const CRect& rect, int width, COLORREF colour);
+    const CRect& GetDragFeedback() const { return m_feedbackRect; }
 
     // From the viewer callback.
     void StartRenderTimers();

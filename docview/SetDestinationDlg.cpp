@@ -3,6 +3,17 @@
 #include "docview/PdfView.h"
 #include "resources/ResourceIds.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr int kIconSlot = 388;
+} // namespace
+
 CSetDestinationDlg::CSetDestinationDlg(CBrxEdt_PDFView* view, ConfirmFn onConfirm)
     : CDialogEx(IDD_SET_DESTINATION, view), m_view(view), m_onConfirm(std::move(onConfirm))
 {
@@ -25,6 +36,34 @@ QPointer<CSetDestinationDlg> CSetDestinationDlg::Open(CBrxEdt_PDFView* view, Con
     return prompt;
 }
 
+BOOL CSetDestinationDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    if (CWnd* place = GetDlgItem(kIconSlot)) {
+        auto* icon = new QLabel(place);
+        icon->setObjectName(QStringLiteral("destinationIcon"));
+        const int side = std::min(place->width(), place->height());
+        icon->setGeometry(0, 0, side, side);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(side, side));
+        icon->show();
+    }
+    return TRUE;
+}
+
+void CSetDestinationDlg::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the prompt scrolls the view behind it, where the user looks for the place.
+    if (!m_view) {
+        CDialogEx::wheelEvent(event);
+        return;
+    }
+    const QPointF global = event->globalPosition();
+    QWheelEvent forwarded(m_view->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(m_view, &forwarded);
+    event->accept();
+}
+
 PdfDestination CSetDestinationDlg::CurrentPlace(CBrxEdt_PDFView* view)
 {
     PdfDestination place;
@@ -34,7 +73,7 @@ PdfDestination CSetDestinationDlg::CurrentPlace(CBrxEdt_PDFView* view)
     float zoom = 0;
     view->GetVisiblePosition(place.page, &zoom, &place.left, &place.top);
     place.kind = 1;
-    place.zoom = 0; // the reader keeps its own zoom
+    place.zoom = zoom; // the place is shown again at the zoom it was chosen at
     return place;
 }
 

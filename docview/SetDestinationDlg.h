@@ -24,7 +24,9 @@ public:
     static PdfDestination CurrentPlace(CBrxEdt_PDFView* view);
 
 protected:
+    BOOL OnInitDialog() override;
     void OnOK() override;
+    void wheelEvent(QWheelEvent* event) override;
     void OnCancel() override;
 
 private:

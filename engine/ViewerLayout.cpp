@@ -33,6 +33,7 @@ void ViewerLayout::Build(const LayoutParams& params)
     const int n = PageCount();
     pageW_.assign(size_t(n), 0);
     pageH_.assign(size_t(n), 0);
+    pageFactor_.clear();
     columnWidth_ = 0;
     columns_ = 1;
     const int64_t margin = params_.margin;
@@ -47,11 +48,28 @@ void ViewerLayout::Build(const LayoutParams& params)
     if (params_.mode == int(LayoutMode::SinglePage) && !params_.thumbnails)
         last = first + 1;
 
+    if (params_.thumbnails)
+        pageFactor_.assign(size_t(n), 1.0);
+    // A thumbnail never grows past the client: the grid has no horizontal scrolling, and a page
+    // is seen (and pointed at) whole.
+    const double widest = double(params_.clientWidth - 2 * margin);
+    const double tallest = double(params_.clientHeight - 2 * margin - params_.labelHeight);
     for (int i = first; i < last; ++i) {
         double w, h;
         RotatedPagePt(i, w, h);
-        pageW_[size_t(i)] = std::max<int64_t>(1, std::llround(w * params_.scaleX));
-        pageH_[size_t(i)] = std::max<int64_t>(1, std::llround(h * params_.scaleY));
+        double f = 1.0;
+        if (params_.thumbnails) {
+            const double pw = w * params_.scaleX, ph = h * params_.scaleY, longer = std::max(pw, ph);
+            if (params_.minThumbSide > 0 && longer > 0 && longer < params_.minThumbSide)
+                f = params_.minThumbSide / longer;
+            if (widest >= 1 && pw * f > widest)
+                f = widest / pw;
+            if (tallest >= 1 && ph * f > tallest)
+                f = tallest / ph;
+            pageFactor_[size_t(i)] = f;
+        }
+        pageW_[size_t(i)] = std::max<int64_t>(1, std::llround(w * params_.scaleX * f));
+        pageH_[size_t(i)] = std::max<int64_t>(1, std::llround(h * params_.scaleY * f));
         columnWidth_ = std::max(columnWidth_, pageW_[size_t(i)]);
     }
 

@@ -4,6 +4,7 @@
 // pages in a band of the document is a binary search; rebuilding is linear in the page count
 // and happens only when the layout changes, never per frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct LayoutParams {
     int margin = 8;          // around the document
     int gap = 8;             // between pages
     int labelHeight = 0;     // below every page (thumbnails)
+    int minThumbSide = 0;    // thumbnails: the longer side of a page image is at least this
 };
 
 class ViewerLayout {
@@ -82,6 +84,9 @@ public:
     void PagePixelSize(int index, int64_t& w, int64_t& h) const;
     // Page size in points after the view rotation.
     void RotatedPagePt(int index, double& w, double& h) const;
+    // Thumbnails: the factor on the common scale that one page's image is drawn at (a tiny page
+    // grown to a size one can point at, a page larger than the client shrunk into it); 1 otherwise.
+    double PageFactor(int index) const { return pageFactor_.empty() ? 1.0 : pageFactor_[std::size_t(index)]; }
 
     // Pages whose rectangle meets the band [top, bottom) of the document, in page order.
     void PagesInBand(int64_t top, int64_t bottom, std::vector<int>& out) const;
@@ -111,6 +116,7 @@ private:
     LayoutParams params_;
     std::vector<Row> rows_;
     std::vector<int64_t> pageW_, pageH_; // device pixels of each laid-out page (after rotation)
+    std::vector<double> pageFactor_;     // thumbnails only (see PageFactor)
     int64_t columnWidth_ = 0;
     int64_t docWidth_ = 0;
     int64_t docHeight_ = 0;

@@ -490,9 +490,10 @@ void CClassicFileList::AddFiles(const QStringList& paths)
 
 void CClassicFileList::OnAddFiles()
 {
-    const QString path = AskOpenFileName(this, QString(), QStringLiteral("PDF Files (*.pdf)"));
-    if (!path.isEmpty())
-        AddFiles({path});
+    // Many files at once, in the order the dialog gives them.
+    const QStringList paths = AskOpenFileNames(this, QString(), QStringLiteral("PDF Files (*.pdf)"));
+    if (!paths.isEmpty())
+        AddFiles(paths);
 }
 
 bool CClassicFileList::OnEntryCommand(UINT command, CFileItem* target)

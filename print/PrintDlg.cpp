@@ -360,7 +360,9 @@ void CPrintDlg::OnPrinterChanged()
     CPrintOptions& o = *m_pOptions;
     GetDlgItem(1)->setEnabled(true);
     const PrinterBackend* backend = m_printers->Backend();
-    GetDlgItem(kProperties)->setEnabled(backend && backend->settingsDialog);
+    // The "PDF file" printer has no settings of its own to show.
+    GetDlgItem(kProperties)
+        ->setEnabled(backend && backend->settingsDialog && info->name != CPrinterManager::PdfFilePrinterName());
 
     const int code = PaperCodeForPageSize(m_defaults.pageSize);
     SelectComboData(kPaperSize, code);
@@ -429,6 +431,21 @@ PrinterSettings CPrintDlg::CurrentSettings() const
             m_pOptions->m_nBookletSubset == 0 && info && info->duplex ? PrintDuplex::ShortEdge : PrintDuplex::Simplex;
     }
     return s;
+}
+
+PrinterSettings CPrintDlg::SettingsToKeep(const PrinterSettings& printed) const
+{
+    // A booklet's landscape sheets and short-edge turn, and the sheet two pages per sheet turned,
+    // belong to that job: an ordinary print after it starts from what the user had chosen.
+    PrinterSettings kept = printed;
+    if (m_pOptions->m_nLayout == kLayoutBooklet) {
+        kept.orientation = m_orientationBeforeBooklet;
+        kept.duplex =
+            Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+    } else if (m_pOptions->m_nTwoUpOrientation != 0) {
+        kept.orientation = printed.orientation == 1 ? 2 : 1;
+    }
+    return kept;
 }
 
 bool CPrintDlg::ReadCopies(int* copies) const
@@ -796,9 +813,9 @@ void CPrintDlg::OnOK()
         RefreshPreview();
         return;
     }
-    // The next print starts on this printer.
+    // The next print starts on this printer, with the user's own choices.
     if (CVorelPDFApp* app = GetVorelApp())
-        app->SelectPrinter(settings);
+        app->SelectPrinter(SettingsToKeep(settings));
     m_printers->SetCurrentPrinterName(settings.name);
     EndDialog(m_runResult == 1 ? IDOK : IDCANCEL);
 }

@@ -63,6 +63,8 @@ public:
 
     // The settings Print hands to the printer (after IDOK: those that printed).
     PrinterSettings CurrentSettings() const;
+    // What of a printed job's settings the next print starts from.
+    PrinterSettings SettingsToKeep(const PrinterSettings& printed) const;
     // The reason Print is refused, empty when the settings can print.
     QString ValidateSettings();
     // The layout computed again from the controls and the sheet shown again.

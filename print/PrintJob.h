@@ -170,6 +170,7 @@ protected:
 
     DeviceMetrics m_device;
     std::atomic<int> m_bCancel{0}; // nonzero: stop (polled inside renders too)
+    int m_runSheet = 0, m_runSheets = 0; // the run's sheet being printed, of all it prints
     QString m_strError;
     QDateTime m_printTime;
     std::vector<int> m_lastEntryOfPage;              // per page: the last list index that shows it

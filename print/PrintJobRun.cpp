@@ -63,6 +63,15 @@ bool CPrintJob::DrawEntry(SheetSink& sink, int index, const CRect& rect, const C
     page.printWhat = m_pOptions->m_nPrintWhat;
     page.grayscale = m_pOptions->m_bGrayscale != 0;
     page.asImage = m_pOptions->m_bPrintAsImage != 0;
+    // A page drawn in bands moves the progress on inside its sheet (a poster tile at a high
+    // resolution takes long); the report goes out on the printing thread.
+    if (m_pSink && m_runSheets > 0) {
+        const int sheet = m_runSheet, sheets = m_runSheets;
+        IPrintProgressSink* progress = m_pSink;
+        page.onBands = [progress, sheet, sheets](int done, int bands) {
+            progress->OnSheetProgress(sheet, sheets, int(1000LL * done / std::max(bands, 1)));
+        };
+    }
     if (!sink.DrawPage(page, m_bCancel))
         return false;
     PrintDrawList border;
@@ -184,6 +193,8 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
         if (m_bCancel)
             return false;
         bool ok;
+        m_runSheet = int(std::min<long long>(emitted, INT_MAX));
+        m_runSheets = int(std::min<long long>(total, INT_MAX));
         try {
             ok = PrintSheet(sink, settings, sheet, sheets, lastPass);
         } catch (const std::exception& e) {

@@ -4,11 +4,15 @@
 #include "platform/Controls.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+
 namespace {
 constexpr UINT kMsgProgress = WM_USER + 4;
 constexpr UINT kMsgDone = WM_USER + 5;
 constexpr UINT kMsgFlatten = WM_USER + 6;
 constexpr UINT kMsgNotify = WM_USER + 7;
+constexpr UINT kMsgSheetPart = WM_USER + 8;
+constexpr LPARAM kPermille = 1000;
 constexpr int kTextId = 1023;
 constexpr int kBarId = 1022;
 constexpr UINT kProgressText = 160;
@@ -39,6 +43,20 @@ CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const Prin
         if (text.isEmpty())
             text = QStringLiteral("Printing %d of %d : %d ");
         ShowProgress(done, n, FormatNumbers(text, {done, n, int(float(done) / n * 100)}) + QLatin1Char('%'));
+        return 1;
+    });
+    // Part of a sheet: the bar moves on in thousandths of a sheet; the text counts the sheet being
+    // printed.
+    OnMessage(kMsgSheetPart, [this](WPARAM sheet, LPARAM packed) -> LRESULT {
+        const LPARAM count = std::max<LPARAM>(1, packed / (kPermille + 1));
+        const LPARAM permille = packed % (kPermille + 1);
+        const double fraction = (double(sheet) + double(permille) / kPermille) / double(count);
+        QString text = LoadLangString("BrxPDFEdt", kProgressText);
+        if (text.isEmpty())
+            text = QStringLiteral("Printing %d of %d : %d ");
+        const int shown = int(std::min<LPARAM>(count, LPARAM(sheet) + 1));
+        ShowProgress(int(fraction * 1000), 1000,
+                     FormatNumbers(text, {shown, int(count), int(fraction * 100)}) + QLatin1Char('%'));
         return 1;
     });
     OnMessage(kMsgFlatten, [this](WPARAM band, LPARAM count) -> LRESULT {
@@ -89,6 +107,12 @@ void CPrintProgressDlg::ShowProgress(int done, int count, const QString& text)
 }
 
 void CPrintProgressDlg::OnProgress(int sheet, int count) { PostMessage(kMsgProgress, WPARAM(sheet), LPARAM(count)); }
+
+void CPrintProgressDlg::OnSheetProgress(int sheet, int count, int permille)
+{
+    PostMessage(kMsgSheetPart, WPARAM(sheet),
+                LPARAM(count) * (kPermille + 1) + std::clamp<LPARAM>(permille, 0, kPermille));
+}
 
 void CPrintProgressDlg::OnFlattenProgress(int band, int count)
 {

@@ -4,6 +4,7 @@
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"
+#include "print/PrintRenderTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,19 +179,32 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     });
     if (!list)
         return Fail(QStringLiteral("Page %1 could not be read from the document.").arg(page.pageIndex + 1));
-    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
-    page.page->GetDisplayMatrix(matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
-    // Bands bound the memory of large pages at high resolutions; each is drawn onto white.
-    for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+    CPrintRenderTask task;
+    task.page = page.page;
+    task.pageValue = page.pageIndex;
+    task.renderer = list;
+    task.matrix.reset(PDSDK_NewMatrix());
+    page.page->GetDisplayMatrix(task.matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
+    // Bands bound the memory of large pages at high resolutions; each is drawn onto white. A page
+    // that takes long tells how far it got once a time slice has passed.
+    const int bands = (area.height() + kBandRows - 1) / kBandRows;
+    const auto pause = m_pauseClock ? std::make_unique<CRenderPause>(m_pauseClock) : std::make_unique<CRenderPause>();
+    pause->Start(CRenderPause::kSliceMs);
+    for (int k = 0; k < bands; ++k) {
         if (cancel)
             return false;
+        const int top = area.top() + k * kBandRows;
         const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
-        QImage image = list->Rasterise(matrix.get(), band, &cancel);
+        QImage image = task.renderer->Rasterise(task.matrix.get(), band, &cancel);
         if (image.isNull())
             return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
         if (page.grayscale)
             image = image.convertToFormat(QImage::Format_Grayscale8);
         m_painter.drawImage(band.topLeft(), image);
+        if (page.onBands && k + 1 < bands && pause->NeedToPause()) {
+            page.onBands(k + 1, bands);
+            pause->Start(CRenderPause::kSliceMs);
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // leaves nothing in the queue; where lp is missing Qt submits the job itself. With an output file
 // Qt writes a PDF file in place of a printer (headless runs and tests).
 
+#include "print/RenderPause.h"
 #include "print/SheetSink.h"
 
 #include <QPainter>
@@ -32,6 +33,8 @@ public:
     QString ErrorText() const override { return m_error; }
 
     static constexpr int kBandRows = 1024;
+    // The clock of the time slices after which a page in bands reports its progress.
+    void SetPauseClockForTesting(CRenderPause::Clock clock) { m_pauseClock = std::move(clock); }
     // The measurements of a Qt printer's sheet as it is set up now.
     static DeviceMetrics MetricsOf(QPrinter& printer);
 
@@ -52,4 +55,5 @@ private:
     bool m_deviceCopies;
     bool m_started = false;
     bool m_aborted = false;
+    CRenderPause::Clock m_pauseClock; // empty: the system's
 };

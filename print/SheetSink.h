@@ -10,6 +10,7 @@
 #include "print/PrintMarks.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class IPdfEnginePage;
@@ -24,6 +25,9 @@ struct SheetPage {
     int printWhat = 1; // 0 document, 1 and markups, 2 and stamps, 3 form fields only
     bool grayscale = false;
     bool asImage = false;
+    // Called on the rendering thread while a page is drawn in bands, at most once a time slice:
+    // bands done of all bands of the page.
+    std::function<void(int done, int bands)> onBands;
 };
 
 // A job as the queue sees it; the run ends when it becomes terminal.
@@ -63,6 +67,8 @@ class IPrintProgressSink {
 public:
     virtual ~IPrintProgressSink() = default;
     virtual void OnProgress(int sheet, int count) {}
+    // Inside sheet `sheet` (0-based) of `count`: `permille` of it drawn so far.
+    virtual void OnSheetProgress(int sheet, int count, int permille) {}
     virtual void OnFlattenProgress(int band, int count) {}
     virtual void OnDone() {}
     virtual void OnNotify(int, int) {}

@@ -8,6 +8,7 @@
 #include "protect/SignatureStore.h"
 #include "resources/ResourceIds.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -167,6 +168,12 @@ BOOL CPlaceSignDlg::OnInitDialog()
         line->setMaxLength(500);
     }
     m_edtText->show();
+    // The mode buttons stay down while their mode is the one shown.
+    for (int id : {kTypeButton, kDrawButton, kImageButton})
+        if (auto* button = GetDlgItemAs<CButton>(id); button && button->GetQtButton()) {
+            button->GetQtButton()->setCheckable(true);
+            button->GetQtButton()->setAutoExclusive(true);
+        }
     SetMode(Mode::Type);
     return FALSE;
 }

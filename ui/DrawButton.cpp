@@ -326,8 +326,51 @@ void CDrawButton::UpdateCmdUI()
     CWnd* target = CommandTarget();
     if (!target)
         return;
-    m_cmdUI.m_nID = UINT(m_id);
-    m_cmdUI.DoUpdate(target, FALSE);
+    if (m_menuId <= 0) {
+        m_cmdUI.m_nID = UINT(m_id);
+        m_cmdUI.DoUpdate(target, FALSE);
+        return;
+    }
+    // A press on a button with a menu opens the menu and never runs the button's own command:
+    // the button is usable while its own command or any item of its menu is.
+    CCmdUI own{UINT(m_id)};
+    own.DoUpdate(target, FALSE);
+    const bool any = own.IsEnabled() || AnyMenuItemEnabled();
+    if ((own.m_bEnableChanged || any) && any == bool(m_disabled))
+        Enable(any);
+    if (own.CheckChanged())
+        SetCheck(own.GetCheck() != 0);
+}
+
+bool CDrawButton::AnyMenuItemEnabled()
+{
+    if (!m_menuCommandsRead) {
+        m_menuCommandsRead = true;
+        CMenu menu;
+        if (menu.LoadMenu(UINT(m_menuId)) && menu.GetQMenu()) {
+            std::function<void(QMenu*)> walk = [&](QMenu* m) {
+                for (QAction* a : m->actions()) {
+                    if (a->menu())
+                        walk(a->menu());
+                    else if (!a->isSeparator() && a->data().toUInt() > 0)
+                        m_menuCommands.push_back(a->data().toUInt());
+                }
+            };
+            walk(menu.GetQMenu());
+        }
+    }
+    CWinApp* app = AfxGetApp();
+    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    CWnd* anchor = (m_titleBar || m_menuFromMain) && mainWnd ? mainWnd : CommandTarget();
+    for (UINT id : m_menuCommands) {
+        if (std::find(m_hiddenMenuIds.begin(), m_hiddenMenuIds.end(), int(id)) != m_hiddenMenuIds.end())
+            continue;
+        CCmdUI ui(id);
+        ui.DoUpdate(anchor, TRUE);
+        if (ui.IsEnabled())
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,6 +151,8 @@ protected:
     void Repaint(int inflate) const;
     CWnd* CommandTarget() const; // notify window, else the main window
     void ShowPopupBelow();
+    // Whether an item of the button's menu is enabled now (the menu's commands are read once).
+    bool AnyMenuItemEnabled();
     const QImage& CurrentImage() const;
     std::optional<QFont> m_font;
 
@@ -166,6 +168,8 @@ protected:
     BOOL m_separator = FALSE;
     BOOL m_noCheck = FALSE;
     std::vector<int> m_hiddenMenuIds;
+    std::vector<UINT> m_menuCommands;
+    bool m_menuCommandsRead = false;
     CDrawButtonCmdUI m_cmdUI{this};
     int m_iconW = 32, m_iconH = 32;
     COLORREF m_textColor = 0xFF000000u, m_hoverTextColor = 0xFF000000u, m_checkedTextColor = 0xFF000000u;

@@ -119,6 +119,11 @@ void CAnnotFloatPane::OnPaint()
 
 void CAnnotFloatPane::OnPressOutside(QPoint global, Qt::MouseButton button)
 {
+    ForwardToOwner(global, button, QEvent::MouseButtonPress);
+}
+
+void CAnnotFloatPane::ForwardToOwner(QPoint global, Qt::MouseButton button, QEvent::Type type)
+{
     if (!m_owner)
         return;
     const QPoint local = m_owner->mapFromGlobal(global);
@@ -131,8 +136,7 @@ void CAnnotFloatPane::OnPressOutside(QPoint global, Qt::MouseButton button)
     const QPoint at = target->mapFromGlobal(global);
     if (target->focusPolicy() & Qt::ClickFocus)
         target->setFocus(Qt::MouseFocusReason);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), button, button,
-                      QApplication::keyboardModifiers());
+    QMouseEvent press(type, QPointF(at), QPointF(global), button, button, QApplication::keyboardModifiers());
     QApplication::sendEvent(target, &press);
 }
 
@@ -171,6 +175,22 @@ void CAnnotFloatPane::mousePressEvent(QMouseEvent* event)
     hide();
     if (button == Qt::LeftButton || button == Qt::RightButton)
         OnPressOutside(global, button);
+}
+
+void CAnnotFloatPane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click beside the pane (the first one opened it, or the press
+    // just before hid it): the view gets it as the double click it is, so a double click on an
+    // annotation opens its note although its action bar came up in between.
+    const bool outside = !rect().contains(event->position().toPoint());
+    if (isVisible() && !outside) {
+        CDialogEx::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    hide();
+    if (event->button() == Qt::LeftButton)
+        ForwardToOwner(event->globalPosition().toPoint(), event->button(), QEvent::MouseButtonDblClick);
 }
 
 void CAnnotFloatPane::mouseMoveEvent(QMouseEvent* event)

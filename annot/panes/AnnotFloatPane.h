@@ -8,6 +8,7 @@
 
 #include "platform/Dialog.h"
 
+#include <QEvent>
 #include <QPointer>
 
 class CMainFrame;
@@ -54,6 +55,7 @@ protected:
 
     void OnPaint() override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -69,6 +71,8 @@ protected:
 
 private:
     void ForwardKey(QKeyEvent* event);
+    // Sends a mouse event of that type to what lies under the screen point on the owner window.
+    void ForwardToOwner(QPoint global, Qt::MouseButton button, QEvent::Type type);
 
     QPointer<QWidget> m_owner;
     int m_toolCommand = -1;

@@ -408,7 +408,13 @@ int CSelectTextTool::OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CP
 int CSelectTextTool::Copy(CBrxEdtPage* page)
 {
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    if (!doc)
+    if (!doc || !page->GetTextPage())
+        return 0;
+    // Every page of the selection, in page order: a drag over three pages copies all three parts.
+    // With no text selected there is nothing of this tool's to copy: the caller then asks the
+    // selection's own handlers (an annotation chosen with the hand tool).
+    const QString text = SelectedDocumentText(doc, page);
+    if (text.isEmpty())
         return 0;
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
@@ -416,15 +422,9 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
         doc->PromptPermissionPassword();
         if (!doc->HasOwnerAccess()) {
             MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
-            return 0;
+            return 1;
         }
     }
-    if (!page->GetTextPage())
-        return 0;
-    // Every page of the selection, in page order: a drag over three pages copies all three parts.
-    const QString text = SelectedDocumentText(doc, page);
-    if (text.isEmpty())
-        return 1;
     CopyTextToClipboard(text);
     return 1;
 }

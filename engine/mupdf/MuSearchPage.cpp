@@ -75,7 +75,8 @@ void FindComments(fz_context* ctx, pdf_page* page, const QString& text, int flag
         if (!pdf_is_dict(ctx, annot) || code == kPdfAnnotPopup || code == kPdfAnnotLink)
             continue;
         const QString contents = QString::fromUtf8(pdf_dict_get_text_string(ctx, annot, PDF_NAME(Contents)));
-        if (!contents.isEmpty() && ContentsMatch(contents, text, flags))
+        // An empty text lists every comment.
+        if (text.isEmpty() || (!contents.isEmpty() && ContentsMatch(contents, text, flags)))
             out->push_back(PdfSearchCommentHit{pdf_to_num(ctx, annot), code, contents});
     }
 }

@@ -163,6 +163,7 @@ void MuViewer::relayout()
         p.gap = int((gapOption_ ? gapOption_ : 16) * dpiScale);
         p.margin = int((marginOption_ ? marginOption_ : 16) * dpiScale);
         p.labelHeight = int(24 * dpiScale);
+        p.minThumbSide = int(24 * dpiScale);
     } else {
         p.gap = int((gapOption_ ? gapOption_ : 8) * dpiScale);
         p.margin = int((marginOption_ ? marginOption_ : 8) * dpiScale);

@@ -41,8 +41,9 @@ DocRect MuViewer::devicePageRect(int index) const
     DocRect d;
     d.left = std::llround(double(r.left) * dpr_);
     d.top = std::llround(double(r.top) * dpr_);
-    d.right = d.left + std::max<int64_t>(1, std::llround(w * p.scaleX * dpr_));
-    d.bottom = d.top + std::max<int64_t>(1, std::llround(h * p.scaleY * dpr_));
+    const double f = layout_.PageFactor(index);
+    d.right = d.left + std::max<int64_t>(1, std::llround(w * p.scaleX * f * dpr_));
+    d.bottom = d.top + std::max<int64_t>(1, std::llround(h * p.scaleY * f * dpr_));
     return d;
 }
 

@@ -30,6 +30,9 @@ public:
     QString titleBefore, titleAfter;
     PdfDestination destBefore, destAfter;
     bool hadDest = false;
+    // A deleted bookmark with its children as they were: a save drops the deleted dictionaries,
+    // so undo after a save makes them again from this.
+    CBookmarkEditor::Snapshot deleted;
 
 private:
     void Apply(bool undo)
@@ -40,6 +43,14 @@ private:
         CBookmarkEditor* e = *editor;
         IPdfEngineBookmark* b = e->Find(m_id);
         IPdfEngineOutline* o = e->Outline();
+        if (!b && o && m_kind == kDelete && undo) {
+            // Gone with a save: made again where it was; redo deletes the new one.
+            if (const int id = e->Restore(deleted, parentBefore, nextBefore)) {
+                m_id = id;
+                e->Changed(true);
+            }
+            return;
+        }
         if (!b || !o)
             return;
         switch (m_kind) {
@@ -154,13 +165,42 @@ int CBookmarkEditor::Delete(int id)
     if (!b)
         return 0;
     const Place p = PlaceOf(b);
+    const Snapshot snapshot = Take(b);
     if (!m_outline->Delete(b))
         return 0;
     auto* item = new CBookmarkUndo(CBookmarkUndo::kDelete, m_self, id);
     item->parentBefore = p.parent;
     item->nextBefore = p.next;
+    item->deleted = snapshot;
     Record(item);
     return 1;
+}
+
+CBookmarkEditor::Snapshot CBookmarkEditor::Take(IPdfEngineBookmark* b) const
+{
+    Snapshot s;
+    s.title = b->GetTitle();
+    s.hasDest = b->GetDestination(&s.dest) != 0;
+    for (IPdfEngineBookmark* c = m_outline->GetFirstChild(b); c; c = m_outline->GetNextSibling(c))
+        s.children.push_back(Take(c));
+    return s;
+}
+
+int CBookmarkEditor::Restore(const Snapshot& s, int parentId, int nextId)
+{
+    if (!m_outline || (parentId && !Find(parentId)))
+        return 0;
+    IPdfEngineBookmark* b = m_outline->Insert(s.title, Find(parentId), nullptr);
+    if (!b)
+        return 0;
+    const int id = b->GetId();
+    if (nextId && Find(nextId))
+        PlaceBefore(id, parentId, nextId);
+    if (s.hasDest)
+        b->SetDestination(s.dest, m_doc ? m_doc->GetEngineDocument() : nullptr);
+    for (const Snapshot& child : s.children)
+        Restore(child, id, 0);
+    return id;
 }
 
 int CBookmarkEditor::Move(int id, int parentId, int previousId)

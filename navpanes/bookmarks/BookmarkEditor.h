@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IDocServices;
 class IPdfEngineOutline;
@@ -39,6 +40,17 @@ public:
     // Used by the undo items: puts the bookmark under the parent before `nextId` (0: at the end).
     int PlaceBefore(int id, int parentId, int nextId);
     void Changed(bool modified);
+
+    // A bookmark and its children as data.
+    struct Snapshot {
+        QString title;
+        bool hasDest = false;
+        PdfDestination dest;
+        std::vector<Snapshot> children;
+    };
+    Snapshot Take(IPdfEngineBookmark* b) const;
+    // Makes the bookmarks of a snapshot again under `parentId` before `nextId`; the new id, or 0.
+    int Restore(const Snapshot& s, int parentId, int nextId);
 
 private:
     struct Place {

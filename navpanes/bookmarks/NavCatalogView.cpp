@@ -8,11 +8,16 @@
 #include "navpanes/NavEmptyState.h"
 #include "platform/Menu.h"
 #include "resources/ResourceIds.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QTreeView>
 
 namespace {
@@ -21,7 +26,9 @@ constexpr UINT kUntitledText = 33912;
 } // namespace
 
 // The tree: drags move bookmarks through the pane, refusing a drop into the item's own subtree
-// (the no-drop cursor shows and nothing changes).
+// (the no-drop cursor shows and nothing changes). It draws its own look over the plain tree: the
+// skin's expand buttons and bookmark icon, no selection colour, a grey veil over the pressed row
+// and the row under the pointer, and a black bar under the row a dragged bookmark goes after.
 class CCatalogTree : public QTreeView {
 public:
     explicit CCatalogTree(CBrxEdt_NavCatalogView* pane) : QTreeView(pane), m_pane(pane)
@@ -29,13 +36,31 @@ public:
         setHeaderHidden(true);
         setDragEnabled(true);
         setAcceptDrops(true);
-        setDropIndicatorShown(true);
+        setDropIndicatorShown(false); // the bar below is drawn instead
         setDragDropMode(QAbstractItemView::DragDrop);
         setDefaultDropAction(Qt::MoveAction);
         setEditTriggers(QAbstractItemView::EditKeyPressed);
         setContextMenuPolicy(Qt::CustomContextMenu);
         setUniformRowHeights(true);
+        setMouseTracking(true);
+        setIndentation(kIndent);
+        setIconSize(QSize(kIcon, kIcon));
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, kBackground);
+        setPalette(pal);
+        const QString buttons = SkinPath(QStringLiteral("Navagation/TreeBtn.pdf"));
+        m_expanded = RenderSkinIcon(buttons, 0, kIcon, kIcon);
+        m_collapsed = RenderSkinIcon(buttons, 1, kIcon, kIcon);
+        m_bookmark = RenderSkinIcon(SkinPath(QStringLiteral("Navagation/Outline.pdf")), 0, kIcon, kIcon);
     }
+
+    const QImage& BookmarkIcon() const { return m_bookmark; }
+    QModelIndex HotIndex() const { return m_hot; }
+    QModelIndex PressedIndex() const { return m_pressed; }
+
+    static constexpr int kIndent = 24, kIcon = 20;
+    static inline const QColor kBackground{245, 247, 250};
+    static inline const QColor kVeil{108, 108, 108, 79};
 
 protected:
     int Dragged() const { return currentIndex().data(kIdRole).toInt(); }
@@ -43,29 +68,93 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override { e->source() == this ? e->acceptProposedAction() : e->ignore(); }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
-        if (e->source() == this && Allowed(e->position().toPoint()))
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex target = e->source() == this && Allowed(pos) ? indexAt(pos) : QModelIndex();
+        SetDropTarget(target);
+        if (target.isValid())
             e->acceptProposedAction();
         else
             e->ignore();
     }
+    void dragLeaveEvent(QDragLeaveEvent* e) override
+    {
+        SetDropTarget({});
+        QTreeView::dragLeaveEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        // The pressed row stays veiled (also for the context menu); not on an expand button.
+        const QModelIndex at = indexAt(e->position().toPoint());
+        if (at.isValid() && e->position().x() >= visualRect(at).left())
+            SetIndex(&m_pressed, at);
+        QTreeView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() == Qt::NoButton) {
+            const QModelIndex at = indexAt(e->position().toPoint());
+            SetIndex(&m_hot, at.isValid() && e->position().x() >= visualRect(at).left() ? at : QModelIndex());
+        }
+        QTreeView::mouseMoveEvent(e);
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::Leave)
+            SetIndex(&m_hot, {});
+        return QTreeView::viewportEvent(e);
+    }
+    void drawRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // No selection colour: the pressed row's veil marks the bookmark.
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        QTreeView::drawRow(p, plain, index);
+    }
+    void drawBranches(QPainter* p, const QRect& rect, const QModelIndex& index) const override
+    {
+        p->fillRect(rect, kBackground);
+        if (!model()->hasChildren(index))
+            return;
+        const QImage& button = isExpanded(index) ? m_expanded : m_collapsed;
+        const QRect box(rect.right() + 1 - kIndent, rect.top(), kIndent, rect.height());
+        p->drawImage(
+            QPoint(box.left() + (kIndent - button.width()) / 2, box.top() + (box.height() - button.height()) / 2),
+            button);
+    }
     void paintEvent(QPaintEvent* e) override
     {
         QTreeView::paintEvent(e);
-        if (model() && model()->rowCount() > 0)
-            return;
-        // A document without bookmarks shows the empty state.
-        if (!m_pictureTried) {
-            m_pictureTried = true;
-            m_picture = NavEmptyPicture(this);
-        }
         QPainter p(viewport());
-        p.fillRect(viewport()->rect(), QColor(245, 247, 250));
-        DrawNavEmptyState(p, viewport()->rect(), m_picture, LoadLangString(IDS_NO_CATALOG));
+        if (!model() || model()->rowCount() == 0) {
+            // A document without bookmarks shows the empty state.
+            if (!m_pictureTried) {
+                m_pictureTried = true;
+                m_picture = NavEmptyPicture(this);
+            }
+            p.fillRect(viewport()->rect(), kBackground);
+            DrawNavEmptyState(p, viewport()->rect(), m_picture, LoadLangString(IDS_NO_CATALOG));
+            return;
+        }
+        const auto row = [this](const QModelIndex& i) {
+            const QRect label = visualRect(i);
+            return QRect(0, label.top(), viewport()->width(), label.height());
+        };
+        if (m_pressed.isValid())
+            p.fillRect(row(m_pressed), kVeil);
+        if (m_dropTarget.isValid()) {
+            // Where the dragged bookmark goes: after this one.
+            const QRect label = visualRect(m_dropTarget);
+            p.fillRect(QRect(label.left() - 20, label.bottom() - 1, viewport()->width() - label.left() + 20, 2),
+                       Qt::black);
+        } else if (m_hot.isValid() && m_hot != m_pressed) {
+            p.fillRect(row(m_hot).adjusted(0, 2, 0, -2), kVeil);
+        }
     }
     void dropEvent(QDropEvent* e) override
     {
         // The pane changes the outline and rebuilds the tree; the view itself moves nothing.
         const QPoint pos = e->position().toPoint();
+        SetDropTarget({});
         if (e->source() == this && Allowed(pos))
             m_pane->DropOnto(Dragged(), indexAt(pos).data(kIdRole).toInt());
         e->setDropAction(Qt::IgnoreAction);
@@ -73,9 +162,20 @@ protected:
     }
 
 private:
+    void SetIndex(QPersistentModelIndex* slot, const QModelIndex& index)
+    {
+        if (*slot == index)
+            return;
+        *slot = index;
+        viewport()->update();
+    }
+    void SetDropTarget(const QModelIndex& index) { SetIndex(&m_dropTarget, index); }
+
     CBrxEdt_NavCatalogView* m_pane;
     QImage m_picture;
     bool m_pictureTried = false;
+    QImage m_expanded, m_collapsed, m_bookmark;
+    QPersistentModelIndex m_hot, m_pressed, m_dropTarget;
 };
 
 CNavCatalogCaption::CNavCatalogCaption(QWidget* parent) : CNavViewCaption(parent)
@@ -187,12 +287,14 @@ void CBrxEdt_NavCatalogView::AddItems(QStandardItem* parent, IPdfEngineBookmark*
         IPdfEngineBookmark* bookmark;
     };
     IPdfEngineOutline* o = m_editor->Outline();
+    const QIcon icon(QPixmap::fromImage(m_tree->BookmarkIcon()));
     std::vector<Step> todo{{parent, bookmark}};
     while (!todo.empty()) {
         const Step s = todo.back();
         todo.pop_back();
         auto* item = new QStandardItem(s.bookmark->GetTitle());
         item->setData(s.bookmark->GetId(), kIdRole);
+        item->setIcon(icon);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                        Qt::ItemIsDropEnabled);
         s.parent->appendRow(item);
@@ -349,14 +451,14 @@ void CBrxEdt_NavCatalogView::ShowMenu(const QPoint& at)
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return;
-    if (!target) {
+    // Beside the bookmarks only Delete goes: Rename and Set Destination act on the selected one.
+    if (!target)
         popup->DeleteMenu(ID_CATALOG_DELETE, MF_BYCOMMAND);
-        popup->DeleteMenu(ID_CATALOG_RENAME, MF_BYCOMMAND);
-        popup->DeleteMenu(ID_CATALOG_SET_DESTINATION, MF_BYCOMMAND);
-    }
     const QPoint screen = m_tree->viewport()->mapToGlobal(at);
-    if (const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, screen.x(), screen.y(), nullptr))
-        RunCommand(command, target);
+    if (const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, screen.x(), screen.y(), nullptr)) {
+        const bool onSelected = command == ID_CATALOG_RENAME || command == ID_CATALOG_SET_DESTINATION;
+        RunCommand(command, target || !onSelected ? target : SelectedId());
+    }
 }
 
 QTreeView* CBrxEdt_NavCatalogView::Tree() const { return m_tree; }

@@ -1,7 +1,11 @@
 #include "navpanes/search/FindResultView.h"
 
+#include "annot/AnnotSelItem.h"
+#include "app/interfaces/BrxEdtPage.h"
+#include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfSearch.h"
 #include "engine/PdfTextPage.h"
@@ -57,7 +61,8 @@ void CBrxEdt_FindResultView::StartSearch(const QString& text, bool matchCase, bo
     ClearResults();
     m_text = text.trimmed();
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
-    if (!engine || m_text.isEmpty())
+    // An empty text finds no page text; with comments included it lists every comment.
+    if (!engine || (m_text.isEmpty() && !includeComments))
         return;
     PdfSearchRequest request;
     request.text = m_text;
@@ -308,8 +313,20 @@ void CBrxEdt_FindResultView::OpenRow(int index)
     const FindResultRow& row = m_rows[size_t(index)];
     if (row.page < 0 || row.page >= m_pageView->GetPageCount())
         return;
-    if (!row.rects.empty())
+    if (!row.rects.empty()) {
         m_pageView->ScrollToPageRect(row.page, FirstLineOf(row.rects));
-    else
-        m_pageView->GoToPage(row.page, 1); // a comment: its page
+        return;
+    }
+    // A comment: its page, and the comment selected there when it is still on the page.
+    m_pageView->GoToPage(row.page, 1);
+    CBrxEdtPage* page = m_doc && row.annotId ? m_doc->GetPage(row.page) : nullptr;
+    IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
+    IPdfEngineAnnot* annot = list ? list->GetById(row.annotId) : nullptr;
+    if (!annot || list->IndexOf(annot) < 0)
+        return;
+    m_doc->ClearSelection();
+    const CAnnotSelItem item = CAnnotSelItem::ForAnnot(annot, page);
+    m_doc->AddToSelection(&item);
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
 }

@@ -210,4 +210,62 @@ TEST_F(NotePopups, TheConnectorShowsWhileThePointerRestsOverThePopup)
     EXPECT_FALSE(popup->Connector()->isVisible());
 }
 
+TEST_F(NotePopups, DraggingTheCaptionShowsTheViewsFrameAndMovesTheWindowOnRelease)
+{
+    Start();
+    app.SetCurrentTool("Note", 1);
+    Click(100, 600);
+    CNotePopupWnd* popup = PopupOf(FirstOfType(kPdfAnnotNote));
+    ASSERT_NE(popup, nullptr);
+    const QRect before = popup->geometry();
+    const QPoint press(20, 12);
+    ASSERT_TRUE(popup->CaptionRect().contains(press));
+    Send(popup, QEvent::MouseButtonPress, press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(40, 30)),
+                     QPointF(popup->mapToGlobal(press + QPoint(40, 30))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(popup, &move);
+    // During the drag the window stays; the view draws a frame where it would go (on the page).
+    EXPECT_EQ(popup->geometry(), before);
+    const QRect moved = before.translated(40, 30);
+    CRect target(moved.left(), moved.top(), moved.right() + 1, moved.bottom() + 1);
+    popup->FitRect(&target);
+    const CRect frame = view->GetDragFeedback();
+    EXPECT_EQ(frame.left, target.left - 2);
+    EXPECT_EQ(frame.top, target.top - 2);
+    EXPECT_EQ(frame.Width(), before.width() + 4);
+    EXPECT_NE(frame.top, before.top() - 2);
+    // The release moves the window there and takes the frame away.
+    Send(popup, QEvent::MouseButtonRelease, press + QPoint(40, 30));
+    EXPECT_EQ(popup->geometry(), QRect(target.left, target.top, target.Width(), target.Height()));
+    EXPECT_TRUE(view->GetDragFeedback().IsRectEmpty());
+}
+
+TEST_F(NotePopups, TitlesNameTheTypeALineWithAnArrowEndIsAnArrow)
+{
+    Start();
+    struct Case {
+        int type;
+        int endStyle; // line ends, -1 to leave them
+        const char* title;
+    };
+    const Case cases[] = {
+        {kPdfAnnotNote, -1, "Sticky Note"},
+        {kPdfAnnotLine, kPdfLineEndNone, "Line"},
+        {kPdfAnnotLine, kPdfLineEndOpenArrow, "Arrow"},
+        {kPdfAnnotCircle, -1, "Oval"},
+        {kPdfAnnotPolygon, -1, "Polygon"},
+        {kPdfAnnotPolyline, -1, "Polyline"},
+        {kPdfAnnotInk, -1, "Pencil"},
+        {kPdfAnnotSquiggly, -1, "Squiggly"},
+    };
+    for (const Case& c : cases) {
+        IPdfEngineAnnot* annot = List(0)->Create(c.type);
+        ASSERT_NE(annot, nullptr) << c.title;
+        if (c.endStyle >= 0)
+            annot->SetLineEndings(kPdfLineEndNone, c.endStyle);
+        CNotePopupWnd popup(view, 0, annot);
+        EXPECT_EQ(popup.Title(), QString::fromLatin1(c.title)) << c.type;
+    }
+}
+
 } // namespace

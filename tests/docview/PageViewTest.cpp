@@ -6,16 +6,22 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/PageCrop.h"
 #include "docview/PdfView.h"
+#include "docview/SetDestinationDlg.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace doctest;
 
@@ -295,6 +301,34 @@ TEST(PageViewLargeFiles, HugePageAndFiveThousandPages)
         const CRect client = view->ViewClientRect();
         EXPECT_EQ(QColor(shot.pixel(client.CenterPoint().x, client.CenterPoint().y)), QColor(Qt::white));
     }
+}
+
+TEST_F(PageView, SetDestinationTakesThePlaceTheWheelScrolledToAndTheZoom)
+{
+    view->SetZoomMode(kViewerZoomCustom, 1.5f);
+    view->GoToPage(0, 0);
+    std::optional<PdfDestination> confirmed;
+    QPointer<CSetDestinationDlg> prompt =
+        CSetDestinationDlg::Open(view, [&](const PdfDestination& place) { confirmed = place; });
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(prompt->isVisible());
+    EXPECT_NE(prompt->findChild<QLabel*>("destinationIcon"), nullptr);
+    // Turning the wheel over the prompt scrolls the view behind it: down into page 2.
+    float zoom = 0, left = 0, topBefore = 0;
+    view->GetVisiblePosition(0, &zoom, &left, &topBefore);
+    const QPointF at(prompt->width() / 2.0, prompt->height() / 2.0);
+    for (int i = 0; i < 80 && view->GetCurrentPage() == 0; ++i) {
+        QWheelEvent wheel(at, prompt->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(prompt, &wheel);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->GetCurrentPage(), 1);
+    prompt->SendMessage(WM_COMMAND, IDOK, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(confirmed.has_value());
+    EXPECT_EQ(confirmed->page, 1);
+    EXPECT_NEAR(confirmed->zoom, 1.5, 1e-3);
 }
 
 } // namespace

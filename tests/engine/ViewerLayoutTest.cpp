@@ -177,3 +177,37 @@ TEST(ViewerLayout, ThousandsOfHugePagesStayInSixtyFourBits)
     l.PagesInBand(last.top + 10, last.top + 810, got);
     EXPECT_EQ(got, std::vector<int>{4999});
 }
+
+TEST(ViewerLayout, ThumbnailsOfExtremePageSizesStayClickableAndInsideTheClient)
+{
+    // 1/4 of 96 dpi, a 500-pixel client, 16-pixel margins and gaps, a 24-pixel smallest side.
+    struct Case {
+        PageSizePt page;
+        int64_t width, height; // the page image in pixels
+    };
+    const Case cases[] = {
+        {{612, 792}, 204, 264},     // an ordinary page keeps the common scale
+        {{1, 1}, 24, 24},           // grown until its longer side can be pointed at
+        {{1, 2}, 12, 24},           // keeping its shape
+        {{14400, 14400}, 344, 344}, // shrunk into the client (400 less margins and the number band)
+        {{14400, 200}, 468, 6},     // to its width
+        {{200, 14400}, 5, 344},     // to its height
+    };
+    for (const Case& c : cases) {
+        ViewerLayout l;
+        l.SetPages({PageSizePt{612, 792}, c.page});
+        LayoutParams p = Params(1, 1, 500, 400, 0.25 * 96 / 72);
+        p.thumbnails = true;
+        p.gap = p.margin = 16;
+        p.labelHeight = 24;
+        p.minThumbSide = 24;
+        l.Build(p);
+        const DocRect r = l.PageRect(1);
+        EXPECT_EQ(r.Width(), c.width) << c.page.width << "x" << c.page.height;
+        EXPECT_EQ(r.Height(), c.height) << c.page.width << "x" << c.page.height;
+        EXPECT_LE(l.DocWidth(), 500) << c.page.width << "x" << c.page.height;
+        EXPECT_LE(r.Height() + 2 * 16 + 24, 400) << c.page.width << "x" << c.page.height;
+        EXPECT_NEAR(l.PageFactor(1) * c.page.width * p.scaleX, double(c.width), 1.0);
+        EXPECT_EQ(l.PageRect(0).Width(), 204); // the others keep the common scale
+    }
+}

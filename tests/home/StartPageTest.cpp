@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -423,6 +424,34 @@ TEST_F(StartPageTest, GroupFilesOpenAndGoBack)
     groups.OpenFileList()->RunEntryCommand(groups.OpenFileList()->GetEntry(0), CClassicGroupList::kRemoveCommand);
     EXPECT_EQ(store.GetClassicFileCount("Work"), 1);
     EXPECT_TRUE(QFile::exists(a));
+
+    // Add File takes several files in one pick, as a person selects them in the dialog.
+    const QString b = dir.filePath("b.pdf"), c = dir.filePath("c.pdf");
+    WriteFile(b, "%PDF-1.4 b\n");
+    WriteFile(c, "%PDF-1.4 c\n");
+    bool several = false;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible())
+                continue;
+            several = d->fileMode() == QFileDialog::ExistingFiles;
+            d->setDirectory(dir.path());
+            d->selectFile(QStringLiteral("\"b.pdf\" \"c.pdf\""));
+            QMetaObject::invokeMethod(d, several ? "accept" : "reject", Qt::QueuedConnection);
+        }
+    });
+    picker.start(20);
+    groups.OpenFileList()->OnAddFiles();
+    picker.stop();
+    EXPECT_TRUE(several);
+    ASSERT_EQ(store.GetClassicFileCount("Work"), 3);
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << store.GetClassicFile("Work", i);
+    EXPECT_TRUE(files.contains(b) && files.contains(c)) << files.join(", ").toStdString();
+    EXPECT_EQ(groups.OpenFileList()->GetEntryCount(), 3);
     groups.CloseGroup();
     EXPECT_EQ(groups.OpenFileList(), nullptr);
 }

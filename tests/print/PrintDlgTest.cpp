@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace printtest;
 
 namespace {
@@ -399,6 +401,39 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
     EXPECT_EQ(job.settings.orientation, 2);
     // Five pages make eight slots on four sides, 8|1, 2|7, 6|3, 4|5; slots 6 to 8 stay blank.
     EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {4, 5}}));
+}
+
+TEST(PrintDialog, TheTurnsOfABookletOrTwoPerSheetAreNotTheNextPrintsDefaults)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(4);
+    // Each forcing layout prints, then an ordinary print follows on the portrait sheet the user
+    // had, turned on the long edge as the printer's defaults say.
+    const std::function<void(CPrintDlg&)> forcing[] = {
+        [](CPrintDlg& d) { Click(d, CPrintDlg::kBooklet); },
+        [](CPrintDlg& d) {
+            Click(d, CPrintDlg::kMultiple);
+            ChooseInPanel(d, 1004, "2");
+        },
+    };
+    for (const auto& choose : forcing) {
+        const size_t before = f.backend.jobs.size();
+        {
+            auto dlg = f.Open();
+            choose(*dlg);
+            EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+            Print(*dlg);
+            ASSERT_EQ(f.backend.jobs.size(), before + 1);
+            EXPECT_EQ(f.backend.jobs[before]->settings.orientation, 2);
+        }
+        auto next = f.Open();
+        Click(*next, CPrintDlg::kSize);
+        EXPECT_EQ(SelectedText(*next, CPrintDlg::kOrientation), "Vertical");
+        Print(*next);
+        ASSERT_EQ(f.backend.jobs.size(), before + 2);
+        EXPECT_EQ(f.backend.jobs[before + 1]->settings.orientation, 1);
+        EXPECT_EQ(f.backend.jobs[before + 1]->settings.duplex, PrintDuplex::LongEdge);
+    }
 }
 
 } // namespace

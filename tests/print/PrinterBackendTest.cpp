@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace printtest;
 
 namespace {
@@ -74,6 +77,62 @@ TEST(QtPrinter, CancelLeavesNoFile)
     EXPECT_EQ(f.job.Print(sink, {}), 0);
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(QDir(f.dir.path()).entryList({".print-*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST(QtPrinter, APageInBandsReportsItsProgressInsideTheSheetAndCancelStopsIt)
+{
+    // At 600 dpi an A4 page is drawn in six or seven bands of 1,024 rows; a clock that moves on a
+    // time slice at every look makes each band but the last report.
+    struct Recorder : IPrintProgressSink {
+        CPrintJob* job = nullptr;
+        bool cancelAtFirst = false;
+        std::vector<std::tuple<int, int, int>> parts;
+        int sheetsDone = 0;
+        void OnSheetProgress(int sheet, int count, int permille) override
+        {
+            EXPECT_EQ(sheetsDone, 0) << "inside the first sheet";
+            parts.emplace_back(sheet, count, permille);
+            if (cancelAtFirst)
+                job->Cancel();
+        }
+        void OnProgress(int, int) override { ++sheetsDone; }
+    };
+    for (const bool cancel : {false, true}) {
+        JobFixture f({QSize(595, 842)});
+        const QString out = f.dir.filePath("bands.pdf");
+        QtSheetSink sink(QString(), out, false, 600);
+        std::uint32_t now = 0;
+        sink.SetPauseClockForTesting([&now] { return now += CRenderPause::kSliceMs + 1; });
+        Recorder recorder;
+        recorder.job = &f.job;
+        recorder.cancelAtFirst = cancel;
+        f.job.m_pSink = &recorder;
+        f.job.SetDeviceMetrics(RecordingSheetSink().MetricsFor(QPageSize(QPageSize::A4), 1));
+        f.job.PreparePageList();
+        f.job.SetPageSizes();
+        f.job.ComputePrintScales();
+        const int result = f.job.Print(sink, {});
+        if (cancel) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(recorder.parts.size(), 1u) << "no band is drawn after the cancel";
+            EXPECT_EQ(recorder.sheetsDone, 0);
+            EXPECT_FALSE(QFile::exists(out));
+            continue;
+        }
+        ASSERT_EQ(result, 1) << f.job.GetErrorText().toStdString();
+        // Every band but the last, in thousandths of the sheet.
+        const size_t n = recorder.parts.size();
+        ASSERT_GE(n, 5u);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(std::get<0>(recorder.parts[i]), 0);
+            EXPECT_EQ(std::get<1>(recorder.parts[i]), 1);
+            EXPECT_EQ(std::get<2>(recorder.parts[i]), int(1000 * (i + 1) / (n + 1)));
+        }
+        EXPECT_EQ(recorder.sheetsDone, 1);
+        if (vtest::HaveTool("qpdf")) {
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+        }
+    }
 }
 
 TEST(PrinterManager, ListsMatchesAndAlwaysOffersAFile)

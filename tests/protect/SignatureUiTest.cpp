@@ -185,6 +185,32 @@ TEST_F(SignatureDialogTest, ApplyStoresTheVisibleSignatureOrStaysOpen)
     PDSDK_ReleaseDocument(doc);
 }
 
+TEST_F(SignatureDialogTest, TheActiveModesButtonStaysDown)
+{
+    CSignatureStore store(m_dir.filePath(QStringLiteral("PlaceSign")));
+    CPlaceSignDlg dialog(nullptr, &store);
+    ASSERT_TRUE(dialog.Create(IDD_NEW_SIGNATURE, nullptr));
+    dialog.show();
+    const int buttons[] = {1368, 1028, 1029}; // Type, Draw, Image
+    const auto down = [&] {
+        QString shown;
+        for (int id : buttons)
+            shown += dialog.GetDlgItemAs<CButton>(id)->GetCheck() == BST_CHECKED ? '1' : '0';
+        return shown;
+    };
+    EXPECT_EQ(down(), "100");
+    // A click on Draw, and on Draw again: Draw stays the one shown down.
+    for (int i = 0; i < 2; ++i) {
+        dialog.GetDlgItemAs<CButton>(1028)->Click();
+        EXPECT_EQ(down(), "010");
+    }
+    dialog.SetMode(CPlaceSignDlg::Mode::Image);
+    EXPECT_EQ(down(), "001");
+    dialog.GetDlgItemAs<CButton>(1368)->Click();
+    EXPECT_EQ(down(), "100");
+    dialog.grab().save(vtest::ShotPath("new-signature-type.png"));
+}
+
 TEST_F(SignatureDialogTest, ListShowsTheNewestFirstOrItsEmptyState)
 {
     // The list reads the store in the application data of this test's private home.
