@@ -8,8 +8,10 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuParagraph.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 using namespace mupara;
@@ -54,6 +56,14 @@ const char* DefaultOf(int cat)
         return "0 G\n";
     case mupm::kLineWidth:
         return "1 w\n";
+    case mupm::kLineCap:
+        return "0 J\n";
+    case mupm::kLineJoin:
+        return "0 j\n";
+    case mupm::kMiter:
+        return "10 M\n";
+    case mupm::kDash:
+        return "[] 0 d\n";
     case mupm::kCharSpace:
         return "0 Tc\n";
     case mupm::kWordSpace:
@@ -77,7 +87,10 @@ std::string RgbOps(std::uint32_t argb, bool stroke)
            Num((argb & 255) / 255.0f) + (stroke ? " RG\n" : " rg\n");
 }
 
-// Tracks the state categories written so far in one text object.
+// Tracks the state categories written so far in one text object. Every category starts unknown,
+// so rewritten text states its own colour, font and text state instead of inheriting whatever the
+// content before it left (which a move, an undo or a removal elsewhere may change).
+const char* const kUnknownState = "\x02";
 struct Emitter {
     std::string out;
     std::vector<std::string> cats;
@@ -99,6 +112,8 @@ struct Emitter {
         if (cats[size_t(spaceCat)] != space) {
             if (!space.empty())
                 out += space;
+            else if (cats[size_t(spaceCat)] == kUnknownState)
+                out += spaceCat == mupm::kFillSpace ? "/DeviceGray cs\n" : "/DeviceGray CS\n";
             cats[size_t(spaceCat)] = space;
             cats[size_t(colourCat)] = "\x01"; // a new space resets its colour
         }
@@ -130,6 +145,25 @@ std::string MarkDict(const ParaMarkOut& m)
     return "/VorelPara <</Id " + std::to_string(m.id) + " /W " + Num(m.width) + " /H " + Num(m.height) + " /Align " +
            std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + NumberList(m.breaks) + "]" +
            joins + ">> BDC\n";
+}
+
+// Every font resource the content selects with Tf.
+void NamedFonts(const std::string& content, std::set<std::string>& out)
+{
+    for (size_t at = content.find("Tf"); at != std::string::npos; at = content.find("Tf", at + 2)) {
+        const size_t after = at + 2;
+        if (after < content.size() && !std::isspace((unsigned char)content[after]) && content[after] != '/' &&
+            content[after] != '[' && content[after] != '<' && content[after] != '(')
+            continue;
+        // Back over the size and to the name before it.
+        const size_t slash = content.rfind('/', at);
+        if (slash == std::string::npos || at - slash > 200)
+            continue;
+        size_t end = slash + 1;
+        while (end < at && !std::isspace((unsigned char)content[end]) && !std::strchr("/[]<>()", content[end]))
+            ++end;
+        out.insert(content.substr(slash + 1, end - slash - 1));
+    }
 }
 
 ParaMarkOut FromRead(const mupm::ParaMark& m)
@@ -195,11 +229,8 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         faceResource[file] = name;
     }
 
-    // The new text, for an object shown with transformation `ctm`.
-    std::string underlines;
-    auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
-        if (st.chars.empty())
-            return true;
+    // The paragraph's mark: its id, box and line breaks, read back by the analyser.
+    auto ownMark = [&] {
         ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
         for (size_t k = 0; k < lay.lines.size(); ++k) {
             const Line& ln = lay.lines[k];
@@ -211,7 +242,16 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                      st.chars[size_t(ln.end - 1)].ch != '-')
                 mark.joins.push_back(int(k));
         }
-        em.out += MarkDict(mark);
+        return mark;
+    };
+    const bool moving = p.m_moveOnly && !st.chars.empty();
+
+    // The new text, for an object shown with transformation `ctm`.
+    std::string underlines;
+    auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
+        if (st.chars.empty())
+            return true;
+        em.out += MarkDict(ownMark());
         const fz_matrix ictm = fz_invert_matrix(ctm);
         const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
         for (size_t k = 0; k < lay.lines.size(); ++k) {
@@ -334,28 +374,31 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         const mupm::GState& state = o->state ? *o->state : kNoState;
         Emitter em;
         const mupm::TextData& td = *o->text;
-        em.cats = td.startCats.size() == size_t(mupm::kStateCount)
-                      ? td.startCats
-                      : std::vector<std::string>(state.cats.begin(), state.cats.end());
-        // Text state is written out in full: the object's glyphs are read back on their own.
-        for (int cat : {mupm::kFont, mupm::kCharSpace, mupm::kWordSpace, mupm::kHScale, mupm::kLeading, mupm::kRise,
-                        mupm::kRender})
-            em.cats[size_t(cat)].clear();
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
+        // A paragraph only moved keeps its glyphs exactly (codes, state, spacing), shifted; it is
+        // marked with its id so that it is found again as the same paragraph.
+        const fz_matrix ictm = fz_invert_matrix(state.ctm);
+        const fz_point shift = fz_transform_vector(p.m_shift, ictm);
+        auto mine = [&](size_t i) { return gone.count(int(i)) != 0; };
+        auto markOf = [&](size_t i) { return moving && mine(i) && td.glyphs[i].mark == 0 ? -1 : td.glyphs[i].mark; };
         int openMark = 0;
         size_t g = 0;
         while (g < td.glyphs.size()) {
-            if (gone.count(int(g))) {
+            if (mine(g) && !moving) {
                 ++g;
                 continue;
             }
             const mupm::GlyphRec& first = td.glyphs[g];
-            if (first.mark != openMark) {
+            const int mark = markOf(g);
+            if (mark != openMark) {
                 if (openMark)
                     em.out += "EMC\n";
-                if (first.mark)
-                    em.out += MarkDict(FromRead(td.marks[size_t(first.mark - 1)]));
-                openMark = first.mark;
+                if (mark > 0)
+                    em.out += MarkDict(FromRead(td.marks[size_t(mark - 1)]));
+                else if (mark < 0)
+                    em.out += MarkDict(ownMark());
+                openMark = mark;
             }
             const mupm::TextStyle& ts = td.styles[size_t(first.style)];
             for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -367,18 +410,23 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                          ts.cats[mupm::kStrokeColour]);
             std::string codes;
             size_t h = g;
-            while (h < td.glyphs.size() && !gone.count(int(h)) && td.glyphs[h].piece == first.piece &&
-                   td.glyphs[h].style == first.style && td.glyphs[h].mark == first.mark) {
+            while (h < td.glyphs.size() && mine(h) == mine(g) && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && markOf(h) == mark) {
                 codes += td.glyphs[h].code;
                 ++h;
             }
-            em.out += MatrixOps(first.tm, "Tm");
+            fz_matrix tm = first.tm;
+            if (mine(g)) {
+                tm.e += shift.x;
+                tm.f += shift.y;
+            }
+            em.out += MatrixOps(tm, "Tm");
             em.out += Hex(codes) + " Tj\n";
             g = h;
         }
         if (openMark)
             em.out += "EMC\n";
-        if (id == dest && !newText(state.ctm, em))
+        if (id == dest && !moving && !newText(state.ctm, em))
             return false;
         // The state the object left behind.
         for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -410,7 +458,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     bool& addFresh = out.addFresh;
     if (!dest && !st.chars.empty()) {
         Emitter em;
-        em.cats = std::vector<std::string>(mupm::kStateCount);
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
         if (!newText(fz_identity, em))
             return false;
@@ -441,35 +489,51 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     return true;
 }
 
-bool MuStructAnalyser::Write(MuParagraph& p)
+bool MuStructAnalyser::Stage(MuParagraph& p)
 {
-    if (!m_page)
-        return false;
-    DocLock lock(m_page->DocMutex());
     Composed composed;
     if (!Compose(p, composed))
         return false;
     mupm::Model* model = m_page->ObjectModel();
     if (!model)
         return false;
-    // Everything is ready: change the model and write the page.
+    // Everything is ready: change the model.
+    std::vector<unsigned> emptied;
     for (Rewrite& pend : composed.rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
         if (mupm::Object* o = model->Find(pend.id))
             o->bounds = pend.bounds;
+        // A text object left without glyphs is no object any more: it goes, and the state it set
+        // is still written at its place for what follows.
+        if (pend.text && pend.text->glyphs.empty())
+            emptied.push_back(pend.id);
     }
+    model->RemoveMany(emptied);
+    p.m_moveOnly = false;
+    p.m_shift = fz_make_point(0, 0);
     if (composed.addFresh)
         model->AddDetached(std::move(composed.fresh), true);
     if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
+    p.m_modified = false;
+    return true;
+}
+
+bool MuStructAnalyser::Flush(const MuParagraph* keep)
+{
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
     std::set<std::string> fontsUsed;
     for (const mupm::Object* o : model->Order())
         if (o->text)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
+    // Fonts the content names without showing a glyph in them (state left for what follows).
+    NamedFonts(model->Serialize(), fontsUsed);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
-        if (other->m_modified && other != &p) {
+        if (other->m_modified && other != keep) {
             for (const Char& c : other->m_state.chars)
                 fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
             if (!other->m_state.styles.empty()) // an empty box types in its first style
@@ -478,6 +542,18 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;
-    p.m_modified = false;
     return Reanalyse();
+}
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    if (!Stage(p))
+        return false;
+    if (Flush(&p))
+        return true;
+    p.m_modified = true; // not written: still to be written
+    return false;
 }

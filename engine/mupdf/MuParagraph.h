@@ -110,7 +110,7 @@ public:
 private:
     bool Editable() const { return m_reason.isEmpty() && !m_gone; }
     // Runs `change` on the state, recording before/after in `undo`; true when it changed.
-    template <class F> int Change(IPdfEngineParaUndo* undo, F change);
+    template <class F> int Change(IPdfEngineParaUndo* undo, F change, bool reflow = true);
     std::pair<int, int> Range(int from, int to) const;
     const mupara::Style* StyleAt(int index) const;
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
@@ -123,6 +123,9 @@ private:
     std::vector<mupara::Source> m_sources;
     QString m_reason;
     bool m_modified = false;
+    // Only moved since it was read (by m_shift, page points): written as its own glyphs shifted.
+    bool m_moveOnly = false;
+    fz_point m_shift{0, 0};
     bool m_gone = false;
     int m_objectIndex = -1;
     int m_caret = 0;
@@ -144,6 +147,8 @@ public:
     IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) override;
     QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) override;
     int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) override;
+    int RemoveParagraphs(const unsigned* ids, int count) override;
+    int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -151,6 +156,11 @@ public:
     // page's resources).
     bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
+    // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
+    // paragraph into the page's object model, Flush writes the page and reads it again (`keep`:
+    // a paragraph whose fonts stay although it is not staged).
+    bool Stage(MuParagraph& p);
+    bool Flush(const MuParagraph* keep);
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
     mupara::FontCache& Fonts() { return m_fonts; }
     MuPage* Page() const { return m_page; }
@@ -166,6 +176,8 @@ public:
 private:
     bool Reanalyse();
     unsigned NewId() const;
+    // Changes several paragraphs and writes the page once.
+    template <class F> int Batch(const unsigned* ids, int count, F change);
 
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
