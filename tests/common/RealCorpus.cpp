@@ -1,0 +1,71 @@
+#include "common/RealCorpus.h"
+
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace vtest {
+
+namespace {
+
+QList<RealFile> ReadManifest()
+{
+    QList<RealFile> files;
+    const QString root = Fixture("real");
+    QFile manifest(root + "/MANIFEST.tsv");
+    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("real corpus: %s cannot be read", qPrintable(manifest.fileName()));
+        return files;
+    }
+    QTextStream in(&manifest);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList fields = line.split('\t');
+        if (fields.size() < 3) {
+            qWarning("real corpus: bad manifest line \"%s\"", qPrintable(line));
+            return {};
+        }
+        RealFile file;
+        file.name = fields[0];
+        file.path = root + "/" + fields[0];
+        file.producer = fields[1];
+        file.traits = fields[2].split(',', Qt::SkipEmptyParts);
+        if (!QFileInfo::exists(file.path)) {
+            qWarning("real corpus: %s is listed but missing", qPrintable(file.path));
+            return {};
+        }
+        files.append(file);
+    }
+    return files;
+}
+
+} // namespace
+
+QList<RealFile> RealCorpus()
+{
+    static const QList<RealFile> files = ReadManifest();
+    return files;
+}
+
+QList<RealFile> RealCorpusWith(const QString& trait)
+{
+    QList<RealFile> found;
+    for (const RealFile& file : RealCorpus())
+        if (file.Has(trait))
+            found.append(file);
+    return found;
+}
+
+RealFile RealCorpusFile(const QString& name)
+{
+    for (const RealFile& file : RealCorpus())
+        if (file.name == name)
+            return file;
+    return {};
+}
+
+} // namespace vtest
