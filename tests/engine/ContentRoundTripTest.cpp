@@ -10,10 +10,10 @@
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfRender.h"
+#include "common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -24,37 +24,6 @@
 using namespace etest;
 
 namespace {
-
-QStringList CorpusFiles()
-{
-    QStringList files;
-    QDirIterator it(QStringLiteral(VOREL_FIXTURES_DIR "/real"), {QStringLiteral("*.pdf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
-// The producer without its version: "pdfTeX-1.40.24" -> "pdfTeX", "GPL Ghostscript 10.00.0" ->
-// "GPL Ghostscript".
-QString ProducerOf(IPdfEngineDocument* doc, const QString& file)
-{
-    QString p = doc->GetInfo("Producer").trimmed();
-    if (p.isEmpty())
-        p = doc->GetInfo("Creator").trimmed();
-    if (p.isEmpty()) // a cut without its information: the folder it came from
-        return QStringLiteral("(folder %1)").arg(QFileInfo(file).dir().dirName());
-    QStringList words;
-    for (const QString& w : p.split(QRegularExpression(QStringLiteral("[\\s;(]+")), Qt::SkipEmptyParts)) {
-        if (w.contains(QRegularExpression(QStringLiteral("\\d"))))
-            break;
-        words << w;
-    }
-    QString name = words.join(QLatin1Char(' '));
-    name = name.section(QLatin1Char('-'), 0, 0).trimmed();
-    return name.isEmpty() ? QStringLiteral("(unknown)") : name;
-}
 
 QStringList Words(const QString& text)
 {
@@ -73,7 +42,7 @@ PdfRectF BoxOf(const PdfPointF c[4])
     return r;
 }
 
-class RealCorpus : public EngineTest, public ::testing::WithParamInterface<std::string> {
+class ContentRoundTrip : public EngineTest, public ::testing::WithParamInterface<std::string> {
 protected:
     struct Page {
         Ptr<IPdfEnginePage> page;
@@ -181,10 +150,10 @@ protected:
 
 // Enter and leave every paragraph, Select All + Up + Undo, delete and undo one object and one
 // paragraph: each undo gives the page back pixel for pixel, and the saved file equals the original.
-TEST_P(RealCorpus, EditsAndUndoKeepEveryPage)
+TEST_P(ContentRoundTrip, EditsAndUndoKeepEveryPage)
 {
     AllowMessages();
-    const QString file = QString::fromStdString(GetParam());
+    const QString file = vtest::RealCorpusFile(QString::fromStdString(GetParam())).path;
     DocPtr doc = Open(file);
     ASSERT_TRUE(doc) << file.toStdString();
     for (int index = 0; index < doc->GetPageCount(); ++index) {
@@ -285,10 +254,10 @@ TEST_P(RealCorpus, EditsAndUndoKeepEveryPage)
 
 // Typing a word into the first editable paragraph of each page changes only that paragraph's
 // box, reads with every word and space, and its undo gives the page back.
-TEST_P(RealCorpus, TypingAndUndoInTheFirstParagraph)
+TEST_P(ContentRoundTrip, TypingAndUndoInTheFirstParagraph)
 {
     AllowMessages();
-    const QString file = QString::fromStdString(GetParam());
+    const QString file = vtest::RealCorpusFile(QString::fromStdString(GetParam())).path;
     DocPtr doc = Open(file);
     ASSERT_TRUE(doc) << file.toStdString();
     const QString typed = QStringLiteral("Zqxj");
@@ -340,26 +309,25 @@ TEST_P(RealCorpus, TypingAndUndoInTheFirstParagraph)
 std::vector<std::string> Params()
 {
     std::vector<std::string> out;
-    for (const QString& f : CorpusFiles())
-        out.push_back(f.toStdString());
+    for (const vtest::RealFile& f : vtest::RealCorpus())
+        out.push_back(f.name.toStdString());
     return out;
 }
 
 std::string ParamName(const ::testing::TestParamInfo<std::string>& info)
 {
-    QString name =
-        QDir(QStringLiteral(VOREL_FIXTURES_DIR "/real")).relativeFilePath(QString::fromStdString(info.param));
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-    return name.toStdString();
+    return QString::fromStdString(info.param)
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
+        .toStdString();
 }
 
 } // namespace
 
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealCorpus);
-INSTANTIATE_TEST_SUITE_P(Files, RealCorpus, ::testing::ValuesIn(Params()), ParamName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ContentRoundTrip);
+INSTANTIATE_TEST_SUITE_P(Real, ContentRoundTrip, ::testing::ValuesIn(Params()), ParamName);
 
 // How many paragraphs of each producer's pages the engine edits, and why it refuses the others.
-TEST_F(EngineTest, RealCorpusEditableShares)
+TEST_F(EngineTest, ContentRoundTripEditableSharesPerProducer)
 {
     AllowMessages();
     struct Tally {
@@ -367,10 +335,10 @@ TEST_F(EngineTest, RealCorpusEditableShares)
         std::map<QString, int> reasons;
     };
     std::map<QString, Tally> byProducer;
-    for (const QString& file : CorpusFiles()) {
-        DocPtr doc = Open(file);
-        ASSERT_TRUE(doc) << file.toStdString();
-        Tally& t = byProducer[ProducerOf(doc.get(), file)];
+    for (const vtest::RealFile& file : vtest::RealCorpus()) {
+        DocPtr doc = Open(file.path);
+        ASSERT_TRUE(doc) << file.name.toStdString();
+        Tally& t = byProducer[file.producer];
         ++t.files;
         for (int index = 0; index < doc->GetPageCount(); ++index) {
             Ptr<IPdfEnginePage> page(doc->GetPage(index));
