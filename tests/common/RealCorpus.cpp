@@ -1,6 +1,6 @@
-#include "common/RealCorpus.h"
+#include "tests/common/RealCorpus.h"
 
-#include "common/TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The real-world files keep the traits the write tests rely on: a file listed for a trait that a
 // later cut lost would let those tests pass without proving anything.
-#include "common/RealCorpus.h"
-#include "common/TestSupport.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
