@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace mupara;
@@ -166,6 +167,25 @@ void NamedFonts(const std::string& content, std::set<std::string>& out)
     }
 }
 
+// A paragraph's mark: its id, box and line breaks, read back by the analyser.
+ParaMarkOut MarkFor(const MuParagraph& p)
+{
+    const State& st = p.State();
+    const Layout& lay = p.Lay();
+    ParaMarkOut mark{p.GetId(), lay.width, lay.height, st.align, st.autoWidth, {}, {}};
+    for (size_t k = 0; k < lay.lines.size(); ++k) {
+        const Line& ln = lay.lines[k];
+        if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+            mark.breaks.push_back(int(k));
+        // A word too long for the box is wrapped inside it: read back, its two parts must not
+        // be parted by a space.
+        else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                 st.chars[size_t(ln.end - 1)].ch != '-')
+            mark.joins.push_back(int(k));
+    }
+    return mark;
+}
+
 ParaMarkOut FromRead(const mupm::ParaMark& m)
 {
     return ParaMarkOut{unsigned(m.id), m.width, m.height, m.align, m.autoWidth, m.breaks, m.joins};
@@ -229,22 +249,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         faceResource[file] = name;
     }
 
-    // The paragraph's mark: its id, box and line breaks, read back by the analyser.
-    auto ownMark = [&] {
-        ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
-        for (size_t k = 0; k < lay.lines.size(); ++k) {
-            const Line& ln = lay.lines[k];
-            if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
-                mark.breaks.push_back(int(k));
-            // A word too long for the box is wrapped inside it: read back, its two parts must not
-            // be parted by a space.
-            else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
-                     st.chars[size_t(ln.end - 1)].ch != '-')
-                mark.joins.push_back(int(k));
-        }
-        return mark;
-    };
-    const bool moving = p.m_moveOnly && !st.chars.empty();
+    auto ownMark = [&] { return MarkFor(p); };
 
     // The new text, for an object shown with transformation `ctm`.
     std::string underlines;
@@ -376,29 +381,20 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         const mupm::TextData& td = *o->text;
         em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
-        // A paragraph only moved keeps its glyphs exactly (codes, state, spacing), shifted; it is
-        // marked with its id so that it is found again as the same paragraph.
-        const fz_matrix ictm = fz_invert_matrix(state.ctm);
-        const fz_point shift = fz_transform_vector(p.m_shift, ictm);
-        auto mine = [&](size_t i) { return gone.count(int(i)) != 0; };
-        auto markOf = [&](size_t i) { return moving && mine(i) && td.glyphs[i].mark == 0 ? -1 : td.glyphs[i].mark; };
         int openMark = 0;
         size_t g = 0;
         while (g < td.glyphs.size()) {
-            if (mine(g) && !moving) {
+            if (gone.count(int(g))) {
                 ++g;
                 continue;
             }
             const mupm::GlyphRec& first = td.glyphs[g];
-            const int mark = markOf(g);
-            if (mark != openMark) {
+            if (first.mark != openMark) {
                 if (openMark)
                     em.out += "EMC\n";
-                if (mark > 0)
-                    em.out += MarkDict(FromRead(td.marks[size_t(mark - 1)]));
-                else if (mark < 0)
-                    em.out += MarkDict(ownMark());
-                openMark = mark;
+                if (first.mark)
+                    em.out += MarkDict(FromRead(td.marks[size_t(first.mark - 1)]));
+                openMark = first.mark;
             }
             const mupm::TextStyle& ts = td.styles[size_t(first.style)];
             for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -410,23 +406,18 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                          ts.cats[mupm::kStrokeColour]);
             std::string codes;
             size_t h = g;
-            while (h < td.glyphs.size() && mine(h) == mine(g) && td.glyphs[h].piece == first.piece &&
-                   td.glyphs[h].style == first.style && markOf(h) == mark) {
+            while (h < td.glyphs.size() && !gone.count(int(h)) && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && td.glyphs[h].mark == first.mark) {
                 codes += td.glyphs[h].code;
                 ++h;
             }
-            fz_matrix tm = first.tm;
-            if (mine(g)) {
-                tm.e += shift.x;
-                tm.f += shift.y;
-            }
-            em.out += MatrixOps(tm, "Tm");
+            em.out += MatrixOps(first.tm, "Tm");
             em.out += Hex(codes) + " Tj\n";
             g = h;
         }
         if (openMark)
             em.out += "EMC\n";
-        if (id == dest && !moving && !newText(state.ctm, em))
+        if (id == dest && !newText(state.ctm, em))
             return false;
         // The state the object left behind.
         for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -489,8 +480,133 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     return true;
 }
 
+bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
+{
+    mupm::Model* model = m_page ? m_page->ObjectModel() : nullptr;
+    pdf_document* doc = m_page ? m_page->Doc().Pdf() : nullptr;
+    pdf_obj* pageObj = m_page ? m_page->PageObject() : nullptr;
+    if (!model || !doc || !pageObj)
+        return false;
+    fz_context* ctx = mu::Ctx();
+    // Every glyph of the moved paragraphs, read against the model as it is now: each text object
+    // is written once, with all the moves in it.
+    std::map<unsigned, std::map<int, const MuParagraph*>> owners;
+    for (const MuParagraph* p : moved)
+        for (const Source& src : p->m_sources)
+            owners[src.object][src.glyph] = p;
+    std::map<const MuParagraph*, ParaMarkOut> marks;
+    for (const MuParagraph* p : moved)
+        marks.emplace(p, MarkFor(*p));
+    pdf_obj* res = nullptr;
+    mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
+    std::vector<Rewrite> rewrites;
+    for (const auto& [id, mine] : owners) {
+        const mupm::Object* o = model->Find(id);
+        if (!o || !o->text)
+            return false;
+        static const mupm::GState kNoState;
+        const mupm::GState& state = o->state ? *o->state : kNoState;
+        const mupm::TextData& td = *o->text;
+        const fz_matrix ictm = fz_invert_matrix(state.ctm);
+        auto owner = [&](size_t i) -> const MuParagraph* {
+            const auto it = mine.find(int(i));
+            return it == mine.end() ? nullptr : it->second;
+        };
+        // Marks: the glyph's own, else (moved text not marked yet) its paragraph's, as -1 - index.
+        std::vector<const MuParagraph*> order(moved.begin(), moved.end());
+        auto markOf = [&](size_t i) {
+            const MuParagraph* p = owner(i);
+            if (!p || td.glyphs[i].mark != 0)
+                return td.glyphs[i].mark;
+            return -1 - int(std::find(order.begin(), order.end(), p) - order.begin());
+        };
+        Emitter em;
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
+        em.out = "BT\n";
+        int openMark = 0;
+        size_t g = 0;
+        while (g < td.glyphs.size()) {
+            const mupm::GlyphRec& first = td.glyphs[g];
+            const MuParagraph* p = owner(g);
+            const int mark = markOf(g);
+            if (mark != openMark) {
+                if (openMark)
+                    em.out += "EMC\n";
+                if (mark > 0)
+                    em.out += MarkDict(FromRead(td.marks[size_t(mark - 1)]));
+                else if (mark < 0)
+                    em.out += MarkDict(marks.at(order[size_t(-1 - mark)]));
+                openMark = mark;
+            }
+            const mupm::TextStyle& ts = td.styles[size_t(first.style)];
+            for (int cat = 0; cat < mupm::kStateCount; ++cat)
+                if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                    cat != mupm::kStrokeColour)
+                    em.Set(cat, ts.cats[size_t(cat)]);
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
+                         ts.cats[mupm::kStrokeColour]);
+            std::string codes;
+            size_t h = g;
+            while (h < td.glyphs.size() && owner(h) == p && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && markOf(h) == mark) {
+                codes += td.glyphs[h].code;
+                ++h;
+            }
+            fz_matrix tm = first.tm;
+            if (p) {
+                const fz_point shift = fz_transform_vector(p->m_shift, ictm);
+                tm.e += shift.x;
+                tm.f += shift.y;
+            }
+            em.out += MatrixOps(tm, "Tm");
+            em.out += Hex(codes) + " Tj\n";
+            g = h;
+        }
+        if (openMark)
+            em.out += "EMC\n";
+        for (int cat = 0; cat < mupm::kStateCount; ++cat)
+            if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                cat != mupm::kStrokeColour && size_t(cat) < td.endCats.size())
+                em.Set(cat, td.endCats[size_t(cat)]);
+        if (td.endCats.size() == size_t(mupm::kStateCount)) {
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, td.endCats[mupm::kFillSpace],
+                         td.endCats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, td.endCats[mupm::kStrokeSpace],
+                         td.endCats[mupm::kStrokeColour]);
+        }
+        em.out += "ET\n";
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        const bool ok = mu::TryCall(ctx, [&] {
+            try {
+                pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
+            } catch (const mu::Error&) {
+                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+            }
+        });
+        if (!ok)
+            return false;
+        rewrites.push_back(std::move(pend));
+    }
+    for (Rewrite& pend : rewrites) {
+        if (!model->SetTextBody(pend.id, pend.body, pend.text))
+            return false;
+        if (mupm::Object* o = model->Find(pend.id))
+            o->bounds = pend.bounds;
+    }
+    model->MarkDirty();
+    for (MuParagraph* p : moved) {
+        p->m_moveOnly = false;
+        p->m_shift = fz_make_point(0, 0);
+        p->m_modified = false;
+    }
+    return true;
+}
+
 bool MuStructAnalyser::Stage(MuParagraph& p)
 {
+    if (p.m_moveOnly)
+        return StageMoves({&p});
     Composed composed;
     if (!Compose(p, composed))
         return false;

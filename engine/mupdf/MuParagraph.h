@@ -160,6 +160,8 @@ public:
     // paragraph into the page's object model, Flush writes the page and reads it again (`keep`:
     // a paragraph whose fonts stay although it is not staged).
     bool Stage(MuParagraph& p);
+    // Paragraphs only moved (each by its own shift), their text objects written once.
+    bool StageMoves(const std::vector<MuParagraph*>& moved);
     bool Flush(const MuParagraph* keep);
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
     mupara::FontCache& Fonts() { return m_fonts; }

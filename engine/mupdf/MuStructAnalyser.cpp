@@ -730,8 +730,22 @@ int MuStructAnalyser::RemoveParagraphs(const unsigned* ids, int count)
         if (o && o->text && glyphs.size() == o->text->glyphs.size())
             whole.insert(object);
     }
+    // A paragraph with text in an object that stays is written again, and so are all its objects
+    // (it must still be found, whole, when the page is read again); that may leave others partial.
     std::vector<unsigned> partial;
     int removed = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (MuParagraph* p : paras) {
+            bool all = true;
+            for (const Source& s : p->m_sources)
+                all &= whole.count(s.object) != 0;
+            if (all)
+                continue;
+            for (const Source& s : p->m_sources)
+                again |= whole.erase(s.object) != 0;
+        }
+    }
     for (MuParagraph* p : paras) {
         bool all = true;
         for (const Source& s : p->m_sources)
@@ -757,17 +771,45 @@ int MuStructAnalyser::RemoveParagraphs(const unsigned* ids, int count)
 
 int MuStructAnalyser::TranslateParagraphs(const unsigned* ids, int count, float dx, float dy)
 {
-    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
+    if (!m_page || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
         return 0;
-    return Batch(ids, count, [&](MuParagraph& p) {
-        if (!p.m_modified && !p.m_state.reflowed) {
-            p.m_moveOnly = true;
-            p.m_shift.x += dx;
-            p.m_shift.y += dy;
+    DocLock lock(m_page->DocMutex());
+    // Text not changed since it was read moves as its own glyphs, all in one write of each text
+    // object; paragraphs with changes not written yet are laid out again at their new place.
+    std::vector<MuParagraph*> moved;
+    std::vector<unsigned> others;
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        if (!p->m_modified && !p->m_state.reflowed && !p->m_sources.empty()) {
+            p->m_moveOnly = true;
+            p->m_shift = fz_make_point(dx, dy);
+            p->m_state.basis.e += dx;
+            p->m_state.basis.f += dy;
+            moved.push_back(p);
+        } else {
+            others.push_back(id);
         }
+    }
+    if (!moved.empty() && !StageMoves(moved)) {
+        for (MuParagraph* p : moved) {
+            p->m_moveOnly = false;
+            p->m_shift = fz_make_point(0, 0);
+            p->m_state.basis.e -= dx;
+            p->m_state.basis.f -= dy;
+        }
+        return 0;
+    }
+    if (!moved.empty() && !Reanalyse())
+        return 0;
+    const int rest = others.empty() ? 0 : Batch(others.data(), int(others.size()), [&](MuParagraph& p) {
         p.m_state.basis.e += dx;
         p.m_state.basis.f += dy;
     });
+    if (rest == 0 && !moved.empty() && !Flush(nullptr))
+        return 0;
+    return int(moved.size()) + rest;
 }
 
 int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap)
