@@ -179,8 +179,8 @@ TEST_F(ContentSelection, KeysTheToolDoesNotUseReachTheView)
 namespace {
 
 // Text that leans on state set before it: a red 14-point title whose colour and font the next text
-// object inherits, a caption drawn white inside a dark box, and a paragraph an opaque yellow box
-// covers.
+// object inherits (its word gap set by position, as TeX does), a caption drawn white inside a dark
+// box, and a paragraph an opaque yellow box covers.
 bool MakeInheritingPdf(const QString& path, const QString& dir)
 {
     const QString page = dir + "/inherit.txt";
@@ -189,7 +189,7 @@ bool MakeInheritingPdf(const QString& path, const QString& dir)
         return false;
     f.write("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
             "BT 1 0 0 rg /F1 14 Tf 20 350 Td (Red title) Tj ET\n"
-            "BT 20 320 Td (Inherits red) Tj ET\n"
+            "BT 20 320 Td [(Inherits)-900(red)] TJ ET\n"
             "0 0 0.4 rg 10 240 200 40 re f\n"
             "BT 1 g 20 255 Td (White caption) Tj ET\n"
             "0 g BT /F1 12 Tf 20 150 Td (Under the box) Tj ET\n"
