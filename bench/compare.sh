@@ -18,7 +18,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 echo "building ..." >&2
 cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
-  bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench >/dev/null
+  bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
+  bench_SelectAllDeleteBench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -137,3 +138,5 @@ PY
 # Page commands beside qpdf, and the print dialog's preview beside mutool: they print their own lines.
 "$build/bench/bench_PageCommandsBench" 2>/dev/null
 "$build/bench/bench_PrintPreviewBench" 2>/dev/null
+# Select All + Delete on a page of 20,000 objects beside mutool clean of that page (target: under 2 s).
+"$build/bench/bench_SelectAllDeleteBench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null
