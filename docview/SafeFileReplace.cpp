@@ -1,5 +1,7 @@
 #include "docview/SafeFileReplace.h"
 
+#include "platform/FileModes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,11 +113,8 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.error = QStringLiteral("The file could not be written.");
         return result;
     }
-    if (targetInfo.exists())
-        QFile::setPermissions(temp, QFile::permissions(target));
-    else
-        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
+    // The target's own mode, or the mode the user's umask gives a new file.
+    SetModeForReplacing(temp, targetInfo.absoluteFilePath());
 
     // rename(2) replaces the target atomically: readers see the old or the new file, never a mix.
     const QByteArray from = QFile::encodeName(temp);

@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuGraft.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuGraftDocParts.h"
 #include <map>
 
 namespace mu {
@@ -184,7 +185,7 @@ void RelinkAnnots(fz_context* ctx, pdf_document* src, pdf_document* dst, const s
 }
 
 void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
-                    pdf_obj* srcPage, const PageSet& set, DestMode mode)
+                    pdf_obj* srcPage, const PageSet& set, DestMode mode, std::map<int, int>* allCopies = nullptr)
 {
     int n = 0;
     Call(ctx, [&] { n = pdf_array_len(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots))); });
@@ -217,6 +218,8 @@ void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
     }
     pdf_drop_obj(ctx, list);
     RelinkAnnots(ctx, src, dst, copies);
+    if (allCopies)
+        allCopies->insert(copies.begin(), copies.end());
 }
 
 } // namespace
@@ -231,6 +234,9 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
     pdf_graft_map* map = nullptr;
     if (src != dst)
         Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    GraftedPages grafted;
+    grafted.srcIndices = indices;
+    grafted.newDocument = count == 0;
     std::vector<int> srcNums, dstNums;
     std::vector<pdf_obj*> srcPages, dstPages;
     int inserted = 0;
@@ -282,7 +288,10 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
         const PageSet set{srcNums.data(), dstPages.data(), int(dstPages.size())};
         const DestMode mode = outer == OuterLinks::Drop ? kDropOuter : kKeepOuterIndex;
         for (size_t k = 0; k < srcPages.size(); ++k)
-            CopyPageAnnots(ctx, map, dst, dstPages[k], src, srcPages[k], set, mode);
+            CopyPageAnnots(ctx, map, dst, dstPages[k], src, srcPages[k], set, mode, &grafted.annotCopies);
+        grafted.srcNums = srcNums;
+        grafted.dstPages = dstPages;
+        GraftDocumentParts(ctx, map, dst, src, grafted);
     } catch (...) {
         if (map)
             pdf_drop_graft_map(ctx, map);

@@ -219,10 +219,27 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     const State& st = p.m_state;
     const Layout& lay = p.Lay();
 
+    // Lines that stand as they were read keep their glyphs on the page (unless the paragraph
+    // moved); the glyphs of every other line go, and the lines are written anew.
+    std::set<int> keptLines;
+    const fz_matrix& b0 = st.oBasis;
+    const bool moved = b0.a != st.basis.a || b0.b != st.basis.b || b0.c != st.basis.c || b0.d != st.basis.d ||
+                       b0.e != st.basis.e || b0.f != st.basis.f;
+    // A typed line break makes the paragraph the editor's own: written whole, with a mark that
+    // keeps its parts one paragraph when the page is read again.
+    bool typedBreak = false;
+    for (const Char& c : st.chars)
+        typedBreak |= c.ch == '\n' && c.oidx < 0;
+    const bool marked = !st.kept || typedBreak;
+    if (!marked && !moved)
+        for (const Line& ln : lay.lines)
+            if (ln.same)
+                keptLines.insert(ln.oline);
     // The objects the paragraph came from, in drawing order; the first receives the new text.
     std::map<unsigned, std::set<int>> removed;
     for (const Source& s : p.m_sources)
-        removed[s.object].insert(s.glyph);
+        if (!keptLines.count(s.line))
+            removed[s.object].insert(s.glyph);
     unsigned dest = 0;
     for (const mupm::Object* o : model->Order())
         if (removed.count(o->id)) {
@@ -249,76 +266,93 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         faceResource[file] = name;
     }
 
-    auto ownMark = [&] { return MarkFor(p); };
-
-    // The new text, for an object shown with transformation `ctm`.
+    // The new text, for an object shown with transformation `ctm`. Each run (one style on one
+    // line) is one TJ whose numbers put every glyph where the layout has it: word gaps without a
+    // space glyph, kerning and justification included.
     std::string underlines;
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
         if (st.chars.empty())
             return true;
-        em.out += MarkDict(ownMark());
+        if (marked) {
+            ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
+            for (size_t k = 0; k < lay.lines.size(); ++k) {
+                const Line& ln = lay.lines[k];
+                if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+                    mark.breaks.push_back(int(k));
+                // A word too long for the box is wrapped inside it: read back, its two parts must
+                // not be parted by a space.
+                else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                         st.chars[size_t(ln.end - 1)].ch != '-')
+                    mark.joins.push_back(int(k));
+            }
+            em.out += MarkDict(mark);
+        }
         const fz_matrix ictm = fz_invert_matrix(ctm);
         const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
         for (size_t k = 0; k < lay.lines.size(); ++k) {
             const Line& ln = lay.lines[k];
+            if (keptLines.count(ln.oline) && ln.same)
+                continue;
             int i = ln.start;
             while (i < ln.end) {
                 const Char& c0 = st.chars[size_t(i)];
-                if (c0.ch == '\n' || (c0.ch == ' ' && i + 1 == ln.end)) {
+                if (c0.ch == '\n' || c0.ch == ' ') {
                     ++i;
                     continue;
                 }
                 const Style& s = st.styles[size_t(c0.style)];
-                // One run: same style, no stretched space inside.
-                std::string codes;
                 std::string resource = s.font;
                 if (resource.empty())
                     resource = faceResource[s.face];
                 if (resource.empty())
                     return false;
                 Face* face = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+                const float size = s.script ? s.size * 0.65f : s.size;
+                const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
+                const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+                // Page points along the line -> TJ units (thousandths of text space, negated).
+                const float perPoint = -1000.0f * ky / kx / std::max(1e-6f, size * s.scale);
                 const float x0 = lay.chars[size_t(i)].x;
+                float pen = x0;
+                std::string tj = "[";
                 int j = i;
+                int lastDrawn = i;
                 for (; j < ln.end; ++j) {
                     const Char& c = st.chars[size_t(j)];
-                    if (c.style != c0.style || c.ch == '\n')
+                    if (c.ch == '\n' || (c.style != c0.style && c.ch != ' '))
                         break;
                     std::string code;
                     if (face) {
                         const int gid = fz_encode_character(ctx, face->font, int(c.ch));
-                        code.push_back(char((gid >> 8) & 0xFF));
-                        code.push_back(char(gid & 0xFF));
-                    } else {
-                        code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
-                        if (code.empty()) {
-                            // A space the font has no glyph for (text set with gaps): left out,
-                            // and what follows starts a new run at its own place.
-                            if (j == i)
-                                ++j;
-                            break;
+                        if (gid > 0) {
+                            code.push_back(char((gid >> 8) & 0xFF));
+                            code.push_back(char(gid & 0xFF));
                         }
+                    } else if (c.style == c0.style) {
+                        code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
                     }
-                    codes += code;
-                    const Placed& pl = lay.chars[size_t(j)];
-                    const float natural = Measure(c.ch, s, c.code);
-                    if (c.ch == ' ' && pl.w > natural + 0.01f) {
-                        ++j;
-                        break;
+                    if (code.empty()) {
+                        if (c.ch == ' ')
+                            continue; // a word gap without a glyph: the next glyph's position makes it
+                        return false; // never drawn as a missing glyph
                     }
+                    const float gap = lay.chars[size_t(j)].x - pen;
+                    if (std::fabs(gap) > 0.001f)
+                        tj += Num(gap * perPoint) + " ";
+                    tj += Hex(code);
+                    pen = lay.chars[size_t(j)].x + Measure(c.ch, s, code);
+                    lastDrawn = j;
                 }
-                if (codes.empty()) {
-                    i = j;
-                    continue;
-                }
-                const float size = s.script ? s.size * 0.65f : s.size;
-                const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+                // Spaces ending the run belong to the next one.
+                while (j > lastDrawn + 1 && st.chars[size_t(j - 1)].ch == ' ')
+                    --j;
+                tj += "] TJ\n";
                 const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
                 const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline), st.basis);
                 fz_matrix lin = s.lin;
                 const bool leaning =
                     std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
                 if (s.italic && !leaning && !FontIsItalic(s)) {
-                    const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
                     lin.c += s.lin.a / kx * ky * kItalicSkew;
                     lin.d += s.lin.b / kx * ky * kItalicSkew;
                 }
@@ -346,9 +380,9 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                     em.Set(mupm::kRender, s.render ? std::to_string(s.render) + " Tr\n" : std::string());
                 }
                 em.out += MatrixOps(tm, "Tm");
-                em.out += Hex(codes) + " Tj\n";
+                em.out += tj;
                 if (s.underline) {
-                    const Placed& last = lay.chars[size_t(std::max(i, j - 1))];
+                    const Placed& last = lay.chars[size_t(lastDrawn)];
                     const float x1 = last.x + last.w;
                     const float thick = std::max(0.5f, s.size * 0.05f);
                     const fz_point a = fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f), st.basis);
@@ -362,7 +396,8 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                 i = j;
             }
         }
-        em.out += "EMC\n";
+        if (marked)
+            em.out += "EMC\n";
         return true;
     };
 
@@ -383,8 +418,19 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         em.out = "BT\n";
         int openMark = 0;
         size_t g = 0;
+        bool written = false;
         while (g < td.glyphs.size()) {
             if (gone.count(int(g))) {
+                // The new text takes the place of the first glyph it replaces, so that it is drawn
+                // and read in the order the old text was.
+                if (id == dest && !written) {
+                    if (openMark)
+                        em.out += "EMC\n";
+                    openMark = 0;
+                    if (!newText(state.ctm, em))
+                        return false;
+                    written = true;
+                }
                 ++g;
                 continue;
             }
@@ -417,7 +463,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         }
         if (openMark)
             em.out += "EMC\n";
-        if (id == dest && !newText(state.ctm, em))
+        if (id == dest && !written && !newText(state.ctm, em))
             return false;
         // The state the object left behind.
         for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -447,7 +493,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     }
     mupm::Object& fresh = out.fresh;
     bool& addFresh = out.addFresh;
-    if (!dest && !st.chars.empty()) {
+    if (!dest && !st.chars.empty() && p.m_sources.empty()) {
         Emitter em;
         em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
@@ -478,6 +524,17 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         addFresh = true;
     }
     return true;
+}
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    if (!Stage(p))
+        return false;
+    p.m_modified = true; // Finish keeps no fonts for it and marks it written
+    return Finish(&p);
 }
 
 bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
@@ -620,23 +677,34 @@ bool MuStructAnalyser::Stage(MuParagraph& p)
             return false;
         if (mupm::Object* o = model->Find(pend.id))
             o->bounds = pend.bounds;
-        // A text object left without glyphs is no object any more: it goes, and the state it set
-        // is still written at its place for what follows.
-        if (pend.text && pend.text->glyphs.empty())
+        // When paragraphs are deleted, a text object left without glyphs is no object any more: it
+        // goes, and the state it set is still written at its place for what follows. Text the
+        // editor added (on top of the page) goes whenever it is emptied, with the fonts it named.
+        // (Other edits keep emptied objects of the page: their undo puts them back by id.)
+        const mupm::Object* o = model->Find(pend.id);
+        if (pend.text && pend.text->glyphs.empty() && (m_dropEmptied || (o && o->anchor < 0)))
             emptied.push_back(pend.id);
     }
     model->RemoveMany(emptied);
-    p.m_moveOnly = false;
-    p.m_shift = fz_make_point(0, 0);
     if (composed.addFresh)
         model->AddDetached(std::move(composed.fresh), true);
     if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
+    const Layout& lay = p.Lay();
+    for (const Line& ln : lay.lines) {
+        int i = ln.start;
+        while (i < ln.end && (p.m_state.chars[size_t(i)].ch == ' ' || p.m_state.chars[size_t(i)].ch == '\n'))
+            ++i;
+        if (i < ln.end) {
+            m_pins[p.m_id] = fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline), p.m_state.basis);
+            break;
+        }
+    }
     p.m_modified = false;
     return true;
 }
 
-bool MuStructAnalyser::Flush(const MuParagraph* keep)
+bool MuStructAnalyser::Finish(MuParagraph* written)
 {
     mupm::Model* model = m_page->ObjectModel();
     if (!model)
@@ -649,7 +717,7 @@ bool MuStructAnalyser::Flush(const MuParagraph* keep)
     // Fonts the content names without showing a glyph in them (state left for what follows).
     NamedFonts(model->Serialize(), fontsUsed);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
-        if (other->m_modified && other != keep) {
+        if (other->m_modified && other != written) {
             for (const Char& c : other->m_state.chars)
                 fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
             if (!other->m_state.styles.empty()) // an empty box types in its first style
@@ -658,18 +726,7 @@ bool MuStructAnalyser::Flush(const MuParagraph* keep)
     m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;
+    if (written)
+        written->m_modified = false;
     return Reanalyse();
-}
-
-bool MuStructAnalyser::Write(MuParagraph& p)
-{
-    if (!m_page)
-        return false;
-    DocLock lock(m_page->DocMutex());
-    if (!Stage(p))
-        return false;
-    if (Flush(&p))
-        return true;
-    p.m_modified = true; // not written: still to be written
-    return false;
 }

@@ -20,6 +20,7 @@ namespace mupara {
 struct Source {
     unsigned object = 0; // text object id in the page model
     int glyph = 0;       // glyph index in its records
+    int line = 0;        // the paragraph line it was read on
 };
 
 // A paragraph written out: the new bodies of the text objects it came from, or a new object.
@@ -35,9 +36,12 @@ struct Composed {
     mupm::Object fresh;
 };
 
+// A paragraph as it was at some point. `objects` are the page's text objects that drew it then,
+// copied from the page model: written back, they give the page exactly as it was.
 struct Snapshot {
     bool exists = false;
     State state;
+    std::vector<mupm::Object> objects;
 };
 
 } // namespace mupara
@@ -157,13 +161,15 @@ public:
     bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
     // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
-    // paragraph into the page's object model, Flush writes the page and reads it again (`keep`:
-    // a paragraph whose fonts stay although it is not staged).
+    // paragraph into the page's object model, Finish writes the page and reads it again.
     bool Stage(MuParagraph& p);
     // Paragraphs only moved (each by its own shift), their text objects written once.
     bool StageMoves(const std::vector<MuParagraph*>& moved);
-    bool Flush(const MuParagraph* keep);
-    int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
+    // `current` (when given) receives the page's objects that `snap` replaces, before they change.
+    int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
+    // The paragraph's state with copies of the text objects it is drawn with now (none while it
+    // holds changes not written yet: then the page does not show the state).
+    mupara::Snapshot Capture(const MuParagraph& p, const mupara::State& state);
     mupara::FontCache& Fonts() { return m_fonts; }
     MuPage* Page() const { return m_page; }
     // Points a style at the standard face of its family for its weight and slant, when its font is
@@ -178,13 +184,20 @@ public:
 private:
     bool Reanalyse();
     unsigned NewId() const;
+    // Drops fonts no text uses any more, regenerates the page and reads it again.
+    bool Finish(MuParagraph* written);
     // Changes several paragraphs and writes the page once.
     template <class F> int Batch(const unsigned* ids, int count, F change);
+    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
 
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
     std::vector<MuParagraph*> m_list;
     std::map<unsigned, std::unique_ptr<MuParagraph>> m_all; // every paragraph handed out, by id
+    // Where the first glyph of each paragraph written stands: found there again, it keeps its id
+    // whatever its text now starts with.
+    std::map<unsigned, fz_point> m_pins;
+    bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {
@@ -195,6 +208,7 @@ public:
     int Undo(IPdfEngineStructAnalyser* analyser) override;
     int Redo(IPdfEngineStructAnalyser* analyser) override;
 
+    bool Recorded() const { return m_recorded; }
     void Before(unsigned id, const mupara::Snapshot& s)
     {
         if (!m_recorded) {

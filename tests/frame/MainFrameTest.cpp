@@ -241,6 +241,21 @@ TEST_F(MainFrame, TabTitleMarksModifiedAndEncrypted)
     EXPECT_EQ(frame->GetTabBar()->GetActiveTab()->GetTitle(), "Annual.Report");
 }
 
+TEST_F(MainFrame, WindowTitleNamesTheDocumentInView)
+{
+    // The window system's title is what a task switcher and a screen reader announce.
+    Build();
+    const QString app = frame->windowTitle();
+    ASSERT_FALSE(app.isEmpty());
+    Open("Annual.Report.PDF");
+    frame->ShowHomePage(FALSE);
+    EXPECT_EQ(frame->windowTitle(), "Annual.Report.PDF - " + app);
+    Open("Second.pdf");
+    EXPECT_EQ(frame->windowTitle(), "Second.pdf - " + app);
+    frame->ShowHomePage(TRUE);
+    EXPECT_EQ(frame->windowTitle(), app);
+}
+
 TEST_F(MainFrame, HomeButtonActsOnThePressAndIsNotHoveredWhileChecked)
 {
     Build();

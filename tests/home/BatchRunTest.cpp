@@ -62,7 +62,7 @@ TEST_F(BatchTest, CombineKeepsOrderAndAnnotationsAndReportsTheDamagedFile)
     EXPECT_FALSE(first.reasons[2].isEmpty());
     EXPECT_EQ(s.done, 2);
     EXPECT_EQ(s.failed, 1);
-    const QString out = Out("a_Combin.pdf");
+    const QString out = Out("a_Combine.pdf");
     EXPECT_EQ(first.result, out);
     EXPECT_EQ(Pages(out), 5);
     EXPECT_TRUE(QpdfChecks(out));
@@ -74,8 +74,8 @@ TEST_F(BatchTest, CombineKeepsOrderAndAnnotationsAndReportsTheDamagedFile)
     RecordingReport second;
     Run({a, b}, Options(kBatchCombine, "combin"), second);
     EXPECT_EQ(Bytes(out), before);
-    EXPECT_EQ(second.result, Out("a_Combin1.pdf"));
-    EXPECT_EQ(Pages(Out("a_Combin1.pdf")), 5);
+    EXPECT_EQ(second.result, Out("a_Combine1.pdf"));
+    EXPECT_EQ(Pages(Out("a_Combine1.pdf")), 5);
 }
 
 TEST_F(BatchTest, CombineOfOnlyBadFilesWritesNothing)
@@ -88,17 +88,17 @@ TEST_F(BatchTest, CombineOfOnlyBadFilesWritesNothing)
 
 TEST_F(BatchTest, CombineBesideTheFirstSourceNeverTakesASourceName)
 {
-    // "a_Combin.pdf" is itself one of the sources: the output takes the next name.
+    // "a_Combine.pdf" is itself one of the sources: the output takes the next name.
     const QString a = MakePdf(In("a.pdf"), 1);
-    const QString taken = MakePdf(In("a_Combin.pdf"), 2);
+    const QString taken = MakePdf(In("a_Combine.pdf"), 2);
     const QByteArray before = Bytes(taken);
     BatchOptions o = Options(kBatchCombine, "combin");
     o.sameFolder = true;
     RecordingReport report;
     Run({a, taken}, o, report);
-    EXPECT_EQ(report.result, In("a_Combin1.pdf"));
+    EXPECT_EQ(report.result, In("a_Combine1.pdf"));
     EXPECT_EQ(Bytes(taken), before);
-    EXPECT_EQ(Pages(In("a_Combin1.pdf")), 3);
+    EXPECT_EQ(Pages(In("a_Combine1.pdf")), 3);
 }
 
 TEST_F(BatchTest, SplitByPagesGoesIntoAFreshFolder)

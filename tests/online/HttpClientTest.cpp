@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace online;
@@ -165,7 +166,21 @@ TEST_F(HttpClientTest, RefusesUnsafeUrlsAndHeaders)
     const size_t before = server.Requests().size();
     EXPECT_EQ(HttpPostEmptyJson(Q(server.Url("/ok")), "T1\r\nX-Evil: 1", reply), 0);
     EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), "Authorization: T\nX-Evil: 1", reply, nullptr), HttpNoRequest);
+    // Any control character in a header value, in the GETs' lines and in the POSTs' token alike.
+    for (const char* value : {"T\x01", "T\x7f", "T\x1b[2J", "T\rX"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), QStringLiteral("X-Lang: ") + value, reply, nullptr), HttpNoRequest);
+        EXPECT_EQ(HttpPostJson(Q(server.Url("/ok")), value, "{}", reply), 0);
+        QString line = "untouched";
+        EXPECT_FALSE(MakeHeaderLine("Authorization", value, line));
+        EXPECT_TRUE(line.isEmpty());
+    }
+    EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), "Bad Name: v", reply, nullptr), HttpNoRequest);
     EXPECT_EQ(server.Requests().size(), before);
+    // A TAB is part of a header value.
+    QString line;
+    ASSERT_TRUE(MakeHeaderLine("Authorization", "a\tb", line));
+    EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), line, reply, nullptr), HttpDone);
     // Nobody listening on the port any more.
     int gone = 0;
     {
@@ -173,6 +188,55 @@ TEST_F(HttpClientTest, RefusesUnsafeUrlsAndHeaders)
         gone = other.Port();
     }
     EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/ok").arg(gone), "", reply, nullptr), HttpNoConnection);
+}
+
+TEST_F(HttpClientTest, AnOverallDeadlineEndsAPeerThatTrickles)
+{
+    // 40 bytes at one every 250 ms: bytes keep moving (no stall), the whole reply would take 10 s.
+    const std::string body = "{\"a\":\"" + std::string(32, 'x') + "\"}";
+    ScriptedReply trickle{200, "application/json", body, Fault::Trickle, 250};
+    server.Script("GET", "/slow", trickle);
+    server.Script("POST", "/slow", trickle);
+    SetHttpTimeoutsForTesting({2000, 3000, 1500});
+    QTemporaryDir dir;
+    const QString target = dir.filePath("slow.bin");
+    struct SlowSink : IHttpStreamSink {
+        void OnLength(long long) override {}
+        bool OnBlock(const char*, size_t) override { return true; }
+        bool Cancelled() override { return false; }
+    } sink;
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } calls[] = {
+        {"JSON GET",
+         [&] {
+             std::string r;
+             return HttpGetText(Q(server.Url("/slow")), "", r, nullptr);
+         }},
+        {"JSON POST",
+         [&] {
+             std::string r;
+             return HttpPostJson(Q(server.Url("/slow")), "T", "{}", r);
+         }},
+        {"form POST",
+         [&] {
+             std::string r;
+             return HttpPostForm(Q(server.Url("/slow")), "text/plain", "q", r, nullptr);
+         }},
+        {"small GET",
+         [&] {
+             std::string r;
+             return HttpGetBytes(Q(server.Url("/slow")), 1000, r, nullptr);
+         }},
+        {"download", [&] { return HttpDownloadFile(Q(server.Url("/slow")), target, "", nullptr); }},
+        {"stream", [&] { return HttpGetStream(Q(server.Url("/slow")), sink); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.call(), HttpDone) << "the whole reply arrives only after the deadline";
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 TEST_F(HttpClientTest, MultipartBodyMatchesFixture)

@@ -1,5 +1,6 @@
 #include "tests/servers/TestHttpServer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
@@ -56,6 +57,7 @@ struct TestHttpServer::Impl {
     {
     }
     std::thread thread;
+    std::atomic<bool> stopping{false}; // slow replies end when the server goes
     mutable std::mutex lock;
     std::map<std::string, std::function<ScriptedReply(const RecordedRequest&)>> scripts; // "METHOD path"
     std::vector<RecordedRequest> requests;
@@ -113,6 +115,20 @@ struct TestHttpServer::Impl {
             });
             break;
         }
+        case Fault::Trickle: {
+            auto shared = std::make_shared<std::string>(reply.body);
+            const int everyMs = reply.delayMs > 0 ? reply.delayMs : 1000;
+            res.set_content_provider(shared->size(), reply.contentType,
+                                     [this, shared, everyMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                         for (int waited = 0; waited < everyMs; waited += 10) {
+                                             if (stopping.load())
+                                                 return false;
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                         return offset < shared->size() && sink.write(shared->data() + offset, 1);
+                                     });
+            break;
+        }
         case Fault::CutMidBody: {
             auto shared = std::make_shared<std::string>(reply.body);
             res.set_content_provider(shared->size(), reply.contentType,
@@ -166,6 +182,7 @@ TestHttpServer::TestHttpServer(const TlsFiles* tls) : m_impl(std::make_unique<Im
 
 TestHttpServer::~TestHttpServer()
 {
+    m_impl->stopping = true;
     m_impl->server.stop();
     if (m_impl->thread.joinable())
         m_impl->thread.join();

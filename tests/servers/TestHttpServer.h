@@ -27,6 +27,7 @@ enum class Fault {
     Chunked,    // body sent in chunks, no Content-Length
     CutMidBody, // declares the whole length, sends half, closes
     Delay,      // waits delayMs before answering
+    Trickle,    // declares the whole length, then sends one byte every delayMs (1,000 when 0)
 };
 
 struct ScriptedReply {

@@ -49,6 +49,7 @@ inline CBrxEdt_PDFView* ActivePageView(Context& ctx)
 // Answers from the script; anything not scripted is refused (a cancel), so a script never hangs on a dialog.
 struct PromptLog {
     int openErrors = 0;
+    int wrongPasswords = 0;
     int passwordsAsked = 0;
     QString failure;
 };
@@ -71,6 +72,7 @@ public:
     }
     bool AskPermissionPassword(QString*) override { return false; }
     void ShowOpenError(const QString&) override { ++log->openErrors; }
+    void ShowWrongPassword(const QString&) override { ++log->wrongPasswords; }
     void ShowFileUnreadable(const QString& path) override { log->failure = QStringLiteral("cannot read ") + path; }
     bool AskSaveTarget(const QString&, QString* path) override
     {
