@@ -319,7 +319,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                 int lastDrawn = i;
                 for (; j < ln.end; ++j) {
                     const Char& c = st.chars[size_t(j)];
-                    if (c.ch == '\n' || (c.style != c0.style && c.ch != ' '))
+                    if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
                         break;
                     std::string code;
                     if (face) {
@@ -348,7 +348,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                     --j;
                 tj += "] TJ\n";
                 const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
-                const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline), st.basis);
+                const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline + c0.oy), st.basis);
                 fz_matrix lin = s.lin;
                 const bool leaning =
                     std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);

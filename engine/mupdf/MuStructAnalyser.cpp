@@ -324,8 +324,13 @@ bool MuStructAnalyser::Reanalyse()
                 const fz_point d = Sub(g.origin, l.origin);
                 const float along = Dot(d, l.dir), across = Dot(d, l.up);
                 const float gap = std::max(l.size, size);
-                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f && std::fabs(across) < 0.35f * gap &&
-                       along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap;
+                // A smaller glyph raised or lowered right after the text (a footnote mark, an
+                // exponent) belongs to its line: left out, typing would run the line into it.
+                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
+                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
+                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
+                       (script ||
+                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
             }
             if (!join) {
                 PLine l;
@@ -380,7 +385,7 @@ bool MuStructAnalyser::Reanalyse()
                     gx1 = std::max(gx1, off + m->x1);
                 }
                 const float size = std::max(l.size, last.size);
-                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.35f && last.size < l.size * 1.35f &&
+                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
                        step > 0.7f * size && step < 2.0f * size &&
                        (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) && x0 >= gx0 - 2 * size && x0 <= gx1 &&
                        x1 > gx0;
@@ -498,6 +503,7 @@ bool MuStructAnalyser::Reanalyse()
                     c.ch = g.g->text[k];
                     c.style = si;
                     c.ox = o.x + (e.x - o.x) * float(k) / float(n);
+                    c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
                     c.oline = int(li);
                     if (n == 1)
                         c.code = g.g->code;

@@ -1,8 +1,8 @@
 // The compressor judged by outside tools: qpdf, pdftotext, pdfimages and mutool.
 #include "engine/PdfCompressor.h"
 #include "engine/mupdf/MuCompressCheck.h"
-#include "tests/common/RealCorpus.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"

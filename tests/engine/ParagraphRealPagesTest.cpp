@@ -400,8 +400,17 @@ TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
         const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
                                             {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
                                  .out;
-        if (readable)
+        if (readable) {
             EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
+            // The page reads in the same order, with the typed word where it went in.
+            QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
+            int first = 0;
+            while (first < now.size() && first < was.size() && now[first] == was[first])
+                ++first;
+            if (first < now.size() && now[first] == QStringLiteral("new"))
+                now.removeAt(first);
+            EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
+        }
         const PdfRectF media = page->GetMediaBox();
         EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
         ASSERT_EQ(undo->Undo(analyser.get()), 1);

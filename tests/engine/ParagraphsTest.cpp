@@ -784,3 +784,24 @@ TEST_F(ParagraphsTest, LinesAReaderSeesAsSeparateStaySeparate)
             EXPECT_TRUE(overlap.isEmpty()) << words[i].text.toStdString() << " / " << words[j].text.toStdString();
         }
 }
+
+// A title with a raised footnote mark right after it, then a smaller heading: the mark belongs to
+// the title's line (typing at the title's start takes it along instead of running the title into
+// it) and the heading is a paragraph of its own.
+TEST_F(ParagraphsTest, AFootnoteMarkStaysWithItsLineAndASmallerHeadingApart)
+{
+    const QString src = Pdf(QStringLiteral("title.pdf"),
+                            QStringLiteral("BT /F1 14 Tf 20 260 Td (Reference Card for the package) Tj ET\n"
+                                           "BT /F1 9 Tf 219.3 266 Td (*) Tj ET\n"
+                                           "BT /F1 12 Tf 20 244 Td (Program structure) Tj ET\n"));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    IPdfEngineParagraph* title = a.analyser->GetParagraph(0);
+    EXPECT_EQ(title->GetText(0, -1), QStringLiteral("Reference Card for the package*"));
+    EXPECT_EQ(a.analyser->GetParagraph(1)->GetText(0, -1), QStringLiteral("Program structure"));
+    ASSERT_EQ(title->InsertText(0, nullptr, 0, 0, U"Zqxj ", -1, -1, -1, nullptr), 5);
+    ASSERT_EQ(title->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("title-out.pdf"));
+    const QString text = Text(out).simplified();
+    EXPECT_EQ(text, QStringLiteral("Zqxj Reference Card for the package* Program structure"));
+}

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace batchtest;
 
 namespace {
@@ -241,6 +243,45 @@ TEST_F(BatchDesignTest, AddThenRemoveOverFilesOfTheList)
     EXPECT_FALSE(PageText(stamped).contains("BATCHMARK"));
     EXPECT_EQ(Pages(stamped), 2);
     EXPECT_EQ(removed.folders, QStringList({m_dir.filePath("in")}));
+}
+
+// Combined files and page-design outputs get the mode a new file of the user gets, and a file
+// changed in place keeps its own; never the temporary file's owner-only mode.
+TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
+{
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString a = MakePdf(In("a.pdf"), 1);
+    const QString b = MakePdf(In("b.pdf"), 2);
+    const struct {
+        mode_t umask;
+        int mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {002, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        const mode_t old = ::umask(c.umask);
+        RecordingReport combined, designed;
+        Run({a, b}, Options(kBatchCombine, "combin"), combined);
+        Run({a}, DesignOptions(0), designed);
+        ::umask(old);
+        ASSERT_EQ(combined.Outcome(2), QStringList({"done", "done"}));
+        ASSERT_EQ(designed.Outcome(1), QStringList({"done"}));
+        EXPECT_EQ(modeOf(combined.result), c.mode);
+        EXPECT_EQ(modeOf(Out("a.pdf")), c.mode);
+    }
+    // Changed in place: the source keeps its mode.
+    const QString own = MakePdf(In("own.pdf"), 1);
+    ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    BatchOptions inPlace = DesignOptions(0);
+    inPlace.sameFolder = true;
+    RecordingReport r;
+    Run({own}, inPlace, r);
+    ASSERT_EQ(r.Outcome(1), QStringList({"done"}));
+    EXPECT_EQ(modeOf(own), 0640);
 }
 
 TEST_F(BatchDesignTest, ForcedWriteFailureInPlaceLeavesTheSource)

@@ -1,5 +1,6 @@
 // The protection dialog's Apply, the pending security it records and the file the next save writes,
 // judged by qpdf; the removal of security with and without owner access.
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/docview/DocTestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,10 +87,12 @@ protected:
     void TearDown() override { SetMessageBoxResponder({}); }
 
     std::unique_ptr<CVorelPDFDoc> Open(const QString& path, const QString& password = QString(),
-                                       const QStringList& permPasswords = {})
+                                       const QStringList& permPasswords = {}, ScriptedPrompts** made = nullptr)
     {
         auto doc = std::make_unique<CVorelPDFDoc>();
         auto prompts = std::make_unique<ScriptedPrompts>(record);
+        if (made)
+            *made = prompts.get();
         if (!password.isEmpty())
             prompts->openPasswords = {password};
         for (const QString& p : permPasswords)
@@ -397,7 +401,10 @@ TEST_F(Protection, DontEncryptMetadataLeavesOnlyTheMetadataReadable)
         EXPECT_TRUE(shown.contains(c.revision)) << shown.toStdString();
         EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
         EXPECT_EQ(RunTool("qpdf", {"--check", "--password=open", path}).exitCode, 0);
-        // The metadata lies in the file as plain text; the page's text does not.
+        // qpdf reads the choice in the encryption dictionary; the metadata lies in the file as
+        // plain text, the page's text does not.
+        const QString json = RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path}).out;
+        EXPECT_TRUE(json.contains("\"/EncryptMetadata\": false")) << json.left(2000).toStdString();
         const QByteArray raw = FileBytes(path);
         EXPECT_TRUE(raw.contains("Quarterly Plan Ledger")) << "the metadata is readable without a password";
         EXPECT_FALSE(raw.contains("Body words kept private"));
@@ -416,6 +423,8 @@ TEST_F(Protection, DontEncryptMetadataLeavesOnlyTheMetadataReadable)
     ASSERT_TRUE(doc);
     ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"open", "open", "owner", "owner", 3}));
     EXPECT_FALSE(FileBytes(path).contains("Quarterly Plan Ledger"));
+    EXPECT_FALSE(RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path})
+                     .out.contains("\"/EncryptMetadata\": false"));
     EXPECT_EQ(doc->GetEngineDocument()->IsMetadataEncrypted(), 1);
 }
 
@@ -560,3 +569,99 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
 }
 
 } // namespace
+
+namespace {
+
+// Every page of a file drawn by mutool at a low resolution, as raw pixels; empty when it cannot draw.
+QByteArray RenderedPages(const QString& path, const QString& password, const QString& folder)
+{
+    const QString pattern = folder + "/page%d.ppm";
+    QStringList args{"draw", "-q", "-r", "36", "-F", "ppm", "-o", pattern};
+    if (!password.isEmpty())
+        args << "-p" << password;
+    if (RunTool("mutool", args << path).exitCode != 0)
+        return {};
+    QByteArray all;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({"page*.ppm"}, QDir::Files, QDir::Name)) {
+        all += FileBytes(dir.filePath(name));
+        dir.remove(name);
+    }
+    return all;
+}
+
+QString TextOf(const QString& path, const QString& password)
+{
+    QStringList args;
+    if (!password.isEmpty())
+        args << "-upw" << password;
+    return RunTool("pdftotext", args << path << "-").out;
+}
+
+} // namespace
+
+// Real files from several producers: protected with the metadata left readable, then given new
+// rights under the owner password alone. Each time the file needs its open password, passes
+// qpdf's check wherever the original does, and every page draws and reads as the original.
+TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
+{
+    QSet<QString> producers, producersSeen;
+    QStringList unwritable;
+    int proved = 0;
+    for (const vtest::RealFile& real : vtest::RealCorpus()) {
+        if (producersSeen.contains(real.producer) && !real.Has("form-fields") && !real.Has("object-streams"))
+            continue; // one file per producer, and every file with fields or object streams
+        producersSeen.insert(real.producer);
+        producers.insert(real.producer + real.name);
+        SCOPED_TRACE(real.name.toStdString());
+        const QString work = dir.filePath(QStringLiteral("real%1").arg(producers.size()));
+        QDir().mkpath(work);
+        const QString path = work + "/file.pdf";
+        ASSERT_TRUE(QFile::copy(real.path, path));
+        const int checkBefore = RunTool("qpdf", {"--check", real.path}).exitCode;
+        const QByteArray pixels = RenderedPages(real.path, {}, work);
+        const QString text = TextOf(real.path, {});
+        ASSERT_FALSE(pixels.isEmpty());
+
+        ScriptedPrompts* prompts = nullptr;
+        auto doc = Open(path, {}, {}, &prompts);
+        ASSERT_TRUE(doc);
+        // A file the engine cannot write even without protection is no proof of protection.
+        doc->SetModified(1);
+        prompts->saveTargets = {work + "/plain-copy.pdf"};
+        if (doc->SaveAs() != 1) {
+            unwritable << real.name;
+            continue;
+        }
+        doc.reset();
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(real.path, path));
+        doc = Open(path);
+        ASSERT_TRUE(doc);
+        Entry e{"u", "u", "o", "o", 3, {PrintRight::LowResolution, ChangeRight::None, false, true}, true, 1};
+        e.noMetadata = true;
+        ASSERT_TRUE(ProtectAndSave(doc.get(), e)) << record->lastFailure.toStdString();
+        doc.reset();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        if (checkBefore == 0)
+            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+        EXPECT_EQ(TextOf(path, "u"), text);
+
+        // New rights under the owner password: the open password nobody typed stays.
+        auto owner = Open(path, "o");
+        ASSERT_TRUE(owner);
+        Entry rights{"", "", "o", "o", 0, {PrintRight::HighResolution, ChangeRight::None, true, true}, true, 1, true};
+        ASSERT_TRUE(ProtectAndSave(owner.get(), rights)) << record->lastFailure.toStdString();
+        owner.reset();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        const QString shown = Encryption(path, "u");
+        EXPECT_TRUE(shown.contains("print high resolution: allowed")) << shown.toStdString();
+        if (checkBefore == 0)
+            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+        EXPECT_EQ(TextOf(path, "u"), text);
+        ++proved;
+    }
+    EXPECT_GE(proved, 5) << "not written by the engine at all: " << unwritable.join(", ").toStdString();
+}
