@@ -46,7 +46,8 @@ PdfRectF BoxOf(const PdfPointF c[4])
 // moves to the end of its text object's content order, and the reading order follows it (the page
 // draws right; the words are all there). Their typing is judged by pixels and undo only.
 const QStringList kReadingOrderMovesList = {QStringLiteral("asymptote-doc/asy-refcard.pdf"),
-                                            QStringLiteral("asymptote-doc/cad.pdf")};
+                                            QStringLiteral("asymptote-doc/cad.pdf"),
+                                            QStringLiteral("octave-doc/liboctave.pdf")};
 
 class ContentRoundTrip : public EngineTest, public ::testing::WithParamInterface<std::string> {
 protected:
