@@ -480,14 +480,17 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         if (id == dest)
             em.out += underlines;
         Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        // An unreadable result is a failure like the library's own: noted in the handler and
+        // answered after the library's error frame, never thrown through it from a C++ handler.
+        bool readable = true;
         ok = mu::TryCall(ctx, [&] {
             try {
                 pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
             } catch (const mu::Error&) {
-                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+                readable = false;
             }
         });
-        if (!ok)
+        if (!ok || !readable)
             return false;
         pending.push_back(std::move(pend));
     }
@@ -504,15 +507,17 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         fz_rect bounds = fz_empty_rect;
         std::shared_ptr<const mupm::TextData> text;
         const mupm::GState none;
-        if (!mu::TryCall(ctx, [&] {
-                try {
-                    // The page's resources now hold the fonts the text names.
-                    res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-                    text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
-                } catch (const mu::Error&) {
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
-                }
-            }))
+        bool readable = true;
+        const bool recorded = mu::TryCall(ctx, [&] {
+            try {
+                // The page's resources now hold the fonts the text names.
+                res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+                text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
+            } catch (const mu::Error&) {
+                readable = false;
+            }
+        });
+        if (!recorded || !readable)
             return false;
         fresh.kind = mupm::Kind::Text;
         fresh.body = canonical;

@@ -225,8 +225,9 @@ TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
             // Killed before the rename: the original; after it: the whole new file. Never a mix.
             const bool replaced = QFileInfo(target).size() == 16 * 1024 * 1024;
             killedMidway += replaced ? 0 : 1;
-            if (!replaced)
+            if (!replaced) {
                 EXPECT_EQ(Sha(target), original) << "killed after " << delay << " ms";
+            }
         }
         // The next open of the file removes what the killed save left.
         RemoveStaleWrites(target);

@@ -29,7 +29,7 @@ TEST(RealCorpusTest, HoldsEnoughFilesFromEnoughProducers)
         producers.insert(file.producer);
     EXPECT_GE(files.size(), 30);
     EXPECT_GE(producers.size(), 5);
-    for (const QString& producer : {"pdftex", "libreoffice", "ghostscript", "ocrmypdf"})
+    for (const QString producer : {"pdftex", "libreoffice", "ghostscript", "ocrmypdf"})
         EXPECT_TRUE(producers.contains(producer)) << producer.toStdString();
 }
 

@@ -245,15 +245,15 @@ TEST_F(MainFrame, WindowTitleNamesTheDocumentInView)
 {
     // The window system's title is what a task switcher and a screen reader announce.
     Build();
-    const QString app = frame->windowTitle();
-    ASSERT_FALSE(app.isEmpty());
+    const QString appTitle = frame->windowTitle();
+    ASSERT_FALSE(appTitle.isEmpty());
     Open("Annual.Report.PDF");
     frame->ShowHomePage(FALSE);
-    EXPECT_EQ(frame->windowTitle(), "Annual.Report.PDF - " + app);
+    EXPECT_EQ(frame->windowTitle(), "Annual.Report.PDF - " + appTitle);
     Open("Second.pdf");
-    EXPECT_EQ(frame->windowTitle(), "Second.pdf - " + app);
+    EXPECT_EQ(frame->windowTitle(), "Second.pdf - " + appTitle);
     frame->ShowHomePage(TRUE);
-    EXPECT_EQ(frame->windowTitle(), app);
+    EXPECT_EQ(frame->windowTitle(), appTitle);
 }
 
 TEST_F(MainFrame, HomeButtonActsOnThePressAndIsNotHoveredWhileChecked)

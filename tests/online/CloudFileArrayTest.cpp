@@ -274,8 +274,9 @@ TEST_F(CloudFileArrayTest, UploadSendsTokenStorageAndSaveAndPutsTheFileFirst)
                              key.toStdString() + "\"}\n");
     // The storage got the file without the account's token.
     for (const auto& r : cloud.Http().Requests())
-        if (r.path == "/storage")
+        if (r.path == "/storage") {
             EXPECT_FALSE(r.Has("Authorization"));
+        }
     EXPECT_EQ(cloud.StoredObject(key.toStdString()), "%PDF-1.4 quarterly\n");
 
     ASSERT_EQ(array.GetCount(), 2);

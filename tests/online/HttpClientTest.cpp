@@ -47,7 +47,9 @@ protected:
     void SetUp() override
     {
         SetTestEndpoints(server.Port(), false, {});
-        SetHttpTimeoutsForTesting({2000, 700});
+        // Short enough to keep the stalled cases brief, long enough that a loopback transfer on a
+        // loaded machine never pauses that long.
+        SetHttpTimeoutsForTesting({5000, 2000});
     }
     void TearDown() override
     {
@@ -67,6 +69,13 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A reply the server holds until the test opens its gate: slower than any limit of the client.
+ScriptedReply Held(ScriptedReply reply)
+{
+    reply.gate = std::make_shared<testservers::ReplyGate>();
+    return reply;
 }
 
 } // namespace
@@ -130,7 +139,7 @@ TEST_F(HttpClientTest, BadRepliesFail)
         {"redirect", {302, "application/json", "{}"}, 0, ""},
         {"ten megabytes", {200, "application/json", big}, 0, ""},
         {"cut mid-body", {200, "application/json", json4k, Fault::CutMidBody}, 0, ""},
-        {"slower than the limit", {200, "application/json", "{}", Fault::Delay, 2500}, 0, ""},
+        {"slower than the limit", Held({200, "application/json", "{}"}), 0, ""},
         {"chunked, read whole", {200, "application/json", json4k, Fault::Chunked}, 1, json4k},
         {"gzip decoded", {200, "application/json", json4k}, 1, json4k},
     };
@@ -144,6 +153,8 @@ TEST_F(HttpClientTest, BadRepliesFail)
         got = "untouched";
         EXPECT_EQ(HttpPostEmptyJson(Q(server.Url("/r")), "T", got), c.expected);
         EXPECT_EQ(got, c.expected == 1 ? c.expectedBody : "untouched");
+        if (c.reply.gate)
+            c.reply.gate->Open();
     }
     // The server compresses whenever the client offers gzip; the reply above arrived decoded.
     EXPECT_NE(server.Requests().back().Header("Accept-Encoding").find("gzip"), std::string::npos);
@@ -313,7 +324,7 @@ TEST_F(HttpClientTest, DownloadReplacesTargetOnlyWhenComplete)
         {"not found", {404, "text/plain", "missing"}, -1, false},
         {"cut mid-body", {200, "application/pdf", bytes, Fault::CutMidBody}, -1, false},
         {"cancelled", {200, "application/pdf", bytes}, 10.0f, false},
-        {"stalled", {200, "application/pdf", bytes, Fault::Delay, 2500}, -1, false},
+        {"stalled", Held({200, "application/pdf", bytes}), -1, false},
         {"chunked", {200, "application/pdf", bytes, Fault::Chunked}, -1, true},
         {"whole", {200, "application/pdf", bytes}, -1, true},
     };
@@ -325,6 +336,8 @@ TEST_F(HttpClientTest, DownloadReplacesTargetOnlyWhenComplete)
         EXPECT_EQ(HttpDownloadFile(Q(server.Url("/file.pdf")), target, "Authorization: T1", &progress), c.ok ? 1 : 0);
         EXPECT_EQ(ReadAll(target), c.ok ? content : original);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"}); // no temporary left
+        if (c.reply.gate)
+            c.reply.gate->Open();
         if (c.ok) {
             ASSERT_FALSE(progress.positions.empty());
             EXPECT_EQ(progress.positions.back(), 100.0f);

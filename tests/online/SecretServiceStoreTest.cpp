@@ -199,7 +199,8 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(CSecretServiceSessionStore().Load(stored));
-    EXPECT_LT(clock.elapsed(), 5000) << "no wait for an unlock prompt that nobody can answer";
+    // A prompt nobody answers would hold the call for the bus's 25 s time-out.
+    EXPECT_LT(clock.elapsed(), 15000) << "no wait for an unlock prompt that nobody can answer";
     auto locked = newSession();
     ASSERT_EQ(locked->LoginWithPassword("ab@cd.ef", "p;w"), 1);
     EXPECT_TRUE(QFile::exists(file));

@@ -643,8 +643,9 @@ TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
         ASSERT_TRUE(ProtectAndSave(doc.get(), e)) << record->lastFailure.toStdString();
         doc.reset();
         EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
-        if (checkBefore == 0)
+        if (checkBefore == 0) {
             EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        }
         EXPECT_EQ(RenderedPages(path, "u", work), pixels);
         EXPECT_EQ(TextOf(path, "u"), text);
 
@@ -657,8 +658,9 @@ TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
         EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
         const QString shown = Encryption(path, "u");
         EXPECT_TRUE(shown.contains("print high resolution: allowed")) << shown.toStdString();
-        if (checkBefore == 0)
+        if (checkBefore == 0) {
             EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        }
         EXPECT_EQ(RenderedPages(path, "u", work), pixels);
         EXPECT_EQ(TextOf(path, "u"), text);
         ++proved;

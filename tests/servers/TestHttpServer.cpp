@@ -1,6 +1,7 @@
 #include "tests/servers/TestHttpServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
@@ -45,6 +46,34 @@ std::string RecordedRequest::Header(const std::string& name) const
         if (strcasecmp(key.c_str(), name.c_str()) == 0)
             return value;
     return {};
+}
+
+void ReplyGate::Open()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+bool ReplyGate::IsOpen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_open;
+}
+
+bool ReplyGate::TimedOut() const
+{
+    std::lock_guard guard(m_lock);
+    return m_timedOut;
+}
+
+void ReplyGate::Wait()
+{
+    std::unique_lock guard(m_lock);
+    if (!m_opened.wait_for(guard, std::chrono::seconds(30), [this] { return m_open; }))
+        m_timedOut = true;
 }
 
 struct TestHttpServer::Impl {
@@ -94,6 +123,8 @@ struct TestHttpServer::Impl {
             return;
         }
         const ScriptedReply reply = handler(rec);
+        if (reply.gate)
+            reply.gate->Wait();
         res.status = reply.status;
         switch (reply.fault) {
         case Fault::Delay:

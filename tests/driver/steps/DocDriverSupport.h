@@ -56,7 +56,10 @@ struct PromptLog {
 
 class ScriptedDocPrompts : public IDocPrompts {
 public:
-    explicit ScriptedDocPrompts(std::shared_ptr<PromptLog> log = std::make_shared<PromptLog>()) : log(std::move(log)) {}
+    explicit ScriptedDocPrompts(std::shared_ptr<PromptLog> promptLog = std::make_shared<PromptLog>())
+        : log(std::move(promptLog))
+    {
+    }
     std::shared_ptr<PromptLog> log;
     std::deque<QString> passwords;
     QString saveTarget;
