@@ -19,7 +19,7 @@ fi
 echo "building ..." >&2
 cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
   bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
-  bench_CompressExportBench >/dev/null
+  bench_CompressExportBench bench_SelectAllDeleteBench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -176,3 +176,5 @@ if (cd "$work" && apt-get download octave-doc r-doc-pdf >/dev/null 2>&1); then
 else
   echo "compress of real manuals: skipped (apt-get download of octave-doc and r-doc-pdf failed)"
 fi
+# Select All + Delete on a page of 20,000 objects beside mutool clean of that page (target: under 2 s).
+"$build/bench/bench_SelectAllDeleteBench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null

@@ -3,7 +3,9 @@
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "app/interfaces/SelItem.h"
 #include "docview/PDFViewSite.h"
+#include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/ParaEditSession.h"
 #include "engine/PdfPage.h"
@@ -194,16 +196,20 @@ bool CContentSelection::Move(float dx, float dy)
     CBrxEdtPage* page = Page();
     if (!page || m_entries.empty() || (dx == 0 && dy == 0) || !pageobj::MayModify(page))
         return false;
-    CUndoManager* undo = page->GetDocServices()->GetUndoManager();
-    undo->BeginGroup(QStringLiteral("MoveMulti"));
-    bool moved = false;
-    for (const Entry& e : m_entries) {
-        if (e.kind == kParagraph)
-            moved |= m_session->MoveParagraph(page, e.paragraph, dx, dy);
-        else if (page->GetEnginePage()->GetObjectIndex(e.object) >= 0)
-            moved |= pageobj::Translate(page, e.object, dx, dy);
-    }
-    undo->EndGroup();
+    // Every entry changes the page's objects first; the page is written once at the end.
+    const bool moved = RecordPageChange(page, QStringLiteral("MoveMulti"), m_session, [&] {
+        IPdfEnginePage* engine = page->GetEnginePage();
+        bool any = false;
+        std::vector<unsigned> paragraphs;
+        for (const Entry& e : m_entries) {
+            if (e.kind == kParagraph)
+                paragraphs.push_back(e.paragraph);
+            else if (engine->GetObjectIndex(e.object) >= 0)
+                any |= e.object->Translate(dx, dy) != 0;
+        }
+        any |= m_session->MoveParagraphs(page, paragraphs, dx, dy) > 0;
+        return any;
+    });
     Repaint();
     return moved;
 }
@@ -215,16 +221,26 @@ bool CContentSelection::Delete()
         return false;
     const std::vector<Entry> entries = std::move(m_entries);
     m_entries.clear();
-    CUndoManager* undo = page->GetDocServices()->GetUndoManager();
-    undo->BeginGroup(QStringLiteral("Delete Selected Content"));
-    bool deleted = false;
-    for (const Entry& e : entries) {
-        if (e.kind == kParagraph)
-            deleted |= m_session->RemoveParagraph(page, e.paragraph);
-        else if (page->GetEnginePage()->GetObjectIndex(e.object) >= 0)
-            deleted |= pageobj::Delete(page, e.object);
-    }
-    undo->EndGroup();
+    IDocServices* doc = page->GetDocServices();
+    const bool deleted = RecordPageChange(page, QStringLiteral("Delete Selected Content"), m_session, [&] {
+        IPdfEnginePage* engine = page->GetEnginePage();
+        std::vector<unsigned> paragraphs;
+        std::vector<IPdfEnginePageObject*> objects;
+        for (const Entry& e : entries) {
+            if (e.kind == kParagraph)
+                paragraphs.push_back(e.paragraph);
+            else if (engine->GetObjectIndex(e.object) >= 0)
+                objects.push_back(e.object);
+        }
+        for (int i = doc->GetSelectionCount() - 1; i >= 0; --i)
+            if (ISelItem* item = doc->GetSelectionItem(i);
+                item && std::find(objects.begin(), objects.end(), item->GetObject()) != objects.end())
+                doc->RemoveFromSelection(item);
+        page->SetHotPageObject(nullptr);
+        bool any = !objects.empty() && engine->RemoveObjects(objects.data(), int(objects.size())) > 0;
+        any |= m_session->RemoveParagraphs(page, paragraphs) > 0;
+        return any;
+    });
     Repaint();
     return deleted;
 }

@@ -6,6 +6,7 @@
 #include "docview/Clipboard.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaUndo.h"
@@ -556,22 +557,30 @@ bool CParaEditSession::RemoveParagraph(CBrxEdtPage* page, unsigned id)
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
     if (!para || !para->GetEditability() || !pageobj::MayModify(page))
         return false;
-    if (id == m_id)
+    // The page itself is recorded: undo puts the text back exactly where it was in the drawing
+    // order (under what covered it), not as new text on top.
+    return RecordPageChange(page, QStringLiteral("Delete Text"), weak_from_this(),
+                            [&] { return RemoveParagraphs(page, {id}) > 0; });
+}
+
+int CParaEditSession::MoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids, float dx, float dy)
+{
+    IPdfEngineStructAnalyser* analyser = ids.empty() ? nullptr : AnalyserOn(page);
+    if (!analyser)
+        return 0;
+    EndRun();
+    return analyser->TranslateParagraphs(ids.data(), int(ids.size()), dx, dy);
+}
+
+int CParaEditSession::RemoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids)
+{
+    IPdfEngineStructAnalyser* analyser = ids.empty() ? nullptr : AnalyserOn(page);
+    if (!analyser)
+        return 0;
+    if (std::find(ids.begin(), ids.end(), m_id) != ids.end())
         Leave();
     EndRun();
-    IPdfEngineParaUndo* record = PDSDK_CreateParaUndoItem(kPdfParaUndoRemove);
-    if (!analyser->RemoveParagraph(para, record)) {
-        if (record)
-            record->Release();
-        return false;
-    }
-    if (record)
-        m_doc->GetUndoManager()->AddItem(
-            new CParaUndoItem(m_doc, m_handle, record, QStringLiteral("Delete Text"), weak_from_this()));
-    page->SetEditFlags(page->GetEditFlags() | 2);
-    m_doc->SetModified(1);
-    RefreshChangedPage(page);
-    return true;
+    return analyser->RemoveParagraphs(ids.data(), int(ids.size()));
 }
 
 bool CParaEditSession::ResizeParagraph(const CRect& frame)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBrxEdtPage;
 class IDocServices;
@@ -99,6 +100,10 @@ public:
     IPdfEngineStructAnalyser* AnalyserOn(CBrxEdtPage* page);
     bool MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, float dy);
     bool RemoveParagraph(CBrxEdtPage* page, unsigned id);
+    // Several paragraphs moved or removed with one write of the page, without an undo entry (the
+    // caller records the page around it); the number changed.
+    int MoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids, float dx, float dy);
+    int RemoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids);
     // Gives the entered paragraph the box `frame` (view pixels of its page; its frame was dragged by
     // a handle): the text reflows in the new width, one undo entry. False when nothing changed.
     bool ResizeParagraph(const CRect& frame);

@@ -12,6 +12,16 @@ class IPdfEngineAnnotList;
 class IPdfEngineDocument;
 class IPdfEnginePageObject;
 
+// What a page draws at one moment: its content and the fonts and images its own resources name,
+// with its objects and their ids. Given back with Release.
+class IPdfEngineContentState {
+public:
+    virtual void Release() = 0;
+
+protected:
+    virtual ~IPdfEngineContentState() = default;
+};
+
 // Page boxes for GetPageBox / SetPageBox.
 enum PdfPageBox : int { kPdfMediaBox = 0, kPdfCropBox = 1, kPdfBleedBox = 2, kPdfTrimBox = 3, kPdfArtBox = 4 };
 
@@ -83,6 +93,20 @@ public:
     virtual int MoveObjectTo(IPdfEnginePageObject* object, int index) = 0;
     // Nonzero when objects changed since the last Regenerate.
     virtual int IsContentModified() = 0;
+    // Removes several objects with one change of the page (a selection of thousands); the number
+    // removed. Objects that are not on the page or cannot be edited are left out.
+    virtual int RemoveObjects(IPdfEnginePageObject* const* objects, int count) = 0;
+
+    // The page as it draws now (unsaved object changes are written first); null when the page
+    // cannot be read.
+    virtual IPdfEngineContentState* CaptureContent() = 0;
+    // Puts the page back to a captured state: the same content bytes, the same objects with the
+    // same ids, and the fonts and images its resources named then (names added since leave them).
+    // The page is regenerated. 0, with the page left as it is, when the state is not of this
+    // page or a resource it named no longer exists.
+    virtual int RestoreContent(const IPdfEngineContentState* state) = 0;
+    // Nonzero when the page draws exactly what `state` holds.
+    virtual int IsContentAt(const IPdfEngineContentState* state) = 0;
 
 protected:
     virtual ~IPdfEnginePage() = default;

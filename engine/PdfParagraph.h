@@ -198,6 +198,10 @@ public:
     virtual QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) = 0;
     // Removes the paragraph's text from the page (written at once).
     virtual int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) = 0;
+    // Several paragraphs (by id) removed, or moved by page points, with one write of the page;
+    // the number changed. No undo record: callers capture the page (IPdfEnginePage::CaptureContent).
+    virtual int RemoveParagraphs(const unsigned* ids, int count) = 0;
+    virtual int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

@@ -56,6 +56,10 @@ public:
     int SendObjectToBack(IPdfEnginePageObject* object) override;
     int MoveObjectTo(IPdfEnginePageObject* object, int index) override;
     int IsContentModified() override;
+    int RemoveObjects(IPdfEnginePageObject* const* objects, int count) override;
+    IPdfEngineContentState* CaptureContent() override;
+    int RestoreContent(const IPdfEngineContentState* state) override;
+    int IsContentAt(const IPdfEngineContentState* state) override;
 
     // The page's object model, parsed on demand and kept while the content is what it stands
     // for (also across re-binding); null when the page is gone or its content cannot be read.

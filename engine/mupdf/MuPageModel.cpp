@@ -103,18 +103,14 @@ std::string Model::SelfContained(const Object& o)
 
 Object* Model::Find(unsigned id) const
 {
-    for (Object* o : m_order)
-        if (o->id == id)
-            return o;
-    return nullptr;
+    const auto it = m_index.find(id);
+    return it == m_index.end() ? nullptr : m_order[it->second];
 }
 
 int Model::IndexOf(unsigned id) const
 {
-    for (size_t i = 0; i < m_order.size(); ++i)
-        if (m_order[i]->id == id)
-            return int(i);
-    return -1;
+    const auto it = m_index.find(id);
+    return it == m_index.end() ? -1 : int(it->second);
 }
 
 void Model::Rebuild()
@@ -127,30 +123,87 @@ void Model::Rebuild()
             m_order.push_back(m_parsedObjects[i].get());
     for (auto& o : m_top)
         m_order.push_back(o.get());
+    m_index.clear();
+    m_index.reserve(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_index.emplace(m_order[i]->id, i);
 }
 
-bool Model::Remove(unsigned id)
+bool Model::Remove(unsigned id) { return RemoveMany({id}) == 1; }
+
+int Model::RemoveMany(const std::vector<unsigned>& ids)
 {
-    Object* o = Find(id);
-    if (!o)
-        return false;
-    if (o->anchor >= 0) {
-        m_present[o->anchor] = false;
-    } else {
-        auto drop = [&](std::vector<std::unique_ptr<Object>>& list) {
-            for (auto it = list.begin(); it != list.end(); ++it)
-                if (it->get() == o) {
-                    list.erase(it);
-                    return true;
-                }
-            return false;
-        };
-        if (!drop(m_bottom))
-            drop(m_top);
+    std::unordered_map<const Object*, bool> detached;
+    int removed = 0;
+    for (unsigned id : ids) {
+        Object* o = Find(id);
+        if (!o)
+            continue;
+        if (o->anchor >= 0) {
+            if (!m_present[size_t(o->anchor)])
+                continue;
+            m_present[size_t(o->anchor)] = false;
+        } else if (!detached.emplace(o, true).second) {
+            continue;
+        }
+        ++removed;
     }
+    if (!detached.empty()) {
+        auto drop = [&](std::vector<std::unique_ptr<Object>>& list) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const std::unique_ptr<Object>& p) { return detached.count(p.get()) != 0; }),
+                       list.end());
+        };
+        drop(m_bottom);
+        drop(m_top);
+    }
+    if (removed == 0)
+        return 0;
     m_dirty = true;
     Rebuild();
-    return true;
+    return removed;
+}
+
+std::unique_ptr<Model> Model::Copy() const
+{
+    std::unique_ptr<Model> copy(new Model);
+    copy->m_parsed = m_parsed;
+    auto deep = [](const std::vector<std::unique_ptr<Object>>& from, std::vector<std::unique_ptr<Object>>& to) {
+        to.reserve(from.size());
+        for (const auto& o : from)
+            to.push_back(std::make_unique<Object>(*o));
+    };
+    deep(m_parsedObjects, copy->m_parsedObjects);
+    deep(m_bottom, copy->m_bottom);
+    deep(m_top, copy->m_top);
+    deep(m_gone, copy->m_gone);
+    copy->m_start = m_start;
+    copy->m_end = m_end;
+    copy->m_present = m_present;
+    copy->m_addedNames = m_addedNames;
+    copy->m_fingerprint = m_fingerprint;
+    copy->m_dirty = m_dirty;
+    copy->m_damage = m_damage;
+    copy->Rebuild();
+    return copy;
+}
+
+std::string Model::LeftState(const Object& o)
+{
+    if (o.kind != Kind::Text || !o.text)
+        return {};
+    const auto& from = o.text->startCats;
+    const auto& to = o.text->endCats;
+    if (to.size() != size_t(kStateCount) || from.size() != to.size())
+        return {};
+    std::string out;
+    for (size_t i = 0; i < to.size(); ++i)
+        if (to[i] != from[i] && !to[i].empty()) {
+            out += to[i];
+            if (out.back() != '\n')
+                out += '\n';
+        }
+    return out;
 }
 
 Object* Model::Insert(int index, const Object& obj)
@@ -304,7 +357,11 @@ std::string Model::Serialize() const
     for (size_t i = 0; i < m_parsedObjects.size(); ++i) {
         out.append(m_parsed, pos, m_start[i] - pos);
         const Object& o = *m_parsedObjects[i];
-        if (m_present[i]) {
+        if (!m_present[i]) {
+            // Gone from here (removed, or moved to the top or back): what follows still starts in
+            // the state this object left.
+            out += LeftState(o);
+        } else {
             if (Unchanged(o)) {
                 out.append(m_parsed, m_start[i], m_end[i] - m_start[i]);
             } else if (o.bare && fz_is_identity(o.edit)) {
@@ -318,7 +375,10 @@ std::string Model::Serialize() const
                 out += MatrixOp(fz_concat(fz_concat(c, o.edit), fz_invert_matrix(c)));
                 out += CropOps(o);
                 out += o.body;
+                if (!o.body.empty() && o.body.back() != '\n')
+                    out += '\n';
                 out += "Q\n";
+                out += LeftState(o);
             }
         }
         pos = m_end[i];

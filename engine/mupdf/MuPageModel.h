@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mupm {
@@ -104,6 +105,9 @@ public:
     int IndexOf(unsigned id) const;
 
     bool Remove(unsigned id);
+    // Removes several objects with one rebuild of the order (a selection of thousands stays
+    // linear); the number removed.
+    int RemoveMany(const std::vector<unsigned>& ids);
     // The object with obj's id takes obj's placement, crop and body where it stands.
     bool Restore(const Object& obj);
     // Gives a text object a new body and its glyphs; in its parsed place the body is written as
@@ -139,12 +143,19 @@ public:
     bool Damaged() const { return !m_damage.isEmpty(); }
     QString Damage() const { return m_damage; }
 
+    // A deep copy (the same ids, bodies and places), for putting the page back as it was.
+    std::unique_ptr<Model> Copy() const;
+
     static std::uint64_t Hash(const std::string& bytes);
     static std::string MatrixOp(const fz_matrix& m);
     // The self-contained text of an object: q, its clips, full matrix, state, crop, body, Q.
     static std::string SelfContained(const Object& o);
     // Whether a parsed object still shows exactly as parsed.
     bool Unchanged(const Object& o) const;
+    // The state operators a text object sets for what follows it (state set inside BT .. ET
+    // lasts beyond ET): written where it was when it is removed, moved or wrapped in q/Q, so the
+    // objects after it keep their colour, font and text state.
+    static std::string LeftState(const Object& o);
 
 private:
     void Rebuild();
@@ -156,6 +167,7 @@ private:
     std::vector<std::unique_ptr<Object>> m_bottom, m_top; // detached, in drawing order
     std::vector<std::unique_ptr<Object>> m_gone;          // removed detached objects (kept for undo)
     std::vector<Object*> m_order;
+    std::unordered_map<unsigned, size_t> m_index; // id -> place in m_order
     std::vector<std::string> m_addedNames;
     std::uint64_t m_fingerprint = 0;
     bool m_dirty = false;

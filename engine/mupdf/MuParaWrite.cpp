@@ -8,8 +8,11 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuParagraph.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <set>
 
 using namespace mupara;
@@ -54,6 +57,14 @@ const char* DefaultOf(int cat)
         return "0 G\n";
     case mupm::kLineWidth:
         return "1 w\n";
+    case mupm::kLineCap:
+        return "0 J\n";
+    case mupm::kLineJoin:
+        return "0 j\n";
+    case mupm::kMiter:
+        return "10 M\n";
+    case mupm::kDash:
+        return "[] 0 d\n";
     case mupm::kCharSpace:
         return "0 Tc\n";
     case mupm::kWordSpace:
@@ -77,7 +88,10 @@ std::string RgbOps(std::uint32_t argb, bool stroke)
            Num((argb & 255) / 255.0f) + (stroke ? " RG\n" : " rg\n");
 }
 
-// Tracks the state categories written so far in one text object.
+// Tracks the state categories written so far in one text object. Every category starts unknown,
+// so rewritten text states its own colour, font and text state instead of inheriting whatever the
+// content before it left (which a move, an undo or a removal elsewhere may change).
+const char* const kUnknownState = "\x02";
 struct Emitter {
     std::string out;
     std::vector<std::string> cats;
@@ -99,6 +113,8 @@ struct Emitter {
         if (cats[size_t(spaceCat)] != space) {
             if (!space.empty())
                 out += space;
+            else if (cats[size_t(spaceCat)] == kUnknownState)
+                out += spaceCat == mupm::kFillSpace ? "/DeviceGray cs\n" : "/DeviceGray CS\n";
             cats[size_t(spaceCat)] = space;
             cats[size_t(colourCat)] = "\x01"; // a new space resets its colour
         }
@@ -130,6 +146,44 @@ std::string MarkDict(const ParaMarkOut& m)
     return "/VorelPara <</Id " + std::to_string(m.id) + " /W " + Num(m.width) + " /H " + Num(m.height) + " /Align " +
            std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + NumberList(m.breaks) + "]" +
            joins + ">> BDC\n";
+}
+
+// Every font resource the content selects with Tf.
+void NamedFonts(const std::string& content, std::set<std::string>& out)
+{
+    for (size_t at = content.find("Tf"); at != std::string::npos; at = content.find("Tf", at + 2)) {
+        const size_t after = at + 2;
+        if (after < content.size() && !std::isspace((unsigned char)content[after]) && content[after] != '/' &&
+            content[after] != '[' && content[after] != '<' && content[after] != '(')
+            continue;
+        // Back over the size and to the name before it.
+        const size_t slash = content.rfind('/', at);
+        if (slash == std::string::npos || at - slash > 200)
+            continue;
+        size_t end = slash + 1;
+        while (end < at && !std::isspace((unsigned char)content[end]) && !std::strchr("/[]<>()", content[end]))
+            ++end;
+        out.insert(content.substr(slash + 1, end - slash - 1));
+    }
+}
+
+// A paragraph's mark: its id, box and line breaks, read back by the analyser.
+ParaMarkOut MarkFor(const MuParagraph& p)
+{
+    const State& st = p.State();
+    const Layout& lay = p.Lay();
+    ParaMarkOut mark{p.GetId(), lay.width, lay.height, st.align, st.autoWidth, {}, {}};
+    for (size_t k = 0; k < lay.lines.size(); ++k) {
+        const Line& ln = lay.lines[k];
+        if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+            mark.breaks.push_back(int(k));
+        // A word too long for the box is wrapped inside it: read back, its two parts must not
+        // be parted by a space.
+        else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                 st.chars[size_t(ln.end - 1)].ch != '-')
+            mark.joins.push_back(int(k));
+    }
+    return mark;
 }
 
 ParaMarkOut FromRead(const mupm::ParaMark& m)
@@ -360,13 +414,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         const mupm::GState& state = o->state ? *o->state : kNoState;
         Emitter em;
         const mupm::TextData& td = *o->text;
-        em.cats = td.startCats.size() == size_t(mupm::kStateCount)
-                      ? td.startCats
-                      : std::vector<std::string>(state.cats.begin(), state.cats.end());
-        // Text state is written out in full: the object's glyphs are read back on their own.
-        for (int cat : {mupm::kFont, mupm::kCharSpace, mupm::kWordSpace, mupm::kHScale, mupm::kLeading, mupm::kRise,
-                        mupm::kRender})
-            em.cats[size_t(cat)].clear();
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
         int openMark = 0;
         size_t g = 0;
@@ -450,7 +498,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     bool& addFresh = out.addFresh;
     if (!dest && !st.chars.empty() && p.m_sources.empty()) {
         Emitter em;
-        em.cats = std::vector<std::string>(mupm::kStateCount);
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
         if (!newText(fz_identity, em))
             return false;
@@ -488,19 +536,161 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     if (!m_page)
         return false;
     DocLock lock(m_page->DocMutex());
+    if (!Stage(p))
+        return false;
+    p.m_modified = true; // Finish keeps no fonts for it and marks it written
+    return Finish(&p);
+}
+
+bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
+{
+    mupm::Model* model = m_page ? m_page->ObjectModel() : nullptr;
+    pdf_document* doc = m_page ? m_page->Doc().Pdf() : nullptr;
+    pdf_obj* pageObj = m_page ? m_page->PageObject() : nullptr;
+    if (!model || !doc || !pageObj)
+        return false;
+    fz_context* ctx = mu::Ctx();
+    // Every glyph of the moved paragraphs, read against the model as it is now: each text object
+    // is written once, with all the moves in it.
+    std::map<unsigned, std::map<int, const MuParagraph*>> owners;
+    for (const MuParagraph* p : moved)
+        for (const Source& src : p->m_sources)
+            owners[src.object][src.glyph] = p;
+    std::map<const MuParagraph*, ParaMarkOut> marks;
+    for (const MuParagraph* p : moved)
+        marks.emplace(p, MarkFor(*p));
+    pdf_obj* res = nullptr;
+    mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
+    std::vector<Rewrite> rewrites;
+    for (const auto& [id, mine] : owners) {
+        const mupm::Object* o = model->Find(id);
+        if (!o || !o->text)
+            return false;
+        static const mupm::GState kNoState;
+        const mupm::GState& state = o->state ? *o->state : kNoState;
+        const mupm::TextData& td = *o->text;
+        const fz_matrix ictm = fz_invert_matrix(state.ctm);
+        auto owner = [&](size_t i) -> const MuParagraph* {
+            const auto it = mine.find(int(i));
+            return it == mine.end() ? nullptr : it->second;
+        };
+        // Marks: the glyph's own, else (moved text not marked yet) its paragraph's, as -1 - index.
+        std::vector<const MuParagraph*> order(moved.begin(), moved.end());
+        auto markOf = [&](size_t i) {
+            const MuParagraph* p = owner(i);
+            if (!p || td.glyphs[i].mark != 0)
+                return td.glyphs[i].mark;
+            return -1 - int(std::find(order.begin(), order.end(), p) - order.begin());
+        };
+        Emitter em;
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
+        em.out = "BT\n";
+        int openMark = 0;
+        size_t g = 0;
+        while (g < td.glyphs.size()) {
+            const mupm::GlyphRec& first = td.glyphs[g];
+            const MuParagraph* p = owner(g);
+            const int mark = markOf(g);
+            if (mark != openMark) {
+                if (openMark)
+                    em.out += "EMC\n";
+                if (mark > 0)
+                    em.out += MarkDict(FromRead(td.marks[size_t(mark - 1)]));
+                else if (mark < 0)
+                    em.out += MarkDict(marks.at(order[size_t(-1 - mark)]));
+                openMark = mark;
+            }
+            const mupm::TextStyle& ts = td.styles[size_t(first.style)];
+            for (int cat = 0; cat < mupm::kStateCount; ++cat)
+                if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                    cat != mupm::kStrokeColour)
+                    em.Set(cat, ts.cats[size_t(cat)]);
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
+                         ts.cats[mupm::kStrokeColour]);
+            std::string codes;
+            size_t h = g;
+            while (h < td.glyphs.size() && owner(h) == p && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && markOf(h) == mark) {
+                codes += td.glyphs[h].code;
+                ++h;
+            }
+            fz_matrix tm = first.tm;
+            if (p) {
+                const fz_point shift = fz_transform_vector(p->m_shift, ictm);
+                tm.e += shift.x;
+                tm.f += shift.y;
+            }
+            em.out += MatrixOps(tm, "Tm");
+            em.out += Hex(codes) + " Tj\n";
+            g = h;
+        }
+        if (openMark)
+            em.out += "EMC\n";
+        for (int cat = 0; cat < mupm::kStateCount; ++cat)
+            if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                cat != mupm::kStrokeColour && size_t(cat) < td.endCats.size())
+                em.Set(cat, td.endCats[size_t(cat)]);
+        if (td.endCats.size() == size_t(mupm::kStateCount)) {
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, td.endCats[mupm::kFillSpace],
+                         td.endCats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, td.endCats[mupm::kStrokeSpace],
+                         td.endCats[mupm::kStrokeColour]);
+        }
+        em.out += "ET\n";
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        const bool ok = mu::TryCall(ctx, [&] {
+            try {
+                pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
+            } catch (const mu::Error&) {
+                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+            }
+        });
+        if (!ok)
+            return false;
+        rewrites.push_back(std::move(pend));
+    }
+    for (Rewrite& pend : rewrites) {
+        if (!model->SetTextBody(pend.id, pend.body, pend.text))
+            return false;
+        if (mupm::Object* o = model->Find(pend.id))
+            o->bounds = pend.bounds;
+    }
+    model->MarkDirty();
+    for (MuParagraph* p : moved) {
+        p->m_moveOnly = false;
+        p->m_shift = fz_make_point(0, 0);
+        p->m_modified = false;
+    }
+    return true;
+}
+
+bool MuStructAnalyser::Stage(MuParagraph& p)
+{
+    if (p.m_moveOnly)
+        return StageMoves({&p});
     Composed composed;
     if (!Compose(p, composed))
         return false;
     mupm::Model* model = m_page->ObjectModel();
     if (!model)
         return false;
-    // Everything is ready: change the model and write the page.
+    // Everything is ready: change the model.
+    std::vector<unsigned> emptied;
     for (Rewrite& pend : composed.rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
         if (mupm::Object* o = model->Find(pend.id))
             o->bounds = pend.bounds;
+        // When paragraphs are deleted, a text object left without glyphs is no object any more: it
+        // goes, and the state it set is still written at its place for what follows. Text the
+        // editor added (on top of the page) goes whenever it is emptied, with the fonts it named.
+        // (Other edits keep emptied objects of the page: their undo puts them back by id.)
+        const mupm::Object* o = model->Find(pend.id);
+        if (pend.text && pend.text->glyphs.empty() && (m_dropEmptied || (o && o->anchor < 0)))
+            emptied.push_back(pend.id);
     }
+    model->RemoveMany(emptied);
     if (composed.addFresh)
         model->AddDetached(std::move(composed.fresh), true);
     if (!composed.rewrites.empty() || composed.addFresh)
@@ -515,7 +705,8 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             break;
         }
     }
-    return Finish(&p);
+    p.m_modified = false;
+    return true;
 }
 
 bool MuStructAnalyser::Finish(MuParagraph* written)
@@ -528,6 +719,8 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
         if (o->text)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
+    // Fonts the content names without showing a glyph in them (state left for what follows).
+    NamedFonts(model->Serialize(), fontsUsed);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
         if (other->m_modified && other != written) {
             for (const Char& c : other->m_state.chars)

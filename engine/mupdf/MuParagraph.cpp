@@ -105,7 +105,7 @@ int MuParagraph::IsFrameless() const
 
 int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
 
-template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change)
+template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, bool reflow)
 {
     if (!Editable())
         return 0;
@@ -118,7 +118,8 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change)
     }
     if (u && !u->Recorded())
         u->Before(m_id, m_owner->Capture(*this, before));
-    m_state.reflowed = true;
+    if (reflow)
+        m_state.reflowed = true;
     m_modified = true;
     m_layoutValid = false;
     if (u)
@@ -130,11 +131,22 @@ int MuParagraph::Translate(float dx, float dy, IPdfEngineParaUndo* undo)
 {
     if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
         return 0;
-    const int r = Change(undo, [&] {
-        m_state.basis.e += dx;
-        m_state.basis.f += dy;
-        return 1;
-    });
+    // A move keeps the lines as they are: no new line breaks, no lost centring. Text not changed
+    // otherwise is written as its own glyphs, shifted.
+    const bool untouched = !m_modified && !m_state.reflowed && !m_sources.empty();
+    const int r = Change(
+        undo,
+        [&] {
+            m_state.basis.e += dx;
+            m_state.basis.f += dy;
+            return 1;
+        },
+        false);
+    if (r && untouched) {
+        m_moveOnly = true;
+        m_shift.x += dx;
+        m_shift.y += dy;
+    }
     return r && Commit() ? 1 : 0;
 }
 

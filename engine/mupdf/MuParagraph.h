@@ -114,7 +114,7 @@ public:
 private:
     bool Editable() const { return m_reason.isEmpty() && !m_gone; }
     // Runs `change` on the state, recording before/after in `undo`; true when it changed.
-    template <class F> int Change(IPdfEngineParaUndo* undo, F change);
+    template <class F> int Change(IPdfEngineParaUndo* undo, F change, bool reflow = true);
     std::pair<int, int> Range(int from, int to) const;
     const mupara::Style* StyleAt(int index) const;
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
@@ -127,6 +127,9 @@ private:
     std::vector<mupara::Source> m_sources;
     QString m_reason;
     bool m_modified = false;
+    // Only moved since it was read (by m_shift, page points): written as its own glyphs shifted.
+    bool m_moveOnly = false;
+    fz_point m_shift{0, 0};
     bool m_gone = false;
     int m_objectIndex = -1;
     int m_caret = 0;
@@ -148,6 +151,8 @@ public:
     IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) override;
     QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) override;
     int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) override;
+    int RemoveParagraphs(const unsigned* ids, int count) override;
+    int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -155,6 +160,11 @@ public:
     // page's resources).
     bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
+    // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
+    // paragraph into the page's object model, Finish writes the page and reads it again.
+    bool Stage(MuParagraph& p);
+    // Paragraphs only moved (each by its own shift), their text objects written once.
+    bool StageMoves(const std::vector<MuParagraph*>& moved);
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
     // The paragraph's state with copies of the text objects it is drawn with now (none while it
@@ -176,6 +186,8 @@ private:
     unsigned NewId() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again.
     bool Finish(MuParagraph* written);
+    // Changes several paragraphs and writes the page once.
+    template <class F> int Batch(const unsigned* ids, int count, F change);
     bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
 
     MuPage* m_page = nullptr;
@@ -185,6 +197,7 @@ private:
     // Where the first glyph of each paragraph written stands: found there again, it keeps its id
     // whatever its text now starts with.
     std::map<unsigned, fz_point> m_pins;
+    bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

@@ -10,6 +10,7 @@
 #include <QChar>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 using namespace mupara;
@@ -807,6 +808,176 @@ bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapsho
     if (MuParagraph* p = static_cast<MuParagraph*>(GetParagraphById(id)))
         p->m_modified = false;
     return Finish(nullptr);
+}
+
+namespace {
+
+// Paragraphs of a batch in the order they are found, without repeats.
+std::vector<unsigned> Unique(const unsigned* ids, int count)
+{
+    std::vector<unsigned> out;
+    std::set<unsigned> seen;
+    for (int i = 0; ids && i < count; ++i)
+        if (seen.insert(ids[i]).second)
+            out.push_back(ids[i]);
+    return out;
+}
+
+} // namespace
+
+template <class F> int MuStructAnalyser::Batch(const unsigned* ids, int count, F change)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    int changed = 0;
+    std::set<unsigned> touched; // text objects rewritten by this batch so far
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        // A paragraph sharing a text object with one already staged is read again from the model
+        // (its glyphs moved inside the rewritten object); its id stays.
+        bool shared = false;
+        for (const Source& s : p->m_sources)
+            shared |= touched.count(s.object) != 0;
+        if (shared) {
+            if (!Reanalyse())
+                break;
+            p = static_cast<MuParagraph*>(GetParagraphById(id));
+            if (!p || !p->Editable())
+                continue;
+        }
+        for (const Source& s : p->m_sources)
+            touched.insert(s.object);
+        const mupara::State before = p->m_state;
+        change(*p);
+        p->m_modified = true;
+        p->Invalidate();
+        if (!Stage(*p)) {
+            p->m_state = before;
+            p->m_modified = false;
+            p->m_moveOnly = false;
+            p->m_shift = fz_make_point(0, 0);
+            p->Invalidate();
+            continue;
+        }
+        ++changed;
+    }
+    if (changed && !Finish(nullptr))
+        return 0;
+    return changed;
+}
+
+int MuStructAnalyser::RemoveParagraphs(const unsigned* ids, int count)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return 0;
+    // Text objects every glyph of which goes are removed whole (what they leave set for later
+    // text is still written at their place); only paragraphs that share an object with text that
+    // stays are written again.
+    std::map<unsigned, std::set<int>> going;
+    std::vector<MuParagraph*> paras;
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        paras.push_back(p);
+        for (const Source& s : p->m_sources)
+            going[s.object].insert(s.glyph);
+    }
+    std::set<unsigned> whole;
+    for (const auto& [object, glyphs] : going) {
+        const mupm::Object* o = model->Find(object);
+        if (o && o->text && glyphs.size() == o->text->glyphs.size())
+            whole.insert(object);
+    }
+    // A paragraph with text in an object that stays is written again, and so are all its objects
+    // (it must still be found, whole, when the page is read again); that may leave others partial.
+    std::vector<unsigned> partial;
+    int removed = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (MuParagraph* p : paras) {
+            bool all = true;
+            for (const Source& s : p->m_sources)
+                all &= whole.count(s.object) != 0;
+            if (all)
+                continue;
+            for (const Source& s : p->m_sources)
+                again |= whole.erase(s.object) != 0;
+        }
+    }
+    for (MuParagraph* p : paras) {
+        bool all = true;
+        for (const Source& s : p->m_sources)
+            all &= whole.count(s.object) != 0;
+        if (all)
+            ++removed;
+        else
+            partial.push_back(p->m_id);
+    }
+    if (model->RemoveMany(std::vector<unsigned>(whole.begin(), whole.end())) == 0 && partial.empty())
+        return 0;
+    model->MarkDirty();
+    if (partial.empty())
+        return Finish(nullptr) ? removed : 0;
+    // The rest read again from the model without the whole objects, then written in one go.
+    if (!Reanalyse())
+        return 0;
+    m_dropEmptied = true;
+    const int rest = Batch(partial.data(), int(partial.size()), [](MuParagraph& p) { p.m_state.chars.clear(); });
+    m_dropEmptied = false;
+    if (rest == 0 && (removed == 0 || !Finish(nullptr)))
+        return 0;
+    return removed + rest;
+}
+
+int MuStructAnalyser::TranslateParagraphs(const unsigned* ids, int count, float dx, float dy)
+{
+    if (!m_page || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    // Text not changed since it was read moves as its own glyphs, all in one write of each text
+    // object; paragraphs with changes not written yet are laid out again at their new place.
+    std::vector<MuParagraph*> moved;
+    std::vector<unsigned> others;
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        if (!p->m_modified && !p->m_state.reflowed && !p->m_sources.empty()) {
+            p->m_moveOnly = true;
+            p->m_shift = fz_make_point(dx, dy);
+            p->m_state.basis.e += dx;
+            p->m_state.basis.f += dy;
+            moved.push_back(p);
+        } else {
+            others.push_back(id);
+        }
+    }
+    if (!moved.empty() && !StageMoves(moved)) {
+        for (MuParagraph* p : moved) {
+            p->m_moveOnly = false;
+            p->m_shift = fz_make_point(0, 0);
+            p->m_state.basis.e -= dx;
+            p->m_state.basis.f -= dy;
+        }
+        return 0;
+    }
+    if (!moved.empty() && !Reanalyse())
+        return 0;
+    const int rest = others.empty() ? 0 : Batch(others.data(), int(others.size()), [&](MuParagraph& p) {
+        p.m_state.basis.e += dx;
+        p.m_state.basis.f += dy;
+    });
+    if (rest == 0 && !moved.empty() && !Finish(nullptr))
+        return 0;
+    return int(moved.size()) + rest;
 }
 
 int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot* current)

@@ -213,3 +213,109 @@ TEST_F(ContentSelection, KeysTheToolDoesNotUseReachTheView)
 }
 
 } // namespace
+
+namespace {
+
+// Text that leans on state set before it: a red 14-point title whose colour and font the next text
+// object inherits (its word gap set by position, as TeX does), a caption drawn white inside a dark
+// box, and a paragraph an opaque yellow box covers.
+bool MakeInheritingPdf(const QString& path, const QString& dir)
+{
+    const QString page = dir + "/inherit.txt";
+    QFile f(page);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+            "BT 1 0 0 rg /F1 14 Tf 20 350 Td (Red title) Tj ET\n"
+            "BT 20 320 Td [(Inherits)-900(red)] TJ ET\n"
+            "0 0 0.4 rg 10 240 200 40 re f\n"
+            "BT 1 g 20 255 Td (White caption) Tj ET\n"
+            "0 g BT /F1 12 Tf 20 150 Td (Under the box) Tj ET\n"
+            "1 1 0 rg 10 140 150 30 re f\n");
+    f.close();
+    return vtest::RunTool("mutool", {"create", "-o", path, page}).exitCode == 0;
+}
+
+QImage Drawn(const QString& pdf, const QString& png)
+{
+    EXPECT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "72", "-o", png, pdf, "1"}).exitCode, 0);
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `moved` unlike `original` one pixel higher.
+int DiffOnePixelUp(const QImage& original, const QImage& moved)
+{
+    if (original.size() != moved.size())
+        return -1;
+    int n = 0;
+    for (int y = 1; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x)
+            n += original.pixel(x, y) != moved.pixel(x, y - 1);
+    return n;
+}
+
+class ContentStateSelection : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
+            GTEST_SKIP() << "mutool and pdftotext are needed";
+        ASSERT_TRUE(MakeInheritingPdf(dir.filePath("inherit.pdf"), dir.path()));
+        StartFile(dir.filePath("inherit.pdf"));
+    }
+    void Key(Qt::Key key)
+    {
+        QTest::keyClick(view, key);
+        QCoreApplication::processEvents();
+    }
+    void Undo()
+    {
+        doc->GetUndoManager()->Undo();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// Select All, Up: every piece of text keeps its colour, font and place on its line (the page is the
+// same one point higher); Undo gives back the page pixel for pixel, as one step.
+TEST_F(ContentStateSelection, SelectAllUpUndoKeepsEveryPixel)
+{
+    const QImage original = Drawn(SaveAs("before.pdf"), dir.filePath("before.png"));
+    ASSERT_EQ(tool->SelectAll(view->GetPage(0)), 1);
+    EXPECT_EQ(tool->GetContentSelection()->Count(), 6); // four paragraphs, two boxes
+    const int steps = UndoCount();
+    Key(Qt::Key_Up);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(DiffOnePixelUp(original, Drawn(SaveAs("up.pdf"), dir.filePath("up.png"))), 0);
+    Key(Qt::Key_Up); // the selection still holds every entry after the move
+    EXPECT_EQ(UndoCount(), steps + 2);
+    Undo();
+    Undo();
+    EXPECT_EQ(Drawn(SaveAs("undone.pdf"), dir.filePath("undone.png")), original);
+    EXPECT_TRUE(doctest::QpdfCheckOk(dir.filePath("undone.pdf")));
+}
+
+// Deleting the covered paragraph and undoing it puts the text back under the box, and deleting the
+// title leaves the text after it red and in its font.
+TEST_F(ContentStateSelection, DeleteAndUndoKeepDrawingOrderAndInheritedState)
+{
+    const QImage original = Drawn(SaveAs("before.pdf"), dir.filePath("before.png"));
+    for (const auto& [x, y] : {std::pair{30.0f, 354.0f}, std::pair{30.0f, 153.0f}}) {
+        Click(At(x, y), Qt::ControlModifier);
+        ASSERT_EQ(tool->GetContentSelection()->Count(), 1);
+        Key(Qt::Key_Delete);
+        const QString deleted = SaveAs("deleted.pdf");
+        const QString text = vtest::RunTool("pdftotext", {deleted, "-"}).out;
+        EXPECT_TRUE(text.contains("Inherits red") && text.contains("White caption"));
+        const QImage after = Drawn(deleted, dir.filePath("deleted.png"));
+        // What was not deleted draws as before: the inheriting line keeps its red and its size.
+        const QRect kept(20, 400 - 335, 120, 20);
+        for (int yy = kept.top(); yy <= kept.bottom(); ++yy)
+            for (int xx = kept.left(); xx <= kept.right(); ++xx)
+                ASSERT_EQ(after.pixel(xx, yy), original.pixel(xx, yy)) << xx << "," << yy;
+        Undo();
+        EXPECT_EQ(Drawn(SaveAs("undone.pdf"), dir.filePath("undone.png")), original);
+    }
+}

@@ -1,0 +1,144 @@
+// Select All + Delete on one page of 20,000 objects (16,000 paths in many colours and 4,000 short
+// text objects), as the touch-up tool does it: the page captured for undo, every object and
+// paragraph removed, the page written once and captured again. Beside it, in the same run,
+// `mutool clean` of that page (read, parse and write it once). Target: under 2 s.
+//
+//   bench_SelectAllDeleteBench [--benchmark_repetitions=N ...]
+
+#include "engine/PdfEngine.h"
+#include "engine/PdfPageObject.h"
+#include "engine/PdfParagraph.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+QString g_input;
+
+// One page: paths in several colours with text objects among them, each word its own object.
+QString MakeInput(const QString& dir)
+{
+    const QString txt = dir + QStringLiteral("/page.txt");
+    const QString pdf = dir + QStringLiteral("/many.pdf");
+    QFile f(txt);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QTextStream out(&f);
+    out << "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
+    unsigned seed = 17;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 5 == 4) {
+            out << "BT /F1 6 Tf " << next(580) << " " << next(780) << " Td (w" << i << ") Tj ET\n";
+        } else if (i % 2) {
+            out << "0." << next(10) << " 0.3 0." << next(10) << " rg " << next(600) << " " << next(780)
+                << " 6 4 re f\n";
+        } else {
+            out << "0." << next(10) << " 0 0.5 RG " << next(612) << " " << next(792) << " m " << next(612) << " "
+                << next(792) << " l S\n";
+        }
+    }
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), pdf, txt});
+    return p.waitForFinished(60000) && p.exitCode() == 0 ? pdf : QString();
+}
+
+template <class T> struct Releaser {
+    void operator()(T* p) const
+    {
+        if (p)
+            p->Release();
+    }
+};
+template <class T> using Ref = std::unique_ptr<T, Releaser<T>>;
+
+void BM_SelectAllDelete(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        IPdfEngineDocument* doc = PDSDK_NewDocument();
+        if (doc->Load(g_input, 0) != kPdfLoadOk) {
+            state.SkipWithError("cannot open the input");
+            PDSDK_ReleaseDocument(doc);
+            return;
+        }
+        Ref<IPdfEnginePage> page(doc->GetPage(0));
+        Ref<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        analyser->Analyse(page.get()); // the tool has read the page before the user selects
+        state.ResumeTiming();
+
+        // Select All.
+        std::vector<IPdfEnginePageObject*> objects;
+        for (int i = 0; i < page->GetObjectCount(); ++i) {
+            IPdfEnginePageObject* o = page->GetObject(i);
+            if (!o->IsExcluded() && (o->AsImage() || o->AsPath()))
+                objects.push_back(o);
+        }
+        std::vector<unsigned> paragraphs;
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+            if (analyser->GetParagraph(i)->GetEditability())
+                paragraphs.push_back(analyser->GetParagraph(i)->GetId());
+        // Delete, recorded for undo.
+        Ref<IPdfEngineContentState> before(page->CaptureContent());
+        page->RemoveObjects(objects.data(), int(objects.size()));
+        analyser->RemoveParagraphs(paragraphs.data(), int(paragraphs.size()));
+        page->Regenerate();
+        Ref<IPdfEngineContentState> after(page->CaptureContent());
+        if (page->GetObjectCount() != 0)
+            state.SkipWithError("objects left on the page");
+
+        state.PauseTiming();
+        after.reset();
+        before.reset();
+        analyser.reset();
+        page.reset();
+        doc->Close(0);
+        PDSDK_ReleaseDocument(doc);
+        state.ResumeTiming();
+    }
+}
+
+void BM_MutoolCleanOfThePage(benchmark::State& state)
+{
+    const QString out = g_dir->filePath(QStringLiteral("clean.pdf"));
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("mutool"), {QStringLiteral("clean"), g_input, out, QStringLiteral("1")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            state.SkipWithError("mutool clean failed");
+    }
+}
+
+BENCHMARK(BM_SelectAllDelete)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutoolCleanOfThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    g_input = MakeInput(dir.path());
+    if (g_input.isEmpty()) {
+        std::fprintf(stderr, "could not make the input page with mutool create\n");
+        return 2;
+    }
+    PDF_LoadSDK();
+    SetEngineLogHook([](EngineLogLevel, const std::string&) {});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

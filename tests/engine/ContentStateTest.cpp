@@ -1,0 +1,173 @@
+// A page captured and put back (what undo of a whole-page change uses), and the resources an edit
+// adds leaving again with its undo: judged by mutool renders, qpdf's view of the saved file and the
+// content stream itself.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfPageObject.h"
+#include "engine/PdfParagraph.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QRegularExpression>
+
+using namespace etest;
+
+namespace {
+
+const char* kPage = "BT 1 0 0 rg /F1 14 Tf 20 250 Td (Red title) Tj ET\n"
+                    "BT 20 220 Td [(Inherits)-900(red)] TJ ET\n"
+                    "0 g BT /F1 12 Tf 20 150 Td (Under the box) Tj ET\n"
+                    "1 1 0 rg 10 140 150 30 re f\n";
+
+class ContentStateTest : public EngineTest {
+protected:
+    QString MakePage(const QString& name)
+    {
+        return MakePdfFromContents(name, {QString::fromLatin1(kPage)}, 300, 300,
+                                   QStringLiteral("%%Font F1 Helvetica\n"));
+    }
+    QImage Render(const QString& pdf)
+    {
+        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
+        const auto r = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QStringLiteral("72"), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB32);
+    }
+    // The names in the first page's font and image resources, and the fonts its content selects.
+    struct Names {
+        QStringList fonts, images, selected;
+    };
+    Names Read(const QString& pdf)
+    {
+        Names n;
+        const QpdfView v = ReadWithQpdf(pdf);
+        const QJsonObject page = v.Object(v.pages.value(0));
+        QJsonObject res = page.value(QStringLiteral("/Resources")).toObject();
+        if (res.isEmpty())
+            res = v.Object(page.value(QStringLiteral("/Resources")).toString());
+        auto keys = [&](const QString& cat) {
+            QJsonObject d = res.value(cat).toObject();
+            if (d.isEmpty())
+                d = v.Object(res.value(cat).toString());
+            QStringList out = d.keys();
+            out.sort();
+            return out;
+        };
+        n.fonts = keys(QStringLiteral("/Font"));
+        n.images = keys(QStringLiteral("/XObject"));
+        const QString content = vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("show"), QStringLiteral("-b"),
+                                                                          pdf, QStringLiteral("pages/1/Contents")})
+                                    .out;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("(/[^\\s/\\[\\]<>()]+)\\s+[-\\d.]+\\s+Tf")).globalMatch(content);
+        while (it.hasNext())
+            n.selected << it.next().captured(1);
+        n.selected.removeDuplicates();
+        n.selected.sort();
+        return n;
+    }
+    int m_renders = 0;
+};
+
+} // namespace
+
+// Add Text (a standard face and an installed one for a character the standard one lacks), then
+// undo: the page draws as before and neither its resources nor its content name the added fonts.
+// The same for an added image.
+TEST_F(ContentStateTest, UndoOfAddedTextAndImageTakesTheirResourcesAway)
+{
+    AllowMessages();
+    const QString pdf = MakePage(QStringLiteral("add.pdf"));
+    const QImage original = Render(pdf);
+    const Names before = Read(pdf);
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+
+    IPdfEngineParagraph* made = analyser->CreateParagraph(150, 80, 40, 12);
+    ASSERT_TRUE(made);
+    Ptr<IPdfEngineParaUndo> typed(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, typed.get()), 0);
+    ASSERT_EQ(made->Commit(), 1);
+    const QString png = Path(QStringLiteral("pic.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png));
+    IPdfEnginePageObject* image = page->AddImageObject(png, PdfRectF{200, 200, 240, 240});
+    ASSERT_TRUE(image);
+    ASSERT_EQ(page->Regenerate(), 1);
+    const QString added = SaveChecked(doc.get(), QStringLiteral("added.pdf"));
+    const Names with = Read(added);
+    EXPECT_GT(with.fonts.size(), before.fonts.size());
+    EXPECT_GT(with.images.size(), before.images.size());
+
+    ASSERT_EQ(page->RemoveObject(image), 1); // what undo of Add Image does
+    ASSERT_EQ(page->Regenerate(), 1);
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    ASSERT_EQ(typed->Undo(analyser.get()), 1);
+    const QString undone = SaveChecked(doc.get(), QStringLiteral("undone.pdf"));
+    const Names after = Read(undone);
+    EXPECT_EQ(after.fonts, before.fonts);
+    EXPECT_EQ(after.images, before.images);
+    for (const QString& name : after.selected)
+        EXPECT_TRUE(after.fonts.contains(name)) << "the content selects a font the page lacks: " << name.toStdString();
+    EXPECT_EQ(Render(undone), original);
+}
+
+// A captured page comes back exactly: the same drawing, the same objects with the same ids in the
+// same order, and the fonts and images it named; also after the document was saved in between. A
+// state of another page is refused and changes nothing.
+TEST_F(ContentStateTest, CapturedPageComesBackExactly)
+{
+    AllowMessages();
+    const QString pdf = MakePdfFromContents(QStringLiteral("two.pdf"),
+                                            {QString::fromLatin1(kPage), QStringLiteral("0 0 1 rg 10 10 50 50 re f")},
+                                            300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    const QImage original = Render(pdf);
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEnginePage> other(doc->GetPage(1));
+    std::vector<unsigned> ids;
+    for (int i = 0; i < page->GetObjectCount(); ++i)
+        ids.push_back(page->GetObject(i)->GetId());
+    Ptr<IPdfEngineContentState> state(page->CaptureContent());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(page->IsContentAt(state.get()), 1);
+
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    std::vector<unsigned> paragraphs;
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+        paragraphs.push_back(analyser->GetParagraph(i)->GetId());
+    ASSERT_EQ(analyser->RemoveParagraphs(paragraphs.data(), int(paragraphs.size())), 3);
+    const QString png = Path(QStringLiteral("pic.png"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(page->AddImageObject(png, PdfRectF{100, 100, 150, 150}));
+    ASSERT_EQ(page->Regenerate(), 1);
+    EXPECT_EQ(page->IsContentAt(state.get()), 0);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
+                             {SaveChecked(doc.get(), QStringLiteral("saved.pdf")), QStringLiteral("-")})
+                  .out.simplified(),
+              QString());
+
+    EXPECT_EQ(other->RestoreContent(state.get()), 0);
+    ASSERT_EQ(page->RestoreContent(state.get()), 1);
+    EXPECT_EQ(page->IsContentAt(state.get()), 1);
+    ASSERT_EQ(page->GetObjectCount(), int(ids.size()));
+    for (int i = 0; i < page->GetObjectCount(); ++i)
+        EXPECT_EQ(page->GetObject(i)->GetId(), ids[size_t(i)]);
+    const QString back = SaveChecked(doc.get(), QStringLiteral("back.pdf"));
+    EXPECT_EQ(Render(back), original);
+    EXPECT_EQ(Read(back).images, Read(pdf).images);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"), {back, QStringLiteral("-")}).out,
+              vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out);
+}
