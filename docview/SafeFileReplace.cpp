@@ -12,13 +12,50 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Work folders are named ".~$<target name>.<6 letters or digits>"; earlier versions left plain files
+// The longest file name the folder's file system takes (255 bytes on the usual ones).
+long MaxNameBytes(const QString& folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
+}
+
+// Work folders are named ".~$<target name>.<6 letters or digits>", the name cut at a character so
+// that the whole stays within the longest name the folder takes; earlier versions left plain files
 // of that name and ".<6 more>" inner files of the same shape.
-QString WorkPrefix(const QString& fileName) { return QStringLiteral(".~$") + fileName + QLatin1Char('.'); }
+QString WorkPrefix(const QString& fileName, long maxBytes)
+{
+    const long room = maxBytes - 3 - 1 - 6 - 7; // ".~$", ".", the 6 letters, and ".<6 more>" of old files
+    QString name = fileName;
+    while (!name.isEmpty() && name.toUtf8().size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return QStringLiteral(".~$") + name + QLatin1Char('.');
+}
+
+// The process's file creation mask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
+// The file the writer writes inside the work folder: a short name, so that the writer's own
+// temporary files beside it fit as well.
+constexpr char kWorkFileName[] = "document.pdf";
 
 bool IsWorkSuffix(const QString& suffix)
 {
@@ -53,7 +90,7 @@ int RemoveStaleWrites(const QString& target)
 {
     const QFileInfo targetInfo(target);
     const QDir folder = targetInfo.absoluteDir();
-    const QString prefix = WorkPrefix(targetInfo.fileName());
+    const QString prefix = WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path()));
     int removed = 0;
     const QFileInfoList entries =
         folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -74,6 +111,26 @@ int RemoveStaleWrites(const QString& target)
     return removed;
 }
 
+int RemoveStaleWritesIn(const QStringList& folders)
+{
+    int removed = 0;
+    QStringList seen;
+    for (const QString& path : folders) {
+        const QString folder = QDir(path).absolutePath();
+        if (folder.isEmpty() || seen.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        seen << folder;
+        const QStringList works =
+            QDir(folder).entryList({QStringLiteral(".~$*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& work : works) {
+            // ".~$<name>.XXXXXX": the stale writes of <name> (cut names match their own cut).
+            const QString name = work.mid(3, work.size() - 3 - 7);
+            removed += RemoveStaleWrites(QDir(folder).filePath(name));
+        }
+    }
+    return removed;
+}
+
 WriteResult WriteBesideThenReplace(const QString& target, const std::function<WriteOutcome(const QString&)>& writer)
 {
     WriteResult result;
@@ -83,12 +140,23 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.path()));
         return result;
     }
+    struct stat before {};
+    const QByteArray targetPath = QFile::encodeName(targetInfo.absoluteFilePath());
+    const bool exists = ::stat(targetPath.constData(), &before) == 0;
+    // Replacing the file by rename needs only the folder's permission; the file's own says whether
+    // the user meant it to be changed.
+    if (exists && ::access(targetPath.constData(), W_OK) != 0) {
+        result.outcome = WriteOutcome::NotWritable;
+        result.error = QStringLiteral("The file %1 is read-only.").arg(QDir::toNativeSeparators(target));
+        return result;
+    }
     RemoveStaleWrites(target);
 
     // A private work folder beside the target (same file system, so the final rename is atomic),
     // created exclusively under a unique name; whatever the writer makes stays inside it. Locked
     // while the save runs, removed with its content when it ends.
-    QTemporaryDir work(folder.filePath(WorkPrefix(targetInfo.fileName()) + QStringLiteral("XXXXXX")));
+    QTemporaryDir work(
+        folder.filePath(WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path())) + QStringLiteral("XXXXXX")));
     if (!work.isValid()) {
         result.error = QStringLiteral("Cannot write in the folder %1: %2")
                            .arg(QDir::toNativeSeparators(folder.path()), work.errorString());
@@ -96,7 +164,7 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     }
     FolderLock lock(work.path());
     lock.Lock(false); // the folder is new and ours: nobody else holds it, so this never waits
-    const QString temp = work.filePath(targetInfo.fileName());
+    const QString temp = work.filePath(QString::fromLatin1(kWorkFileName));
 
     result.outcome = writer(temp);
     if (result.outcome != WriteOutcome::Written) {
@@ -111,11 +179,19 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.error = QStringLiteral("The file could not be written.");
         return result;
     }
-    if (targetInfo.exists())
-        QFile::setPermissions(temp, QFile::permissions(target));
-    else
-        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
+    const QByteArray tempPath = QFile::encodeName(temp);
+    if (exists) {
+        // The new file takes the old one's place whole: its mode, and its owner and group where
+        // this user may give them (root may; others keep their own, which is fine for their files).
+        if (before.st_uid != ::geteuid() || before.st_gid != ::getegid()) {
+            if (::chown(tempPath.constData(), before.st_uid, before.st_gid) != 0 && errno == EPERM)
+                (void)::chown(tempPath.constData(), uid_t(-1), before.st_gid);
+        }
+        ::chmod(tempPath.constData(), before.st_mode & 07777);
+    } else {
+        // A new file gets what the user's new files get.
+        ::chmod(tempPath.constData(), 0666 & ~CurrentUmask());
+    }
 
     // rename(2) replaces the target atomically: readers see the old or the new file, never a mix.
     const QByteArray from = QFile::encodeName(temp);
