@@ -12,7 +12,14 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <cerrno>
 #include <cmath>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -83,6 +90,26 @@ QSettings::Format StoreFormat()
 #endif
 }
 
+// The store holds the user's recent files, accounts and choices: only its owner reads it. A new
+// store is made owner-only before the first write (the writer keeps an existing file's mode), and
+// one left readable by others by an earlier version is closed.
+void WriteStoreOwnerOnly(QSettings* s)
+{
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(s->fileName());
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
+        if ((st.st_mode & 077) != 0)
+            ::chmod(path.constData(), st.st_mode & 0700);
+    } else if (errno == ENOENT && QDir().mkpath(QFileInfo(s->fileName()).absolutePath())) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+#endif
+    s->sync();
+}
+
 bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 bool IsInt(const QVariant& v)
 {
@@ -100,7 +127,9 @@ CRegProfile::CRegProfile(const QString& registryKey, const QString& profileName)
 
 CRegProfile::~CRegProfile()
 {
-    if (m_settings)
+    if (m_settings && m_deferred)
+        WriteStoreOwnerOnly(m_settings.get());
+    else if (m_settings)
         m_settings->sync();
 }
 
@@ -252,7 +281,7 @@ void CRegProfile::DeleteSection(const QString& section)
 BOOL CRegProfile::Commit(QSettings* s)
 {
     if (!m_deferred)
-        s->sync();
+        WriteStoreOwnerOnly(s);
     return s->status() == QSettings::NoError;
 }
 
@@ -264,7 +293,7 @@ BOOL CRegProfile::Flush()
     QSettings* s = GetAppKey();
     if (!s)
         return FALSE;
-    s->sync();
+    WriteStoreOwnerOnly(s);
     return s->status() == QSettings::NoError;
 }
 

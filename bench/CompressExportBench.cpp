@@ -2,6 +2,9 @@
 //   sizes and times of our compressor at levels 0-3 against `qpdf --object-streams=generate
 //   --recompress-flate` and `mutool clean -gggz` on three generated inputs (300-dpi scans, text
 //   with an embedded font, a mix), and 100 pages exported as PNG against `mutool draw -r 96`.
+//   Real manuals named in BENCH_MANUALS (paths separated by ':'; compare.sh takes them from Debian
+//   documentation packages) are compressed at levels 3 (the compress command's) and 0 beside
+//   `mutool clean -gz` and `qpdf --recompress-flate --object-streams=generate`.
 // Usage: bench_CompressExportBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
 #include "engine/PdfCompressor.h"
@@ -97,6 +100,33 @@ int main(int argc, char** argv)
     if (!dir.autoRemove())
         std::printf("files in %s\n", qPrintable(dir.path()));
     PDF_LoadSDK();
+
+    // Real manuals beside both reference tools: time and size, and our time over the faster one.
+    const QStringList manuals = qEnvironmentVariable("BENCH_MANUALS").split(':', Qt::SkipEmptyParts);
+    if (!manuals.isEmpty())
+        std::printf("%-44s %12s %10s %8s\n", "compress a manual: tool", "bytes", "seconds", "ratio");
+    for (const QString& manual : manuals) {
+        std::printf("%s: %lld bytes\n", qPrintable(QFileInfo(manual).fileName()), QFileInfo(manual).size());
+        const QString q = dir.filePath("mq.pdf"), m = dir.filePath("mm.pdf"), o = dir.filePath("mo.pdf");
+        const double tq = bench::TimeIt(runs, [&] {
+            return bench::RunTool("qpdf", {"--recompress-flate", "--object-streams=generate", manual, q});
+        });
+        const double tm = bench::TimeIt(runs, [&] { return bench::RunTool("mutool", {"clean", "-gz", manual, m}); });
+        std::printf("  %-42s %12lld %10.3f\n", "qpdf --recompress-flate --object-streams", QFileInfo(q).size(), tq);
+        std::printf("  %-42s %12lld %10.3f\n", "mutool clean -gz", QFileInfo(m).size(), tm);
+        for (int level : {3, 0}) {
+            const double t = bench::TimeIt(runs, [&] { return Compress(manual, o, level); });
+            std::printf("  ours, level %d %-28s %12lld %10.3f %8.2f\n", level, "", QFileInfo(o).size(), t,
+                        t / std::min(tq, tm));
+        }
+    }
+
+    // BENCH_MANUALS_ONLY=1: the manuals alone.
+    if (!qEnvironmentVariableIsEmpty("BENCH_MANUALS_ONLY")) {
+        PDF_UnLoadSDK();
+        return 0;
+    }
+    std::printf("\n");
 
     const QString font = "%%Font F1 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n";
     QStringList scanPages, textPages, mixedPages;

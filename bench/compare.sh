@@ -18,7 +18,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 echo "building ..." >&2
 cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
-  bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench >/dev/null
+  bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
+  bench_CompressExportBench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -137,3 +138,13 @@ PY
 # Page commands beside qpdf, and the print dialog's preview beside mutool: they print their own lines.
 "$build/bench/bench_PageCommandsBench" 2>/dev/null
 "$build/bench/bench_PrintPreviewBench" 2>/dev/null
+# Compress of real manuals (the 1,158-page manual of a numerical language, 4.7 MB, and the 236-page
+# manual of a statistics system's extensions) beside mutool clean -gz and qpdf: taken from Debian's
+# documentation packages at run time into the scratch folder, never kept in the repository.
+if (cd "$work" && apt-get download octave-doc r-doc-pdf >/dev/null 2>&1); then
+  for deb in "$work"/*.deb; do dpkg-deb -x "$deb" "$work/docs"; done
+  manuals=$(find "$work/docs" -type f \( -name octave.pdf -o -name R-exts.pdf \) | sort | tr '\n' ':')
+  BENCH_MANUALS_ONLY=1 BENCH_MANUALS=$manuals "$build/bench/bench_CompressExportBench" "$runs" 2>/dev/null
+else
+  echo "compress of real manuals: skipped (apt-get download of octave-doc and r-doc-pdf failed)"
+fi

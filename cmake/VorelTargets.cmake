@@ -8,7 +8,18 @@
 # declares, so a wrong-way include fails to compile and a wrong-way call fails to link.
 # tests/layering checks the same rule over the sources.
 
-set(VOREL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# The warnings of the project's own code (third-party headers come in as system headers and stay
+# quiet); with VOREL_WERROR (the default) each one fails the build, so none accumulate.
+option(VOREL_WERROR "Fail the build on a warning in the project's own code" ON)
+set(VOREL_WARNINGS -Wall -Wextra -Wshadow -Woverloaded-virtual -Wno-unused-parameter -Wno-missing-field-initializers)
+if(VOREL_WERROR)
+  list(APPEND VOREL_WARNINGS -Werror)
+endif()
+# A unity batch includes each source as a header, where GCC flags a named type that holds a
+# file-local one: a warning about the batch, not about the code.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VOREL_WARNINGS -Wno-subobject-linkage)
+endif()
 set(VOREL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 set(VOREL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 

@@ -53,6 +53,11 @@ public:
         dlg.DoModal();
     }
 
+    void ShowWrongPassword(const QString& path) override
+    {
+        AfxMessageBox(LoadLangString(IDS_OPEN_PASSWORD_WRONG).arg(QFileInfo(path).fileName()), MB_OK | MB_ICONERROR);
+    }
+
     void ShowFileUnreadable(const QString& path) override
     {
         AfxMessageBox(LoadLangString(IDS_OPEN_FAILED).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);

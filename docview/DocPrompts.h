@@ -22,6 +22,8 @@ public:
     virtual bool AskPermissionPassword(QString* password) = 0;
     // "Open Error": the file is not a PDF the program can open, or it has no pages.
     virtual void ShowOpenError(const QString& path) = 0;
+    // Every password tried was wrong: the file itself may be sound.
+    virtual void ShowWrongPassword(const QString& path) { ShowOpenError(path); }
     // The file cannot be read at all (missing, unreadable).
     virtual void ShowFileUnreadable(const QString& path) = 0;
     // The file to save to; false when cancelled.

@@ -16,6 +16,10 @@ bool ApplySecurity(IPdfEngineCreator* creator, const CPendingSecurity& security)
     }
     if (security.Action != CPendingSecurity::ActionProtect)
         return true;
+    if (security.KeepOpenPassword) {
+        creator->KeepPasswordsWithPermissions(security.Permissions, security.EncryptMetadata);
+        return true;
+    }
     QByteArray open = security.OpenPwdChanged ? security.OpenPassword.toUtf8() : QByteArray();
     QByteArray perm = security.PermPwdChanged ? security.PermPassword.toUtf8() : QByteArray();
     creator->ResetSecurity();
@@ -75,6 +79,8 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         QString newPassword = password;
         if (security.Action == CPendingSecurity::ActionRemove)
             newPassword.clear();
+        else if (security.Action == CPendingSecurity::ActionProtect && security.KeepOpenPassword)
+            newPassword = security.PermPassword; // the open password stays unknown: the owner's reads it
         else if (security.Action == CPendingSecurity::ActionProtect)
             newPassword = security.OpenPassword; // the open password the file was just written with
         const bool whole = ReadsBackWhole(temp, newPassword, doc->GetPageCount());

@@ -43,7 +43,10 @@ CFindTextDlg::~CFindTextDlg()
         focus->clearFocus();
 }
 
-BOOL CFindTextDlg::Create() { return CDialog::Create(kTemplateId, m_view); }
+BOOL CFindTextDlg::Create(UINT templateId, CWnd* parent)
+{
+    return CDialog::Create(templateId ? templateId : kTemplateId, parent ? parent : m_view);
+}
 
 CWnd* CFindTextDlg::CreateControl(const DialogControlTemplate& item)
 {

@@ -36,7 +36,7 @@ public:
 
     explicit CFindTextDlg(CBrxEdt_PDFView* view);
     ~CFindTextDlg() override;
-    BOOL Create();
+    BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override;
 
     // Where the next step starts (zero-based page); set every time the view shows the pane.
     void SetSearchPage(int index);

@@ -35,4 +35,5 @@ void CPendingSecurity::Clear()
     KeyLength = 0;
     Permissions = 0;
     EncryptMetadata = 0;
+    KeepOpenPassword = 0;
 }

@@ -27,6 +27,9 @@ public:
     QString PermPassword;
     int Permissions = 0;
     int EncryptMetadata = 0;
+    // The file keeps an open password nobody here knows (opened with the owner password, in a
+    // format that does not give it back): Permissions and EncryptMetadata change under it.
+    int KeepOpenPassword = 0;
 };
 
 // Overwrites a text's characters in place before it is dropped, so the secret does not linger in freed memory.

@@ -1,5 +1,7 @@
 #include "docview/SafeFileReplace.h"
 
+#include "platform/FileModes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,23 +36,6 @@ QString WorkPrefix(const QString& fileName, long maxBytes)
     while (!name.isEmpty() && name.toUtf8().size() > room)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     return QStringLiteral(".~$") + name + QLatin1Char('.');
-}
-
-// The process's file creation mask, read without changing it (umask() would, for every thread).
-mode_t CurrentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
-        }
-    }
-    return 022;
 }
 
 // The file the writer writes inside the work folder: a short name, so that the writer's own
@@ -179,19 +164,15 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.error = QStringLiteral("The file could not be written.");
         return result;
     }
-    const QByteArray tempPath = QFile::encodeName(temp);
-    if (exists) {
-        // The new file takes the old one's place whole: its mode, and its owner and group where
-        // this user may give them (root may; others keep their own, which is fine for their files).
-        if (before.st_uid != ::geteuid() || before.st_gid != ::getegid()) {
-            if (::chown(tempPath.constData(), before.st_uid, before.st_gid) != 0 && errno == EPERM)
-                (void)::chown(tempPath.constData(), uid_t(-1), before.st_gid);
-        }
-        ::chmod(tempPath.constData(), before.st_mode & 07777);
-    } else {
-        // A new file gets what the user's new files get.
-        ::chmod(tempPath.constData(), 0666 & ~CurrentUmask());
+    if (exists && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
+        // The new file takes the old one's place whole: its owner and group too, where this user
+        // may give them (root may; others keep their own, which is fine for their files).
+        const QByteArray tempPath = QFile::encodeName(temp);
+        if (::chown(tempPath.constData(), before.st_uid, before.st_gid) != 0 && errno == EPERM)
+            (void)::chown(tempPath.constData(), uid_t(-1), before.st_gid);
     }
+    // The target's own mode, or the mode the user's umask gives a new file.
+    SetModeForReplacing(temp, targetInfo.absoluteFilePath());
 
     // rename(2) replaces the target atomically: readers see the old or the new file, never a mix.
     const QByteArray from = QFile::encodeName(temp);

@@ -115,8 +115,12 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
     m_engine.reset();
     WipeSecret(m_password);
     m_pendingSecurity.ClearPasswords();
-    if (m_prompts)
-        m_prompts->ShowOpenError(path);
+    if (m_prompts) {
+        if (status == kPdfLoadPassword)
+            m_prompts->ShowWrongPassword(path);
+        else
+            m_prompts->ShowOpenError(path);
+    }
     return FALSE;
 }
 

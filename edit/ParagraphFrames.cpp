@@ -51,9 +51,11 @@ CRect ViewBounds(CBrxEdtPage* page, IPdfEngineParagraph* para)
 
 void HandleRects(const CRect& f, CRect out[kHandleCount])
 {
+    // Centred one handle's half (and a pixel) outside the frame's edges and corners.
     const int cx = f.left + f.Width() / 2, cy = f.top + f.Height() / 2;
-    const CPoint points[kHandleCount] = {{f.left, f.bottom}, {cx, f.bottom}, {f.right, f.bottom}, {f.right, cy},
-                                         {f.right, f.top},   {cx, f.top},    {f.left, f.top},     {f.left, cy}};
+    const int o = kHandleHalf + 1;
+    const int l = f.left - o, r = f.right + o, t = f.top - o, b = f.bottom + o;
+    const CPoint points[kHandleCount] = {{l, b}, {cx, b}, {r, b}, {r, cy}, {r, t}, {cx, t}, {l, t}, {l, cy}};
     for (int i = 0; i < kHandleCount; ++i)
         out[i] = CRect(points[i].x - kHandleHalf, points[i].y - kHandleHalf, points[i].x + kHandleHalf,
                        points[i].y + kHandleHalf);
@@ -66,18 +68,23 @@ Hit HitTest(const CRect& frame, CPoint pt)
         return hit;
     CRect handles[kHandleCount];
     HandleRects(frame, handles);
+    // Nothing inside the frame (its border included) is a handle or the band: that is text.
+    CRect inner = frame;
+    inner.right += 1;
+    inner.bottom += 1;
+    if (inner.PtInRect(pt))
+        return hit;
     for (int i = 0; i < kHandleCount; ++i) {
         CRect grab = handles[i];
-        grab.InflateRect(2, 2);
+        grab.InflateRect(1, 1);
         if (grab.PtInRect(pt)) {
             hit.handle = i;
             return hit;
         }
     }
-    CRect outer = frame, inner = frame;
+    CRect outer = frame;
     outer.InflateRect(kBandOutside, kBandOutside);
-    inner.DeflateRect(kBandInside, kBandInside);
-    hit.band = outer.PtInRect(pt) && !inner.PtInRect(pt);
+    hit.band = outer.PtInRect(pt);
     return hit;
 }
 
@@ -86,7 +93,7 @@ CRect PaintedArea(const CRect& frame)
     if (frame.IsRectEmpty())
         return CRect();
     CRect r = frame;
-    r.InflateRect(kHandleHalf + 2, kHandleHalf + 2);
+    r.InflateRect(2 * kHandleHalf + 3, 2 * kHandleHalf + 3);
     return r;
 }
 
@@ -121,11 +128,8 @@ void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
     if (selected) {
         CRect handles[kHandleCount];
         HandleRects(f, handles);
-        for (const CRect& h : handles) {
-            const CPoint c = h.CenterPoint();
-            painter->fillRect(QRect(c.x - kHandleShown, c.y - kHandleShown, 2 * kHandleShown + 1, 2 * kHandleShown + 1),
-                              colour);
-        }
+        for (const CRect& h : handles)
+            painter->fillRect(QRect(h.left, h.top, h.Width(), h.Height()), colour);
     }
     painter->restore();
 }

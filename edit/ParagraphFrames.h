@@ -23,11 +23,12 @@ namespace paraframe {
 // Handles in this order: 0 lower left corner, 1 middle of the lower edge, 2 lower right corner,
 // 3 middle of the right edge, 4 upper right corner, 5 middle of the upper edge, 6 upper left
 // corner, 7 middle of the left edge (as seen on the screen).
+// Handles are 8 x 8 pixels, drawn just outside the frame, so that none covers text: a press on a
+// character always goes to the text. A handle is grabbed where it is drawn (and one pixel around,
+// outside the frame).
 constexpr int kHandleCount = 8;
-constexpr int kHandleHalf = 6;   // a handle is grabbed 12 x 12 pixels around its point...
-constexpr int kHandleShown = 3;  // ...and drawn smaller, so it hides little of the text
-constexpr int kBandOutside = 14; // the band reaches this far outside the frame...
-constexpr int kBandInside = 4;   // ...and this far inside it
+constexpr int kHandleHalf = 4;
+constexpr int kBandOutside = 14; // the band reaches this far outside the frame, never inside it
 
 // The paragraph's box in view pixels, normalised; empty for a turned paragraph, which has no frame.
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para);

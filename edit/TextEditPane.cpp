@@ -208,8 +208,8 @@ void CTextEditPane::SetFontSize(float size)
     if (!m_sizeBox)
         return;
     for (int i = 0; i < m_sizeBox->GetCount(); ++i) {
-        const int data = m_sizeBox->GetItemData(i);
-        if (data >= 0 && data < int(std::size(kSizes)) && kSizes[data] == size) {
+        const int sizeIndex = m_sizeBox->GetItemData(i);
+        if (sizeIndex >= 0 && sizeIndex < int(std::size(kSizes)) && kSizes[sizeIndex] == size) {
             m_sizeBox->m_strDisplay.clear();
             m_sizeBox->SetCurSelRedraw(i);
             return;
@@ -284,10 +284,10 @@ void CTextEditPane::ComboChanged(int id)
         if (sel < 0)
             return;
         m_sizeBox->m_strDisplay.clear();
-        const int data = m_sizeBox->GetItemData(sel);
-        if (data < 0 || data >= int(std::size(kSizes)))
+        const int sizeIndex = m_sizeBox->GetItemData(sel);
+        if (sizeIndex < 0 || sizeIndex >= int(std::size(kSizes)))
             return;
-        m_size = kSizes[data];
+        m_size = kSizes[sizeIndex];
         if (hub)
             hub->NotifyFontSizeChanged(m_size);
     }

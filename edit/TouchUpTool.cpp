@@ -36,7 +36,55 @@ namespace {
 
 constexpr int kHitPixels = 3;
 constexpr int kDragStartPixels = 2;
-constexpr int kHandlePixels = 4;
+constexpr int kHandlePixels = 4; // object handles are 8 x 8 pixels
+
+// Object handles, in the order top-left, left, bottom-left, bottom, bottom-right, right, top-right,
+// top: squares centred on the corners and side midpoints of the object's frame in the view.
+enum ObjectHandle : int {
+    kTopLeft,
+    kLeft,
+    kBottomLeft,
+    kBottom,
+    kBottomRight,
+    kRight,
+    kTopRight,
+    kTop,
+    kObjectHandles
+};
+
+CRect ObjectFrame(CBrxEdtPage* page, const PdfRectF& b)
+{
+    const CPoint p = page->PageToDevice(PdfPointF{b.left, b.top});
+    const CPoint q = page->PageToDevice(PdfPointF{b.right, b.bottom});
+    return CRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+}
+
+void ObjectHandleRects(const CRect& f, CRect out[kObjectHandles])
+{
+    const int cx = f.left + f.Width() / 2, cy = f.top + f.Height() / 2;
+    const CPoint points[kObjectHandles] = {{f.left, f.top},     {f.left, cy},  {f.left, f.bottom}, {cx, f.bottom},
+                                           {f.right, f.bottom}, {f.right, cy}, {f.right, f.top},   {cx, f.top}};
+    for (int i = 0; i < kObjectHandles; ++i)
+        out[i] = CRect(points[i].x - kHandlePixels, points[i].y - kHandlePixels, points[i].x + kHandlePixels,
+                       points[i].y + kHandlePixels);
+}
+
+Qt::CursorShape ObjectHandleCursor(int h)
+{
+    switch (h) {
+    case kTopLeft:
+    case kBottomRight:
+        return Qt::SizeFDiagCursor;
+    case kBottomLeft:
+    case kTopRight:
+        return Qt::SizeBDiagCursor;
+    case kLeft:
+    case kRight:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::SizeVerCursor;
+    }
+}
 
 float PointsPerPixel(CBrxEdtPage* page)
 {
@@ -268,11 +316,13 @@ int CTouchUpTool::HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** 
     for (IPdfEnginePageObject* o : SelectedObjects(page)) {
         if (o->IsExcluded())
             continue;
-        const PdfRectF b = o->GetBounds();
-        const PdfPointF corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
-        for (int i = 0; i < 4; ++i) {
-            const CPoint d = page->PageToDevice(corners[i]);
-            if (std::abs(d.x - pt.x) <= kHandlePixels && std::abs(d.y - pt.y) <= kHandlePixels) {
+        CRect handles[kObjectHandles];
+        ObjectHandleRects(ObjectFrame(page, o->GetBounds()), handles);
+        for (int i = 0; i < kObjectHandles; ++i) {
+            CRect grab = handles[i];
+            grab.right += 1; // the square's right and bottom pixels too
+            grab.bottom += 1;
+            if (grab.PtInRect(pt)) {
                 *object = o;
                 return i;
             }
@@ -307,7 +357,7 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
     else if (crop)
         shape = crop == 1 || crop == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     else if (corner >= 0)
-        shape = corner == 0 || corner == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+        shape = ObjectHandleCursor(corner);
     else if (HitObject(page, pt))
         shape = Qt::SizeAllCursor;
     else if (ParagraphAt(page, pt))
@@ -652,12 +702,23 @@ int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 void CTouchUpTool::ResizeTo(const PdfPointF& total)
 {
-    // The new box from the box at the press and the whole offset; the opposite corner stays.
+    // The new box from the box at the press and the whole offset: a corner handle moves its two
+    // edges (the opposite corner stays), a side handle its one edge.
     const PdfRectF b = m_drag.startBounds;
     PdfRectF r = b;
-    const int c = m_drag.corner;
-    (c == 0 || c == 2 ? r.left : r.right) += total.x;
-    (c == 0 || c == 1 ? r.top : r.bottom) += total.y;
+    const int h = m_drag.corner;
+    const bool left = h == kTopLeft || h == kLeft || h == kBottomLeft;
+    const bool right = h == kTopRight || h == kRight || h == kBottomRight;
+    const bool top = h == kTopLeft || h == kTop || h == kTopRight;
+    const bool bottom = h == kBottomLeft || h == kBottom || h == kBottomRight;
+    if (left)
+        r.left += total.x;
+    if (right)
+        r.right += total.x;
+    if (top)
+        r.top += total.y;
+    if (bottom)
+        r.bottom += total.y;
     if (r.left > r.right)
         std::swap(r.left, r.right);
     if (r.bottom > r.top)
@@ -668,18 +729,32 @@ void CTouchUpTool::ResizeTo(const PdfPointF& total)
     IPdfEnginePageObject* o = m_drag.objects.front().object;
     float sx = r.Width() / b.Width(), sy = r.Height() / b.Height();
     if ((m_bar && m_bar->GetKeepRatio()) || IsKeyDown(VK_SHIFT)) {
-        // Proportions kept: the larger change wins, the opposite corner stays.
-        const float s = std::max(sx, sy);
-        sx = sy = s;
-        const float w = b.Width() * s, h = b.Height() * s;
-        if (c == 0 || c == 2)
-            r.left = r.right - w;
-        else
-            r.right = r.left + w;
-        if (c == 0 || c == 1)
-            r.top = r.bottom + h;
-        else
-            r.bottom = r.top - h;
+        const bool corner = (left || right) && (top || bottom);
+        if (corner) {
+            // The larger change wins, the opposite corner stays.
+            const float s = std::max(sx, sy);
+            sx = sy = s;
+            const float w = b.Width() * s, hh = b.Height() * s;
+            if (left)
+                r.left = r.right - w;
+            else
+                r.right = r.left + w;
+            if (top)
+                r.top = r.bottom + hh;
+            else
+                r.bottom = r.top - hh;
+        } else {
+            // A side: its side follows the pointer, the opposite one moves as far the other way
+            // and the other two by the same change in proportion, so the centre stays.
+            const float cx = (b.left + b.right) / 2, cy = (b.bottom + b.top) / 2;
+            const float grow = left ? -total.x : right ? total.x : top ? total.y : -total.y;
+            const float s = (left || right) ? (b.Width() + 2 * grow) / b.Width() : (b.Height() + 2 * grow) / b.Height();
+            if (!(s * b.Width() >= 1) || !(s * b.Height() >= 1))
+                return;
+            sx = sy = s;
+            r = PdfRectF{cx - b.Width() * s / 2, cy - b.Height() * s / 2, cx + b.Width() * s / 2,
+                         cy + b.Height() * s / 2};
+        }
     }
     if (o->CopyFrom(m_drag.startState))
         o->Transform(PdfMatrixF{sx, 0, 0, sy, r.left - b.left * sx, r.bottom - b.bottom * sy});
@@ -944,7 +1019,7 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(page);
     if (objects.empty())
         return 0;
-    const float step = IsKeyDown(VK_SHIFT) ? 10.0f : 1.0f;
+    const float step = 1.0f; // one point a key, Shift or not
     float dx = 0, dy = 0;
     switch (key) {
     case VK_LEFT:
@@ -985,7 +1060,7 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 
 int CTouchUpTool::OnContentKey(UINT key)
 {
-    const float step = IsKeyDown(VK_SHIFT) ? 10.0f : 1.0f;
+    const float step = 1.0f; // one point a key, Shift or not
     switch (key) {
     case VK_LEFT:
         m_content->Move(-step, 0);
@@ -1111,8 +1186,10 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
             continue; // drawn as the crop frame below
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
         painter->setBrush(Qt::white);
-        for (const QPoint& c : poly)
-            painter->drawRect(QRect(c.x() - 3, c.y() - 3, 6, 6));
+        CRect handles[kObjectHandles];
+        ObjectHandleRects(ObjectFrame(p, object->GetBounds()), handles);
+        for (const CRect& h : handles)
+            painter->drawRect(QRect(h.left, h.top, h.Width() - 1, h.Height() - 1));
     }
     if (m_crop.image && CropPage() && CropPage()->IsLoaded()) {
         const QColor crop(0, 100, 150);

@@ -1,7 +1,7 @@
 #pragma once
 // The "EditPara" touch-up tool, page-object part: a press selects the image or path under the
 // pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, a drag on a
-// corner handle resizes that object with the opposite corner fixed, arrow keys
+// corner or side handle resizes that object (the opposite corner or side fixed), arrow keys
 // and Page Up/Down nudge them, Delete removes them, Crop Image lets a corner bar of the image be
 // dragged to the part to keep, the right button opens the image menu (430),
 // and selected objects are framed in the paint. A press in page text enters its paragraph for
@@ -113,13 +113,14 @@ private:
         PdfPointF applied; // offset applied so far, page points
         bool moved = false;
         std::vector<Moving> objects;
-        // Resizing: the corner pressed (0 left-top, 1 right-top, 2 left-bottom, 3 right-bottom in
-        // page terms), the object's bounds and a clone of it at the press; -1 when moving.
+        // Resizing: the handle pressed (top-left, left, bottom-left, bottom, bottom-right, right,
+        // top-right, top as seen), the object's bounds and a clone of it at the press; -1 when
+        // moving.
         int corner = -1;
         PdfRectF startBounds;
         IPdfEnginePageObject* startState = nullptr; // owned
     };
-    // The corner handle of a selected object of the page under pt, or -1.
+    // The handle (corner or side) of a selected object of the page under pt, or -1.
     int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
     void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
@@ -129,7 +130,7 @@ private:
     CBrxEdtPage* SelectionPage() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
-    // The pointer over objects (move), their corner handles and crop bars (resize).
+    // The pointer over objects (move), their handles and crop bars (resize).
     void ShowCursorFor(CBrxEdtPage* page, CPoint pt) const;
     void OpenImageBar(CBrxEdtPage* page, IPdfEnginePageObject* image, CPoint release);
     void CloseImageBar();

@@ -20,7 +20,8 @@ enum VPDCMPSDK_Status : int {
     kCompressCancelled = -1,     // stopped on request; nothing was written
     kCompressWriteFailed = -2,   // the output could not be written (folder missing, disk full ...)
     kCompressFailed = -3,        // the document could not be processed
-    kCompressBadArguments = -4   // no document, an empty output path, a level outside 0 .. 3, or the source itself
+    kCompressBadArguments = -4,  // no document, an empty output path, a level outside 0 .. 3, or the source itself
+    kCompressUnverified = -5     // no smaller copy kept the source's pages, text and security: nothing was written
 };
 
 // Levels: 0 keeps every pixel; 1, 2 and 3 also bring images above 150, 120 and 96 pixels per inch
@@ -34,8 +35,9 @@ int VPDCMPSDK_NeedDocPassword(const QString& path);
 // Opens the source with the UTF-8 password (null for none). Null when it cannot be opened.
 VPDCMPSDK_Document VPDCMPSDK_OpenDocument(const QString& path, const char* utf8Password);
 // Writes the compressed copy to `outputPath`, replacing a file there only once the new one is
-// complete. `dataFile` is accepted for callers that pass one and is not read. An encrypted source
-// keeps its encryption and passwords. Returns a VPDCMPSDK_Status.
+// complete. `dataFile` is accepted for callers that pass one and is not read. A copy is written only
+// when every page of it shows what the source shows (text, and a drawing at low resolution) and it
+// keeps the source's encryption, passwords and permissions. Returns a VPDCMPSDK_Status.
 int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document doc, const QString& dataFile, const QString& outputPath, int level,
                         VPDCMPSDK_ProgressFn progress, void* context);
 // Why the last DoOptimze of this document did not succeed, for the user; empty after a success.

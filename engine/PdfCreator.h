@@ -18,10 +18,15 @@ public:
     virtual void ResetSecurity() = 0;
     // Password security: permission word P, owner (permission) and user (open) passwords as
     // UTF-8 (either may be empty), algorithm 1 RC4-128, 2 AES-128, 3 AES-256. The key length
-    // follows the algorithm. Metadata is always encrypted: the writer cannot leave it in clear.
-    // 0 for an unknown algorithm.
+    // follows the algorithm. With encryptMetadata 0 the document's metadata stream stays readable
+    // without a password (the 128-bit algorithms are then written in their revision that can say
+    // so). 0 for an unknown algorithm.
     virtual int SetPasswordSecurity(int permissions, const char* ownerPassword, const char* userPassword, int algorithm,
                                     int keyLengthBytes, int encryptMetadata) = 0;
+    // Keeps the document's own encryption and passwords and writes a new permission word and
+    // metadata choice: for a 256-bit AES document opened with its owner password, whose open
+    // password is not known (the format keeps it unrecoverable). The save fails for any other.
+    virtual void KeepPasswordsWithPermissions(int permissions, int encryptMetadata) = 0;
     // Writes the document to `path` through a temporary file beside it that replaces the target
     // only when complete. 1 on success; 0 when cancelled or failed (the target is then unchanged).
     // Without a security choice an encrypted file keeps its security and a plain one stays plain;

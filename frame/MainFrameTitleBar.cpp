@@ -109,6 +109,15 @@ void CMainFrame::LayoutTitleBar(UINT type, int cx, int cy)
 
 void CMainFrame::PaintTitleBar()
 {
+    // What the window system shows (task switcher, screen reader) names the document in view.
+    const QString app = LoadUiText(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
+                                                                 : LoadUiText(AFX_IDS_APP_TITLE);
+    QString document;
+    if (!m_homeShown && m_activeChild)
+        m_activeChild->GetDocumentTitle(&document);
+    const QString title = document.isEmpty() ? app : document + QStringLiteral(" - ") + app;
+    if (windowTitle() != title)
+        setWindowTitle(title);
     // The whole title bar and border area is repainted at once; the document area is covered
     // by the child windows and never touched.
     update(QRegion(rect()).subtracted(m_clientArea ? QRegion(m_clientArea->geometry()) : QRegion()));

@@ -45,7 +45,7 @@ public:
     void UnlockUpdate() override;
 
     void SetPage(int page, int count);
-    int GetPage() const { return m_page; }
+    int GetPageNumber() const { return m_page; }
     int GetPageCount() const { return m_count; }
     // Whether the edit must change its width to show n.
     BOOL NeedsResize(int n) const;

@@ -20,7 +20,7 @@ struct UpdateInfoRecord {
     QString md5;
     QString version;
     QString size;
-    QString sha256; // empty when the description names only an MD5 digest
+    QString sha256; // 64 hexadecimal digits; a description without it offers nothing
     QString description;
     QString localDescription;
 };

@@ -21,7 +21,7 @@
 
 namespace {
 
-// round(x) of the Parts: x + 0.5 truncated.
+// Rounds half up (x + 0.5 truncated), as the lists lay out their rows.
 int Round(double x) { return int(x + 0.5); }
 
 double DpiScale(const QWidget* w) { return w ? w->logicalDpiX() / 96.0 : 1.0; }

@@ -4,6 +4,7 @@
 #include "online/AccountSession.h"
 #include "online/SealedFile.h"
 #include "online/SecretServiceStore.h"
+#include "online/SecretStore.h"
 #include "platform/StandardFolders.h"
 
 namespace online {
@@ -11,6 +12,7 @@ namespace {
 
 const QString kKeySection = QStringLiteral("Account");
 const QString kKeyName = QStringLiteral("SessionKey");
+const QString kSecretName = QStringLiteral("session-key");
 
 } // namespace
 
@@ -22,16 +24,20 @@ QString SessionFilePath()
 
 QByteArray SessionFileKey()
 {
+    // Earlier versions kept the key in the settings, beside everything else: it moves out.
     CRegProfile profile;
-    QByteArray key = QByteArray::fromBase64(profile.GetString(kKeySection, kKeyName, QString()).toLatin1());
+    QString text = TakeSecretFromSettings(profile, kKeySection, kKeyName, kSecretName);
+    if (text.isEmpty())
+        LoadSecret(kSecretName, text);
+    QByteArray key = QByteArray::fromBase64(text.toLatin1());
     if (key.size() == kSessionKeyBytes)
         return key;
     key = NewSessionKey();
-    if (key.isEmpty() || !profile.SetString(kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
+    if (key.isEmpty() || !SaveSecret(kSecretName, QString::fromLatin1(key.toBase64())))
         return {};
     // Only a key that reads back can open the file next time.
-    return QByteArray::fromBase64(profile.GetString(kKeySection, kKeyName, QString()).toLatin1()) == key ? key
-                                                                                                         : QByteArray();
+    QString stored;
+    return LoadSecret(kSecretName, stored) && QByteArray::fromBase64(stored.toLatin1()) == key ? key : QByteArray();
 }
 
 std::unique_ptr<ISessionStore> CreateDefaultSessionStore()

@@ -125,9 +125,9 @@ int CAccountSession::FetchAccountInfo(bool mayRefresh)
     std::string text;
     CloudReply reply;
     AbortWatch abort(m_aborted);
-    if (token.empty() || m_aborted ||
-        HttpGetText(CloudUrl("/api/account/accountInfo"), "Authorization: " + Utf8ToWide(token), text, &abort) !=
-            HttpDone ||
+    QString auth;
+    if (token.empty() || m_aborted || !MakeHeaderLine(QStringLiteral("Authorization"), Utf8ToWide(token), auth) ||
+        HttpGetText(CloudUrl("/api/account/accountInfo"), auth, text, &abort) != HttpDone ||
         !ParseCloudReply(text, reply))
         return 0;
     if (reply.successful) {

@@ -14,7 +14,13 @@
 namespace online {
 namespace {
 
-QString AuthorizationHeader(const std::string& token) { return QStringLiteral("Authorization: ") + Utf8ToWide(token); }
+// The header line sending the token; empty for a token that would break the request's headers.
+QString AuthorizationHeader(const std::string& token)
+{
+    QString line;
+    MakeHeaderLine(QStringLiteral("Authorization"), Utf8ToWide(token), line);
+    return line;
+}
 
 // One list entry; false for an entry that is not an object or has a field of another type.
 bool ReadListEntry(const Json::Value& entry, CCloudFileRecord& record)
@@ -67,8 +73,8 @@ int CCloudFileArray::FetchCloudFileList(const std::string& token)
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::string text;
             reply = CloudReply();
-            if (HttpGetRaw(url, AuthorizationHeader(m_token), text, nullptr) != HttpDone ||
-                !ParseCloudReply(text, reply))
+            const QString auth = AuthorizationHeader(m_token);
+            if (auth.isEmpty() || HttpGetRaw(url, auth, text, nullptr) != HttpDone || !ParseCloudReply(text, reply))
                 return 0;
             if (!reply.successful && reply.code == kCodeTokenExpired && RefreshToken())
                 continue;
@@ -108,7 +114,8 @@ int CCloudFileArray::DownloadCloudFile(const QString& localPath, const QString& 
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string text;
         reply = CloudReply();
-        if (HttpGetText(url, AuthorizationHeader(m_token), text, cb) != HttpDone || !ParseCloudReply(text, reply))
+        const QString auth = AuthorizationHeader(m_token);
+        if (auth.isEmpty() || HttpGetText(url, auth, text, cb) != HttpDone || !ParseCloudReply(text, reply))
             return 0;
         if (reply.successful || reply.code != kCodeTokenExpired || !RefreshToken())
             break;

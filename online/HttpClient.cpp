@@ -19,17 +19,22 @@ namespace {
 
 std::atomic<long> g_testConnectMs{0};
 std::atomic<long> g_testStallMs{0};
+std::atomic<long> g_testTotalMs{0};
 
-// The limits of the JSON POSTs, the upload, and the GETs and download.
-constexpr HttpTimeouts kPostLimits{5000, 5000};
-constexpr HttpTimeouts kUploadLimits{100000, 100000};
-constexpr HttpTimeouts kGetLimits{30000, 60000};
+// The limits of the JSON POSTs, the upload, the JSON and small GETs, and the downloads. The
+// overall limit ends a peer that keeps a call open by sending a byte now and then.
+constexpr long kMinute = 60000, kHour = 60 * kMinute;
+constexpr HttpTimeouts kPostLimits{5000, 5000, kMinute};
+constexpr HttpTimeouts kUploadLimits{100000, 100000, kHour};
+constexpr HttpTimeouts kGetLimits{30000, 60000, kMinute};
+constexpr HttpTimeouts kDownloadLimits{30000, 60000, kHour};
 
 HttpTimeouts Effective(HttpTimeouts own)
 {
     const long c = g_testConnectMs.load();
     const long s = g_testStallMs.load();
-    return {c > 0 ? c : own.connectMs, s > 0 ? s : own.stallMs};
+    const long t = g_testTotalMs.load();
+    return {c > 0 ? c : own.connectMs, s > 0 ? s : own.stallMs, t > 0 ? t : own.totalMs};
 }
 
 struct CurlCleanup {
@@ -42,6 +47,16 @@ using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
 
 bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
+bool IsHeaderName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() > 0x7e || c.unicode() <= 0x20 || QStringLiteral("()<>@,;:\\\"/[]?={}").contains(c))
+            return false;
+    return true;
+}
 
 // Only https, or http to the loopback host while the test endpoints are set.
 bool UrlAllowed(const QString& text)
@@ -64,11 +79,13 @@ void AddHeader(HeaderList& list, const std::string& line)
     }
 }
 
-// Extra header lines from a caller; false when one would break the request's framing.
+// Extra header lines from a caller; false when one would break the request's framing or holds a
+// control character.
 bool AddExtraHeaders(HeaderList& list, const QString& text)
 {
     for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        if (HasLineBreak(line) || !line.contains(QLatin1Char(':')))
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || !IsHeaderName(line.left(colon)) || !IsSafeHeaderValue(line.mid(colon + 1)))
             return false;
         AddHeader(list, WideToUtf8(line));
     }
@@ -249,6 +266,7 @@ CurlHandle OpenHandle(const QString& url, Transfer& t, HttpTimeouts own)
     // Advertise only the encodings this build can decode.
     curl_easy_setopt(h.get(), CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.totalMs);
     t.stallMs = limits.stallMs;
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &t);
@@ -276,9 +294,10 @@ long Perform(CURL* h)
 bool IsJson(const std::string& type) { return type.find("application/json") != std::string::npos; }
 
 // A GET with the caller's extra header lines (kept alive in list); null when it cannot be made.
-CurlHandle OpenGet(const QString& url, Transfer& t, const QString& headers, HeaderList& list)
+CurlHandle OpenGet(const QString& url, Transfer& t, const QString& headers, HeaderList& list,
+                   HttpTimeouts limits = kGetLimits)
 {
-    CurlHandle h = OpenHandle(url, t, kGetLimits);
+    CurlHandle h = OpenHandle(url, t, limits);
     if (!h || !AddExtraHeaders(list, headers))
         return {};
     curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
@@ -321,7 +340,7 @@ HeaderList PostHeaders(const std::string& contentType)
 int PostBytes(const QString& url, const QString& token, const std::string& contentType, const std::string& body,
               std::string& reply, CTransferCallback* cb)
 {
-    if (url.isEmpty() || !UrlAllowed(url) || HasLineBreak(token))
+    if (url.isEmpty() || !UrlAllowed(url) || !IsSafeHeaderValue(token))
         return HttpBadUrl;
     if (cb && cb->IsCancelled())
         return HttpFailed;
@@ -370,7 +389,7 @@ int HttpGetStream(const QString& url, IHttpStreamSink& sink)
     Transfer t;
     t.stream = &sink;
     HeaderList list;
-    CurlHandle h = OpenGet(url, t, QString(), list);
+    CurlHandle h = OpenGet(url, t, QString(), list, kDownloadLimits);
     if (!h)
         return HttpNoRequest;
     curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);
@@ -412,6 +431,24 @@ void SetHttpTimeoutsForTesting(HttpTimeouts limits)
 {
     g_testConnectMs = limits.connectMs;
     g_testStallMs = limits.stallMs;
+    g_testTotalMs = limits.totalMs;
+}
+
+bool IsSafeHeaderValue(const QString& value)
+{
+    for (const QChar c : value)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+bool MakeHeaderLine(const QString& name, const QString& value, QString& line)
+{
+    line.clear();
+    if (!IsHeaderName(name) || !IsSafeHeaderValue(value))
+        return false;
+    line = name + QStringLiteral(": ") + value;
+    return true;
 }
 
 std::string WideToUtf8(const QString& text)
@@ -520,7 +557,7 @@ int HttpDownloadFile(const QString& url, const QString& filePath, const QString&
     t.cb = cb;
     t.sink = &target;
     HeaderList list;
-    CurlHandle h = OpenGet(url, t, headers, list);
+    CurlHandle h = OpenGet(url, t, headers, list, kDownloadLimits);
     if (!h)
         return HttpFailed;
     curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);

@@ -19,7 +19,8 @@ enum HttpResult { HttpDone = 1, HttpFailed = 0, HttpBadUrl = -1, HttpNoConnectio
 // The most a JSON reply may hold; a longer one is a failed call, never a cut one.
 constexpr size_t kMaxReplyBytes = 2 * 1024 * 1024;
 
-// GET a JSON reply. headers: extra header lines separated by CR LF (may be empty).
+// GET a JSON reply. headers: extra header lines separated by CR LF (may be empty); a line with a
+// control character in it (see IsSafeHeaderValue) refuses the call.
 int HttpGetRaw(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
 int HttpGetText(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb);
 // POST a JSON body; a non-empty token is sent as "Authorization: <token>". 1 on a 200 JSON reply.
@@ -56,13 +57,24 @@ int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTrans
 std::string WideToUtf8(const QString& text);
 QString Utf8ToWide(const std::string& text);
 
-// Time limits of a transfer: connecting, and a stall (no byte moving) before it is given up.
+// Time limits of a transfer: connecting, a stall (no byte moving), and the whole call from start
+// to end, whatever trickles in meanwhile. Each kind of call has its own: a small JSON call ends
+// within a minute, an upload or a download within an hour.
 struct HttpTimeouts {
     long connectMs = 0;
     long stallMs = 0;
+    long totalMs = 0;
 };
-// Tests only: every call uses these limits instead of its own; zeros restore the defaults.
+// Tests only: every call uses these limits instead of its own (a zero keeps the call's own);
+// all zeros restore the defaults.
 void SetHttpTimeoutsForTesting(HttpTimeouts limits);
+
+// True when value can go into a header: no control character (a line break would start a header
+// line of its own), a TAB excepted.
+bool IsSafeHeaderValue(const QString& value);
+// "Name: value" for the extra header text of the GETs; false (and line empty) for a value that
+// is not safe.
+bool MakeHeaderLine(const QString& name, const QString& value, QString& line);
 
 // The boundary of multipart bodies.
 inline constexpr const char* kMultipartBoundary = "----BrxEdt_OCRPOST";

@@ -4,6 +4,7 @@
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "online/HttpClient.h"
+#include "online/SecretStore.h"
 #include "online/TranslationReply.h"
 #include "online/TranslationTables.h"
 #include "resources/ResourceIds.h"
@@ -21,6 +22,20 @@ using online::WideToUtf8;
 namespace {
 
 const char* const kSection = "Online\\Translate";
+
+// Each credential a service issues: its former setting, its secret's name, its place in the config.
+struct TranslationCredential {
+    const char* setting;
+    const char* secret;
+    QString TranslationConfig::*field;
+};
+const TranslationCredential kCredentials[] = {
+    {"GoogleKey", "translate-google-key", &TranslationConfig::googleKey},
+    {"BaiduAppId", "translate-baidu-appid", &TranslationConfig::baiduAppId},
+    {"BaiduSecret", "translate-baidu-secret", &TranslationConfig::baiduSecret},
+    {"YoudaoAppKey", "translate-youdao-appkey", &TranslationConfig::youdaoAppKey},
+    {"YoudaoSecret", "translate-youdao-secret", &TranslationConfig::youdaoSecret},
+};
 
 QString Text(UINT id) { return LoadLangString("VorelPDF", id); }
 
@@ -79,13 +94,15 @@ TranslationConfig LoadTranslationConfig()
     CRegProfile p;
     TranslationConfig c;
     c.googleHost = p.GetString(kSection, "GoogleHost", QString());
-    c.googleKey = p.GetString(kSection, "GoogleKey", QString());
     c.baiduHost = p.GetString(kSection, "BaiduHost", QString());
-    c.baiduAppId = p.GetString(kSection, "BaiduAppId", QString());
-    c.baiduSecret = p.GetString(kSection, "BaiduSecret", QString());
     c.youdaoHost = p.GetString(kSection, "YoudaoHost", QString());
-    c.youdaoAppKey = p.GetString(kSection, "YoudaoAppKey", QString());
-    c.youdaoSecret = p.GetString(kSection, "YoudaoSecret", QString());
+    // The credentials are secrets; one an earlier version (or the user) put in the settings moves out.
+    for (const TranslationCredential& cred : kCredentials) {
+        QString value = online::TakeSecretFromSettings(p, kSection, cred.setting, cred.secret);
+        if (value.isEmpty())
+            online::LoadSecret(cred.secret, value);
+        c.*(cred.field) = value;
+    }
     return c;
 }
 
@@ -93,13 +110,12 @@ void SaveTranslationConfig(const TranslationConfig& c)
 {
     CRegProfile p;
     p.SetString(kSection, "GoogleHost", c.googleHost);
-    p.SetString(kSection, "GoogleKey", c.googleKey);
     p.SetString(kSection, "BaiduHost", c.baiduHost);
-    p.SetString(kSection, "BaiduAppId", c.baiduAppId);
-    p.SetString(kSection, "BaiduSecret", c.baiduSecret);
     p.SetString(kSection, "YoudaoHost", c.youdaoHost);
-    p.SetString(kSection, "YoudaoAppKey", c.youdaoAppKey);
-    p.SetString(kSection, "YoudaoSecret", c.youdaoSecret);
+    for (const TranslationCredential& cred : kCredentials) {
+        online::SaveSecret(cred.secret, c.*(cred.field));
+        p.DeleteValue(kSection, cred.setting);
+    }
 }
 
 std::string PercentEncodeUtf8(const std::string& text)

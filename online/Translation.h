@@ -16,8 +16,10 @@ struct TranslationConfig {
     QString baiduHost, baiduAppId, baiduSecret;     // type 4: application id, secret key
     QString youdaoHost, youdaoAppKey, youdaoSecret; // type 6: application key, secret
 };
-// The settings of section "Online\Translate" (GoogleHost, GoogleKey, BaiduHost, BaiduAppId,
-// BaiduSecret, YoudaoHost, YoudaoAppKey, YoudaoSecret).
+// The hosts from the settings of section "Online\Translate" (GoogleHost, BaiduHost, YoudaoHost);
+// the keys and secrets from the secret store (SecretStore.h). Credentials found in that section
+// (GoogleKey, BaiduAppId, BaiduSecret, YoudaoAppKey, YoudaoSecret: where earlier versions kept
+// them) are moved into the secret store on the way.
 TranslationConfig LoadTranslationConfig();
 void SaveTranslationConfig(const TranslationConfig& config);
 

@@ -62,19 +62,27 @@ struct DownloadSink : online::IHttpStreamSink {
     CUpdateDownloadCallback* cb = nullptr;
     const std::atomic<bool>* stop = nullptr;
     long long written = 0;
+    long long maxBytes = -1;
     bool writeFailed = false;
+    bool tooLong = false;
     QElapsedTimer clock;
 
     void OnLength(long long total) override
     {
         clock.start();
+        if (maxBytes > 0 && total > maxBytes)
+            tooLong = true; // refused before a byte is written
         if (cb)
             cb->OnTotalSize(total);
     }
     bool OnBlock(const char* data, size_t size) override
     {
-        if (stop->load())
+        if (stop->load() || tooLong)
             return false;
+        if (maxBytes > 0 && written + qint64(size) > maxBytes) {
+            tooLong = true;
+            return false;
+        }
         if (file->write(data, qint64(size)) != qint64(size)) {
             writeFailed = true;
             return false;
@@ -90,7 +98,7 @@ struct DownloadSink : online::IHttpStreamSink {
 
 } // namespace
 
-int CHttpDownloader::Download(const QString& url, const QString& localPath)
+int CHttpDownloader::Download(const QString& url, const QString& localPath, long long maxBytes)
 {
     m_written = 0;
     m_error.clear();
@@ -105,11 +113,14 @@ int CHttpDownloader::Download(const QString& url, const QString& localPath)
     sink.file = &file;
     sink.cb = m_callback;
     sink.stop = &m_stop;
+    sink.maxBytes = maxBytes;
     const int code = online::HttpGetStream(url, sink);
     m_written = sink.written;
-    if (code != online::HttpDone || m_stop || sink.writeFailed) {
+    if (code != online::HttpDone || m_stop || sink.writeFailed || sink.tooLong) {
+        m_error = sink.writeFailed ? file.errorString()
+                  : sink.tooLong   ? QStringLiteral("The server sent more than the announced size of the file.")
+                                   : QString();
         file.cancelWriting();
-        m_error = sink.writeFailed ? file.errorString() : QString();
         return 0;
     }
     if (!file.commit()) {
@@ -140,11 +151,10 @@ bool VerifyDownloadedFile(const QString& path, const UpdateInfoRecord& record)
     bool ok = false;
     bool sizeOk = false;
     const qulonglong size = record.size.toULongLong(&sizeOk);
-    if (sizeOk && file.open(QIODevice::ReadOnly) && qulonglong(file.size()) == size) {
-        const bool sha = !record.sha256.isEmpty();
-        QCryptographicHash hash(sha ? QCryptographicHash::Sha256 : QCryptographicHash::Md5);
+    if (sizeOk && record.sha256.size() == 64 && file.open(QIODevice::ReadOnly) && qulonglong(file.size()) == size) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
         if (hash.addData(&file))
-            ok = hash.result().toHex() == (sha ? record.sha256 : record.md5).toLower().toLatin1();
+            ok = hash.result().toHex() == record.sha256.toLower().toLatin1();
     }
     file.close();
     if (!ok)

@@ -35,8 +35,9 @@ class CHttpDownloader {
 public:
     CHttpDownloader() = default;
     void SetCallback(CUpdateDownloadCallback* cb) { m_callback = cb; }
-    // 1 complete, 0 failed or stopped (see LastError).
-    int Download(const QString& url, const QString& localPath);
+    // 1 complete, 0 failed or stopped (see LastError). A transfer that goes past maxBytes (when
+    // positive: the size the update description declares) is stopped there and keeps nothing.
+    int Download(const QString& url, const QString& localPath, long long maxBytes = -1);
     // Any thread: the transfer ends at its next block or progress tick.
     void Stop() { m_stop = true; }
     bool Stopped() const { return m_stop.load(); }
@@ -58,6 +59,6 @@ struct DownloadBar {
 };
 DownloadBar DownloadProgress(long long written, long long total);
 
-// True when the file has exactly `size` bytes and its SHA-256 (when given, else MD5) matches the
-// hexadecimal digest. A file that fails is deleted.
+// True when the file has exactly `size` bytes and its SHA-256 matches the hexadecimal digest (a
+// record without one never passes). A file that fails is deleted.
 bool VerifyDownloadedFile(const QString& path, const UpdateInfoRecord& record);

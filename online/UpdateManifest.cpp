@@ -102,10 +102,8 @@ bool ParseUpdateManifest(const std::string& text, const QString& running, int la
     const qulonglong size = r.size.toULongLong(&sizeOk);
     if (!sizeOk || size == 0)
         return false;
-    const bool sha = IsHex(r.sha256, 64);
-    if (!sha)
-        r.sha256.clear();
-    if (!sha && !IsHex(r.md5, 32))
+    // MD5 no longer proves a file is the one described: a description without SHA-256 offers nothing.
+    if (!IsHex(r.sha256, 64))
         return false;
     *record = r;
     return true;

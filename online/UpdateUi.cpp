@@ -142,7 +142,8 @@ BOOL CDownloadUpdaterDlg::OnInitDialog()
     CHttpDownloader* downloader = m_downloader.get();
     const UpdateInfoRecord record = m_record;
     m_worker = std::thread([this, downloader, record, path] {
-        int result = downloader->Download(record.fileUrl, path);
+        // Never more than the description declared: a host streaming on is cut off there.
+        int result = downloader->Download(record.fileUrl, path, record.size.toLongLong());
         if (result && !VerifyDownloadedFile(path, record))
             result = -1; // arrived whole, but not the announced file: deleted
         if (!downloader->Stopped())

@@ -263,11 +263,11 @@ int CComboBox::FindStringExact(int startAfter, const QString& text) const
     return CB_ERR;
 }
 
-int CComboBox::SetItemData(int index, quintptr data)
+int CComboBox::SetItemData(int index, quintptr itemData)
 {
     if (index < 0 || index >= m_combo->count())
         return CB_ERR;
-    m_combo->setItemData(index, QVariant::fromValue<quintptr>(data));
+    m_combo->setItemData(index, QVariant::fromValue<quintptr>(itemData));
     return 0;
 }
 

@@ -125,11 +125,11 @@ int CPrintDlg::ComboData(int id, int fallback) const
     return item ? combo->GetItemData(item) : fallback;
 }
 
-void CPrintDlg::SelectComboData(int id, int data)
+void CPrintDlg::SelectComboData(int id, int itemData)
 {
     CBrxEdtComboBox* combo = Combo(id);
     for (int i = 0; i < combo->GetCount(); ++i)
-        if (combo->GetItemData(combo->GetItem(i)) == data) {
+        if (combo->GetItemData(combo->GetItem(i)) == itemData) {
             combo->SetCurSel(i);
             return;
         }

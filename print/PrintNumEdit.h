@@ -27,6 +27,7 @@ public:
     void ShowUnit(double value);
 
     // A wheel turn (positive: up) and the spin arrows (SB_LINEUP, SB_LINEDOWN).
+    using CWnd::OnMouseWheel;
     void OnMouseWheel(int delta);
     void OnVScroll(UINT code);
     // Leaving the field: a number within the range becomes the value.

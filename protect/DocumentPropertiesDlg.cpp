@@ -1,6 +1,7 @@
 #include "protect/DocumentPropertiesDlg.h"
 
 #include "app/Language.h"
+#include "app/PdfDate.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "engine/PdfDocument.h"
@@ -8,6 +9,8 @@
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/TextStatic.h"
+
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -34,6 +37,17 @@ bool PageSize(IDocServices* doc, float* width, float* height)
     return engine && engine->GetPageCount() > 0 && engine->GetPageSizes(1, width, height) > 0;
 }
 
+// An information date as the user's locale writes it; text that is not a PDF date as it stands.
+QString DisplayDate(const QString& raw)
+{
+    static const QRegularExpression pdfDate(QStringLiteral("^(D:)?\\d{8}"));
+    const QString text = raw.trimmed();
+    if (!pdfDate.match(text).hasMatch())
+        return raw;
+    const QString shown = CPdfDate::FormatForDisplay(CPdfDate(text), true, false);
+    return shown.isEmpty() ? raw : shown;
+}
+
 } // namespace
 
 CDocInfoDlg::CDocInfoDlg(CWnd* parent) : CDialogEx(IDD_DOC_INFO_PAGE, parent) {}
@@ -47,8 +61,10 @@ BOOL CDocInfoDlg::OnInitDialog()
     const std::pair<int, const char*> info[] = {{1167, "Title"},    {1168, "Author"},       {1169, "Subject"},
                                                 {1170, "Keywords"}, {1188, "CreationDate"}, {1189, "ModDate"},
                                                 {1190, "Producer"}};
-    for (const auto& [id, key] : info)
-        SetDlgItemText(id, engine->GetInfo(key));
+    for (const auto& [id, key] : info) {
+        const QString value = engine->GetInfo(key);
+        SetDlgItemText(id, id == 1188 || id == 1189 ? DisplayDate(value) : value);
+    }
     float width = 0, height = 0;
     if (PageSize(m_pDocServices, &width, &height))
         SetDlgItemText(1192, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +

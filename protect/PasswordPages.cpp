@@ -87,9 +87,8 @@ BOOL CPasswordPage::OnInitDialog()
     for (const auto& [box, eye] : {std::pair{ids.password, ids.passwordEye}, {ids.confirm, ids.confirmEye}})
         if (auto* edit = GetDlgItemAs<CEdit>(box))
             m_frames->Add(edit, GetDlgItem(eye), edit->GetLineEdit());
-    // The engine cannot leave the metadata unencrypted in an encrypted file: the choice is not offered.
-    if (CWnd* metadata = GetDlgItem(kIdNoMetadata))
-        metadata->hide();
+    if (auto* metadata = GetDlgItemAs<CButton>(kIdNoMetadata))
+        metadata->SetCheck(m_initialNoMetadata ? BST_CHECKED : BST_UNCHECKED);
     auto* algorithms = GetDlgItemAs<CComboBox>(kIdAlgorithm);
     FillCombo(algorithms, {kAlgorithms[0], kAlgorithms[1], kAlgorithms[2]});
     SelectData(algorithms, m_initialAlgorithm >= 1 && m_initialAlgorithm <= 3 ? m_initialAlgorithm : 3);
@@ -163,6 +162,12 @@ PasswordEntry CPasswordPage::GetEntry() const
 QString CPasswordPage::GetPassword() const { return GetDlgItemText(PageIds().password); }
 
 int CPasswordPage::GetAlgorithm() const { return SelectedData(GetDlgItemAs<CComboBox>(kIdAlgorithm), 0); }
+
+bool CPasswordPage::GetNoMetadata() const
+{
+    const auto* metadata = GetDlgItemAs<CButton>(kIdNoMetadata);
+    return metadata && metadata->GetCheck() == BST_CHECKED;
+}
 
 QString CPasswordPage::GetPasswordLabel() const { return GetDlgItemText(PageIds().passwordLabel); }
 

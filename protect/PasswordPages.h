@@ -29,6 +29,8 @@ public:
     // The password both boxes show at first, and the algorithm code (1-3) the combo shows.
     void SetInitialPassword(const QString& password) { m_initialPassword = password; }
     void SetInitialAlgorithm(int code) { m_initialAlgorithm = code; }
+    // Whether "Don't encrypt metadata" starts checked.
+    void SetInitialNoMetadata(bool noMetadata) { m_initialNoMetadata = noMetadata; }
     // Called with the height change when the lower section opens (+) or closes (-).
     void SetResizeHandler(std::function<void(int)> handler) { m_resize = std::move(handler); }
 
@@ -38,6 +40,8 @@ public:
     QString GetPassword() const;
     // The chosen algorithm code: 1 128-bit RC4, 2 128-bit AES, 3 256-bit AES.
     int GetAlgorithm() const;
+    // "Don't encrypt metadata" is checked.
+    bool GetNoMetadata() const;
     // The texts of the password and confirmation labels as shown.
     QString GetPasswordLabel() const;
     QString GetConfirmLabel() const;
@@ -63,6 +67,7 @@ private:
 
     QString m_initialPassword;
     int m_initialAlgorithm = 3;
+    bool m_initialNoMetadata = false;
     std::function<void(int)> m_resize;
     bool m_collapsed = true;
     QImage m_arrow[4]; // the More Options arrow's state pictures; null without the skin

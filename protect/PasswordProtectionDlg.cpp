@@ -44,6 +44,8 @@ void CPasswordProtectionDlg::SetDocument(IPdfEngineDocument* doc)
     // A file protected with one of the three algorithms keeps it; any other starts on 256-bit AES.
     m_nAlgorithm = doc->IsEncrypted() && algorithm >= 1 && algorithm <= 3 ? algorithm : 3;
     m_nPermissions = doc->GetPermissions();
+    // An unprotected file starts with its metadata encrypted along with the rest.
+    m_bNoMetadataEncryption = doc->IsEncrypted() && !doc->IsMetadataEncrypted() ? 1 : 0;
 }
 
 INT_PTR CPasswordProtectionDlg::DoModal()
@@ -83,9 +85,11 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
     m_pOpenPage = new COpenPwdDlg(this);
     m_pOpenPage->SetInitialPassword(m_strOpenPassword);
     m_pOpenPage->SetInitialAlgorithm(m_nAlgorithm);
+    m_pOpenPage->SetInitialNoMetadata(m_bNoMetadataEncryption != 0);
     m_pPermPage = new CPermPwdDlg(this);
     m_pPermPage->SetInitialPassword(m_strPermPassword);
     m_pPermPage->SetInitialAlgorithm(m_nAlgorithm);
+    m_pPermPage->SetInitialNoMetadata(m_bNoMetadataEncryption != 0);
     m_pPermPage->SetInitialPermissions(m_nPermissions);
     for (CPasswordPage* page : {static_cast<CPasswordPage*>(m_pOpenPage), static_cast<CPasswordPage*>(m_pPermPage)}) {
         page->Create(0, this);
@@ -190,9 +194,26 @@ void CPasswordProtectionDlg::OnOK()
     // A file is never written with an empty owner password (it would open without one): without a
     // permission password the open password is also the owner's, and every right stays allowed.
     QString perm = permSet ? m_pPermPage->GetPassword() : open;
+    // The open password goes only when the user says so. One nobody here knows stays as it is
+    // while only the rights or the metadata choice change; any other change would drop it.
+    bool keepOpen = false;
+    if (!openSet && (!m_strOpenPassword.isEmpty() || m_bOpenPasswordUnknown)) {
+        keepOpen = m_bOpenPasswordUnknown && permSet && perm == m_strPermPassword && algorithm == m_nAlgorithm &&
+                   algorithm == 3;
+        if (!keepOpen &&
+            AfxMessageBox(LoadLangString(IDS_OPEN_PASSWORD_WILL_BE_REMOVED), MB_YESNO | MB_ICONWARNING) != IDYES) {
+            WipeSecret(open);
+            WipeSecret(perm);
+            SelectTab(0);
+            ShowCurrentPage();
+            return;
+        }
+    }
     // A password is to be written when there is one, or removed when there was one.
-    m_bOpenPwdChanged = !open.isEmpty() || !m_strOpenPassword.isEmpty() ? 1 : 0;
+    m_bOpenPwdChanged = !keepOpen && (!open.isEmpty() || !m_strOpenPassword.isEmpty()) ? 1 : 0;
     m_bPermPwdChanged = !perm.isEmpty() || !m_strPermPassword.isEmpty() ? 1 : 0;
+    m_bKeepOpenPassword = keepOpen ? 1 : 0;
+    m_bNoMetadataEncryption = current->GetNoMetadata() ? 1 : 0;
     WipeSecret(m_strOpenPassword);
     WipeSecret(m_strPermPassword);
     m_strOpenPassword = std::move(open);

@@ -38,6 +38,12 @@ public:
     int m_nAlgorithm = 3;
     int m_nKeyLength = 32;
     int m_nPermissions = -4;
+    // In and out: "Don't encrypt metadata" (the metadata stream stays readable without a password).
+    int m_bNoMetadataEncryption = 0;
+    // In: the file has an open password that is not known here (opened with the owner password,
+    // in a format that does not give it back). Out: Apply keeps it unchanged.
+    bool m_bOpenPasswordUnknown = false;
+    int m_bKeepOpenPassword = 0;
 
     // The tab shown: 0 or 1.
     int GetCurrentTab() const { return m_nCurTab; }

@@ -5,6 +5,7 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
+#include "engine/QpdfSecurity.h"
 #include "frame/MainFrame.h"
 #include "platform/CmdTarget.h"
 #include "platform/MessageBox.h"
@@ -58,9 +59,7 @@ void RunProtection(CVorelPDFDoc* doc, int tab)
         return;
 
     CPasswordProtectionDlg dialog(tab);
-    const bool ownerFromOpening = !doc->GetOwnerPassword().isEmpty() && doc->GetOwnerPassword() == doc->GetPassword();
-    dialog.m_strPermPassword = doc->GetOwnerPassword();
-    dialog.m_strOpenPassword = ownerFromOpening ? QString() : doc->GetPassword();
+    PrepareProtectionDialog(dialog, doc);
     dialog.SetDocument(engine);
     if (dialog.DoModal() != IDOK)
         return;
@@ -73,6 +72,25 @@ void RunProtection(CVorelPDFDoc* doc, int tab)
 }
 
 void RemoveSecurity(CVorelPDFDoc* doc);
+
+struct OpenPasswordOfFile {
+    QString password;     // the open password, when the file gives it back
+    bool unknown = false; // the file has one that stays unknown
+};
+
+OpenPasswordOfFile FindOpenPassword(CVorelPDFDoc* doc)
+{
+    OpenPasswordOfFile result;
+    QByteArray owner = doc->GetOwnerPassword().toUtf8();
+    QpdfOpenPassword found = QpdfFindOpenPassword(doc->GetPathName(), owner);
+    WipeSecret(owner);
+    if (found.exists) {
+        result.unknown = !found.known;
+        result.password = QString::fromUtf8(found.password);
+    }
+    WipeSecret(found.password);
+    return result;
+}
 
 void ShowProperties(CVorelPDFDoc* doc, int tab)
 {
@@ -122,6 +140,20 @@ void OnRemoveSecurity(CVorelPDFView& view)
 
 } // namespace
 
+void PrepareProtectionDialog(CPasswordProtectionDlg& dialog, CVorelPDFDoc* doc)
+{
+    const bool ownerFromOpening = !doc->GetOwnerPassword().isEmpty() && doc->GetOwnerPassword() == doc->GetPassword();
+    dialog.m_strPermPassword = doc->GetOwnerPassword();
+    dialog.m_strOpenPassword = ownerFromOpening ? QString() : doc->GetPassword();
+    if (ownerFromOpening) {
+        // Opened with the owner password: the open password the file has is not the one typed. The
+        // older formats give it back; 256-bit AES keeps it unknown, and the dialog then keeps it.
+        const OpenPasswordOfFile found = FindOpenPassword(doc);
+        dialog.m_strOpenPassword = found.password;
+        dialog.m_bOpenPasswordUnknown = found.unknown;
+    }
+}
+
 void StoreProtection(const CPasswordProtectionDlg& dialog, CPendingSecurity* pending)
 {
     pending->Clear();
@@ -133,7 +165,8 @@ void StoreProtection(const CPasswordProtectionDlg& dialog, CPendingSecurity* pen
     pending->Permissions = dialog.m_nPermissions;
     pending->Algorithm = dialog.m_nAlgorithm;
     pending->KeyLength = dialog.m_nKeyLength;
-    pending->EncryptMetadata = 1;
+    pending->EncryptMetadata = dialog.m_bNoMetadataEncryption ? 0 : 1;
+    pending->KeepOpenPassword = dialog.m_bKeepOpenPassword;
 }
 
 bool RecordSecurityRemoval(CVorelPDFDoc* doc)

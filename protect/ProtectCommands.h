@@ -9,6 +9,10 @@ class CPendingSecurity;
 // Installs both commands and their update handlers on a new document window.
 void InstallProtectCommands(CVorelPDFView& view);
 
+// Gives the dialog the document's passwords: the permission password, and the open password the
+// user opened with or, for a file opened with its owner password, the one the file gives back
+// (or the note that it has one nobody here knows).
+void PrepareProtectionDialog(CPasswordProtectionDlg& dialog, CVorelPDFDoc* doc);
 // The protection chosen in the dialog (after IDOK) as the pending security of the next save.
 void StoreProtection(const CPasswordProtectionDlg& dialog, CPendingSecurity* pending);
 // Records the removal of all security for the next save. Needs owner access: without it the

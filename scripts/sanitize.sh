@@ -29,7 +29,9 @@ build_with() { # folder, configure arguments..., --, targets...
   done
   shift
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" \
+    # Warnings do not fail the instrumented copies: instrumentation changes what GCC's flow
+    # analysis sees. The plain build holds the project to no warnings.
+    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" -DVOREL_WERROR=OFF \
       "${configure[@]}" >/dev/null
   fi
   local buildlog

@@ -23,7 +23,10 @@ public:
         m_page = page;
         m_host = host;
     }
-    BOOL Create() { return CDialog::Create(kTemplateId, GetParent()); }
+    BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override
+    {
+        return CDialog::Create(templateId ? templateId : kTemplateId, parent ? parent : GetParent());
+    }
     // The selection command a control sends, 0 for none.
     static UINT CommandOfControl(int controlId);
     // The bar stands over the selection box it was placed for: when the view scrolls or zooms

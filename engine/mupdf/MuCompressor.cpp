@@ -1,12 +1,15 @@
-// The compressor: an image pass (lossy levels), a full rewrite by the page engine with garbage
-// collection and compressed streams, then a structure pass with object streams. Every stage writes
-// a temporary file beside the output; the smallest complete result (or, when nothing beats the
-// source, a copy of it) replaces the output at the end.
+// The compressor: an image pass (lossy levels), a merge of equal objects, a full rewrite by the
+// page engine with garbage collection and compressed streams, then a structure pass with object
+// streams. Every stage writes a temporary file beside the output. The results, smallest first, are
+// checked against the source page by page; the first that passes (or, when nothing beats the
+// source, a copy of it) replaces the output at the end. When none passes, nothing is written.
 #include "engine/PdfCompressor.h"
 
 #include "engine/PdfEngine.h"
 #include "engine/QpdfRewrite.h"
+#include "engine/mupdf/MuCompressCheck.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDeduplicate.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuImageRecompress.h"
 #include <QDir>
@@ -17,6 +20,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct VPDCMPSDK_Doc {
     MuDocument* doc = nullptr;
@@ -32,9 +37,6 @@ struct LevelSettings {
     int quality;
 };
 constexpr LevelSettings kLevels[] = {{0, 0}, {150, 80}, {120, 65}, {96, 50}};
-
-// Objects beyond this many make the stream comparison of the engine's deduplication too slow.
-constexpr int kDeduplicateStreamsUpTo = 20000;
 
 // Reports progress as stages of a 0 .. 100 scale and remembers a cancel.
 class Progress {
@@ -97,8 +99,13 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
     opts.do_compress = 1;
     opts.do_compress_images = 1;
     opts.do_compress_fonts = 1;
-    opts.do_clean = 1;
-    opts.do_garbage = pdf_xref_len(ctx, pdf) <= kDeduplicateStreamsUpTo ? 4 : 3;
+    // Content streams are left as they are: rewriting them saved 0.05 % on real manuals and
+    // took most of this stage's time.
+    // Equal objects were merged before (the engine's own search compares every pair): collect
+    // and renumber only. An encrypted file is not renumbered: when keeping the security, the
+    // library writes the security dictionary's old number into the trailer, where another
+    // object or none now stands (a copy no password opens, its pages blank).
+    opts.do_garbage = doc->LoadedEncrypted() ? 1 : 2;
     // A fresh document that was opened with its password keeps its security as it is.
     opts.do_encrypt = doc->LoadedEncrypted() ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     WriteState state{file, &progress, from, to, std::max(expected, 1.0)};
@@ -230,7 +237,7 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
     progress.Report(0, 100, 0);
 
     // Stage 1, lossy levels only: images.
-    const int imagesEnd = level > 0 ? 35 : 0;
+    const int imagesEnd = level > 0 ? 25 : 0;
     if (level > 0) {
         ImageRecompressOptions options{kLevels[level].maxDpi, kLevels[level].quality};
         const bool done = RecompressImages(
@@ -241,13 +248,20 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
             return Finish(handle, kCompressCancelled, QString());
     }
 
-    // Stage 2: the engine's rewrite.
-    const int rewriteEnd = imagesEnd + (100 - imagesEnd) / 2;
+    // Stage 2: equal objects merged.
+    const int mergeEnd = imagesEnd + 8;
+    if (MergeDuplicateObjects(ctx, doc->Pdf(), [&](int step, int total) {
+            return progress.Report(imagesEnd, mergeEnd, total ? double(step) / total : 1.0);
+        }) < 0)
+        return Finish(handle, kCompressCancelled, QString());
+
+    // Stage 3: the engine's rewrite.
+    const int rewriteEnd = mergeEnd + 20;
     std::unique_ptr<QTemporaryFile> rewritten = NewStageFile(folder);
     if (!rewritten)
         return Finish(handle, kCompressWriteFailed,
                       QStringLiteral("Cannot write in the folder %1.").arg(QDir::toNativeSeparators(folder)));
-    QString rewriteError = EngineRewrite(doc, rewritten.get(), progress, imagesEnd, rewriteEnd, sourceSize);
+    QString rewriteError = EngineRewrite(doc, rewritten.get(), progress, mergeEnd, rewriteEnd, sourceSize);
     if (progress.Cancelled())
         return Finish(handle, kCompressCancelled, QString());
     if (!rewriteError.isEmpty())
@@ -255,14 +269,15 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
     else
         rewritten->close();
 
-    // Stage 3: object streams over the engine's output, or over the source when the engine failed.
+    // Stage 4: object streams over the engine's output, or over the source when the engine failed.
+    const int restructureEnd = rewriteEnd + 15;
     std::unique_ptr<QTemporaryFile> restructured = NewStageFile(folder);
     if (restructured) {
         restructured->close();
         const QString input = rewritten ? rewritten->fileName() : handle->path;
         const QpdfRewriteResult r =
             QpdfRewriteCompressed(input, handle->password, restructured->fileName(),
-                                  [&](int p) { return progress.Report(rewriteEnd, 98, p / 100.0); });
+                                  [&](int p) { return progress.Report(rewriteEnd, restructureEnd, p / 100.0); });
         if (r.cancelled || progress.Cancelled())
             return Finish(handle, kCompressCancelled, QString());
         if (!r.ok)
@@ -272,22 +287,42 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
         return Finish(handle, kCompressFailed,
                       rewriteError.isEmpty() ? QStringLiteral("The document cannot be rewritten.") : rewriteError);
 
-    // The smallest complete result, when it beats the source; else the source itself.
-    QString best;
-    qint64 bestSize = qint64(sourceSize);
+    // Stage 5: the results that beat the source, smallest first, each checked against the source
+    // page by page; the first that passes is kept. When none is smaller, the source is copied.
+    std::vector<std::pair<qint64, QString>> smaller;
     for (QTemporaryFile* stage : {rewritten.get(), restructured.get()}) {
         if (!stage)
             continue;
         const qint64 size = QFileInfo(stage->fileName()).size();
-        if (size > 0 && size < bestSize) {
-            best = stage->fileName();
-            bestSize = size;
-        }
+        if (size > 0 && size < qint64(sourceSize))
+            smaller.emplace_back(size, stage->fileName());
     }
-    const bool smaller = !best.isEmpty();
-    const QString error = CommitCopy(smaller ? best : handle->path, outputPath);
+    std::sort(smaller.begin(), smaller.end());
+    QString best;
+    QString refused;
+    for (size_t i = 0; i < smaller.size() && best.isEmpty(); ++i) {
+        const int from = restructureEnd + int((99 - restructureEnd) * i / smaller.size());
+        const int to = restructureEnd + int((99 - restructureEnd) * (i + 1) / smaller.size());
+        const CompressCheckResult check =
+            CheckCompressedCopy(handle->path, smaller[i].second, handle->password, [&](int done, int total) {
+                return progress.Report(from, to, total ? double(done) / total : 1.0);
+            });
+        if (check.cancelled || progress.Cancelled())
+            return Finish(handle, kCompressCancelled, QString());
+        if (check.passed)
+            best = smaller[i].second;
+        else if (refused.isEmpty())
+            refused = check.why;
+    }
+    if (best.isEmpty() && !refused.isEmpty())
+        return Finish(handle, kCompressUnverified,
+                      QStringLiteral("No compressed copy showed the same pages as the original (%1).").arg(refused));
+    if (progress.Report(99, 99, 1.0))
+        return Finish(handle, kCompressCancelled, QString());
+    const bool isSmaller = !best.isEmpty();
+    const QString error = CommitCopy(isSmaller ? best : handle->path, outputPath);
     if (!error.isEmpty())
         return Finish(handle, kCompressWriteFailed, error);
     progress.Report(0, 100, 1.0);
-    return Finish(handle, smaller ? kCompressSmaller : kCompressAlreadyCompact, QString());
+    return Finish(handle, isSmaller ? kCompressSmaller : kCompressAlreadyCompact, QString());
 }

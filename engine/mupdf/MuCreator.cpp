@@ -1,22 +1,26 @@
 #include "engine/PdfCreator.h"
 
+#include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "platform/DiskSpace.h"
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
 
 namespace {
 
-enum class SecurityChoice { Keep, Reset, Set };
+enum class SecurityChoice { Keep, Reset, Set, KeepWithPermissions };
 
 // State of one write, reached from the library's output callbacks.
 struct SaveSink {
-    QSaveFile* file = nullptr;
+    QFileDevice* file = nullptr;
     IEnginePause* pause = nullptr;
     CTransferCallback* progress = nullptr;
     long long written = 0;
@@ -119,11 +123,12 @@ public:
         m_choice = SecurityChoice::Reset;
     }
     int SetPasswordSecurity(int permissions, const char* ownerPassword, const char* userPassword, int algorithm, int,
-                            int) override
+                            int encryptMetadata) override
     {
         const int method = MethodOf(algorithm);
         if (method < 0)
             return 0;
+        m_algorithm = algorithm;
         const std::string owner = ownerPassword ? ownerPassword : "";
         const std::string user = userPassword ? userPassword : "";
         // The format stores at most 127 bytes of a password.
@@ -134,8 +139,16 @@ public:
         m_security.permissions = permissions;
         m_security.owner = owner;
         m_security.user = user;
+        m_encryptMetadata = encryptMetadata != 0;
         m_choice = SecurityChoice::Set;
         return 1;
+    }
+    void KeepPasswordsWithPermissions(int permissions, int encryptMetadata) override
+    {
+        Forget();
+        m_security.permissions = permissions;
+        m_encryptMetadata = encryptMetadata != 0;
+        m_choice = SecurityChoice::KeepWithPermissions;
     }
     int SaveAs(const QString& path, IEnginePause* pause, CTransferCallback* progress) override;
     int GetLastStatus() const override { return m_status; }
@@ -150,9 +163,20 @@ private:
         return 0;
     }
 
+    // What the library writes, and how qpdf then rewrites it for what the library cannot write.
+    int Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& out, SaveSink& sink);
+    QString Rewrite(const QString& stage, QSaveFile& out) const;
+    bool NeedsRewrite() const
+    {
+        return m_choice == SecurityChoice::KeepWithPermissions ||
+               (m_choice == SecurityChoice::Set && !m_encryptMetadata);
+    }
+
     MuDocument* m_doc = nullptr;
     SecurityChoice m_choice = SecurityChoice::Keep;
     MuSavedSecurity m_security;
+    bool m_encryptMetadata = true;
+    int m_algorithm = 0;
     int m_status = kPdfSaveOk;
     QString m_error;
 };
@@ -178,10 +202,13 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         opts.permissions = m_security.permissions;
         CopyPassword(opts.opwd_utf8, m_security.owner);
         CopyPassword(opts.upwd_utf8, m_security.user);
-    } else if (m_choice == SecurityChoice::Keep && m_doc->LoadedEncrypted()) {
+    } else if ((m_choice == SecurityChoice::Keep || m_choice == SecurityChoice::KeepWithPermissions) &&
+               m_doc->LoadedEncrypted()) {
         if (m_doc->ExplicitSecuritySaved())
             return Fail(kPdfSaveFailed, QStringLiteral("reload the document before saving it with its own security"));
         opts.do_encrypt = PDF_ENCRYPT_KEEP;
+    } else if (m_choice == SecurityChoice::KeepWithPermissions) {
+        return Fail(kPdfSaveFailed, QStringLiteral("the document has no security of its own to keep"));
     } else {
         opts.do_encrypt = PDF_ENCRYPT_NONE;
     }
@@ -193,7 +220,6 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         return Fail(kPdfSaveFailed, file.errorString());
     }
     SaveSink sink;
-    sink.file = &file;
     sink.pause = pause;
     sink.progress = progress;
     // The output is about as large as the file it came from; a document made in memory has none,
@@ -205,10 +231,61 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
     if (progress)
         progress->SetRange(0, sink.upper);
 
+    // What the library cannot write itself goes first to a stage beside the target, already
+    // encrypted, and is rewritten from there into the target.
+    std::unique_ptr<QTemporaryFile> stage;
+    if (NeedsRewrite()) {
+        stage = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath() + QStringLiteral("/.stage-XXXXXX.pdf"));
+        if (!stage->open()) {
+            memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
+            memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
+            file.cancelWriting();
+            return Fail(kPdfSaveFailed, stage->errorString());
+        }
+    }
+    QFileDevice& out = stage ? static_cast<QFileDevice&>(*stage) : static_cast<QFileDevice&>(file);
+    const int wrote = Write(doc, opts, out, sink);
+    memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
+    memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
+
+    if (wrote != kPdfSaveOk) {
+        // The reason is taken before the cancel, which replaces it with its own words.
+        const QString reason = WriteFailureText(path, out.errorString());
+        file.cancelWriting();
+        if (wrote == kPdfSaveCancelled)
+            return Fail(kPdfSaveCancelled, QStringLiteral("cancelled"));
+        return Fail(kPdfSaveFailed, sink.ioError ? reason : QStringLiteral("the document cannot be written"));
+    }
+    if (stage) {
+        if (!stage->flush()) {
+            const QString reason = WriteFailureText(path, stage->errorString());
+            file.cancelWriting();
+            return Fail(kPdfSaveFailed, reason);
+        }
+        const QString error = Rewrite(stage->fileName(), file);
+        if (!error.isEmpty()) {
+            file.cancelWriting();
+            return Fail(kPdfSaveFailed, error);
+        }
+    }
+    if (!file.commit())
+        return Fail(kPdfSaveFailed, WriteFailureText(path, file.errorString()));
+    if (progress)
+        progress->SetPos(sink.upper);
+
+    m_status = kPdfSaveOk;
+    m_error.clear();
+    return 1;
+}
+
+int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& out, SaveSink& sink)
+{
+    fz_context* ctx = mu::Ctx();
+    sink.file = &out;
     // Even a write that stops half way has changed the library's security state.
     if (opts.do_encrypt != PDF_ENCRYPT_KEEP)
         m_doc->SetExplicitSecuritySaved();
-    fz_output* out = nullptr;
+    fz_output* output = nullptr;
     SaveSink* sinkPtr = &sink;
     struct WritingScope {
         MuDocument& doc;
@@ -216,30 +293,44 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         ~WritingScope() { doc.SetWriting(false); }
     } writing(*m_doc);
     const bool written = mu::TryCall(ctx, [&] {
-        out = fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr);
-        out->tell = SinkTellFn;
-        pdf_write_document(ctx, doc, out, &opts);
-        fz_close_output(ctx, out);
+        output = fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr);
+        output->tell = SinkTellFn;
+        pdf_write_document(ctx, doc, output, &opts);
+        fz_close_output(ctx, output);
     });
-    fz_drop_output(ctx, out);
-    memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
-    memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
+    fz_drop_output(ctx, output);
+    if (sink.cancelled)
+        return kPdfSaveCancelled;
+    return written && !sink.ioError ? kPdfSaveOk : kPdfSaveFailed;
+}
 
-    if (!written || sink.cancelled || sink.ioError) {
-        file.cancelWriting();
-        if (sink.cancelled)
-            return Fail(kPdfSaveCancelled, QStringLiteral("cancelled"));
-        return Fail(kPdfSaveFailed,
-                    sink.ioError ? file.errorString() : QStringLiteral("the document cannot be written"));
+QString MuCreator::Rewrite(const QString& stage, QSaveFile& out) const
+{
+    QpdfSecurityChange change;
+    QByteArray openWith;
+    if (m_choice == SecurityChoice::KeepWithPermissions) {
+        change.mode = QpdfSecurityChange::KeepPasswords;
+        openWith = m_doc->OpenPassword(); // the owner password the document was opened with
+    } else {
+        change.mode = QpdfSecurityChange::NewPasswords;
+        change.ownerPassword = QByteArray::fromStdString(m_security.owner);
+        change.userPassword = QByteArray::fromStdString(m_security.user);
+        change.algorithm = m_algorithm;
+        openWith = change.ownerPassword.isEmpty() ? change.userPassword : change.ownerPassword;
     }
-    if (!file.commit())
-        return Fail(kPdfSaveFailed, file.errorString());
-    if (progress)
-        progress->SetPos(sink.upper);
-
-    m_status = kPdfSaveOk;
-    m_error.clear();
-    return 1;
+    change.permissions = m_security.permissions;
+    change.encryptMetadata = m_encryptMetadata;
+    QString writeError;
+    const QString error = QpdfRewriteSecurity(stage, openWith, change, [&](const char* data, size_t size) {
+        if (out.write(data, qint64(size)) == qint64(size))
+            return true;
+        writeError = WriteFailureText(out.fileName(), out.errorString());
+        return false;
+    });
+    change.ownerPassword.fill('\0');
+    change.userPassword.fill('\0');
+    openWith.fill('\0');
+    return writeError.isEmpty() ? error : writeError;
 }
 
 } // namespace

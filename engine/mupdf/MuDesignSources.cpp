@@ -74,6 +74,9 @@ pdf_obj* DesignSources::Image(fz_context* ctx, pdf_document* doc, const QString&
     float w = 0, h = 0;
     fz_var(bytes);
     fz_var(image);
+    fz_var(ref);
+    fz_var(w);
+    fz_var(h);
     fz_try(ctx)
     {
         bytes = fz_read_file(ctx, file.constData());
@@ -120,6 +123,7 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
     pdf_obj* ref = nullptr;
     fz_rect bbox = fz_empty_rect;
     fz_var(src);
+    fz_var(ref);
     fz_try(ctx)
     {
         src = pdf_open_document(ctx, file.constData());

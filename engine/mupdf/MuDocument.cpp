@@ -59,6 +59,7 @@ int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const cha
             continue;
         pdf_obj* copy = pdf_copy_dict(ctx, encrypt);
         pdf_crypt* candidate = nullptr;
+        fz_var(candidate);
         fz_try(ctx)
         {
             pdf_dict_put_int(ctx, copy, PDF_NAME(Length), bits);
@@ -73,6 +74,7 @@ int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const cha
         pdf_crypt* recordedCrypt = doc->crypt;
         doc->crypt = candidate;
         int auth = 0;
+        fz_var(auth);
         fz_try(ctx) auth = pdf_authenticate_password(ctx, doc, password);
         fz_catch(ctx) auth = 0;
         if (auth) {

@@ -130,16 +130,19 @@ bool MeasureShownSizes(fz_context* ctx, pdf_document* doc, const std::function<b
         std::set<int>* formsPtr = &formsSeen;
         fz_page* page = nullptr;
         fz_device* dev = nullptr;
-        // A page that cannot be read leaves its images unmeasured (and so unchanged).
+        // A page that cannot be read leaves its images unmeasured (and so unchanged). A page
+        // without image objects in its resources is not run: most pages of a manual are text.
         mu::TryCall(ctx, [&] {
             page = fz_load_page(ctx, &doc->super, p);
+            CollectImages(ctx, pdf_page_resources(ctx, reinterpret_cast<pdf_page*>(page)), *formsPtr, *objectsPtr);
+            if (objectsPtr->empty())
+                return;
             auto* device = fz_new_derived_device(ctx, UseDevice);
             device->uses = usesPtr;
             device->super.fill_image = RecordImage;
             dev = &device->super;
             fz_run_page(ctx, page, dev, fz_identity, nullptr);
             fz_close_device(ctx, dev);
-            CollectImages(ctx, pdf_page_resources(ctx, reinterpret_cast<pdf_page*>(page)), *formsPtr, *objectsPtr);
         });
         // The same image object loads as the same image while anyone holds it, so the store maps
         // the drawn images back to their objects.

@@ -71,10 +71,11 @@ char32_t UnicodeOf(pdf_font_desc* font, int cid)
     return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
-// Whether the font file holds a drawing for the character id (a space needs none).
-bool HasOutline(fz_context* ctx, pdf_font_desc* font, int cid, char32_t u)
+// Whether the font file holds a glyph for the character id. A space counts only when it has one:
+// fonts made for typesetting often have none, their word gaps being positioning.
+bool HasGlyph(fz_context* ctx, pdf_font_desc* font, int cid)
 {
-    if (!font->is_embedded || u == ' ')
+    if (!font->is_embedded)
         return true;
     return pdf_font_cid_to_gid(ctx, font, cid) > 0;
 }
@@ -93,7 +94,7 @@ std::string FontCache::Encode(const std::string& resource, char32_t c)
         mu::TryCall(ctx, [&] {
             for (int code = last; code >= 0; --code) { // lowest code wins
                 const char32_t u = UnicodeOf(f->desc, code);
-                if (!u || !HasOutline(ctx, f->desc, code, u))
+                if (!u || !HasGlyph(ctx, f->desc, code))
                     continue;
                 std::string bytes;
                 if (f->simple)

@@ -39,8 +39,11 @@ struct Char {
     char32_t ch = 0; // '\n': hard line break
     int style = 0;
     float ox = 0;     // position read from the page (original layout)
+    float oy = 0;     // height above its line's baseline as read (a raised footnote mark)
     int oline = 0;    // line read from the page
     std::string code; // the character code read from the page (empty for new text)
+    int oidx = -1;    // index among the characters read from the page (-1: typed)
+    int ostyle = -1;  // the style it was read with
 };
 
 struct State {
@@ -54,6 +57,12 @@ struct State {
     bool autoWidth = false;
     bool reflowed = false;         // laid out by the editor (else as read)
     std::vector<float> oBaselines; // baselines read from the page
+    // Lines as read, for edits that keep them: where each starts, its first character and count.
+    bool kept = false;
+    fz_matrix oBasis = fz_identity; // the basis as read (a paragraph moved is written anew)
+    std::vector<float> oLineX0;
+    std::vector<int> oLineFirst, oLineCount;
+    float spaceWidth = 0; // a word gap as read
     int StyleIndex(const Style& s);
 };
 
@@ -64,6 +73,8 @@ struct Placed {
 
 struct Line {
     int start = 0, end = 0; // characters [start, end); a hard break is the last character
+    int oline = -1;         // the line read from the page it stands for (-1: a new line)
+    bool same = false;      // exactly that line as read: its glyphs stay on the page as they are
     float baseline = 0;
     float ascent = 0, descent = 0; // above and below the baseline (descent positive)
     float x0 = 0, x1 = 0;

@@ -165,10 +165,27 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     const State& st = p.m_state;
     const Layout& lay = p.Lay();
 
+    // Lines that stand as they were read keep their glyphs on the page (unless the paragraph
+    // moved); the glyphs of every other line go, and the lines are written anew.
+    std::set<int> keptLines;
+    const fz_matrix& b0 = st.oBasis;
+    const bool moved = b0.a != st.basis.a || b0.b != st.basis.b || b0.c != st.basis.c || b0.d != st.basis.d ||
+                       b0.e != st.basis.e || b0.f != st.basis.f;
+    // A typed line break makes the paragraph the editor's own: written whole, with a mark that
+    // keeps its parts one paragraph when the page is read again.
+    bool typedBreak = false;
+    for (const Char& c : st.chars)
+        typedBreak |= c.ch == '\n' && c.oidx < 0;
+    const bool marked = !st.kept || typedBreak;
+    if (!marked && !moved)
+        for (const Line& ln : lay.lines)
+            if (ln.same)
+                keptLines.insert(ln.oline);
     // The objects the paragraph came from, in drawing order; the first receives the new text.
     std::map<unsigned, std::set<int>> removed;
     for (const Source& s : p.m_sources)
-        removed[s.object].insert(s.glyph);
+        if (!keptLines.count(s.line))
+            removed[s.object].insert(s.glyph);
     unsigned dest = 0;
     for (const mupm::Object* o : model->Order())
         if (removed.count(o->id)) {
@@ -195,85 +212,93 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         faceResource[file] = name;
     }
 
-    // The new text, for an object shown with transformation `ctm`.
+    // The new text, for an object shown with transformation `ctm`. Each run (one style on one
+    // line) is one TJ whose numbers put every glyph where the layout has it: word gaps without a
+    // space glyph, kerning and justification included.
     std::string underlines;
     auto newText = [&](const fz_matrix& ctm, Emitter& em) -> bool {
         if (st.chars.empty())
             return true;
-        ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
-        for (size_t k = 0; k < lay.lines.size(); ++k) {
-            const Line& ln = lay.lines[k];
-            if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
-                mark.breaks.push_back(int(k));
-            // A word too long for the box is wrapped inside it: read back, its two parts must not
-            // be parted by a space.
-            else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
-                     st.chars[size_t(ln.end - 1)].ch != '-')
-                mark.joins.push_back(int(k));
+        if (marked) {
+            ParaMarkOut mark{p.m_id, lay.width, lay.height, st.align, st.autoWidth, {}, {}};
+            for (size_t k = 0; k < lay.lines.size(); ++k) {
+                const Line& ln = lay.lines[k];
+                if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+                    mark.breaks.push_back(int(k));
+                // A word too long for the box is wrapped inside it: read back, its two parts must
+                // not be parted by a space.
+                else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                         st.chars[size_t(ln.end - 1)].ch != '-')
+                    mark.joins.push_back(int(k));
+            }
+            em.out += MarkDict(mark);
         }
-        em.out += MarkDict(mark);
         const fz_matrix ictm = fz_invert_matrix(ctm);
         const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
         for (size_t k = 0; k < lay.lines.size(); ++k) {
             const Line& ln = lay.lines[k];
+            if (keptLines.count(ln.oline) && ln.same)
+                continue;
             int i = ln.start;
             while (i < ln.end) {
                 const Char& c0 = st.chars[size_t(i)];
-                if (c0.ch == '\n' || (c0.ch == ' ' && i + 1 == ln.end)) {
+                if (c0.ch == '\n' || c0.ch == ' ') {
                     ++i;
                     continue;
                 }
                 const Style& s = st.styles[size_t(c0.style)];
-                // One run: same style, no stretched space inside.
-                std::string codes;
                 std::string resource = s.font;
                 if (resource.empty())
                     resource = faceResource[s.face];
                 if (resource.empty())
                     return false;
                 Face* face = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+                const float size = s.script ? s.size * 0.65f : s.size;
+                const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
+                const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+                // Page points along the line -> TJ units (thousandths of text space, negated).
+                const float perPoint = -1000.0f * ky / kx / std::max(1e-6f, size * s.scale);
                 const float x0 = lay.chars[size_t(i)].x;
+                float pen = x0;
+                std::string tj = "[";
                 int j = i;
+                int lastDrawn = i;
                 for (; j < ln.end; ++j) {
                     const Char& c = st.chars[size_t(j)];
-                    if (c.style != c0.style || c.ch == '\n')
+                    if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
                         break;
                     std::string code;
                     if (face) {
                         const int gid = fz_encode_character(ctx, face->font, int(c.ch));
-                        code.push_back(char((gid >> 8) & 0xFF));
-                        code.push_back(char(gid & 0xFF));
-                    } else {
-                        code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
-                        if (code.empty()) {
-                            // A space the font has no glyph for (text set with gaps): left out,
-                            // and what follows starts a new run at its own place.
-                            if (j == i)
-                                ++j;
-                            break;
+                        if (gid > 0) {
+                            code.push_back(char((gid >> 8) & 0xFF));
+                            code.push_back(char(gid & 0xFF));
                         }
+                    } else if (c.style == c0.style) {
+                        code = !c.code.empty() ? c.code : m_fonts.Encode(s.font, c.ch);
                     }
-                    codes += code;
-                    const Placed& pl = lay.chars[size_t(j)];
-                    const float natural = Measure(c.ch, s, c.code);
-                    if (c.ch == ' ' && pl.w > natural + 0.01f) {
-                        ++j;
-                        break;
+                    if (code.empty()) {
+                        if (c.ch == ' ')
+                            continue; // a word gap without a glyph: the next glyph's position makes it
+                        return false; // never drawn as a missing glyph
                     }
+                    const float gap = lay.chars[size_t(j)].x - pen;
+                    if (std::fabs(gap) > 0.001f)
+                        tj += Num(gap * perPoint) + " ";
+                    tj += Hex(code);
+                    pen = lay.chars[size_t(j)].x + Measure(c.ch, s, code);
+                    lastDrawn = j;
                 }
-                if (codes.empty()) {
-                    i = j;
-                    continue;
-                }
-                const float size = s.script ? s.size * 0.65f : s.size;
-                const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+                // Spaces ending the run belong to the next one.
+                while (j > lastDrawn + 1 && st.chars[size_t(j - 1)].ch == ' ')
+                    --j;
+                tj += "] TJ\n";
                 const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
-                const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline), st.basis);
+                const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline + c0.oy), st.basis);
                 fz_matrix lin = s.lin;
                 const bool leaning =
                     std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
                 if (s.italic && !leaning && !FontIsItalic(s)) {
-                    const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
                     lin.c += s.lin.a / kx * ky * kItalicSkew;
                     lin.d += s.lin.b / kx * ky * kItalicSkew;
                 }
@@ -301,9 +326,9 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                     em.Set(mupm::kRender, s.render ? std::to_string(s.render) + " Tr\n" : std::string());
                 }
                 em.out += MatrixOps(tm, "Tm");
-                em.out += Hex(codes) + " Tj\n";
+                em.out += tj;
                 if (s.underline) {
-                    const Placed& last = lay.chars[size_t(std::max(i, j - 1))];
+                    const Placed& last = lay.chars[size_t(lastDrawn)];
                     const float x1 = last.x + last.w;
                     const float thick = std::max(0.5f, s.size * 0.05f);
                     const fz_point a = fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f), st.basis);
@@ -317,7 +342,8 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
                 i = j;
             }
         }
-        em.out += "EMC\n";
+        if (marked)
+            em.out += "EMC\n";
         return true;
     };
 
@@ -344,8 +370,19 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         em.out = "BT\n";
         int openMark = 0;
         size_t g = 0;
+        bool written = false;
         while (g < td.glyphs.size()) {
             if (gone.count(int(g))) {
+                // The new text takes the place of the first glyph it replaces, so that it is drawn
+                // and read in the order the old text was.
+                if (id == dest && !written) {
+                    if (openMark)
+                        em.out += "EMC\n";
+                    openMark = 0;
+                    if (!newText(state.ctm, em))
+                        return false;
+                    written = true;
+                }
                 ++g;
                 continue;
             }
@@ -378,7 +415,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         }
         if (openMark)
             em.out += "EMC\n";
-        if (id == dest && !newText(state.ctm, em))
+        if (id == dest && !written && !newText(state.ctm, em))
             return false;
         // The state the object left behind.
         for (int cat = 0; cat < mupm::kStateCount; ++cat)
@@ -395,20 +432,23 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         if (id == dest)
             em.out += underlines;
         Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        // An unreadable result is a failure like the library's own: noted in the handler and
+        // answered after the library's error frame, never thrown through it from a C++ handler.
+        bool readable = true;
         ok = mu::TryCall(ctx, [&] {
             try {
                 pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
             } catch (const mu::Error&) {
-                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+                readable = false;
             }
         });
-        if (!ok)
+        if (!ok || !readable)
             return false;
         pending.push_back(std::move(pend));
     }
     mupm::Object& fresh = out.fresh;
     bool& addFresh = out.addFresh;
-    if (!dest && !st.chars.empty()) {
+    if (!dest && !st.chars.empty() && p.m_sources.empty()) {
         Emitter em;
         em.cats = std::vector<std::string>(mupm::kStateCount);
         em.out = "BT\n";
@@ -419,15 +459,17 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         fz_rect bounds = fz_empty_rect;
         std::shared_ptr<const mupm::TextData> text;
         const mupm::GState none;
-        if (!mu::TryCall(ctx, [&] {
-                try {
-                    // The page's resources now hold the fonts the text names.
-                    res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-                    text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
-                } catch (const mu::Error&) {
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
-                }
-            }))
+        bool readable = true;
+        const bool recorded = mu::TryCall(ctx, [&] {
+            try {
+                // The page's resources now hold the fonts the text names.
+                res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+                text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
+            } catch (const mu::Error&) {
+                readable = false;
+            }
+        });
+        if (!recorded || !readable)
             return false;
         fresh.kind = mupm::Kind::Text;
         fresh.body = canonical;
@@ -463,13 +505,31 @@ bool MuStructAnalyser::Write(MuParagraph& p)
         model->AddDetached(std::move(composed.fresh), true);
     if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
+    const Layout& lay = p.Lay();
+    for (const Line& ln : lay.lines) {
+        int i = ln.start;
+        while (i < ln.end && (p.m_state.chars[size_t(i)].ch == ' ' || p.m_state.chars[size_t(i)].ch == '\n'))
+            ++i;
+        if (i < ln.end) {
+            m_pins[p.m_id] = fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline), p.m_state.basis);
+            break;
+        }
+    }
+    return Finish(&p);
+}
+
+bool MuStructAnalyser::Finish(MuParagraph* written)
+{
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
     std::set<std::string> fontsUsed;
     for (const mupm::Object* o : model->Order())
         if (o->text)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
-        if (other->m_modified && other != &p) {
+        if (other->m_modified && other != written) {
             for (const Char& c : other->m_state.chars)
                 fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
             if (!other->m_state.styles.empty()) // an empty box types in its first style
@@ -478,6 +538,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     m_fonts.Prune(fontsUsed);
     if (!m_page->Regenerate())
         return false;
-    p.m_modified = false;
+    if (written)
+        written->m_modified = false;
     return Reanalyse();
 }

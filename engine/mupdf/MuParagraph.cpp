@@ -116,13 +116,13 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change)
         m_state = before;
         return 0;
     }
-    if (u)
-        u->Before(m_id, Snapshot{true, before});
+    if (u && !u->Recorded())
+        u->Before(m_id, m_owner->Capture(*this, before));
     m_state.reflowed = true;
     m_modified = true;
     m_layoutValid = false;
     if (u)
-        u->After(Snapshot{true, m_state});
+        u->After(Snapshot{true, m_state, {}});
     return n;
 }
 
@@ -146,6 +146,7 @@ int MuParagraph::SetBoxSize(float width, float height, IPdfEngineParaUndo* undo)
         m_state.width = width;
         m_state.height = height;
         m_state.autoWidth = false;
+        m_state.kept = false; // a new box: the text flows anew
         return 1;
     });
 }
@@ -377,6 +378,8 @@ int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfE
         return 0;
     const mupara::State before = m_state;
     auto* u = dynamic_cast<MuParaUndo*>(undo);
+    // Copied before anything changes: the page still shows the paragraph as it is.
+    const Snapshot pre = u && !u->Recorded() ? m_owner->Capture(*this, before) : Snapshot{};
     // The replacement takes the format of the first replaced character.
     const int at = a < b ? a + 1 : a;
     const Style* s = StyleAt(at);
@@ -408,13 +411,13 @@ int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfE
         m_state = before;
         return 0;
     }
-    if (u)
-        u->Before(m_id, Snapshot{true, before});
+    if (u && !u->Recorded())
+        u->Before(m_id, pre);
     m_state.reflowed = true;
     m_modified = true;
     m_layoutValid = false;
     if (u)
-        u->After(Snapshot{true, m_state});
+        u->After(Snapshot{true, m_state, {}});
     return n;
 }
 
@@ -525,6 +528,7 @@ int MuParagraph::SetAlignment(int, int, int align, IPdfEngineParaUndo* undo)
         if (m_state.align == align)
             return 0;
         m_state.align = align;
+        m_state.kept = false;
         if (align != 0)
             m_state.autoWidth = false;
         return 1;

@@ -20,6 +20,7 @@ namespace mupara {
 struct Source {
     unsigned object = 0; // text object id in the page model
     int glyph = 0;       // glyph index in its records
+    int line = 0;        // the paragraph line it was read on
 };
 
 // A paragraph written out: the new bodies of the text objects it came from, or a new object.
@@ -35,9 +36,12 @@ struct Composed {
     mupm::Object fresh;
 };
 
+// A paragraph as it was at some point. `objects` are the page's text objects that drew it then,
+// copied from the page model: written back, they give the page exactly as it was.
 struct Snapshot {
     bool exists = false;
     State state;
+    std::vector<mupm::Object> objects;
 };
 
 } // namespace mupara
@@ -151,7 +155,11 @@ public:
     // page's resources).
     bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
-    int ApplySnapshot(unsigned id, const mupara::Snapshot& snap);
+    // `current` (when given) receives the page's objects that `snap` replaces, before they change.
+    int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
+    // The paragraph's state with copies of the text objects it is drawn with now (none while it
+    // holds changes not written yet: then the page does not show the state).
+    mupara::Snapshot Capture(const MuParagraph& p, const mupara::State& state);
     mupara::FontCache& Fonts() { return m_fonts; }
     MuPage* Page() const { return m_page; }
     // Points a style at the standard face of its family for its weight and slant, when its font is
@@ -166,11 +174,17 @@ public:
 private:
     bool Reanalyse();
     unsigned NewId() const;
+    // Drops fonts no text uses any more, regenerates the page and reads it again.
+    bool Finish(MuParagraph* written);
+    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
 
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
     std::vector<MuParagraph*> m_list;
     std::map<unsigned, std::unique_ptr<MuParagraph>> m_all; // every paragraph handed out, by id
+    // Where the first glyph of each paragraph written stands: found there again, it keeps its id
+    // whatever its text now starts with.
+    std::map<unsigned, fz_point> m_pins;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {
@@ -181,6 +195,7 @@ public:
     int Undo(IPdfEngineStructAnalyser* analyser) override;
     int Redo(IPdfEngineStructAnalyser* analyser) override;
 
+    bool Recorded() const { return m_recorded; }
     void Before(unsigned id, const mupara::Snapshot& s)
     {
         if (!m_recorded) {

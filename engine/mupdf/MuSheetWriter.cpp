@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
+#include "platform/FileModes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -148,6 +149,7 @@ public:
             QFile::remove(m_temp);
             return Fail(QStringLiteral("The PDF file could not be written: %1").arg(m_error));
         }
+        SetModeForReplacing(m_temp, m_target); // not the temporary file's owner-only mode
         // One rename: the target is either the old file or the complete new one.
         if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
             QFile::remove(m_temp);

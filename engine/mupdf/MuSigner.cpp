@@ -35,6 +35,7 @@ fz_image* ImageFromPicture(fz_context* ctx, const QImage& picture)
     fz_pixmap* pix = nullptr;
     fz_image* made = nullptr;
     fz_var(pix);
+    fz_var(translucent);
     fz_try(ctx)
     {
         pix = translucent ? fz_new_pixmap(ctx, fz_device_rgb(ctx), image.width(), image.height(), nullptr, 1)

@@ -36,10 +36,64 @@ struct PLine {
     float size = 0;
     float x0 = 0, x1 = 0; // along dir from origin
     int markId = 0;
+    float firstWordEnd = 0; // along dir from origin
+    bool label = false;     // starts with a list label (bullet, number, letter)
+    float textX0 = 0;       // where the text after a label starts
 };
 
 fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
 float Dot(fz_point a, fz_point b) { return a.x * b.x + a.y * b.y; }
+
+bool IsBullet(char32_t c)
+{
+    return c == 0x2022 || c == 0x25E6 || c == 0x25AA || c == 0x25CF || c == 0x25A0 || c == 0x2023 || c == 0x2043 ||
+           c == 0x2013 || c == 0x2014 || c == 0x00B7 || c == '*' || c == '-' || c == 0x2219 || c == 0xF0B7;
+}
+
+// "1.", "2)", "a.", "(iv)", "A." and the like: a short number or letter closed by a dot or bracket.
+bool IsNumberLabel(const std::u32string& w)
+{
+    if (w.size() < 2 || w.size() > 6)
+        return false;
+    const char32_t last = w.back();
+    if (last != '.' && last != ')')
+        return false;
+    size_t i = w.front() == '(' ? 1 : 0;
+    if (i >= w.size() - 1)
+        return false;
+    bool digits = true, letters = true;
+    for (size_t k = i; k + 1 < w.size(); ++k) {
+        digits &= w[k] >= '0' && w[k] <= '9';
+        letters &= QChar::isLetter(w[k]);
+    }
+    return digits || (letters && w.size() - 1 - i <= 4);
+}
+
+// The first word of a line (its end) and whether it is a list label with text after it.
+void FindFirstWord(PLine& l)
+{
+    std::u32string word;
+    size_t k = 0;
+    const fz_point o = l.origin;
+    l.firstWordEnd = l.x1;
+    for (; k < l.glyphs.size(); ++k) {
+        const PGlyph& g = l.glyphs[k];
+        if (g.g->text == U" ")
+            break;
+        if (k > 0) {
+            const float prevEnd = Dot(Sub(l.glyphs[k - 1].g->end, o), l.dir);
+            if (Dot(Sub(g.g->origin, o), l.dir) - prevEnd > 0.2f * std::max(g.size, 1.0f))
+                break;
+        }
+        word += g.g->text;
+        l.firstWordEnd = Dot(Sub(g.g->end, o), l.dir);
+    }
+    while (k < l.glyphs.size() && l.glyphs[k].g->text == U" ")
+        ++k;
+    const bool label = (word.size() == 1 && IsBullet(word[0])) || IsNumberLabel(word);
+    l.label = label && k < l.glyphs.size();
+    l.textX0 = k < l.glyphs.size() ? Dot(Sub(l.glyphs[k].g->origin, o), l.dir) : l.x1;
+}
 
 bool RightToLeft(char32_t c)
 {
@@ -132,6 +186,34 @@ std::uint32_t ColourOf(const std::string& fill)
     else if (nums.size() == 4)
         r = (1 - nums[0]) * (1 - nums[3]), g = (1 - nums[1]) * (1 - nums[3]), b = (1 - nums[2]) * (1 - nums[3]);
     return 0xFF000000u | (c8(r) << 16) | (c8(g) << 8) | c8(b);
+}
+
+// Remembers the lines as read, so that an edit keeps them where it can (see the layout).
+void KeepLines(State& st)
+{
+    st.kept = !st.chars.empty();
+    st.oBasis = st.basis;
+    std::vector<float> gaps;
+    for (size_t i = 0; i < st.chars.size(); ++i) {
+        Char& c = st.chars[i];
+        c.oidx = int(i);
+        c.ostyle = c.style;
+        const size_t line = size_t(std::max(c.oline, 0));
+        if (st.oLineX0.size() <= line) {
+            st.oLineX0.resize(line + 1, c.ox);
+            st.oLineFirst.resize(line + 1, int(i));
+            st.oLineCount.resize(line + 1, 0);
+        }
+        ++st.oLineCount[line];
+        if (c.ch == ' ' && i + 1 < st.chars.size() && st.chars[i + 1].oline == c.oline)
+            gaps.push_back(st.chars[i + 1].ox - c.ox);
+    }
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        st.spaceWidth = gaps[gaps.size() / 2];
+    } else if (!st.styles.empty()) {
+        st.spaceWidth = st.styles.front().size * 0.3f;
+    }
 }
 
 bool NameHas(const QString& name, std::initializer_list<const char*> words)
@@ -241,8 +323,13 @@ bool MuStructAnalyser::Reanalyse()
                 const fz_point d = Sub(g.origin, l.origin);
                 const float along = Dot(d, l.dir), across = Dot(d, l.up);
                 const float gap = std::max(l.size, size);
-                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f && std::fabs(across) < 0.35f * gap &&
-                       along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap;
+                // A smaller glyph raised or lowered right after the text (a footnote mark, an
+                // exponent) belongs to its line: left out, typing would run the line into it.
+                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
+                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
+                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
+                       (script ||
+                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
             }
             if (!join) {
                 PLine l;
@@ -264,11 +351,18 @@ bool MuStructAnalyser::Reanalyse()
         }
     }
 
-    // Paragraphs from the lines.
+    // Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
+    // with a list label, one that does not start at the paragraph's left edge (after an optional
+    // first-line indent or a label's hanging indent), and one after a line that ended although
+    // its first word would have fitted there (a heading, a centred line, a paragraph's last line).
+    for (PLine& l : lines)
+        FindFirstWord(l);
     struct PGroup {
         std::vector<PLine*> lines;
         float step = 0;
         int markId = 0;
+        float contX0 = 0; // where continuation lines start (from the second line on)
+        float right = 0;  // the right edge so far
     };
     std::vector<PGroup> groups;
     for (PLine& l : lines) {
@@ -290,17 +384,42 @@ bool MuStructAnalyser::Reanalyse()
                     gx1 = std::max(gx1, off + m->x1);
                 }
                 const float size = std::max(l.size, last.size);
-                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.35f && last.size < l.size * 1.35f &&
+                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
                        step > 0.7f * size && step < 2.0f * size &&
                        (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) && x0 >= gx0 - 2 * size && x0 <= gx1 &&
                        x1 > gx0;
-                if (join)
+                const float tol = std::max(1.5f, 0.3f * size);
+                const float fx0 = first.x0;
+                if (join && l.label)
+                    join = false;
+                else if (join && g.lines.size() == 1) {
+                    // A first line that starts further in may be indented, unless it also ends as
+                    // much before this one does: then both are centred.
+                    const float in = fx0 - x0, out = x1 - first.x1;
+                    const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
+                    join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
+                           (first.label && std::fabs(x0 - first.textX0) < tol);
+                } else if (join)
+                    join = std::fabs(x0 - g.contX0) < tol;
+                if (join) {
+                    // The line before must have been full: the first word of this one did not fit.
+                    const float lastOff = Dot(Sub(last.origin, first.origin), first.dir);
+                    const float right = std::max(g.right, x1);
+                    const float wordW = l.firstWordEnd - l.x0;
+                    join = lastOff + last.x1 + 0.25f * size + wordW > right - tol;
+                }
+                if (join) {
                     g.step = step;
+                    if (g.lines.size() == 1)
+                        g.contX0 = x0;
+                    g.right = std::max(g.right, x1);
+                }
             }
         }
         if (!join) {
             PGroup g;
             g.markId = l.markId;
+            g.right = l.x1;
             groups.push_back(g);
         }
         groups.back().lines.push_back(&l);
@@ -383,12 +502,13 @@ bool MuStructAnalyser::Reanalyse()
                     c.ch = g.g->text[k];
                     c.style = si;
                     c.ox = o.x + (e.x - o.x) * float(k) / float(n);
+                    c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
                     c.oline = int(li);
                     if (n == 1)
                         c.code = g.g->code;
                     st.chars.push_back(c);
                 }
-                sources.push_back(Source{g.obj->id, g.index});
+                sources.push_back(Source{g.obj->id, g.index, int(li)});
                 prev = &g;
             }
             // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
@@ -417,6 +537,8 @@ bool MuStructAnalyser::Reanalyse()
             br.oline = int(grp.lines.size()) - 1;
             st.chars.push_back(br);
         }
+        if (!mark)
+            KeepLines(st);
         st.width = std::max(right - left, 1.0f);
         st.lineStep = grp.step;
         st.firstBaseline = st.oBaselines.empty() ? 0 : st.oBaselines.front();
@@ -458,6 +580,9 @@ bool MuStructAnalyser::Reanalyse()
         }
         // A stable id: the editor's mark, else where the paragraph starts and what it says.
         unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
+        for (const auto& [pinned, at] : m_pins)
+            if (!id && !used.count(pinned) && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f)
+                id = pinned;
         if (!id) {
             std::uint64_t h = 1469598103934665603ull;
             auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -630,25 +755,69 @@ int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngine
     auto* p = dynamic_cast<MuParagraph*>(paragraph);
     if (!p || p->m_owner != this || p->m_gone || !p->m_reason.isEmpty())
         return 0;
-    if (auto* u = dynamic_cast<MuParaUndo*>(undo))
-        u->Before(p->m_id, Snapshot{true, p->m_state});
+    if (auto* u = dynamic_cast<MuParaUndo*>(undo); u && !u->Recorded())
+        u->Before(p->m_id, Capture(*p, p->m_state));
     p->m_state.chars.clear();
     p->m_modified = true;
     if (!Write(*p))
         return 0;
     if (auto* u = dynamic_cast<MuParaUndo*>(undo))
-        u->After(Snapshot{false, {}});
+        u->After(Snapshot{false, {}, {}});
     p->m_gone = true;
     m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
     return 1;
 }
 
-int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap)
+Snapshot MuStructAnalyser::Capture(const MuParagraph& p, const State& state)
+{
+    Snapshot snap{true, state, {}};
+    if (!m_page || p.m_modified)
+        return snap;
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return snap;
+    std::set<unsigned> ids;
+    for (const Source& s : p.m_sources)
+        ids.insert(s.object);
+    for (unsigned id : ids)
+        if (const mupm::Object* o = model->Find(id))
+            snap.objects.push_back(*o);
+    return snap;
+}
+
+bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current)
+{
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model || snap.objects.empty())
+        return false;
+    // Every object must still be the one copied (the same place and state), or nothing is done.
+    std::vector<mupm::Object> now;
+    for (const mupm::Object& o : snap.objects) {
+        const mupm::Object* there = model->Find(o.id);
+        if (!there || there->state != o.state || there->kind != o.kind)
+            return false;
+        now.push_back(*there);
+    }
+    for (const mupm::Object& o : snap.objects)
+        model->Restore(o);
+    if (current && current->objects.empty())
+        current->objects = std::move(now);
+    model->MarkDirty();
+    if (MuParagraph* p = static_cast<MuParagraph*>(GetParagraphById(id)))
+        p->m_modified = false;
+    return Finish(nullptr);
+}
+
+int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot* current)
 {
     if (!m_page)
         return 0;
     DocLock lock(m_page->DocMutex());
     Reanalyse();
+    // The page's own objects as they were: exactly what was drawn, nothing laid out again.
+    if (RestoreObjects(id, snap, current))
+        return 1;
     auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
     if (!snap.exists) {
         return p ? RemoveParagraph(p, nullptr) : 1;
@@ -683,7 +852,9 @@ IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind)
 int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
 {
     auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
-    return a && m_recorded ? a->ApplySnapshot(m_id, m_before) : 0;
+    // The page shows this change now: what undo replaces is kept, so that redo gives it back
+    // exactly.
+    return a && m_recorded ? a->ApplySnapshot(m_id, m_before, &m_after) : 0;
 }
 
 int MuParaUndo::Redo(IPdfEngineStructAnalyser* analyser)

@@ -1,4 +1,4 @@
-// Combine: every file's pages, in list order, into "<first base name>_Combin.pdf".
+// Combine: every file's pages, in list order, into "<first base name>_Combine.pdf".
 #include "engine/PdfCombiner.h"
 #include "home/batch/BatchOutputs.h"
 #include "home/batch/BatchRunContext.h"
@@ -59,7 +59,7 @@ void RunCombine(BatchRunContext& run)
     }
     const QString folder = run.options.sameFolder ? firstFolder : run.options.folder;
     const QString output =
-        FreeOutputPath(folder, first + QStringLiteral("_Combin"), QStringLiteral(".pdf"), run.sources);
+        FreeOutputPath(folder, first + QStringLiteral("_Combine"), QStringLiteral(".pdf"), run.sources);
     if (output.isEmpty()) {
         endTaken(false, BatchReasonText(BatchReason::NoFreeName));
         return;

@@ -3,6 +3,7 @@
 #include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
+#include "platform/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ QString ReplaceWithChecked(const QString& temp, const QString& target, int expec
         QFile::remove(temp);
         return QStringLiteral("The new file could not be checked; the original is kept.");
     }
+    // The temporary file was made owner-only; the output gets the mode any new file of the user gets.
+    SetModeForReplacing(temp, target);
     // rename() replaces the target in one step, so it is never half written.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);

@@ -279,12 +279,12 @@ void CMultiplDlg::FillModeList()
             if (r.titleId == id)
                 fallback = r.title;
         CBrxEdtComboItem* item = m_pModeList->AddString(Text(id, fallback));
-        int data = int(id);
+        int itemData = int(id);
         if (m_nMode == kBatchConvert)
             for (const BatchTaskRow& r : rows)
                 if (r.titleId == id)
-                    data = r.code;
-        m_pModeList->SetItemData(item, data);
+                    itemData = r.code;
+        m_pModeList->SetItemData(item, itemData);
     }
     const int row = FindBatchTaskRow(m_strOperation);
     int select = -1;
@@ -340,19 +340,19 @@ void CMultiplDlg::OnModeListChanged(int index)
     ApplyModeChoice(index, m_pModeList->GetItemData(m_pModeList->GetItem(index)));
 }
 
-void CMultiplDlg::ApplyModeChoice(int index, int data)
+void CMultiplDlg::ApplyModeChoice(int index, int itemData)
 {
     switch (m_nMode) {
     case kBatchConvert:
         for (const BatchTaskRow& r : BatchTaskTable())
-            if (r.code == data) {
+            if (r.code == itemData) {
                 m_strOperation = QString::fromLatin1(r.operation);
                 m_strOutputExt = QString::fromLatin1(r.suffix);
                 break;
             }
         break;
     case kBatchCreate:
-        m_bAllInOne = data == 34374 ? 1 : 0;
+        m_bAllInOne = itemData == 34374 ? 1 : 0;
         // The combined file always goes to the folder in the box.
         if (m_bAllInOne)
             if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_SAME_FOLDER); box && box->GetCheck()) {
@@ -367,7 +367,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int data)
         m_nDesignAction = index;
         break;
     case kBatchSplit: {
-        m_nSplitMode = data == 34377 ? 1 : data == 34378 ? 2 : 0;
+        m_nSplitMode = itemData == 34377 ? 1 : itemData == 34378 ? 2 : 0;
         SetDlgItemText(IDC_NUMBER_LABEL, m_nSplitMode == 2 ? Text(34410, "Max size:") : m_strMaxPagesText);
         for (int id : {int(IDC_NUMBER), int(IDC_NUMBER_LABEL)})
             if (CWnd* w = GetDlgItem(id))
@@ -375,7 +375,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int data)
         break;
     }
     case kBatchCompress:
-        m_nCompressLevel = data == 34396 ? 0 : data == 34395 ? 1 : data == 34394 ? 2 : 3;
+        m_nCompressLevel = itemData == 34396 ? 0 : itemData == 34395 ? 1 : itemData == 34394 ? 2 : 3;
         break;
     default:
         break;

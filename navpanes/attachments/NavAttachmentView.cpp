@@ -349,14 +349,14 @@ void CBrxEdt_NavAttachmentView::OpenAttachment()
     const int index = m_rows[size_t(m_selected)].index;
     const QString name = m->GetName(index);
     const QString safe = SafeAttachmentName(name);
-    QByteArray data;
-    if (!m->GetData(index, &data)) {
+    QByteArray bytes;
+    if (!m->GetData(index, &bytes)) {
         Message(IDS_ATTACH_UNREADABLE, safe, {}, MB_ICONWARNING);
         return;
     }
-    const bool pdf = IsPdfAttachment(safe, data);
+    const bool pdf = IsPdfAttachment(safe, bytes);
     // Programs and scripts are never written out for opening, whatever they claim to be.
-    if (!pdf && IsProgramOrScript(safe, data)) {
+    if (!pdf && IsProgramOrScript(safe, bytes)) {
         Message(IDS_ATTACH_REFUSE_PROGRAM, safe, {}, MB_ICONWARNING);
         return;
     }
@@ -365,7 +365,7 @@ void CBrxEdt_NavAttachmentView::OpenAttachment()
         return;
     const QString folder = NewPrivateOpenFolder();
     const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(safe);
-    if (path.isEmpty() || !WriteAttachmentFile(path, data, true)) {
+    if (path.isEmpty() || !WriteAttachmentFile(path, bytes, true)) {
         Message(IDS_ATTACH_WRITE_FAILED, safe, QDir::toNativeSeparators(folder), MB_ICONWARNING);
         return;
     }
@@ -397,12 +397,12 @@ bool CBrxEdt_NavAttachmentView::WriteAttachmentTo(const QString& path)
         return false;
     const int index = m_rows[size_t(m_selected)].index;
     const QString safe = SafeAttachmentName(m->GetName(index));
-    QByteArray data;
-    if (!m->GetData(index, &data)) {
+    QByteArray bytes;
+    if (!m->GetData(index, &bytes)) {
         Message(IDS_ATTACH_UNREADABLE, safe, {}, MB_ICONWARNING);
         return false;
     }
-    if (!WriteAttachmentFile(path, data, false)) {
+    if (!WriteAttachmentFile(path, bytes, false)) {
         Message(IDS_ATTACH_WRITE_FAILED, safe, QDir::toNativeSeparators(path), MB_ICONWARNING);
         return false;
     }

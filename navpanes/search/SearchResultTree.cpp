@@ -63,8 +63,9 @@ void CSearchResultHitNode::Draw(QPainter& g, int offset, const QString& searchTe
 void CSearchResultFileNode::Measure(const QFontMetrics& fm, int width, int* height) const
 {
     const int textWidth = std::max(width - kLeft - IconWidth(collapsedIcon) - IconWidth(icon) - 2 * kIconGap, 20);
-    const QRect text = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, path);
-    *height = std::max(text.height(), IconHeight(icon));
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, path);
+    *height = std::max(textRect.height(), IconHeight(icon));
 }
 
 CRect CSearchResultFileNode::ExpanderRect() const
@@ -93,8 +94,8 @@ void CSearchResultFileNode::Draw(QPainter& g, int offset, const QString& searchT
 
 void CSearchResultFileNode::AddHit(std::unique_ptr<CSearchResultHitNode> hit)
 {
-    const int page = hit->page;
-    auto at = std::upper_bound(children.begin(), children.end(), page,
+    const int hitPage = hit->page;
+    auto at = std::upper_bound(children.begin(), children.end(), hitPage,
                                [](int p, const std::unique_ptr<CSearchResultHitNode>& n) { return p < n->page; });
     children.insert(at, std::move(hit));
 }

@@ -131,10 +131,12 @@ TEST_F(LaunchFiles, OnlyPdfDocumentsOpenAndProgramsAreNeverStarted)
         SCOPED_TRACE(c.path.toStdString());
         const LaunchVerdict v = JudgeLaunchFile(c.path);
         EXPECT_EQ(v.kind, c.kind);
-        if (!c.target.isEmpty())
+        if (!c.target.isEmpty()) {
             EXPECT_EQ(v.path, c.target);
-        if (c.kind == LaunchVerdict::Refused)
+        }
+        if (c.kind == LaunchVerdict::Refused) {
             EXPECT_FALSE(v.reason.isEmpty());
+        }
     }
 }
 
@@ -242,12 +244,14 @@ TEST_F(LinkHandlerTest, EachKindOfLinkIsFollowedOrRefusedByThePolicy)
         if (c.prompt)
             AnswerNextDialog([](CDialog* d) { d->EndDialog(IDOK); }, &asked);
         EXPECT_EQ(FollowLink(&app, Page(0), link), c.outcome);
-        if (c.page >= 0)
+        if (c.page >= 0) {
             EXPECT_EQ(view->GetCurrentPage(), c.page);
+        }
         EXPECT_EQ(asked.size(), c.prompt ? 1 : 0);
         EXPECT_EQ(messages.size(), c.refusal ? 1 : 0);
-        if (c.refusal && !messages.isEmpty())
+        if (c.refusal && !messages.isEmpty()) {
             EXPECT_TRUE(messages[0].contains(QLatin1String(c.refusal))) << messages[0].toStdString();
+        }
         EXPECT_EQ(opened, c.opened ? QStringList{QString::fromLatin1(c.opened)} : QStringList());
     }
     EXPECT_FALSE(doc->IsModified());

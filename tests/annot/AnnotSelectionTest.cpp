@@ -32,8 +32,9 @@ protected:
     IPdfEngineAnnot* NoteWithPopup(int pageIndex, float x, float y)
     {
         IPdfEngineAnnot* note = AddAnnot(pageIndex, kPdfAnnotNote, {x, y, x + 20, y + 20});
-        if (note)
+        if (note) {
             EXPECT_NE(CreateAnnotPopup(note, Page(pageIndex)), nullptr);
+        }
         return note;
     }
     // The annotation of the page that is not a pop-up, in list order.

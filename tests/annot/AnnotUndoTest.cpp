@@ -25,8 +25,9 @@ protected:
     IPdfEngineAnnot* AddRecorded(int pageIndex, int type, PdfRectF rect, bool withPopup)
     {
         IPdfEngineAnnot* a = AddAnnot(pageIndex, type, rect);
-        if (a && withPopup)
+        if (a && withPopup) {
             EXPECT_NE(CreateAnnotPopup(a, Page(pageIndex)), nullptr);
+        }
         Undo()->AddItem(NewAnnotItem<CAnnotAddUndo>(doc.get(), Page(pageIndex), a));
         return a;
     }

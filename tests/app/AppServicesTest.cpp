@@ -252,10 +252,10 @@ class BlankTemplate : public IDocumentTemplate {
 public:
     IDocServices* GetActiveDocument() override { return nullptr; }
     IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) override
+    IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& docTitle, bool markModified) override
     {
         pages = doc ? doc->GetPageCount() : -1;
-        this->title = title;
+        title = docTitle;
         modified = markModified;
         if (doc)
             PDSDK_ReleaseDocument(doc); // the stand-in keeps nothing

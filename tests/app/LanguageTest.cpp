@@ -8,6 +8,7 @@
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
+#include "tests/common/TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ TEST_F(LanguageTest, TableHasThirtyNineLanguagesWithTheirFolders)
 
 TEST_F(LanguageTest, TheBuildsEnglishFileDeciphersAndMatchesTheBuiltInTexts)
 {
-    SetLanguageBaseDir(QStringLiteral(VOREL_BUILD_DIR) + "/bin");
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
     const QString path = GetLanguageFilePath(10);
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     IPdfEngineXmlElement* root = ReadLanguageXml(path);

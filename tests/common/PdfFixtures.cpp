@@ -71,7 +71,11 @@ void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const Pdf
 bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
                 const QStringList& extra)
 {
-    QStringList args{"--encrypt", user, owner, QString::number(bits)};
+    // The RC4 methods (40 and 128 bits) are written only when asked for by name.
+    QStringList args;
+    if (bits < 256)
+        args << "--allow-weak-crypto";
+    args << "--encrypt" << user << owner << QString::number(bits);
     args << extra << "--" << in << out;
     return RunTool("qpdf", args).exitCode == 0;
 }

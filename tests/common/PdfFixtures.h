@@ -22,7 +22,8 @@ void WritePagesPdf(const QString& path, const QList<QSize>& pageSizes, const Pdf
 // The bytes of a PDF file of these objects (numbered from 1; object 1 is the catalog) with its
 // cross-reference table.
 QByteArray RawPdf(const QList<QByteArray>& objects);
-// An encrypted copy made by qpdf; extra are further qpdf --encrypt options (restrictions).
+// An encrypted copy made by qpdf; extra are further qpdf --encrypt options (restrictions). 40 and
+// 128 bits use RC4 (128 bits with AES when extra has "--use-aes=y").
 bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
                 const QStringList& extra = {});
 

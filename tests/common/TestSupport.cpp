@@ -14,6 +14,8 @@ namespace vtest {
 
 QString Fixture(const QString& name) { return QStringLiteral(VOREL_FIXTURES_DIR) + "/" + name; }
 
+QString BuildDir() { return QStringLiteral(VOREL_BUILD_DIR); }
+
 ProcessResult RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;

@@ -9,6 +9,9 @@ namespace vtest {
 
 // Path of a file under tests/fixtures.
 QString Fixture(const QString& name);
+// The build folder of the test program (the skins and language files under bin/). Only this
+// file's source names it, so that the test programs compile alike in every build folder.
+QString BuildDir();
 
 struct ProcessResult {
     int exitCode = -1;

@@ -3,9 +3,10 @@
 #include "DocTestSupport.h"
 
 #include "docview/DocDialogs.h"
+#include "engine/PdfEngine.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
-#include "engine/PdfEngine.h"
+#include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 
 #include <QAbstractButton>
@@ -111,7 +112,7 @@ TEST(DocDialogs, SavePromptCloseCrossClosesOnlyOnAClickInsideIt)
 TEST(DocDialogs, PasswordPromptDrawsThePadlockAndTheEyeFromTheSkin)
 {
     TestApp app;
-    const QString skins = QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/");
+    const QString skins = vtest::BuildDir() + QStringLiteral("/bin/Skins/");
     ASSERT_TRUE(QDir(skins).exists("Protection")) << "the skin folder is made by the build (target vorel_skins)";
     PDF_LoadSDK();
     CSkinImageManager::Release();

@@ -63,6 +63,7 @@ public:
         int openRetries = 0; // asks that said the password before was wrong
         int permAsked = 0;
         int openErrors = 0;
+        int wrongPasswords = 0;
         int unreadable = 0;
         int saveAsked = 0;
         int saveFailures = 0;
@@ -90,6 +91,7 @@ public:
     }
     bool AskPermissionPassword(QString* password) override;
     void ShowOpenError(const QString&) override { ++m_record->openErrors; }
+    void ShowWrongPassword(const QString&) override { ++m_record->wrongPasswords; }
     void ShowFileUnreadable(const QString&) override { ++m_record->unreadable; }
     bool AskSaveTarget(const QString&, QString* path) override;
     void ShowSaveFailed(const QString&, const QString& reason) override

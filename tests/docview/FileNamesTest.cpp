@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void Touch(const QString& path, const QByteArray& content = "x")
@@ -69,6 +71,33 @@ TEST(SafeFileReplace, WrittenReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(f.readAll(), "new content");
     EXPECT_EQ(QFile::permissions(target) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_EQ(Leftovers(dir.path()), QStringList{"doc.pdf"});
+}
+
+// A new file gets the mode the user's umask gives any new file; the writer's temporary file does
+// not lend it its own.
+TEST(SafeFileReplace, ANewFileGetsTheModeOfTheUsersNewFiles)
+{
+    QTemporaryDir dir;
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        const mode_t old = ::umask(c.umask);
+        const QString target = dir.filePath(QStringLiteral("new%1.pdf").arg(c.umask, 3, 8, QLatin1Char('0')));
+        const WriteResult r = WriteBesideThenReplace(target, [&](const QString& temp) {
+            QFile f(temp);
+            f.open(QIODevice::WriteOnly);
+            f.write("content");
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // as a temporary file is made
+            return WriteOutcome::Written;
+        });
+        ::umask(old);
+        EXPECT_EQ(r.outcome, WriteOutcome::Written);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << "umask " << std::oct << c.umask;
+    }
 }
 
 TEST(SafeFileReplace, CancelFailureAndEmptyOutputLeaveTheTargetUntouched)
@@ -196,8 +225,9 @@ TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
             // Killed before the rename: the original; after it: the whole new file. Never a mix.
             const bool replaced = QFileInfo(target).size() == 16 * 1024 * 1024;
             killedMidway += replaced ? 0 : 1;
-            if (!replaced)
+            if (!replaced) {
                 EXPECT_EQ(Sha(target), original) << "killed after " << delay << " ms";
+            }
         }
         // The next open of the file removes what the killed save left.
         RemoveStaleWrites(target);

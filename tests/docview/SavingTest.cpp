@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace doctest;
 
 namespace {
@@ -152,6 +154,47 @@ TEST_F(Saving, ReadOnlyFolderIsReportedAndTheFileIsUntouched)
     EXPECT_EQ(FileSha(target), before);
     EXPECT_EQ(locked->IsModified(), 1);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A small file system of its own, mounted for the test (root only) and unmounted when it goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder, const QString& size) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::geteuid() == 0 &&
+                    vtest::RunTool("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}).exitCode == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            vtest::RunTool("umount", {"-l", m_folder});
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// A full disk is told as such, not as a write the program cancelled; nothing is left behind.
+TEST_F(Saving, AFullDiskIsReportedAsFull)
+{
+    const QString big = dir.filePath("big.pdf");
+    MakePdf(big, 400);
+    ASSERT_GT(QFileInfo(big).size(), 64 * 1024);
+    auto source = Open(big);
+    ASSERT_TRUE(source);
+    SmallDisk disk(dir.filePath("small"), "32k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    prompts->saveTargets = {dir.filePath("small/copy.pdf")};
+    EXPECT_EQ(source->SaveAs(), 0);
+    EXPECT_EQ(record->saveFailures, 1);
+    EXPECT_TRUE(record->lastFailure.contains("disk is full")) << record->lastFailure.toStdString();
+    EXPECT_FALSE(record->lastFailure.contains("canceled")) << record->lastFailure.toStdString();
+    EXPECT_TRUE(
+        QDir(dir.filePath("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(Saving, SaveAsRebindsTheDocumentToTheNewFile)

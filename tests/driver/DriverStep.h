@@ -2,8 +2,12 @@
 // Steps of the scripted driver. Each step file registers its steps with VOREL_DRIVER_STEP; a
 // step runs on the UI thread from a zero timer, so it also runs while a modal dialog's loop is
 // active. A step returns Done, Again (run it again on the next turn of the event loop) or
-// Failed with a message.
+// Failed with a message. A step never turns the event loop itself (processEvents,
+// sendPostedEvents): a modal dialog opened from inside it would run its loop inside the step,
+// where no later step can answer it. It returns Again and lets the loop turn instead, and sends
+// input that may open a dialog from the loop (a zero timer), as the click and key steps do.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +37,12 @@ struct Context {
     QString outDir;
     QString scriptDir;
     int turn = 0;                               // how many times the current step has run (0 on its first run)
+    QElapsedTimer stepClock;                    // started when the current step first runs
     int exitCode = 0;                           // the application's exit code once it has ended
     QString Resolve(const QString& path) const; // relative paths go below outDir
+    // Milliseconds since the current step first ran: what a step waits on, with a limit that only
+    // stops a hang (a count of turns says nothing about time on a loaded machine).
+    qint64 Waited() const { return stepClock.elapsed(); }
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };
@@ -64,4 +72,5 @@ bool ParseUInt(const QString& text, unsigned* out);
 #define VOREL_DRIVE_CAT2(a, b) a##b
 #define VOREL_DRIVE_CAT(a, b) VOREL_DRIVE_CAT2(a, b)
 // Registers a step: VOREL_DRIVER_STEP("name", "name <args>", [](drive::Context&, const QStringList&) {...});
-#define VOREL_DRIVER_STEP(...) static drive::Registration VOREL_DRIVE_CAT(vorelDriveStep_, __LINE__)(__VA_ARGS__)
+// (__COUNTER__, not the line: several step files may compile as one unity batch.)
+#define VOREL_DRIVER_STEP(...) static drive::Registration VOREL_DRIVE_CAT(vorelDriveStep_, __COUNTER__)(__VA_ARGS__)

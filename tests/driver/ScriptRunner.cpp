@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -119,11 +120,25 @@ void ScriptRunner::Tick()
 {
     if (m_failed || !m_ctx.running || m_next >= m_lines.size())
         return;
+    const ScriptLine& line = m_lines[m_next];
     if (m_inStep) {
-        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+        // A modal loop runs inside the step (a dialog the step opened directly, or a progress
+        // window that ends by itself). Wait for it to end; one that waits for input would never
+        // end, since no later step runs before this one returns: fail then rather than hang.
+        if (m_blockedSince.isValid() && m_blockedSince.elapsed() > kBlockedLimitMs) {
+            QWidget* top = m_ctx.TopWindow();
+            Report(line, Result::Fail(QStringLiteral("the step is blocked in a modal loop (%1)")
+                                          .arg(top ? QLatin1String(top->metaObject()->className())
+                                                   : QLatin1String("no window"))));
+            m_failed = true;
+            m_ctx.app->Quit(1);
+            return;
+        }
+        if (!m_blockedSince.isValid())
+            m_blockedSince.start();
+        QTimer::singleShot(1, this, &ScriptRunner::Tick);
         return;
     }
-    const ScriptLine& line = m_lines[m_next];
     if (line.words[0] == QLatin1String("start")) {
         Report(line, Result::Fail(QStringLiteral("the program is still running (\"quit\" first)")));
         m_failed = true;
@@ -131,9 +146,14 @@ void ScriptRunner::Tick()
         return;
     }
     const StepInfo& step = Steps().at(line.words[0]);
+    if (m_ctx.turn == 0)
+        m_ctx.stepClock.start();
     m_inStep = true;
     const Result r = step.run(m_ctx, line.words.mid(1));
     m_inStep = false;
+    m_blockedSince.invalidate();
+    if (m_failed) // reported while the step was blocked
+        return;
     if (r.status == Status::Again) {
         ++m_ctx.turn;
         QTimer::singleShot(0, this, &ScriptRunner::Tick);
@@ -166,6 +186,7 @@ bool ScriptRunner::RunStepsOutsideLoop()
                 QStringLiteral("the application is not running (it ended with code %1)").arg(m_ctx.exitCode));
         } else {
             m_ctx.turn = 0;
+            m_ctx.stepClock.start();
             do {
                 r = step.run(m_ctx, line.words.mid(1));
                 ++m_ctx.turn;

@@ -6,6 +6,7 @@
 
 #include "tests/driver/DriverStep.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,10 @@ private:
     std::vector<ScriptLine> m_lines;
     Context& m_ctx;
     size_t m_next = 0;
+    // How long a step may stay inside a modal loop it entered before the run fails.
+    static constexpr qint64 kBlockedLimitMs = 60000;
     bool m_inStep = false;
+    QElapsedTimer m_blockedSince; // since a tick found the current step inside a modal loop
     bool m_failed = false;
 };
 

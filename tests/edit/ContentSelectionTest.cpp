@@ -52,6 +52,19 @@ QPointF ImageOrigin(const QString& file)
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
+// The image's drawn box in the trace (72 dpi, y downwards): left, top, width and height.
+QRectF ImageBox(const QString& file)
+{
+    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<fill_image[^>]*transform=\"([-\\d.]+) [-\\d.]+ [-\\d.]+ ([-\\d.]+) "
+                                          "([-\\d.]+) ([-\\d.]+)\""))
+            .match(trace);
+    return m.hasMatch() ? QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(1).toDouble(),
+                                 m.captured(2).toDouble())
+                        : QRectF();
+}
+
 class ContentSelection : public EditFixture {
 protected:
     void SetUp() override
@@ -162,6 +175,31 @@ TEST_F(ContentSelection, DraggingTheSelectionByItsFrameMovesEveryEntry)
     const QString moved = SaveAs("moved.pdf");
     EXPECT_NEAR(WordTop(moved, "Upper"), WordTop(before, "Upper") + 10, 0.6);
     EXPECT_NEAR(WordTop(moved, "Lower"), WordTop(before, "Lower") + 10, 0.6);
+}
+
+// A selected image has handles on its sides too: a side's handle moves that side alone. Shift with
+// an arrow nudges one point, as the arrow alone does.
+TEST_F(ContentSelection, SideHandlesMoveOneSideAndShiftNudgesOnePoint)
+{
+    Click(At(190, 120)); // selects the image (150, 100) 80 x 40
+    const int steps = UndoCount();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(UndoCount(), steps + 2);
+    Drag(At(231, 121), At(251, 121)); // the right side's handle, 20 points right
+    EXPECT_EQ(UndoCount(), steps + 3);
+    const QRectF wider = ImageBox(SaveAs("wider.pdf"));
+    EXPECT_NEAR(wider.x(), 151, 0.6);
+    EXPECT_NEAR(wider.y(), 259, 0.6);
+    EXPECT_NEAR(wider.width(), 100, 0.6);
+    EXPECT_NEAR(wider.height(), 40, 0.6);
+    Click(At(190, 120));
+    Drag(At(201, 141), At(201, 151)); // the top side's handle, 10 points up
+    EXPECT_EQ(UndoCount(), steps + 4);
+    const QRectF taller = ImageBox(SaveAs("taller.pdf"));
+    EXPECT_NEAR(taller.width(), 100, 0.6);
+    EXPECT_NEAR(taller.height(), 50, 0.6);
+    EXPECT_NEAR(taller.y() + taller.height(), 299, 0.6) << "the bottom side stays";
 }
 
 TEST_F(ContentSelection, KeysTheToolDoesNotUseReachTheView)

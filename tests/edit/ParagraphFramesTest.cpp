@@ -345,12 +345,40 @@ TEST_F(ParagraphFrames, ThePointerShowsWhatAPressThereDoes)
     }
 }
 
+// A press on the first letter, right inside the box's left edge, goes to the text: a drag from
+// there selects the first word and never resizes the box. Handles lie outside the text.
+TEST_F(ParagraphFrames, APressOnTheFirstLetterSelectsTextNotTheBox)
+{
+    EnterLongParagraph();
+    const CRect f = Frame("alpha");
+    CRect handles[paraframe::kHandleCount];
+    paraframe::HandleRects(f, handles);
+    for (const CRect& h : handles) {
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(h, f));
+    }
+    const int steps = UndoCount();
+    Drag(QPoint(f.left + 1, f.top + f.Height() / 2), CharPoint(0, 5, 0.0f));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_EQ(Frame("alpha"), f);
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(std::min(Session()->Caret(), Session()->SelectionStart()), 0);
+    EXPECT_EQ(std::max(Session()->Caret(), Session()->SelectionStart()), 5);
+    // The handle itself still resizes.
+    const QPoint grip(handles[7].CenterPoint().x, handles[7].CenterPoint().y);
+    Drag(grip, grip + QPoint(f.Width() / 3, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "Resize Text");
+}
+
 TEST_F(ParagraphFrames, FramesFollowChangesOfThePage)
 {
     const CRect was = Frame("Lower");
     auto greyOnTop = [&](const CRect& f) { return PixelAt(f.left + f.Width() / 4, f.top) == kGrey; };
     ASSERT_TRUE(greyOnTop(was));
-    // The lower paragraph moved 10 points down as a content selection.
+    // The lower paragraph moved a point down as a content selection.
     Click(At(30, 154), Qt::ControlModifier);
     ASSERT_EQ(tool->GetContentSelection()->Count(), 1);
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);

@@ -1,8 +1,11 @@
 // The compressor judged by outside tools: qpdf, pdftotext, pdfimages and mutool.
 #include "engine/PdfCompressor.h"
+#include "engine/mupdf/MuCompressCheck.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/ViewerTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +64,42 @@ std::pair<int, int> MaxImageDpi(const QString& path)
         maxDpi = std::max({maxDpi, cols[12].toInt(), cols[13].toInt()});
     }
     return {maxDpi, count};
+}
+
+// Every page of `out` draws as the same page of `in` (mutool draw at a low resolution, a few
+// pixels may differ where images were stored again) and has the same text (pdftotext).
+void ExpectSamePages(const QString& dir, const QString& in, const QString& out, const QString& password = {})
+{
+    auto draw = [&](const QString& pdf, const QString& tag) {
+        const QString folder = QDir(dir).filePath("render-" + tag);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QStringList args{"draw", "-r", "36", "-o", folder + "/p%04d.png"};
+        if (!password.isEmpty())
+            args << "-p" << password;
+        const auto r = vtest::RunTool("mutool", args << pdf);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList pages;
+        for (const QString& name : QDir(folder).entryList({"*.png"}, QDir::Files, QDir::Name))
+            pages << QDir(folder).filePath(name);
+        return pages;
+    };
+    const QStringList a = draw(in, "in"), b = draw(out, "out");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.isEmpty());
+    for (int i = 0; i < a.size(); ++i) {
+        const vtest::viewer::ImageDiff d = vtest::viewer::CompareImages(QImage(a[i]), QImage(b[i]), 64);
+        EXPECT_LT(d.overTolerance, 0.01) << "page " << i + 1 << " of " << out.toStdString();
+    }
+    auto texts = [&](const QString& pdf) {
+        QStringList args;
+        if (!password.isEmpty())
+            args << "-upw" << password;
+        const auto r = vtest::RunTool("pdftotext", args << pdf << "-");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out.split('\f');
+    };
+    EXPECT_EQ(texts(in), texts(out));
 }
 
 struct CompressRun {
@@ -330,6 +369,189 @@ TEST_F(CompressorTest, ImagesItCannotReproduceStayAsTheyWere)
     auto shape = [](const QString& line) { return line.simplified().split(' ').mid(2, 7); }; // type .. bpc
     for (int i = 2; i < before.size(); ++i)
         EXPECT_EQ(shape(before[i]), shape(after[i])) << after[i].toStdString();
+}
+
+// Every method of the standard security handler, with restrictions and with and without an open
+// password: the copy keeps method, passwords and permissions, and every page draws and reads as
+// before.
+TEST_F(CompressorTest, EncryptedSourcesKeepTheirSecurityAndPages)
+{
+    AllowMessages(); // the real file's fonts make the library warn
+    // Pages whose resources come from the page tree, with shared images and soft masks.
+    const QString plain = vtest::RealCorpusFile("derived/inherited-resources.pdf").path;
+    ASSERT_FALSE(plain.isEmpty());
+    struct Case {
+        const char* name;
+        QString user;
+        int bits;
+        QStringList restrictions;
+    } cases[] = {
+        {"rc4-40", "u40", 40, {"--print=n", "--modify=n"}},
+        {"rc4-128", "u128", 128, {"--use-aes=n", "--print=low", "--modify=none"}},
+        {"aes-128", "uaes", 128, {"--use-aes=y", "--extract=n"}},
+        {"aes-256", "u256", 256, {"--modify=none", "--assemble=n"}},
+        {"aes-256-owner-only", "", 256, {"--print=none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Path(QString(c.name) + ".pdf"), out = Path(QString(c.name) + "_Compressed.pdf");
+        ASSERT_TRUE(vtest::EncryptPdf(plain, src, c.user, "owner-pw", c.bits, c.restrictions));
+        const CompressRun run = Compress(src, out, 3, c.user.toUtf8());
+        ASSERT_GT(run.status, 0) << run.error.toStdString();
+        EXPECT_EQ(ToolExit("qpdf", {"--requires-password", out}), ToolExit("qpdf", {"--requires-password", src}));
+        for (const QString& pw : {c.user, QStringLiteral("owner-pw")}) {
+            const auto before = vtest::RunTool("qpdf", {"--show-encryption", "--password=" + pw, src});
+            const auto after = vtest::RunTool("qpdf", {"--show-encryption", "--password=" + pw, out});
+            EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+            EXPECT_EQ(after.out, before.out);
+        }
+        EXPECT_EQ(ToolExit("qpdf", {"--check", "--password=" + c.user, out}), 0);
+        ExpectSamePages(Path("."), src, out, c.user);
+    }
+}
+
+// Five pages showing text and two images, the resources inherited from the page tree (an
+// indirect dictionary on the root node, a direct one on a child node) and shared by a page.
+// `damage` makes a copy that differs: "font" gives page 2 another font, "image" blanks an image
+// on pages 1-2 and 4, "page" leaves out page 5.
+QByteArray InheritedResourcesPdf(const QString& damage = {})
+{
+    QByteArray pixels;
+    QRandomGenerator rng(5);
+    for (int i = 0; i < 200 * 200; ++i) {
+        const char v = char(96 + rng.bounded(64));
+        pixels.append(v).append(char(255 - v)).append(v);
+    }
+    auto image = [&](int w) {
+        return "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(w) +
+               " /Height 200 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + QByteArray::number(w * 200 * 3) +
+               " >>\nstream\n" + pixels.left(w * 200 * 3) + "\nendstream";
+    };
+    auto content = [](int page) {
+        const QByteArray c = "q 300 0 0 300 50 400 cm /Im0 Do Q q 100 0 0 100 400 100 cm /Im1 Do Q "
+                             "BT /F1 24 Tf 50 300 Td (Inherited page " +
+                             QByteArray::number(page) + ") Tj ET";
+        return "<< /Length " + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream";
+    };
+    // 1 catalog, 2 root node (resources as an indirect dictionary), 3 a child node with its own
+    // direct resources, 4 shared resources, 5 font, 6 and 7 images; pages 8-10 under the root and
+    // 11-12 under the child (content 13-17).
+    const QByteArray pdf = etest::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        damage == "page"
+            ? "<< /Type /Pages /Kids [8 0 R 9 0 R 3 0 R 10 0 R] /Count 4 /MediaBox [0 0 612 792] /Resources 4 0 R >>"
+            : "<< /Type /Pages /Kids [8 0 R 9 0 R 3 0 R 10 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources 4 0 R >>",
+        damage == "page"
+            ? "<< /Type /Pages /Parent 2 0 R /Kids [11 0 R] /Count 1 /Resources << /Font << /F1 5 0 R >> "
+              "/XObject << /Im0 7 0 R /Im1 6 0 R >> >> >>"
+            : "<< /Type /Pages /Parent 2 0 R /Kids [11 0 R 12 0 R] /Count 2 /Resources << /Font << /F1 5 0 R >> "
+              "/XObject << /Im0 7 0 R /Im1 6 0 R >> >> >>",
+        "<< /Font << /F1 5 0 R >> /XObject << /Im0 6 0 R /Im1 7 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        damage == "image" ? image(200).replace(pixels.left(200 * 200 * 3), QByteArray(200 * 200 * 3, char(255)))
+                          : image(200),
+        image(150),
+        "<< /Type /Page /Parent 2 0 R /Contents 13 0 R >>",
+        damage == "font" ? "<< /Type /Page /Parent 2 0 R /Contents 14 0 R /Resources << /Font << /F1 << /Type /Font "
+                           "/Subtype /Type1 /BaseFont /Courier >> >> /XObject << /Im0 6 0 R /Im1 7 0 R >> >> >>"
+                         : "<< /Type /Page /Parent 2 0 R /Contents 14 0 R /Resources 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 17 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /Contents 15 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /Contents 16 0 R >>",
+        content(1),
+        content(2),
+        content(4),
+        content(5),
+        content(3),
+    });
+    return pdf;
+}
+
+// Resources a page inherits from its page tree node, resource dictionaries and images shared by
+// several pages: every page keeps its fonts and images.
+TEST_F(CompressorTest, InheritedAndSharedResourcesAreKept)
+{
+    const QString src = vtest::WriteTestFile(Path("inherited.pdf"), InheritedResourcesPdf());
+    ASSERT_FALSE(src.isEmpty());
+    for (int level : {0, 3}) {
+        SCOPED_TRACE(level);
+        const QString out = Path(QString("inherited-%1.pdf").arg(level));
+        const CompressRun run = Compress(src, out, level);
+        ASSERT_GT(run.status, 0) << run.error.toStdString();
+        EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+        EXPECT_EQ(MaxImageDpi(out).second, 10); // two images on each of five pages
+        ExpectSamePages(Path("."), src, out);
+    }
+}
+
+// The check before a copy is offered: a copy that lost a font, an image or a page, or its
+// security, is refused with the page or the reason; a faithful copy passes.
+TEST_F(CompressorTest, CheckRefusesCopiesThatDoNotShowTheSourcesPages)
+{
+    AllowMessages(); // the damaged copies make the library warn
+    const QString src = vtest::WriteTestFile(Path("src.pdf"), InheritedResourcesPdf());
+    const QString locked = Path("locked.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(src, locked, "pw", "owner", 256));
+    ASSERT_TRUE(vtest::EncryptPdf(src, Path("other-pw.pdf"), "other", "owner", 256));
+    ASSERT_TRUE(vtest::EncryptPdf(src, Path("other-method.pdf"), "pw", "owner", 128, {"--use-aes=y"}));
+    ASSERT_EQ(ToolExit("qpdf", {"--object-streams=generate", src, Path("restructured.pdf")}), 0);
+    struct Case {
+        QString source, copy, why;
+        QByteArray password;
+    } cases[] = {
+        {src, Path("restructured.pdf"), {}, {}},
+        {src, vtest::WriteTestFile(Path("font.pdf"), InheritedResourcesPdf("font")), "the fonts of page 2 differ", {}},
+        {src,
+         vtest::WriteTestFile(Path("image.pdf"), InheritedResourcesPdf("image")),
+         "page 1 does not draw as the original",
+         {}},
+        {src, vtest::WriteTestFile(Path("page.pdf"), InheritedResourcesPdf("page")), "different number of pages", {}},
+        {locked, src, "security differs", "pw"},
+        {locked, Path("other-pw.pdf"), "does not open with the original's password", "pw"},
+        {locked, Path("other-method.pdf"), "security differs", "pw"},
+        {locked, locked, {}, "pw"},
+    };
+    VPDCMPSDK_InitEnv();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy.toStdString());
+        int steps = 0;
+        const CompressCheckResult r = CheckCompressedCopy(c.source, c.copy, c.password, [&](int, int) {
+            ++steps;
+            return false;
+        });
+        EXPECT_EQ(r.passed, c.why.isEmpty()) << r.why.toStdString();
+        EXPECT_TRUE(r.why.contains(c.why)) << r.why.toStdString();
+        EXPECT_FALSE(r.cancelled);
+    }
+    // A stop asked for while the pages are compared ends the check at once.
+    const CompressCheckResult stopped =
+        CheckCompressedCopy(src, Path("restructured.pdf"), {}, [](int, int) { return true; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.passed);
+    VPDCMPSDK_FreeEnv();
+}
+
+// Every file of the real corpus at the compress command's level: each copy passes qpdf where its
+// source does, keeps its page count, and every page reads and draws as before.
+TEST_F(CompressorTest, RealFilesComeOutShowingTheSamePages)
+{
+    AllowMessages(); // damaged and unusual files make the library warn
+    const QList<vtest::RealFile> corpus = vtest::RealCorpus();
+    ASSERT_FALSE(corpus.isEmpty());
+    for (const vtest::RealFile& file : corpus) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QString out = Path(QString(file.name).replace('/', '_'));
+        const CompressRun run = Compress(file.path, out, 3);
+        ASSERT_GT(run.status, 0) << run.error.toStdString();
+        EXPECT_LE(SizeOf(out), SizeOf(file.path));
+        if (ToolExit("qpdf", {"--check", file.path}) == 0) {
+            EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
+        }
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out,
+                  vtest::RunTool("qpdf", {"--show-npages", file.path}).out);
+        ExpectSamePages(Path("."), file.path, out);
+    }
+    EXPECT_TRUE(TempLeftovers().isEmpty());
 }
 
 } // namespace

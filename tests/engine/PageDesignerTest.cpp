@@ -174,7 +174,7 @@ TEST(PageDesignTokens, ExpandsKnownTokensAndKeepsTheRest)
     EXPECT_EQ(pagedesign::FormatDate("m/d/yy", 2009, 12, 31), "12/31/09");
 }
 
-// The footer of the issue: stamped, saved, read by an independent tool, found again by a new run
+// A footer from start to end: stamped, saved, read by an independent tool, found again by a new run
 // with its token text, updated twice without stacking, and removed.
 TEST_F(PageDesignerTest, FooterStampsFindsUpdatesAndRemoves)
 {

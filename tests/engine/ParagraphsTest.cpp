@@ -10,6 +10,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 
@@ -440,10 +441,7 @@ TEST_F(ParagraphsTest, HardCasesAreEditedOrRefused)
         auto b = Load(out);
         bool found = false;
         for (int i = 0; i < b.analyser->GetParagraphCount(); ++i)
-            found |= b.analyser->GetParagraph(i)
-                         ->GetText(0, -1)
-                         .remove(QLatin1Char(' '))
-                         .startsWith(QString::fromLatin1(c.text).remove(QLatin1Char(' ')));
+            found |= b.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromLatin1(c.text));
         EXPECT_TRUE(found);
         const auto words = vtest::RunTool(QStringLiteral("mutool"),
                                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
@@ -716,4 +714,94 @@ TEST_F(ParagraphsTest, TextObjectAcrossContentStreams)
     EXPECT_TRUE(text.contains(QStringLiteral("across streams"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Split")));
     EXPECT_TRUE(text.contains(QStringLiteral("Other")));
+}
+
+// A word-processor page: centred lines, a heading in bold, numbered items with hanging labels and
+// lines with different indents, each line a text object of its own. Lines a reader sees as
+// separate stay separate paragraphs, also after typing into one of them, and the typed letters
+// take room of their own: no word's box overlaps another's.
+TEST_F(ParagraphsTest, LinesAReaderSeesAsSeparateStaySeparate)
+{
+    const QString content =
+        QStringLiteral("BT /F1 12 Tf 101.99 270 Td (Community Guide) Tj ET\n"
+                       "BT /F1 12 Tf 94.64 256 Td (Learning Resources.) Tj ET\n"
+                       "BT /F1 12 Tf 121.32 242 Td (Contact us) Tj ET\n"
+                       "BT /F2 12 Tf 20 214 Td (Getting started) Tj ET\n"
+                       "BT /F1 12 Tf 20 200 Td (1.) Tj ET BT /F1 12 Tf 38 200 Td (Install the program from the) Tj ET\n"
+                       "BT /F1 12 Tf 38 186 Td (package of your system.) Tj ET\n"
+                       "BT /F1 12 Tf 20 172 Td (2.) Tj ET BT /F1 12 Tf 38 172 Td (Open a file.) Tj ET\n"
+                       "BT /F1 12 Tf 20 144 Td (A paragraph whose lines all start) Tj ET\n"
+                       "BT /F1 12 Tf 20 130 Td (at the same place and fill it.) Tj ET\n"
+                       "BT /F1 12 Tf 50 116 Td (An indented quotation.) Tj ET\n");
+    const QString src =
+        Pdf(QStringLiteral("separate.pdf"), content, QStringLiteral("%%Font F1 Helvetica\n%%Font F2 Helvetica-Bold\n"));
+    const QStringList expected{QStringLiteral("Community Guide"),
+                               QStringLiteral("Learning Resources."),
+                               QStringLiteral("Contact us"),
+                               QStringLiteral("Getting started"),
+                               QStringLiteral("1. Install the program from the package of your system."),
+                               QStringLiteral("2. Open a file."),
+                               QStringLiteral("A paragraph whose lines all start at the same place and fill it."),
+                               QStringLiteral("An indented quotation.")};
+    auto texts = [](IPdfEngineStructAnalyser* an) {
+        QStringList out;
+        for (int i = 0; i < an->GetParagraphCount(); ++i)
+            out << an->GetParagraph(i)->GetText(0, -1);
+        return out;
+    };
+    auto a = Load(src);
+    ASSERT_EQ(texts(a.analyser.get()).join(QLatin1Char('|')).toStdString(),
+              expected.join(QLatin1Char('|')).toStdString());
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(1);
+    ASSERT_EQ(p->InsertText(19, nullptr, 0, 0, U" Now more", -1, -1, -1, nullptr), 9);
+    ASSERT_EQ(p->Commit(), 1);
+    QStringList after = expected;
+    after[1] = QStringLiteral("Learning Resources. Now more");
+    EXPECT_EQ(texts(a.analyser.get()).join(QLatin1Char('|')).toStdString(), after.join(QLatin1Char('|')).toStdString());
+    const QString out = Saved(a.doc.get(), QStringLiteral("separate-out.pdf"));
+    EXPECT_EQ(texts(Load(out).analyser.get()).join(QLatin1Char('|')).toStdString(),
+              after.join(QLatin1Char('|')).toStdString());
+    // Word boxes as pdftotext finds them: none overlaps another.
+    const QString bbox =
+        vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")}).out;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    struct Word {
+        QRectF box;
+        QString text;
+    };
+    std::vector<Word> words;
+    for (auto it = word.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)});
+    }
+    ASSERT_GE(words.size(), 30u);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const QRectF overlap = words[i].box.adjusted(0.5, 0.5, -0.5, -0.5).intersected(words[j].box);
+            EXPECT_TRUE(overlap.isEmpty()) << words[i].text.toStdString() << " / " << words[j].text.toStdString();
+        }
+}
+
+// A title with a raised footnote mark right after it, then a smaller heading: the mark belongs to
+// the title's line (typing at the title's start takes it along instead of running the title into
+// it) and the heading is a paragraph of its own.
+TEST_F(ParagraphsTest, AFootnoteMarkStaysWithItsLineAndASmallerHeadingApart)
+{
+    const QString src = Pdf(QStringLiteral("title.pdf"),
+                            QStringLiteral("BT /F1 14 Tf 20 260 Td (Reference Card for the package) Tj ET\n"
+                                           "BT /F1 9 Tf 219.3 266 Td (*) Tj ET\n"
+                                           "BT /F1 12 Tf 20 244 Td (Program structure) Tj ET\n"));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+    IPdfEngineParagraph* title = a.analyser->GetParagraph(0);
+    EXPECT_EQ(title->GetText(0, -1), QStringLiteral("Reference Card for the package*"));
+    EXPECT_EQ(a.analyser->GetParagraph(1)->GetText(0, -1), QStringLiteral("Program structure"));
+    ASSERT_EQ(title->InsertText(0, nullptr, 0, 0, U"Zqxj ", -1, -1, -1, nullptr), 5);
+    ASSERT_EQ(title->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("title-out.pdf"));
+    const QString text = Text(out).simplified();
+    EXPECT_EQ(text, QStringLiteral("Zqxj Reference Card for the package* Program structure"));
 }

@@ -29,7 +29,7 @@ TEST(RealCorpusTest, HoldsEnoughFilesFromEnoughProducers)
         producers.insert(file.producer);
     EXPECT_GE(files.size(), 30);
     EXPECT_GE(producers.size(), 5);
-    for (const QString& producer : {"pdftex", "libreoffice", "ghostscript"})
+    for (const QString producer : {"pdftex", "libreoffice", "ghostscript", "ocrmypdf"})
         EXPECT_TRUE(producers.contains(producer)) << producer.toStdString();
 }
 
@@ -50,16 +50,20 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         SCOPED_TRACE(file.name.toStdString());
         const QByteArray expanded = ExpandedBytes(file);
         ASSERT_FALSE(expanded.isEmpty());
-        for (const auto& [trait, mark] : marks)
-            if (file.Has(trait))
+        for (const auto& [trait, mark] : marks) {
+            if (file.Has(trait)) {
                 EXPECT_TRUE(expanded.contains(mark)) << trait.toStdString();
+            }
+        }
         QFile raw(file.path);
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
-        if (file.Has("object-streams"))
+        if (file.Has("object-streams")) {
             EXPECT_TRUE(bytes.contains("/ObjStm"));
-        if (file.Has("incremental"))
+        }
+        if (file.Has("incremental")) {
             EXPECT_GE(bytes.count("%%EOF"), 2);
+        }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);
             ASSERT_FALSE(pages.isEmpty());
@@ -67,10 +71,11 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
                 EXPECT_FALSE(page.toObject().contains("/Resources"));
         }
         const vtest::ProcessResult check = vtest::RunTool("qpdf", {"--check", file.path});
-        if (file.Has("damaged-xref"))
+        if (file.Has("damaged-xref")) {
             EXPECT_NE(check.exitCode, 0) << "the damage is gone";
-        else
+        } else {
             EXPECT_NE(check.exitCode, 2) << check.out.toStdString();
+        }
     }
 }
 

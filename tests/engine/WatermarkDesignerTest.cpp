@@ -176,8 +176,9 @@ TEST_F(WatermarkDesignerTest, SourcesAreSharedAndBadOnesRefused)
         const QString json = vtest::RunTool("qpdf", {"--json=2", out}).out;
         EXPECT_TRUE(json.contains(c.expect)) << c.path.toStdString();
         EXPECT_EQ(json.count("\"/Subtype\": \"/Image\""), c.images) << c.path.toStdString();
-        if (c.type == kDesignSourcePdf)
+        if (c.type == kDesignSourcePdf) {
             EXPECT_EQ(json.count("\"/Group\""), 1) << "one form for all pages";
+        }
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_FALSE(f.readAll().contains("(user)")) << "the password is never written";

@@ -74,8 +74,9 @@ TEST_F(TabBar, WidthFollowsTheCountWithinItsBounds)
         free.SetRect(100, 6, width, 36);
         free.Layout();
         for (int i = 0; i < free.GetCount(); ++i)
-            if (!free.GetAt(i)->GetRect().IsRectEmpty())
+            if (!free.GetAt(i)->GetRect().IsRectEmpty()) {
                 EXPECT_LE(free.GetAt(i)->GetRect().right, 100 + width) << width;
+            }
         EXPECT_LT(free.GetVisibleCount(), 10) << width;
         EXPECT_FALSE(free.GetMoreRect().IsRectEmpty()) << width;
     }
@@ -130,12 +131,15 @@ TEST_F(TabBar, SmallWindowsKeepTheCaptionButtonsClear)
             ++shown;
             EXPECT_LT(rc.right, limit);
         }
-        if (shown < bar->GetCount())
+        if (shown < bar->GetCount()) {
             EXPECT_FALSE(bar->GetMoreRect().IsRectEmpty()) << "tabs that do not fit are offered by the overflow";
-        if (!bar->GetMoreRect().IsRectEmpty())
+        }
+        if (!bar->GetMoreRect().IsRectEmpty()) {
             EXPECT_LT(bar->GetMoreRect().right, limit);
-        if (bar->GetAddButton())
+        }
+        if (bar->GetAddButton()) {
             EXPECT_LT(bar->GetAddButton()->GetRect().right, limit);
+        }
         // The title bar's own hit test finds the close button at its centre.
         EXPECT_EQ(frame->HitTestTitleButtons(close->GetRect().CenterPoint(), nullptr), int(ID_CAPTION_CLOSE));
     }

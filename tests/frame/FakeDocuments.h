@@ -18,7 +18,7 @@ struct Journal {
 
 class FakeDocument : public IFrameDocument {
 public:
-    FakeDocument(Journal* journal, QString title) : m_journal(journal), title(std::move(title)) {}
+    FakeDocument(Journal* journal, QString docTitle) : m_journal(journal), title(std::move(docTitle)) {}
     QString GetTitle() const override { return title; }
     QString GetPathName() const override { return path; }
     bool IsModified() const override { return modified; }

@@ -4,6 +4,7 @@
 
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
+#include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@
 
 namespace ftest {
 
-inline QString SkinFolder() { return QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"); }
+inline QString SkinFolder() { return vtest::BuildDir() + QStringLiteral("/bin/Skins/"); }
 
 // Points the skin cache at the built skin; FALSE (with a test failure) when it was not built.
 inline bool UseBuiltSkin()

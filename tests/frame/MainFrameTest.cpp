@@ -241,6 +241,21 @@ TEST_F(MainFrame, TabTitleMarksModifiedAndEncrypted)
     EXPECT_EQ(frame->GetTabBar()->GetActiveTab()->GetTitle(), "Annual.Report");
 }
 
+TEST_F(MainFrame, WindowTitleNamesTheDocumentInView)
+{
+    // The window system's title is what a task switcher and a screen reader announce.
+    Build();
+    const QString appTitle = frame->windowTitle();
+    ASSERT_FALSE(appTitle.isEmpty());
+    Open("Annual.Report.PDF");
+    frame->ShowHomePage(FALSE);
+    EXPECT_EQ(frame->windowTitle(), "Annual.Report.PDF - " + appTitle);
+    Open("Second.pdf");
+    EXPECT_EQ(frame->windowTitle(), "Second.pdf - " + appTitle);
+    frame->ShowHomePage(TRUE);
+    EXPECT_EQ(frame->windowTitle(), appTitle);
+}
+
 TEST_F(MainFrame, HomeButtonActsOnThePressAndIsNotHoveredWhileChecked)
 {
     Build();

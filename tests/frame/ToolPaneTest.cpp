@@ -132,10 +132,12 @@ TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
             EXPECT_GE(tab->GetRect().Width(), textW) << c.tabId << " shows its name";
             EXPECT_LE(tab->GetRect().right, more.IsRectEmpty() ? width : more.left) << c.tabId;
         }
-        if (width == 1280)
+        if (width == 1280) {
             EXPECT_EQ(hidden, 0);
-        if (width <= 700)
+        }
+        if (width <= 700) {
             EXPECT_GT(hidden, 0);
+        }
         EXPECT_EQ(more.IsRectEmpty(), hidden == 0);
         if (!more.IsRectEmpty()) {
             EXPECT_LE(more.right, width);
@@ -154,8 +156,9 @@ TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
     EXPECT_LE(protect->GetRect().right, pane->GetCategoryOverflowRect().left);
     EXPECT_LE(pane->GetCategoryOverflowRect().right, 480);
     for (const ToolPaneCategory& c : ToolPaneCategories())
-        if (CDrawButton* tab = pane->FindTab(c.tabId); tab != protect && tab->IsVisible())
+        if (CDrawButton* tab = pane->FindTab(c.tabId); tab != protect && tab->IsVisible()) {
             EXPECT_LE(tab->GetRect().right, protect->GetRect().left) << c.tabId;
+        }
     // Growing again brings every category back.
     pane->resize(1280, 140);
     vtest::ProcessEvents();
@@ -217,13 +220,13 @@ TEST(PageNumberBox, TypedNumbersGoToClampedPagesAndAskForRoom)
     edit->selectAll();
     QTest::keyClicks(edit, "7");
     EXPECT_EQ(notify.pages.back(), 7);
-    EXPECT_EQ(box.GetPage(), 7);
+    EXPECT_EQ(box.GetPageNumber(), 7);
     QTest::keyClicks(edit, "a");
     EXPECT_EQ(edit->text(), "7") << "letters are dropped";
     // 75 -> 750: above the count, so it shows and goes to the last page; a third digit needs room.
     QTest::keyClicks(edit, "50");
     EXPECT_EQ(notify.pages.back(), 120);
-    EXPECT_EQ(box.GetPage(), 120);
+    EXPECT_EQ(box.GetPageNumber(), 120);
     EXPECT_EQ(edit->text(), "120");
     EXPECT_FALSE(host.relayouts.empty());
     EXPECT_EQ(host.relayouts.back(), 120);

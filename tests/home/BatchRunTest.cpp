@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace batchtest;
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(BatchTest, CombineKeepsOrderAndAnnotationsAndReportsTheDamagedFile)
     EXPECT_FALSE(first.reasons[2].isEmpty());
     EXPECT_EQ(s.done, 2);
     EXPECT_EQ(s.failed, 1);
-    const QString out = Out("a_Combin.pdf");
+    const QString out = Out("a_Combine.pdf");
     EXPECT_EQ(first.result, out);
     EXPECT_EQ(Pages(out), 5);
     EXPECT_TRUE(QpdfChecks(out));
@@ -74,8 +76,8 @@ TEST_F(BatchTest, CombineKeepsOrderAndAnnotationsAndReportsTheDamagedFile)
     RecordingReport second;
     Run({a, b}, Options(kBatchCombine, "combin"), second);
     EXPECT_EQ(Bytes(out), before);
-    EXPECT_EQ(second.result, Out("a_Combin1.pdf"));
-    EXPECT_EQ(Pages(Out("a_Combin1.pdf")), 5);
+    EXPECT_EQ(second.result, Out("a_Combine1.pdf"));
+    EXPECT_EQ(Pages(Out("a_Combine1.pdf")), 5);
 }
 
 TEST_F(BatchTest, CombineOfOnlyBadFilesWritesNothing)
@@ -88,17 +90,17 @@ TEST_F(BatchTest, CombineOfOnlyBadFilesWritesNothing)
 
 TEST_F(BatchTest, CombineBesideTheFirstSourceNeverTakesASourceName)
 {
-    // "a_Combin.pdf" is itself one of the sources: the output takes the next name.
+    // "a_Combine.pdf" is itself one of the sources: the output takes the next name.
     const QString a = MakePdf(In("a.pdf"), 1);
-    const QString taken = MakePdf(In("a_Combin.pdf"), 2);
+    const QString taken = MakePdf(In("a_Combine.pdf"), 2);
     const QByteArray before = Bytes(taken);
     BatchOptions o = Options(kBatchCombine, "combin");
     o.sameFolder = true;
     RecordingReport report;
     Run({a, taken}, o, report);
-    EXPECT_EQ(report.result, In("a_Combin1.pdf"));
+    EXPECT_EQ(report.result, In("a_Combine1.pdf"));
     EXPECT_EQ(Bytes(taken), before);
-    EXPECT_EQ(Pages(In("a_Combin1.pdf")), 3);
+    EXPECT_EQ(Pages(In("a_Combine1.pdf")), 3);
 }
 
 TEST_F(BatchTest, SplitByPagesGoesIntoAFreshFolder)
@@ -241,6 +243,45 @@ TEST_F(BatchDesignTest, AddThenRemoveOverFilesOfTheList)
     EXPECT_FALSE(PageText(stamped).contains("BATCHMARK"));
     EXPECT_EQ(Pages(stamped), 2);
     EXPECT_EQ(removed.folders, QStringList({m_dir.filePath("in")}));
+}
+
+// Combined files and page-design outputs get the mode a new file of the user gets, and a file
+// changed in place keeps its own; never the temporary file's owner-only mode.
+TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
+{
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString a = MakePdf(In("a.pdf"), 1);
+    const QString b = MakePdf(In("b.pdf"), 2);
+    const struct {
+        mode_t umask;
+        int mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {002, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        const mode_t old = ::umask(c.umask);
+        RecordingReport combined, designed;
+        Run({a, b}, Options(kBatchCombine, "combin"), combined);
+        Run({a}, DesignOptions(0), designed);
+        ::umask(old);
+        ASSERT_EQ(combined.Outcome(2), QStringList({"done", "done"}));
+        ASSERT_EQ(designed.Outcome(1), QStringList({"done"}));
+        EXPECT_EQ(modeOf(combined.result), c.mode);
+        EXPECT_EQ(modeOf(Out("a.pdf")), c.mode);
+    }
+    // Changed in place: the source keeps its mode.
+    const QString own = MakePdf(In("own.pdf"), 1);
+    ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    BatchOptions inPlace = DesignOptions(0);
+    inPlace.sameFolder = true;
+    RecordingReport r;
+    Run({own}, inPlace, r);
+    ASSERT_EQ(r.Outcome(1), QStringList({"done"}));
+    EXPECT_EQ(modeOf(own), 0640);
 }
 
 TEST_F(BatchDesignTest, ForcedWriteFailureInPlaceLeavesTheSource)

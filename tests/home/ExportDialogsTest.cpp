@@ -130,8 +130,9 @@ TEST_F(ExportDialogsTest, CompressShowsTheDoneFaceOnlyOnSuccess)
         // The file manager shows the copy only when there is one.
         EXPECT_EQ(m_shown, done ? QStringList{"show " + dialog.m_strOutputPath} : QStringList{});
         EXPECT_EQ(QFileInfo::exists(dialog.m_strOutputPath), done);
-        if (done)
+        if (done) {
             EXPECT_EQ(vtest::RunTool("qpdf", {"--check", dialog.m_strOutputPath}).exitCode, 0);
+        }
     }
     EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "home/FileListView.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ protected:
     {
         PDF_LoadSDK();
         CSkinImageManager::Release();
-        CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
+        CSkinImageManager::Instance()->SetSkinFolder(vtest::BuildDir() + QStringLiteral("/bin/Skins/"));
     }
     QString MakeFile(int i)
     {

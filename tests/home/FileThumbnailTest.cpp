@@ -33,7 +33,7 @@ TEST(FileThumbnail, PageOneAsMutoolDrawsItLockForProtectedNothingForDamaged)
 {
     PDF_LoadSDK();
     CSkinImageManager::Release();
-    CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
+    CSkinImageManager::Instance()->SetSkinFolder(vtest::BuildDir() + QStringLiteral("/bin/Skins/"));
     QTemporaryDir dir;
     // Pages in the tile's proportions (140 : 187), so that mutool's fitted picture and the tile's
     // filled one are the same.

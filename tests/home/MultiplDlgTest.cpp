@@ -181,8 +181,8 @@ TEST_F(MultiplDlgTest, ACombineRunEndsWithItsStatusesAndTheSuccessPicture)
     EXPECT_TRUE(dlg->ShowsSuccess());
     EXPECT_EQ(dlg->GetDlgItemText(IDCANCEL), "Finish");
     EXPECT_TRUE(dlg->GetDlgItem(CMultiplDlg::IDC_OPEN)->isVisibleTo(dlg.get()));
-    EXPECT_EQ(QDir::fromNativeSeparators(dlg->GetDlgItemText(CMultiplDlg::IDC_LINK)), Out("a_Combin.pdf"));
-    EXPECT_EQ(Pages(Out("a_Combin.pdf")), 3);
+    EXPECT_EQ(QDir::fromNativeSeparators(dlg->GetDlgItemText(CMultiplDlg::IDC_LINK)), Out("a_Combine.pdf"));
+    EXPECT_EQ(Pages(Out("a_Combine.pdf")), 3);
     EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "one batch per dialog";
 }
 

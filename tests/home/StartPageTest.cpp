@@ -78,7 +78,7 @@ protected:
         if (QCoreApplication::organizationName().isEmpty())
             QCoreApplication::setOrganizationName("VorelPDFTest");
         RegisterSkinnedControlClasses();
-        CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
+        CSkinImageManager::Instance()->SetSkinFolder(vtest::BuildDir() + QStringLiteral("/bin/Skins/"));
         CFileRecordStore store;
         store.ClearRecentFiles();
         store.ClearStarFiles();
@@ -138,8 +138,9 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
         int previousTop = -1;
         for (const auto& [top, row] : rows) {
             EXPECT_LE(row.size(), perRow);
-            if (previousTop >= 0)
+            if (previousTop >= 0) {
                 EXPECT_EQ(top - previousTop, 98 + gap);
+            }
             previousTop = top;
         }
     }

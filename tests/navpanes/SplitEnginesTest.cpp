@@ -247,8 +247,9 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
             texts += navtest::PageTexts(part);
             EXPECT_EQ(vtest::RunTool("qpdf", {"--check", part}).exitCode, 0);
             // Within the limit, unless the part is one page larger than it on its own.
-            if (n > 1)
+            if (n > 1) {
                 EXPECT_LE(QFileInfo(part).size(), 1048576) << part.toStdString();
+            }
         }
         EXPECT_EQ(pages, 30);
         EXPECT_EQ(texts, navtest::PageTexts(fat));

@@ -74,9 +74,9 @@ class AccountSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { SetTestEndpoints(server.Port(), false, {}); }
     void TearDown() override { SetTestEndpoints(0, false, {}); }
-    std::unique_ptr<CAccountSession> NewSession(const QByteArray& key)
+    std::unique_ptr<CAccountSession> NewSession(const QByteArray& sessionKey)
     {
-        return std::make_unique<CAccountSession>(std::make_unique<CSealedFileSessionStore>(StorePath(), key));
+        return std::make_unique<CAccountSession>(std::make_unique<CSealedFileSessionStore>(StorePath(), sessionKey));
     }
     QString StorePath() const { return dir.filePath("data/VorelPDF/license"); }
     std::vector<RecordedRequest> Requests(const std::string& path) const

@@ -89,8 +89,9 @@ TEST_F(CloudConvertTest, WordConversionRunsTheRequestsInOrderAndKeepsExistingFil
               "\"size\":20}],\"nonceStr\":\"nonce-2\",\"operateType\":\"pdf-to-word\"}\n");
     EXPECT_FALSE(convert.Has("Authorization"));
     for (const auto& r : cloud.Http().Requests())
-        if (r.path == "/storage")
+        if (r.path == "/storage") {
             EXPECT_EQ(r.body.find("Authorization"), std::string::npos) << "no account token to the storage";
+        }
 }
 
 TEST_F(CloudConvertTest, OcrSendsItsLanguagesAndPageRange)
@@ -132,16 +133,17 @@ TEST_F(CloudConvertTest, CancelInThePollPauseEndsAtOnceAndAsksNothingMore)
     ConvertJob job;
     job.sourcePath = source;
     job.sourceSize = QFileInfo(source).size();
-    job.pollIntervalMs = 400;
-    std::atomic<bool> cancel{false};
+    job.pollIntervalMs = 60000; // longer than the wait below: only the cancel can end it
+    std::atomic<bool> cancel{false}, done{false};
     ConvertOutcome out;
-    std::thread worker([&] { out = RunCloudConversion(job, cancel, {}); });
+    std::thread worker([&] {
+        out = RunCloudConversion(job, cancel, {});
+        done = true;
+    });
     ASSERT_TRUE(WaitUntil([&] { return Count("dispatchTask/info") >= 1; }));
-    QElapsedTimer clock;
-    clock.start();
     cancel = true;
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 30000)) << "the pause is cut short";
     worker.join();
-    EXPECT_LT(clock.elapsed(), 200) << "the pause is cut short";
     EXPECT_EQ(out.failure, ConvertFailure::Cancelled);
     const size_t requests = cloud.Http().Requests().size();
     WaitUntil([] { return false; }, 300);

@@ -179,6 +179,22 @@ TEST_F(CloudFileArrayTest, ListReadsEveryPageUpToTheCap)
     EXPECT_EQ(array.FetchCloudFileList(token), CCloudFileArray::kMaxListPages);
 }
 
+TEST_F(CloudFileArrayTest, ATokenThatWouldAddHeaderLinesIsNeverSent)
+{
+    cloud.AddCloudFile("ab@cd.ef", "a.pdf", "x");
+    for (const std::string& hostile : {token + "\r\nX-Injected: 1", token + "\nX-Injected: 1", token + "\x01"}) {
+        const size_t before = cloud.Http().Requests().size();
+        array.SetAccessToken(hostile);
+        EXPECT_LE(array.FetchCloudFileList(hostile), 0);
+        const QString local = QDir::temp().filePath("never-written.pdf");
+        EXPECT_EQ(array.DownloadCloudFile(local, QStringLiteral("1"), nullptr), 0);
+        EXPECT_FALSE(QFile::exists(local));
+        for (size_t i = before; i < cloud.Http().Requests().size(); ++i)
+            EXPECT_FALSE(cloud.Http().Requests()[i].Has("X-Injected"));
+        EXPECT_EQ(Count("file/downloadUrl"), 0u);
+    }
+}
+
 TEST_F(CloudFileArrayTest, ListPageSizeZeroAsksOnceMore)
 {
     cloud.Http().Script("GET", "/vorel-api/api/file/page", JsonOk(Page(Entry("1", "a.pdf", "1"), 0, 1)));
@@ -258,8 +274,9 @@ TEST_F(CloudFileArrayTest, UploadSendsTokenStorageAndSaveAndPutsTheFileFirst)
                              key.toStdString() + "\"}\n");
     // The storage got the file without the account's token.
     for (const auto& r : cloud.Http().Requests())
-        if (r.path == "/storage")
+        if (r.path == "/storage") {
             EXPECT_FALSE(r.Has("Authorization"));
+        }
     EXPECT_EQ(cloud.StoredObject(key.toStdString()), "%PDF-1.4 quarterly\n");
 
     ASSERT_EQ(array.GetCount(), 2);

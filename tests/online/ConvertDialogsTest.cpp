@@ -325,14 +325,15 @@ TEST_F(ConvertDialogsTest, SignedInTheStorageNeverSeesTheAccountToken)
 
 TEST_F(ConvertDialogsTest, CancelInThePollPauseClosesAtOnceAndNothingFollows)
 {
-    SetConvertTimingForTesting(600, 60000);
+    // A pause far longer than a cancel may take on any machine: waiting it out shows.
+    SetConvertTimingForTesting(90000, 180000);
     cloud.SetTaskStatuses({1});
     auto dlg = OpenDialog(1);
     ASSERT_TRUE(WaitUntil([&] { return Count("dispatchTask/info") >= 1; }));
     QElapsedTimer clock;
     clock.start();
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 30000) << "the dialog waited for the poll pause";
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->m_bCancelled, 1);
     dlg.reset(); // the dialog goes while its worker may still be winding down
@@ -344,16 +345,17 @@ TEST_F(ConvertDialogsTest, CancelInThePollPauseClosesAtOnceAndNothingFollows)
 
 TEST_F(ConvertDialogsTest, ClosingDuringARequestDoesNotWaitForIt)
 {
-    cloud.Http().Script(
-        "POST", kApi + "dispatchTask/convert",
-        {200, "application/json", R"({"successful":true,"data":"t"})", testservers::Fault::Delay, 3000});
+    // The service holds its answer until the dialog has gone; the client alone would wait longer.
+    SetHttpTimeoutsForTesting({5000, 60000});
+    testservers::ScriptedReply held{200, "application/json", R"({"successful":true,"data":"t"})"};
+    held.gate = std::make_shared<testservers::ReplyGate>();
+    cloud.Http().Script("POST", kApi + "dispatchTask/convert", held);
     auto dlg = OpenDialog(1);
     ASSERT_TRUE(WaitUntil([&] { return Count("dispatchTask/convert") >= 1; }));
-    QElapsedTimer clock;
-    clock.start();
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     dlg.reset();
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(held.gate->TimedOut()) << "closing waited for the request";
+    held.gate->Open();
     WaitUntil([] { return false; }, 1500);
     EXPECT_EQ(Count("dispatchTask/info"), 0u);
     EXPECT_EQ(FolderFiles(), (QStringList{"report.final.docx", "report.final.pdf"}));

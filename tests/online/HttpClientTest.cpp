@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace online;
@@ -46,7 +47,9 @@ protected:
     void SetUp() override
     {
         SetTestEndpoints(server.Port(), false, {});
-        SetHttpTimeoutsForTesting({2000, 700});
+        // Short enough to keep the stalled cases brief, long enough that a loopback transfer on a
+        // loaded machine never pauses that long.
+        SetHttpTimeoutsForTesting({5000, 2000});
     }
     void TearDown() override
     {
@@ -66,6 +69,13 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A reply the server holds until the test opens its gate: slower than any limit of the client.
+ScriptedReply Held(ScriptedReply reply)
+{
+    reply.gate = std::make_shared<testservers::ReplyGate>();
+    return reply;
 }
 
 } // namespace
@@ -129,7 +139,7 @@ TEST_F(HttpClientTest, BadRepliesFail)
         {"redirect", {302, "application/json", "{}"}, 0, ""},
         {"ten megabytes", {200, "application/json", big}, 0, ""},
         {"cut mid-body", {200, "application/json", json4k, Fault::CutMidBody}, 0, ""},
-        {"slower than the limit", {200, "application/json", "{}", Fault::Delay, 2500}, 0, ""},
+        {"slower than the limit", Held({200, "application/json", "{}"}), 0, ""},
         {"chunked, read whole", {200, "application/json", json4k, Fault::Chunked}, 1, json4k},
         {"gzip decoded", {200, "application/json", json4k}, 1, json4k},
     };
@@ -143,6 +153,8 @@ TEST_F(HttpClientTest, BadRepliesFail)
         got = "untouched";
         EXPECT_EQ(HttpPostEmptyJson(Q(server.Url("/r")), "T", got), c.expected);
         EXPECT_EQ(got, c.expected == 1 ? c.expectedBody : "untouched");
+        if (c.reply.gate)
+            c.reply.gate->Open();
     }
     // The server compresses whenever the client offers gzip; the reply above arrived decoded.
     EXPECT_NE(server.Requests().back().Header("Accept-Encoding").find("gzip"), std::string::npos);
@@ -165,7 +177,21 @@ TEST_F(HttpClientTest, RefusesUnsafeUrlsAndHeaders)
     const size_t before = server.Requests().size();
     EXPECT_EQ(HttpPostEmptyJson(Q(server.Url("/ok")), "T1\r\nX-Evil: 1", reply), 0);
     EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), "Authorization: T\nX-Evil: 1", reply, nullptr), HttpNoRequest);
+    // Any control character in a header value, in the GETs' lines and in the POSTs' token alike.
+    for (const char* value : {"T\x01", "T\x7f", "T\x1b[2J", "T\rX"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), QStringLiteral("X-Lang: ") + value, reply, nullptr), HttpNoRequest);
+        EXPECT_EQ(HttpPostJson(Q(server.Url("/ok")), value, "{}", reply), 0);
+        QString line = "untouched";
+        EXPECT_FALSE(MakeHeaderLine("Authorization", value, line));
+        EXPECT_TRUE(line.isEmpty());
+    }
+    EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), "Bad Name: v", reply, nullptr), HttpNoRequest);
     EXPECT_EQ(server.Requests().size(), before);
+    // A TAB is part of a header value.
+    QString line;
+    ASSERT_TRUE(MakeHeaderLine("Authorization", "a\tb", line));
+    EXPECT_EQ(HttpGetText(Q(server.Url("/ok")), line, reply, nullptr), HttpDone);
     // Nobody listening on the port any more.
     int gone = 0;
     {
@@ -173,6 +199,55 @@ TEST_F(HttpClientTest, RefusesUnsafeUrlsAndHeaders)
         gone = other.Port();
     }
     EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/ok").arg(gone), "", reply, nullptr), HttpNoConnection);
+}
+
+TEST_F(HttpClientTest, AnOverallDeadlineEndsAPeerThatTrickles)
+{
+    // 40 bytes at one every 250 ms: bytes keep moving (no stall), the whole reply would take 10 s.
+    const std::string body = "{\"a\":\"" + std::string(32, 'x') + "\"}";
+    ScriptedReply trickle{200, "application/json", body, Fault::Trickle, 250};
+    server.Script("GET", "/slow", trickle);
+    server.Script("POST", "/slow", trickle);
+    SetHttpTimeoutsForTesting({2000, 3000, 1500});
+    QTemporaryDir dir;
+    const QString target = dir.filePath("slow.bin");
+    struct SlowSink : IHttpStreamSink {
+        void OnLength(long long) override {}
+        bool OnBlock(const char*, size_t) override { return true; }
+        bool Cancelled() override { return false; }
+    } sink;
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } calls[] = {
+        {"JSON GET",
+         [&] {
+             std::string r;
+             return HttpGetText(Q(server.Url("/slow")), "", r, nullptr);
+         }},
+        {"JSON POST",
+         [&] {
+             std::string r;
+             return HttpPostJson(Q(server.Url("/slow")), "T", "{}", r);
+         }},
+        {"form POST",
+         [&] {
+             std::string r;
+             return HttpPostForm(Q(server.Url("/slow")), "text/plain", "q", r, nullptr);
+         }},
+        {"small GET",
+         [&] {
+             std::string r;
+             return HttpGetBytes(Q(server.Url("/slow")), 1000, r, nullptr);
+         }},
+        {"download", [&] { return HttpDownloadFile(Q(server.Url("/slow")), target, "", nullptr); }},
+        {"stream", [&] { return HttpGetStream(Q(server.Url("/slow")), sink); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.call(), HttpDone) << "the whole reply arrives only after the deadline";
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 TEST_F(HttpClientTest, MultipartBodyMatchesFixture)
@@ -249,7 +324,7 @@ TEST_F(HttpClientTest, DownloadReplacesTargetOnlyWhenComplete)
         {"not found", {404, "text/plain", "missing"}, -1, false},
         {"cut mid-body", {200, "application/pdf", bytes, Fault::CutMidBody}, -1, false},
         {"cancelled", {200, "application/pdf", bytes}, 10.0f, false},
-        {"stalled", {200, "application/pdf", bytes, Fault::Delay, 2500}, -1, false},
+        {"stalled", Held({200, "application/pdf", bytes}), -1, false},
         {"chunked", {200, "application/pdf", bytes, Fault::Chunked}, -1, true},
         {"whole", {200, "application/pdf", bytes}, -1, true},
     };
@@ -261,6 +336,8 @@ TEST_F(HttpClientTest, DownloadReplacesTargetOnlyWhenComplete)
         EXPECT_EQ(HttpDownloadFile(Q(server.Url("/file.pdf")), target, "Authorization: T1", &progress), c.ok ? 1 : 0);
         EXPECT_EQ(ReadAll(target), c.ok ? content : original);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"}); // no temporary left
+        if (c.reply.gate)
+            c.reply.gate->Open();
         if (c.ok) {
             ASSERT_FALSE(progress.positions.empty());
             EXPECT_EQ(progress.positions.back(), 100.0f);

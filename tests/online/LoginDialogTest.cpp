@@ -199,47 +199,50 @@ TEST(LoginErrorMessage, EveryCodeGetsAText)
 
 TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothingLater)
 {
-    ScriptedReply slow{200, "application/json", R"({"successful":true,"data":{"register":"0","password":"0"}})",
-                       testservers::Fault::Delay, 1000};
-    cloud.Http().Script("GET", "/vorel-api/api/account/checkUser", slow);
+    // The service holds its answer to the account check until the test lets it go.
+    ScriptedReply held{200, "application/json", R"({"successful":true,"data":{"register":"0","password":"0"}})"};
+    held.gate = std::make_shared<testservers::ReplyGate>();
+    cloud.Http().Script("GET", "/vorel-api/api/account/checkUser", held);
+    const auto asked = [this](const char* account) {
+        for (const auto& r : Requests("account/checkUser"))
+            if (auto it = r.params.find("account"); it != r.params.end() && it->second == account)
+                return true;
+        return false;
+    };
     {
         auto dlg = OpenDialog();
         Type(dlg->GetDlgItem(1166), "new@cd.ef");
-        // An event-loop probe: 10 ms ticks keep coming while the check takes its second (a UI
-        // thread waiting on the service would see none), and no gap is long. The bounds leave
-        // room for a machine busy with other tests.
-        QElapsedTimer clock;
-        qint64 last = 0, longest = 0;
-        int ticks = 0;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            ++ticks;
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        probe.start(10);
         dlg->OnContinue();
-        ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
-        EXPECT_GE(ticks, 20) << "the UI thread waited for the service";
-        EXPECT_LT(longest, 300) << "the UI thread stalled while the service was asked";
+        ASSERT_TRUE(WaitUntil([&] { return asked("new@cd.ef"); }, 30000));
+        // While the service is still being asked, the window's thread answers a posted event (a
+        // thread waiting on the service would run it only after the answer).
+        bool ran = false, ranWhileAsked = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                ran = true;
+                ranWhileAsked = !held.gate->IsOpen() && !held.gate->TimedOut();
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(WaitUntil([&] { return ran; }, 30000));
+        EXPECT_TRUE(ranWhileAsked) << "the UI thread waited for the service";
+        EXPECT_EQ(dlg->CodePage(), nullptr);
+        held.gate->Open();
+        ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }, 30000));
     }
     // Closed while the check is still on its way: the dialog goes at once and nothing follows.
+    held.gate = std::make_shared<testservers::ReplyGate>();
+    cloud.Http().Script("GET", "/vorel-api/api/account/checkUser", held);
     const size_t codes = Count("sendCode");
-    QElapsedTimer closing;
     {
         auto dlg = OpenDialog();
         Type(dlg->GetDlgItem(1166), "other@cd.ef");
         dlg->OnContinue();
-        WaitUntil([&] {
-            return cloud.Http().Requests().back().params.count("account") &&
-                   cloud.Http().Requests().back().params.find("account")->second == "other@cd.ef";
-        });
-        closing.start();
+        ASSERT_TRUE(WaitUntil([&] { return asked("other@cd.ef"); }, 30000));
     }
-    EXPECT_LT(closing.elapsed(), 800) << "closing waited for the service (a second)";
-    QElapsedTimer settle;
-    settle.start();
+    EXPECT_FALSE(held.gate->TimedOut()) << "closing waited for the service";
+    held.gate->Open();
+    // The answer reaches a dialog that is gone: give a request it might wrongly start time to come.
     WaitUntil([] { return false; }, 1500);
     EXPECT_EQ(Count("sendCode"), codes) << "no request after the dialog closed";
 }

@@ -146,10 +146,12 @@ TEST_F(MailClientTest, ExitCodesMissingClientAndNamelessAttachments)
         sender->SetMessage(m);
         const CMailAttachment r = sender->Send();
         EXPECT_EQ(r.code, c.code);
-        if (c.code != CMailAttachment::kSent)
+        if (c.code != CMailAttachment::kSent) {
             EXPECT_FALSE(r.error.isEmpty());
-        if (c.ending.isEmpty())
+        }
+        if (c.ending.isEmpty()) {
             EXPECT_TRUE(r.error.contains(QLatin1String("xdg-email")));
+        }
     }
     EXPECT_EQ(CXdgMailSender::Create()->Send().code, CMailAttachment::kFailed);
 }

@@ -3,9 +3,11 @@
 // with the reason, where they cannot start). The bus has no activatable services, so a stopped
 // keyring stays stopped.
 #include "online/SecretServiceStore.h"
+#include "online/AccountFactory.h"
 #include "online/AccountSession.h"
 #include "online/Endpoints.h"
 #include "online/SealedFile.h"
+#include "online/SecretStore.h"
 #include "tests/servers/CloudTestServer.h"
 
 #include <QDirIterator>
@@ -167,6 +169,21 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
     EXPECT_FALSE(FolderHolds(keyring.KeyringFolder(), QByteArray::fromStdString(token)))
         << "the keyring keeps it encrypted";
 
+    // The program's other secrets go to the keyring as well, and to no file of the program.
+    ASSERT_TRUE(SaveSecret("translate-google-key", "key-kept-in-the-keyring"));
+    QString secret;
+    ASSERT_TRUE(LoadSecret("translate-google-key", secret));
+    EXPECT_EQ(secret, "key-kept-in-the-keyring");
+    const QString programData = QFileInfo(SecretFilesFolder()).absolutePath();
+    EXPECT_FALSE(FolderHolds(programData, "key-kept-in-the-keyring"));
+    EXPECT_FALSE(FolderHolds(keyring.KeyringFolder(), "key-kept-in-the-keyring"));
+    const QByteArray sealKey = SessionFileKey();
+    ASSERT_EQ(sealKey.size(), kSessionKeyBytes);
+    EXPECT_FALSE(QFile::exists(SecretFilesFolder() + "/session-key"));
+    EXPECT_FALSE(FolderHolds(programData, sealKey.toBase64()));
+    ASSERT_TRUE(SaveSecret("translate-google-key", QString()));
+    EXPECT_FALSE(LoadSecret("translate-google-key", secret));
+
     // A new run restores from the keyring; logout empties it.
     auto restored = newSession();
     ASSERT_EQ(restored->LoadSession(), 1);
@@ -182,7 +199,8 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(CSecretServiceSessionStore().Load(stored));
-    EXPECT_LT(clock.elapsed(), 5000) << "no wait for an unlock prompt that nobody can answer";
+    // A prompt nobody answers would hold the call for the bus's 25 s time-out.
+    EXPECT_LT(clock.elapsed(), 15000) << "no wait for an unlock prompt that nobody can answer";
     auto locked = newSession();
     ASSERT_EQ(locked->LoginWithPassword("ab@cd.ef", "p;w"), 1);
     EXPECT_TRUE(QFile::exists(file));

@@ -71,17 +71,25 @@ TEST_F(TranslatePaneTest, StartsOnTheFirstServiceAutoDetectAndTheInterfaceLangua
 
 TEST_F(TranslatePaneTest, ALateServiceLeavesTheWindowResponsive)
 {
-    server->SetDelayMs(1000);
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
+    auto gate = std::make_shared<testservers::ReplyGate>();
+    server->HoldAnswers(gate);
     pane->SetSourceLines(nullptr, {QStringLiteral("Hello brave world")});
-    ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating(); }));
+    ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating() && !server->Http().Requests().empty(); }, 30000));
     EXPECT_EQ(Shown(), QStringLiteral("Translating..."));
-    ASSERT_TRUE(WaitUntil([&] { return !pane->IsTranslating(); }));
+    // The window's thread runs a posted event while the service holds its answer.
+    bool ran = false, ranWhileAsked = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            ranWhileAsked = !gate->IsOpen() && !gate->TimedOut();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return ran; }, 30000));
+    EXPECT_TRUE(ranWhileAsked) << "the window waited for the service";
+    gate->Open();
+    ASSERT_TRUE(WaitUntil([&] { return !pane->IsTranslating(); }, 30000));
     EXPECT_EQ(Shown(), QStringLiteral("en:Hello brave world\n"));
-    EXPECT_GT(ticks, 25); // the event loop kept turning while the service took its second
 }
 
 TEST_F(TranslatePaneTest, ANewerSelectionShowsOnlyItsOwnResult)
@@ -97,7 +105,7 @@ TEST_F(TranslatePaneTest, ANewerSelectionShowsOnlyItsOwnResult)
     pane->SetSourceLines(nullptr, {QStringLiteral("first")});
     ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating(); }));
     pane->SetSourceLines(nullptr, {QStringLiteral("second")});
-    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("en:second\n"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("en:second\n"); }, 30000));
     QElapsedTimer settle;
     settle.start();
     WaitUntil([&] { return settle.elapsed() > 1000; });

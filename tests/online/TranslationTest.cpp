@@ -11,7 +11,6 @@
 #include "tests/servers/TranslateTestServer.h"
 
 #include "tests/online/TlsFixture.h"
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -330,23 +329,27 @@ TEST_F(TranslationServiceTest, BadRepliesFailWithAReason)
 
 TEST_F(TranslationServiceTest, ALateServiceIsCancelledSoon)
 {
-    server->SetDelayMs(3000);
+    auto gate = std::make_shared<testservers::ReplyGate>();
+    server->HoldAnswers(gate);
+    // Only the cancel may end the wait: the client alone would wait longer than the server holds.
+    online::SetHttpTimeoutsForTesting({5000, 60000});
     struct Cancel : CTransferCallback {
         std::atomic<bool> on{false};
         int IsCancelled() override { return on ? 1 : 0; }
         void SetRange(float, float) override {}
         void SetPos(float) override {}
     } cancel;
-    QElapsedTimer clock;
-    clock.start();
+    // The user cancels once the request is with the service, which holds its answer.
     std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (server->Http().Requests().empty() && !gate->TimedOut())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         cancel.on = true;
     });
     QString out;
     EXPECT_EQ(Translate(kTranslateGoogle, 0, 10, QStringLiteral("x"), &out, nullptr, &cancel), 0);
+    EXPECT_FALSE(gate->TimedOut()) << "the cancel waited for the service's answer";
+    gate->Open();
     t.join();
-    EXPECT_LT(clock.elapsed(), 2500); // the service would have taken 3 s
     EXPECT_TRUE(out.isEmpty());
 }
 

@@ -63,7 +63,8 @@ TEST(UpdateManifest, OffersOnlyANewerCompleteHttpsRelease)
         bool offered;
     } cases[] = {
         {"newer", manifest(good, "2.1.1.0001", "100", "sha256=" + sha + "\n"), true},
-        {"newer, md5 only", manifest(good, "2.2", "100", "md5=" + md5 + "\n"), true},
+        {"newer, md5 only", manifest(good, "2.2", "100", "md5=" + md5 + "\n"), false},
+        {"newer, md5 beside sha256", manifest(good, "2.2", "100", "md5=" + md5 + "\nsha256=" + sha + "\n"), true},
         {"same", manifest(good, "2.1.0.0015", "100", "sha256=" + sha + "\n"), false},
         {"older", manifest(good, "2.0.9.9999", "100", "sha256=" + sha + "\n"), false},
         {"empty version", manifest(good, "", "100", "sha256=" + sha + "\n"), false},
@@ -208,7 +209,7 @@ TEST_F(UpdateHostTest, ADownloadCountsOnlyWhenItsSizeAndDigestMatch)
         bool verified;
     } cases[] = {
         {"right sha256", record.size, record.sha256, QString(), true},
-        {"right md5 only", record.size, QString(), record.md5, true},
+        {"right md5 only", record.size, QString(), record.md5, false},
         {"wrong sha256 beats a right md5", record.size, QString(64, QLatin1Char('0')), record.md5, false},
         {"wrong size", QStringLiteral("69999"), record.sha256, QString(), false},
     };
@@ -271,6 +272,30 @@ TEST_F(UpdateHostTest, BrokenTransfersLeaveNothing)
     CHttpDownloader d;
     EXPECT_EQ(d.Download(QStringLiteral("file:///etc/passwd"), path), 0);
     EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+TEST_F(UpdateHostTest, AHostSendingMoreThanDeclaredIsCutOffThere)
+{
+    // The description declares 5,025 bytes; the host streams 8 MB, with and without a length.
+    const std::string bytes(8 << 20, 'm');
+    const long long declared = 5025;
+    const QString path = out.filePath(QStringLiteral("BrxPDF_Setup.exe"));
+    for (Fault fault : {Fault::None, Fault::Chunked}) {
+        server->SetInstaller(bytes, fault);
+        CHttpDownloader d;
+        Recorder rec;
+        d.SetCallback(&rec);
+        EXPECT_EQ(d.Download(QString::fromStdString(server->InstallerUrl()), path, declared), 0);
+        EXPECT_LE(d.Written(), declared) << "nothing past the declared size is written";
+        EXPECT_FALSE(d.LastError().isEmpty());
+        EXPECT_EQ(rec.finished, 0);
+        EXPECT_TRUE(Leftovers().isEmpty());
+    }
+    // The declared size itself is taken whole.
+    server->SetInstaller(std::string(size_t(declared), 'k'));
+    CHttpDownloader d;
+    EXPECT_EQ(d.Download(QString::fromStdString(server->InstallerUrl()), path, declared), 1);
+    EXPECT_EQ(QFileInfo(path).size(), declared);
 }
 
 TEST_F(UpdateHostTest, AStopEndsTheTransferAndKeepsNothing)

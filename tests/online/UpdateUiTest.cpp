@@ -12,7 +12,6 @@
 #include "tests/online/TlsFixture.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,16 +117,26 @@ TEST_F(UpdateDownloadTest, AWrongFileIsDeletedAndSaysSo)
 TEST_F(UpdateDownloadTest, ClosingMidTransferEndsTheWorkerAndKeepsNothing)
 {
     const std::string bytes(300000, 'c');
-    server->SetInstaller(bytes, Fault::Delay, 3000);
-    QElapsedTimer clock;
+    // The host holds the installer until the dialog has closed; the client alone would wait
+    // longer than the host holds it.
+    online::SetHttpTimeoutsForTesting({5000, 60000});
+    testservers::ScriptedReply held{200, "application/octet-stream", bytes};
+    held.gate = std::make_shared<testservers::ReplyGate>();
+    server->Http().Script("GET", testservers::UpdateTestServer::kInstallerPath, held);
+    const auto asked = [&] {
+        for (const auto& r : server->Http().Requests())
+            if (r.path == testservers::UpdateTestServer::kInstallerPath)
+                return true;
+        return false;
+    };
     {
         CDownloadUpdaterDlg dlg(Record(bytes));
         dlg.m_strTargetFolder = out.path();
         ASSERT_TRUE(dlg.Create());
-        WaitUntil([] { return false; }, 200);
-        clock.start();
+        ASSERT_TRUE(WaitUntil(asked, 30000));
     } // the destructor stops the transfer and joins the worker
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(held.gate->TimedOut()) << "closing waited for the transfer";
+    held.gate->Open();
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

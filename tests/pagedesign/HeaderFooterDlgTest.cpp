@@ -52,8 +52,9 @@ TEST(PageRangePopup, FieldsAndRangesAgree)
     for (const auto& c : confirmed) {
         DesignPageRange r;
         EXPECT_EQ(RangeFromFields(c.fields, 10, &r), c.valid) << c.fields.from << "-" << c.fields.to;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(r, c.range);
+        }
     }
 }
 

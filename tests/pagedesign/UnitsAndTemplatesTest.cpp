@@ -85,8 +85,9 @@ TEST(PageDesignTemplates, NamesAreChecked)
     for (const auto& c : cases) {
         QString cleaned;
         EXPECT_EQ(pagedesign::CheckTemplateName(c.name, &cleaned), c.result) << c.name.toStdString();
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(cleaned, c.cleaned);
+        }
     }
 }
 

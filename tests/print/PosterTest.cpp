@@ -161,8 +161,9 @@ TEST(Poster, MarksAndLabelsLieOnTheSheetAtEveryResolution)
                 cornerOnly = marks.size();
                 EXPECT_EQ(marks.back().text, "(1,1) -1- pages.pdf 2026-3-4 5:6:7");
             }
-            if (sheet == 1)
+            if (sheet == 1) {
                 EXPECT_TRUE(marks.back().text.startsWith("(2,1) -1- pages.pdf")) << marks.back().text.toStdString();
+            }
             mostMarks = std::max(mostMarks, marks.size());
         }
         // Inner tiles carry overlap marks on more sides than the first one.

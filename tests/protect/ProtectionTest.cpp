@@ -1,5 +1,6 @@
 // The protection dialog's Apply, the pending security it records and the file the next save writes,
 // judged by qpdf; the removal of security with and without owner access.
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/docview/DocTestSupport.h"
 
@@ -16,7 +17,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,7 +37,22 @@ struct Entry {
     PermissionChoices rights;
     bool touchRights = false;
     int tab = 0;
+    bool leaveOpenBoxes = false; // the open page as the dialog filled it
+    bool noMetadata = false;     // "Don't encrypt metadata" on the current page
 };
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An RC4 copy with both passwords (qpdf writes the weak algorithm only when told it may).
+bool EncryptRc4(const QString& in, const QString& out)
+{
+    return RunTool("qpdf", {"--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--", in, out})
+               .exitCode == 0;
+}
 
 void SetEdit(CDialog* page, int id, const QString& text)
 {
@@ -69,10 +87,12 @@ protected:
     void TearDown() override { SetMessageBoxResponder({}); }
 
     std::unique_ptr<CVorelPDFDoc> Open(const QString& path, const QString& password = QString(),
-                                       const QStringList& permPasswords = {})
+                                       const QStringList& permPasswords = {}, ScriptedPrompts** made = nullptr)
     {
         auto doc = std::make_unique<CVorelPDFDoc>();
         auto prompts = std::make_unique<ScriptedPrompts>(record);
+        if (made)
+            *made = prompts.get();
         if (!password.isEmpty())
             prompts->openPasswords = {password};
         for (const QString& p : permPasswords)
@@ -92,8 +112,10 @@ protected:
             dlg.SelectTab(1);
             CPasswordPage* open = dlg.GetPage(0);
             CPasswordPage* perm = dlg.GetPage(1);
-            SetEdit(open, 1620, e.open);
-            SetEdit(open, 1622, e.openConfirm);
+            if (!e.leaveOpenBoxes) {
+                SetEdit(open, 1620, e.open);
+                SetEdit(open, 1622, e.openConfirm);
+            }
             SetEdit(perm, 1625, e.perm);
             SetEdit(perm, 1627, e.permConfirm);
             SelectData(open, 1624, e.algorithm);
@@ -105,6 +127,7 @@ protected:
                 perm->CheckDlgButton(1093, e.rights.access ? 1 : 0);
             }
             dlg.SelectTab(e.tab);
+            dlg.GetPage(e.tab)->CheckDlgButton(1103, e.noMetadata ? 1 : 0);
             dlg.OnOK();
             if (dlg.isVisible()) {
                 *stayedOpen = true;
@@ -118,8 +141,7 @@ protected:
     bool ProtectAndSave(CVorelPDFDoc* doc, const Entry& e)
     {
         CPasswordProtectionDlg dlg(e.tab);
-        dlg.m_strOpenPassword = doc->GetPassword();
-        dlg.m_strPermPassword = doc->GetOwnerPassword();
+        PrepareProtectionDialog(dlg, doc);
         dlg.SetDocument(doc->GetEngineDocument());
         bool stayed = false;
         if (RunDialog(dlg, e, &stayed) != IDOK)
@@ -250,6 +272,162 @@ TEST_F(Protection, UntouchedRightsKeepTheFilesPermissionWord)
     EXPECT_EQ(RunTool("qpdf", {"--requires-password", restricted}).exitCode, 0);
 }
 
+// A file with both passwords, opened with the owner password, gets new rights: the open password
+// stays, whether the format gives it back (RC4, 128-bit AES) or keeps it unknown (256-bit AES).
+TEST_F(Protection, ChangingRightsOfAFileOpenedWithTheOwnerPasswordKeepsTheOpenPassword)
+{
+    const struct {
+        int bits;
+        QStringList extra;
+        const char* revision;
+    } cases[] = {
+        {0, {}, "R = 3"},
+        {128, {"--use-aes=y"}, "R = 4"},
+        {256, {}, "R = 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        const QString path = dir.filePath("both.pdf");
+        QFile::remove(path);
+        vtest::PdfFixtureStyle style;
+        style.pageText = true;
+        vtest::WritePagesPdf(dir.filePath("text.pdf"), {QSize(300, 300), QSize(300, 300)}, style);
+        ASSERT_TRUE(c.bits ? EncryptPdf(dir.filePath("text.pdf"), path, "user", "owner", c.bits, c.extra)
+                           : EncryptRc4(dir.filePath("text.pdf"), path));
+        auto doc = Open(path, "owner");
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->HasOwnerAccess(), 1);
+        messages.clear();
+        Entry e{"", "", "owner", "owner", 0, {PrintRight::None, ChangeRight::None, true, true}, true, 1, true};
+        ASSERT_TRUE(ProtectAndSave(doc.get(), e));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0) << "the open password is still needed";
+        EXPECT_NE(RunTool("qpdf", {"--check", "--password=", path}).exitCode, 0);
+        const QString shown = Encryption(path, "user");
+        EXPECT_TRUE(shown.contains("Supplied password is user password")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("print low resolution: not allowed")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("extract for any purpose: allowed")) << shown.toStdString();
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=owner", path}).exitCode, 0);
+        EXPECT_TRUE(RunTool("pdftotext", {"-upw", "user", path, "-"}).out.contains("Page 2"));
+        // The document goes on with its owner access and saves again.
+        EXPECT_EQ(doc->HasOwnerAccess(), 1);
+        doc->SetModified(1);
+        ASSERT_EQ(doc->Save(), 1);
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+    }
+}
+
+// Clearing a known open password, or any change other than the rights under an unknown one,
+// asks first: No keeps the dialog open and the file as it was; Yes writes the file without it.
+TEST_F(Protection, ARemovedOpenPasswordIsAskedFor)
+{
+    const QString rc4 = dir.filePath("rc4.pdf");
+    ASSERT_TRUE(EncryptRc4(plain, rc4));
+    const QString aes = dir.filePath("aes.pdf");
+    ASSERT_TRUE(EncryptPdf(plain, aes, "user", "owner", 256));
+    const struct {
+        const char* what;
+        QString source;
+        Entry entry;
+    } cases[] = {
+        {"the open password the file gave back, cleared", rc4, {"", "", "owner", "owner", 1, {}, false, 0}},
+        {"unknown open password, new permission password", aes, {"", "", "other", "other", 3, {}, false, 1, true}},
+        {"unknown open password, another algorithm", aes, {"", "", "owner", "owner", 2, {}, false, 1, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("asked.pdf");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(c.source, path));
+        const QByteArray sha = FileSha(path);
+        for (int answer : {IDNO, IDYES}) {
+            auto doc = Open(path, "owner");
+            ASSERT_TRUE(doc);
+            messages.clear();
+            SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+                messages << text;
+                return answer;
+            });
+            const bool saved = ProtectAndSave(doc.get(), c.entry);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains("removes the password that opens")) << messages[0].toStdString();
+            if (answer == IDNO) {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(FileSha(path), sha);
+            } else {
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 3) << "opens without a password";
+            }
+        }
+    }
+}
+
+// "Don't encrypt metadata": the saved file's metadata stream can be read without any password,
+// everything else needs one.
+TEST_F(Protection, DontEncryptMetadataLeavesOnlyTheMetadataReadable)
+{
+    const QString source = dir.filePath("meta.pdf");
+    const QByteArray xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Quarterly Plan Ledger</dc:title>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const QByteArray content = "BT /F1 24 Tf 20 200 Td (Body words kept private) Tj ET";
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        vtest::RawPdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                       "/Resources << /Font << /F1 5 0 R >> >> >>",
+                       "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                       "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n" +
+                           xmp + "\nendstream"}));
+    f.close();
+    const struct {
+        int algorithm;
+        const char* revision;
+    } cases[] = {{1, "R = 4"}, {2, "R = 4"}, {3, "R = 6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        const QString path = dir.filePath(QStringLiteral("meta%1.pdf").arg(c.algorithm));
+        ASSERT_TRUE(QFile::copy(source, path));
+        auto doc = Open(path);
+        ASSERT_TRUE(doc);
+        Entry e{"open", "open", "owner", "owner", c.algorithm};
+        e.noMetadata = true;
+        ASSERT_TRUE(ProtectAndSave(doc.get(), e));
+        const QString shown = Encryption(path, "open");
+        EXPECT_TRUE(shown.contains(c.revision)) << shown.toStdString();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=open", path}).exitCode, 0);
+        // qpdf reads the choice in the encryption dictionary; the metadata lies in the file as
+        // plain text, the page's text does not.
+        const QString json = RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path}).out;
+        EXPECT_TRUE(json.contains("\"/EncryptMetadata\": false")) << json.left(2000).toStdString();
+        const QByteArray raw = FileBytes(path);
+        EXPECT_TRUE(raw.contains("Quarterly Plan Ledger")) << "the metadata is readable without a password";
+        EXPECT_FALSE(raw.contains("Body words kept private"));
+        EXPECT_TRUE(RunTool("pdftotext", {"-upw", "open", path, "-"}).out.contains("Body words kept private"));
+        EXPECT_NE(RunTool("pdftotext", {path, "-"}).exitCode, 0);
+        // The document reads its own choice back, and the dialog shows it next time.
+        EXPECT_EQ(doc->GetEngineDocument()->IsMetadataEncrypted(), 0);
+        CPasswordProtectionDlg again(0);
+        again.SetDocument(doc->GetEngineDocument());
+        EXPECT_EQ(again.m_bNoMetadataEncryption, 1);
+    }
+    // Left unchecked, the metadata is encrypted with the rest.
+    const QString path = dir.filePath("metaall.pdf");
+    ASSERT_TRUE(QFile::copy(source, path));
+    auto doc = Open(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(ProtectAndSave(doc.get(), Entry{"open", "open", "owner", "owner", 3}));
+    EXPECT_FALSE(FileBytes(path).contains("Quarterly Plan Ledger"));
+    EXPECT_FALSE(RunTool("qpdf", {"--json", "--json-key=qpdf", "--password=open", path})
+                     .out.contains("\"/EncryptMetadata\": false"));
+    EXPECT_EQ(doc->GetEngineDocument()->IsMetadataEncrypted(), 1);
+}
+
 TEST_F(Protection, RemovingSecurityNeedsOwnerAccess)
 {
     const QString locked = dir.filePath("locked.pdf");
@@ -332,9 +510,13 @@ TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogS
         CDocumentPropertiesDlg dlg;
         dlg.m_pDocServices = reopened.get();
         ASSERT_TRUE(dlg.Create());
-        EXPECT_EQ(dlg.GetInfoPage()->GetDlgItemText(1188), "D:20200102030405+01'00'");
-        EXPECT_TRUE(dlg.GetInfoPage()->GetDlgItemText(1189).startsWith("D:" + stamped.toString("yyyyMMdd")))
-            << dlg.GetInfoPage()->GetDlgItemText(1189).toStdString();
+        // ... as the user's locale writes dates, not as the file stores them.
+        const QString created = dlg.GetInfoPage()->GetDlgItemText(1188);
+        const QString modified = dlg.GetInfoPage()->GetDlgItemText(1189);
+        const QLocale locale = QLocale::system();
+        EXPECT_TRUE(created.contains(locale.toString(QDate(2020, 1, 2), QLocale::LongFormat))) << created.toStdString();
+        EXPECT_FALSE(created.contains("D:")) << created.toStdString();
+        EXPECT_TRUE(modified.contains(locale.toString(stamped.date(), QLocale::LongFormat))) << modified.toStdString();
     }
 }
 
@@ -387,3 +569,101 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
 }
 
 } // namespace
+
+namespace {
+
+// Every page of a file drawn by mutool at a low resolution, as raw pixels; empty when it cannot draw.
+QByteArray RenderedPages(const QString& path, const QString& password, const QString& folder)
+{
+    const QString pattern = folder + "/page%d.ppm";
+    QStringList args{"draw", "-q", "-r", "36", "-F", "ppm", "-o", pattern};
+    if (!password.isEmpty())
+        args << "-p" << password;
+    if (RunTool("mutool", args << path).exitCode != 0)
+        return {};
+    QByteArray all;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({"page*.ppm"}, QDir::Files, QDir::Name)) {
+        all += FileBytes(dir.filePath(name));
+        dir.remove(name);
+    }
+    return all;
+}
+
+QString TextOf(const QString& path, const QString& password)
+{
+    QStringList args;
+    if (!password.isEmpty())
+        args << "-upw" << password;
+    return RunTool("pdftotext", args << path << "-").out;
+}
+
+} // namespace
+
+// Real files from several producers: protected with the metadata left readable, then given new
+// rights under the owner password alone. Each time the file needs its open password, passes
+// qpdf's check wherever the original does, and every page draws and reads as the original.
+TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
+{
+    QSet<QString> producers, producersSeen;
+    QStringList unwritable;
+    int proved = 0;
+    for (const vtest::RealFile& real : vtest::RealCorpus()) {
+        if (producersSeen.contains(real.producer) && !real.Has("form-fields") && !real.Has("object-streams"))
+            continue; // one file per producer, and every file with fields or object streams
+        producersSeen.insert(real.producer);
+        producers.insert(real.producer + real.name);
+        SCOPED_TRACE(real.name.toStdString());
+        const QString work = dir.filePath(QStringLiteral("real%1").arg(producers.size()));
+        QDir().mkpath(work);
+        const QString path = work + "/file.pdf";
+        ASSERT_TRUE(QFile::copy(real.path, path));
+        const int checkBefore = RunTool("qpdf", {"--check", real.path}).exitCode;
+        const QByteArray pixels = RenderedPages(real.path, {}, work);
+        const QString text = TextOf(real.path, {});
+        ASSERT_FALSE(pixels.isEmpty());
+
+        ScriptedPrompts* prompts = nullptr;
+        auto doc = Open(path, {}, {}, &prompts);
+        ASSERT_TRUE(doc);
+        // A file the engine cannot write even without protection is no proof of protection.
+        doc->SetModified(1);
+        prompts->saveTargets = {work + "/plain-copy.pdf"};
+        if (doc->SaveAs() != 1) {
+            unwritable << real.name;
+            continue;
+        }
+        doc.reset();
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(real.path, path));
+        doc = Open(path);
+        ASSERT_TRUE(doc);
+        Entry e{"u", "u", "o", "o", 3, {PrintRight::LowResolution, ChangeRight::None, false, true}, true, 1};
+        e.noMetadata = true;
+        ASSERT_TRUE(ProtectAndSave(doc.get(), e)) << record->lastFailure.toStdString();
+        doc.reset();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        if (checkBefore == 0) {
+            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        }
+        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+        EXPECT_EQ(TextOf(path, "u"), text);
+
+        // New rights under the owner password: the open password nobody typed stays.
+        auto owner = Open(path, "o");
+        ASSERT_TRUE(owner);
+        Entry rights{"", "", "o", "o", 0, {PrintRight::HighResolution, ChangeRight::None, true, true}, true, 1, true};
+        ASSERT_TRUE(ProtectAndSave(owner.get(), rights)) << record->lastFailure.toStdString();
+        owner.reset();
+        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+        const QString shown = Encryption(path, "u");
+        EXPECT_TRUE(shown.contains("print high resolution: allowed")) << shown.toStdString();
+        if (checkBefore == 0) {
+            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+        }
+        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+        EXPECT_EQ(TextOf(path, "u"), text);
+        ++proved;
+    }
+    EXPECT_GE(proved, 5) << "not written by the engine at all: " << unwritable.join(", ").toStdString();
+}

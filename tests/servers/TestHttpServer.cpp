@@ -1,5 +1,7 @@
 #include "tests/servers/TestHttpServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
@@ -46,6 +48,34 @@ std::string RecordedRequest::Header(const std::string& name) const
     return {};
 }
 
+void ReplyGate::Open()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+bool ReplyGate::IsOpen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_open;
+}
+
+bool ReplyGate::TimedOut() const
+{
+    std::lock_guard guard(m_lock);
+    return m_timedOut;
+}
+
+void ReplyGate::Wait()
+{
+    std::unique_lock guard(m_lock);
+    if (!m_opened.wait_for(guard, std::chrono::seconds(30), [this] { return m_open; }))
+        m_timedOut = true;
+}
+
 struct TestHttpServer::Impl {
     std::unique_ptr<httplib::Server> owned;
     httplib::Server& server;
@@ -56,6 +86,7 @@ struct TestHttpServer::Impl {
     {
     }
     std::thread thread;
+    std::atomic<bool> stopping{false}; // slow replies end when the server goes
     mutable std::mutex lock;
     std::map<std::string, std::function<ScriptedReply(const RecordedRequest&)>> scripts; // "METHOD path"
     std::vector<RecordedRequest> requests;
@@ -92,6 +123,8 @@ struct TestHttpServer::Impl {
             return;
         }
         const ScriptedReply reply = handler(rec);
+        if (reply.gate)
+            reply.gate->Wait();
         res.status = reply.status;
         switch (reply.fault) {
         case Fault::Delay:
@@ -111,6 +144,20 @@ struct TestHttpServer::Impl {
                 }
                 return true;
             });
+            break;
+        }
+        case Fault::Trickle: {
+            auto shared = std::make_shared<std::string>(reply.body);
+            const int everyMs = reply.delayMs > 0 ? reply.delayMs : 1000;
+            res.set_content_provider(shared->size(), reply.contentType,
+                                     [this, shared, everyMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                         for (int waited = 0; waited < everyMs; waited += 10) {
+                                             if (stopping.load())
+                                                 return false;
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                         return offset < shared->size() && sink.write(shared->data() + offset, 1);
+                                     });
             break;
         }
         case Fault::CutMidBody: {
@@ -166,6 +213,7 @@ TestHttpServer::TestHttpServer(const TlsFiles* tls) : m_impl(std::make_unique<Im
 
 TestHttpServer::~TestHttpServer()
 {
+    m_impl->stopping = true;
     m_impl->server.stop();
     if (m_impl->thread.joinable())
         m_impl->thread.join();

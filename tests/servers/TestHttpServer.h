@@ -1,6 +1,7 @@
 #pragma once
 // An HTTP server on 127.0.0.1 (ephemeral port) for tests: scripted replies and faults per route,
 // and a record of every request it saw, whole.
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,26 @@ enum class Fault {
     Chunked,    // body sent in chunks, no Content-Length
     CutMidBody, // declares the whole length, sends half, closes
     Delay,      // waits delayMs before answering
+    Trickle,    // declares the whole length, then sends one byte every delayMs (1,000 when 0)
+};
+
+// Holds the replies given it until the test opens it: a service that is still being asked for as
+// long as the test needs, whatever the machine's load. A held reply goes out anyway after 30 s,
+// so that a client waiting for it fails its test instead of hanging it.
+class ReplyGate {
+public:
+    void Open();
+    bool IsOpen() const;
+    // TRUE when a held reply went out on the time-out, not because the test opened the gate.
+    bool TimedOut() const;
+    // The server's side: waits for Open (or the time-out).
+    void Wait();
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+    bool m_timedOut = false;
 };
 
 struct ScriptedReply {
@@ -35,6 +56,7 @@ struct ScriptedReply {
     std::string body;
     Fault fault = Fault::None;
     int delayMs = 0;
+    std::shared_ptr<ReplyGate> gate; // when set, the reply waits for it to open
 };
 
 // A certificate authority and a server certificate signed by it, made by the openssl tool.

@@ -122,8 +122,21 @@ void TranslateTestServer::ClearOverride()
     m_overridden = false;
 }
 
+void TranslateTestServer::HoldAnswers(std::shared_ptr<ReplyGate> gate)
+{
+    std::lock_guard guard(m_lock);
+    m_gate = std::move(gate);
+}
+
 ScriptedReply TranslateTestServer::Answer(int service, const RecordedRequest& r)
 {
+    std::shared_ptr<ReplyGate> gate;
+    {
+        std::lock_guard guard(m_lock);
+        gate = m_gate;
+    }
+    if (gate)
+        gate->Wait();
     if (const int ms = m_delayMs.load(); ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     {

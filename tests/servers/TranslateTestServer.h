@@ -6,6 +6,7 @@
 #include "tests/servers/TestHttpServer.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace testservers {
@@ -27,6 +28,8 @@ public:
 
     // Every answer waits this long first (late services).
     void SetDelayMs(int ms) { m_delayMs = ms; }
+    // Every answer waits for the gate to open (a service still being asked); null: none.
+    void HoldAnswers(std::shared_ptr<ReplyGate> gate);
     // Every route answers this instead (replies in HTML, cut, chunked, huge ...); status 0: none.
     void SetOverride(ScriptedReply reply);
     void ClearOverride();
@@ -41,6 +44,7 @@ private:
     std::atomic<int> m_delayMs{0};
     std::mutex m_lock;
     bool m_overridden = false;
+    std::shared_ptr<ReplyGate> m_gate;
     ScriptedReply m_override;
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kSkin = QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/");
+const QString kSkin = vtest::BuildDir() + QStringLiteral("/bin/Skins/");
 
 struct SkinEntry {
     QString path;

@@ -26,10 +26,10 @@ CBrxEdtComboItem* CBrxEdtComboBox::AddString(const QString& text)
     return m_items.back().get();
 }
 
-void CBrxEdtComboBox::SetItemData(CBrxEdtComboItem* item, int data)
+void CBrxEdtComboBox::SetItemData(CBrxEdtComboItem* item, int itemData)
 {
     if (item)
-        item->m_nData = data;
+        item->m_nData = itemData;
 }
 
 int CBrxEdtComboBox::GetItemData(const CBrxEdtComboItem* item) const { return item ? item->m_nData : 0; }

@@ -154,16 +154,16 @@ int CMyComboBox::AddString(const QString& text)
     return m_combo->count() - 1;
 }
 
-int CMyComboBox::SetItemData(int index, int data)
+int CMyComboBox::SetItemData(int index, int itemData)
 {
     if (index < 0 || index >= m_combo->count())
         return CB_ERR;
-    m_combo->setItemData(index, data, Qt::UserRole);
+    m_combo->setItemData(index, itemData, Qt::UserRole);
     // Header rows are shown but cannot be chosen with the keyboard either.
     if (auto* model = qobject_cast<QStandardItemModel*>(m_combo->model()))
         if (QStandardItem* item = model->item(index))
-            item->setFlags(data < 0 ? (item->flags() & ~Qt::ItemIsSelectable)
-                                    : (item->flags() | Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+            item->setFlags(itemData < 0 ? (item->flags() & ~Qt::ItemIsSelectable)
+                                        : (item->flags() | Qt::ItemIsSelectable | Qt::ItemIsEnabled));
     return 0;
 }
 

@@ -65,6 +65,7 @@ protected:
     friend class CMyComboDelegate;
     void PaintField(QPainter& g, const QRect& rc);
     void OnSelChange();
+    using CWnd::OnKillFocus;
     void OnKillFocus();
     void OnDropDown();
     void PostHotItem(int index);

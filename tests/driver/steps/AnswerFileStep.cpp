@@ -4,22 +4,18 @@
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
 
 VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a path or cancel");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
             dialog = d;
     if (!dialog)
-        return waited.elapsed() < 10000 ? drive::Result::Again() : drive::Result::Fail("no file dialog appeared");
+        return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no file dialog appeared");
     if (args[0] == QLatin1String("cancel")) {
         QTimer::singleShot(0, dialog, &QDialog::reject);
         return drive::Result::Ok();

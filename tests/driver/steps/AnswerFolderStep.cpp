@@ -8,16 +8,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
 
 VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a folder or cancel");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     CDialog* folderBox = nullptr;
     QFileDialog* browser = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -25,11 +21,11 @@ VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Cont
             continue;
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->fileMode() == QFileDialog::Directory)
             browser = d;
-        else if (auto* d = dynamic_cast<CDialog*>(w); d && d->GetTemplateId() == IDD_SELECT_FOLDER)
-            folderBox = d;
+        else if (auto* box = dynamic_cast<CDialog*>(w); box && box->GetTemplateId() == IDD_SELECT_FOLDER)
+            folderBox = box;
     }
     if (!folderBox && !browser)
-        return waited.elapsed() < 10000 ? drive::Result::Again() : drive::Result::Fail("no folder dialog appeared");
+        return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no folder dialog appeared");
     const bool cancel = args[0] == QLatin1String("cancel");
     const QString folder = cancel ? QString() : QDir::cleanPath(ctx.Resolve(args[0]));
     // As a person would make a new folder in the chooser before picking it.

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -28,15 +27,12 @@ VOREL_DRIVER_STEP("answer-message", "answer-message <yes|no|ok|cancel|retry|abor
                       static const std::map<QString, int> kButtons = {
                           {"yes", IDYES},     {"no", IDNO},       {"ok", IDOK},        {"cancel", IDCANCEL},
                           {"retry", IDRETRY}, {"abort", IDABORT}, {"ignore", IDIGNORE}};
-                      static QElapsedTimer waited;
                       if (args.isEmpty() || !kButtons.count(args[0].toLower()))
                           return drive::Result::Fail("expected yes, no, ok, cancel, retry, abort or ignore");
-                      if (ctx.turn == 0)
-                          waited.start();
                       QMessageBox* box = OpenMessageBox();
                       if (!box)
-                          return waited.elapsed() < 10000 ? drive::Result::Again()
-                                                          : drive::Result::Fail("no message box appeared");
+                          return ctx.Waited() < 10000 ? drive::Result::Again()
+                                                      : drive::Result::Fail("no message box appeared");
                       const QString want = args.mid(1).join(QLatin1Char(' '));
                       if (!want.isEmpty() && !box->text().contains(want))
                           return drive::Result::Fail(QStringLiteral("the message says \"%1\"").arg(box->text()));

@@ -6,7 +6,6 @@
 #include "tests/driver/DriverStep.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -25,15 +24,12 @@ CUnlockPwdDlg* OpenPrompt()
 
 VOREL_DRIVER_STEP("answer-password", "answer-password <password|cancel>",
                   [](drive::Context& ctx, const QStringList& args) {
-                      static QElapsedTimer waited;
                       if (args.size() != 1)
                           return drive::Result::Fail("expected a password or cancel");
-                      if (ctx.turn == 0)
-                          waited.start();
                       CUnlockPwdDlg* prompt = OpenPrompt();
                       if (!prompt)
-                          return waited.elapsed() < 10000 ? drive::Result::Again()
-                                                          : drive::Result::Fail("no password prompt appeared");
+                          return ctx.Waited() < 10000 ? drive::Result::Again()
+                                                      : drive::Result::Fail("no password prompt appeared");
                       const bool cancel = args[0] == QLatin1String("cancel");
                       if (!cancel)
                           prompt->SetDlgItemText(kPasswordEdit, args[0]);

@@ -6,7 +6,6 @@
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -14,16 +13,13 @@
 VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& ctx, const QStringList& args) {
     if (args.isEmpty())
         return drive::Result::Fail("expected one or more paths");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->fileMode() == QFileDialog::ExistingFiles)
             dialog = d;
     if (!dialog)
-        return waited.elapsed() < 10000 ? drive::Result::Again()
-                                        : drive::Result::Fail("no dialog for several files appeared");
+        return ctx.Waited() < 10000 ? drive::Result::Again()
+                                    : drive::Result::Fail("no dialog for several files appeared");
     QStringList names;
     QString folder;
     for (const QString& arg : args) {
@@ -43,16 +39,13 @@ VOREL_DRIVER_STEP("expect-batch", "expect-batch <done> <failed>", [](drive::Cont
     unsigned done = 0, failed = 0;
     if (args.size() != 2 || !drive::ParseUInt(args[0], &done) || !drive::ParseUInt(args[1], &failed))
         return drive::Result::Fail("expected the numbers of done and failed files");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     CMultiplDlg* batch = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<CMultiplDlg*>(w); d && d->isVisible())
             batch = d;
     if (!batch || !batch->IsFinished())
-        return waited.elapsed() < 60000 ? drive::Result::Again()
-                                        : drive::Result::Fail(batch ? "the batch did not end" : "no batch dialog");
+        return ctx.Waited() < 60000 ? drive::Result::Again()
+                                    : drive::Result::Fail(batch ? "the batch did not end" : "no batch dialog");
     const BatchSummary& s = batch->GetSummary();
     const QString seen = QStringLiteral("%1 done, %2 failed, %3 skipped").arg(s.done).arg(s.failed).arg(s.skipped);
     if (s.done != int(done) || s.failed != int(failed))

@@ -49,13 +49,17 @@ inline CBrxEdt_PDFView* ActivePageView(Context& ctx)
 // Answers from the script; anything not scripted is refused (a cancel), so a script never hangs on a dialog.
 struct PromptLog {
     int openErrors = 0;
+    int wrongPasswords = 0;
     int passwordsAsked = 0;
     QString failure;
 };
 
 class ScriptedDocPrompts : public IDocPrompts {
 public:
-    explicit ScriptedDocPrompts(std::shared_ptr<PromptLog> log = std::make_shared<PromptLog>()) : log(std::move(log)) {}
+    explicit ScriptedDocPrompts(std::shared_ptr<PromptLog> promptLog = std::make_shared<PromptLog>())
+        : log(std::move(promptLog))
+    {
+    }
     std::shared_ptr<PromptLog> log;
     std::deque<QString> passwords;
     QString saveTarget;
@@ -71,6 +75,7 @@ public:
     }
     bool AskPermissionPassword(QString*) override { return false; }
     void ShowOpenError(const QString&) override { ++log->openErrors; }
+    void ShowWrongPassword(const QString&) override { ++log->wrongPasswords; }
     void ShowFileUnreadable(const QString& path) override { log->failure = QStringLiteral("cannot read ") + path; }
     bool AskSaveTarget(const QString&, QString* path) override
     {

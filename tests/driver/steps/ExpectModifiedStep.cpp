@@ -3,12 +3,7 @@
 // to 10 s for the state, as a person waits for the "*" to go.
 #include "tests/driver/steps/DocDriverSupport.h"
 
-#include <QElapsedTimer>
-
 VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context& ctx, const QStringList& args) {
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     bool ok = false;
     const int want = args.value(0).toInt(&ok);
     if (args.size() != 1 || !ok || (want != 0 && want != 1))
@@ -19,6 +14,6 @@ VOREL_DRIVER_STEP("expect-modified", "expect-modified <0|1>", [](drive::Context&
     const int got = doc->IsModified() ? 1 : 0;
     if (got == want)
         return drive::Result::Ok();
-    return waited.elapsed() < 10000 ? drive::Result::Again()
-                                    : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
+    return ctx.Waited() < 10000 ? drive::Result::Again()
+                                : drive::Result::Fail(QStringLiteral("modified is %1").arg(got));
 });

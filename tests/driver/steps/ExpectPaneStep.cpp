@@ -4,14 +4,10 @@
 #include "tests/driver/DriverStep.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 VOREL_DRIVER_STEP("expect-pane", "expect-pane <text>", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected the text");
-    static QElapsedTimer clock;
-    if (ctx.turn == 0)
-        clock.start();
     QString seen = QStringLiteral("no translation pane is shown");
     for (QWidget* top : QApplication::topLevelWidgets()) {
         for (CTranslatePane* pane : top->findChildren<CTranslatePane*>()) {
@@ -24,7 +20,7 @@ VOREL_DRIVER_STEP("expect-pane", "expect-pane <text>", [](drive::Context& ctx, c
                 return drive::Result::Ok(text.left(200));
         }
     }
-    if (clock.elapsed() < 10000)
+    if (ctx.Waited() < 10000)
         return drive::Result::Again();
     return drive::Result::Fail(seen);
 });

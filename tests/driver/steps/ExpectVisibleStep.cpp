@@ -6,8 +6,6 @@
 #include "tests/driver/DriverStep.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <algorithm>
 
@@ -40,18 +38,13 @@ int ShownState(const QString& name)
 } // namespace
 
 VOREL_DRIVER_STEP("expect-visible", "expect-visible <template-id|control-id|pane-name> <0|1>",
-                  [](drive::Context&, const QStringList& args) {
+                  [](drive::Context& ctx, const QStringList& args) {
                       unsigned want = 0;
                       if (args.size() != 2 || !drive::ParseUInt(args[1], &want) || want > 1)
                           return drive::Result::Fail("expected a template id, control id or name, and 0 or 1");
-                      QElapsedTimer clock;
-                      clock.start();
-                      int state = ShownState(args[0]);
-                      while (state != int(want) && clock.elapsed() < 5000) {
-                          QApplication::processEvents(QEventLoop::AllEvents, 50);
-                          QThread::msleep(10);
-                          state = ShownState(args[0]);
-                      }
+                      const int state = ShownState(args[0]);
+                      if (state != int(want) && ctx.Waited() < 5000)
+                          return drive::Result::Again();
                       if (state == int(want))
                           return drive::Result::Ok();
                       // Nothing of that name is hidden too, as far as a user can tell.

@@ -11,8 +11,6 @@
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 CHomePageWnd* StartPage(const drive::Context& ctx)
@@ -21,13 +19,7 @@ CHomePageWnd* StartPage(const drive::Context& ctx)
     return main ? main->findChild<CHomePageWnd*>() : nullptr;
 }
 
-bool WithinTenSeconds(const drive::Context& ctx)
-{
-    static QElapsedTimer clock;
-    if (ctx.turn == 0)
-        clock.start();
-    return clock.elapsed() <= 10000;
-}
+bool WithinTenSeconds(const drive::Context& ctx) { return ctx.Waited() <= 10000; }
 
 } // namespace
 

@@ -19,17 +19,22 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 
 namespace {
 
+// A person types into the active window: when none is (offscreen, after a dialog closed), the
+// window in front becomes active first, so that its shortcuts and focus work. TRUE when it did:
+// the step goes on at the next turn, once the activation's events (which may close the window in
+// front) have run.
+bool ActivateFront(drive::Context& ctx)
+{
+    QWidget* top = ctx.TopWindow();
+    if (QApplication::activeWindow() || !top)
+        return false;
+    top->activateWindow();
+    return true;
+}
+
 QWidget* KeyTarget(drive::Context& ctx)
 {
-    // A person types into the active window: when none is (offscreen, after a dialog closed),
-    // the window in front becomes active first, so that its shortcuts and focus work.
     QWidget* top = ctx.TopWindow();
-    if (!QApplication::activeWindow() && top) {
-        top->activateWindow();
-        // Activation runs posted events, which may close the window in front: ask again after it.
-        QApplication::processEvents();
-        top = ctx.TopWindow();
-    }
     // While a popup is up the keyboard goes to it, as the window system hands it over.
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
@@ -63,13 +68,18 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
         text = QChar(int(combo.key()));
     // The key is sent from the event loop so that a modal dialog it opens lets later steps run;
     // the target is chosen once, since the key may close it (Ctrl+Q, Ctrl+W).
-    static bool sent = false;
+    static bool sent = false, queued = false;
     static QString targetName;
     if (ctx.turn == 0) {
+        sent = queued = false;
+        if (ActivateFront(ctx))
+            return drive::Result::Again();
+    }
+    if (!queued) {
+        queued = true;
         QWidget* w = KeyTarget(ctx);
         if (!w)
             return drive::Result::Fail("no window for the key");
-        sent = false;
         targetName = QString::fromLatin1(w->metaObject()->className());
         QPointer<QWidget> target(w);
         QTimer::singleShot(0, [target, combo, text] {
@@ -79,12 +89,14 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
         });
     }
     if (!sent)
-        return ctx.turn < 500 ? drive::Result::Again() : drive::Result::Fail("the key was not delivered");
+        return ctx.Waited() < 30000 ? drive::Result::Again() : drive::Result::Fail("the key was not delivered");
     return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), targetName));
 });
 
 VOREL_DRIVER_STEP("type", "type <text>", [](drive::Context& ctx, const QStringList& args) {
     const QString text = args.join(QLatin1Char(' '));
+    if (ctx.turn == 0 && ActivateFront(ctx))
+        return drive::Result::Again();
     QWidget* w = KeyTarget(ctx);
     if (!w)
         return drive::Result::Fail("no window to type into");

@@ -53,9 +53,12 @@ VOREL_DRIVER_STEP("open-fails", "open-fails <file.pdf> [password ...]",
                       const OpenOutcome r = OpenScripted(ctx, args);
                       if (r.doc)
                           return drive::Result::Fail("the file was opened");
-                      return drive::Result::Ok(QStringLiteral("refused after %1 password prompt(s), %2 open error(s)")
-                                                   .arg(r.log->passwordsAsked)
-                                                   .arg(r.log->openErrors));
+                      return drive::Result::Ok(
+                          QStringLiteral("refused after %1 password prompt(s), %2 open error(s), %3 wrong-password "
+                                         "message(s)")
+                              .arg(r.log->passwordsAsked)
+                              .arg(r.log->openErrors)
+                              .arg(r.log->wrongPasswords));
                   });
 
 } // namespace

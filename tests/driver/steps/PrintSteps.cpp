@@ -4,7 +4,6 @@
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
@@ -46,12 +45,14 @@ VOREL_DRIVER_STEP("print-quick", "print-quick [printer] [file]", [](drive::Conte
 });
 
 VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStringList&) {
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
+    // The print has ended when its dialog and progress window are gone and it left its outcome;
+    // between the file dialog and the progress window neither may show for a moment.
     const CVorelPDFApp* app = GetVorelApp();
-    if (PrintDialogShown() || (app && app->GetLastPrintResult() < 0 && ctx.turn < 50))
-        return waited.elapsed() < 60000 ? drive::Result::Again() : drive::Result::Fail("the print did not end");
+    const bool pending = PrintDialogShown() || (app && app->GetLastPrintResult() < 0);
+    if (pending && ctx.Waited() < 60000)
+        return drive::Result::Again();
+    if (PrintDialogShown())
+        return drive::Result::Fail("the print did not end");
     if (!app || app->GetLastPrintResult() < 0)
         return drive::Result::Fail("nothing was printed");
     if (app->GetLastPrintResult() != 1)

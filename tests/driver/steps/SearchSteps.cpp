@@ -117,7 +117,7 @@ VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QS
     if (CAdvSearchResultPage* page = AdvancedResults(ctx)) {
         if (!page->IsRunning())
             return drive::Result::Ok(page->GetCountLine());
-        if (ctx.turn > 60000)
+        if (ctx.Waited() > 60000)
             return drive::Result::Fail("the advanced search did not end");
         QThread::msleep(1);
         return drive::Result::Again();
@@ -128,7 +128,7 @@ VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QS
         return drive::Result::Fail(why);
     if (!results->IsSearching())
         return drive::Result::Ok(QStringLiteral("%1 row(s)").arg(results->GetRowCount()));
-    if (ctx.turn > 60000)
+    if (ctx.Waited() > 60000)
         return drive::Result::Fail("the search did not end");
     QThread::msleep(1);
     return drive::Result::Again();

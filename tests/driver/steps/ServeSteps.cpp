@@ -26,7 +26,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,10 +40,7 @@ namespace {
 // loop (after "quit") the tries are paced, since nothing else runs between them.
 bool KeepWaiting(const Context& ctx)
 {
-    static QElapsedTimer clock;
-    if (ctx.turn == 0)
-        clock.start();
-    if (clock.elapsed() > 10000)
+    if (ctx.Waited() > 10000)
         return false;
     if (!ctx.running)
         QThread::msleep(10);

@@ -3,23 +3,16 @@
 #include "app/VorelPDFApp.h"
 #include "tests/driver/steps/ControlSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 VOREL_DRIVER_STEP("wait-control", "wait-control <id> [text]", [](drive::Context& ctx, const QStringList& args) {
     unsigned id = 0;
     if (args.isEmpty() || args.size() > 2 || !drive::ParseUInt(args[0], &id))
         return drive::Result::Fail("expected a control id and optionally a text");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
-    QCoreApplication::sendPostedEvents();
     ctx.app->RunIdleUpdate();
     if (CWnd* control = drive::ShownControl(ctx, id)) {
         const QString text = control->GetWindowText();
         if (args.size() == 1 || text.contains(args[1]))
             return drive::Result::Ok(text);
     }
-    return waited.elapsed() < 30000 ? drive::Result::Again()
-                                    : drive::Result::Fail(QStringLiteral("control %1 did not show").arg(id));
+    return ctx.Waited() < 30000 ? drive::Result::Again()
+                                : drive::Result::Fail(QStringLiteral("control %1 did not show").arg(id));
 });

@@ -2,17 +2,13 @@
 // folder): the end of work that runs under a progress window and shows nothing when done.
 #include "tests/driver/DriverStep.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 VOREL_DRIVER_STEP("wait-file", "wait-file <path>", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a path");
-    static QElapsedTimer waited;
-    if (ctx.turn == 0)
-        waited.start();
     const QString path = ctx.Resolve(args[0]);
     if (QFileInfo::exists(path))
         return drive::Result::Ok(path);
-    return waited.elapsed() < 30000 ? drive::Result::Again() : drive::Result::Fail("missing: " + path);
+    return ctx.Waited() < 30000 ? drive::Result::Again() : drive::Result::Fail("missing: " + path);
 });

@@ -16,7 +16,7 @@ VOREL_DRIVER_STEP("wait-find", "wait-find", [](drive::Context& ctx, const QStrin
         return drive::Result::Fail("the find pane was never opened");
     if (!pane->IsSearching())
         return drive::Result::Ok(QStringLiteral("search page %1").arg(pane->GetSearchPage() + 1));
-    if (ctx.turn > 20000)
+    if (ctx.Waited() > 60000)
         return drive::Result::Fail("the search did not end");
     QThread::msleep(1);
     return drive::Result::Again();

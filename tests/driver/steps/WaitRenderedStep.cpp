@@ -12,7 +12,7 @@ VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, cons
         return drive::Result::Fail("no document is open");
     if (view->IsRenderComplete())
         return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
-    if (ctx.turn > 20000) // about 20 s with the pause below
+    if (ctx.Waited() > 60000)
         return drive::Result::Fail("the pages in view were not rendered");
     QThread::msleep(1); // leave the renderers the processor between turns
     return drive::Result::Again();

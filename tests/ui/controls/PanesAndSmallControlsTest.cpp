@@ -1,6 +1,7 @@
 // Page navigator, spinner and loading indicator, right-panel queries and the folder dialog.
 #include "ControlTestSupport.h"
 
+#include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/CircleProgress.h"
 #include "ui/controls/EscapeKey.h"
@@ -89,10 +90,10 @@ TEST(Spinners, AnglesAdvanceAndWrap)
     // The spinner's picture is the skin's, and none without a skin folder.
     CSkinImageManager::Release();
     EXPECT_TRUE(CBrxEdtLoadingAnim(CBrxEdtLoadingAnim::kLoading).GetIconPath().isEmpty());
-    CSkinImageManager::Instance()->SetSkinFolder(QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/"));
+    CSkinImageManager::Instance()->SetSkinFolder(vtest::BuildDir() + QStringLiteral("/bin/Skins/"));
     CBrxEdtLoadingAnim loading(CBrxEdtLoadingAnim::kLoading);
     CSkinImageManager::Release();
-    EXPECT_EQ(loading.GetIconPath(), QStringLiteral(VOREL_BUILD_DIR "/bin/Skins/ProgressCtrl/Loading.pdf"));
+    EXPECT_EQ(loading.GetIconPath(), vtest::BuildDir() + QStringLiteral("/bin/Skins/ProgressCtrl/Loading.pdf"));
     EXPECT_TRUE(loading.HasTimer(CBrxEdtLoadingAnim::kTimerId));
     for (int i = 0; i < 37; ++i)
         loading.SendMessage(WM_TIMER, CBrxEdtLoadingAnim::kTimerId);

@@ -1,0 +1,308 @@
+#include "engine/mupdf/MuCompressCheck.h"
+
+#include "engine/mupdf/MuContext.h"
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Low enough to be quick, high enough that a lost image or text block shows. Lossy image levels
+// change pixels a little, lost content changes them a lot. A font that is lost (and replaced by
+// the engine's fallback) shows in the text's font names, which are compared as well.
+constexpr float kCheckDpi = 24.f;
+constexpr int kLoudDifference = 48;     // of 255: a pixel that visibly differs
+constexpr double kMaxLoudShare = 0.004; // of the page's pixels
+constexpr double kMaxMeanDifference = 16;
+
+class OpenDoc {
+public:
+    OpenDoc() = default;
+    OpenDoc(const OpenDoc&) = delete;
+    OpenDoc& operator=(const OpenDoc&) = delete;
+    ~OpenDoc()
+    {
+        if (m_doc)
+            pdf_drop_document(mu::Ctx(), m_doc);
+    }
+    // False when the file cannot be opened or the password does not open it.
+    bool Open(const QString& path, const QByteArray& password)
+    {
+        fz_context* ctx = mu::Ctx();
+        const QByteArray file = QFile::encodeName(path);
+        pdf_document* doc = nullptr;
+        int readable = 0;
+        mu::TryCall(ctx, [&] {
+            doc = pdf_open_document(ctx, file.constData());
+            readable = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, password.constData());
+        });
+        m_doc = doc;
+        return doc && readable;
+    }
+    pdf_document* Get() const { return m_doc; }
+
+private:
+    pdf_document* m_doc = nullptr;
+};
+
+// What the page shows: its text with blank runs as one blank, the font of each run of text, and
+// its grey pixels.
+struct PageLook {
+    bool loaded = false;
+    QString text;
+    QStringList fonts;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+void ReadText(fz_context* ctx, fz_stext_page* page, PageLook& look)
+{
+    QString text;
+    fz_font* current = nullptr;
+    for (fz_stext_block* block = page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+                text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch->c), 1);
+                if (ch->font != current && !QChar::isSpace(char32_t(ch->c))) {
+                    current = ch->font;
+                    look.fonts << QString::fromUtf8(fz_font_name(ctx, current));
+                }
+            }
+            text += QLatin1Char('\n');
+        }
+    }
+    look.text = text.simplified();
+}
+
+PageLook LookAt(pdf_document* doc, int index)
+{
+    fz_context* ctx = mu::Ctx();
+    fz_page* page = nullptr;
+    fz_display_list* list = nullptr;
+    fz_stext_page* text = nullptr;
+    fz_pixmap* pix = nullptr;
+    const fz_matrix scale = fz_scale(kCheckDpi / 72.f, kCheckDpi / 72.f);
+    const bool ok = mu::TryCall(ctx, [&] {
+        page = fz_load_page(ctx, &doc->super, index);
+        list = fz_new_display_list_from_page(ctx, page);
+        text = fz_new_stext_page_from_display_list(ctx, list, nullptr);
+        pix = fz_new_pixmap_from_display_list(ctx, list, scale, fz_device_gray(ctx), 0);
+    });
+    PageLook look;
+    if (ok && pix && pix->n == 1) {
+        look.loaded = true;
+        ReadText(ctx, text, look);
+        look.width = pix->w;
+        look.height = pix->h;
+        look.pixels.resize(size_t(pix->w) * size_t(pix->h));
+        for (int y = 0; y < pix->h; ++y)
+            std::memcpy(look.pixels.data() + size_t(y) * size_t(pix->w), pix->samples + size_t(y) * pix->stride,
+                        size_t(pix->w));
+    }
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_stext_page(ctx, text);
+    fz_drop_display_list(ctx, list);
+    fz_drop_page(ctx, page);
+    return look;
+}
+
+bool DrawnAlike(const PageLook& a, const PageLook& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    long long sum = 0, loud = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int d = std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+        sum += d;
+        loud += d > kLoudDifference;
+    }
+    const double n = double(std::max<size_t>(a.pixels.size(), 1));
+    return sum / n <= kMaxMeanDifference && loud <= std::max(2.0, n * kMaxLoudShare);
+}
+
+// Empty when the page matches; else why not, for the user.
+QString ComparePage(pdf_document* source, pdf_document* copy, int index)
+{
+    const PageLook a = LookAt(source, index);
+    if (!a.loaded)
+        return {}; // a page the engine cannot draw in the source has nothing to compare with
+    const PageLook b = LookAt(copy, index);
+    if (!b.loaded)
+        return QStringLiteral("page %1 of the copy cannot be read").arg(index + 1);
+    if (a.text != b.text)
+        return QStringLiteral("the text of page %1 differs").arg(index + 1);
+    if (a.fonts != b.fonts)
+        return QStringLiteral("the fonts of page %1 differ").arg(index + 1);
+    if (!DrawnAlike(a, b))
+        return QStringLiteral("page %1 does not draw as the original").arg(index + 1);
+    return {};
+}
+
+bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+{
+    return (!a && !b) || (a && b && std::memcmp(a, b, n) == 0);
+}
+
+// Same method, revision, key and stored password checks: the same passwords open the copy, with
+// the same permissions.
+bool SameSecurity(fz_context* ctx, pdf_document* a, pdf_document* b)
+{
+    pdf_crypt* x = a->crypt;
+    pdf_crypt* y = b->crypt;
+    if (!x || !y)
+        return !x && !y;
+    bool same = false;
+    mu::TryCall(ctx, [&] {
+        const int length = pdf_crypt_length(ctx, x);
+        same = pdf_crypt_version(ctx, x) == pdf_crypt_version(ctx, y) &&
+               pdf_crypt_revision(ctx, x) == pdf_crypt_revision(ctx, y) &&
+               std::strcmp(pdf_crypt_method(ctx, x), pdf_crypt_method(ctx, y)) == 0 &&
+               length == pdf_crypt_length(ctx, y) && pdf_crypt_permissions(ctx, x) == pdf_crypt_permissions(ctx, y) &&
+               pdf_crypt_encrypt_metadata(ctx, x) == pdf_crypt_encrypt_metadata(ctx, y) &&
+               SameBytes(pdf_crypt_owner_password(ctx, x), pdf_crypt_owner_password(ctx, y), 48) &&
+               SameBytes(pdf_crypt_user_password(ctx, x), pdf_crypt_user_password(ctx, y), 48) &&
+               SameBytes(pdf_crypt_owner_encryption(ctx, x), pdf_crypt_owner_encryption(ctx, y), 32) &&
+               SameBytes(pdf_crypt_user_encryption(ctx, x), pdf_crypt_user_encryption(ctx, y), 32) &&
+               SameBytes(pdf_crypt_key(ctx, x), pdf_crypt_key(ctx, y), size_t(std::clamp(length / 8, 0, 32)));
+    });
+    return same;
+}
+
+int PageCount(fz_context* ctx, pdf_document* doc)
+{
+    int n = -1;
+    mu::TryCall(ctx, [&] { n = pdf_count_pages(ctx, doc); });
+    return n;
+}
+
+// Pages checked by several threads, each with its own opened copies of both files.
+class PageChecks {
+public:
+    PageChecks(const QString& source, const QString& copy, const QByteArray& password, int pages)
+        : m_source(source), m_copy(copy), m_password(password), m_pages(pages)
+    {
+    }
+
+    // Runs the checks; `step` is called on this thread while they go on.
+    CompressCheckResult Run(const std::function<bool(int, int)>& step)
+    {
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < std::min(threads, std::max(1, m_pages / 4)); ++t)
+            workers.emplace_back([this] { Work(); });
+        CompressCheckResult result;
+        {
+            std::unique_lock lock(m_mutex);
+            while (m_finishedWorkers < int(workers.size()) && !m_failed) {
+                const int done = m_done;
+                lock.unlock();
+                const bool stop = step && step(done, m_pages);
+                lock.lock();
+                if (stop) {
+                    result.cancelled = true;
+                    break;
+                }
+                m_changed.wait_for(lock, std::chrono::milliseconds(50));
+            }
+            m_stop = true;
+        }
+        for (std::thread& w : workers)
+            w.join();
+        if (result.cancelled)
+            return result;
+        result.why = m_why;
+        result.passed = m_why.isEmpty() && m_done == m_pages;
+        if (!result.passed && result.why.isEmpty())
+            result.why = QStringLiteral("the copy cannot be read");
+        return result;
+    }
+
+private:
+    void Work()
+    {
+        OpenDoc source, copy;
+        const bool opened = source.Open(m_source, m_password) && copy.Open(m_copy, m_password);
+        if (!opened) {
+            std::lock_guard lock(m_mutex);
+            Fail(QStringLiteral("the copy cannot be read"));
+        }
+        while (opened && !m_stop) {
+            const int index = m_next.fetch_add(1);
+            if (index >= m_pages)
+                break;
+            const QString why = ComparePage(source.Get(), copy.Get(), index);
+            std::lock_guard lock(m_mutex);
+            if (!why.isEmpty())
+                Fail(why);
+            ++m_done;
+            m_changed.notify_all();
+        }
+        std::lock_guard lock(m_mutex);
+        ++m_finishedWorkers;
+        m_changed.notify_all();
+    }
+    // Keeps the first page that failed. Called with the mutex held.
+    void Fail(const QString& why)
+    {
+        if (m_why.isEmpty())
+            m_why = why;
+        m_failed = true;
+        m_stop = true;
+        m_changed.notify_all();
+    }
+
+    const QString m_source, m_copy;
+    const QByteArray m_password;
+    const int m_pages;
+    std::atomic<int> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_finishedWorkers = 0, m_done = 0;
+    bool m_failed = false;
+    QString m_why;
+};
+
+} // namespace
+
+CompressCheckResult CheckCompressedCopy(const QString& source, const QString& candidate, const QByteArray& password,
+                                        const std::function<bool(int, int)>& step)
+{
+    fz_context* ctx = mu::Ctx();
+    CompressCheckResult result;
+    int pages = 0;
+    {
+        OpenDoc a, b;
+        if (!a.Open(source, password)) {
+            result.why = QStringLiteral("the original cannot be read again");
+            return result;
+        }
+        if (!b.Open(candidate, password)) {
+            result.why = QStringLiteral("the copy does not open with the original's password");
+            return result;
+        }
+        if (!SameSecurity(ctx, a.Get(), b.Get())) {
+            result.why = QStringLiteral("the copy's security differs from the original's");
+            return result;
+        }
+        pages = PageCount(ctx, a.Get());
+        if (pages < 0 || PageCount(ctx, b.Get()) != pages) {
+            result.why = QStringLiteral("the copy has a different number of pages");
+            return result;
+        }
+    }
+    if (pages == 0) {
+        result.passed = true;
+        return result;
+    }
+    return PageChecks(source, candidate, password, pages).Run(step);
+}

@@ -1,0 +1,437 @@
+// Paragraph edits on pages nobody here made (TeX manuals shipped by Debian, see
+// tests/fixtures/engine/real-pages/README.md), judged by pdftotext, mutool renders and qpdf:
+// - every paragraph reads as pdftotext reads the page, word gaps included, in fonts without a
+//   space glyph;
+// - typing changes pixels only inside the paragraph's old and new boxes, and the paragraph then
+//   reads with its words, spaces and the typed word;
+// - undo, after any number of edits, gives the page back pixel for pixel at 72 and 150 dpi, and
+//   the saved file too.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <thread>
+
+using namespace etest;
+
+namespace {
+
+const char* const kPages[] = {"tex-justified.pdf", "tex-ragged.pdf"};
+
+// Text with its white space collapsed and without hyphens (pdftotext joins words hyphenated at a
+// line end; the paragraph keeps the hyphen, which is drawn).
+QString Flat(QString t)
+{
+    t.replace(QRegularExpression(QStringLiteral("-\\s+")), QString());
+    t.remove(QLatin1Char('-'));
+    return t.simplified();
+}
+
+class ParagraphRealPagesTest : public EngineTest {
+protected:
+    struct Analysed {
+        DocPtr doc;
+        Ptr<IPdfEnginePage> page;
+        Ptr<IPdfEngineStructAnalyser> analyser;
+    };
+    Analysed Load(const QString& pdf)
+    {
+        Analysed a;
+        a.doc = Open(pdf);
+        EXPECT_TRUE(a.doc);
+        if (!a.doc)
+            return a;
+        a.page.reset(a.doc->GetPage(0));
+        a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+        EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
+        return a;
+    }
+    static QString Real(const char* name)
+    {
+        return vtest::Fixture(QStringLiteral("engine/real-pages/") + QString::fromLatin1(name));
+    }
+    QImage Render(const QString& pdf, int dpi)
+    {
+        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
+        const auto r = vtest::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QString::number(dpi), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(out).convertToFormat(QImage::Format_RGB32);
+    }
+    static QString Text(const QString& pdf)
+    {
+        return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+    }
+    // Pixels that differ, outside the given page rectangles (page points, y up) at 72 dpi.
+    static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                const float px = x + 0.5f, py = pageHeight - (y + 0.5f);
+                bool inside = false;
+                for (const PdfRectF& r : allowed)
+                    inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
+                diff += inside ? 0 : 1;
+            }
+        return diff;
+    }
+    static int Diff(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                diff += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return diff;
+    }
+    static PdfRectF Box(IPdfEngineParagraph* p)
+    {
+        PdfPointF c[4];
+        p->GetBounds(c);
+        PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const PdfPointF& q : c) {
+            r.left = std::min(r.left, q.x);
+            r.right = std::max(r.right, q.x);
+            r.bottom = std::min(r.bottom, q.y);
+            r.top = std::max(r.top, q.y);
+        }
+        return r;
+    }
+    // Paragraphs worth typing into: editable, with at least `lines` lines of words.
+    static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
+    {
+        std::vector<IPdfEngineParagraph*> out;
+        for (int i = 0; i < a->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* p = a->GetParagraph(i);
+            if (p->GetEditability() && p->GetText(0, -1).split(QLatin1Char(' ')).size() >= words)
+                out.push_back(p);
+        }
+        return out;
+    }
+    // Where a word can be typed: after the first space past a third of the text.
+    static int WordStart(IPdfEngineParagraph* p)
+    {
+        const QString t = p->GetText(0, -1);
+        const int at = t.indexOf(QLatin1Char(' '), t.size() / 3);
+        return at < 0 ? 0 : at + 1;
+    }
+    int m_renders = 0;
+};
+
+// Every paragraph reads as pdftotext reads the page: its words in order, with the gaps between
+// them, whether or not the font has a space glyph.
+TEST_F(ParagraphRealPagesTest, ParagraphsReadWithTheirWordGaps)
+{
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        auto a = Load(Real(name));
+        const QString page = Flat(Text(Real(name)));
+        int checked = 0;
+        for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+            const QString para = Flat(a.analyser->GetParagraph(i)->GetText(0, -1));
+            if (para.count(QLatin1Char(' ')) < 3)
+                continue;
+            EXPECT_TRUE(page.contains(para)) << para.toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 5);
+    }
+}
+
+// Lines a reader sees as separate stay separate paragraphs: a heading, a paragraph's last line
+// and the next one's indented first line, and each item of a bullet list with its hanging label.
+TEST_F(ParagraphRealPagesTest, SeparateLinesAreNotMerged)
+{
+    auto a = Load(Real("tex-justified.pdf"));
+    QStringList texts;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i)
+        texts << Flat(a.analyser->GetParagraph(i)->GetText(0, -1));
+    auto starting = [&](const QString& start) {
+        for (const QString& t : texts)
+            if (t.startsWith(start))
+                return t;
+        return QString();
+    };
+    EXPECT_EQ(starting(QStringLiteral("1 Introduction")), QStringLiteral("1 Introduction"));
+    EXPECT_TRUE(starting(QStringLiteral("This document describes")).endsWith(QStringLiteral("and decoding functions.")))
+        << starting(QStringLiteral("This document describes")).toStdString();
+    EXPECT_EQ(starting(QStringLiteral("The main features")), QStringLiteral("The main features of this library are:"));
+    const QString free = starting(QStringLiteral("• It’s Free Software."));
+    EXPECT_TRUE(free.endsWith(QStringLiteral("License version 3.0 or later."))) << free.toStdString();
+    EXPECT_EQ(starting(QStringLiteral("• Distinguished Encoding Rules")),
+              QStringLiteral("• Distinguished Encoding Rules (DER) encoding support."));
+}
+
+// Typing a word into paragraphs of real pages: the paragraph reads with every word and gap and the
+// typed word, nothing outside its boxes changes; undo after several edits gives back the page,
+// also in the saved file.
+TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
+{
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        const QString src = Real(name);
+        const QImage before72 = Render(src, 72), before150 = Render(src, 150);
+        const QString textBefore = Text(src);
+        auto a = Load(src);
+        const PdfRectF media = a.page->GetMediaBox();
+        const std::vector<IPdfEngineParagraph*> candidates = Candidates(a.analyser.get(), 12);
+        ASSERT_GE(candidates.size(), 2u);
+        std::vector<Ptr<IPdfEngineParaUndo>> undos;
+        std::vector<PdfRectF> boxes;
+        QString lastEdit;
+        // Three edits in two paragraphs, each one undo record.
+        const std::vector<unsigned> ids{candidates[0]->GetId(), candidates[1]->GetId(), candidates[0]->GetId()};
+        for (size_t e = 0; e < ids.size(); ++e) {
+            SCOPED_TRACE(e);
+            IPdfEngineParagraph* p = a.analyser->GetParagraphById(ids[e]);
+            ASSERT_NE(p, nullptr);
+            boxes.push_back(Box(p));
+            const int at = WordStart(p);
+            undos.emplace_back(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"new ", -1, -1, -1, undos.back().get()), 4);
+            const QString want = Flat(p->GetText(0, -1));
+            ASSERT_EQ(p->Commit(), 1);
+            p = a.analyser->GetParagraphById(ids[e]);
+            ASSERT_NE(p, nullptr) << "the edited paragraph keeps its id";
+            boxes.push_back(Box(p));
+            EXPECT_EQ(Flat(p->GetText(0, -1)), want);
+            const QString out = SaveChecked(a.doc.get(), QStringLiteral("edit%1.pdf").arg(e));
+            lastEdit = out;
+            const QString text = Flat(Text(out));
+            EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n---\n" << text.toStdString();
+            EXPECT_EQ(DiffOutside(before72, Render(out, 72), boxes, media.top - media.bottom), 0);
+        }
+        for (size_t e = undos.size(); e-- > 0;)
+            ASSERT_EQ(undos[e]->Undo(a.analyser.get()), 1);
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("undone.pdf"));
+        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+        EXPECT_EQ(Text(undone), textBefore);
+        // Redo gives the edits back exactly as they were made.
+        for (auto& u : undos)
+            ASSERT_EQ(u->Redo(a.analyser.get()), 1);
+        const QString redone = SaveChecked(a.doc.get(), QStringLiteral("redone.pdf"));
+        EXPECT_EQ(Diff(Render(lastEdit, 72), Render(redone, 72)), 0);
+        EXPECT_EQ(Flat(Text(redone)).count(QStringLiteral("new ")), Flat(textBefore).count(QStringLiteral("new ")) + 3);
+    }
+}
+
+// A line break typed into a justified paragraph: the paragraph stays one (found by its id with the
+// break; the space before the break is not drawn, so not read back), both parts read with their
+// word gaps, and undo gives the page back.
+TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
+{
+    const QString src = Real("tex-justified.pdf");
+    const QImage before = Render(src, 72);
+    auto a = Load(src);
+    IPdfEngineParagraph* p = Candidates(a.analyser.get(), 12).front();
+    const unsigned id = p->GetId();
+    const QString text = p->GetText(0, -1);
+    const int at = WordStart(p);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoLineBreak));
+    ASSERT_EQ(p->InsertLineBreak(at, undo.get()), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    p = a.analyser->GetParagraphById(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetText(0, -1).toStdString(),
+              (text.left(at).trimmed() + QLatin1Char('\n') + text.mid(at)).toStdString());
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("break.pdf"));
+    const QString read = Flat(Text(out));
+    EXPECT_TRUE(read.contains(Flat(text.left(at)))) << read.toStdString();
+    EXPECT_TRUE(read.contains(Flat(text.mid(at)))) << read.toStdString();
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("break-undone.pdf")), 72)), 0);
+}
+
+// Characters the page's subset fonts lack come from an installed face embedded for them (never a
+// missing glyph): pdffonts lists the new font as embedded, pdftotext reads the characters.
+TEST_F(ParagraphRealPagesTest, CharactersMissingFromASubsetComeFromAnInstalledFace)
+{
+    auto a = Load(Real("tex-justified.pdf"));
+    IPdfEngineParagraph* p = Candidates(a.analyser.get(), 12).front();
+    const unsigned id = p->GetId();
+    const int at = WordStart(p);
+    ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"Øre€ ", -1, -1, -1, nullptr), 5);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("euro.pdf"));
+    EXPECT_TRUE(Flat(Text(out)).contains(Flat(a.analyser->GetParagraphById(id)->GetText(0, -1))));
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Øre€ ")));
+    const QString fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out}).out;
+    const QStringList rows = fonts.split(QLatin1Char('\n')).mid(2);
+    int added = 0;
+    for (const QString& row : rows) {
+        if (row.trimmed().isEmpty())
+            continue;
+        const QStringList cols = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Every font is embedded: none of them is drawn from what the reader happens to have.
+        EXPECT_TRUE(cols.contains(QStringLiteral("yes"))) << row.toStdString();
+        added += row.contains(QStringLiteral("Identity-H")) ? 1 : 0;
+    }
+    EXPECT_GE(added, 1) << fonts.toStdString();
+}
+
+// A page whose content is damaged is refused with its reason, and nothing on it changes.
+TEST_F(ParagraphRealPagesTest, DamagedContentIsRefusedWithItsReason)
+{
+    AllowMessages();
+    const QString src =
+        MakePdfFromContents(QStringLiteral("damaged.pdf"),
+                            {QStringLiteral("BT /F1 12 Tf 20 250 Td (Text before the damage) Tj ET\n/Missing Do\n"
+                                            "BT /F1 12 Tf 20 150 Td (Text after it) Tj ET\n")},
+                            300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    auto a = Load(src);
+    ASSERT_GE(a.analyser->GetParagraphCount(), 2);
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QStringLiteral("damaged"))) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 0);
+        EXPECT_EQ(p->Commit(), 0);
+    }
+}
+
+// Typing while the document is being saved: each commit either lands or is refused and kept for
+// the next one; every saved file is sound and the text typed is all there in the end.
+TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
+{
+    auto a = Load(Real("tex-ragged.pdf"));
+    const unsigned id = Candidates(a.analyser.get(), 12).front()->GetId();
+    int typed = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const QString out = Path(QStringLiteral("saving%1.pdf").arg(round));
+        std::atomic<int> saved{-1};
+        std::thread saver([&] { saved = Save(a.doc.get(), out); });
+        IPdfEngineParagraph* p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"A", -1, -1, -1, nullptr), 1);
+        ++typed;
+        const int committed = p->Commit();
+        saver.join();
+        EXPECT_EQ(saved.load(), 1);
+        EXPECT_EQ(vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).exitCode, 0);
+        if (!committed) {
+            EXPECT_EQ(p->IsModified(), 1); // kept for the next try
+            ASSERT_EQ(p->Commit(), 1);
+        }
+    }
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("saving-end.pdf"));
+    EXPECT_TRUE(Flat(Text(out)).contains(QString(typed, QLatin1Char('A')) + QStringLiteral("The key words")))
+        << Text(out).toStdString();
+}
+
+// Over the real-world corpus (first page of every file): each paragraph is editable or refused with
+// its reason; a word typed into the first editable paragraph changes pixels only inside its boxes
+// and reads with its spaces wherever pdftotext read the paragraph so before; undo gives back every
+// pixel. The editable and refused shares per producer are printed.
+TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
+{
+    AllowMessages(); // damaged and repaired files say so
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    struct Count {
+        int editable = 0, refused = 0, typed = 0;
+        std::map<QString, int> reasons;
+    };
+    std::map<QString, Count> shares;
+    QStringList unsaveable;
+    for (const vtest::RealFile& f : files) {
+        SCOPED_TRACE(f.name.toStdString());
+        DocPtr doc = Open(f.path);
+        if (!doc)
+            continue;
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(analyser->Analyse(page.get()), 1);
+        Count& c = shares[f.producer];
+        IPdfEngineParagraph* target = nullptr;
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* p = analyser->GetParagraph(i);
+            QString reason;
+            if (p->GetEditability(&reason)) {
+                ++c.editable;
+                if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
+                    target = p;
+            } else {
+                ++c.refused;
+                ++c.reasons[reason];
+            }
+        }
+        if (!target)
+            continue;
+        // Files the library cannot write even untouched are not the editor's to judge.
+        if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf")))) {
+            unsaveable << f.name;
+            continue;
+        }
+        const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
+        const QString textBefore =
+            vtest::RunTool(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
+                .out;
+        const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
+        const unsigned id = target->GetId();
+        const PdfRectF oldBox = Box(target);
+        auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get()), 4);
+        ASSERT_EQ(target->Commit(), 1);
+        ++c.typed;
+        IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
+        ASSERT_NE(edited, nullptr);
+        const QString out = SaveChecked(doc.get(), QStringLiteral("typed-%1.pdf").arg(m_renders));
+        const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
+                                 .out;
+        if (readable) {
+            EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
+            // The page reads in the same order, with the typed word where it went in.
+            QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
+            int first = 0;
+            while (first < now.size() && first < was.size() && now[first] == was[first])
+                ++first;
+            if (first < now.size() && now[first] == QStringLiteral("new"))
+                now.removeAt(first);
+            EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
+        }
+        const PdfRectF media = page->GetMediaBox();
+        EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
+        ASSERT_EQ(undo->Undo(analyser.get()), 1);
+        const QString undone = SaveChecked(doc.get(), QStringLiteral("undone-%1.pdf").arg(m_renders));
+        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+        EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
+                      .out,
+                  textBefore);
+    }
+    if (!unsaveable.isEmpty())
+        std::cout << "Not saved even untouched (not typed into): "
+                  << unsaveable.join(QStringLiteral(", ")).toStdString() << "\n";
+    std::cout << "Paragraphs on the first pages, per producer:\n";
+    for (const auto& [producer, c] : shares) {
+        std::cout << "  " << producer.toStdString() << ": " << c.editable << " editable, " << c.refused
+                  << " refused, typed into " << c.typed << "\n";
+        for (const auto& [reason, n] : c.reasons)
+            std::cout << "    " << n << " x " << reason.toStdString() << "\n";
+    }
+}
+
+} // namespace
