@@ -83,6 +83,22 @@ public:
         AfxMessageBox(LoadLangString(IDS_SAVE_FAILED).arg(QFileInfo(path).fileName(), reason), MB_OK | MB_ICONERROR);
     }
 
+    bool AskSaveCopyOfReadOnly(const QString& path) override
+    {
+        return AfxMessageBox(LoadLangString(IDS_SAVE_READ_ONLY).arg(QFileInfo(path).fileName()),
+                             MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+
+    bool AskFileChangedOnDisk(const QString& path, bool canSaveCopy) override
+    {
+        const QString name = QFileInfo(path).fileName();
+        if (!canSaveCopy) {
+            AfxMessageBox(LoadLangString(IDS_FILE_CHANGED_LOST).arg(name), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        return AfxMessageBox(LoadLangString(IDS_FILE_CHANGED_SAVE_COPY).arg(name), MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }
 
     // The same plain OK box as every other refusal of a protected document.

@@ -29,6 +29,22 @@ public:
     // The file to save to; false when cancelled.
     virtual bool AskSaveTarget(const QString& proposedName, QString* path) = 0;
     virtual void ShowSaveFailed(const QString& path, const QString& reason) = 0;
+    // The file exists and this user may not write it: true when the user wants to save a copy
+    // under another name instead.
+    virtual bool AskSaveCopyOfReadOnly(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    // Another program changed the document's file since it was opened. `canSaveCopy`: the
+    // document still reads its own content and may be saved under another name (true is the answer
+    // yes to that); otherwise it only tells.
+    virtual bool AskFileChangedOnDisk(const QString& path, bool canSaveCopy)
+    {
+        (void)path;
+        (void)canSaveCopy;
+        return false;
+    }
     // The cancellable progress popup for one save (null: save without showing progress).
     virtual std::unique_ptr<ISaveProgressView> BeginSaveProgress() = 0;
     // "This document is protected..."

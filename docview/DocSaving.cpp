@@ -48,8 +48,46 @@ int CVorelPDFDoc::SaveAs()
     return SaveTo(chosen, SaveKind::NewFile);
 }
 
+void CVorelPDFDoc::CheckFileAfterUnreadablePage()
+{
+    if (m_toldFileChanged || m_createdInMemory || !m_fileStamp.valid)
+        return;
+    const FileStamp now = FileStamp::Of(m_pathName);
+    if (m_fileStamp.Unchanged(now))
+        return;
+    m_toldFileChanged = true;
+    // Only tells: a save asks again, with the choice that fits then.
+    if (m_prompts)
+        m_prompts->AskFileChangedOnDisk(m_pathName, false);
+}
+
+bool CVorelPDFDoc::FileStillOurs(const QString& target, int* result)
+{
+    *result = 0;
+    if (m_createdInMemory || m_pathName.isEmpty() || !m_fileStamp.valid)
+        return true;
+    const FileStamp now = FileStamp::Of(m_pathName);
+    // Removed: writing it back (or elsewhere) undoes nobody's work, and the engine reads its own.
+    if (m_fileStamp.Unchanged(now) || !now.valid)
+        return true;
+    // Overwritten in place, the file the engine reads pages from holds another document now:
+    // whatever it wrote would be that one's content under this document's name. Replaced or
+    // removed, the engine still reads its own file, so a copy elsewhere is sound; over the file
+    // it would undo the other program's work without a word.
+    const bool ownContentReadable = !m_fileStamp.SameFile(now);
+    const bool overTheFile = QFileInfo(target).absoluteFilePath() == m_pathName;
+    if (ownContentReadable && !overTheFile)
+        return true;
+    if (m_prompts && m_prompts->AskFileChangedOnDisk(m_pathName, ownContentReadable))
+        *result = SaveAs();
+    return false;
+}
+
 int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
 {
+    int instead = 0;
+    if (!FileStillOurs(target, &instead))
+        return instead;
     // Text still being typed into a pop-up window is part of what is saved.
     for (IDocumentView* view : m_views)
         view->SaveNotePopups();
@@ -65,6 +103,8 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
 
     if (written.outcome == WriteOutcome::Cancelled)
         return 0;
+    if (written.outcome == WriteOutcome::NotWritable)
+        return m_prompts && m_prompts->AskSaveCopyOfReadOnly(target) ? SaveAs() : 0;
     if (written.outcome == WriteOutcome::Failed) {
         if (m_prompts)
             m_prompts->ShowSaveFailed(target, written.error);
@@ -114,6 +154,8 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     WipeSecret(utf8);
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
+        m_fileStamp = FileStamp::Of(path);
+        m_toldFileChanged = false;
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
         // Objects of the document before the save answer nothing now: selection entries and
         // annotation lists made from them go. Undo items find theirs again by page and id.

@@ -121,6 +121,8 @@ public:
     void StopRenderTimer() { KillTimer(kTimerRender); }
     void OnPageLoaded(int index, int loaded);
     void DrawPageOverlay(IPdfEngineBitmap* target, int index);
+    // Says on a page that could not be read that it cannot be shown.
+    void DrawUnreadableNotice(QImage& image, const CRect& page);
     void OnViewerLayoutChanged(bool paintNow);
     // From the document observer: pages were inserted, deleted, moved or replaced.
     // The view keeps showing `currentPage` (clamped to the new page count).
@@ -177,5 +179,6 @@ private:
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
     bool m_shutDown = false;
+    bool m_unreadableNoticed = false; // the document was asked once to look at its file
     bool m_inScrollUpdate = false;
 };

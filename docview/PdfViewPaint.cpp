@@ -1,12 +1,16 @@
 #include "docview/PdfView.h"
 
+#include "app/Language.h"
 #include "docview/DocAppLink.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDevices.h"
 #include "platform/DC.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +125,35 @@ void CBrxEdt_PDFView::DrawPageOverlay(IPdfEngineBitmap* target, int index)
     BlendClientRect(image, QRect(QPoint(p.left, top), QPoint(p.left, bottom)), kPageFrameColour);
     BlendClientRect(image, QRect(QPoint(left, p.bottom), QPoint(right, p.bottom)), kPageFrameColour);
     BlendClientRect(image, QRect(QPoint(p.right, top), QPoint(p.right, bottom)), kPageFrameColour);
+    if (m_viewer->IsPageUnreadable(index))
+        DrawUnreadableNotice(image, p);
+}
+
+void CBrxEdt_PDFView::DrawUnreadableNotice(QImage& image, const CRect& page)
+{
+    CRect shown = page;
+    shown.IntersectRect(shown, ViewClientRect());
+    if (shown.IsRectEmpty())
+        return;
+    // Words on the white page rather than a page that looks empty; once per page the document
+    // asks whether its file changed under it (the usual cause).
+    QPainter painter(&image);
+    painter.setClipRect(shown.ToQt());
+    QFont font = painter.font();
+    font.setPointSizeF(std::clamp(page.Width() / 40.0, 7.0, 14.0));
+    painter.setFont(font);
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawText(page.ToQt().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     LoadLangString(IDS_PAGE_UNREADABLE));
+    painter.end();
+    if (!m_unreadableNoticed && m_doc) {
+        m_unreadableNoticed = true;
+        QPointer<CBrxEdt_PDFView> view = this;
+        QTimer::singleShot(0, this, [view] {
+            if (view && view->m_doc)
+                view->m_doc->CheckFileAfterUnreadablePage();
+        });
+    }
 }
 
 void CBrxEdt_PDFView::OnViewerLayoutChanged(bool paintNow)

@@ -14,13 +14,33 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Work folders are named ".~$<target name>.<6 letters or digits>"; earlier versions left plain files
+// The longest file name the folder's file system takes (255 bytes on the usual ones).
+long MaxNameBytes(const QString& folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
+}
+
+// Work folders are named ".~$<target name>.<6 letters or digits>", the name cut at a character so
+// that the whole stays within the longest name the folder takes; earlier versions left plain files
 // of that name and ".<6 more>" inner files of the same shape.
-QString WorkPrefix(const QString& fileName) { return QStringLiteral(".~$") + fileName + QLatin1Char('.'); }
+QString WorkPrefix(const QString& fileName, long maxBytes)
+{
+    const long room = maxBytes - 3 - 1 - 6 - 7; // ".~$", ".", the 6 letters, and ".<6 more>" of old files
+    QString name = fileName;
+    while (!name.isEmpty() && name.toUtf8().size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return QStringLiteral(".~$") + name + QLatin1Char('.');
+}
+
+// The file the writer writes inside the work folder: a short name, so that the writer's own
+// temporary files beside it fit as well.
+constexpr char kWorkFileName[] = "document.pdf";
 
 bool IsWorkSuffix(const QString& suffix)
 {
@@ -55,7 +75,7 @@ int RemoveStaleWrites(const QString& target)
 {
     const QFileInfo targetInfo(target);
     const QDir folder = targetInfo.absoluteDir();
-    const QString prefix = WorkPrefix(targetInfo.fileName());
+    const QString prefix = WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path()));
     int removed = 0;
     const QFileInfoList entries =
         folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -76,6 +96,26 @@ int RemoveStaleWrites(const QString& target)
     return removed;
 }
 
+int RemoveStaleWritesIn(const QStringList& folders)
+{
+    int removed = 0;
+    QStringList seen;
+    for (const QString& path : folders) {
+        const QString folder = QDir(path).absolutePath();
+        if (folder.isEmpty() || seen.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        seen << folder;
+        const QStringList works =
+            QDir(folder).entryList({QStringLiteral(".~$*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& work : works) {
+            // ".~$<name>.XXXXXX": the stale writes of <name> (cut names match their own cut).
+            const QString name = work.mid(3, work.size() - 3 - 7);
+            removed += RemoveStaleWrites(QDir(folder).filePath(name));
+        }
+    }
+    return removed;
+}
+
 WriteResult WriteBesideThenReplace(const QString& target, const std::function<WriteOutcome(const QString&)>& writer)
 {
     WriteResult result;
@@ -85,12 +125,23 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.path()));
         return result;
     }
+    struct stat before {};
+    const QByteArray targetPath = QFile::encodeName(targetInfo.absoluteFilePath());
+    const bool exists = ::stat(targetPath.constData(), &before) == 0;
+    // Replacing the file by rename needs only the folder's permission; the file's own says whether
+    // the user meant it to be changed.
+    if (exists && ::access(targetPath.constData(), W_OK) != 0) {
+        result.outcome = WriteOutcome::NotWritable;
+        result.error = QStringLiteral("The file %1 is read-only.").arg(QDir::toNativeSeparators(target));
+        return result;
+    }
     RemoveStaleWrites(target);
 
     // A private work folder beside the target (same file system, so the final rename is atomic),
     // created exclusively under a unique name; whatever the writer makes stays inside it. Locked
     // while the save runs, removed with its content when it ends.
-    QTemporaryDir work(folder.filePath(WorkPrefix(targetInfo.fileName()) + QStringLiteral("XXXXXX")));
+    QTemporaryDir work(
+        folder.filePath(WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path())) + QStringLiteral("XXXXXX")));
     if (!work.isValid()) {
         result.error = QStringLiteral("Cannot write in the folder %1: %2")
                            .arg(QDir::toNativeSeparators(folder.path()), work.errorString());
@@ -98,7 +149,7 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     }
     FolderLock lock(work.path());
     lock.Lock(false); // the folder is new and ours: nobody else holds it, so this never waits
-    const QString temp = work.filePath(targetInfo.fileName());
+    const QString temp = work.filePath(QString::fromLatin1(kWorkFileName));
 
     result.outcome = writer(temp);
     if (result.outcome != WriteOutcome::Written) {
@@ -112,6 +163,13 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
         result.outcome = WriteOutcome::Failed;
         result.error = QStringLiteral("The file could not be written.");
         return result;
+    }
+    if (exists && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
+        // The new file takes the old one's place whole: its owner and group too, where this user
+        // may give them (root may; others keep their own, which is fine for their files).
+        const QByteArray tempPath = QFile::encodeName(temp);
+        if (::chown(tempPath.constData(), before.st_uid, before.st_gid) != 0 && errno == EPERM)
+            (void)::chown(tempPath.constData(), uid_t(-1), before.st_gid);
     }
     // The target's own mode, or the mode the user's umask gives a new file.
     SetModeForReplacing(temp, targetInfo.absoluteFilePath());

@@ -4,10 +4,13 @@
 // killed leaves its work folder behind; the next save or open of the same file removes it.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-enum class WriteOutcome { Written, Cancelled, Failed };
+// NotWritable: the target exists and this user may not write it; nothing was written (a save
+// then offers to save a copy elsewhere).
+enum class WriteOutcome { Written, Cancelled, Failed, NotWritable };
 
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Failed;
@@ -15,11 +18,16 @@ struct WriteResult {
 };
 
 // Runs writer on a temporary path beside target; the writer returns its own outcome. Only a Written outcome with
-// a non-empty file replaces the target (keeping the target's permissions); in every other case the temporary file
-// is removed and the target is untouched.
+// a non-empty file replaces the target (keeping the target's mode bits, and its owner and group where this user
+// may set them); in every other case the temporary file is removed and the target is untouched. Every name the
+// file system takes for the target can be written: the work folder's name is cut to fit.
 WriteResult WriteBesideThenReplace(const QString& target,
                                    const std::function<WriteOutcome(const QString& tempPath)>& writer);
 
 // Removes what saves of target that did not finish left beside it (their work folders, unlocked, and
 // the temporary files of earlier versions); the number removed.
 int RemoveStaleWrites(const QString& target);
+
+// The same for every file of these folders (the folders of recent files at start-up): saves killed
+// there leave nothing behind for long, whichever file they were writing.
+int RemoveStaleWritesIn(const QStringList& folders);

@@ -8,6 +8,7 @@
 #include "docview/DocPrompts.h"
 #include "docview/DocumentView.h"
 #include "docview/EngineHandles.h"
+#include "docview/FileStamp.h"
 #include "docview/FrameDocumentLink.h"
 #include "docview/PendingSecurity.h"
 #include "platform/CmdTarget.h"
@@ -111,11 +112,17 @@ public:
     int HasOwnerAccess() override { return m_ownerAccess; }
     int PromptPermissionPassword() override;
 
+    // A page could not be read: when another program changed the file, the user is told (once).
+    void CheckFileAfterUnreadablePage();
+
 private:
     enum class SaveKind { InPlace, NewFile };
     int SaveTo(const QString& target, SaveKind kind);
     // Binds the engine document to the file just written; false (and the user told) when it cannot be read back.
     bool RebindTo(const QString& path);
+    // Before a save to target: false (the user told, or a copy saved instead into *result) when
+    // the document's file was changed by another program since it was read.
+    bool FileStillOurs(const QString& target, int* result);
     void NotifyTitleChanged();
     void AddToRecentFiles(const QString& path);
 
@@ -136,6 +143,8 @@ private:
 
     QString m_title;
     QString m_pathName;
+    FileStamp m_fileStamp; // the file as the engine document read it
+    bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
     CFrameDocumentLink m_frameLink{this};

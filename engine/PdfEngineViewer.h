@@ -173,6 +173,8 @@ public:
     // surface shows it. The render timer alone does not tell: it stops while the render threads
     // work and starts again when their results arrive.
     virtual int IsRenderComplete() const = 0;
+    // 1 when the page could not be read to be drawn (it shows white until it changes).
+    virtual int IsPageUnreadable(int index) const = 0;
     // The part of the client (client pixels) whose picture changed since the last call, so that
     // only that part is painted again; 0 and an empty rectangle when nothing changed.
     virtual int TakeChangedRect(CRect* rect) = 0;

@@ -225,7 +225,9 @@ bool CPageRangeBox::AcceptsChar(const QString& current, QChar ch)
         ch = ',';
     if (ch == '-' || ch == ',')
         return !current.isEmpty() && !current.endsWith('-') && !current.endsWith(',');
-    return IsDigitChar(ch) || ch == '.';
+    // Anything else shows as typed: a character dropped here would leave the old text (the
+    // selection's pages) for the page commands, which refuse what is not a page range by name.
+    return ch.isPrint();
 }
 
 BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,

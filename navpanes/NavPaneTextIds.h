@@ -13,5 +13,6 @@ constexpr unsigned kOptions = IDS_NAV_OPTIONS, kEnlarge = IDS_THUMB_ENLARGE, kRe
                    kRotateRight = IDS_THUMB_ROTATE_RIGHT;
 // Messages of the page-range check, and a delete that would leave no page.
 constexpr unsigned kRangeEmpty = IDS_RANGE_EMPTY, kRangeOutside = IDS_RANGE_OUTSIDE,
-                   kRangeReversed = IDS_RANGE_REVERSED, kKeepOnePage = IDS_RANGE_KEEP_ONE_PAGE;
+                   kRangeReversed = IDS_RANGE_REVERSED, kKeepOnePage = IDS_RANGE_KEEP_ONE_PAGE,
+                   kRangeNotPages = IDS_RANGE_NOT_PAGES;
 } // namespace navtext

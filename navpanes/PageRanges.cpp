@@ -60,6 +60,39 @@ std::vector<RawItem> ReadItems(const QString& text)
     return items;
 }
 
+// A whole item read strictly: a page number or two joined by one dash, blanks around each; digits of
+// any script count with their values. False for anything else ("abc", "1-2-3", "2.9", a blank).
+bool ReadStrictItem(const QString& item, long long* first, long long* last)
+{
+    long long values[2] = {0, 0};
+    int numbers = 0;
+    int i = 0;
+    const int n = int(item.size());
+    auto skipBlanks = [&] {
+        while (i < n && item[i].isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipBlanks();
+        const int start = i;
+        long long value = 0;
+        for (; i < n && item[i].isDigit(); ++i)
+            value = std::min<long long>(value * 10 + item[i].digitValue(), INT_MAX + 1LL);
+        if (i == start)
+            return false;
+        values[numbers++] = value;
+        skipBlanks();
+        if (i == n)
+            break;
+        if (item[i] != QLatin1Char('-') || numbers == 2)
+            return false;
+        ++i;
+    }
+    *first = values[0];
+    *last = numbers == 2 ? values[1] : values[0];
+    return true;
+}
+
 int Clamp(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 } // namespace
@@ -119,8 +152,13 @@ bool CheckPageRanges(const QString& text, int pageCount, std::vector<PageSpan>* 
         return false;
     }
     std::vector<PageSpan> found;
-    for (const RawItem& item : items) {
+    for (RawItem item : items) {
         const QString shown = item.text.trimmed();
+        if (!ReadStrictItem(item.text, &item.first, &item.last)) {
+            *error = shown.isEmpty() ? LoadLangString(navtext::kRangeEmpty)
+                                     : LoadLangString(navtext::kRangeNotPages).arg(shown);
+            return false;
+        }
         if (item.first < 1 || item.first > pageCount || item.last < 1 || item.last > pageCount) {
             *error = LoadLangString(navtext::kRangeOutside).arg(shown).arg(pageCount);
             return false;

@@ -28,7 +28,9 @@ struct PageSpan {
     bool operator==(const PageSpan&) const = default;
 };
 
-// Checks a range text against a document of pageCount pages: every item must lie inside
+// Checks a range text against a document of pageCount pages: every item must be a page number
+// or a range "a-b" (blanks around the numbers allowed, digits of any script read by their
+// values; anything the parser would read only in part is refused), must lie inside
 // 1..pageCount and must not end before it starts, and the text must name at least one page.
 // On success the spans come back sorted and merged (overlapping or touching items joined); on a
 // refusal `error` says which item is wrong and the spans are left empty.

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kMaxFolderNumber = 1000;
 
+// The document's file, or nothing for a document never saved: its path name is then only the
+// name shown for it, and any folder taken from it would be the program's working directory.
+QString OwnFile(CVorelPDFDoc* doc) { return doc->IsCreatedInMemory() ? QString() : doc->GetPathName(); }
+
 } // namespace
 
 QString MakeSplitOutputFolder(const QString& parent, const QString& name, QString* error)
@@ -50,11 +54,14 @@ void SplitDocumentAs(CVorelPDFDoc* doc, const CSplitPDFDlg& choices, CWnd* owner
     if (!engine)
         return;
     const CSplitOutputDlg& out = choices.m_dlgOutput;
-    const QString path = doc->GetPathName();
+    const QString path = OwnFile(doc);
     // An untitled document is named after its window and has no folder of its own.
     const QString name = SafePartTitle(path.isEmpty() ? doc->GetTitle() : QFileInfo(path).completeBaseName(), 1);
     const bool sameFolder = out.m_bSameFolder && !path.isEmpty();
-    const QString parent = sameFolder ? QFileInfo(path).absolutePath() : out.m_strTargetFolder;
+    QString parent = sameFolder ? QFileInfo(path).absolutePath() : out.m_strTargetFolder;
+    // A folder typed without its place lies beside the document, never in the working directory.
+    if (!parent.isEmpty() && QDir::isRelativePath(parent))
+        parent = path.isEmpty() ? QString() : QDir(QFileInfo(path).absolutePath()).filePath(parent);
     auto tell = [owner](const QString& why) {
         MessageBox(owner, LoadLangString(IDS_SPLIT_FAILED).replace(QStringLiteral("%1"), why), QString(),
                    MB_OK | MB_ICONWARNING);
@@ -124,15 +131,16 @@ void SplitDocument(CVorelPDFDoc* doc, CWnd* owner)
     if (!CheckDocPermission(doc, DocPermission::ModifyAnnotate, owner))
         return;
     CSplitPDFDlg dialog;
-    if (doc->GetPathName().isEmpty()) {
+    if (OwnFile(doc).isEmpty()) {
         dialog.m_dlgOutput.m_bSameFolderAvailable = 0;
         dialog.m_dlgOutput.m_bSameFolder = 0;
     }
     if (dialog.DoModal() != IDOK)
         return;
     // An untitled document needs a target folder: ask for it when none was chosen.
-    if (!dialog.m_dlgOutput.m_bSameFolder || doc->GetPathName().isEmpty()) {
-        if (dialog.m_dlgOutput.m_strTargetFolder.isEmpty()) {
+    if (!dialog.m_dlgOutput.m_bSameFolder || OwnFile(doc).isEmpty()) {
+        const QString chosen = dialog.m_dlgOutput.m_strTargetFolder;
+        if (chosen.isEmpty() || (QDir::isRelativePath(chosen) && OwnFile(doc).isEmpty())) {
             dialog.m_dlgOutput.m_nSplitMode = dialog.m_nSplitMode;
             if (dialog.m_dlgOutput.DoModal() != IDOK || dialog.m_dlgOutput.m_strTargetFolder.isEmpty())
                 return;

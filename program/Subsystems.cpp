@@ -4,6 +4,7 @@
 #include "app/VorelPDFApp.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
+#include "docview/SafeFileReplace.h"
 #include "edit/EditModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
@@ -32,6 +33,7 @@
 #include "protect/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <memory>
@@ -78,7 +80,12 @@ void FillAppFactories(AppFactories& f)
         return wnd;
     };
     f.accountService = online::CreateAccountService;
-    f.documentTemplate = [](CVorelPDFApp&) -> std::unique_ptr<IDocumentTemplate> {
+    f.documentTemplate = [](CVorelPDFApp& app) -> std::unique_ptr<IDocumentTemplate> {
+        // Saves killed in the folders the user works in leave nothing behind past the next start.
+        QStringList folders;
+        for (const QString& path : app.GetRecentFileList().Paths())
+            folders << QFileInfo(path).absolutePath();
+        RemoveStaleWritesIn(folders);
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);

@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPageOrganizer.h"
+#include "engine/mupdf/MuPageTreeRepair.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -154,6 +155,12 @@ int MuDocument::OpenFile(const QString& path)
         pdf_drop_document(ctx, doc);
         return !ok ? kPdfLoadFormatError : kPdfLoadPassword;
     }
+    // A page tree the library walks but cannot answer about leaves pages undrawable and unsaved.
+    try {
+        mu::RepairPageTree(ctx, doc);
+    } catch (const mu::Error&) {
+        // Drawn as far as the library can; the pages it cannot find stay blank and say so.
+    }
     m_doc = doc;
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = doc->crypt != nullptr;
@@ -302,7 +309,22 @@ int MuDocument::GetPermissions() const
     DocLock lock(m_mutex);
     if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
         return -1;
-    return pdf_document_permissions(mu::Ctx(), m_doc);
+    fz_context* ctx = mu::Ctx();
+    int p = pdf_document_permissions(ctx, m_doc);
+    if (pdf_crypt_revision(ctx, m_doc->crypt) < 3) {
+        // Revision 2 knows only the print, modify, copy and annotate bits; the later ones are
+        // always set there and mean nothing. Each takes the value of the bit that covered it.
+        p &= ~(0x100 | 0x200 | 0x400 | 0x800);
+        if (p & 0x20)
+            p |= 0x100; // form filling came with annotating
+        if (p & 0x10)
+            p |= 0x200; // extraction for accessibility came with copying
+        if (p & 0x8)
+            p |= 0x400; // assembling came with modifying
+        if (p & 0x4)
+            p |= 0x800; // printing was always at full quality
+    }
+    return p;
 }
 
 void MuDocument::Close(int flag)

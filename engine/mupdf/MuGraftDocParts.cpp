@@ -34,7 +34,7 @@ void AddKid(fz_context* ctx, pdf_document* dst, int parentNum, int childNum)
 {
     Call(ctx, [&] {
         pdf_obj* parent = pdf_load_object(ctx, dst, parentNum);
-        pdf_obj* child = nullptr;
+        pdf_obj* volatile child = nullptr;
         fz_try(ctx)
         {
             child = pdf_load_object(ctx, dst, childNum);
@@ -60,12 +60,9 @@ int CopyFieldAlone(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_d
     int copyNum = 0;
     Call(ctx, [&] {
         pdf_obj* field = pdf_load_object(ctx, src, num);
-        pdf_obj* copy = nullptr;
-        pdf_obj* grafted = nullptr;
-        pdf_obj* ref = nullptr;
-        fz_var(copy);
-        fz_var(grafted);
-        fz_var(ref);
+        pdf_obj* volatile copy = nullptr;
+        pdf_obj* volatile grafted = nullptr;
+        pdf_obj* volatile ref = nullptr;
         fz_try(ctx)
         {
             pdf_obj* up = pdf_dict_get(ctx, field, PDF_NAME(Parent));
@@ -143,8 +140,8 @@ void CopyFormFields(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
         pdf_obj* form = pdf_dict_get(ctx, root, PDF_NAME(AcroForm));
         if (!pdf_is_dict(ctx, form)) {
             pdf_obj* srcForm = pdf_dict_get(ctx, Catalog(ctx, src), PDF_NAME(AcroForm));
-            pdf_obj* copy = pdf_is_dict(ctx, srcForm) ? pdf_copy_dict(ctx, srcForm) : pdf_new_dict(ctx, dst, 2);
-            fz_var(copy);
+            pdf_obj* volatile copy =
+                pdf_is_dict(ctx, srcForm) ? pdf_copy_dict(ctx, srcForm) : pdf_new_dict(ctx, dst, 2);
             fz_try(ctx)
             {
                 // The field list is rebuilt; the calculation order and XFA name every field of

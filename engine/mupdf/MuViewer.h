@@ -70,6 +70,10 @@ public:
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
     int IsRenderComplete() const override { return IsComplete() ? 1 : 0; }
+    int IsPageUnreadable(int index) const override
+    {
+        return index >= 0 && index < int(slots_.size()) && slots_[size_t(index)].failed ? 1 : 0;
+    }
     int TakeChangedRect(CRect* rect) override;
 
     // Diagnostics for tests and benchmarks.

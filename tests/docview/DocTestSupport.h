@@ -69,6 +69,9 @@ public:
         int saveFailures = 0;
         QString lastFailure;
         int progressReports = 0;
+        int readOnlyAsked = 0;
+        int fileChangedAsked = 0;
+        bool fileChangedCopyOffered = false;
     };
     explicit ScriptedPrompts(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
@@ -77,6 +80,8 @@ public:
     std::deque<QString> saveTargets;   // an empty queue cancels
     int cancelProgressAt = 0;          // 0: never; n: at the n-th progress report
     std::function<void()> atFirstProgress;
+    bool saveCopyOfReadOnly = false; // the answer to "read-only: save under another name?"
+    bool saveCopyOfChanged = false;  // the answer to "changed by another program: save a copy?"
 
     bool AskOpenPassword(const QString&, QString* password) override;
     bool AskOpenPasswordAgain(const QString& name, QString* password) override
@@ -96,6 +101,17 @@ public:
     }
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override;
     void ShowProtected() override {}
+    bool AskSaveCopyOfReadOnly(const QString&) override
+    {
+        ++m_record->readOnlyAsked;
+        return saveCopyOfReadOnly;
+    }
+    bool AskFileChangedOnDisk(const QString&, bool canSaveCopy) override
+    {
+        ++m_record->fileChangedAsked;
+        m_record->fileChangedCopyOffered = canSaveCopy;
+        return canSaveCopy && saveCopyOfChanged;
+    }
 
 private:
     std::shared_ptr<Record> m_record;

@@ -260,6 +260,43 @@ TEST(KilledSave, RunningSavesAreLeftAloneAndOldStrayFilesGo)
     EXPECT_EQ(Leftovers(dir.path()), (QStringList{".~$doc.pdf.notes", ".~$other.pdf.AbC123", "doc.pdf"}));
 }
 
+// What killed saves left in a folder goes at the next start, for every file of the folder and for
+// names cut to fit; a save still running there keeps its folder.
+TEST(KilledSave, LeftoversInRecentFoldersGoAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".pdf");
+    Touch(dir.filePath("a.pdf"));
+    Touch(dir.filePath(longName));
+    QStringList left;
+    // A save of each, killed: its work folder (with a whole copy in it) stays behind.
+    for (const QString& name : {QStringLiteral("a.pdf"), longName}) {
+        QString work;
+        WriteBesideThenReplace(dir.filePath(name), [&](const QString& temp) {
+            work = QFileInfo(temp).absolutePath();
+            Touch(temp, "a whole copy");
+            return WriteOutcome::Written;
+        });
+        EXPECT_LE(QFileInfo(work).fileName().toUtf8().size(), 255);
+        ASSERT_TRUE(QDir().mkpath(work)); // as if the process died before cleaning up
+        Touch(work + "/document.pdf", "a whole copy");
+        left << QFileInfo(work).fileName();
+    }
+    ASSERT_EQ(Leftovers(dir.path()).size(), 4);
+    bool running = false;
+    WriteBesideThenReplace(dir.filePath("a.pdf"), [&](const QString& temp) {
+        Touch(temp, "new");
+        // The next start, while this save runs: the killed ones go, this one stays.
+        EXPECT_EQ(RemoveStaleWritesIn({dir.path(), dir.path() + "/"}), 1); // a.pdf's went when this save began
+        running = QFileInfo::exists(temp);
+        const QStringList during = Leftovers(dir.path());
+        EXPECT_EQ(during.size(), 3) << during.join(", ").toStdString();
+        return WriteOutcome::Written;
+    });
+    EXPECT_TRUE(running);
+    EXPECT_EQ(Leftovers(dir.path()), (QStringList{"a.pdf", longName}));
+}
+
 TEST(PendingSecurity, ClearForgetsPasswordsAndAction)
 {
     CPendingSecurity s;

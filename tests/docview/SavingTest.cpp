@@ -4,13 +4,22 @@
 
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -307,29 +316,185 @@ TEST_F(Saving, FileDeletedOnDiskWhileOpenIsWrittenBackWhole)
 
 namespace {
 
-// The file is overwritten by another program while open: saving either writes a complete file from what the
-// document holds or says it failed and leaves the file as the other program left it; it never writes half a file.
-TEST_F(Saving, FileOverwrittenOnDiskWhileOpenNeverEndsInAHalfWrittenFile)
+// The file is overwritten in place by another program while open: the engine would read the other
+// document's objects, so neither Save nor Save As writes anything, and the user is told so.
+TEST_F(Saving, FileOverwrittenInPlaceIsNeverWrittenUnderThisName)
 {
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(3000, 'x'));
-    }
-    const QByteArray garbage = FileSha(path);
-    // The engine may no longer reach the page in the overwritten file: then the rotation is
-    // refused and says so.
-    const int rotated = doc->RotatePage(2, 1);
+    const QString other = dir.filePath("other.pdf");
+    MakePdf(other, 1);
+    ASSERT_EQ(doc->RotatePage(2, 1), 1);
     doc->SetModified(1);
-    const int saved = doc->Save();
-    if (saved) {
-        EXPECT_TRUE(QpdfCheckOk(path));
-        EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 0, rotated ? 90 : 0}));
-    } else {
-        EXPECT_EQ(record->saveFailures, 1);
-        EXPECT_EQ(FileSha(path), garbage);
+    {
+        // The same file, rewritten with another document's bytes (no new file, as an editor
+        // saving in place does).
+        QFile source(other);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write(source.readAll());
     }
-    EXPECT_EQ(FolderEntries(), QStringList{"doc.pdf"});
+    const QByteArray theirs = FileSha(path);
+    prompts->saveTargets = {dir.filePath("copy.pdf")};
+    EXPECT_EQ(doc->Save(), 0);
+    EXPECT_EQ(record->fileChangedAsked, 1);
+    EXPECT_FALSE(record->fileChangedCopyOffered);
+    EXPECT_EQ(doc->SaveAs(), 0);
+    EXPECT_EQ(record->fileChangedAsked, 2);
+    EXPECT_EQ(record->saveFailures, 0);
+    EXPECT_EQ(FileSha(path), theirs);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy.pdf")));
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(FolderEntries(), (QStringList{"doc.pdf", "other.pdf"}));
+}
+
+// Replaced by a new file (renamed over it): the document still reads its own file, so a copy under
+// another name is offered and holds this document; the other program's file stays.
+TEST_F(Saving, FileReplacedOnDiskOffersACopyAndLeavesTheNewFile)
+{
+    ASSERT_EQ(doc->RotatePage(0, 1), 1);
+    doc->SetModified(1);
+    const QString other = dir.filePath("other.pdf");
+    MakePdf(other, 1);
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    const QByteArray theirs = FileSha(path);
+
+    EXPECT_EQ(doc->Save(), 0); // declined
+    EXPECT_EQ(record->fileChangedAsked, 1);
+    EXPECT_TRUE(record->fileChangedCopyOffered);
+    EXPECT_EQ(FileSha(path), theirs);
+
+    const QString copy = dir.filePath("mine.pdf");
+    prompts->saveCopyOfChanged = true;
+    prompts->saveTargets = {copy};
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(FileSha(path), theirs);
+    EXPECT_TRUE(QpdfCheckOk(copy));
+    EXPECT_EQ(QpdfPageRotations(copy), (QList<int>{90, 0, 0}));
+    EXPECT_EQ(doc->GetPathName(), QFileInfo(copy).absoluteFilePath());
+    EXPECT_EQ(doc->IsModified(), 0);
+}
+
+// A file the user may not write is not replaced behind the permission: the user is asked for
+// another name, and the file stays as it was. Root may write any file, so as root the test runs
+// itself again as an ordinary user.
+TEST_F(Saving, ReadOnlyFileAsksForAnotherName)
+{
+    if (::geteuid() == 0) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", "/tmp");
+        env.insert("HOME", "/tmp");
+        env.remove("XDG_RUNTIME_DIR");
+        child.setProcessEnvironment(env);
+        child.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                     "--gtest_filter=Saving.ReadOnlyFileAsksForAnotherName"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        return;
+    }
+    ASSERT_EQ(doc->RotatePage(0, 1), 1);
+    doc->SetModified(1);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray before = FileSha(path);
+    EXPECT_EQ(doc->Save(), 0); // declined
+    EXPECT_EQ(record->readOnlyAsked, 1);
+    EXPECT_EQ(record->saveFailures, 0);
+    EXPECT_EQ(FileSha(path), before);
+    EXPECT_EQ(doc->IsModified(), 1);
+    const QString copy = dir.filePath("writable.pdf");
+    prompts->saveCopyOfReadOnly = true;
+    prompts->saveTargets = {copy};
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(FileSha(path), before);
+    EXPECT_EQ(QpdfPageRotations(copy), (QList<int>{90, 0, 0}));
+    EXPECT_EQ(FolderEntries(), (QStringList{"doc.pdf", "writable.pdf"}));
+}
+
+// Whatever the user may write keeps its mode bits through a save, odd ones included (as root a
+// read-only file too, which root may write).
+TEST_F(Saving, ModesSurviveSaves)
+{
+    const bool root = ::geteuid() == 0;
+    for (mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0660), mode_t(0600), mode_t(0444)}) {
+        if (!root && !(mode & 0200))
+            continue;
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        ASSERT_EQ(doc->RotatePage(1, 1), 1);
+        doc->SetModified(1);
+        EXPECT_EQ(doc->Save(), 1) << std::oct << mode;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << (st.st_mode & 07777) << " after " << mode;
+    }
+    EXPECT_EQ(record->readOnlyAsked, 0);
+    EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 90, 0}));
+}
+
+// Names up to the longest the file system takes save like any other (the work folder beside the
+// file must not make its own name too long), and leave nothing beside them.
+TEST_F(Saving, LongestFileNamesSave)
+{
+    const QString cjk = QString(82, QChar(0x6587)) + QStringLiteral(".pdf");       // 246 + 4 bytes
+    const QString ascii = QString(251, QLatin1Char('n')) + QStringLiteral(".pdf"); // 255 bytes
+    for (const QString& name : {cjk, ascii}) {
+        SCOPED_TRACE(name.toUtf8().size());
+        QTemporaryDir folder;
+        const QString target = folder.filePath(name);
+        ASSERT_TRUE(QFile::copy(path, target));
+        auto longDoc = Open(target);
+        ASSERT_TRUE(longDoc);
+        ASSERT_EQ(longDoc->RotatePage(2, 3), 1);
+        longDoc->SetModified(1);
+        EXPECT_EQ(longDoc->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_TRUE(QpdfCheckOk(target));
+        EXPECT_EQ(QpdfPageRotations(target), (QList<int>{0, 0, 270}));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Damaged files other tools read and write: bytes before the header, pages as direct objects, a
+// misspelt page tree node. What the engine reads is saved, and the saved file draws as mutool
+// draws the damaged one.
+TEST_F(Saving, DamagedFilesTheEngineReadsAreSaved)
+{
+    // Bytes before the header of our own file and of a real one.
+    QStringList files;
+    int n = 0;
+    for (const QString& source : {path, vtest::RealCorpusFile("cups-filters/form_english.pdf").path}) {
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << source.toStdString();
+        const QString junk = dir.filePath(QStringLiteral("junk-%1.pdf").arg(n++));
+        QFile out(junk);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("This line came first; the header follows.\n" + in.readAll());
+        files << junk;
+    }
+    files << vtest::Fixture("docview/direct-kids.pdf") << vtest::Fixture("docview/misspelt-pages.pdf");
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString copy = dir.filePath("damaged-" + QFileInfo(file).fileName());
+        ASSERT_TRUE(QFile::copy(file, copy));
+        const QString reference = dir.filePath("reference.png");
+        ASSERT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", reference, copy, "1"}).exitCode, 0);
+        auto damaged = Open(copy);
+        ASSERT_TRUE(damaged);
+        damaged->SetModified(1);
+        EXPECT_EQ(damaged->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_TRUE(QpdfCheckOk(copy));
+        const QString saved = dir.filePath("saved.png");
+        ASSERT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", saved, copy, "1"}).exitCode, 0);
+        EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_RGB32),
+                  QImage(reference).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 } // namespace

@@ -167,6 +167,46 @@ TEST_F(EngineDocumentTest, RestrictionsWithoutOpenPasswordNeedTheOwnerPasswordTo
     EXPECT_EQ(owner->IsOwnerAccess(), 1);
 }
 
+TEST_F(EngineDocumentTest, PermissionsMeanTheSameInEveryRevision)
+{
+    // Revision 2 (40-bit) has no assembly, form or accessibility bits: qpdf writes them set, and
+    // denying "modify" there denies assembling too. Later revisions deny each one on its own.
+    const QString plain = MakePdf("perm-plain.pdf", {"Pages"});
+    struct Case {
+        QString bits;
+        QStringList denials;
+        int revision;
+        PdfPermissionFlags expected;
+    } cases[] = {
+        {"40", {"--modify=n"}, 2, {0, 0, 1, 1, 1, 1, 0}},
+        {"40", {"--annotate=n"}, 2, {1, 1, 0, 0, 1, 1, 0}},
+        {"40", {"--extract=n"}, 2, {1, 1, 1, 1, 0, 0, 1}},
+        {"128", {"--assemble=n", "--use-aes=n"}, 3, {1, 0, 1, 1, 1, 1, 1}},
+        {"128", {"--modify-other=n", "--use-aes=n"}, 3, {0, 1, 1, 1, 1, 1, 0}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = Path(QStringLiteral("perm%1.pdf").arg(n++));
+        QStringList args{"--allow-weak-crypto", "--encrypt", "user", "owner", c.bits};
+        args << c.denials << "--" << plain << path;
+        const auto made = vtest::RunTool("qpdf", args);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const auto shown = vtest::RunTool("qpdf", {"--show-encryption", "--password=user", path});
+        ASSERT_TRUE(shown.out.contains(QStringLiteral("R = %1").arg(c.revision))) << shown.out.toStdString();
+        SCOPED_TRACE(c.bits.toStdString() + " " + c.denials.join(' ').toStdString());
+        DocPtr doc = Open(path, "user");
+        ASSERT_TRUE(doc);
+        const PdfPermissionFlags f = PdfComputePermissionFlags(doc->GetPermissions(), doc->IsOwnerAccess());
+        EXPECT_EQ(f.modify, c.expected.modify);
+        EXPECT_EQ(f.assemble, c.expected.assemble);
+        EXPECT_EQ(f.annotate, c.expected.annotate);
+        EXPECT_EQ(f.fillForms, c.expected.fillForms);
+        EXPECT_EQ(f.copy, c.expected.copy);
+        EXPECT_EQ(f.accessibility, c.expected.accessibility);
+        EXPECT_EQ(f.modifyAndAnnotate, c.expected.modifyAndAnnotate);
+    }
+}
+
 TEST_F(EngineDocumentTest, UnknownSecurityHandlerIsReportedApart)
 {
     const QByteArray pdf =

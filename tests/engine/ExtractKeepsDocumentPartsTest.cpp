@@ -2,6 +2,7 @@
 // part of a page, the form fields of their widgets, the named destinations of their links and
 // their page labels. Judged by qpdf (structure) and mutool (every page draws as its source page).
 
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
@@ -175,6 +176,37 @@ TEST_F(ExtractKeepsDocumentParts, PagesOutsideTheNamedTargetAndUnlabelledRunsSta
     const QString reversed = Extract(source, {3, 2}, "reversed.pdf");
     ExpectDrawnAsSource(source, reversed, {3, 2});
     EXPECT_EQ(Labels(reversed), (QStringList{"0:A-/D/11", "1:A-/D/10"}));
+}
+
+} // namespace
+
+namespace {
+
+// Real files from several producers (layers, fields, inherited resources, object streams): the
+// first pages and the last, extracted into a new document, draw as they did in their file.
+TEST_F(ExtractKeepsDocumentParts, RealFilesDrawAsTheirSourcePages)
+{
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    AllowMessages(); // real files carry damage the library reports and reads around
+    int extracted = 0;
+    for (const vtest::RealFile& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        int status = -1;
+        DocPtr probe = Open(file.path, {}, &status);
+        if (!probe)
+            continue; // protected files have their own tests
+        const int count = probe->GetPageCount();
+        probe.reset();
+        std::vector<int> pages;
+        for (int i = 0; i < std::min(count, 3); ++i)
+            pages.push_back(i);
+        if (count > 3)
+            pages.push_back(count - 1);
+        const QString part = Extract(file.path, pages, QStringLiteral("real-%1.pdf").arg(extracted++));
+        ExpectDrawnAsSource(file.path, part, pages);
+    }
+    EXPECT_GE(extracted, 10);
 }
 
 } // namespace

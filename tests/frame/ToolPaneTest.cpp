@@ -176,7 +176,7 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
     };
     const Case cases[] = {{"", '-', false},   {"1", '-', true},   {"1-", '-', false},
                           {"1-", ',', false}, {"1,", ',', false}, {"1", QChar(0xFF0C), true},
-                          {"", '7', true},    {"1", 'a', false},  {"1", '.', true}};
+                          {"", '7', true},    {"1", 'a', true},   {"1", '.', true}};
     for (const Case& c : cases)
         EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
 
@@ -185,11 +185,13 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->GetEdit()->isVisible());
     box->GetEdit()->setFocus();
+    // Doubled dashes and commas are dropped; other characters stay, for the commands to refuse by
+    // name (a dropped letter would leave the pages typed before it to act on).
     QTest::keyClicks(box->GetEdit(), "1--3,,5x");
-    EXPECT_EQ(box->GetEdit()->text(), "1-3,5");
+    EXPECT_EQ(box->GetEdit()->text(), "1-3,5x");
     QString range;
     pane->GetPageRangeText(&range);
-    EXPECT_EQ(range, "1-3,5,");
+    EXPECT_EQ(range, "1-3,5x,");
     pane->SetPageRangeText("2-4,");
     EXPECT_EQ(box->GetEdit()->text(), "2-4");
     box->GetEdit()->setText("-2-");

@@ -84,6 +84,14 @@ TEST(PageRangeText, CheckRefusesEachBadItemByName)
         {"", ""},
         {"3", ""},
         {"2-7,", "\"2-7\""},
+        // Texts the parser reads only in part: never a page the user did not name.
+        {" ,", ""},
+        {"1-2-3,", "\"1-2-3\""},
+        {"2.9,", "\"2.9\""},
+        {"2,4x,", "\"4x\""},
+        {"-2,", "\"-2\""},
+        {"1 2,", "\"1 2\""},
+        {"+3,", "\"+3\""},
     };
     for (const Case& c : refused) {
         std::vector<PageSpan> spans{{0, 1}};
@@ -105,6 +113,21 @@ TEST(PageRangeText, CheckRefusesEachBadItemByName)
         {"6,", {{5, 1}}},
         {" 1 - 6 ,", {{0, 6}}},
     };
+    // Digits of other scripts read as the digits they are: an Arabic-Indic three is page 3.
+    const struct {
+        QString text;
+        std::vector<PageSpan> spans;
+    } scripts[] = {
+        {QString::fromUtf8("\u0663,"), {{2, 1}}},
+        {QString::fromUtf8("\u0661-\u0664,6,"), {{0, 4}, {5, 1}}},
+        {QString::fromUtf8("\u0968,"), {{1, 1}}}, // Devanagari two
+    };
+    for (const auto& g : scripts) {
+        std::vector<PageSpan> spans;
+        QString error;
+        EXPECT_TRUE(CheckPageRanges(g.text, 6, &spans, &error)) << g.text.toStdString();
+        EXPECT_EQ(spans, g.spans) << g.text.toStdString();
+    }
     for (const Good& g : accepted) {
         std::vector<PageSpan> spans;
         QString error;

@@ -1,0 +1,100 @@
+#include "engine/mupdf/MuPageTreeRepair.h"
+
+#include "engine/mupdf/MuContext.h"
+#include <set>
+
+namespace mu {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+struct Walk {
+    fz_context* ctx;
+    pdf_document* doc;
+    std::set<int> seen; // inner nodes already walked (a loop stops here)
+    bool mended = false;
+};
+
+// Walks the kids of `node` (an indirect inner node).
+void WalkNode(Walk& w, pdf_obj* node, int depth)
+{
+    if (depth > kMaxDepth || !w.seen.insert(pdf_to_num(w.ctx, node)).second)
+        return;
+    int count = 0;
+    Call(w.ctx, [&] {
+        if (!pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages))) {
+            pdf_dict_put(w.ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
+            w.mended = true;
+        }
+        count = pdf_array_len(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Kids)));
+    });
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* kid = nullptr;
+        bool inner = false;
+        Call(w.ctx, [&] {
+            pdf_obj* kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids));
+            kid = pdf_array_get(w.ctx, kids, i);
+            if (!pdf_is_dict(w.ctx, kid)) {
+                kid = nullptr;
+                return;
+            }
+            if (!pdf_is_indirect(w.ctx, kid)) {
+                // A page (or node) written inside its parent: give it an object of its own.
+                pdf_obj* ref = pdf_add_object(w.ctx, w.doc, kid);
+                pdf_array_put_drop(w.ctx, kids, i, ref);
+                kid = pdf_array_get(w.ctx, kids, i);
+                w.mended = true;
+            }
+            pdf_obj* parent = pdf_dict_get(w.ctx, kid, PDF_NAME(Parent));
+            if (!pdf_is_indirect(w.ctx, parent) || pdf_to_num(w.ctx, parent) != pdf_to_num(w.ctx, node)) {
+                pdf_dict_put(w.ctx, kid, PDF_NAME(Parent), node);
+                w.mended = true;
+            }
+            // What the library's walk takes for a node: anything with kids that is not a page.
+            inner = pdf_is_array(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Kids))) &&
+                    !pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Type)), PDF_NAME(Page));
+        });
+        if (kid && inner)
+            WalkNode(w, kid, depth + 1);
+    }
+}
+
+// True when a page of the tree is not an object of its own or cannot be found again by it (the
+// library's reverse walk checks each node's type and each parent's kids).
+bool Irregular(fz_context* ctx, pdf_document* doc)
+{
+    int pages = 0;
+    Call(ctx, [&] { pages = pdf_count_pages(ctx, doc); });
+    for (int i = 0; i < pages; ++i) {
+        int index = -1;
+        TryCall(ctx, [&] {
+            pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
+            pdf_obj* parent = pdf_dict_get(ctx, page, PDF_NAME(Parent));
+            // Readers that trust /Type lose the pages below a node whose type is wrong.
+            if (pdf_is_indirect(ctx, page) &&
+                pdf_name_eq(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Type)), PDF_NAME(Pages)))
+                index = pdf_lookup_page_number(ctx, doc, page);
+        });
+        if (index != i)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RepairPageTree(fz_context* ctx, pdf_document* doc)
+{
+    if (!Irregular(ctx, doc))
+        return false;
+    pdf_obj* root = nullptr;
+    Call(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
+    if (!pdf_is_indirect(ctx, root) || !pdf_is_dict(ctx, root))
+        return false;
+    Walk w{ctx, doc, {}, false};
+    WalkNode(w, root, 0);
+    return w.mended;
+}
+
+} // namespace mu
