@@ -438,9 +438,10 @@ void CBrxEdt_PDFView::OnSize(UINT, int cx, int cy)
     LayoutScrollBars();
     if (cx <= 0 || cy <= 0)
         return;
+    const CRect client = ViewClientRect();
+    // A size that came before the viewer counts too: the view was laid out and shown.
+    m_sized = m_sized || (client.Width() > 1 && client.Height() > 1);
     if (m_viewer) {
-        const CRect client = ViewClientRect();
-        m_sized = m_sized || (client.Width() > 1 && client.Height() > 1);
         m_viewer->SetClientSize(std::max(client.Width(), 1), std::max(client.Height(), 1));
     }
     UpdateScrollBars();

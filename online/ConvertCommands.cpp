@@ -4,6 +4,7 @@
 #include "docview/VorelPDFView.h"
 #include "online/OCRProgressDlg.h"
 #include "online/SelectLanDlg.h"
+#include "online/UploadConsent.h"
 #include "resources/ResourceIds.h"
 
 void RunCloudConvertCommand(CVorelPDFView* view, int type)
@@ -15,6 +16,8 @@ void RunCloudConvertCommand(CVorelPDFView* view, int type)
         doc->Save();
         return;
     }
+    if (!online::ConfirmUpload(view, doc->GetPathName()))
+        return;
     CBrxEdt_OCRProgressDlg progress;
     progress.m_nConvertType = type;
     progress.m_strSrcPath = doc->GetPathName();

@@ -6,6 +6,7 @@
 #include "platform/Wnd.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,10 +45,23 @@ void SetMessageBoxResponder(MessageBoxResponder responder) { AppScoped<Responder
 
 int MessageBox(CWnd* parent, const QString& text, const QString& caption, UINT type)
 {
+    return MessageBoxWithCheck(parent, text, caption, type, QString(), nullptr);
+}
+
+int MessageBoxWithCheck(CWnd* parent, const QString& text, const QString& caption, UINT type, const QString& checkText,
+                        bool* checked)
+{
+    if (checked)
+        *checked = false;
     if (const auto& fn = AppScoped<ResponderSlot>().fn)
         return fn(text, caption, type);
 
     QMessageBox box(parent);
+    QCheckBox* check = nullptr;
+    if (!checkText.isEmpty()) {
+        check = new QCheckBox(checkText, &box);
+        box.setCheckBox(check);
+    }
     box.setText(text);
     box.setWindowTitle(caption);
     switch (type & MB_ICONMASK) {
@@ -82,6 +96,8 @@ int MessageBox(CWnd* parent, const QString& text, const QString& caption, UINT t
         if (QAbstractButton* b = box.button(s.button))
             b->setObjectName(QStringLiteral("id_%1").arg(s.id));
     box.exec();
+    if (check && checked)
+        *checked = check->isChecked();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonChoice& s : choices)
         if (clicked && clicked == box.button(s.button))

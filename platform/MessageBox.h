@@ -20,6 +20,10 @@ constexpr UINT MB_TYPEMASK = 0xF, MB_ICONMASK = 0xF0, MB_DEFMASK = 0xF00;
 // (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE). Closing it with Esc or the close
 // box gives IDCANCEL where there is a Cancel button, else the only/"No" answer.
 int MessageBox(CWnd* parent, const QString& text, const QString& caption, UINT type = MB_OK);
+// As MessageBox with a check box under the text ("Don't ask me again"); *checked tells whether
+// the user left it ticked. Boxes answered by a responder leave it unticked.
+int MessageBoxWithCheck(CWnd* parent, const QString& text, const QString& caption, UINT type, const QString& checkText,
+                        bool* checked);
 // As MessageBox with the application's name as caption and its main window as parent.
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
 

@@ -33,10 +33,10 @@ void CBrxEdt_LinkSettingDlg::FillCombo(int id, const std::initializer_list<std::
     if (!combo)
         return;
     int select = 0;
-    for (const auto& [text, data] : items) {
-        const int index = combo->AddString(text ? LoadLangString(text) : QString::number(data));
-        combo->SetItemData(index, quintptr(data));
-        if (data == current)
+    for (const auto& [text, value] : items) {
+        const int index = combo->AddString(text ? LoadLangString(text) : QString::number(value));
+        combo->SetItemData(index, quintptr(value));
+        if (value == current)
             select = index;
     }
     combo->SetCurSel(select);

@@ -244,6 +244,13 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         }
     }
     QFileDevice& out = stage ? static_cast<QFileDevice&>(*stage) : static_cast<QFileDevice&>(file);
+    // Until the file is complete and in place, nothing draws from the document: a progress
+    // callback that repaints would read objects the writer is renumbering.
+    struct WritingScope {
+        MuDocument& doc;
+        explicit WritingScope(MuDocument& d) : doc(d) { doc.SetWriting(true); }
+        ~WritingScope() { doc.SetWriting(false); }
+    } writing(*m_doc);
     const int wrote = Write(doc, opts, out, sink);
     memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
     memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
@@ -287,11 +294,6 @@ int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& ou
         m_doc->SetExplicitSecuritySaved();
     fz_output* output = nullptr;
     SaveSink* sinkPtr = &sink;
-    struct WritingScope {
-        MuDocument& doc;
-        explicit WritingScope(MuDocument& d) : doc(d) { doc.SetWriting(true); }
-        ~WritingScope() { doc.SetWriting(false); }
-    } writing(*m_doc);
     const bool written = mu::TryCall(ctx, [&] {
         output = fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr);
         output->tell = SinkTellFn;

@@ -96,7 +96,9 @@ void CopyFormFields(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
     // A widget's parent that is itself a copied annotation is joined to that copy.
     std::map<int, int> fieldCopies(annotCopies.begin(), annotCopies.end());
     std::vector<int> roots;
-    for (const auto& [srcNum, dstNum] : annotCopies) {
+    for (const auto& copied : annotCopies) {
+        // Named copies: lambdas cannot capture a structured binding with every compiler.
+        const int srcNum = copied.first, dstNum = copied.second;
         int widget = 0, parentNum = 0, ownField = 0;
         Call(ctx, [&] {
             pdf_obj* annot = pdf_load_object(ctx, src, srcNum);

@@ -570,9 +570,11 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
         const mupm::GState& state = o->state ? *o->state : kNoState;
         const mupm::TextData& td = *o->text;
         const fz_matrix ictm = fz_invert_matrix(state.ctm);
+        // A named reference: lambdas cannot capture a structured binding with every compiler.
+        const auto& glyphOwners = mine;
         auto owner = [&](size_t i) -> const MuParagraph* {
-            const auto it = mine.find(int(i));
-            return it == mine.end() ? nullptr : it->second;
+            const auto it = glyphOwners.find(int(i));
+            return it == glyphOwners.end() ? nullptr : it->second;
         };
         // Marks: the glyph's own, else (moved text not marked yet) its paragraph's, as -1 - index.
         std::vector<const MuParagraph*> order(moved.begin(), moved.end());

@@ -423,8 +423,9 @@ TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
         ASSERT_EQ(texts.size(), count);
         for (int i = 0; i < count; ++i) {
             // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
-            if (!file.Has("columns"))
+            if (!file.Has("columns")) {
                 EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
+            }
             EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
         }
         QString removed;
