@@ -28,7 +28,7 @@ using PagePtr = etest::Ptr<IPdfEnginePage>;
 using ListPtr = etest::Ptr<IPdfEngineAnnotList>;
 
 // What qpdf reads from a file: its objects and the page objects in order.
-struct QpdfView {
+struct AnnotQpdfView {
     QJsonObject objects;
     QStringList pages;
     QJsonObject Dict(const QString& ref) const
@@ -45,9 +45,9 @@ struct QpdfView {
     }
 };
 
-QpdfView ReadWithQpdf(const QString& path)
+AnnotQpdfView ReadAnnotsWithQpdf(const QString& path)
 {
-    QpdfView view;
+    AnnotQpdfView view;
     const auto r = vtest::RunTool("qpdf", {"--json", "--json-key=qpdf", "--json-key=pages", path});
     const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
     view.objects = root.value("qpdf").toArray().at(1).toObject();
@@ -206,7 +206,7 @@ TEST_F(AnnotListTest, CreatedTypesSaveAsTheirSubtypesWithAppearances)
     const QString saved = Path("types-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     const QStringList refs = view.AnnotRefs(0);
     ASSERT_EQ(refs.size(), int(cases.size()));
     for (int i = 0; i < refs.size(); ++i) {
@@ -276,7 +276,7 @@ TEST_F(AnnotListTest, PropertiesAndActionsRoundTripThroughSave)
     const QString saved = Path("props-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     const QStringList refs = view.AnnotRefs(0);
     ASSERT_EQ(refs.size(), 5);
     const QJsonObject h = view.Dict(refs[0]);
@@ -419,7 +419,7 @@ TEST_F(AnnotListTest, RemovedAnnotationsComeBackWithTheirIds)
     const QString saved = Path("undo-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     QStringList subtypes;
     for (const QString& ref : view.AnnotRefs(0))
         subtypes << view.Dict(ref).value("/Subtype").toString();
@@ -617,7 +617,7 @@ TEST_F(AnnotListTest, InkStrokesAreErasedAndFittedByRectangles)
     const QString saved = Path("ink-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     ASSERT_EQ(view.AnnotRefs(0).size(), 1);
     EXPECT_EQ(view.Dict(view.AnnotRefs(0)[0]).value("/InkList").toArray().size(), 0);
 }
@@ -673,7 +673,7 @@ TEST_F(AnnotListTest, CopiedThroughXmlIntoAnotherDocument)
     const QString saved = Path("copy-saved.pdf");
     ASSERT_TRUE(Save(target, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     const QStringList refs = view.AnnotRefs(0);
     ASSERT_EQ(refs.size(), 2);
     const QJsonObject h = view.Dict(refs[0]);
@@ -719,7 +719,7 @@ TEST_F(AnnotListTest, XmlFromOutsideCannotReachOtherObjects)
     const QString saved = Path("hostile-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     ASSERT_EQ(view.AnnotRefs(0).size(), 1);
     const QJsonObject d = view.Dict(view.AnnotRefs(0)[0]);
     EXPECT_FALSE(d.contains("/Foo"));
@@ -818,7 +818,7 @@ TEST_F(AnnotListTest, ListFollowsItsPageAndGoesQuietWhenThePageIsDeleted)
     const QString saved = Path("two-saved.pdf");
     ASSERT_TRUE(Save(doc, saved));
     ExpectQpdfClean(saved);
-    const QpdfView view = ReadWithQpdf(saved);
+    const AnnotQpdfView view = ReadAnnotsWithQpdf(saved);
     ASSERT_EQ(view.pages.size(), 1);
     EXPECT_TRUE(view.AnnotRefs(0).isEmpty());
 }
