@@ -74,6 +74,9 @@ protected:
         for (const PdfPointF& q : c) {
             float x = q.x, y = q.y;
             p.matrix->TransformPoint(&x, &y);
+            // Objects of unbounded extent (a clip-free fill, a huge path) stay in int range.
+            x = std::clamp(x, -1.0e6f, 1.0e6f);
+            y = std::clamp(y, -1.0e6f, 1.0e6f);
             out |= QRect(int(std::floor(x)), int(std::floor(y)), 1, 1);
         }
         return out.adjusted(-margin, -margin, margin, margin);
