@@ -22,4 +22,5 @@ stage sanitizers "$top/scripts/sanitize.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # Every test runs once: a test that fails fails the command, however a second run would go.
-stage tests ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# ctest prints its own total time; its summary stays the last lines of the output.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
