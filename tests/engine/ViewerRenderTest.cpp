@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -465,7 +466,8 @@ TEST_F(ViewerRender, RenderTimerStopsWhileWorkersRunAndRestartsOnTheirResults)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     ASSERT_TRUE(v->IsComplete());
-    EXPECT_FALSE(cb->timer.isActive());
+    // A last batch of results may still have its tick queued; after it the timer rests.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cb->timer.isActive(); }, 5000));
     // One tick per batch of results, not a spin while the workers render.
     EXPECT_LT(ticks, 60);
     v.reset();
