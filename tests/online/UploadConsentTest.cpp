@@ -40,8 +40,8 @@ TEST_F(UploadConsentTest, NoIsTheDefaultAndKeepsTheDocumentHomeEachTime)
         EXPECT_EQ(type & MB_DEFMASK, MB_DEFBUTTON2);
         return IDNO;
     });
-    EXPECT_FALSE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
-    EXPECT_FALSE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
+    EXPECT_FALSE(online::ConfirmUpload(nullptr, "report.pdf"));
+    EXPECT_FALSE(online::ConfirmUpload(nullptr, "report.pdf"));
     EXPECT_EQ(asked, 2);
 }
 
@@ -63,17 +63,17 @@ TEST_F(UploadConsentTest, YesWithoutTheTickAsksAgainAndWithItNeverAgain)
         poll->start(10);
     };
     answer(false);
-    EXPECT_TRUE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
+    EXPECT_TRUE(online::ConfirmUpload(nullptr, "report.pdf"));
     int asked = 0;
     SetMessageBoxResponder([&](const QString&, const QString&, UINT) { return ++asked, IDNO; });
-    EXPECT_FALSE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
+    EXPECT_FALSE(online::ConfirmUpload(nullptr, "report.pdf"));
     EXPECT_EQ(asked, 1);
 
     SetMessageBoxResponder({});
     answer(true);
-    EXPECT_TRUE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
+    EXPECT_TRUE(online::ConfirmUpload(nullptr, "report.pdf"));
     SetMessageBoxResponder([&](const QString&, const QString&, UINT) { return ++asked, IDNO; });
-    EXPECT_TRUE(online::ConfirmUpload(nullptr, "/tmp/report.pdf"));
+    EXPECT_TRUE(online::ConfirmUpload(nullptr, "report.pdf"));
     EXPECT_EQ(asked, 1);
 }
 
