@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and document-view test programs with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of their own and runs them, with the search tests
+# UndefinedBehaviorSanitizer (the engine, the document view and the online readers instrumented)
+# in a build folder of their own and runs them, with the search tests
 # of the navigation panes (threads that hand results to windows, windows closed mid-search) and the
 # translation tests of the online library (replies of every size from loopback servers, long
 # texts); then runs the search tests again under ThreadSanitizer in a second folder
@@ -29,10 +30,7 @@ build_with() { # folder, configure arguments..., --, targets...
   done
   shift
   if [ ! -f "$folder/build.ninja" ]; then
-    # Warnings do not fail the instrumented copies: instrumentation changes what GCC's flow
-    # analysis sees. The plain build holds the project to no warnings.
-    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" -DVOREL_WERROR=OFF \
-      "${configure[@]}" >/dev/null
+    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" "${configure[@]}" >/dev/null
   fi
   local buildlog
   buildlog=$(mktemp)
@@ -61,8 +59,9 @@ run_tests() { # name, program, arguments...
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
-asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-build_with "$build" -DCMAKE_C_FLAGS="$asan" -DCMAKE_CXX_FLAGS="$asan" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+# Only the engine, the document view and the online readers are instrumented
+# (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
+build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
   -- vorel_skins test_engine test_docview test_navpanes test_online
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
