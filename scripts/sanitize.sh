@@ -44,18 +44,38 @@ build_with() { # folder, configure arguments..., --, targets...
 }
 
 status=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-run_tests() { # name, program, arguments...
-  local name=$1 program=$2 rc=0
-  shift 2
-  echo "sanitize: $name"
-  "$program" --gtest_brief=1 "$@" >"$log" 2>&1 || rc=$?
-  grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$log" || true
-  if [ "$rc" != 0 ]; then
-    tail -n 60 "$log"
-    status=1
-  fi
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# Runs test programs side by side, each into its own log, then reports them in the order given;
+# a program given as "name@k/n" runs the k-th of n shards of its tests.
+run_together() { # "name|program|arguments..."...
+  local entry pids=() names=() i=0
+  for entry in "$@"; do
+    IFS='|' read -r -a parts <<<"$entry"
+    local name=${parts[0]} program=${parts[1]} shard=""
+    if [[ $name == *@* ]]; then
+      shard=${name#*@}
+    fi
+    (
+      if [ -n "$shard" ]; then
+        export GTEST_SHARD_INDEX=$((${shard%/*} - 1)) GTEST_TOTAL_SHARDS=${shard#*/}
+      fi
+      exec "$program" --gtest_brief=1 "${parts[@]:2}"
+    ) >"$logs/$i.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+    i=$((i + 1))
+  done
+  for i in "${!pids[@]}"; do
+    local rc=0
+    wait "${pids[$i]}" || rc=$?
+    echo "sanitize: ${names[$i]}"
+    grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$logs/$i.log" || true
+    if [ "$rc" != 0 ]; then
+      tail -n 60 "$logs/$i.log"
+      status=1
+    fi
+  done
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
@@ -66,11 +86,11 @@ build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake"
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for program in test_engine test_docview; do
-  run_tests "$program" "$build/tests/$program"
-done
-run_tests "test_navpanes (search)" "$build/tests/test_navpanes" --gtest_filter="$search_tests"
-run_tests "test_online (translation)" "$build/tests/test_online" --gtest_filter="$translation_tests"
+# The engine's tests are the longest: three shards keep every core busy to the end.
+run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/tests/test_engine" \
+  "test_engine@3/3|$build/tests/test_engine" "test_docview|$build/tests/test_docview" \
+  "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
+  "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
@@ -84,5 +104,5 @@ build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp"
-run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"
+run_together "test_navpanes (search, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$search_tests"
 exit $status

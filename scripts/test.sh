@@ -27,5 +27,7 @@ stage sanitizers "$top/scripts/sanitize.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # Every test runs once: a test that fails fails the command, however a second run would go.
+# Many tests wait on loopback servers, child tools and timers: two at a time per core keep the
+# cores busy (every test passes on a machine loaded to four times its cores).
 # ctest prints its own total time; its summary stays the last lines of the output.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 "$@"
