@@ -96,6 +96,12 @@ public:
     // Every page in view is drawn at full resolution (or failed to draw).
     bool IsComplete() const;
     static constexpr int kTileSize = 512;
+    // A longer document is laid out from the sizes of this many first pages and an estimate for
+    // the rest, which a worker reads while the first pages draw.
+    static constexpr int kPagesReadFirst = 64;
+    static constexpr int kPagesReadAtOnce = 4 * kPagesReadFirst;
+    // The later pages' sizes have all arrived (or there were none to read).
+    bool SizesKnown() const { return !sizesJob_; }
 
 private:
     struct PageSlot {
@@ -115,6 +121,13 @@ private:
 
     // Layout
     void readPages();
+    // Reads the sizes of the pages after `first` on a worker; until they arrive those pages are
+    // laid out at `estimate`.
+    void readSizesLater(int first, int count, PageSizePt estimate);
+    // The sizes read on the worker replace the estimates; what the view shows stays in place.
+    void takeSizes(int first, std::vector<PageSizePt> sizes);
+    // Drops a page's pictures and the work under way for them (the page or its size changed).
+    void forgetPictures(int index);
     void relayout();
     double clampZoom(double zoom) const;
     double fitZoom(int mode) const;
@@ -186,8 +199,9 @@ private:
     int laidRotation_ = -1;
 
     std::vector<PageSlot> slots_;
-    std::vector<int> shown_; // pages reported in view, sorted
-    std::set<int> active_;   // pages holding a display list or a list or preview job
+    std::shared_ptr<RenderJob> sizesJob_; // reading the sizes of a long document's later pages
+    std::vector<int> shown_;              // pages reported in view, sorted
+    std::set<int> active_;                // pages holding a display list or a list or preview job
     std::unordered_map<TileKey, std::shared_ptr<RenderJob>, TileKeyHash> tileJobs_;
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;
