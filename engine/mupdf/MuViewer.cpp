@@ -170,8 +170,7 @@ void MuViewer::readPages()
         }
     }
     layout_.SetPages(std::move(sizes));
-    slots_.clear();
-    slots_.resize(size_t(n));
+    slots_.Reset(n);
     active_.clear();
     focusPage_ = std::clamp(focusPage_, 0, std::max(0, n - 1));
 }

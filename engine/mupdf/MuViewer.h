@@ -7,6 +7,7 @@
 #include "engine/ViewerLayout.h"
 #include "engine/mupdf/ViewerHistory.h"
 #include "engine/mupdf/ViewerRenderQueue.h"
+#include "engine/mupdf/ViewerSparseSlots.h"
 #include "engine/mupdf/ViewerTileCache.h"
 #include "engine/mupdf/ViewerTilePool.h"
 
@@ -84,6 +85,7 @@ public:
         int staleTiles = 0; // tiles of another scale, rotation or page version
         int jobs = 0;       // render jobs queued or running
         int displayLists = 0;
+        int pageSlots = 0; // pages holding render state
     };
     Stats GetStats() const;
     // Fixes the cache budget (tests); otherwise it follows the client size: a few screens of tiles
@@ -198,7 +200,7 @@ private:
     double laidScaleX_ = 0;
     int laidRotation_ = -1;
 
-    std::vector<PageSlot> slots_;
+    SparseSlots<PageSlot> slots_;
     std::shared_ptr<RenderJob> sizesJob_; // reading the sizes of a long document's later pages
     std::vector<int> shown_;              // pages reported in view, sorted
     std::set<int> active_;                // pages holding a display list or a list or preview job

@@ -754,6 +754,7 @@ MuViewer::Stats MuViewer::GetStats() const
     });
     for (int i : active_)
         s.displayLists += slots_[size_t(i)].list ? 1 : 0;
+    s.pageSlots = int(slots_.Held());
     return s;
 }
 
