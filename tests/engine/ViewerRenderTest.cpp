@@ -42,6 +42,10 @@ protected:
     EngineMessages messages_;
     vorel::viewer::MuViewer& Open(const QString& path, int w, int h, int dpi = 72, int thumbnails = 0)
     {
+        // A viewer goes before its document, as a view closes before its document in the program:
+        // its workers may still be reading the document's page sizes.
+        viewer_.reset();
+        cb_.reset();
         doc_ = OpenPdf(path);
         EXPECT_TRUE(doc_->doc) << path.toStdString();
         cb_ = std::make_unique<RecordingCallback>(doc_->doc);
