@@ -22,7 +22,8 @@ struct PdfSearchPageHits;
 
 struct FindResultRow {
     int page = -1;
-    QString text;                // page text from the hit (30 characters), or a comment's contents
+    QString text;                // the hit in its words (FindResultText.h), or a comment's contents
+    int hit = -1, hitLength = 0; // the hit's place in text; -1 for a comment
     std::vector<PdfRectF> rects; // page points, page-text hits only
     int annotId = 0;             // a comment hit's annotation, else 0
     // Laid out for the list's width: lines as [first, last] character ranges, and the height.
@@ -47,6 +48,13 @@ public:
 
     bool IsSearching() const { return m_search != nullptr; }
     int GetRowCount() const { return int(m_rows.size()); }
+    // Where the last search stands: pages read of the pages it covers, pages that could not be
+    // read, whether the user stopped it before its end, and whether any search was made.
+    int GetPagesRead() const { return m_pagesRead; }
+    int GetPagesToRead() const { return m_pagesToRead; }
+    int GetUnreadablePages() const { return m_unreadable; }
+    bool WasStopped() const { return m_stopped; }
+    bool HasSearched() const { return m_searched; }
     const FindResultRow& GetRow(int i) const { return m_rows[size_t(i)]; }
     // Shows a row's hit in the page view, as a click on it does.
     void OpenRow(int index);
@@ -63,6 +71,10 @@ public:
     // arriving page measures only its own rows.
     int GetRowsLaidOut() const { return m_rowsLaidOut; }
 
+signals:
+    // A search started, read a page or ended.
+    void SearchProgress();
+
 protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -76,6 +88,9 @@ private:
     // On the window's thread: one page's hits of search `generation`.
     void AddPage(std::uint64_t generation, const PdfSearchPageHits& page);
     int LineWidth() const;
+    // The inclusive character ranges of a row's text drawn as hits: every occurrence of the
+    // search text, then the row's own hit (last) when it has one.
+    std::vector<std::pair<int, int>> MarkedRanges(const FindResultRow& row) const;
     void Layout(FindResultRow& row);
     // Sets the tops of the rows from `first` on, below the row before it.
     void PlaceRowsFrom(size_t first);
@@ -89,7 +104,9 @@ private:
     QString m_text;
     std::uint64_t m_generation = 0;
     IPdfEngineSearch* m_search = nullptr; // released by StopSearch
-    int m_pagesLeft = 0;
+    int m_pagesToRead = 0, m_pagesRead = 0, m_unreadable = 0;
+    bool m_stopped = false, m_searched = false;
+    QString m_pageFormat; // a row's page line
     int m_scroll = 0;
     int m_hovered = -1, m_pressed = -1;
     QFont m_font;
