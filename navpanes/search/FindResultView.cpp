@@ -251,7 +251,10 @@ void CBrxEdt_FindResultView::OnPaint()
         g.setPen(kPageText);
         g.drawText(r.left() + 8, y + fm.ascent(), m_pageFormat.arg(row.page + 1));
         y += fm.height() + kLineGap;
-        for (const auto& [first, last] : row.lines) {
+        for (auto [first, last] : row.lines) {
+            // A line broken after a comma would start with the blank that followed it.
+            while (first < last && row.text[first] == QLatin1Char(' '))
+                ++first;
             // Drawn as one layout per line so that every character finds a font that has it and
             // marks combine with their letters, with the hit marked inside it.
             QTextLayout layout(row.text.mid(first, last - first + 1), m_font);
