@@ -13,6 +13,7 @@
 #include "navpanes/search/FindResultText.h"
 #include "resources/ResourceIds.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -21,6 +22,8 @@
 
 namespace {
 
+// The longest the window's thread spends putting arrived pages into the list at one time.
+constexpr qint64 kSliceMs = 8;
 constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kWheelStep = 120;
 const QColor kBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
     kMatch(176, 72, 0), kMatchBack(255, 226, 160), kPageText(96, 96, 96);
@@ -36,6 +39,8 @@ bool IsBreakChar(QChar c)
 CBrxEdt_FindResultView::CBrxEdt_FindResultView(QWidget* parent) : CWnd(parent)
 {
     setMouseTracking(true);
+    m_drain.setInterval(0);
+    connect(&m_drain, &QTimer::timeout, this, &CBrxEdt_FindResultView::DrainPending);
     m_font = font();
     m_pageFormat = LoadLangString(IDS_SEARCH_ROW_PAGE);
 }
@@ -55,6 +60,8 @@ void CBrxEdt_FindResultView::StopSearch()
         emit SearchProgress();
     }
     ++m_generation; // reports already posted belong to an ended search
+    m_pending.clear();
+    m_drain.stop();
 }
 
 void CBrxEdt_FindResultView::ClearResults()
@@ -93,7 +100,8 @@ void CBrxEdt_FindResultView::StartSearch(const QString& text, bool matchCase, bo
     // Each page's hits travel to the window's thread as one value tagged with its search.
     m_search = PDSDK_StartHitSearch(engine, request, includeComments, [this, generation](PdfSearchPageHits&& page) {
         QMetaObject::invokeMethod(
-            this, [this, generation, page = std::move(page)] { AddPage(generation, page); }, Qt::QueuedConnection);
+            this, [this, generation, page = std::move(page)]() mutable { QueuePage(generation, std::move(page)); },
+            Qt::QueuedConnection);
     });
     if (!m_search) {
         // No thread could be started: every page counts as not read.
@@ -102,10 +110,48 @@ void CBrxEdt_FindResultView::StartSearch(const QString& text, bool matchCase, bo
     emit SearchProgress();
 }
 
-void CBrxEdt_FindResultView::AddPage(std::uint64_t generation, const PdfSearchPageHits& page)
+void CBrxEdt_FindResultView::QueuePage(std::uint64_t generation, PdfSearchPageHits&& page)
 {
     if (generation != m_generation)
-        return; // a row of an earlier search
+        return; // a page of an earlier search
+    // Pages may arrive faster than their rows can be measured: they wait here and go into the
+    // list a slice of time at a time, so that the window goes on answering in between.
+    m_pending.push_back(std::move(page));
+    if (!m_drain.isActive())
+        m_drain.start();
+}
+
+void CBrxEdt_FindResultView::DrainPending()
+{
+    QElapsedTimer slice;
+    slice.start();
+    const int before = int(m_rows.size());
+    int firstChanged = -1;
+    while (!m_pending.empty() && (firstChanged < 0 || slice.elapsed() < kSliceMs)) {
+        const PdfSearchPageHits page = std::move(m_pending.front());
+        m_pending.pop_front();
+        const int at = AddPage(page);
+        if (at >= 0)
+            firstChanged = firstChanged < 0 ? at : std::min(firstChanged, at);
+    }
+    if (m_pending.empty())
+        m_drain.stop();
+    if (m_pagesRead >= m_pagesToRead && m_search) {
+        m_search->Release();
+        m_search = nullptr;
+    }
+    if (firstChanged >= 0) {
+        PlaceRowsFrom(size_t(firstChanged));
+        ScrollTo(m_scroll);
+        // Rows that arrive below the shown part change nothing on screen.
+        if (m_rows[size_t(firstChanged)].top - m_scroll < height() || before == 0)
+            update();
+    }
+    emit SearchProgress();
+}
+
+int CBrxEdt_FindResultView::AddPage(const PdfSearchPageHits& page)
+{
     std::vector<FindResultRow> rows;
     for (const PdfSearchHit& hit : page.hits) {
         FindResultRow row;
@@ -131,21 +177,12 @@ void CBrxEdt_FindResultView::AddPage(std::uint64_t generation, const PdfSearchPa
     // Only the arriving rows are measured; the rows after them just move down.
     for (FindResultRow& row : rows)
         Layout(row);
-    const size_t first = size_t(at - m_rows.begin());
+    const int first = int(at - m_rows.begin());
     m_rows.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     ++m_pagesRead;
     if (!page.readable)
         ++m_unreadable;
-    if (m_pagesRead >= m_pagesToRead && m_search) {
-        m_search->Release();
-        m_search = nullptr;
-    }
-    if (!rows.empty()) {
-        PlaceRowsFrom(first);
-        ScrollTo(m_scroll);
-        update();
-    }
-    emit SearchProgress();
+    return rows.empty() ? -1 : first;
 }
 
 std::vector<std::pair<int, int>> CBrxEdt_FindResultView::BreakLines(const QString& t, const QFontMetrics& fm,

@@ -7,18 +7,20 @@
 
 #include "docview/PdfView.h"
 #include "engine/EngineTypes.h"
+#include "engine/PdfSearch.h"
 #include "platform/Wnd.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
 class CVorelPDFDoc;
 class IPdfEngineSearch;
-struct PdfSearchPageHits;
 
 struct FindResultRow {
     int page = -1;
@@ -85,8 +87,12 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
 
 private:
-    // On the window's thread: one page's hits of search `generation`.
-    void AddPage(std::uint64_t generation, const PdfSearchPageHits& page);
+    // On the window's thread: one page's hits of search `generation` arrived.
+    void QueuePage(std::uint64_t generation, PdfSearchPageHits&& page);
+    // Puts arrived pages into the list for a slice of time.
+    void DrainPending();
+    // Puts one page's rows into the list; the index of its first row, or -1 when it has none.
+    int AddPage(const PdfSearchPageHits& page);
     int LineWidth() const;
     // The inclusive character ranges of a row's text drawn as hits: every occurrence of the
     // search text, then the row's own hit (last) when it has one.
@@ -103,7 +109,9 @@ private:
     std::vector<FindResultRow> m_rows;
     QString m_text;
     std::uint64_t m_generation = 0;
-    IPdfEngineSearch* m_search = nullptr; // released by StopSearch
+    IPdfEngineSearch* m_search = nullptr;    // released by StopSearch
+    std::deque<PdfSearchPageHits> m_pending; // arrived, not yet in the list
+    QTimer m_drain;
     int m_pagesToRead = 0, m_pagesRead = 0, m_unreadable = 0;
     bool m_stopped = false, m_searched = false;
     QString m_pageFormat; // a row's page line
