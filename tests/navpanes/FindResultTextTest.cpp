@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -328,11 +329,9 @@ TEST_F(FindResultCorpusTest, TheFormsButtonStopsARunningSearchAndFitsBothItsLabe
     EXPECT_EQ(button->GetQtButton()->text(), QStringLiteral("Stop"));
     EXPECT_TRUE(fits());
     EXPECT_EQ(pane.GetStatus()->GetText(), QStringLiteral("Searching... 0 of 600 pages"));
-    // Pages arrive while the window goes on with its events.
-    QElapsedTimer waited;
-    waited.start();
-    while (pane.GetResults()->GetPagesRead() == 0 && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Pressed before the window has taken any page in, with pages already posted to it: whatever
+    // the threads have read is dropped.
+    QThread::msleep(100);
     button->Click();
     EXPECT_FALSE(pane.GetResults()->IsSearching());
     const int pagesRead = pane.GetResults()->GetPagesRead(), rows = pane.GetResults()->GetRowCount();
@@ -342,8 +341,9 @@ TEST_F(FindResultCorpusTest, TheFormsButtonStopsARunningSearchAndFitsBothItsLabe
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(pane.GetResults()->GetPagesRead(), pagesRead);
     EXPECT_EQ(pane.GetResults()->GetRowCount(), rows);
-    EXPECT_TRUE(pane.GetStatus()->GetText().startsWith(QStringLiteral("Stopped after %1 of 600 pages").arg(pagesRead)))
-        << pane.GetStatus()->GetText().toStdString();
+    EXPECT_EQ(pagesRead, 0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(pane.GetStatus()->GetText(), QStringLiteral("Stopped after 0 of 600 pages; No results"));
     // The button is a search button again.
     button->Click();
     ASSERT_TRUE(pane.GetResults()->IsSearching());
