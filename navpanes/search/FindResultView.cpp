@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <algorithm>
 #include <numeric>
@@ -24,6 +26,7 @@ namespace {
 
 // The longest the window's thread spends putting arrived pages into the list at one time.
 constexpr qint64 kSliceMs = 8;
+constexpr int kLineStep = 80;
 constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kWheelStep = 120;
 const QColor kBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
     kMatch(176, 72, 0), kMatchBack(255, 226, 160), kPageText(96, 96, 96);
@@ -40,6 +43,16 @@ CBrxEdt_FindResultView::CBrxEdt_FindResultView(QWidget* parent) : CWnd(parent)
 {
     setMouseTracking(true);
     m_drain.setInterval(0);
+    // A list of thousands of rows needs a bar to drag as well as the wheel.
+    m_bar = new QScrollBar(Qt::Vertical, this);
+    m_bar->setSingleStep(kLineStep);
+    m_bar->hide();
+    connect(m_bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != m_scroll) {
+            m_scroll = value;
+            update();
+        }
+    });
     connect(&m_drain, &QTimer::timeout, this, &CBrxEdt_FindResultView::DrainPending);
     m_font = font();
     m_pageFormat = LoadLangString(IDS_SEARCH_ROW_PAGE);
@@ -68,7 +81,7 @@ void CBrxEdt_FindResultView::ClearResults()
 {
     m_rows.clear();
     m_hovered = m_pressed = -1;
-    m_scroll = 0;
+    ScrollTo(0);
     update();
 }
 
@@ -226,7 +239,13 @@ std::vector<std::pair<int, int>> CBrxEdt_FindResultView::BreakLines(const QStrin
     return lines;
 }
 
-int CBrxEdt_FindResultView::LineWidth() const { return std::max(width() - 2 * kMargin - 16, 40); }
+int CBrxEdt_FindResultView::LineWidth() const { return std::max(RowsWidth() - 2 * kMargin - 16, 40); }
+
+int CBrxEdt_FindResultView::RowsWidth() const
+{
+    // The scroll bar's strip stays free whether or not the bar shows, so rows keep their lines.
+    return width() - m_bar->sizeHint().width();
+}
 
 void CBrxEdt_FindResultView::Layout(FindResultRow& row)
 {
@@ -264,9 +283,20 @@ int CBrxEdt_FindResultView::ContentHeight() const
 void CBrxEdt_FindResultView::ScrollTo(int pos)
 {
     m_scroll = std::clamp(pos, 0, std::max(0, ContentHeight() - height()));
+    const QSignalBlocker quiet(m_bar);
+    const int last = std::max(0, ContentHeight() - height());
+    m_bar->setRange(0, last);
+    m_bar->setPageStep(std::max(height(), 1));
+    m_bar->setValue(m_scroll);
+    m_bar->setVisible(last > 0);
 }
 
-void CBrxEdt_FindResultView::OnSize(UINT, int, int) { Relayout(); }
+void CBrxEdt_FindResultView::OnSize(UINT, int, int)
+{
+    const int barWidth = m_bar->sizeHint().width();
+    m_bar->setGeometry(width() - barWidth, 0, barWidth, height());
+    Relayout();
+}
 
 void CBrxEdt_FindResultView::OnPaint()
 {
@@ -278,7 +308,7 @@ void CBrxEdt_FindResultView::OnPaint()
     const QFontMetrics fm(m_font);
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const FindResultRow& row = m_rows[size_t(i)];
-        const QRect r(kMargin + 4, row.top - m_scroll, width() - 2 * kMargin - 8, row.height);
+        const QRect r(kMargin + 4, row.top - m_scroll, RowsWidth() - 2 * kMargin - 8, row.height);
         if (r.bottom() < 0)
             continue;
         if (r.top() > height())
@@ -344,7 +374,7 @@ int CBrxEdt_FindResultView::RowAt(CPoint pt) const
 {
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const FindResultRow& row = m_rows[size_t(i)];
-        const QRect r(kMargin + 4, row.top - m_scroll, width() - 2 * kMargin - 8, row.height);
+        const QRect r(kMargin + 4, row.top - m_scroll, RowsWidth() - 2 * kMargin - 8, row.height);
         if (r.contains(pt.x, pt.y))
             return i;
     }

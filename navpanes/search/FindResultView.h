@@ -20,6 +20,7 @@
 #include <vector>
 
 class CVorelPDFDoc;
+class QScrollBar;
 class IPdfEngineSearch;
 
 struct FindResultRow {
@@ -94,6 +95,8 @@ private:
     // Puts one page's rows into the list; the index of its first row, or -1 when it has none.
     int AddPage(const PdfSearchPageHits& page);
     int LineWidth() const;
+    // The width the rows take, beside the scroll bar's strip.
+    int RowsWidth() const;
     // The inclusive character ranges of a row's text drawn as hits: every occurrence of the
     // search text, then the row's own hit (last) when it has one.
     std::vector<std::pair<int, int>> MarkedRanges(const FindResultRow& row) const;
@@ -112,6 +115,7 @@ private:
     IPdfEngineSearch* m_search = nullptr;    // released by StopSearch
     std::deque<PdfSearchPageHits> m_pending; // arrived, not yet in the list
     QTimer m_drain;
+    QScrollBar* m_bar = nullptr; // child window
     int m_pagesToRead = 0, m_pagesRead = 0, m_unreadable = 0;
     bool m_stopped = false, m_searched = false;
     QString m_pageFormat; // a row's page line
