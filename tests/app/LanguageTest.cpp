@@ -5,6 +5,7 @@
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "engine/EngineXml.h"
+#include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMap>
 #include <QMenu>
 #include <QRegularExpression>
@@ -353,6 +355,60 @@ TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
         EXPECT_TRUE(LoadLanguage(id));
         EXPECT_EQ(LoadLangString(57344), QString("Kestrionex"));
         EXPECT_NE(LoadLangString(306), LoadResString(306)) << "the Edit category's name comes from the file";
+    }
+}
+
+// Every label of the four largest dialogs (print with its four layout panels, watermark, header
+// and footer, Bates numbering) shows whole in every language the menu offers: its text, in the
+// dialog's font, fits the control where the language file puts it.
+TEST_F(LanguageTest, LabelsOfTheLargestDialogsShowWholeInEveryLanguage)
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    SetDialogInitHook([](CDialog* dialog, UINT id) { TranslateDialog("VorelPDF", dialog, id); });
+    // The skinned control classes live above this layer: the dialogs get plain windows in their
+    // place (same geometry and text), and the warnings about them are let pass quietly.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (previous && !message.contains("no control class"))
+            previous(type, context, message);
+    });
+    struct Restore {
+        ~Restore()
+        {
+            SetDialogInitHook({});
+            qInstallMessageHandler(previous);
+        }
+    } restore;
+    // What a control draws before its text: a radio button's or check box's mark and the gap after
+    // it (the skinned check box's is larger). Labels do not take '&' as a mnemonic; buttons do.
+    const QMap<QString, int> lead = {{"static", 0}, {"radio", 20}, {"checkbox", 20}, {"cbrxedtradiobutton", 25}};
+    const UINT dialogs[] = {551, 311, 313, 315, 317, 555, 557, 559};
+    const int offered[] = {13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
+    for (int language : offered) {
+        ASSERT_TRUE(LoadLanguage(language)) << language;
+        for (UINT id : dialogs) {
+            const auto layout = LoadDialogTemplate(id);
+            ASSERT_TRUE(layout) << id;
+            CDialog dialog(id);
+            ASSERT_TRUE(dialog.Create(id));
+            const QFontMetrics metrics(dialog.font());
+            for (const DialogControlTemplate& item : layout->controls) {
+                CWnd* control = item.id ? dialog.GetDlgItem(item.id) : nullptr;
+                if (!control || !lead.contains(item.className) || item.height > 12 ||
+                    item.HasStyle(QStringLiteral("hidden")))
+                    continue;
+                QString text = control->GetWindowText();
+                if (text.startsWith('['))
+                    continue; // a placeholder the dialog replaces with its own control
+                if (item.className != QLatin1String("static"))
+                    text.replace("&&", "\x01").remove('&').replace('\x01', '&');
+                // A pixel spare: a label wraps its last word (or CJK character) away when the text
+                // is as wide as the control.
+                EXPECT_LT(metrics.horizontalAdvance(text) + lead[item.className], control->width())
+                    << LookupLanguageFileName(language).toStdString() << ", dialog " << id << ", control " << item.id
+                    << ": " << text.toStdString();
+            }
+        }
     }
 }
 
