@@ -7,9 +7,10 @@
 #include <QPainter>
 
 namespace {
-constexpr int kPadX = 12, kPadY = 6, kBarHeight = 3, kMaxLines = 3;
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-const QColor kBackground(245, 247, 250), kText(64, 64, 64), kTrack(223, 223, 223), kBar(0, 158, 158);
+constexpr int kStatusPadX = 12, kStatusPadY = 6, kStatusBarHeight = 3, kStatusMaxLines = 3;
+constexpr int kStatusTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+const QColor kStatusBackground(245, 247, 250), kStatusText(64, 64, 64), kStatusTrack(223, 223, 223),
+    kStatusBar(0, 158, 158);
 } // namespace
 
 QString FindStatusText(const FindSearchState& state, const QLocale& locale)
@@ -59,16 +60,17 @@ QRect CFindResultStatus::TextRect(int width, const QString& text) const
 {
     // The text wraps at its blanks within the pane, on as many lines as it needs (up to three).
     const QFontMetrics fm = fontMetrics();
-    const int textWidth = std::max(width - 2 * kPadX, 1);
-    const QRect needed = fm.boundingRect(QRect(0, 0, textWidth, fm.height() * kMaxLines), kTextFlags, text);
-    return QRect(kPadX, kPadY, textWidth, std::clamp(needed.height(), fm.height(), fm.height() * kMaxLines));
+    const int textWidth = std::max(width - 2 * kStatusPadX, 1);
+    const QRect needed = fm.boundingRect(QRect(0, 0, textWidth, fm.height() * kStatusMaxLines), kStatusTextFlags, text);
+    return QRect(kStatusPadX, kStatusPadY, textWidth,
+                 std::clamp(needed.height(), fm.height(), fm.height() * kStatusMaxLines));
 }
 
 int CFindResultStatus::PreferredHeight(int width) const
 {
     if (m_text.isEmpty())
         return 0; // nothing searched yet
-    return TextRect(width, m_text).height() + 2 * kPadY + kBarHeight + 1;
+    return TextRect(width, m_text).height() + 2 * kStatusPadY + kStatusBarHeight + 1;
 }
 
 void CFindResultStatus::Refresh()
@@ -90,15 +92,15 @@ void CFindResultStatus::Refresh()
 void CFindResultStatus::OnPaint()
 {
     QPainter g(this);
-    g.fillRect(rect(), kBackground);
+    g.fillRect(rect(), kStatusBackground);
     const QRect box = TextRect(width(), m_text);
-    g.setPen(kText);
-    g.drawText(box, kTextFlags, m_text);
+    g.setPen(kStatusText);
+    g.drawText(box, kStatusTextFlags, m_text);
     if (m_state.running && m_state.pagesToRead > 0) {
-        const QRect track(box.left(), box.bottom() + 3, box.width(), kBarHeight);
-        g.fillRect(track, kTrack);
+        const QRect track(box.left(), box.bottom() + 3, box.width(), kStatusBarHeight);
+        g.fillRect(track, kStatusTrack);
         g.fillRect(QRect(track.left(), track.top(),
-                         int(qint64(track.width()) * m_state.pagesRead / m_state.pagesToRead), kBarHeight),
-                   kBar);
+                         int(qint64(track.width()) * m_state.pagesRead / m_state.pagesToRead), kStatusBarHeight),
+                   kStatusBar);
     }
 }

@@ -26,7 +26,7 @@ namespace {
 
 // The longest the window's thread spends putting arrived pages into the list at one time.
 constexpr qint64 kSliceMs = 8;
-constexpr int kLineStep = 80;
+constexpr int kScrollLineStep = 80;
 constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kWheelStep = 120;
 const QColor kBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
     kMatch(176, 72, 0), kMatchBack(255, 226, 160), kPageText(96, 96, 96);
@@ -45,7 +45,7 @@ CBrxEdt_FindResultView::CBrxEdt_FindResultView(QWidget* parent) : CWnd(parent)
     m_drain.setInterval(0);
     // A list of thousands of rows needs a bar to drag as well as the wheel.
     m_bar = new QScrollBar(Qt::Vertical, this);
-    m_bar->setSingleStep(kLineStep);
+    m_bar->setSingleStep(kScrollLineStep);
     m_bar->hide();
     connect(m_bar, &QScrollBar::valueChanged, this, [this](int value) {
         if (value != m_scroll) {
