@@ -36,6 +36,14 @@ struct PdfSearchHit {
     int firstChar = -1;
     QString context;
     std::vector<PdfRectF> rects;
+    // The page text around the match, for showing it in its words: up to 40 characters before
+    // it, the match and up to 60 characters after it (line breaks as "\r\n"). The match is
+    // `aroundLength` UTF-16 units from `aroundHit`; `aroundFromStart` says that the text begins
+    // at the page text's first character (so its first word is whole).
+    QString around;
+    int aroundHit = 0;
+    int aroundLength = 0;
+    bool aroundFromStart = false;
 };
 
 // A comment (any annotation but a pop-up or a link) whose contents match the text by the same

@@ -10,8 +10,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
 tsan_build=${VOREL_TSAN_BUILD_DIR:-$top/build-tsan}
-# The tests where search workers meet the windows that show their results.
-search_tests='FindResultViewTest.*:AdvancedSearch*'
+# The tests where search workers meet the windows that show their results (and a Stop while
+# pages are on their way), and the row texts cut from page text.
+search_tests='FindResultViewTest.*:FindResultCorpusTest.TheFormsButton*:FindRowText.*:AdvancedSearch*'
 # The translation requests and replies over the loopback servers, and the pane that shows them.
 translation_tests='Translation*:TranslatePane*'
 jobs=${VOREL_JOBS:-$(nproc)}

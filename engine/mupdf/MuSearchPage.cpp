@@ -136,12 +136,22 @@ bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QS
         return false;
     }
     fz_drop_stext_page(ctx, stext);
-    constexpr int kContext = 30;
+    constexpr int kContext = 30, kBefore = 40, kAfter = 60;
     for (const MuTextIndex::Match& m : index.FindAll(text, flags)) {
         PdfSearchHit hit;
         hit.firstChar = m.first;
         hit.rects = index.RangeRects(m.first, m.last);
         hit.context = index.Text(m.first, std::min(index.Count() - 1, m.first + kContext - 1));
+        const int from = std::max(0, m.first - kBefore);
+        const QString before = m.first > 0 ? index.Text(from, m.first - 1) : QString();
+        const QString match = index.Text(m.first, m.last);
+        const QString after = m.last + 1 < index.Count()
+                                  ? index.Text(m.last + 1, std::min(index.Count() - 1, m.last + kAfter))
+                                  : QString();
+        hit.around = before + match + after;
+        hit.aroundHit = int(before.size());
+        hit.aroundLength = int(match.size());
+        hit.aroundFromStart = from == 0;
         out->hits.push_back(std::move(hit));
     }
     if (comments && !mu::TryCall(ctx, [&] { FindComments(ctx, page, text, flags, &out->comments); }))

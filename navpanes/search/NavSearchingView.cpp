@@ -3,16 +3,19 @@
 #include "app/Language.h"
 #include "frame/ToolButton.h"
 #include "navpanes/search/AdvancedSearchDlg.h"
+#include "navpanes/search/FindResultStatus.h"
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "platform/Controls.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 
 namespace {
 constexpr int kTextEdit = 1645, kSearchButton = 1646, kMatchCase = 1647, kWholeWord = 1425, kComments = 1426;
+constexpr int kStatusLine = 1660;
 constexpr int kRightGap = 12;
 } // namespace
 
@@ -61,9 +64,42 @@ BOOL CNormalSearchDlg::OnInitDialog()
 {
     // Comments are searched unless the user says otherwise.
     CheckDlgButton(kComments, BST_CHECKED);
-    OnControlNotify(kSearchButton, BN_CLICKED, [this] { OnSearch(); });
+    m_searchLabel = GetDlgItemText(kSearchButton);
+    OnControlNotify(kSearchButton, BN_CLICKED, [this] { OnSearchButton(); });
     SetDefID(kSearchButton);
+    OnSize(0, width(), height()); // the button's width needs its label
     return TRUE;
+}
+
+void CNormalSearchDlg::OnSearchButton()
+{
+    if (m_searching && m_owner)
+        m_owner->StopSearch();
+    else
+        OnSearch();
+}
+
+void CNormalSearchDlg::SetSearching(bool searching)
+{
+    if (searching == m_searching)
+        return;
+    m_searching = searching;
+    SetDlgItemText(kSearchButton, searching ? LoadLangString(IDS_ADVSEARCH_STOP) : m_searchLabel);
+}
+
+int CNormalSearchDlg::SearchButtonWidth() const
+{
+    auto* button = qobject_cast<CButton*>(GetDlgItem(kSearchButton));
+    QAbstractButton* qt = button ? button->GetQtButton() : nullptr;
+    if (!qt)
+        return 0;
+    // The label in the button's own frame and margins, for the longer of Search and Stop.
+    const QFontMetrics fm(qt->font());
+    const auto plain = [](QString label) { return label.remove(QLatin1Char('&')); };
+    const int shown = fm.horizontalAdvance(plain(qt->text()));
+    const int longest = std::max(fm.horizontalAdvance(plain(m_searchLabel)),
+                                 fm.horizontalAdvance(plain(LoadLangString(IDS_ADVSEARCH_STOP))));
+    return qt->sizeHint().width() - shown + longest;
 }
 
 void CNormalSearchDlg::OnSearch()
@@ -80,8 +116,9 @@ void CNormalSearchDlg::OnSize(UINT, int cx, int)
     CWnd* edit = GetDlgItem(kTextEdit);
     if (!button || !edit)
         return;
-    // The button keeps its width at the right edge; the edit takes the rest.
-    button->move(cx - 1 - button->width(), button->y());
+    // The button is wide enough for its label at the right edge; the edit takes the rest.
+    const int width = std::max(button->width(), SearchButtonWidth());
+    button->setGeometry(cx - 1 - width, button->y(), width, button->height());
     edit->resize(std::max(button->x() - 8 - edit->x(), 20), edit->height());
 }
 
@@ -103,6 +140,14 @@ CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc
     m_results->SetDocument(doc);
     m_results->SetPageView(pageView);
     m_results->show();
+    m_status = new CFindResultStatus(this, m_results);
+    m_status->SetDlgCtrlID(kStatusLine);
+    connect(m_status, &CFindResultStatus::HeightChanged, this, [this] { OnSize(0, width(), height()); });
+    m_status->show();
+    connect(m_results, &CBrxEdt_FindResultView::SearchProgress, this, [this] {
+        if (m_form)
+            m_form->SetSearching(m_results->IsSearching());
+    });
 }
 
 CBrxEdt_NavSearchingView::~CBrxEdt_NavSearchingView()
@@ -116,6 +161,12 @@ void CBrxEdt_NavSearchingView::StartSearch(const QString& text, bool matchCase, 
 {
     if (m_results)
         m_results->StartSearch(text, matchCase, wholeWord, includeComments);
+}
+
+void CBrxEdt_NavSearchingView::StopSearch()
+{
+    if (m_results)
+        m_results->StopSearch();
 }
 
 void CBrxEdt_NavSearchingView::ShowNormalSearch() { ShowForm(m_form); }
@@ -140,8 +191,13 @@ void CBrxEdt_NavSearchingView::OnSize(UINT, int cx, int cy)
     const int formHeight = form ? form->height() : 0;
     if (form)
         form->setGeometry(0, 0, std::max(cx - kRightGap, 1), formHeight);
+    // The search's progress and count between the form and its results.
+    const int statusHeight = m_status ? m_status->PreferredHeight(cx) : 0;
+    if (m_status)
+        m_status->setGeometry(0, formHeight + 1, cx, statusHeight);
+    const int top = formHeight + 1 + statusHeight;
     if (m_results)
-        m_results->setGeometry(0, formHeight + 1, cx, std::max(cy - formHeight - 1, 1));
+        m_results->setGeometry(0, top, cx, std::max(cy - top, 1));
 }
 
 void CBrxEdt_NavSearchingView::OnPaint()

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class CBrxEdt_FindResultView;
+class CFindResultStatus;
 class CSearchReplaceDlg;
 class CBrxEdt_NavSearchingView;
 class CBrxEdt_PDFView;
@@ -34,7 +35,11 @@ class CNormalSearchDlg : public CDialogEx {
     Q_OBJECT
 public:
     explicit CNormalSearchDlg(CBrxEdt_NavSearchingView* owner);
+    // Enter and the Search button start a search; the button stops a running one.
     void OnSearch();
+    // The button says Stop while a search runs.
+    void SetSearching(bool searching);
+    bool IsSearching() const { return m_searching; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -43,7 +48,13 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    void OnSearchButton();
+    // The button's width for the longer of its two labels.
+    int SearchButtonWidth() const;
+
     CBrxEdt_NavSearchingView* m_owner;
+    QString m_searchLabel;
+    bool m_searching = false;
 };
 
 class CBrxEdt_NavSearchingView : public CWnd {
@@ -53,7 +64,9 @@ public:
     ~CBrxEdt_NavSearchingView() override;
 
     void StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments);
+    void StopSearch();
     CNormalSearchDlg* GetForm() const { return m_form; }
+    CFindResultStatus* GetStatus() const { return m_status; }
     CSearchReplaceDlg* GetReplaceForm() const { return m_replaceForm; }
     // Shows the normal form or the search-and-replace form above the results list.
     void ShowNormalSearch();
@@ -70,4 +83,5 @@ private:
     CNormalSearchDlg* m_form = nullptr;          // child window
     CSearchReplaceDlg* m_replaceForm = nullptr;  // child window
     CBrxEdt_FindResultView* m_results = nullptr; // child window
+    CFindResultStatus* m_status = nullptr;       // child window
 };

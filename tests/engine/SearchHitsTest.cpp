@@ -132,6 +132,14 @@ TEST_F(SearchHitsTest, HitsAreWhatTheTextPageFindsWithTheirRectanglesAndContext)
                     ASSERT_LT(n, hits.size());
                     EXPECT_EQ(hits[n].firstChar, textPage->GetHitCharIndex());
                     EXPECT_EQ(hits[n].context, textPage->GetTextAt(textPage->GetHitCharIndex(), 30));
+                    // The text around the match: what comes before it, then the match itself.
+                    const int before = std::min(hits[n].firstChar, 40);
+                    EXPECT_EQ(hits[n].around.left(hits[n].aroundHit),
+                              textPage->GetTextAt(hits[n].firstChar - before, before));
+                    EXPECT_EQ(hits[n].aroundFromStart, hits[n].firstChar <= 40);
+                    const QString match = hits[n].around.mid(hits[n].aroundHit, hits[n].aroundLength);
+                    EXPECT_EQ(QString(match).replace("\r\n", " ").toLower(), QString::fromLatin1(text).toLower());
+                    EXPECT_TRUE(hits[n].around.mid(hits[n].aroundHit).startsWith(hits[n].context.left(25)));
                     ASSERT_EQ(int(hits[n].rects.size()), textPage->GetHitRectCount());
                     for (int r = 0; r < textPage->GetHitRectCount(); ++r) {
                         PdfRectF expected;

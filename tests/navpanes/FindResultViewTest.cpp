@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,31 @@ TEST(FindResultLines, BreakingMatchesMeasuringEveryCharacter)
             const auto lines = CBrxEdt_FindResultView::BreakLines(text, fm, width);
             EXPECT_EQ(lines, byCharacter(text, fm, width)) << text.toStdString() << " at " << width;
         }
+}
+
+TEST_F(FindResultViewTest, TheScrollBarReachesTheLastRow)
+{
+    view->show();
+    view->StartSearch(QStringLiteral("P"), false, false, false);
+    ASSERT_TRUE(WaitForEnd());
+    auto* bar = view->findChild<QScrollBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->isVisible());
+    const auto shows = [this](int row) {
+        for (int y = 0; y < view->height(); y += 2)
+            if (view->RowAt(CPoint(view->width() / 2, y)) == row)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(0));
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(shows(view->GetRowCount() - 1));
+    EXPECT_FALSE(shows(0));
+    // A list that fits has no bar.
+    view->StartSearch(QStringLiteral("P23"), false, false, false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(shows(0));
 }
 
 TEST_F(FindResultViewTest, RestartsLeaveOnlyTheRowsOfTheLastSearch)

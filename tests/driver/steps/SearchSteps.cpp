@@ -1,7 +1,8 @@
 // The navigation panel's search pane:
 //   search <text> [case] [word] [comments]  fills the pane's form as a user would (the options
 //                                            named are ticked, the others cleared) and starts it
-//   wait-search                             waits until the search has read every page
+//   wait-search                             waits until the search has read every page (and
+//                                            says the pane's count line)
 //   expect-results <n>                      the number of rows in the results list
 //   result-click <n>                        a click on the 1-based row (scrolled into view)
 // While the Advanced Search dialog is in front with its results, the last three act on it: the
@@ -13,6 +14,7 @@
 #include "navpanes/NavPanelView.h"
 #include "navpanes/search/AdvSearchResultPage.h"
 #include "navpanes/search/AdvancedSearchDlg.h"
+#include "navpanes/search/FindResultStatus.h"
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "navpanes/search/SearchResultTree.h"
@@ -127,7 +129,8 @@ VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QS
     if (!results)
         return drive::Result::Fail(why);
     if (!results->IsSearching())
-        return drive::Result::Ok(QStringLiteral("%1 row(s)").arg(results->GetRowCount()));
+        return drive::Result::Ok(
+            QStringLiteral("%1 row(s): %2").arg(results->GetRowCount()).arg(SearchPane(ctx)->GetStatus()->GetText()));
     if (ctx.Waited() > 60000)
         return drive::Result::Fail("the search did not end");
     QThread::msleep(1);
