@@ -139,12 +139,18 @@ bool CupsTestScheduler::AddPdfQueue(const QString& name, const QString& output, 
     return true;
 }
 
+bool CupsTestScheduler::QueueEmpty(const QString& name)
+{
+    const ToolResult listed = RunTool("lpstat", {"-o", name});
+    return listed.exitCode == 0 && listed.out.trimmed().isEmpty();
+}
+
 bool CupsTestScheduler::WaitQueueEmpty(const QString& name)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000) {
-        if (RunTool("lpstat", {"-o", name}).out.trimmed().isEmpty())
+        if (QueueEmpty(name))
             return true;
         QThread::msleep(50);
     }

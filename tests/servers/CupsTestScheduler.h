@@ -25,6 +25,8 @@ public:
     bool AddPdfQueue(const QString& name, const QString& output, QString* why);
     // Waits up to 30 s until the queue holds no pending job.
     bool WaitQueueEmpty(const QString& name);
+    // Whether the queue holds no pending job now.
+    static bool QueueEmpty(const QString& name);
     // The page log: one line per printed page, "queue job media sides print-color-mode".
     QString PageLog() const;
     // A folder the filters may write to, for the queues' outputs.
