@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -173,28 +172,6 @@ struct SystemPrintDialog {
     }
     void Click(CWnd& window, int id) { window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-    // Presses Properties and lets `answer` work the printer's dialog inside its modal loop; false
-    // when no dialog came up.
-    bool OpenProperties(const std::function<void(CPrinterPropertiesDlg&)>& answer)
-    {
-        bool answered = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (auto* properties : dlg->findChildren<CPrinterPropertiesDlg*>())
-                if (properties->isVisible() && !answered) {
-                    answered = true;
-                    poll.stop();
-                    answer(*properties);
-                }
-        });
-        poll.start();
-        // A dialog that never comes up must not leave the test waiting.
-        QTimer::singleShot(30000, &poll, [&] { poll.stop(); });
-        Click(*dlg, CPrintDlg::kProperties);
-        return answered;
-    }
-
     struct Releaser {
         void operator()(CPrintCommand* c) const { c->Release(); }
     };
@@ -208,28 +185,14 @@ struct SystemPrintDialog {
     std::unique_ptr<CPrintDlg> dlg;
 };
 
-void Choose(CPrinterPropertiesDlg& properties, int id, const QString& text)
-{
-    auto* combo = properties.GetDlgItemAs<CComboBox>(id);
-    const int index = combo->FindStringExact(-1, text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->SelectByUser(index);
-}
-
-void Check(CPrinterPropertiesDlg& properties, int id, bool on)
-{
-    properties.GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0);
-    properties.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-}
-
 // A5, landscape, both sides turned on the short edge, grayscale.
 void ChooseA5LandscapeShortEdgeGray(CPrinterPropertiesDlg& properties)
 {
-    Choose(properties, CPrinterPropertiesDlg::kPaperSize, "A5");
-    Choose(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
-    Check(properties, CPrinterPropertiesDlg::kBothSided, true);
-    Choose(properties, CPrinterPropertiesDlg::kFlip, "Invert along short edge");
-    Check(properties, CPrinterPropertiesDlg::kGrayscale, true);
+    ChooseProperty(properties, CPrinterPropertiesDlg::kPaperSize, "A5");
+    ChooseProperty(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
+    CheckProperty(properties, CPrinterPropertiesDlg::kBothSided, true);
+    ChooseProperty(properties, CPrinterPropertiesDlg::kFlip, "Invert along short edge");
+    CheckProperty(properties, CPrinterPropertiesDlg::kGrayscale, true);
 }
 
 TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
@@ -244,7 +207,7 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
     // What the queue offers is what the dialog shows; Cancel changes nothing.
     const PrinterSettings before = f.dlg->CurrentSettings();
     const QString paperBefore = f.Selected(CPrintDlg::kPaperSize);
-    ASSERT_TRUE(f.OpenProperties([](CPrinterPropertiesDlg& properties) {
+    ASSERT_TRUE(AnswerPrinterProperties(*f.dlg, [](CPrinterPropertiesDlg& properties) {
         auto* paper = properties.GetDlgItemAs<CComboBox>(CPrinterPropertiesDlg::kPaperSize);
         EXPECT_GE(paper->FindStringExact(-1, "Letter"), 0);
         EXPECT_GE(paper->FindStringExact(-1, "A4"), 0);
@@ -264,7 +227,7 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
     ASSERT_NE(before.duplex, PrintDuplex::ShortEdge);
 
     // OK: the choices show in the print dialog and go to the queue with the job.
-    ASSERT_TRUE(f.OpenProperties([](CPrinterPropertiesDlg& properties) {
+    ASSERT_TRUE(AnswerPrinterProperties(*f.dlg, [](CPrinterPropertiesDlg& properties) {
         ChooseA5LandscapeShortEdgeGray(properties);
         properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }));
