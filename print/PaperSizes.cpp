@@ -33,6 +33,13 @@ void Differences(double paperW, double paperH, double pageW, double pageH, doubl
 
 } // namespace
 
+const std::vector<OfferedPaper>& OfferedPapers()
+{
+    static const std::vector<OfferedPaper> papers = {{1, 34289}, {3, 34291}, {4, 34292},  {5, 34293},  {66, 34294},
+                                                     {8, 34295}, {9, 34296}, {11, 34297}, {12, 34298}, {13, 34299}};
+    return papers;
+}
+
 const std::vector<PrintPaper>& StandardPapers()
 {
     static const std::vector<PrintPaper> papers = [] {

@@ -16,6 +16,12 @@ struct PrintPaper {
 // The papers the print dialog offers: Letter 1, Tabloid 3, Ledger 4, Legal 5, A3 8, A4 9, A5 11,
 // B4 12, B5 13, A2 66.
 const std::vector<PrintPaper>& StandardPapers();
+// The papers the print dialog's paper list offers, in the order shown, with the string id of each name.
+struct OfferedPaper {
+    int code;
+    unsigned textId;
+};
+const std::vector<OfferedPaper>& OfferedPapers();
 // The Qt page size of a code; an invalid QPageSize for an unknown code.
 QPageSize PageSizeForPaperCode(int code);
 // The code of a page size (by its size, either orientation, within 1 mm); -1 when none matches.

@@ -15,6 +15,7 @@
 #include "print/PrintProgressDlg.h"
 #include "print/PrintSizePanel.h"
 #include "print/PrinterManager.h"
+#include "print/PrinterPropertiesDlg.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/IconButton.h"
@@ -31,13 +32,6 @@ constexpr UINT kPageChanged = 34304; // the navigator's report
 
 // Range combo items: the text's id is the item's data.
 constexpr int kAllPagesText = 34285, kCurrentPageText = 34286, kCustomizeText = 34287;
-
-struct PaperItem {
-    int code;
-    UINT text;
-};
-constexpr PaperItem kPapers[] = {{1, 34289}, {3, 34291}, {4, 34292},  {5, 34293},  {66, 34294},
-                                 {8, 34295}, {9, 34296}, {11, 34297}, {12, 34298}, {13, 34299}};
 
 QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
@@ -188,18 +182,7 @@ BOOL CPrintDlg::OnInitDialog()
         m_pOptions->m_bAutoCenter = Checked(kAutoCenter);
         RefreshPreview();
     });
-    OnCommand(kProperties, [this] {
-        PrinterBackend* backend = m_printers->Backend();
-        if (!backend || !backend->settingsDialog)
-            return;
-        PrinterSettings settings = CurrentSettings();
-        if (!backend->settingsDialog(&settings, this))
-            return;
-        m_defaults = settings;
-        SelectComboData(kPaperSize, PaperCodeForPageSize(settings.pageSize));
-        SelectComboData(kOrientation, settings.orientation);
-        RefreshPreview();
-    });
+    OnCommand(kProperties, [this] { OnPrinterProperties(); });
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         OnComboChanged(int(id));
         return 0;
@@ -303,8 +286,8 @@ void CPrintDlg::FillLists()
     m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 0);
 
     CBrxEdtComboBox* paper = Combo(kPaperSize);
-    for (const PaperItem& p : kPapers)
-        paper->SetItemData(paper->AddString(LoadLangString(p.text)), int(p.code));
+    for (const OfferedPaper& p : OfferedPapers())
+        paper->SetItemData(paper->AddString(LoadLangString(p.textId)), p.code);
     CBrxEdtComboBox* orientation = Combo(kOrientation);
     orientation->SetItemData(orientation->AddString(LoadLangString(34300)), 1);
     orientation->SetItemData(orientation->AddString(LoadLangString(34302)), 2);
@@ -359,10 +342,9 @@ void CPrintDlg::OnPrinterChanged()
     m_defaults = m_printers->SettingsFor(info->name);
     CPrintOptions& o = *m_pOptions;
     GetDlgItem(1)->setEnabled(true);
-    const PrinterBackend* backend = m_printers->Backend();
     // The "PDF file" printer has no settings of its own to show.
     GetDlgItem(kProperties)
-        ->setEnabled(backend && backend->settingsDialog && info->name != CPrinterManager::PdfFilePrinterName());
+        ->setEnabled(info->name != CPrinterManager::PdfFilePrinterName() && CPrinterPropertiesDlg::HasChoices(*info));
 
     const int code = PaperCodeForPageSize(m_defaults.pageSize);
     SelectComboData(kPaperSize, code);
@@ -389,6 +371,49 @@ void CPrintDlg::OnPrinterChanged()
     SelectComboData(kFlip,
                     int(m_defaults.duplex == PrintDuplex::ShortEdge ? PrintDuplex::ShortEdge : PrintDuplex::LongEdge));
     GetDlgItem(kFlip)->setEnabled(duplex);
+    OnPaperOrOrientationChanged();
+}
+
+// The printer's own settings for this print: what is chosen there shows in this dialog and prints.
+void CPrintDlg::OnPrinterProperties()
+{
+    const PrinterInfo* info = SelectedPrinter();
+    if (!info || info->name == CPrinterManager::PdfFilePrinterName())
+        return;
+    CPrintOptions& o = *m_pOptions;
+    PrinterSettings settings = CurrentSettings();
+    // A booklet's sheet is forced; its properties show the direction an ordinary print would take.
+    if (o.m_nLayout == kLayoutBooklet) {
+        settings.orientation = m_orientationBeforeBooklet;
+        settings.duplex =
+            Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+    }
+    CPrinterPropertiesDlg properties(*info, &settings, this);
+    if (properties.DoModal() != IDOK)
+        return;
+    m_defaults.pageSize = settings.pageSize;
+    m_defaults.color = settings.color;
+    m_defaults.duplex = settings.duplex;
+    SelectComboData(kPaperSize, PaperCodeForPageSize(settings.pageSize));
+    if (o.m_nLayout == kLayoutBooklet) {
+        m_orientationBeforeBooklet = settings.orientation;
+    } else {
+        SelectComboData(kOrientation, settings.orientation);
+        // Two pages per sheet keep the sheet chosen here; leaving them turns it the other way.
+        if (o.m_nTwoUpOrientation != 0)
+            o.m_nTwoUpOrientation = settings.orientation;
+    }
+    if (info->color) {
+        SetChecked(kGrayscale, !settings.color);
+        o.m_bGrayscale = Checked(kGrayscale);
+    }
+    if (info->duplex) {
+        const bool twoSided = settings.duplex != PrintDuplex::Simplex;
+        SetChecked(kBothSided, twoSided);
+        if (twoSided)
+            SelectComboData(kFlip, int(settings.duplex));
+        GetDlgItem(kFlip)->setEnabled(twoSided);
+    }
     OnPaperOrOrientationChanged();
 }
 

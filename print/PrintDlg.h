@@ -93,6 +93,7 @@ private:
     void FillLists();
     void FillPrinterList();
     void OnPrinterChanged();
+    void OnPrinterProperties();
     // A skinned combo box of the dialog body reported a new selection.
     void OnComboChanged(int id);
     void OnPaperOrOrientationChanged();

@@ -7,11 +7,8 @@
 #include "print/DeviceMetrics.h"
 #include "print/SheetSink.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 struct PrinterInfo {
     QString name;
@@ -34,6 +31,4 @@ public:
     // The sheet the printer gives for these settings (resolution, paper, printable rectangle).
     virtual DeviceMetrics Metrics(const PrinterSettings& settings) = 0;
     virtual std::unique_ptr<SheetSink> CreateSink(const PrinterSettings& settings) = 0;
-    // The printer's own settings dialog; tests put their own answer here. True when confirmed.
-    std::function<bool(PrinterSettings* settings, QWidget* parent)> settingsDialog;
 };

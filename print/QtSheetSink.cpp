@@ -78,6 +78,9 @@ bool QtSheetSink::SubmitToQueue()
     args << QStringLiteral("-o")
          << (m_settings.color ? QStringLiteral("print-color-mode=color")
                               : QStringLiteral("print-color-mode=monochrome"));
+    // Without it the queue fits the job onto its own default paper.
+    if (m_settings.pageSize.isValid() && !m_settings.pageSize.key().isEmpty())
+        args << QStringLiteral("-o") << QStringLiteral("media=") + m_settings.pageSize.key();
     args << QStringLiteral("--") << m_temp;
     QProcess lp;
     lp.start(m_lp, args);

@@ -1,131 +1,80 @@
 // Printing through Qt to a real CUPS queue: a private scheduler on a socket of its own, a queue that
-// writes PDF files, a job that completes with its pages and a cancelled job that leaves nothing.
+// writes PDF files, a job that completes with its pages and a cancelled job that leaves nothing; the
+// printer's properties from the print dialog, and what the queue prints after them.
 #include "PrintTestSupport.h"
 
+#include "app/VorelPDFApp.h"
+#include "engine/PdfEngine.h"
+#include "platform/Controls.h"
+#include "platform/Messages.h"
+#include "print/PrintCommand.h"
+#include "print/PrintDlg.h"
+#include "print/PrinterManager.h"
+#include "print/PrinterPropertiesDlg.h"
 #include "print/QtPrinterBackend.h"
 #include "print/QtSheetSink.h"
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "tests/servers/CupsTestScheduler.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlClasses.h"
 
-#include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace printtest;
 
 namespace {
 
-const char kPpd[] = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-
+// One scheduler for the whole suite (the CUPS client library keeps the first server it reached for
+// the rest of the process, and cupsd takes seconds to end); each test prints to a queue of its own.
 class CupsPrint : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_cups = new testservers::CupsTestScheduler;
+        if (!s_cups->Start(&s_unavailable) && s_unavailable.isEmpty())
+            s_unavailable = QStringLiteral("the scheduler did not start");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_cups;
+        s_cups = nullptr;
+    }
+
     void SetUp() override
     {
-        if (!QFile::exists("/usr/sbin/cupsd") || !vtest::HaveTool("lpadmin") || !vtest::HaveTool("lpstat") ||
-            !QFile::exists(kPpd))
-            GTEST_SKIP() << "cupsd, the CUPS clients or cups-filters are not installed (scripts/install-deps.sh)";
-        const QString d = m_dir.path();
-        for (const char* sub : {"etc/ppd", "spool/tmp", "cache", "state", "log", "run", "out"})
-            QDir().mkpath(d + "/" + sub);
-        // The filters run as the scheduler's own user: they must reach the queue's PPD and the output.
-        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                              QFileDevice::ExeOther;
-        for (const QString& folder : {d, d + "/etc", d + "/etc/ppd"})
-            QFile::setPermissions(folder, readable);
-        QFile::setPermissions(d + "/out", QFileDevice::Permissions(0x7777));
-        WriteFile(d + "/etc/cupsd.conf", "Listen " + d +
-                                             "/run/cups.sock\nLogLevel info\nErrorPolicy abort-job\n"
-                                             "Browsing No\nWebInterface No\nDefaultAuthType None\n"
-                                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                             "</Policy>\n");
-        WriteFile(d + "/etc/cups-files.conf", "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nTempDir " + d +
-                                                  "/spool/tmp\nCacheDir " + d + "/cache\nStateDir " + d +
-                                                  "/state\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
-                                                  "/log/error_log\nPageLog " + d + "/log/page_log\nPrintcap " + d +
-                                                  "/run/printcap\nFileDevice Yes\nSystemGroup root\n");
-        m_cupsd.setProgram("/usr/sbin/cupsd");
-        m_cupsd.setArguments({"-f", "-c", d + "/etc/cupsd.conf", "-s", d + "/etc/cups-files.conf"});
-        m_cupsd.setStandardOutputFile(d + "/log/stdout");
-        m_cupsd.setStandardErrorFile(d + "/log/stderr");
-        m_cupsd.start();
-        if (!m_cupsd.waitForStarted(5000))
-            GTEST_SKIP() << "cupsd does not start here";
-        // Qt and the CUPS clients of this process and its children talk to this scheduler only.
-        qputenv("CUPS_SERVER", (d + "/run/cups.sock").toUtf8());
-        QElapsedTimer ready;
-        ready.start();
-        while (vtest::RunTool("lpstat", {"-r"}).exitCode != 0) {
-            if (ready.elapsed() > 10000 || m_cupsd.state() == QProcess::NotRunning)
-                GTEST_SKIP() << "cupsd did not come up: " << ReadFile(d + "/log/stderr").toStdString();
-            QThread::msleep(20);
-        }
-        m_output = d + "/out/TestPdf.pdf";
-        // A scheduler that has just come up may still drop the first connections: try a few times.
-        vtest::ProcessResult added;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            added = vtest::RunTool("lpadmin", {"-p", "TestPdf", "-E", "-v", "file://" + m_output, "-P", kPpd});
-            if (added.exitCode == 0)
-                break;
-            QThread::msleep(50);
-        }
-        ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
-        ASSERT_EQ(vtest::RunTool("lpadmin", {"-d", "TestPdf"}).exitCode, 0);
+        if (!s_unavailable.isEmpty())
+            GTEST_SKIP() << s_unavailable.toStdString();
+        m_queue = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_output = s_cups->OutputFolder() + "/" + m_queue + ".pdf";
+        QString why;
+        ASSERT_TRUE(s_cups->AddPdfQueue(m_queue, m_output, &why)) << why.toStdString();
     }
 
-    void TearDown() override
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_cupsd.processId()), SIGTERM);
-            if (!m_cupsd.waitForFinished(10000)) {
-                m_cupsd.kill();
-                m_cupsd.waitForFinished(5000);
-            }
-        }
-        qunsetenv("CUPS_SERVER");
-    }
-
-    static void WriteFile(const QString& path, const QString& text)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-    static QString ReadFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     // Waits until the queue holds no job.
-    static bool QueueEmpties()
+    bool QueueEmpties() { return s_cups->WaitQueueEmpty(m_queue); }
+    int CompletedJobs() const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (vtest::RunTool("lpstat", {"-o", "TestPdf"}).out.trimmed().isEmpty())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    static int CompletedJobs()
-    {
-        return int(vtest::RunTool("lpstat", {"-W", "completed", "-o", "TestPdf"})
+        return int(vtest::RunTool("lpstat", {"-W", "completed", "-o", m_queue})
                        .out.trimmed()
                        .split('\n', Qt::SkipEmptyParts)
                        .size());
     }
 
-    QTemporaryDir m_dir;
-    QProcess m_cupsd;
+    static testservers::CupsTestScheduler* s_cups;
+    static QString s_unavailable;
+    QString m_queue;
     QString m_output;
 };
+
+testservers::CupsTestScheduler* CupsPrint::s_cups = nullptr;
+QString CupsPrint::s_unavailable;
 
 void Prepare(JobFixture& f, const DeviceMetrics& metrics)
 {
@@ -141,13 +90,13 @@ TEST_F(CupsPrint, AJobReachesTheQueueAndItsFile)
     QtPrinterBackend backend;
     bool listed = false;
     for (const PrinterInfo& p : backend.Printers())
-        listed = listed || (p.name == "TestPdf" && p.isDefault);
+        listed = listed || (p.name == m_queue && p.isDefault);
     ASSERT_TRUE(listed) << "Qt does not list the queue as the default printer";
 
     JobFixture f(QList<QSize>(3, QSize(595, 842)));
     PrinterSettings settings;
-    settings.name = "TestPdf";
-    QtSheetSink sink("TestPdf", QString(), false, 150);
+    settings.name = m_queue;
+    QtSheetSink sink(m_queue, QString(), false, 150);
     Prepare(f, backend.Metrics(settings));
     ASSERT_EQ(f.job.Print(sink, settings), 1) << f.job.GetErrorText().toStdString();
     ASSERT_TRUE(QueueEmpties());
@@ -160,8 +109,8 @@ TEST_F(CupsPrint, ACancelledJobLeavesNoJob)
 {
     JobFixture f(QList<QSize>(3, QSize(595, 842)));
     PrinterSettings settings;
-    settings.name = "TestPdf";
-    QtSheetSink sink("TestPdf", QString(), false, 150);
+    settings.name = m_queue;
+    QtSheetSink sink(m_queue, QString(), false, 150);
     struct CancelAfterFirst : IPrintProgressSink {
         CPrintJob* job;
         int sheets = 0;
@@ -179,6 +128,126 @@ TEST_F(CupsPrint, ACancelledJobLeavesNoJob)
     ASSERT_TRUE(QueueEmpties());
     EXPECT_EQ(CompletedJobs(), 0);
     EXPECT_FALSE(QFile::exists(m_output) && QFile(m_output).size() > 0);
+}
+
+} // namespace
+
+namespace {
+
+// A document of A4 pages in a host, and the print dialog over the system's printers (the private
+// queue and "PDF file"), opened as the print command does, without its modal loop.
+struct SystemPrintDialog {
+    SystemPrintDialog()
+    {
+        PDF_LoadSDK();
+        RegisterSkinnedControlClasses();
+        const QString path = dir.filePath("doc.pdf");
+        vtest::WritePagesPdf(path, QList<QSize>(2, QSize(595, 842)));
+        doc.reset(PDSDK_NewDocument());
+        EXPECT_EQ(doc->Load(path, 0), kPdfLoadOk);
+        host = std::make_unique<DocumentHost>(doc.get());
+        services.backend = &backend;
+        command.reset(static_cast<CPrintCommand*>(CreatePrintCommand(host.get(), 0, QString(), services)));
+        command->Source().RebuildPageCache();
+        dlg = std::make_unique<CPrintDlg>(&command->Options(), &command->Source(), &command->Printers(), host.get());
+        dlg->Create(CPrintDlg::kTemplate, nullptr);
+        dlg->show();
+    }
+
+    QString Selected(int id) const
+    {
+        auto* combo = dlg->GetDlgItemAs<CBrxEdtComboBox>(id);
+        QString text;
+        combo->GetItemText(combo->GetCurSel(), text);
+        return text;
+    }
+    bool Checked(int id) const { return dlg->GetDlgItemAs<CBrxEdtCheckBox>(id)->GetCheck() != 0; }
+    void ChoosePrinter(const QString& name)
+    {
+        auto* combo = dlg->GetDlgItemAs<CBrxEdtComboBox>(CPrintDlg::kPrinterCombo);
+        const int index = combo->FindString(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        combo->SelectItem(combo->GetItem(index));
+        QCoreApplication::sendPostedEvents(dlg.get(), QEvent::MetaCall);
+    }
+    void Click(CWnd& window, int id) { window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+    struct Releaser {
+        void operator()(CPrintCommand* c) const { c->Release(); }
+    };
+
+    QTemporaryDir dir;
+    EngineDocumentRef doc;
+    std::unique_ptr<DocumentHost> host;
+    QtPrinterBackend backend;
+    PrintServices services;
+    std::unique_ptr<CPrintCommand, Releaser> command;
+    std::unique_ptr<CPrintDlg> dlg;
+};
+
+// A5, landscape, both sides turned on the short edge, grayscale.
+void ChooseA5LandscapeShortEdgeGray(CPrinterPropertiesDlg& properties)
+{
+    ChooseProperty(properties, CPrinterPropertiesDlg::kPaperSize, "A5");
+    ChooseProperty(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
+    CheckProperty(properties, CPrinterPropertiesDlg::kBothSided, true);
+    ChooseProperty(properties, CPrinterPropertiesDlg::kFlip, "Invert along short edge");
+    CheckProperty(properties, CPrinterPropertiesDlg::kGrayscale, true);
+}
+
+TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
+{
+    CVorelPDFApp app{AppFactories{}};
+    SystemPrintDialog f;
+    f.ChoosePrinter(CPrinterManager::PdfFilePrinterName());
+    EXPECT_FALSE(f.dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled()) << "\"PDF file\" has no settings of its own";
+    f.ChoosePrinter(m_queue);
+    ASSERT_TRUE(f.dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
+
+    // What the queue offers is what the dialog shows; Cancel changes nothing.
+    const PrinterSettings before = f.dlg->CurrentSettings();
+    const QString paperBefore = f.Selected(CPrintDlg::kPaperSize);
+    ASSERT_TRUE(AnswerPrinterProperties(*f.dlg, [](CPrinterPropertiesDlg& properties) {
+        auto* paper = properties.GetDlgItemAs<CComboBox>(CPrinterPropertiesDlg::kPaperSize);
+        EXPECT_GE(paper->FindStringExact(-1, "Letter"), 0);
+        EXPECT_GE(paper->FindStringExact(-1, "A4"), 0);
+        EXPECT_GE(paper->FindStringExact(-1, "A5"), 0);
+        EXPECT_TRUE(properties.GetDlgItem(CPrinterPropertiesDlg::kBothSided)->isEnabled());
+        EXPECT_TRUE(properties.GetDlgItem(CPrinterPropertiesDlg::kGrayscale)->isEnabled());
+        ChooseA5LandscapeShortEdgeGray(properties);
+        properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }));
+    const PrinterSettings kept = f.dlg->CurrentSettings();
+    EXPECT_EQ(kept.pageSize.id(), before.pageSize.id());
+    EXPECT_EQ(kept.orientation, before.orientation);
+    EXPECT_EQ(kept.duplex, before.duplex);
+    EXPECT_EQ(kept.color, before.color);
+    EXPECT_EQ(f.Selected(CPrintDlg::kPaperSize), paperBefore);
+    ASSERT_NE(before.pageSize.id(), QPageSize::A5);
+    ASSERT_NE(before.duplex, PrintDuplex::ShortEdge);
+
+    // OK: the choices show in the print dialog and go to the queue with the job.
+    ASSERT_TRUE(AnswerPrinterProperties(*f.dlg, [](CPrinterPropertiesDlg& properties) {
+        ChooseA5LandscapeShortEdgeGray(properties);
+        properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }));
+    EXPECT_EQ(f.Selected(CPrintDlg::kPaperSize), "A5");
+    EXPECT_EQ(f.Selected(CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_TRUE(f.Checked(CPrintDlg::kBothSided));
+    EXPECT_EQ(f.Selected(CPrintDlg::kFlip), "Invert along short edge");
+    EXPECT_TRUE(f.Checked(CPrintDlg::kGrayscale));
+    f.Click(*f.dlg, IDOK);
+    EXPECT_EQ(f.dlg->RunResult(), 1) << f.dlg->GetErrorText().toStdString();
+    ASSERT_TRUE(QueueEmpties());
+    EXPECT_EQ(CompletedJobs(), 1);
+    // The scheduler's own record of the job's pages, and the file the queue wrote.
+    const QString log = s_cups->PageLog();
+    EXPECT_TRUE(log.contains(QRegularExpression("^" + m_queue + " \\d+ A5 two-sided-short-edge monochrome$",
+                                                QRegularExpression::MultilineOption)))
+        << log.toStdString();
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", m_output}).out.trimmed(), "2");
+    EXPECT_TRUE(vtest::RunTool("pdfinfo", {m_output}).out.contains("420 x 595 pts (A5)"))
+        << vtest::RunTool("pdfinfo", {m_output}).out.toStdString();
 }
 
 } // namespace

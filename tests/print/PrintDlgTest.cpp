@@ -14,6 +14,7 @@
 #include "print/PrintNumEdit.h"
 #include "print/PrintPanels.h"
 #include "print/PrintPreviewCtrl.h"
+#include "print/PrinterPropertiesDlg.h"
 #include "print/RecordingPrinterBackend.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -520,6 +521,46 @@ TEST(PrintDialog, CurrentPagePrintsAloneAndTheLayoutComesBackForAllPages)
     Click(*dlg, CPrintDlg::kPoster);
     Choose(*dlg, CPrintDlg::kRangeCombo, "All pages");
     EXPECT_EQ(o.m_nLayout, kLayoutPoster);
+}
+
+} // namespace
+
+namespace {
+
+// Properties are offered for a printer with something of its own to choose, not for one with a
+// single paper and neither colour nor both sides; during a booklet they choose the direction the
+// next ordinary layout takes, while the booklet keeps its landscape sheet.
+TEST(PrintDialog, PrinterPropertiesWhereThePrinterHasChoices)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(4);
+    PrinterInfo plain = MonoSimplexLetter();
+    plain.name = "Plain";
+    plain.pageSizes = {QPageSize(QPageSize::Letter)};
+    f.backend.printers.push_back(plain);
+    auto dlg = f.Open();
+    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
+    Choose(*dlg, CPrintDlg::kPrinterCombo, "Plain");
+    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
+    Choose(*dlg, CPrintDlg::kPrinterCombo, "Office");
+
+    dlg->SelectHandlingButton(3);
+    ASSERT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    QString shownDirection;
+    ASSERT_TRUE(AnswerPrinterProperties(*dlg, [&](CPrinterPropertiesDlg& properties) {
+        auto* direction = properties.GetDlgItemAs<CComboBox>(CPrinterPropertiesDlg::kOrientation);
+        shownDirection = direction->GetLBText(direction->GetCurSel());
+        ChooseProperty(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
+        ChooseProperty(properties, CPrinterPropertiesDlg::kPaperSize, "A3");
+        properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }));
+    EXPECT_EQ(shownDirection, "Vertical") << "the direction an ordinary print takes, not the booklet's";
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "A3");
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(dlg->CurrentSettings().pageSize.id(), QPageSize::A3);
+    dlg->SelectHandlingButton(0);
+    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(dlg->CurrentSettings().orientation, 2);
 }
 
 } // namespace

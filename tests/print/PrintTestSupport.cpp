@@ -2,7 +2,14 @@
 
 #include "app/VorelPDFApp.h"
 #include "engine/PdfEngine.h"
+#include "platform/Controls.h"
+#include "print/PrintDlg.h"
+#include "print/PrinterPropertiesDlg.h"
 #include "tests/common/PdfFixtures.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace printtest {
 
@@ -47,5 +54,39 @@ void JobFixture::SetPages(const std::vector<int>& pages)
 }
 
 void DocumentHost::GetPrinterName(QString* name) { *name = GetVorelApp()->GetPrinterDeviceName(); }
+
+bool AnswerPrinterProperties(CPrintDlg& dlg, const std::function<void(CPrinterPropertiesDlg&)>& answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (auto* properties : dlg.findChildren<CPrinterPropertiesDlg*>())
+            if (properties->isVisible() && !answered) {
+                answered = true;
+                poll.stop();
+                answer(*properties);
+            }
+    });
+    poll.start();
+    // A dialog that never comes up must not leave the test waiting.
+    QTimer::singleShot(30000, &poll, [&] { poll.stop(); });
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kProperties, BN_CLICKED), 0);
+    return answered;
+}
+
+void ChooseProperty(CPrinterPropertiesDlg& properties, int id, const QString& text)
+{
+    auto* combo = properties.GetDlgItemAs<CComboBox>(id);
+    const int index = combo->FindStringExact(-1, text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->SelectByUser(index);
+}
+
+void CheckProperty(CPrinterPropertiesDlg& properties, int id, bool on)
+{
+    properties.GetDlgItemAs<CButton>(id)->SetCheck(on ? 1 : 0);
+    properties.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
 
 } // namespace printtest

@@ -13,9 +13,20 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
+class CPrintDlg;
+class CPrinterPropertiesDlg;
+
 namespace printtest {
+
+// Presses the print dialog's Properties and lets `answer` work the printer's settings dialog inside
+// its modal loop (it ends it with OK or Cancel); false when no dialog came up.
+bool AnswerPrinterProperties(CPrintDlg& dlg, const std::function<void(CPrinterPropertiesDlg&)>& answer);
+// In the printer's settings dialog: chooses the item with that text, or sets a check box, as a user does.
+void ChooseProperty(CPrinterPropertiesDlg& properties, int id, const QString& text);
+void CheckProperty(CPrinterPropertiesDlg& properties, int id, bool on);
 
 // A4 at `dpi` with margins that differ on every side (as real printers report them).
 DeviceMetrics A4WithUnevenMargins(int dpi);

@@ -1,4 +1,4 @@
-// serve <cloud|translate|update> [scenario]: starts a loopback server in the driver's process and
+// serve <cloud|translate|update|cups> [scenario]: starts a loopback server in the driver's process and
 // points the program at it (it lives until the driver ends). Scenarios of "cloud" (any time):
 //   (none)     a service without accounts;
 //   account    with the account ab@cd.ef, password "p;w" (user name "Ann", mobile 13800000000);
@@ -10,6 +10,10 @@
 // "update <version>" (any time; right after start for the check a second in): the download host over
 // https, describing that version with the installer's true size and digest; the installer is a
 // script that would write "installer-ran" into the output folder if anyone ran it.
+// "cups <queue>" (right after start, before anything asks for the system's printers): a private CUPS
+// scheduler with that queue, the system's default printer, writing each job to <queue>.pdf in the
+// output folder.
+// wait-queue <queue>: waits up to 30 s until the private scheduler's queue has printed every job.
 // expect-request <method> <path> [body-file]: waits up to 10 s for a request to the served
 // peers with that method and path (the query left out) that no earlier expect-request took, and
 // compares its body byte for byte with the file (beside the script) when one is given.
@@ -21,12 +25,14 @@
 #include "app/VorelPDFApp.h"
 #include "online/Endpoints.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/servers/CupsTestScheduler.h"
 #include "tests/servers/TranslateTestServer.h"
 #include "tests/servers/UpdateTestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -53,6 +59,7 @@ struct Served {
     testservers::TlsFiles tls;
     std::unique_ptr<testservers::TranslateTestServer> translate;
     std::unique_ptr<testservers::UpdateTestServer> update;
+    std::unique_ptr<testservers::CupsTestScheduler> cups;
     std::set<std::pair<int, size_t>> matched; // (server, request index) taken by an expect-request
 };
 
@@ -174,13 +181,52 @@ drive::Result ServeUpdate(drive::Context& ctx, const QString& version)
     return drive::Result::Ok(QStringLiteral("update host on 127.0.0.1:%1").arg(s.update->Port()));
 }
 
+drive::Result ServeCups(drive::Context& ctx, const QString& queue)
+{
+    if (queue.isEmpty())
+        return drive::Result::Fail("expected the queue's name");
+    drive::Served& s = drive::State();
+    QString why;
+    if (!s.cups) {
+        s.cups = std::make_unique<testservers::CupsTestScheduler>();
+        if (!s.cups->Start(&why)) {
+            s.cups.reset();
+            return drive::Result::Fail("no CUPS scheduler: " + why);
+        }
+    }
+    const QString output = QFileInfo(ctx.Resolve(queue + ".pdf")).absoluteFilePath();
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    if (!s.cups->AddPdfQueue(queue, output, &why))
+        return drive::Result::Fail(why);
+    return drive::Result::Ok(QStringLiteral("queue %1 writes %2").arg(queue, output));
+}
+
 } // namespace
 
 VOREL_DRIVER_STEP(
-    "serve", "serve <cloud|translate|update> [account|signed-in|version] [cloud files]",
+    "wait-queue", "wait-queue <queue>",
+    [](drive::Context& ctx, const QStringList& args) {
+        if (args.size() != 1)
+            return drive::Result::Fail("expected the queue's name");
+        if (!drive::State().cups)
+            return drive::Result::Fail("no queue was served: serve cups <queue> first");
+        if (testservers::CupsTestScheduler::QueueEmpty(args[0]))
+            return drive::Result::Ok();
+        if (ctx.Waited() > 30000)
+            return drive::Result::Fail("the queue still holds a job after 30 s");
+        if (!ctx.running)
+            QThread::msleep(20);
+        return drive::Result::Again();
+    },
+    false);
+
+VOREL_DRIVER_STEP(
+    "serve", "serve <cloud|translate|update|cups> [account|signed-in|version|queue] [cloud files]",
     [](drive::Context& ctx, const QStringList& args) {
         if (args.isEmpty() || args.size() > 3)
             return drive::Result::Fail("expected a kind and optionally a scenario");
+        if (args[0] == QLatin1String("cups"))
+            return args.size() == 2 ? ServeCups(ctx, args[1]) : drive::Result::Fail("expected the queue's name");
         if (args[0] == QLatin1String("translate"))
             return args.size() == 1 ? ServeTranslate(ctx) : drive::Result::Fail("translate takes no scenario");
         if (args[0] == QLatin1String("update"))
