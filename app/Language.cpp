@@ -354,6 +354,14 @@ void InitLanguage()
     st.initialised = true;
 }
 
+void ExitLanguage()
+{
+    FreeLanguageXml();
+    LanguageState& st = State();
+    st.initialised = false;
+    st.currentId = 0;
+}
+
 QString LoadLangString(const char* section, UINT id)
 {
     QString result;

@@ -17,6 +17,9 @@ constexpr const char* kDefaultLangKey = "Kx7mQw2Rt9Zb4e";
 
 // Start-up: loads the saved language once.
 void InitLanguage();
+// Shut-down, while the engine is still loaded: frees the loaded texts, so that an application
+// started again in this process (a restart inside the driver) loads the saved language afresh.
+void ExitLanguage();
 // The saved language id (0 when none or the text has no leading number).
 int ReadLanguageIdSetting();
 int GetSavedLanguageId();

@@ -348,6 +348,7 @@ int CVorelPDFApp::ExitInstance()
         m_recentFiles.WriteList();
     ReleaseAll();
     SetDocumentTemplate(nullptr);
+    ExitLanguage();
     if (m_engineLoaded) {
         PDF_UnLoadSDK();
         m_engineLoaded = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and document-view test programs with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of their own and runs them, with the search tests
+# UndefinedBehaviorSanitizer (the engine, the document view and the online readers instrumented)
+# in a build folder of their own and runs them, with the search tests
 # of the navigation panes (threads that hand results to windows, windows closed mid-search) and the
 # translation tests of the online library (replies of every size from loopback servers, long
 # texts); then runs the search tests again under ThreadSanitizer in a second folder
@@ -29,10 +30,7 @@ build_with() { # folder, configure arguments..., --, targets...
   done
   shift
   if [ ! -f "$folder/build.ninja" ]; then
-    # Warnings do not fail the instrumented copies: instrumentation changes what GCC's flow
-    # analysis sees. The plain build holds the project to no warnings.
-    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" -DVOREL_WERROR=OFF \
-      "${configure[@]}" >/dev/null
+    cmake -S "$top" -B "$folder" -G Ninja -C "$top/cmake/InstrumentedBuild.cmake" "${configure[@]}" >/dev/null
   fi
   local buildlog
   buildlog=$(mktemp)
@@ -46,32 +44,53 @@ build_with() { # folder, configure arguments..., --, targets...
 }
 
 status=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-run_tests() { # name, program, arguments...
-  local name=$1 program=$2 rc=0
-  shift 2
-  echo "sanitize: $name"
-  "$program" --gtest_brief=1 "$@" >"$log" 2>&1 || rc=$?
-  grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$log" || true
-  if [ "$rc" != 0 ]; then
-    tail -n 60 "$log"
-    status=1
-  fi
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# Runs test programs side by side, each into its own log, then reports them in the order given;
+# a program given as "name@k/n" runs the k-th of n shards of its tests.
+run_together() { # "name|program|arguments..."...
+  local entry pids=() names=() i=0
+  for entry in "$@"; do
+    IFS='|' read -r -a parts <<<"$entry"
+    local name=${parts[0]} program=${parts[1]} shard=""
+    if [[ $name == *@* ]]; then
+      shard=${name#*@}
+    fi
+    (
+      if [ -n "$shard" ]; then
+        export GTEST_SHARD_INDEX=$((${shard%/*} - 1)) GTEST_TOTAL_SHARDS=${shard#*/}
+      fi
+      exec "$program" --gtest_brief=1 "${parts[@]:2}"
+    ) >"$logs/$i.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+    i=$((i + 1))
+  done
+  for i in "${!pids[@]}"; do
+    local rc=0
+    wait "${pids[$i]}" || rc=$?
+    echo "sanitize: ${names[$i]}"
+    grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$logs/$i.log" || true
+    if [ "$rc" != 0 ]; then
+      tail -n 60 "$logs/$i.log"
+      status=1
+    fi
+  done
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
-asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-build_with "$build" -DCMAKE_C_FLAGS="$asan" -DCMAKE_CXX_FLAGS="$asan" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+# Only the engine, the document view and the online readers are instrumented
+# (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
+build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
   -- vorel_skins test_engine test_docview test_navpanes test_online
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for program in test_engine test_docview; do
-  run_tests "$program" "$build/tests/$program"
-done
-run_tests "test_navpanes (search)" "$build/tests/test_navpanes" --gtest_filter="$search_tests"
-run_tests "test_online (translation)" "$build/tests/test_online" --gtest_filter="$translation_tests"
+# The engine's tests are the longest: three shards keep every core busy to the end.
+run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/tests/test_engine" \
+  "test_engine@3/3|$build/tests/test_engine" "test_docview|$build/tests/test_docview" \
+  "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
+  "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
@@ -85,5 +104,5 @@ build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp"
-run_tests "test_navpanes (search, threads)" "$tsan_build/tests/test_navpanes" --gtest_filter="$search_tests"
+run_together "test_navpanes (search, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$search_tests"
 exit $status

@@ -13,8 +13,13 @@ stage() { # name, command...
   echo "test: $name took $((SECONDS - start)) s"
 }
 
-# Everything but the benchmarks: building them is not a test (scripts/build.sh builds them).
-stage build env VOREL_BUILD_TARGETS=vorel_tested "$top/scripts/build.sh"
+# The instrumented copies compile what they do not instrument as the main build does; with the
+# cache's paths taken relative to the checkout, those objects come from the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Everything but the benchmarks: building them is not a test (scripts/build.sh builds them). A
+# fresh build folder gets the test build's flags (cmake/TestBuild.cmake); one already configured
+# keeps its own.
+stage build env VOREL_BUILD_TARGETS=vorel_tested "$top/scripts/build.sh" -C "$top/cmake/TestBuild.cmake"
 # The fuzzer and the sanitizer run of the engine and document-view tests come first, so that
 # ctest's summary closes the output.
 stage "fuzz smoke" "$top/scripts/fuzz-smoke.sh"
@@ -22,5 +27,7 @@ stage sanitizers "$top/scripts/sanitize.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # Every test runs once: a test that fails fails the command, however a second run would go.
+# Many tests wait on loopback servers, child tools and timers: two at a time per core keep the
+# cores busy (every test passes on a machine loaded to four times its cores).
 # ctest prints its own total time; its summary stays the last lines of the output.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 "$@"

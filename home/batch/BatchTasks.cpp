@@ -34,10 +34,10 @@ const std::vector<BatchTaskRow>& BatchTaskTable()
         {"split", 26, 34376, "Split by pages", ".pdf"},
         {"split", 26, 34377, "Split by Top-Level bookmark", ".pdf"},
         {"split", 26, 34378, "Split by file size", ".pdf"},
-        {"compress", 27, 34393, "Maximum", "_Copress.pdf"},
-        {"compress", 27, 34394, "Hight", "_Copress.pdf"},
-        {"compress", 27, 34395, "Medium", "_Copress.pdf"},
-        {"compress", 27, 34396, "Low", "_Copress.pdf"},
+        {"compress", 27, 34393, "Maximum", "_Compress.pdf"},
+        {"compress", 27, 34394, "High", "_Compress.pdf"},
+        {"compress", 27, 34395, "Medium", "_Compress.pdf"},
+        {"compress", 27, 34396, "Low", "_Compress.pdf"},
     };
     return rows;
 }

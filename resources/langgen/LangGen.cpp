@@ -1,6 +1,8 @@
 // Build step: writes the English language file from the program's own texts (strings, dialogs,
-// menus under resources/), enciphered with RC4 under the given key.
+// menus under resources/), enciphered with RC4 under the given key; or enciphers a translated
+// language file kept in plain text (resources/lang/), after checking that it is well-formed XML.
 //   vorel_langgen <resources dir> <output file> <key>
+//   vorel_langgen --encipher <plain language file> <output file> <key>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -156,12 +158,47 @@ bool WriteMenu(const QString& file, QXmlStreamWriter& w)
 
 } // namespace
 
+bool WriteEnciphered(QByteArray xml, const QByteArray& key, const QString& path)
+{
+    Rc4(xml, key);
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// A translated file ships only when it parses: the program would otherwise fall back to English
+// for every text without a word.
+int EncipherPlainFile(const QString& plain, const QString& output, const QByteArray& key)
+{
+    QFile in(plain);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(plain));
+        return 1;
+    }
+    const QByteArray xml = in.readAll();
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        r.readNext();
+    if (r.hasError()) {
+        Fail(plain, r);
+        return 1;
+    }
+    return WriteEnciphered(xml, key, output) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--encipher") && !args[4].isEmpty())
+        return EncipherPlainFile(args[2], args[3], args[4].toUtf8());
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: vorel_langgen <resources dir> <output file> <key>\n");
+        std::fprintf(stderr, "usage: vorel_langgen <resources dir> <output file> <key>\n"
+                             "       vorel_langgen --encipher <plain language file> <output file> <key>\n");
         return 2;
     }
     const QString res = args[1];
@@ -210,12 +247,5 @@ int main(int argc, char** argv)
     w.writeEndElement();
     w.writeEndDocument();
 
-    Rc4(xml, key);
-    QDir().mkpath(QFileInfo(args[2]).path());
-    QSaveFile out(args[2]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
-        return 1;
-    }
-    return 0;
+    return WriteEnciphered(xml, key, args[2]) ? 0 : 1;
 }

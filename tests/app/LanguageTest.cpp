@@ -5,6 +5,7 @@
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "engine/EngineXml.h"
+#include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
@@ -14,7 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QMap>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -268,6 +272,144 @@ TEST_F(LanguageTest, MenusAreTranslatedByCommandIdAndPositionPath)
     EXPECT_EQ(sub->GetMenuString(1, MF_BYPOSITION), QString("Zuletzt"));
     EXPECT_EQ(sub->GetSubMenu(1)->GetMenuString(0, MF_BYPOSITION), QString("Eins"));
     EXPECT_EQ(sub->GetMenuString(57603, MF_BYCOMMAND), QString("&Save")) << "absent from the file: unchanged";
+}
+
+// The texts of a language file by where they sit: section, group and the chain of ids.
+QMap<QString, QString> TextsOf(IPdfEngineXmlElement* element, const QString& key = QString())
+{
+    QMap<QString, QString> texts;
+    for (int i = 0; i < element->GetChildCount(); ++i) {
+        IPdfEngineXmlElement* child = element->GetChild(i);
+        const QString id = child->HasAttribute("id") ? child->GetAttribute("id") : child->GetName();
+        const QString childKey = key + "/" + id;
+        if (child->HasAttribute("text"))
+            texts.insert(childKey, child->GetAttribute("text"));
+        texts.insert(TextsOf(child, childKey));
+    }
+    return texts;
+}
+
+// What a translation must keep of a text: its placeholders, line breaks, tabs, the shortcut after
+// a tab, and whether it has an accelerator.
+QString KeptPartsOf(QString text)
+{
+    QStringList placeholders;
+    static const QRegularExpression placeholder(R"(%[-0-9.]*[a-zA-Z]|%[0-9]|%%)");
+    for (auto it = placeholder.globalMatch(text); it.hasNext();)
+        placeholders << it.next().captured();
+    placeholders.sort();
+    const qsizetype tab = text.indexOf("\\t");
+    const QString shortcut = tab < 0 ? QString() : text.mid(tab + 2);
+    const bool accelerator = text.remove("&&").contains('&');
+    return QString("%1 | %2 line breaks | %3 tabs | shortcut '%4' | accelerator %5")
+        .arg(placeholders.join(' '))
+        .arg(text.count("\\n"))
+        .arg(text.count("\\t"))
+        .arg(shortcut)
+        .arg(accelerator);
+}
+
+TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    IPdfEngineXmlElement* englishRoot = ReadLanguageXml(GetLanguageFilePath(10));
+    ASSERT_NE(englishRoot, nullptr);
+    const QMap<QString, QString> english = TextsOf(englishRoot);
+    englishRoot->Release();
+    ASSERT_GT(english.size(), 1000);
+
+    // The ids of the languages the More Settings menu lists besides English.
+    const int offered[] = {13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
+    static const QRegularExpression word("[a-z]{4}");
+    for (int id : offered) {
+        SCOPED_TRACE(LookupLanguageFileName(id).toStdString());
+        IPdfEngineXmlElement* root = ReadLanguageXml(GetLanguageFilePath(id));
+        if (!root) {
+            ADD_FAILURE() << "the file is missing or does not decipher";
+            continue;
+        }
+        const QMap<QString, QString> translated = TextsOf(root);
+        root->Release();
+        int untranslated = 0, worded = 0;
+        for (auto it = english.begin(); it != english.end(); ++it) {
+            const auto found = translated.find(it.key());
+            if (found == translated.end()) {
+                ADD_FAILURE() << "missing " << it.key().toStdString();
+                continue;
+            }
+            if (!it.value().trimmed().isEmpty()) {
+                EXPECT_FALSE(found->trimmed().isEmpty()) << it.key().toStdString();
+            }
+            EXPECT_EQ(KeptPartsOf(*found), KeptPartsOf(it.value()))
+                << it.key().toStdString() << ": " << found->toStdString();
+            if (it.value().contains(word)) {
+                ++worded;
+                untranslated += *found == it.value();
+            }
+        }
+        for (auto it = translated.begin(); it != translated.end(); ++it)
+            EXPECT_TRUE(english.contains(it.key())) << "not a text of the program: " << it.key().toStdString();
+        // Names and codes stay as they are; the rest is translated.
+        EXPECT_LT(untranslated, worded / 10) << untranslated << " of " << worded << " worded texts left in English";
+
+        EXPECT_TRUE(LoadLanguage(id));
+        EXPECT_EQ(LoadLangString(57344), QString("Kestrionex"));
+        EXPECT_NE(LoadLangString(306), LoadResString(306)) << "the Edit category's name comes from the file";
+    }
+}
+
+// Every label of the four largest dialogs (print with its four layout panels, watermark, header
+// and footer, Bates numbering) shows whole in every language the menu offers: its text, in the
+// dialog's font, fits the control where the language file puts it.
+TEST_F(LanguageTest, LabelsOfTheLargestDialogsShowWholeInEveryLanguage)
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    SetDialogInitHook([](CDialog* dialog, UINT id) { TranslateDialog("VorelPDF", dialog, id); });
+    // The skinned control classes live above this layer: the dialogs get plain windows in their
+    // place (same geometry and text), and the warnings about them are let pass quietly.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (previous && !message.contains("no control class"))
+            previous(type, context, message);
+    });
+    struct Restore {
+        ~Restore()
+        {
+            SetDialogInitHook({});
+            qInstallMessageHandler(previous);
+        }
+    } restore;
+    // What a control draws before its text: a radio button's or check box's mark and the gap after
+    // it (the skinned check box's is larger). Labels do not take '&' as a mnemonic; buttons do.
+    const QMap<QString, int> lead = {{"static", 0}, {"radio", 20}, {"checkbox", 20}, {"cbrxedtradiobutton", 25}};
+    const UINT dialogs[] = {551, 311, 313, 315, 317, 555, 557, 559};
+    const int offered[] = {13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
+    for (int language : offered) {
+        ASSERT_TRUE(LoadLanguage(language)) << language;
+        for (UINT id : dialogs) {
+            const auto layout = LoadDialogTemplate(id);
+            ASSERT_TRUE(layout) << id;
+            CDialog dialog(id);
+            ASSERT_TRUE(dialog.Create(id));
+            const QFontMetrics metrics(dialog.font());
+            for (const DialogControlTemplate& item : layout->controls) {
+                CWnd* control = item.id ? dialog.GetDlgItem(item.id) : nullptr;
+                if (!control || !lead.contains(item.className) || item.height > 12 ||
+                    item.HasStyle(QStringLiteral("hidden")))
+                    continue;
+                QString text = control->GetWindowText();
+                if (text.startsWith('['))
+                    continue; // a placeholder the dialog replaces with its own control
+                if (item.className != QLatin1String("static"))
+                    text.replace("&&", "\x01").remove('&').replace('\x01', '&');
+                // A pixel spare: a label wraps its last word (or CJK character) away when the text
+                // is as wide as the control.
+                EXPECT_LT(metrics.horizontalAdvance(text) + lead[item.className], control->width())
+                    << LookupLanguageFileName(language).toStdString() << ", dialog " << id << ", control " << item.id
+                    << ": " << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "docview/FindPane.h"
 #include "docview/InputCommandIds.h"
 
+#include <limits>
+
 using namespace inputtest;
 
 namespace {
@@ -16,6 +18,10 @@ protected:
         SendCommand(host.get(), cmd::kEditFind);
         CFindTextDlg* pane = Input()->GetFindPane();
         EXPECT_NE(pane, nullptr);
+        // These steps read every page on the window's thread, however slow the machine: the
+        // hand-over to the search threads has tests of its own.
+        if (pane)
+            pane->SetForegroundLimit(std::numeric_limits<qint64>::max());
         return pane;
     }
     bool Enabled(CFindTextDlg* pane, int id) { return pane->GetDlgItem(id)->IsWindowEnabled(); }

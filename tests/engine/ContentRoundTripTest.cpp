@@ -142,15 +142,7 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
-    QImage MutoolPage(const QString& pdf, int page, int dpi)
-    {
-        const QString out = Path(QStringLiteral("m%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QString::number(dpi), QStringLiteral("-o"), out, pdf, QString::number(page)});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage MutoolPage(const QString& pdf, int page, int dpi) { return MutoolRender(pdf, page, dpi); }
     // The saved copy draws and reads as the original, page by page, and passes qpdf's check.
     void ExpectSameAsOriginal(IPdfEngineDocument* doc, const QString& original, const QString& name)
     {
@@ -171,7 +163,6 @@ protected:
         for (int i = 1; i <= doc->GetPageCount(); ++i)
             EXPECT_EQ(Changed(MutoolPage(copy, i, 72), MutoolPage(original, i, 72)), 0) << "page " << i;
     }
-    int m_renders = 0;
 };
 
 // Enter and leave every paragraph, Select All + Up + Undo, delete and undo one object and one

@@ -30,15 +30,7 @@ protected:
         return MakePdfFromContents(name, {QString::fromLatin1(kPage)}, 300, 300,
                                    QStringLiteral("%%Font F1 Helvetica\n"));
     }
-    QImage Render(const QString& pdf)
-    {
-        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QStringLiteral("72"), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Render(const QString& pdf) { return MutoolRender(pdf); }
     // The names in the first page's font and image resources, and the fonts its content selects.
     struct Names {
         QStringList fonts, images, selected;
@@ -72,7 +64,6 @@ protected:
         n.selected.sort();
         return n;
     }
-    int m_renders = 0;
 };
 
 } // namespace

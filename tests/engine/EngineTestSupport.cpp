@@ -150,6 +150,29 @@ DocPtr EngineTest::Open(const QString& path, const QByteArray& password, int* st
     return doc;
 }
 
+QImage EngineTest::MutoolRender(const QString& pdf, int page, int dpi)
+{
+    const QString out = Path(QStringLiteral("mutool-render-%1.png").arg(m_mutoolRenders++));
+    const auto r = vtest::RunTool(QStringLiteral("mutool"),
+                                  {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                   QString::number(dpi), QStringLiteral("-o"), out, pdf, QString::number(page)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+EngineTest::AnalysedPage EngineTest::OpenAnalysed(const QString& pdf)
+{
+    AnalysedPage a;
+    a.doc = Open(pdf);
+    EXPECT_TRUE(a.doc);
+    if (!a.doc)
+        return a;
+    a.page.reset(a.doc->GetPage(0));
+    a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+    EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
+    return a;
+}
+
 QStringList EngineTest::PageTexts(const QString& path, const QString& password)
 {
     QStringList args;

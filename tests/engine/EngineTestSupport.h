@@ -3,6 +3,9 @@
 // captured (a test fails on any it did not announce), and small PDFs made with real tools.
 
 #include "engine/PdfEngine.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -71,6 +74,15 @@ protected:
     DocPtr Open(const QString& path, const QByteArray& password = {}, int* status = nullptr);
     // The text of each page by pdftotext, trimmed.
     QStringList PageTexts(const QString& path, const QString& password = {});
+    // A 1-based page as mutool draws it at that resolution (a fresh PNG in the test's folder).
+    QImage MutoolRender(const QString& pdf, int page = 1, int dpi = 72);
+    // A file's first page with the paragraph analyser run over it.
+    struct AnalysedPage {
+        DocPtr doc;
+        Ptr<IPdfEnginePage> page;
+        Ptr<IPdfEngineStructAnalyser> analyser;
+    };
+    AnalysedPage OpenAnalysed(const QString& pdf);
     // Saves `doc` to `path` with a plain creator; 1 on success.
     int Save(IPdfEngineDocument* doc, const QString& path);
     // Saves to `name` in the test's folder and checks the result with qpdf; the path.
@@ -82,6 +94,7 @@ private:
     std::vector<std::string> m_messages;
     std::vector<std::string> m_allowed;
     bool m_allowAll = false;
+    int m_mutoolRenders = 0;
 };
 
 } // namespace etest

@@ -51,15 +51,7 @@ protected:
                                    200, 300,
                                    QStringLiteral("%%Font F1 Helvetica\n%%Image Im0 ") + png + QStringLiteral("\n"));
     }
-    QImage Render(const QString& pdf, int page = 1, int dpi = 72)
-    {
-        const QString out = Path(QStringLiteral("render-%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QString::number(dpi), QStringLiteral("-o"), out, pdf, QString::number(page)});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Render(const QString& pdf, int page = 1, int dpi = 72) { return MutoolRender(pdf, page, dpi); }
     QString Text(const QString& pdf)
     {
         const auto r = vtest::RunTool(QStringLiteral("mutool"),
@@ -103,7 +95,6 @@ protected:
         return nullptr;
     }
 
-    int m_renders = 0;
 };
 
 struct PageHolder {

@@ -39,36 +39,13 @@ QString Flat(QString t)
 
 class ParagraphRealPagesTest : public EngineTest {
 protected:
-    struct Analysed {
-        DocPtr doc;
-        Ptr<IPdfEnginePage> page;
-        Ptr<IPdfEngineStructAnalyser> analyser;
-    };
-    Analysed Load(const QString& pdf)
-    {
-        Analysed a;
-        a.doc = Open(pdf);
-        EXPECT_TRUE(a.doc);
-        if (!a.doc)
-            return a;
-        a.page.reset(a.doc->GetPage(0));
-        a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
-        EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
-        return a;
-    }
+    using Analysed = AnalysedPage;
+    Analysed Load(const QString& pdf) { return OpenAnalysed(pdf); }
     static QString Real(const char* name)
     {
         return vtest::Fixture(QStringLiteral("engine/real-pages/") + QString::fromLatin1(name));
     }
-    QImage Render(const QString& pdf, int dpi)
-    {
-        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QString::number(dpi), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Render(const QString& pdf, int dpi) { return MutoolRender(pdf, 1, dpi); }
     static QString Text(const QString& pdf)
     {
         return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;

@@ -25,37 +25,14 @@ const char* kThree = "BT /F1 12 Tf 20 260 Td (First paragraph line one) Tj 0 -14
 
 class ParagraphsTest : public EngineTest {
 protected:
-    struct Analysed {
-        DocPtr doc;
-        Ptr<IPdfEnginePage> page;
-        Ptr<IPdfEngineStructAnalyser> analyser;
-    };
-    Analysed Load(const QString& pdf)
-    {
-        Analysed a;
-        a.doc = Open(pdf);
-        EXPECT_TRUE(a.doc);
-        if (!a.doc)
-            return a;
-        a.page.reset(a.doc->GetPage(0));
-        a.analyser.reset(PDSDK_CreateLogicalStructAnalyser());
-        EXPECT_EQ(a.analyser->Analyse(a.page.get()), 1);
-        return a;
-    }
+    using Analysed = AnalysedPage;
+    Analysed Load(const QString& pdf) { return OpenAnalysed(pdf); }
     QString Pdf(const QString& name, const QString& content,
                 const QString& header = QStringLiteral("%%Font F1 Helvetica\n"), int w = 300, int h = 300)
     {
         return MakePdfFromContents(name, {content}, w, h, header);
     }
-    QImage Render(const QString& pdf)
-    {
-        const QString out = Path(QStringLiteral("r%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QStringLiteral("72"), QStringLiteral("-o"), out, pdf, QStringLiteral("1")});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Render(const QString& pdf) { return MutoolRender(pdf); }
     QString Text(const QString& pdf)
     {
         const auto r =

@@ -42,15 +42,7 @@ protected:
         return doc;
     }
 
-    QImage Render(const QString& pdf, int page = 1)
-    {
-        const QString out = Path(QStringLiteral("render-%1.png").arg(m_renders++));
-        const auto r = vtest::RunTool(QStringLiteral("mutool"),
-                                      {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                       QStringLiteral("72"), QStringLiteral("-o"), out, pdf, QString::number(page)});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QImage(out).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Render(const QString& pdf, int page = 1) { return MutoolRender(pdf, page); }
 
     // The box of clearly red pixels of a render (empty when none).
     static QRect RedBox(const QImage& img)
@@ -96,7 +88,6 @@ protected:
     }
 
     Ptr<IPdfEngineSigner> m_signer;
-    int m_renders = 0;
 };
 
 TEST_F(SignerTest, ImagePageMeasuresPixelsAtNinetySixPerInchAndKeepsTransparency)

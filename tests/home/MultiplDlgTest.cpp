@@ -115,7 +115,7 @@ TEST_F(MultiplDlgTest, ModeListsPreselectAndSetTheTask)
     EXPECT_EQ(design->m_nDesignAction, 1);
 
     auto compress = Make(kBatchCompress, "compress");
-    EXPECT_EQ(Selected(*compress), "Hight");
+    EXPECT_EQ(Selected(*compress), "High");
     EXPECT_EQ(compress->m_nCompressLevel, 2);
     Choose(*compress, 3);
     EXPECT_EQ(compress->m_nCompressLevel, 0);

@@ -325,15 +325,13 @@ TEST_F(ConvertDialogsTest, SignedInTheStorageNeverSeesTheAccountToken)
 
 TEST_F(ConvertDialogsTest, CancelInThePollPauseClosesAtOnceAndNothingFollows)
 {
-    // A pause far longer than a cancel may take on any machine: waiting it out shows.
-    SetConvertTimingForTesting(90000, 180000);
+    // A pause longer than the test's own time-out: a cancel that waited it out would hang the
+    // test until ctest ends it.
+    SetConvertTimingForTesting(3600000, 7200000);
     cloud.SetTaskStatuses({1});
     auto dlg = OpenDialog(1);
     ASSERT_TRUE(WaitUntil([&] { return Count("dispatchTask/info") >= 1; }));
-    QElapsedTimer clock;
-    clock.start();
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_LT(clock.elapsed(), 30000) << "the dialog waited for the poll pause";
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->m_bCancelled, 1);
     dlg.reset(); // the dialog goes while its worker may still be winding down

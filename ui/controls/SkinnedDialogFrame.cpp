@@ -98,9 +98,8 @@ void CSkinnedDialogFrame::OnPaint()
         painter.fillRect(QRect(0, 0, width(), m_captionHeight), m_captionBack);
         painter.setPen(QColor(51, 71, 91));
         painter.setFont(m_captionFont);
-        // The caption's '&' marks a mnemonic: the letter after it is underlined.
-        painter.drawText(QRect(16, 0, width() - 80, m_captionHeight), Qt::AlignVCenter | Qt::TextShowMnemonic,
-                         m_caption);
+        // A caption has no mnemonic: its '&' is the word ("Header&Footer"), drawn as it stands.
+        painter.drawText(QRect(16, 0, width() - 80, m_captionHeight), Qt::AlignVCenter, m_caption);
         if (m_captionBack != m_background) {
             painter.setPen(QColor(216, 216, 216));
             painter.drawLine(0, m_captionHeight, width(), m_captionHeight);

@@ -1,14 +1,19 @@
 // print-quick [printer] [file]: prints the active document at once with the printer's defaults
 // (the quick print), into `file` when the printer is "PDF file". wait-print: waits for the last
 // print (quick, or from the print dialog) to end and fails when it did not print, with the reason.
+// wait-preview: waits until the shown print dialog's preview has drawn every page of its sheet.
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "print/PrintCommand.h"
 #include "print/PrintDlg.h"
+#include "print/PrintPreviewCtrl.h"
 #include "print/PrintProgressDlg.h"
 
 namespace {
@@ -59,4 +64,19 @@ VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStr
         return drive::Result::Fail(
             QStringLiteral("the print ended with %1: %2").arg(app->GetLastPrintResult()).arg(app->GetLastPrintError()));
     return drive::Result::Ok();
+});
+
+VOREL_DRIVER_STEP("wait-preview", "wait-preview", [](drive::Context& ctx, const QStringList&) {
+    // Pages render on workers and arrive one by one; a blank cell of the sheet has no rectangle.
+    QWidget* top = ctx.TopWindow();
+    const CPrintPreviewCtrl* preview = top ? top->findChild<CPrintPreviewCtrl*>() : nullptr;
+    const auto& rects = preview ? preview->PageRects() : std::vector<QRect>();
+    const int placed = int(std::count_if(rects.begin(), rects.end(), [](const QRect& r) { return !r.isEmpty(); }));
+    const int drawn = preview ? preview->RenderedCount() : 0;
+    if (preview && drawn >= placed)
+        return drive::Result::Ok(QStringLiteral("%1 pages drawn").arg(drawn));
+    if (ctx.Waited() < 30000)
+        return drive::Result::Again();
+    return drive::Result::Fail(preview ? QStringLiteral("the preview drew %1 of %2 pages").arg(drawn).arg(placed)
+                                       : QStringLiteral("no print dialog is shown"));
 });
