@@ -1,7 +1,8 @@
 // Compression and page-image export beside the reference tools, in the same run:
 //   sizes and times of our compressor at levels 0-3 against `qpdf --object-streams=generate
 //   --recompress-flate` and `mutool clean -gggz` on three generated inputs (300-dpi scans, text
-//   with an embedded font, a mix), and 100 pages exported as PNG against `mutool draw -r 96`.
+//   with an embedded font, a mix), and 100 pages exported as PNG against `mutool draw -r 96`, 50
+//   of them against `mutool draw` and `pdftoppm` at 150 and 96 dpi (BENCH_EXPORT_ONLY=1: these alone).
 //   Real manuals named in BENCH_MANUALS (paths separated by ':'; compare.sh takes them from Debian
 //   documentation packages) are compressed at levels 3 (the compress command's) and 0 beside
 //   `mutool clean -gz` and `qpdf --recompress-flate --object-streams=generate`.
@@ -159,13 +160,18 @@ int main(int argc, char** argv)
     const Input inputs[] = {{"scans (300 dpi)", dir.filePath("scans.pdf")},
                             {"text (200 pages, embedded font)", dir.filePath("text.pdf")},
                             {"mixed (20 pages, 5 photos)", dir.filePath("mixed.pdf")}};
-    if (!Create(inputs[0].path, scanPages, font, dir.path(), scanImages) ||
-        !Create(inputs[1].path, textPages, font, dir.path()) ||
-        !Create(inputs[2].path, mixedPages, font, dir.path(), mixedImages))
+    // BENCH_EXPORT_ONLY=1: the exports alone.
+    const bool exportOnly = !qEnvironmentVariableIsEmpty("BENCH_EXPORT_ONLY");
+    if (!exportOnly && (!Create(inputs[0].path, scanPages, font, dir.path(), scanImages) ||
+                        !Create(inputs[1].path, textPages, font, dir.path()) ||
+                        !Create(inputs[2].path, mixedPages, font, dir.path(), mixedImages)))
         return 1;
 
-    std::printf("%-36s %12s %10s\n", "compress: input / tool", "bytes", "seconds");
+    if (!exportOnly)
+        std::printf("%-36s %12s %10s\n", "compress: input / tool", "bytes", "seconds");
     for (const Input& in : inputs) {
+        if (exportOnly)
+            break;
         std::printf("%s: %lld bytes\n", in.name, QFileInfo(in.path).size());
         const QString q = dir.filePath("q.pdf"), m = dir.filePath("m.pdf"), o = dir.filePath("o.pdf");
         const double tq = bench::TimeIt(runs, [&] {
@@ -199,8 +205,36 @@ int main(int argc, char** argv)
     const double reference = bench::TimeIt(runs, [&] {
         return bench::RunTool("mutool", {"draw", "-r", "96", "-o", dir.filePath("ref/page%d.png"), book});
     });
-    std::printf("\n%-40s %11s %11s %8s\n", "export", "ours", "reference", "ratio");
-    bench::Row("100 pages as PNG at 96 dpi (mutool draw)", ours, reference);
+    // 50 of them, beside both reference tools at 150 dpi. The export draws at 96 pixels per inch
+    // only (what the page shows at 100 %), so the same tools at 96 dpi are the like-for-like row.
+    const QString fifty = dir.filePath("fifty.pdf");
+    if (!Create(fifty, textPages.mid(0, 50), font, dir.path()))
+        return 1;
+    const double ours50 = bench::TimeIt(runs, [&] {
+        CPageImageExporter exporter;
+        exporter.m_strFilePath = fifty;
+        exporter.m_strOutputFolder = dir.filePath("ours50");
+        exporter.m_nImageFormat = kImagePng;
+        return exporter.Run(nullptr).written == 50;
+    });
+    auto mutoolAt = [&](const char* dpi) {
+        return bench::TimeIt(runs, [&] {
+            return bench::RunTool("mutool", {"draw", "-r", dpi, "-o", dir.filePath("ref/fifty%d.png"), fifty});
+        });
+    };
+    auto pdftoppmAt = [&](const char* dpi) {
+        return bench::TimeIt(runs, [&] {
+            return bench::RunTool("pdftoppm", {"-r", dpi, "-png", fifty, dir.filePath("ref/fifty")});
+        });
+    };
+    const double mutool150 = mutoolAt("150"), pdftoppm150 = pdftoppmAt("150");
+    const double mutool96 = mutoolAt("96"), pdftoppm96 = pdftoppmAt("96");
+    std::printf("\n%-52s %11s %11s %8s\n", "export", "ours", "reference", "ratio");
+    bench::Row("100 pages as PNG at 96 dpi (mutool draw)", ours, reference, 52);
+    bench::Row("50 pages as PNG, ours at 96 dpi (mutool draw -r 150)", ours50, mutool150, 52);
+    bench::Row("50 pages as PNG, ours at 96 dpi (pdftoppm -r 150)", ours50, pdftoppm150, 52);
+    bench::Row("50 pages as PNG at 96 dpi (mutool draw -r 96)", ours50, mutool96, 52);
+    bench::Row("50 pages as PNG at 96 dpi (pdftoppm -r 96)", ours50, pdftoppm96, 52);
     PDF_UnLoadSDK();
     return 0;
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
 runs=${RUNS:-3}
-for tool in mutool /usr/bin/time python3; do
+for tool in mutool qpdf pdftoppm /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -19,7 +19,7 @@ fi
 echo "building ..." >&2
 cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile bench_BareWindow \
   bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
-  bench_CompressExportBench bench_SelectAllDeleteBench >/dev/null
+  bench_CompressExportBench bench_SelectAllDeleteBench bench_SplitBench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -77,12 +77,19 @@ pair tpage mutpage "$drive --out $work/o $work/text-paging.vdrive" "mutool draw 
 pair ipage muipage "$drive --out $work/o $work/images-paging.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $images"
 pair save muclean "$build/bench/inputs/bench_SaveFile $images $work/ours.pdf" "mutool clean -gz $images $work/theirs.pdf"
 
+# Open of 10 to 10,000 pages: time to the first drawn page and peak memory, beside mutool drawing
+# page 1 of the same file. Nothing a first page does not need may grow with the page count.
+for n in 10 100 10000; do "$build/bench/inputs/bench_MakeInputs" "$work/pages$n.pdf" $n; done
+cp "$text" "$work/pages1000.pdf"
+for n in 10 100 1000 10000; do
+  printf 'start\nopen %s\nwait-rendered\nquit\n' "$work/pages$n.pdf" >"$work/first$n.vdrive"
+  pair first$n mufirst$n "$drive --out $work/o $work/first$n.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $work/pages$n.pdf 1"
+done
+
 # Page design at 1,000 and 10,000 pages beside qpdf. The look for marks before the header and
 # footer dialog: opening the file and the dialog, less opening the file alone, beside qpdf listing
 # every page (--show-pages). A footer stamped on every page and saved, whole process, beside qpdf
 # overlaying a one-page footer on every page; and the peak memory it adds to the open file.
-"$build/bench/inputs/bench_MakeInputs" "$work/pages10000.pdf" 10000
-cp "$text" "$work/pages1000.pdf"
 printf '%%%%MediaBox 0 0 612 792\n%%%%Font F1 Helvetica\nBT /F1 10 Tf 280 30 Td (Page 1 of 1000) Tj ET\n' >"$work/footer.txt"
 mutool create -o "$work/footer.pdf" "$work/footer.txt"
 for n in 1000 10000; do
@@ -121,6 +128,12 @@ row("paging 1,000 text pages: peak memory", col("tpage", 2) / 1024, col("mutpage
 row("paging 200 image pages: CPU", col("ipage", 1), col("muipage", 1), "s", "<= 3x", lambda o, t, r: r <= 3)
 row("paging 200 image pages: peak memory", col("ipage", 2) / 1024, col("muipage", 2) / 1024, "MB", "< 300 MB", lambda o, t, r: o < 300)
 row("full save of the image file (mutool clean)", col("save", 0), col("muclean", 0), "s", "<= 1.2x", lambda o, t, r: r <= 1.2)
+
+for n in (10, 100, 1000, 10000):
+    row(f"open of {n:,} pages: start to first drawn page (mutool draw -r 96 F 1)", col(f"first{n}", 0),
+        col(f"mufirst{n}", 0), "s", "<= 2x", lambda o, t, r: r <= 2)
+    row(f"open of {n:,} pages: peak memory (over 10 pages: flat)", col(f"first{n}", 2) / 1024,
+        col(f"mufirst{n}", 2) / 1024, "MB", "+ < 10 MB", lambda o, t, r: o - col("first10", 2) / 1024 < 10)
 
 for n in (1000, 10000):
     pages = f"{n:,}"
@@ -176,5 +189,9 @@ if (cd "$work" && apt-get download octave-doc r-doc-pdf >/dev/null 2>&1); then
 else
   echo "compress of real manuals: skipped (apt-get download of octave-doc and r-doc-pdf failed)"
 fi
+# Split into 10-page parts beside qpdf --split-pages=10, and 50 pages exported as PNG beside
+# mutool draw and pdftoppm: they print their own lines.
+"$build/bench/bench_SplitBench" "$runs" 2>/dev/null
+BENCH_EXPORT_ONLY=1 "$build/bench/bench_CompressExportBench" "$runs" 2>/dev/null
 # Select All + Delete on a page of 20,000 objects beside mutool clean of that page (target: under 2 s).
 "$build/bench/bench_SelectAllDeleteBench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null

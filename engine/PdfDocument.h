@@ -57,6 +57,9 @@ public:
     virtual int GetPageCount() const = 0;
     // Page sizes in points as displayed (after /Rotate); count is the number of slots filled.
     virtual int GetPageSizes(int count, float* widths, float* heights) const = 0;
+    // The same for `count` pages from `first` on; the document is locked only for this call, so a
+    // long document's sizes can be read in parts beside other users of it.
+    virtual int GetPageSizeRange(int first, int count, float* widths, float* heights) const = 0;
     // The page object of a page: the same object for the same page while the document lives.
     // Each call adds a reference; the caller releases it with IPdfEnginePage::Release. Null when
     // the index is outside 0 .. count - 1.

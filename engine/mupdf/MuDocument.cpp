@@ -417,30 +417,40 @@ int MuDocument::GetPageCount() const
 
 int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
 {
+    return GetPageSizeRange(0, count, widths, heights);
+}
+
+int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* heights) const
+{
     DocLock lock(m_mutex);
-    if (!m_doc || count <= 0 || !widths || !heights)
+    if (!m_doc || first < 0 || count <= 0 || !widths || !heights)
         return 0;
     fz_context* ctx = mu::Ctx();
-    const int n = std::min(count, GetPageCount());
+    const int n = std::min(count, GetPageCount() - first);
+    if (n <= 0)
+        return 0;
     // Looking pages up one by one walks the page tree each time; a loaded page-tree map makes
-    // the whole pass linear, which matters for the time to first page of long documents. With the
-    // map loaded, this library version's page lookup hands out a reference it never gives back (every
-    // page dictionary of the file stayed in memory after the document closed), so the mapped object
+    // the whole pass linear, which matters for the time to first page of long documents. The first
+    // few pages are found faster by the walk than by mapping the whole tree. With the map loaded,
+    // this library version's page lookup hands out a reference it never gives back (every page
+    // dictionary of the file stayed in memory after the document closed), so the mapped object
     // numbers are loaded here, each reference owned and dropped.
-    const bool mapped = mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
-    const bool byMap = mapped && m_doc->fwd_page_map && m_doc->map_page_count >= n;
+    constexpr int kWalkedPages = 64;
+    const bool mapped = first + n > kWalkedPages && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
+    const bool byMap = mapped && m_doc->fwd_page_map && m_doc->map_page_count >= first + n;
     for (int i = 0; i < n; ++i) {
         fz_rect box = fz_empty_rect;
         fz_matrix ctm = fz_identity;
         if (byMap) {
             pdf_obj* page = nullptr;
             mu::TryCall(ctx, [&] {
-                page = pdf_load_object(ctx, m_doc, m_doc->fwd_page_map[i]);
+                page = pdf_load_object(ctx, m_doc, m_doc->fwd_page_map[first + i]);
                 pdf_page_obj_transform(ctx, page, &box, &ctm);
             });
             pdf_drop_obj(ctx, page);
         } else {
-            mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, i), &box, &ctm); });
+            mu::TryCall(ctx,
+                        [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, first + i), &box, &ctm); });
         }
         const fz_rect bounds = fz_transform_rect(box, ctm);
         widths[i] = bounds.x1 - bounds.x0;

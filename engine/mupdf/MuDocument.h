@@ -47,6 +47,7 @@ public:
     int CreateNew(float width, float height, int count) override;
     int GetPageCount() const override;
     int GetPageSizes(int count, float* widths, float* heights) const override;
+    int GetPageSizeRange(int first, int count, float* widths, float* heights) const override;
     IPdfEnginePage* GetPage(int index) override;
     IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override;
     IPdfEnginePageOrganizer* GetPageOrganizer() override;

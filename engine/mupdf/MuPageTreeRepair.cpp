@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include <set>
+#include <unordered_set>
 
 namespace mu {
 
@@ -60,12 +61,89 @@ void WalkNode(Walk& w, pdf_obj* node, int depth)
     }
 }
 
+// One walk over a tree kept by the book: every node an object of its own typed /Pages whose
+// /Count is the number of pages below it, every page an object of its own typed /Page, every kid's
+// /Parent the node it hangs from, no object twice. Both of the library's lookups (index to page and
+// page to index) agree on such a tree, so it needs no per-page check; those lookups each walk the
+// tree, which makes that check quadratic in the page count on the flat trees most writers make.
+struct StrictWalk {
+    fz_context* ctx;
+    std::unordered_set<int> seen;
+};
+
+// The number of pages below `node`, or -1 when the tree below it is not kept by the book.
+int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
+{
+    int len = 0, count = -1, num = 0;
+    bool ok = false;
+    TryCall(w.ctx, [&] {
+        num = pdf_to_num(w.ctx, node);
+        pdf_obj* countObj = pdf_dict_get(w.ctx, node, PDF_NAME(Count));
+        pdf_obj* kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids));
+        ok = pdf_is_indirect(w.ctx, node) &&
+             pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages)) &&
+             pdf_is_int(w.ctx, countObj) && pdf_is_array(w.ctx, kids);
+        count = pdf_to_int(w.ctx, countObj);
+        len = pdf_array_len(w.ctx, kids);
+    });
+    if (!ok || depth > kMaxDepth || !w.seen.insert(num).second)
+        return -1;
+    int total = 0;
+    for (int i = 0; i < len; ++i) {
+        enum { Bad, Page, Node } kind = Bad;
+        pdf_obj* kid = nullptr;
+        int kidNum = 0;
+        TryCall(w.ctx, [&] {
+            kid = pdf_array_get(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Kids)), i);
+            pdf_obj* parent = pdf_dict_get(w.ctx, kid, PDF_NAME(Parent));
+            if (!pdf_is_indirect(w.ctx, kid) || !pdf_is_indirect(w.ctx, parent) || pdf_to_num(w.ctx, parent) != num)
+                return;
+            kidNum = pdf_to_num(w.ctx, kid);
+            pdf_obj* type = pdf_dict_get(w.ctx, kid, PDF_NAME(Type));
+            if (pdf_name_eq(w.ctx, type, PDF_NAME(Pages)))
+                kind = Node;
+            else if (pdf_name_eq(w.ctx, type, PDF_NAME(Page)) && !pdf_dict_get(w.ctx, kid, PDF_NAME(Kids)) &&
+                     !pdf_dict_get(w.ctx, kid, PDF_NAME(Count)))
+                kind = Page;
+        });
+        if (kind == Bad)
+            return -1;
+        if (kind == Page) {
+            if (!w.seen.insert(kidNum).second)
+                return -1;
+            ++total;
+            continue;
+        }
+        const int below = StrictCount(w, kid, depth + 1);
+        if (below < 0)
+            return -1;
+        total += below;
+    }
+    return total == count ? total : -1;
+}
+
+bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages)
+{
+    pdf_obj* root = nullptr;
+    bool topmost = false;
+    TryCall(ctx, [&] {
+        root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        topmost = root && !pdf_dict_get(ctx, root, PDF_NAME(Parent));
+    });
+    if (!topmost)
+        return false;
+    StrictWalk w{ctx, {}};
+    return StrictCount(w, root, 0) == pages;
+}
+
 // True when a page of the tree is not an object of its own or cannot be found again by it (the
 // library's reverse walk checks each node's type and each parent's kids).
 bool Irregular(fz_context* ctx, pdf_document* doc)
 {
     int pages = 0;
     Call(ctx, [&] { pages = pdf_count_pages(ctx, doc); });
+    if (KeptByTheBook(ctx, doc, pages))
+        return false;
     for (int i = 0; i < pages; ++i) {
         int index = -1;
         TryCall(ctx, [&] {

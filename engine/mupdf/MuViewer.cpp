@@ -118,27 +118,123 @@ int MuViewer::Init(int dpiX, int dpiY, const ViewerOptions& options)
     return callback_ && callback_->GetDocument() ? 1 : 0;
 }
 
+namespace {
+
+PageSizePt UsableSize(float w, float h)
+{
+    // A page without a usable size is shown at Letter size (and renders blank).
+    const bool ok = w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h);
+    return ok ? PageSizePt{w, h} : PageSizePt{612, 792};
+}
+
+// The most common size among `sizes` (the first of equals): what later pages most likely have.
+PageSizePt CommonSize(const std::vector<PageSizePt>& sizes)
+{
+    PageSizePt best;
+    int bestCount = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        int count = 0;
+        for (const PageSizePt& s : sizes)
+            count += s.width == sizes[i].width && s.height == sizes[i].height;
+        if (count > bestCount) {
+            best = sizes[i];
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 void MuViewer::readPages()
 {
+    if (sizesJob_) {
+        queue_->Abort(sizesJob_);
+        sizesJob_.reset();
+    }
     std::vector<PageSizePt> sizes;
     IPdfEngineDocument* doc = callback_ ? callback_->GetDocument() : nullptr;
     int n = doc ? std::max(0, doc->GetPageCount()) : 0;
-    if (n > 0) {
-        std::vector<float> w(size_t(n), 0), h(size_t(n), 0);
-        int filled = doc->GetPageSizes(n, w.data(), h.data());
-        sizes.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            bool ok = i < filled && w[size_t(i)] > 0 && h[size_t(i)] > 0 && std::isfinite(w[size_t(i)]) &&
-                      std::isfinite(h[size_t(i)]);
-            // A page without a usable size is shown at Letter size (and renders blank).
-            sizes[size_t(i)] = ok ? PageSizePt{w[size_t(i)], h[size_t(i)]} : PageSizePt{612, 792};
+    // A long document's first screen needs only its first pages' sizes.
+    const int now = n > kPagesReadAtOnce ? kPagesReadFirst : n;
+    if (now > 0) {
+        std::vector<float> w(size_t(now), 0), h(size_t(now), 0);
+        const int filled = doc->GetPageSizeRange(0, now, w.data(), h.data());
+        sizes.reserve(size_t(n));
+        for (int i = 0; i < now; ++i)
+            sizes.push_back(i < filled ? UsableSize(w[size_t(i)], h[size_t(i)]) : UsableSize(0, 0));
+        if (now < n) {
+            const PageSizePt estimate = CommonSize(sizes);
+            sizes.resize(size_t(n), estimate);
+            readSizesLater(now, n - now, estimate);
         }
     }
     layout_.SetPages(std::move(sizes));
-    slots_.clear();
-    slots_.resize(size_t(n));
+    slots_.Reset(n);
     active_.clear();
     focusPage_ = std::clamp(focusPage_, 0, std::max(0, n - 1));
+}
+
+void MuViewer::readSizesLater(int first, int count, PageSizePt estimate)
+{
+    IPdfEngineDocument* doc = callback_->GetDocument();
+    auto box = results_;
+    const uint32_t resets = resets_;
+    // After the pages in view are under way, before anything drawn ahead of need: the scroll range
+    // and the page bar wait for it. The document is locked per part only, so the pages in view are
+    // not held up behind a long read.
+    sizesJob_ =
+        queue_->Submit(kPreviewBand - 1, [doc, first, count, estimate, box, resets](const std::atomic<int>& abort) {
+            ViewerResult r;
+            r.kind = ViewerResult::Sizes;
+            r.key.page = first;
+            r.resets = resets;
+            r.sizes.reserve(size_t(count));
+            std::vector<float> w(size_t{kPagesReadAtOnce}), h(size_t{kPagesReadAtOnce});
+            for (int at = first; at < first + count && !abort; at += kPagesReadAtOnce) {
+                const int part = std::min(kPagesReadAtOnce, first + count - at);
+                const int filled = doc->GetPageSizeRange(at, part, w.data(), h.data());
+                for (int i = 0; i < part; ++i)
+                    r.sizes.push_back(i < filled ? UsableSize(w[size_t(i)], h[size_t(i)]) : estimate);
+            }
+            r.aborted = abort != 0;
+            r.ok = !r.aborted && int(r.sizes.size()) == count;
+            box->Post(std::move(r));
+        });
+}
+
+void MuViewer::takeSizes(int first, std::vector<PageSizePt> sizes)
+{
+    sizesJob_.reset();
+    if (first < 0 || first + int(sizes.size()) > layout_.PageCount())
+        return;
+    const Position pos = currentPosition();
+    std::vector<PageSizePt> pages = layout_.Pages();
+    bool changed = false;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        PageSizePt& page = pages[size_t(first) + i];
+        if (page.width == sizes[i].width && page.height == sizes[i].height)
+            continue;
+        page = sizes[i];
+        forgetPictures(first + int(i));
+        changed = true;
+    }
+    if (!changed || !inited_) {
+        layout_.SetPages(std::move(pages));
+        return;
+    }
+    layout_.SetPages(std::move(pages));
+    relayout();
+    if (zoomMode_ != kViewerZoomCustom && zoomMode_ != kViewerZoomActualSize && !thumbnails_) {
+        zoom_ = clampZoom(fitZoom(zoomMode_));
+        relayout();
+    }
+    // The page under the view's top keeps its place; the scroll range around it changes.
+    applyPosition(pos);
+    clampScroll();
+    viewChanged();
+    if (callback_)
+        callback_->OnLayoutChanged(0);
 }
 
 double MuViewer::clampZoom(double zoom) const
@@ -659,6 +755,31 @@ void MuViewer::ResetPages()
     applyPosition(pos);
     clampScroll();
     viewChanged();
+}
+
+void MuViewer::forgetPictures(int index)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    queue_->Abort(slot.listJob);
+    queue_->Abort(slot.previewJob);
+    slot.listJob.reset();
+    slot.previewJob.reset();
+    slot.list.reset();
+    slot.failed = false;
+    slot.haveMatrices = false;
+    slot.previewVersion = 0;
+    slot.content = QRectF();
+    ++slot.version;
+    noteActive(index);
+    for (auto it = tileJobs_.begin(); it != tileJobs_.end();) {
+        if (it->first.page == index) {
+            queue_->Abort(it->second);
+            it = tileJobs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    cache_.DropIf([index](const TileKey& k) { return k.page == index; });
 }
 
 void MuViewer::InvalidatePage(int index)

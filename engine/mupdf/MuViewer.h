@@ -7,6 +7,7 @@
 #include "engine/ViewerLayout.h"
 #include "engine/mupdf/ViewerHistory.h"
 #include "engine/mupdf/ViewerRenderQueue.h"
+#include "engine/mupdf/ViewerSparseSlots.h"
 #include "engine/mupdf/ViewerTileCache.h"
 #include "engine/mupdf/ViewerTilePool.h"
 
@@ -84,6 +85,7 @@ public:
         int staleTiles = 0; // tiles of another scale, rotation or page version
         int jobs = 0;       // render jobs queued or running
         int displayLists = 0;
+        int pageSlots = 0; // pages holding render state
     };
     Stats GetStats() const;
     // Fixes the cache budget (tests); otherwise it follows the client size: a few screens of tiles
@@ -96,6 +98,12 @@ public:
     // Every page in view is drawn at full resolution (or failed to draw).
     bool IsComplete() const;
     static constexpr int kTileSize = 512;
+    // A longer document is laid out from the sizes of this many first pages and an estimate for
+    // the rest, which a worker reads while the first pages draw.
+    static constexpr int kPagesReadFirst = 64;
+    static constexpr int kPagesReadAtOnce = 4 * kPagesReadFirst;
+    // The later pages' sizes have all arrived (or there were none to read).
+    bool SizesKnown() const { return !sizesJob_; }
 
 private:
     struct PageSlot {
@@ -115,6 +123,13 @@ private:
 
     // Layout
     void readPages();
+    // Reads the sizes of the pages after `first` on a worker; until they arrive those pages are
+    // laid out at `estimate`.
+    void readSizesLater(int first, int count, PageSizePt estimate);
+    // The sizes read on the worker replace the estimates; what the view shows stays in place.
+    void takeSizes(int first, std::vector<PageSizePt> sizes);
+    // Drops a page's pictures and the work under way for them (the page or its size changed).
+    void forgetPictures(int index);
     void relayout();
     double clampZoom(double zoom) const;
     double fitZoom(int mode) const;
@@ -185,9 +200,10 @@ private:
     double laidScaleX_ = 0;
     int laidRotation_ = -1;
 
-    std::vector<PageSlot> slots_;
-    std::vector<int> shown_; // pages reported in view, sorted
-    std::set<int> active_;   // pages holding a display list or a list or preview job
+    SparseSlots<PageSlot> slots_;
+    std::shared_ptr<RenderJob> sizesJob_; // reading the sizes of a long document's later pages
+    std::vector<int> shown_;              // pages reported in view, sorted
+    std::set<int> active_;                // pages holding a display list or a list or preview job
     std::unordered_map<TileKey, std::shared_ptr<RenderJob>, TileKeyHash> tileJobs_;
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;

@@ -284,6 +284,12 @@ void MuViewer::schedulePageTiles(int index, int64_t priority)
 void MuViewer::drainResults()
 {
     for (ViewerResult& r : results_->Take()) {
+        if (r.kind == ViewerResult::Sizes) {
+            // An aborted read was replaced by a new one (or the viewer is going).
+            if (r.resets == resets_ && r.ok)
+                takeSizes(r.key.page, std::move(r.sizes));
+            continue;
+        }
         const int index = r.key.page;
         if (index < 0 || index >= int(slots_.size()))
             continue;
@@ -329,6 +335,8 @@ void MuViewer::drainResults()
             }
             break;
         }
+        case ViewerResult::Sizes:
+            break; // taken above
         }
     }
 }
@@ -650,7 +658,7 @@ void MuViewer::trimCache()
 
 int MuViewer::jobsInFlight() const
 {
-    int n = int(tileJobs_.size());
+    int n = int(tileJobs_.size()) + (sizesJob_ ? 1 : 0);
     for (int i : active_)
         n += (slots_[size_t(i)].listJob ? 1 : 0) + (slots_[size_t(i)].previewJob ? 1 : 0);
     return n;
@@ -746,6 +754,7 @@ MuViewer::Stats MuViewer::GetStats() const
     });
     for (int i : active_)
         s.displayLists += slots_[size_t(i)].list ? 1 : 0;
+    s.pageSlots = int(slots_.Held());
     return s;
 }
 

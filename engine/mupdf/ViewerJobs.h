@@ -3,6 +3,7 @@
 // layout and rendering halves share.
 
 #include "engine/PdfPage.h"
+#include "engine/ViewerLayout.h"
 #include "engine/mupdf/ViewerTileCache.h"
 
 #include <QImage>
@@ -53,8 +54,9 @@ QRectF ContentFraction(const QImage& image);
 
 // Work handed back from the workers.
 struct ViewerResult {
-    enum Kind { List, Preview, Tile } kind = List;
-    TileKey key;
+    enum Kind { List, Preview, Tile, Sizes } kind = List;
+    TileKey key; // Sizes: key.page is the first page of `sizes`
+    std::vector<PageSizePt> sizes;
     std::shared_ptr<PdfDisplayList> list;
     float matrices[4][6] = {};
     QImage image;

@@ -334,6 +334,8 @@ TEST_F(ViewerRender, ThousandsOfPagesTouchOnlyThePagesInView)
     EXPECT_EQ(cb_->loaded.front(), 4000);
     EXPECT_LE(cb_->loadCalls, 4);
     EXPECT_LE(v.GetStats().displayLists, 4);
+    // Render state is held for the pages drawn and those around them, not for every page.
+    EXPECT_LE(v.GetStats().pageSlots, 32);
     // The blue square near the page's top left: a real picture, not a blank page.
     IPdfEngineBitmap* surface = v.GetSurface(1);
     CRect r;

@@ -49,7 +49,14 @@ QString ColourPage(int variant, int width, int height)
 
 QString MakeManyPagesPdf(const QTemporaryDir& dir, int count, int width, int height)
 {
-    // Catalog 1, Pages 2, shared content 3, pages from 4 on.
+    return MakeManyPagesPdf(dir, std::vector<QSize>(size_t(count), QSize(width, height)),
+                            QString("many%1.pdf").arg(count));
+}
+
+QString MakeManyPagesPdf(const QTemporaryDir& dir, const std::vector<QSize>& sizes, const QString& name)
+{
+    // Catalog 1, Pages 2, shared content 3, pages from 4 on; the square sits near the first page's top.
+    const int count = int(sizes.size());
     QByteArray out = "%PDF-1.7\n";
     std::vector<qint64> offsets;
     auto add = [&](const QByteArray& body) {
@@ -61,18 +68,19 @@ QString MakeManyPagesPdf(const QTemporaryDir& dir, int count, int width, int hei
     for (int i = 0; i < count; ++i)
         kids += QByteArray::number(4 + i) + " 0 R ";
     add("<< /Type /Pages /Count " + QByteArray::number(count) + " /Kids [" + kids + "] >>");
-    QByteArray content = "0 0 1 rg 20 " + QByteArray::number(height - 120) + " 100 100 re f\n";
+    const int top = sizes.empty() ? 0 : sizes.front().height();
+    QByteArray content = "0 0 1 rg 20 " + QByteArray::number(top - 120) + " 100 100 re f\n";
     add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
-    for (int i = 0; i < count; ++i)
-        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width) + " " +
-            QByteArray::number(height) + "] /Contents 3 0 R >>");
+    for (const QSize& size : sizes)
+        add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(size.width()) + " " +
+            QByteArray::number(size.height()) + "] /Contents 3 0 R >>");
     const qint64 xref = out.size();
     out += "xref\n0 " + QByteArray::number(int(offsets.size()) + 1) + "\n0000000000 65535 f \n";
     for (qint64 off : offsets)
         out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(int(offsets.size()) + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
-    QString path = dir.filePath(QString("many%1.pdf").arg(count));
+    QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
         return {};

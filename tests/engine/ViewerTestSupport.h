@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuViewer.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -23,6 +24,8 @@ QString MakePdf(const QTemporaryDir& dir, const QString& name, const std::vector
 QString ColourPage(int variant, int width = 612, int height = 792);
 // A PDF of `count` identical pages written directly (for thousands of pages).
 QString MakeManyPagesPdf(const QTemporaryDir& dir, int count, int width, int height);
+// The same with one size (points) per page, written to `name` in `dir`.
+QString MakeManyPagesPdf(const QTemporaryDir& dir, const std::vector<QSize>& sizes, const QString& name);
 // Page `index` (0-based) rendered by mutool at `dpi`, turned by `rotate` degrees.
 QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate = 0);
 
