@@ -200,6 +200,10 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
         iconSlot->ShowWindow(SW_HIDE);
     }
     CCmdTarget::OnCommand(IDNO, [this] { EndDialog(IDNO); });
+    // Keys start on Cancel, the choice that loses nothing: Enter keeps the document open, and
+    // Tab from there reaches Save before No.
+    if (m_cancelButton)
+        m_cancelButton->setFocus(Qt::OtherFocusReason);
     return TRUE;
 }
 

@@ -12,8 +12,10 @@
 #include "resources/ResourceIds.h"
 #include "ui/SkinImage.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 const double ZoomPresetTable[21] = {0.01, 0.05, 0.10, 0.15, 0.25, 0.33, 0.50,  0.75,  1.00,  1.25, 1.50,
                                     2.00, 3.00, 4.00, 6.00, 8.00, 12.0, 16.00, 24.00, 32.00, 64.00};
@@ -180,6 +182,12 @@ void CViewNavBar::SetPage(int number, int count)
         return;
     const bool resize = box->NeedsResize(count);
     box->SetPage(number, count);
+    // A new page number is news to the reader: the bar comes back to show it.
+    if (number != m_shownPage) {
+        if (m_shownPage != 0)
+            Reveal();
+        m_shownPage = number;
+    }
     if (resize) {
         int w = 0, h = 0;
         const int before = width();
@@ -195,7 +203,10 @@ void CViewNavBar::SetZoom(double factor)
     CDrawButton* box = FindButton(kZoomTo);
     if (!box)
         return;
-    box->SetText(QStringLiteral("%1%").arg(int(factor * 100)));
+    const QString text = QStringLiteral("%1%").arg(int(factor * 100));
+    if (!box->GetText().isEmpty() && box->GetText() != text)
+        Reveal();
+    box->SetText(text);
     int w = 0, h = 0;
     const int before = width();
     GetBarSize(&w, &h);
@@ -319,3 +330,42 @@ void CViewNavBar::OnMouseMove(UINT flags, CPoint pt)
 }
 
 void CViewNavBar::OnMouseLeave() { m_tracker->OnMouseLeave(); }
+
+bool CViewNavBar::IsPinned() const
+{
+    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    return app && app->GetAlwaysShowFloatBar();
+}
+
+void CViewNavBar::SetHideDelayMs(int ms)
+{
+    if (!m_hideTimer) {
+        m_hideTimer = new QTimer(this);
+        m_hideTimer->setSingleShot(true);
+        connect(m_hideTimer, &QTimer::timeout, this, [this] { HideUnlessInUse(); });
+    }
+    m_hideTimer->setInterval(ms);
+}
+
+void CViewNavBar::Reveal()
+{
+    if (!m_hideTimer)
+        SetHideDelayMs(3000);
+    if (!isVisible()) {
+        show();
+        raise();
+    }
+    m_hideTimer->start();
+}
+
+void CViewNavBar::HideUnlessInUse()
+{
+    if (IsPinned() || !isVisible())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (underMouse() || (focus && isAncestorOf(focus)) || QApplication::activePopupWidget()) {
+        m_hideTimer->start();
+        return;
+    }
+    hide();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The floating bar at the bottom of a page view: two-page layout, zoom mode and factor, zoom out
 // and in, previous and next page, the page number, the hand and select-text tools, and the pin
-// that keeps it shown.
+// that keeps it shown. Unpinned, it shows whenever the pointer moves over the view or the page or
+// zoom changes, and hides a few seconds later unless it is in use.
 
 #include "platform/Wnd.h"
 #include "resources/ResourceIds.h"
@@ -12,6 +13,7 @@ class CToolButtonGroup;
 class CDrawButton;
 class CDrawButtonTracker;
 class CBrxEdt_PDFView;
+class QTimer;
 
 // The zoom presets of menu 515 (32963 .. 32983) and their factors.
 extern const double ZoomPresetTable[21];
@@ -32,6 +34,10 @@ public:
     // Presses and releases the button of a command as a click does.
     void ClickButton(int commandId);
     void OnIdleUpdateCmdUI() override;
+    // Shows the bar and starts the time after which an unpinned bar hides again.
+    void Reveal();
+    // How long an unpinned bar stays after the last reveal (scripted runs shorten it).
+    void SetHideDelayMs(int ms);
 
 protected:
     void OnPaint() override;
@@ -43,9 +49,14 @@ protected:
 private:
     CWnd* CommandTarget() const;
     void Relayout();
+    bool IsPinned() const;
+    // Hides the bar unless it is pinned, under the pointer, holds the focus or has a menu open.
+    void HideUnlessInUse();
 
     CBrxEdt_PDFView* m_view;
     std::unique_ptr<CToolButtonGroup> m_group;
     std::unique_ptr<CDrawButtonTracker> m_tracker;
     CDrawButton* m_checkedTool = nullptr;
+    QTimer* m_hideTimer = nullptr; // child object
+    int m_shownPage = 0;
 };

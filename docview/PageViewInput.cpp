@@ -2,7 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "app/VorelPDFApp.h"
 #include "docview/Clipboard.h"
 #include "docview/DocAppLink.h"
 #include "docview/FindPane.h"
@@ -236,14 +235,10 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
 
 void CPageViewInput::OnMouseMove(UINT flags, CPoint pt)
 {
-    if (CViewNavBar* bar = m_panes.GetPageBar()) {
-        auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
-        if (app && !app->GetAlwaysShowFloatBar()) {
-            CRect zone = m_panes.GetPageBarRect();
-            zone.InflateRect(12, 12);
-            bar->setVisible(zone.PtInRect(pt));
-        }
-    }
+    // Any move over the view brings the bar back for a while, so that the page number and the
+    // zoom are always one glance away; unpinned, it hides again by itself.
+    if (CViewNavBar* bar = m_panes.GetPageBar())
+        bar->Reveal();
     CBrxEdtPage* dragPage = flags == MK_LBUTTON ? DragPage() : nullptr;
     CBrxEdtPage* page = dragPage ? dragPage : PageAt(pt);
     if (!page)

@@ -41,7 +41,9 @@ void CPageViewPanes::LayoutPageBar()
     int w = 0, h = 0;
     m_pageBar->GetBarSize(&w, &h);
     const CRect client = m_view->ViewClientRect();
-    const int left = (client.Width() - w) / 2;
+    // Centred; a view narrower than the bar keeps its left end, where the zoom and the page
+    // number are, in sight rather than cutting both ends.
+    const int left = std::max(0, (client.Width() - w) / 2);
     m_pageBarRect = CRect(left, client.bottom - 12 - h, left + w, client.bottom - 12);
     m_pageBar->MoveWindow(m_pageBarRect);
     m_pageBar->raise();

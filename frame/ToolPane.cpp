@@ -249,7 +249,9 @@ void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
             if (CDrawButton* clear = g->FindById(ID_SEARCH_CLEAR))
                 clear->SetVisible(FALSE);
         g->SetShowText(TRUE);
-        g->SetSpacing(g == m_tabs.get() && spacing == 4 ? 32 : spacing);
+        // The checked category's outline reaches past its text: the compact layout still keeps
+        // the categories apart.
+        g->SetSpacing(g == m_tabs.get() ? (spacing == 4 ? 32 : 24) : spacing);
         g->SetOrigin(CPoint(x, 4));
         g->Layout();
         if (g == m_search.get() && m_search->GetRect().Height() < m_tabs->GetRect().Height())
@@ -317,14 +319,27 @@ void CBrxEdt_ToolPane::Relayout()
         if (!page)
             continue;
         page->SetShowText(TRUE);
-        page->SetSpacing(12);
         page->SetOrigin(CPoint(m_x0, pageTop));
-        page->Layout();
-        if (page->GetRect().Width() > width)
+        // Labels that do not fit are cut shorter, the buttons closer together (each keeps its
+        // tooltip), before the labels go.
+        const int room = width - m_x0 - 4;
+        for (int cap = 0; cap == 0 || cap >= 32; cap = cap == 0 ? 96 : cap - 8) {
+            page->SetSpacing(cap == 0 ? 12 : 6);
+            for (int b = 0; b < page->GetCount(); ++b)
+                page->GetAt(b)->SetMaxTextWidth(cap);
+            page->Layout();
+            if (page->GetRect().Width() <= room)
+                break;
+        }
+        if (page->GetRect().Width() > room) {
+            page->SetSpacing(12);
             page->SetShowText(FALSE, TRUE);
+        }
         m_requiredHeight = std::max(m_requiredHeight, page->GetRect().bottom + 4);
         const CRect pr = page->GetRect();
         int dx = (tabsRect.left + tabsRect.Width() / 2) - (pr.left + pr.Width() / 2);
+        if (pr.right + dx > width - 4)
+            dx = width - 4 - pr.right;
         if (pr.left + dx < m_x0)
             dx = m_x0 - pr.left;
         page->Offset(dx, 0);

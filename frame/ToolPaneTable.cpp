@@ -33,19 +33,19 @@ const R kEditPage[] = {
 };
 
 const R kCommentPage[] = {
-    {ID_ANNOT_HIGHLIGHT, 0, ID_ANNOT_HIGHLIGHT, "MainToolPane\\Annot\\Highlight.pdf", 0, false, 6},
-    {ID_ANNOT_UNDERLINE, 0, ID_ANNOT_UNDERLINE, "MainToolPane\\Annot\\Underline.pdf", 0, false, 6},
-    {ID_ANNOT_STRIKEOUT, 0, ID_ANNOT_STRIKEOUT, "MainToolPane\\Annot\\Strikeout.pdf", 0, false, 6},
+    {ID_ANNOT_HIGHLIGHT, ID_ANNOT_HIGHLIGHT, ID_ANNOT_HIGHLIGHT, "MainToolPane\\Annot\\Highlight.pdf", 0, false, 6},
+    {ID_ANNOT_UNDERLINE, ID_ANNOT_UNDERLINE, ID_ANNOT_UNDERLINE, "MainToolPane\\Annot\\Underline.pdf", 0, false, 6},
+    {ID_ANNOT_STRIKEOUT, ID_ANNOT_STRIKEOUT, ID_ANNOT_STRIKEOUT, "MainToolPane\\Annot\\Strikeout.pdf", 0, false, 6},
     Sep,
-    {ID_ANNOT_PENCIL, 0, ID_ANNOT_PENCIL, "MainToolPane\\Annot\\Pencil.pdf", 0, false, 6},
-    {ID_ANNOT_ERASER, 0, ID_ANNOT_ERASER, "MainToolPane\\Annot\\Eraser.pdf", 0, false, 6},
-    {ID_ANNOT_LINE, 0, ID_ANNOT_LINE, "MainToolPane\\Annot\\Line.pdf", 0, false, 6},
-    {ID_ANNOT_RECTANGLE, 0, ID_ANNOT_RECTANGLE, "MainToolPane\\Annot\\Ractangle.pdf", 0, false, 6},
-    {ID_ANNOT_ELLIPSE, 0, ID_ANNOT_ELLIPSE, "MainToolPane\\Annot\\Oval.pdf", 0, false, 6},
-    {ID_ANNOT_POLYLINE, 0, ID_ANNOT_POLYLINE, "MainToolPane\\Annot\\Polyline.pdf", 0, false, 6},
-    {ID_ANNOT_POLYGON, 0, ID_ANNOT_POLYGON, "MainToolPane\\Annot\\Polygon.pdf", 0, false, 6},
+    {ID_ANNOT_PENCIL, ID_ANNOT_PENCIL, ID_ANNOT_PENCIL, "MainToolPane\\Annot\\Pencil.pdf", 0, false, 6},
+    {ID_ANNOT_ERASER, ID_ANNOT_ERASER, ID_ANNOT_ERASER, "MainToolPane\\Annot\\Eraser.pdf", 0, false, 6},
+    {ID_ANNOT_LINE, ID_ANNOT_LINE, ID_ANNOT_LINE, "MainToolPane\\Annot\\Line.pdf", 0, false, 6},
+    {ID_ANNOT_RECTANGLE, ID_ANNOT_RECTANGLE, ID_ANNOT_RECTANGLE, "MainToolPane\\Annot\\Ractangle.pdf", 0, false, 6},
+    {ID_ANNOT_ELLIPSE, ID_ANNOT_ELLIPSE, ID_ANNOT_ELLIPSE, "MainToolPane\\Annot\\Oval.pdf", 0, false, 6},
+    {ID_ANNOT_POLYLINE, ID_ANNOT_POLYLINE, ID_ANNOT_POLYLINE, "MainToolPane\\Annot\\Polyline.pdf", 0, false, 6},
+    {ID_ANNOT_POLYGON, ID_ANNOT_POLYGON, ID_ANNOT_POLYGON, "MainToolPane\\Annot\\Polygon.pdf", 0, false, 6},
     Sep,
-    {ID_ANNOT_NOTE, 0, ID_ANNOT_NOTE, "MainToolPane\\Annot\\Note.pdf", 0, false, 6},
+    {ID_ANNOT_NOTE, ID_ANNOT_NOTE, ID_ANNOT_NOTE, "MainToolPane\\Annot\\Note.pdf", 0, false, 6},
 };
 
 const R kConvertPage[] = {

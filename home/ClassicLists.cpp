@@ -311,7 +311,7 @@ bool CClassicGroupList::OnEntryCommand(UINT command, CFileItem* target)
     if (command == kRemoveCommand) {
         const QString name = target->GetName();
         if (MessageBox(this, LoadLangString(IDS_CONFIRM_REMOVE_GROUP).arg(name),
-                       AfxGetApp() ? AfxGetApp()->GetAppName() : QString(), MB_YESNO) != IDYES)
+                       AfxGetApp() ? AfxGetApp()->GetAppName() : QString(), MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return true;
         CFileRecordStore().DeleteClassicGroup(name);
         RemoveEntry(target);

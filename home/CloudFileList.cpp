@@ -450,7 +450,7 @@ void CCloudFileList::Delete(CFileItem* entry)
         return;
     CWinApp* app = AfxGetApp();
     if (MessageBox(this, LoadLangString(IDS_CONFIRM_CLOUD_DELETE).arg(entry->GetName()),
-                   app ? app->GetAppName() : QString(), MB_YESNO) != IDYES)
+                   app ? app->GetAppName() : QString(), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     m_transfer.Start(
         m_cloudFiles, [id](online::CCloudFileArray& array, CTransferCallback*) { return array.DeleteCloudFile(id); },

@@ -422,7 +422,7 @@ void CFileListWnd::OnClearAll()
     if (GetEntryCount() == 0 && CFileRecordStore().GetRecentFileCount() == 0)
         return;
     if (MessageBox(this, LoadLangString(IDS_CONFIRM_CLEAR_RECENT), AfxGetApp() ? AfxGetApp()->GetAppName() : QString(),
-                   MB_YESNO) != IDYES)
+                   MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     ClearEntries();
     CFileRecordStore().ClearRecentFiles();

@@ -10,6 +10,7 @@
 #include "platform/DC.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
+#include "ui/ElidedText.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QPainter>
@@ -116,15 +117,17 @@ void CHomeToolTile::Draw(CDC* dc)
         p->setFont(*m_font);
         p->setPen(title);
         const QSize size = TextSize(*m_font, m_text);
-        const QRect tr(textX, m_rect.top + 12, size.width(), size.height());
-        p->drawText(tr, Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+        // A narrow tile cuts its title with an ellipsis; the tooltip names the tool in full.
+        const QRect tr(textX, m_rect.top + 12, std::max(0, m_rect.right - 8 - textX), size.height());
+        p->drawText(tr, Qt::AlignVCenter | Qt::TextSingleLine,
+                    QFontMetrics(*m_font).elidedText(m_text, Qt::ElideRight, tr.width()));
         titleBottom = tr.bottom() + 1;
     }
     if (!m_tooltip.isEmpty()) {
-        p->setFont(m_descFont);
         p->setPen(desc);
-        p->drawText(QRect(textX, titleBottom + 8, m_rect.right - textX, m_rect.bottom - 1 - titleBottom - 8),
-                    Qt::TextWordWrap, m_tooltip);
+        DrawWrappedElidedText(
+            *p, QRect(textX, titleBottom + 8, m_rect.right - 8 - textX, m_rect.bottom - 8 - titleBottom - 8), m_descFont,
+            m_tooltip);
     }
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(QColor(204, 204, 204), 1));
@@ -333,7 +336,7 @@ void CHomePageWnd::ShowPage(int page)
     if (windows[page - 1])
         windows[page - 1]->ShowWindow(SW_SHOW);
     CheckNav(m_nav->GetAt(page - 1));
-    update();
+    OnSize(0, width(), height()); // only the Recent Files page scrolls as a whole
 }
 
 void CHomePageWnd::CheckNav(CDrawButton* button)
@@ -355,7 +358,10 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     m_nav->Layout();
     const CRect N = m_nav->GetRect();
     m_leftPane = CRect(0, 0, N.right + Round(8 * s), H);
-    const int cw = Trunc(W - m_leftPane.Width() - (200 * s + 0.5));
+    // Wide windows keep 100 pixels of air on each side of the content; narrow ones give it up
+    // before the tiles shrink below their minimum.
+    const int free = W - m_leftPane.Width();
+    const int cw = Trunc(free - (free >= Round(640 * s) ? 200 * s + 0.5 : 40 * s + 0.5));
 
     if (m_caption.isEmpty())
         m_caption = LoadLangString(33942);
@@ -420,9 +426,38 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
         m_tools->Offset(m_toolsPanel.left + 1 - G.left, 0);
 
     const int listTop = Trunc(y + 12 * s + 0.5) + m;
+    // The list keeps room for its header and a few rows; below that the page scrolls instead.
+    const int contentHeight = listTop + Round(260 * s);
+    const bool scrolls = m_currentPage == 1 && contentHeight > H;
+    if (!m_scrollBar) {
+        m_scrollBar = new QScrollBar(Qt::Vertical, this);
+        connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+            if (value != m_scrollY) {
+                m_scrollY = value;
+                OnSize(0, width(), height());
+            }
+        });
+    }
+    const int barWidth = m_scrollBar->sizeHint().width();
+    m_scrollY = scrolls ? std::clamp(m_scrollY, 0, contentHeight - H) : 0;
+    {
+        const QSignalBlocker quiet(m_scrollBar);
+        m_scrollBar->setRange(0, scrolls ? contentHeight - H : 0);
+        m_scrollBar->setPageStep(H);
+        m_scrollBar->setSingleStep(Round(40 * s));
+        m_scrollBar->setValue(m_scrollY);
+    }
+    m_scrollBar->setGeometry(W - barWidth, 0, barWidth, H);
+    m_scrollBar->setVisible(scrolls);
+    const int dy = -m_scrollY;
+    for (CRect* r : {&m_captionRect, &m_openPanel, &m_toolsCaptionRect, &m_toolsPanel})
+        r->OffsetRect(0, dy);
+    m_openGroup->Offset(0, dy);
+    m_tools->Offset(0, dy);
+    m_panelHover = false;
     if (m_recent)
-        m_recent->setGeometry(
-            QRect(QPoint(m_captionRect.left, listTop), QPoint(m_toolsPanel.right - 1, std::max(listTop, H - 1))));
+        m_recent->setGeometry(QRect(QPoint(m_captionRect.left, listTop + dy),
+                                    QPoint(m_toolsPanel.right - 1, std::max(listTop, std::max(H, contentHeight) - 1) + dy)));
     const QRect cover(QPoint(Trunc(N.right + 24 * s + 0.5), 0), QPoint(W - 1, H - 1));
     for (CWnd* wnd : {static_cast<CWnd*>(m_starred), static_cast<CWnd*>(m_cloud), static_cast<CWnd*>(m_groups)})
         if (wnd)
@@ -435,6 +470,14 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
             static_cast<CToolButton*>(m_nav->GetAt(i))->SetHighlightImage(m_navHighlight);
     }
     update();
+}
+
+BOOL CHomePageWnd::OnMouseWheel(UINT, short delta, CPoint)
+{
+    if (!m_scrollBar || !m_scrollBar->isVisible())
+        return FALSE;
+    m_scrollBar->setValue(m_scrollBar->value() - delta * m_scrollBar->singleStep() / 40);
+    return TRUE;
 }
 
 void CHomePageWnd::OnPaint()
@@ -479,11 +522,14 @@ void CHomePageWnd::OnPaint()
     painter.setFont(m_captionFont);
     painter.setPen(QColor(51, 51, 51));
     const QSize caption = TextSize(m_captionFont, m_caption);
-    painter.drawText(QRect(QPoint(x, y), caption), Qt::TextSingleLine, m_caption);
+    const int textRight = m_openGroup->GetRect().left - 8;
+    painter.drawText(QRect(QPoint(x, y), QPoint(textRight, y + caption.height() - 1)), Qt::TextSingleLine,
+                     QFontMetrics(m_captionFont).elidedText(m_caption, Qt::ElideRight, textRight - x));
     painter.setFont(m_panelFont);
     painter.setPen(QColor(151, 151, 151));
-    painter.drawText(QRect(QPoint(x, y + caption.height() + 1), QPoint(m_openPanel.right - 1, y + iconHeight - 1)),
-                     Qt::TextSingleLine | Qt::AlignBottom, m_hint);
+    painter.drawText(QRect(QPoint(x, y + caption.height() + 1), QPoint(textRight, y + iconHeight - 1)),
+                     Qt::TextSingleLine | Qt::AlignBottom,
+                     QFontMetrics(m_panelFont).elidedText(m_hint, Qt::ElideRight, textRight - x));
 
     m_openGroup->Draw(&dc);
     m_tools->Draw(&dc);

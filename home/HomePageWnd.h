@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <functional>
 #include <memory>
@@ -100,6 +101,7 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
     void OnMouseMove(UINT flags, CPoint pt) override;
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint pt) override;
@@ -132,5 +134,9 @@ private:
     QPointer<CClassicGroupList> m_groups;
     int m_currentPage = 1;
     bool m_panelHover = false, m_panelPressed = false;
+    // The Recent Files page scrolls as a whole when the window is too low for the open panel,
+    // the tools and a few rows of the list: the scroll bar at the right edge and its offset.
+    QPointer<QScrollBar> m_scrollBar;
+    int m_scrollY = 0;
     std::function<void(const BatchTileRequest&)> m_batch;
 };

@@ -179,7 +179,10 @@ void CBrxEdt_NavPageThumbnView::FocusCurrentPage()
     if (current < 0 || current >= int(m_items.size()))
         current = 0;
     m_focus = m_items.empty() ? -1 : current;
-    if (m_focus >= 0 && !IsSelected(m_focus))
+    // The pane marks the page the view shows by its focus frame alone: a selected page added
+    // here would stay highlighted beside it once the reader scrolls on. The organiser starts
+    // with the current page selected, as its page commands read the selection.
+    if (m_organizer && m_focus >= 0 && !IsSelected(m_focus))
         m_selection.push_back(m_focus);
     if (m_viewer && m_focus >= 0)
         m_viewer->GotoPage(m_focus, 0);

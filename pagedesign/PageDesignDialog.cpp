@@ -181,7 +181,8 @@ void CPageDesignDialog::OnSaveTemplate()
     const QString name = prompt.m_strName;
     const QString path = pagedesign::TemplatePath(m_templateFolder, name);
     if (pagedesign::ListTemplates(m_templateFolder).contains(name) &&
-        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+            IDYES)
         return;
     XmlRoot root = TemplateFromDialog();
     QString error;
@@ -203,7 +204,7 @@ void CPageDesignDialog::OnDeleteTemplate()
     m_pTemplateList->GetItemText(sel, name);
     QString text = LoadLangString("VorelPDF", 34058);
     text.replace(QStringLiteral("%s"), name);
-    if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     QFile::remove(pagedesign::TemplatePath(m_templateFolder, name));
     FillTemplateList();

@@ -2,6 +2,7 @@
 
 #include "platform/AppScoped.h"
 #include "platform/Controls.h"
+#include "platform/WinApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 
 #include <mutex>
 
@@ -138,6 +140,10 @@ bool CDialog::BuildFromTemplate()
             radios = nullptr;
         }
     }
+    // The style frames the default button, so that the user sees what Enter presses.
+    if (auto* def = dynamic_cast<CButton*>(GetDlgItem(m_defId)); def && def->GetKind() == CButton::Kind::Push)
+        if (auto* push = qobject_cast<QPushButton*>(def->GetQtButton()))
+            push->setDefault(true);
     if (const auto& hook = Registry().initHook)
         hook(this, m_templateId);
     return true;
@@ -156,6 +162,7 @@ INT_PTR CDialog::DoModal()
     OnInitDialog();
     if (!self)
         return IDCANCEL;
+    EnsureWindowTitle();
     if (!m_ended) {
         show();
         QEventLoop loop;
@@ -178,7 +185,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     if (!BuildFromTemplate())
         return FALSE;
     OnInitDialog();
+    EnsureWindowTitle();
     return TRUE;
+}
+
+void CDialog::EnsureWindowTitle()
+{
+    // Task switchers and screen readers name a window by its title: a drawn dialog without a
+    // caption of its own is named after the program.
+    if (isWindow() && windowTitle().isEmpty())
+        if (CWinApp* app = AfxGetApp())
+            setWindowTitle(app->GetAppName());
 }
 
 void CDialog::EndDialog(int result)
@@ -248,6 +265,14 @@ void CDialog::keyPressEvent(QKeyEvent* e)
         return;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        // Enter on a focused push button presses that button, as the desktop's dialogs do; the
+        // default button answers only when focus is elsewhere.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && isAncestorOf(focused) && focused->isEnabled()) {
+            focused->click();
+            e->accept();
+            return;
+        }
         CWnd* def = GetDlgItem(m_defId);
         if (!def || def->isEnabled())
             SendMessage(WM_COMMAND, MAKEWPARAM(m_defId, BN_CLICKED), LPARAM(def));

@@ -82,6 +82,7 @@ protected:
 
 private:
     bool BuildFromTemplate();
+    void EnsureWindowTitle();
 
     UINT m_templateId;
     std::shared_ptr<const DialogTemplate> m_template;

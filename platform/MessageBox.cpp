@@ -63,7 +63,10 @@ int MessageBoxWithCheck(CWnd* parent, const QString& text, const QString& captio
         box.setCheckBox(check);
     }
     box.setText(text);
-    box.setWindowTitle(caption);
+    // A box without a caption of its own is named after the program, as task switchers and
+    // screen readers show it.
+    CWinApp* app = AfxGetApp();
+    box.setWindowTitle(!caption.isEmpty() || !app ? caption : app->GetAppName());
     switch (type & MB_ICONMASK) {
     case MB_ICONSTOP:
         box.setIcon(QMessageBox::Critical);

@@ -200,8 +200,8 @@ void CPasswordProtectionDlg::OnOK()
     if (!openSet && (!m_strOpenPassword.isEmpty() || m_bOpenPasswordUnknown)) {
         keepOpen = m_bOpenPasswordUnknown && permSet && perm == m_strPermPassword && algorithm == m_nAlgorithm &&
                    algorithm == 3;
-        if (!keepOpen &&
-            AfxMessageBox(LoadLangString(IDS_OPEN_PASSWORD_WILL_BE_REMOVED), MB_YESNO | MB_ICONWARNING) != IDYES) {
+        if (!keepOpen && AfxMessageBox(LoadLangString(IDS_OPEN_PASSWORD_WILL_BE_REMOVED),
+                                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             WipeSecret(open);
             WipeSecret(perm);
             SelectTab(0);

@@ -36,6 +36,10 @@ BOOL CSecurityPromptDlg::OnInitDialog()
         first->setFont(bold);
     if (CWnd* second = GetDlgItem(kIdSecondLine))
         second->setFont(regular);
+    // Removing the security is the one answer here that gives something up: keys start on Cancel.
+    if (GetTemplateId() == IDD_REMOVE_PASSWORD_PROMPT)
+        if (CWnd* cancel = GetDlgItem(IDCANCEL))
+            cancel->setFocus(Qt::OtherFocusReason);
     return TRUE;
 }
 

@@ -68,7 +68,7 @@ void CDrawButton::CalcTextSize(int* w, int* h) const
     QFontMetrics fm(m_font.value_or(m_host->font()));
     const QRect r =
         fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
-    *w = r.width();
+    *w = m_maxTextWidth > 0 ? std::min(r.width(), m_maxTextWidth) : r.width();
     *h = fm.height();
 }
 
@@ -147,7 +147,9 @@ void CDrawButton::Draw(CDC* dc)
         p->save();
         p->setFont(*m_font);
         p->setPen(ToQColor(color & 0xFFFFFF));
-        p->drawText(QRect(textX, y, tw + 1, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+        const QString shown =
+            m_maxTextWidth > 0 ? QFontMetrics(*m_font).elidedText(m_text, Qt::ElideRight, tw + 1) : m_text;
+        p->drawText(QRect(textX, y, tw + 1, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
         p->restore();
         arrowX = textX + tw + m_paddingX;
     }

@@ -125,6 +125,9 @@ public:
     void SetPaddingX(int v) { m_paddingX = v; }
     void SetPaddingY(int v) { m_paddingY = v; }
     void SetShowText(BOOL on) { m_showText = on; }
+    // The widest the label may be (0: as wide as its text); a longer one ends in an ellipsis and
+    // the tooltip tells the rest.
+    void SetMaxTextWidth(int px) { m_maxTextWidth = px; }
     void SetSeparator(BOOL on) { m_separator = on; }
     void SetDropDownArrow(BOOL on) { m_arrow = on; }
     void SetMenuId(int id) { m_menuId = id; }
@@ -180,6 +183,7 @@ protected:
     int m_paddingX = 4, m_paddingY = 4;
     int m_gap = 2;
     BOOL m_showText = TRUE;
+    int m_maxTextWidth = 0;
     BOOL m_arrow = FALSE;
     QPointer<CWnd> m_popup;
     int m_popupFlags = 4;

@@ -8,8 +8,10 @@
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
+#include "ui/controls/SkinButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 
 #include <QLabel>
@@ -89,6 +91,49 @@ TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
     CBrxEdt_SavePromptDlg cancelled("x.pdf", nullptr);
     QTimer::singleShot(0, [&] { QTest::keyClick(&cancelled, Qt::Key_Escape); });
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+}
+
+TEST(DocDialogs, SavePromptKeysStartOnCancelAndEnterPressesTheFocusedButton)
+{
+    TestApp app;
+    // Keys typed into the prompt as it opens, and its answer: a Tab then Enter saves, it never
+    // throws the changes away.
+    const struct {
+        std::vector<Qt::Key> keys;
+        INT_PTR result;
+    } cases[] = {{{Qt::Key_Return}, IDCANCEL},
+                 {{Qt::Key_Tab, Qt::Key_Return}, IDOK},
+                 {{Qt::Key_Tab, Qt::Key_Enter}, IDOK},
+                 {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, IDNO},
+                 {{Qt::Key_Tab, Qt::Key_Space}, IDOK}};
+    for (const auto& c : cases) {
+        CBrxEdt_SavePromptDlg prompt("report.pdf", nullptr);
+        QString enterMarks;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitForWindowActive(&prompt)) {
+                ADD_FAILURE() << "the prompt never became active";
+                prompt.EndDialog(-5);
+                return;
+            }
+            for (Qt::Key key : c.keys) {
+                QWidget* focused = QApplication::focusWidget();
+                if (!focused) {
+                    ADD_FAILURE() << "nothing has focus";
+                    prompt.EndDialog(-5);
+                    return;
+                }
+                if (key != Qt::Key_Tab) {
+                    // The button Enter presses is the one marked, and only that one.
+                    for (int id : {IDOK, IDNO, IDCANCEL})
+                        if (prompt.GetDlgItemAs<CSkinButton>(id)->IsEnterButton())
+                            enterMarks += QString::number(id) + QLatin1Char(' ');
+                }
+                QTest::keyClick(focused, key);
+            }
+        });
+        EXPECT_EQ(prompt.DoModal(), c.result) << c.keys.size() << " keys";
+        EXPECT_EQ(enterMarks.trimmed(), QString::number(c.result)) << c.keys.size() << " keys";
+    }
 }
 
 TEST(DocDialogs, SavePromptCloseCrossClosesOnlyOnAClickInsideIt)

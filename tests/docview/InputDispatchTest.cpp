@@ -133,6 +133,30 @@ TEST_F(PageViewInput, GoToPageTakesOneBasedNumbersAndIgnoresOthers)
     EXPECT_EQ(view->GetCurrentPage(), 1);
 }
 
+TEST_F(PageViewInput, ThePageBarComesBackOnAMoveOrANewPageOrZoomAndThenHides)
+{
+    Open({kFirstPage, {QStringLiteral("two")}, {QStringLiteral("three")}});
+    CViewNavBar* bar = Input()->GetPageBar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetHideDelayMs(30);
+    const auto hidesByItself = [&] { return QTest::qWaitFor([&] { return !bar->isVisible(); }, 5000); };
+    bar->Reveal();
+    ASSERT_TRUE(hidesByItself());
+
+    // What brings it back: a move anywhere over the view, another page, another zoom.
+    QTest::mouseMove(view, QPoint(40, 40));
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(hidesByItself());
+    SendCommand(view, cmd::kNextPage);
+    bar->OnIdleUpdateCmdUI(); // as the idle pass after the command
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(hidesByItself());
+    SendCommand(host.get(), cmd::kZoomIn);
+    bar->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(hidesByItself());
+}
+
 TEST_F(PageViewInput, ZoomInStopsAtTheLargestStepAndIsThenDisabled)
 {
     Open({kFirstPage});

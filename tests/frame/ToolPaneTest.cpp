@@ -167,6 +167,36 @@ TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
         EXPECT_TRUE(pane->FindTab(c.tabId)->IsVisible()) << c.tabId;
 }
 
+TEST_F(ToolPane, CategoriesStayApartAndEveryPageKeepsItsLabelsAt1024)
+{
+    for (const int width : {1280, 1024}) {
+        SCOPED_TRACE(width);
+        pane->resize(width, 140);
+        vtest::ProcessEvents();
+        CDrawButton* before = nullptr;
+        for (const ToolPaneCategory& c : ToolPaneCategories()) {
+            CDrawButton* tab = pane->FindTab(c.tabId);
+            if (!tab->IsVisible())
+                continue;
+            // The checked category's outline reaches about ten pixels past its text.
+            if (before) {
+                EXPECT_GE(tab->GetRect().left - before->GetRect().right, 20) << c.tabId;
+            }
+            before = tab;
+        }
+        for (const ToolPaneCategory& c : ToolPaneCategories()) {
+            CDrawButtonGroup* page = pane->FindTab(c.tabId)->GetPage();
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(page->GetShowText()) << c.tabId << " keeps its labels";
+            EXPECT_LE(page->GetRect().right, width) << c.tabId;
+            for (int i = 0; i < page->GetCount(); ++i)
+                if (!page->GetAt(i)->GetText().isEmpty()) {
+                    EXPECT_FALSE(page->GetAt(i)->GetTooltip().isEmpty()) << c.tabId << " button " << i;
+                }
+        }
+    }
+}
+
 TEST_F(ToolPane, PageRangeBoxTypingAndReading)
 {
     struct Case {

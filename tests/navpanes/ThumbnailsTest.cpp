@@ -217,6 +217,21 @@ TEST_F(Thumbnails, PanelClickShowsThePageSelectsNothingAndDraggingItStillMovesIt
               (QStringList{"P3", "P1", "P2", "P4", "P5", "P6", "P7", "P8", "P9", "P10"}));
 }
 
+TEST_F(Thumbnails, PanelMarksOnlyTheCurrentPageAsTheViewMoves)
+{
+    Window w(path);
+    CBrxEdt_NavPageThumbnView* pane = w.Pane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->GetSelection().empty());
+    EXPECT_EQ(pane->GetFocus(), 0);
+    w.host->GetPDFView()->GoToPage(4);
+    EXPECT_EQ(pane->GetFocus(), 4);
+    EXPECT_TRUE(pane->GetSelection().empty()); // page 1 is no longer marked
+    pane->Reload();
+    EXPECT_TRUE(pane->GetSelection().empty());
+    EXPECT_EQ(pane->GetFocus(), 4);
+}
+
 TEST_F(Thumbnails, PanelWidthFoldingAndTheStoredSettings)
 {
     CRegProfile profile;

@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
 #include "tests/platform/TestResourceBundle.h"
 
@@ -35,6 +36,10 @@ const char* kDialog = R"(<dialog id="9001" width="200" height="100" text="Sample
   <control id="1009" class="progress" x="120" y="68" width="60" height="8"/>
 </dialog>)";
 
+const char* kCaptionlessDialog = R"(<dialog id="9003" width="100" height="40" text="" font="9">
+  <control id="1" class="defpushbutton" x="40" y="20" width="50" height="14" text="OK"/>
+</dialog>)";
+
 const char* kMenu = R"(<menu id="9101">
   <popup text="&amp;File">
     <item id="57601" text="&amp;Open..."/>
@@ -51,6 +56,7 @@ TestResourceBundle& Bundle()
 {
     static TestResourceBundle bundle({{"dialogs/9001.xml", kDialog},
                                       {"dialogs/9002.xml", "<dialog id=\"9002\" width=\"10\"><control"},
+                                      {"dialogs/9003.xml", kCaptionlessDialog},
                                       {"menus/9101.xml", kMenu},
                                       {"strings/zz_platform_test.xml", kStrings}});
     return bundle;
@@ -201,6 +207,58 @@ TEST_F(ResourceTest, DoModalReturnsTheEndDialogCode)
         WhenModal([&] { dlg2.close(); });
         EXPECT_EQ(dlg2.DoModal(), IDCANCEL);
     }
+}
+
+TEST_F(ResourceTest, EnterPressesTheFocusedButtonElseTheDefaultOne)
+{
+    // Where the focus is when Enter comes, and what the dialog then returns.
+    const struct {
+        int focusId;
+        INT_PTR result;
+    } cases[] = {{IDCANCEL, IDCANCEL}, {IDOK, IDOK}, {1001, IDOK}, {1002, IDOK}};
+    for (const auto& c : cases) {
+        SampleDialog dlg;
+        bool okIsStyleDefault = false;
+        WhenModal([&] {
+            okIsStyleDefault = qobject_cast<QPushButton*>(dlg.GetDlgItemAs<CButton>(IDOK)->GetQtButton())->isDefault();
+            if (!QTest::qWaitForWindowActive(&dlg)) {
+                ADD_FAILURE() << "the dialog never became active";
+                dlg.EndDialog(-5);
+                return;
+            }
+            dlg.GetDlgItem(c.focusId)->setFocus(Qt::TabFocusReason);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused) {
+                ADD_FAILURE() << "nothing has focus";
+                dlg.EndDialog(-5);
+                return;
+            }
+            QTest::keyClick(focused, Qt::Key_Return);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << "focus on " << c.focusId;
+        EXPECT_TRUE(okIsStyleDefault);
+    }
+}
+
+TEST_F(ResourceTest, ADialogWithoutCaptionIsNamedAfterTheProgram)
+{
+    CWinApp app(QStringLiteral("Titled Program"));
+    {
+        CDialog captionless(9003);
+        QString title;
+        WhenModal([&] {
+            title = captionless.windowTitle();
+            captionless.EndDialog(IDOK);
+        });
+        EXPECT_EQ(captionless.DoModal(), IDOK);
+        EXPECT_EQ(title, "Titled Program");
+    }
+    SampleDialog own;
+    ASSERT_TRUE(own.Create());
+    EXPECT_EQ(own.windowTitle(), "Sample & Test");
+    CDialog modeless(9003);
+    ASSERT_TRUE(modeless.Create());
+    EXPECT_EQ(modeless.windowTitle(), "Titled Program");
 }
 
 TEST_F(ResourceTest, MissingOrMalformedTemplatesFailCleanly)

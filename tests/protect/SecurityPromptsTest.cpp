@@ -7,9 +7,11 @@
 #include "protect/SecurityPrompts.h"
 #include "ui/controls/OverlayWnd.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,25 @@ TEST(SecurityPrompts, DimTheMainWindowAndCloseOnlyFromTheirBox)
     EXPECT_EQ(change.DoModal(), IDOK);
     EXPECT_EQ(overlays, 0);
     app.m_pMainWnd = nullptr;
+}
+
+TEST(SecurityPrompts, EnterInTheRemovePromptKeepsTheSecurityUntilTheUserMovesToRemove)
+{
+    doctest::TestApp app;
+    for (const bool tabFirst : {false, true}) {
+        CRemovePasswordPromptDlg dlg;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitForWindowActive(&dlg) || !QApplication::focusWidget()) {
+                ADD_FAILURE() << "the prompt never took the focus";
+                dlg.EndDialog(-5);
+                return;
+            }
+            if (tabFirst)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(dlg.DoModal(), tabFirst ? IDOK : IDCANCEL) << tabFirst;
+    }
 }
 
 } // namespace

@@ -49,7 +49,8 @@ void CBrxEdtCheckBox::OnMouseLeave()
 
 void CBrxEdtCheckBox::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
-    if ((vk == VK_SPACE || vk == VK_RETURN) && IsWindowEnabled()) {
+    // Space toggles; Enter goes on to the dialog, whose default button it presses.
+    if (vk == VK_SPACE && IsWindowEnabled()) {
         ApplyClick();
         Click();
         return;

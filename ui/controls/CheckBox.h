@@ -17,6 +17,7 @@ public:
     void SetCheck(int check);
     int GetCheck() const { return m_nCheck; }
     void AddToGroup(CBrxEdtCheckBox* other);
+    bool IsPushButton() const override { return false; }
 
     COLORREF m_crBack = RGB(255, 255, 255);
 

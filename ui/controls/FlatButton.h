@@ -14,6 +14,8 @@ public:
 
 protected:
     void DrawControl(QPainter& g, const CRect& rc) override;
+    // The face draws its own dotted focus rectangle.
+    void DrawKeyboardMarks(QPainter&, const CRect&) override {}
 
 private:
     COLORREF m_crColor = 0;

@@ -17,4 +17,6 @@ public:
 
 protected:
     void DrawControl(QPainter& g, const CRect& rc) override;
+    // The face draws its own dotted focus rectangle.
+    void DrawKeyboardMarks(QPainter&, const CRect&) override {}
 };

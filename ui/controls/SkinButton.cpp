@@ -1,8 +1,54 @@
 #include "ui/controls/SkinButton.h"
 
+#include "platform/Dialog.h"
 #include "platform/VirtualKeys.h"
+#include "ui/controls/FocusMarks.h"
 
-CSkinButton::CSkinButton(QWidget* parent) : CSkinControl(parent) { setFocusPolicy(Qt::StrongFocus); }
+#include <QApplication>
+#include <QPushButton>
+
+CSkinButton::CSkinButton(QWidget* parent) : CSkinControl(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // The Enter mark moves with the focus between the buttons of a window, so every button
+    // repaints on a focus change, not only the two that gained and lost it.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (isVisible())
+            update();
+    });
+}
+
+bool CSkinButton::PressesOnEnter(const QWidget* w)
+{
+    if (!w || !w->isEnabled())
+        return false;
+    if (qobject_cast<const QPushButton*>(w))
+        return true;
+    const auto* drawn = qobject_cast<const CSkinButton*>(w);
+    return drawn && drawn->IsPushButton() && drawn->focusPolicy() != Qt::NoFocus;
+}
+
+bool CSkinButton::IsEnterButton() const
+{
+    if (!IsPushButton() || !isEnabled() || focusPolicy() == Qt::NoFocus)
+        return false;
+    const QWidget* focus = window()->focusWidget();
+    if (focus == this)
+        return true;
+    if (PressesOnEnter(focus))
+        return false;
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (const auto* dialog = qobject_cast<const CDialog*>(w))
+            return dialog->GetDlgItem(dialog->GetDefID()) == this;
+    return false;
+}
+
+void CSkinButton::DrawKeyboardMarks(QPainter& g, const CRect& rc)
+{
+    if (IsEnterButton())
+        DrawDefaultButtonMark(g, this, rc.ToQt(), MarkRadius());
+    CSkinControl::DrawKeyboardMarks(g, rc);
+}
 
 void CSkinButton::Click()
 {
@@ -48,7 +94,7 @@ void CSkinButton::OnMouseMove(UINT flags, CPoint pt)
 
 void CSkinButton::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
-    if (vk == VK_RETURN || vk == VK_SPACE) {
+    if (vk == VK_SPACE || (vk == VK_RETURN && IsPushButton())) {
         Click();
         return;
     }

@@ -1,5 +1,7 @@
 #include "ui/controls/SkinControl.h"
 
+#include "ui/controls/FocusMarks.h"
+
 #include <QPainter>
 
 CSkinControl::CSkinControl(QWidget* parent) : CWnd(parent) { setMouseTracking(true); }
@@ -13,6 +15,13 @@ void CSkinControl::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     DrawControl(g, rc);
+    DrawKeyboardMarks(g, rc);
+}
+
+void CSkinControl::DrawKeyboardMarks(QPainter& g, const CRect& rc)
+{
+    if (focusPolicy() != Qt::NoFocus)
+        DrawKeyboardFocusMark(g, this, rc.ToQt());
 }
 
 void CSkinControl::OnMouseMove(UINT, CPoint)

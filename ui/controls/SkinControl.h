@@ -23,6 +23,9 @@ protected:
     virtual void DrawControl(QPainter& g, const CRect& rc) = 0;
     // Whether hover and leave repaint the control.
     virtual bool ShowsHover() const { return true; }
+    // Draws the keyboard marks over the painted control: the focus rectangle while the control
+    // has keyboard focus. Controls that show focus in their own face draw nothing here.
+    virtual void DrawKeyboardMarks(QPainter& g, const CRect& rc);
 
     void OnPaint() override;
     void OnMouseMove(UINT flags, CPoint pt) override;

@@ -1,7 +1,8 @@
 // screenshot <file.png> [main|screen]: saves the window the user would look at (the open dialog,
 // popup or the main window; "main" forces the main window; "screen" the main window with the
 // shown popups and floating panes drawn over it where they are, as the screen shows them) as PNG.
-// Relative paths go below --out.
+// Relative paths go below --out. A dialog or window without a title fails the step: task switchers
+// and screen readers name windows by it.
 #include "app/VorelPDFApp.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
@@ -41,6 +42,10 @@ VOREL_DRIVER_STEP("screenshot", "screenshot <file.png> [main|screen]",
                       const QPixmap shot = mode == QLatin1String("screen") ? GrabScreen(w) : w->grab();
                       if (shot.isNull())
                           return drive::Result::Fail("the window gave no picture");
+                      const Qt::WindowType kind = w->windowType();
+                      if ((kind == Qt::Dialog || kind == Qt::Window) && w->windowTitle().isEmpty())
+                          return drive::Result::Fail(
+                              QStringLiteral("%1 has no window title").arg(w->metaObject()->className()));
                       const QString path = ctx.Resolve(args[0]);
                       QDir().mkpath(QFileInfo(path).path());
                       if (!shot.save(path, "PNG"))
