@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuTextIndex.h"
 
 #include "engine/PdfTextPage.h"
+#include "platform/TextScripts.h"
 #include <QChar>
 #include <QList>
 #include <algorithm>
@@ -10,25 +11,11 @@ namespace {
 
 enum class CharClass { Space, Word, Ideograph, Other };
 
-bool IsIdeograph(char32_t c)
-{
-    switch (QChar::script(c)) {
-    case QChar::Script_Han:
-    case QChar::Script_Hiragana:
-    case QChar::Script_Katakana:
-    case QChar::Script_Bopomofo:
-    case QChar::Script_Yi:
-        return true;
-    default:
-        return false;
-    }
-}
-
 CharClass Classify(char32_t c)
 {
     if (c == MuTextIndex::kLineBreak || QChar::isSpace(c))
         return CharClass::Space;
-    if (IsIdeograph(c))
+    if (IsUnspacedScript(c))
         return CharClass::Ideograph;
     // A soft hyphen joins the two halves of a broken word.
     if (QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'_' || c == 0x00AD)

@@ -86,15 +86,11 @@ void MuViewer::SetClientSize(int width, int height)
     spare_.reset();
     if (!inited_)
         return;
-    relayout();
-    if (zoomMode_ != kViewerZoomCustom && zoomMode_ != kViewerZoomActualSize && !thumbnails_) {
-        // A fit mode follows the client: the zoom is worked out again for the new size.
-        zoom_ = clampZoom(fitZoom(zoomMode_));
-        relayout();
+    // A fit mode follows the client: the zoom is worked out again for the new size.
+    if (relayoutFitted())
         applyPosition(pos);
-    } else {
+    else
         clampScroll();
-    }
     viewChanged();
     if (callback_)
         callback_->OnLayoutChanged(0);
@@ -224,17 +220,23 @@ void MuViewer::takeSizes(int first, std::vector<PageSizePt> sizes)
         return;
     }
     layout_.SetPages(std::move(pages));
-    relayout();
-    if (zoomMode_ != kViewerZoomCustom && zoomMode_ != kViewerZoomActualSize && !thumbnails_) {
-        zoom_ = clampZoom(fitZoom(zoomMode_));
-        relayout();
-    }
+    relayoutFitted();
     // The page under the view's top keeps its place; the scroll range around it changes.
     applyPosition(pos);
     clampScroll();
     viewChanged();
     if (callback_)
         callback_->OnLayoutChanged(0);
+}
+
+bool MuViewer::relayoutFitted()
+{
+    relayout();
+    if (zoomMode_ == kViewerZoomCustom || zoomMode_ == kViewerZoomActualSize || thumbnails_)
+        return false;
+    zoom_ = clampZoom(fitZoom(zoomMode_));
+    relayout();
+    return true;
 }
 
 double MuViewer::clampZoom(double zoom) const
@@ -423,11 +425,7 @@ void MuViewer::SetPageLayout(int mode, int option)
     option_ = option;
     if (!inited_)
         return;
-    relayout();
-    if (zoomMode_ != kViewerZoomCustom && zoomMode_ != kViewerZoomActualSize && !thumbnails_) {
-        zoom_ = clampZoom(fitZoom(zoomMode_));
-        relayout();
-    }
+    relayoutFitted();
     clampScroll();
     viewChanged();
 }
@@ -441,11 +439,7 @@ void MuViewer::SetViewRotation(int rotation)
     rotation_ = rotation;
     if (!inited_)
         return;
-    relayout();
-    if (zoomMode_ != kViewerZoomCustom && zoomMode_ != kViewerZoomActualSize && !thumbnails_) {
-        zoom_ = clampZoom(fitZoom(zoomMode_));
-        relayout();
-    }
+    relayoutFitted();
     applyPosition(pos);
     viewChanged();
 }

@@ -131,6 +131,8 @@ private:
     // Drops a page's pictures and the work under way for them (the page or its size changed).
     void forgetPictures(int index);
     void relayout();
+    // Lays the pages out again; in a fit mode the zoom follows the new layout (true then).
+    bool relayoutFitted();
     double clampZoom(double zoom) const;
     double fitZoom(int mode) const;
     void applyZoom(int mode, double zoom, int anchorX, int anchorY);

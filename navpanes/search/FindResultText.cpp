@@ -1,5 +1,7 @@
 #include "navpanes/search/FindResultText.h"
 
+#include "platform/TextScripts.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -11,21 +13,6 @@ bool IsUndrawable(QChar c)
     const QChar::Category cat = c.category();
     return cat == QChar::Other_Control || c == QChar(0xFFFE) || c == QChar(0xFFFF) ||
            c == QChar::ObjectReplacementCharacter;
-}
-
-// Scripts written without spaces between words: each character may start a row.
-bool IsUnspacedScript(QChar c)
-{
-    switch (c.script()) {
-    case QChar::Script_Han:
-    case QChar::Script_Hiragana:
-    case QChar::Script_Katakana:
-    case QChar::Script_Bopomofo:
-    case QChar::Script_Yi:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -62,7 +49,8 @@ FindRowText MakeFindRowText(const QString& around, int hit, int hitLength, bool 
             return false;
         if (p == 0)
             return fromStart;
-        return clean[p - 1] == QLatin1Char(' ') || IsUnspacedScript(clean[p]) || IsUnspacedScript(clean[p - 1]);
+        return clean[p - 1] == QLatin1Char(' ') || IsUnspacedScript(clean[p].unicode()) ||
+               IsUnspacedScript(clean[p - 1].unicode());
     };
     int start = -1;
     for (int p = first; p >= 0 && (start < 0 || first - p <= lead); --p)
@@ -72,7 +60,8 @@ FindRowText MakeFindRowText(const QString& around, int hit, int hitLength, bool 
     const auto wordEnd = [&](int p) { // p: one past the word's last character
         if (p >= n)
             return true;
-        return clean[p] == QLatin1Char(' ') || IsUnspacedScript(clean[p]) || (p > 0 && IsUnspacedScript(clean[p - 1]));
+        return clean[p] == QLatin1Char(' ') || IsUnspacedScript(clean[p].unicode()) ||
+               (p > 0 && IsUnspacedScript(clean[p - 1].unicode()));
     };
     int stop = std::min(n, end + trail);
     while (stop > end && !wordEnd(stop))

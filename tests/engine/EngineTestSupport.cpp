@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <algorithm>
 
 namespace etest {
 
@@ -148,6 +149,20 @@ DocPtr EngineTest::Open(const QString& path, const QByteArray& password, int* st
     if (result != kPdfLoadOk)
         doc.reset();
     return doc;
+}
+
+PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph)
+{
+    PdfPointF c[4];
+    paragraph->GetBounds(c);
+    PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const PdfPointF& q : c) {
+        r.left = std::min(r.left, q.x);
+        r.right = std::max(r.right, q.x);
+        r.bottom = std::min(r.bottom, q.y);
+        r.top = std::max(r.top, q.y);
+    }
+    return r;
 }
 
 QImage EngineTest::MutoolRender(const QString& pdf, int page, int dpi)

@@ -49,6 +49,9 @@ struct QpdfView {
 };
 QpdfView ReadWithQpdf(const QString& path, const QString& password = {});
 
+// The box around a paragraph's four corners.
+PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph);
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

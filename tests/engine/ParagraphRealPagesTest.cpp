@@ -78,19 +78,7 @@ protected:
                 diff += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
         return diff;
     }
-    static PdfRectF Box(IPdfEngineParagraph* p)
-    {
-        PdfPointF c[4];
-        p->GetBounds(c);
-        PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
-        for (const PdfPointF& q : c) {
-            r.left = std::min(r.left, q.x);
-            r.right = std::max(r.right, q.x);
-            r.bottom = std::min(r.bottom, q.y);
-            r.top = std::max(r.top, q.y);
-        }
-        return r;
-    }
+    static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     // Paragraphs worth typing into: editable, with at least `lines` lines of words.
     static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
     {

@@ -62,19 +62,7 @@ protected:
             }
         return diff;
     }
-    static PdfRectF Box(IPdfEngineParagraph* p)
-    {
-        PdfPointF c[4];
-        p->GetBounds(c);
-        PdfRectF r{c[0].x, c[0].y, c[0].x, c[0].y};
-        for (const PdfPointF& q : c) {
-            r.left = std::min(r.left, q.x);
-            r.right = std::max(r.right, q.x);
-            r.bottom = std::min(r.bottom, q.y);
-            r.top = std::max(r.top, q.y);
-        }
-        return r;
-    }
+    static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     QString Saved(IPdfEngineDocument* doc, const QString& name)
     {
         const QString path = SaveChecked(doc, name);
