@@ -6,8 +6,8 @@
 #include "BenchSupport.h"
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
-#include "home/batch/BatchRun.h"
-#include "home/batch/BatchTasks.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchTasks.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,13 +10,13 @@
 #include "frame/MainFrameFactory.h"
 #include "home/ClassicLists.h"
 #include "home/CloudFileList.h"
-#include "home/ExportCommands.h"
+#include "export/ExportCommands.h"
 #include "home/FileListWnd.h"
 #include "home/FileRecordStore.h"
 #include "home/HomePageWnd.h"
 #include "home/SaveToCloud.h"
 #include "home/StarFileList.h"
-#include "home/batch/BatchOpeners.h"
+#include "batch/BatchOpeners.h"
 #include "navpanes/BlankPageSettingDlg.h"
 #include "navpanes/CropCommand.h"
 #include "navpanes/NavPanesFactories.h"
@@ -101,6 +101,7 @@ void FillAppFactories(AppFactories& f)
     FillInputFactories(f);
     f.pageDesignDialog = RunPageDesignDialog;
     f.hasPageDesignDialog = HasPageDesignDialog;
+    f.batchDialog = RunBatchDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
     f.modules.push_back([](IAppServices* host) { return CreateSignatureModule(host); });
     FillAnnotFactories(f);

@@ -3,10 +3,10 @@
 // temporary folder and save them under their final names (or combined into one) at the end.
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
-#include "home/PageImageExport.h"
-#include "home/batch/BatchOutputs.h"
-#include "home/batch/BatchRunContext.h"
-#include "home/batch/BatchTasks.h"
+#include "export/PageImageExport.h"
+#include "batch/BatchOutputs.h"
+#include "batch/BatchRunContext.h"
+#include "batch/BatchTasks.h"
 #include "online/CloudConvert.h"
 
 #include <QDir>

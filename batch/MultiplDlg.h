@@ -4,8 +4,8 @@
 // on one worker thread over a snapshot of those choices. The worker reports through queued calls
 // only; Cancel stops it between files and pages and waits for it without blocking its calls.
 
-#include "home/batch/BatchRun.h"
-#include "home/batch/BatchTextIds.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchTextIds.h"
 #include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "home/GifWriter.h"
+#include "export/GifWriter.h"
 
 #include <QIODevice>
 #include <gif_lib.h>

@@ -2,7 +2,7 @@
 // PDF To Image: exports every page of the document's file as an image file on a worker thread,
 // with a page counter, progress and Cancel; at the end it offers to open the target folder.
 
-#include "home/PageImageExport.h"
+#include "export/PageImageExport.h"
 #include "platform/Dialog.h"
 #include "resources/ResourceIds.h"
 

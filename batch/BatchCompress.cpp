@@ -1,7 +1,7 @@
 // Compress: a smaller copy of each file, "<name>_Compressed.pdf" in the output folder.
 #include "engine/PdfCompressor.h"
-#include "home/CompressPDFDlg.h"
-#include "home/batch/BatchRunContext.h"
+#include "export/CompressPDFDlg.h"
+#include "batch/BatchRunContext.h"
 
 #include <QDir>
 

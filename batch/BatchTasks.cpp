@@ -1,4 +1,4 @@
-#include "home/batch/BatchTasks.h"
+#include "batch/BatchTasks.h"
 
 #include <algorithm>
 

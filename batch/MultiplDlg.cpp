@@ -1,4 +1,4 @@
-#include "home/batch/MultiplDlg.h"
+#include "batch/MultiplDlg.h"
 
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
@@ -7,8 +7,8 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "home/FileListView.h"
-#include "home/batch/BatchReasons.h"
-#include "home/batch/BatchTasks.h"
+#include "batch/BatchReasons.h"
+#include "batch/BatchTasks.h"
 #include "online/SelectLanDlg.h"
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"

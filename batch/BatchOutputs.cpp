@@ -1,4 +1,4 @@
-#include "home/batch/BatchOutputs.h"
+#include "batch/BatchOutputs.h"
 
 #include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"

@@ -1,9 +1,9 @@
-#include "home/batch/BatchOpeners.h"
+#include "batch/BatchOpeners.h"
 
 #include "app/Language.h"
 #include "docview/VorelPDFView.h"
-#include "home/batch/BatchTasks.h"
-#include "home/batch/MultiplDlg.h"
+#include "batch/BatchTasks.h"
+#include "batch/MultiplDlg.h"
 #include "resources/ResourceIds.h"
 
 namespace {

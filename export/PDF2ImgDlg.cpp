@@ -1,4 +1,4 @@
-#include "home/PDF2ImgDlg.h"
+#include "export/PDF2ImgDlg.h"
 
 #include "app/Language.h"
 #include "platform/Controls.h"

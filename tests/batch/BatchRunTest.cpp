@@ -1,10 +1,10 @@
 // The batch tool's local modes (combine, split, compress, page design, page images) over small
 // files made here, their outputs judged by qpdf and mutool, and Cancel in every mode.
 #include "engine/PdfPageDesigner.h"
-#include "home/batch/BatchOutputs.h"
-#include "home/batch/BatchTasks.h"
-#include "home/batch/BatchTextIds.h"
-#include "tests/home/BatchTestSupport.h"
+#include "batch/BatchOutputs.h"
+#include "batch/BatchTasks.h"
+#include "batch/BatchTextIds.h"
+#include "tests/batch/BatchTestSupport.h"
 
 #include <QImage>
 #include <QJsonDocument>

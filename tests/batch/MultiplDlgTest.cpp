@@ -1,13 +1,13 @@
 // The batch dialog as a user meets it: the mode lists, Add Files with the password probe, Start's
 // checks, a run to its end and Cancel while the worker is busy.
-#include "home/batch/MultiplDlg.h"
+#include "batch/MultiplDlg.h"
 #include "app/RegProfile.h"
 #include "home/FileListView.h"
-#include "home/batch/BatchTasks.h"
+#include "batch/BatchTasks.h"
 #include "online/Endpoints.h"
 #include "online/SelectLanDlg.h"
 #include "platform/MessageBox.h"
-#include "tests/home/BatchTestSupport.h"
+#include "tests/batch/BatchTestSupport.h"
 #include "tests/servers/CloudTestServer.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"

@@ -2,8 +2,8 @@
 // leave on disk.
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
-#include "home/CompressPDFDlg.h"
-#include "home/PDF2ImgDlg.h"
+#include "export/CompressPDFDlg.h"
+#include "export/PDF2ImgDlg.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"

@@ -2,7 +2,7 @@
 // What the batch tests share: small PDFs made here, a report that records what the run said, and
 // the engine loaded for each test.
 #include "engine/PdfEngine.h"
-#include "home/batch/BatchRun.h"
+#include "batch/BatchRun.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 

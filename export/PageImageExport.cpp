@@ -1,8 +1,8 @@
-#include "home/PageImageExport.h"
+#include "export/PageImageExport.h"
 
 #include "docview/EngineHandles.h"
 #include "engine/PdfEngine.h"
-#include "home/GifWriter.h"
+#include "export/GifWriter.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>

@@ -1,9 +1,9 @@
-#include "home/batch/BatchReasons.h"
+#include "batch/BatchReasons.h"
 
 #include "app/Language.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
-#include "home/batch/BatchTextIds.h"
+#include "batch/BatchTextIds.h"
 
 QString BatchReasonText(BatchReason reason)
 {

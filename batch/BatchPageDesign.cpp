@@ -7,9 +7,9 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
-#include "home/batch/BatchOutputs.h"
-#include "home/batch/BatchRunContext.h"
-#include "home/batch/BatchTasks.h"
+#include "batch/BatchOutputs.h"
+#include "batch/BatchRunContext.h"
+#include "batch/BatchTasks.h"
 
 #include <memory>
 

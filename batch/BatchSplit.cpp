@@ -1,6 +1,6 @@
 // Split: each file into parts inside a new folder named after it.
-#include "home/batch/BatchOutputs.h"
-#include "home/batch/BatchRunContext.h"
+#include "batch/BatchOutputs.h"
+#include "batch/BatchRunContext.h"
 #include "navpanes/SplitEngines.h"
 
 #include <QDir>

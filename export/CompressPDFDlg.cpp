@@ -1,4 +1,4 @@
-#include "home/CompressPDFDlg.h"
+#include "export/CompressPDFDlg.h"
 
 #include "app/AppServices.h"
 #include "app/Language.h"

@@ -1,10 +1,10 @@
-#include "home/ExportCommands.h"
+#include "export/ExportCommands.h"
 
 #include "app/Language.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
-#include "home/CompressPDFDlg.h"
-#include "home/PDF2ImgDlg.h"
+#include "export/CompressPDFDlg.h"
+#include "export/PDF2ImgDlg.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/SelectFolderDlg.h"
 

@@ -1,8 +1,8 @@
-#include "home/batch/BatchRun.h"
+#include "batch/BatchRun.h"
 
-#include "home/batch/BatchRunContext.h"
-#include "home/batch/BatchTasks.h"
-#include "home/batch/BatchTextIds.h"
+#include "batch/BatchRunContext.h"
+#include "batch/BatchTasks.h"
+#include "batch/BatchTextIds.h"
 
 BatchSummary RunBatch(const std::vector<BatchFile>& files, const BatchOptions& options, const std::atomic<bool>& cancel,
                       IBatchReport& report)

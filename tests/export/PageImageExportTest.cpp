@@ -1,5 +1,5 @@
 // The page-image export engine: files judged by `file`, pixels against `mutool draw -r 96`.
-#include "home/PageImageExport.h"
+#include "export/PageImageExport.h"
 
 #include "engine/PdfEngine.h"
 #include "tests/common/TestSupport.h"

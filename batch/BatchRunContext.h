@@ -2,8 +2,8 @@
 // What every batch worker shares: the snapshot, the cancel flag, the report, the tally of file
 // outcomes and the output folder rule.
 
-#include "home/batch/BatchReasons.h"
-#include "home/batch/BatchRun.h"
+#include "batch/BatchReasons.h"
+#include "batch/BatchRun.h"
 
 #include <QFileInfo>
 #include <QSet>
