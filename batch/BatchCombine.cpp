@@ -1,7 +1,7 @@
 // Combine: every file's pages, in list order, into "<first base name>_Combine.pdf".
-#include "engine/PdfCombiner.h"
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
+#include "engine/PdfCombiner.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Compress: a smaller copy of each file, "<name>_Compressed.pdf" in the output folder.
+#include "batch/BatchRunContext.h"
 #include "engine/PdfCompressor.h"
 #include "export/CompressPDFDlg.h"
-#include "batch/BatchRunContext.h"
 
 #include <QDir>
 

@@ -1,12 +1,12 @@
 // Convert, OCR and create: page images made here, everything else by the cloud conversion
 // service, one file after another. Create runs collect the service's PDF files in a private
 // temporary folder and save them under their final names (or combined into one) at the end.
-#include "engine/PdfCombiner.h"
-#include "engine/PdfDocument.h"
-#include "export/PageImageExport.h"
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
 #include "batch/BatchTasks.h"
+#include "engine/PdfCombiner.h"
+#include "engine/PdfDocument.h"
+#include "export/PageImageExport.h"
 #include "online/CloudConvert.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "batch/BatchOpeners.h"
 
 #include "app/Language.h"
-#include "docview/VorelPDFView.h"
 #include "batch/BatchTasks.h"
 #include "batch/MultiplDlg.h"
+#include "docview/VorelPDFView.h"
 #include "resources/ResourceIds.h"
 
 namespace {

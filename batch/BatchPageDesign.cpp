@@ -1,15 +1,15 @@
 // Page design: the design handed in by a page-design dialog added to, updated on or removed from
 // each file. The document that dialog belongs to is changed through the editor (on the
 // user-interface thread, undoably); every other file through a private document of the worker.
+#include "batch/BatchOutputs.h"
+#include "batch/BatchRunContext.h"
+#include "batch/BatchTasks.h"
 #include "docview/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
-#include "batch/BatchOutputs.h"
-#include "batch/BatchRunContext.h"
-#include "batch/BatchTasks.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "batch/BatchReasons.h"
 
 #include "app/Language.h"
+#include "batch/BatchTextIds.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
-#include "batch/BatchTextIds.h"
 
 QString BatchReasonText(BatchReason reason)
 {

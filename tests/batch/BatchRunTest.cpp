@@ -1,9 +1,9 @@
 // The batch tool's local modes (combine, split, compress, page design, page images) over small
 // files made here, their outputs judged by qpdf and mutool, and Cancel in every mode.
-#include "engine/PdfPageDesigner.h"
 #include "batch/BatchOutputs.h"
 #include "batch/BatchTasks.h"
 #include "batch/BatchTextIds.h"
+#include "engine/PdfPageDesigner.h"
 #include "tests/batch/BatchTestSupport.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 // What the batch tests share: small PDFs made here, a report that records what the run said, and
 // the engine loaded for each test.
-#include "engine/PdfEngine.h"
 #include "batch/BatchRun.h"
+#include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 

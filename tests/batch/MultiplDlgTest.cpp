@@ -2,8 +2,8 @@
 // checks, a run to its end and Cancel while the worker is busy.
 #include "batch/MultiplDlg.h"
 #include "app/RegProfile.h"
-#include "home/FileListView.h"
 #include "batch/BatchTasks.h"
+#include "home/FileListView.h"
 #include "online/Endpoints.h"
 #include "online/SelectLanDlg.h"
 #include "platform/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "online/MailMessage.h"
+#include "mail/MailMessage.h"
 
 QStringList CMailMessage::ParseAddresses(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "online/SendMailRequest.h"
+#include "mail/SendMailRequest.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // the file is copied under that name into a private temporary folder that the request keeps (the
 // mail client may read the file after the request returns).
 
-#include "online/MailSender.h"
+#include "mail/MailSender.h"
 
 #include <QTemporaryDir>
 

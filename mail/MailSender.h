@@ -3,7 +3,7 @@
 // flag, and the transport over the desktop's mail client (`xdg-email`, which opens the user's
 // compose window with the attachments; the user sends from there).
 
-#include "online/MailMessage.h"
+#include "mail/MailMessage.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
 // Sending by e-mail: address lists and attachment names (tables), the sender's results and
 // observers, and the desktop's mail client as a stub `xdg-email` on PATH that records its
 // arguments and answers with a chosen exit code, fails to exist or never finishes.
-#include "online/MailSender.h"
-#include "online/SendMailRequest.h"
+#include "mail/MailSender.h"
+#include "mail/SendMailRequest.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "online/MailSender.h"
+#include "mail/MailSender.h"
 
 #include <QFileInfo>
 #include <QProcess>
