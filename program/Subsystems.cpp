@@ -30,7 +30,7 @@
 #include "pagedesign/HeaderFooterDlg.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
-#include "protect/SignatureModule.h"
+#include "signatures/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QFileInfo>

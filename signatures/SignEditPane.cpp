@@ -1,8 +1,8 @@
-#include "protect/SignEditPane.h"
+#include "signatures/SignEditPane.h"
 
 #include "app/Language.h"
-#include "protect/PlaceSignTool.h"
 #include "resources/ResourceIds.h"
+#include "signatures/PlaceSignTool.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"

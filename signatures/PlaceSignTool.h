@@ -10,8 +10,8 @@
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
-#include "protect/SignEditPane.h"
-#include "protect/SignListPane.h"
+#include "signatures/SignEditPane.h"
+#include "signatures/SignListPane.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "protect/SignaturePictures.h"
+#include "signatures/SignaturePictures.h"
 
 #include "app/AppServices.h"
 #include "app/fonts/BrxEdtFontManager.h"

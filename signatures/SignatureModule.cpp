@@ -1,7 +1,7 @@
-#include "protect/SignatureModule.h"
+#include "signatures/SignatureModule.h"
 
 #include "app/AppServices.h"
-#include "protect/PlaceSignTool.h"
+#include "signatures/PlaceSignTool.h"
 
 void CSignatureModule::Init()
 {

@@ -1,4 +1,4 @@
-#include "protect/SignatureStore.h"
+#include "signatures/SignatureStore.h"
 
 #include "engine/PdfEngine.h"
 #include "platform/StandardFolders.h"

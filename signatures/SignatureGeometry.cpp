@@ -1,4 +1,4 @@
-#include "protect/SignatureGeometry.h"
+#include "signatures/SignatureGeometry.h"
 
 #include <algorithm>
 #include <cmath>

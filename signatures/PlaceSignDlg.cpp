@@ -1,12 +1,12 @@
-#include "protect/PlaceSignDlg.h"
+#include "signatures/PlaceSignDlg.h"
 
 #include "app/Language.h"
 #include "platform/Controls.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
-#include "protect/SignaturePictures.h"
-#include "protect/SignatureStore.h"
 #include "resources/ResourceIds.h"
+#include "signatures/SignaturePictures.h"
+#include "signatures/SignatureStore.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

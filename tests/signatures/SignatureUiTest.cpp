@@ -5,12 +5,12 @@
 
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
-#include "protect/PlaceSignDlg.h"
-#include "protect/SignListPane.h"
-#include "protect/SignatureGeometry.h"
-#include "protect/SignaturePictures.h"
-#include "protect/SignatureStore.h"
 #include "resources/ResourceIds.h"
+#include "signatures/PlaceSignDlg.h"
+#include "signatures/SignListPane.h"
+#include "signatures/SignatureGeometry.h"
+#include "signatures/SignaturePictures.h"
+#include "signatures/SignatureStore.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 #include "tests/common/TestSupport.h"
 
 #include "engine/PdfEngine.h"
-#include "protect/SignatureStore.h"
+#include "signatures/SignatureStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

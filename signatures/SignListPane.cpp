@@ -1,12 +1,12 @@
-#include "protect/SignListPane.h"
+#include "signatures/SignListPane.h"
 
 #include "app/AppServices.h"
 #include "engine/PdfBitmap.h"
 #include "platform/Controls.h"
 #include "platform/WinApp.h"
-#include "protect/PlaceSignDlg.h"
-#include "protect/SignatureStore.h"
 #include "resources/ResourceIds.h"
+#include "signatures/PlaceSignDlg.h"
+#include "signatures/SignatureStore.h"
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
