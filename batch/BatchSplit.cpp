@@ -1,7 +1,7 @@
 // Split: each file into parts inside a new folder named after it.
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
-#include "navpanes/SplitEngines.h"
+#include "pages/SplitEngines.h"
 
 #include <QDir>
 #include <QFile>

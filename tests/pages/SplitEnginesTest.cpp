@@ -1,5 +1,5 @@
 // The split engines on files the tests make; every part judged by qpdf and pdftotext.
-#include "navpanes/SplitEngines.h"
+#include "pages/SplitEngines.h"
 
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"

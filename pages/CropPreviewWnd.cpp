@@ -1,4 +1,4 @@
-#include "navpanes/CropPreviewWnd.h"
+#include "pages/CropPreviewWnd.h"
 
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"

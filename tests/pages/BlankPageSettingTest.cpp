@@ -1,8 +1,8 @@
 // The blank page settings: sizes from the language text, landscape, titles without ".pdf", a custom
 // size in inches, and counts and sizes outside their bounds refused with the dialog kept open.
-#include "NavTestSupport.h"
+#include "tests/navpanes/NavTestSupport.h"
 
-#include "navpanes/BlankPageSettingDlg.h"
+#include "pages/BlankPageSettingDlg.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 

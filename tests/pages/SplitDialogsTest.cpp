@@ -1,6 +1,6 @@
 // The split dialogs filled as a user would: the choices they hand back and the refusals.
-#include "navpanes/SplitCommand.h"
-#include "navpanes/SplitDlgs.h"
+#include "pages/SplitCommand.h"
+#include "pages/SplitDlgs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"

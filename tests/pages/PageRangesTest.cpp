@@ -1,6 +1,6 @@
 // The page-range text: built from a thumbnail selection, parsed exactly as every page command reads
 // it, and checked against the document before a command may change anything.
-#include "navpanes/PageRanges.h"
+#include "pages/PageRanges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "navpanes/PageDialogs.h"
+#include "pages/PageDialogs.h"
 
 #include "app/Language.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
-#include "navpanes/NavPaneTextIds.h"
-#include "navpanes/SourcePdf.h"
+#include "pages/SourcePdf.h"
 #include "platform/Controls.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "navpanes/BlankPageSettingDlg.h"
+#include "pages/BlankPageSettingDlg.h"
 
 #include "app/AppServices.h"
 #include "app/Language.h"
-#include "navpanes/PageDialogs.h"
+#include "pages/PageDialogs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "navpanes/SourcePdf.h"
+#include "pages/SourcePdf.h"
 
 #include "app/Language.h"
 #include "docview/DocPrompts.h"

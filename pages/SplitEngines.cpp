@@ -1,4 +1,4 @@
-#include "navpanes/SplitEngines.h"
+#include "pages/SplitEngines.h"
 
 #include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"

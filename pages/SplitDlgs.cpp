@@ -1,7 +1,7 @@
-#include "navpanes/SplitDlgs.h"
+#include "pages/SplitDlgs.h"
 
 #include "app/Language.h"
-#include "navpanes/PageDialogs.h"
+#include "pages/PageDialogs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/NumberEdit.h"

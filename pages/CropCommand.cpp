@@ -1,4 +1,4 @@
-#include "navpanes/CropCommand.h"
+#include "pages/CropCommand.h"
 
 #include "docview/HostViewCommands.h"
 #include "docview/PageCrop.h"
@@ -7,7 +7,7 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
-#include "navpanes/CropPageDlg.h"
+#include "pages/CropPageDlg.h"
 
 #include "resources/ResourceIds.h"
 

@@ -1,7 +1,7 @@
-#include "navpanes/PageRanges.h"
+#include "pages/PageRanges.h"
 
 #include "app/Language.h"
-#include "navpanes/NavPaneTextIds.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <climits>
@@ -148,23 +148,22 @@ bool CheckPageRanges(const QString& text, int pageCount, std::vector<PageSpan>* 
     spans->clear();
     const std::vector<RawItem> items = ReadItems(text);
     if (items.empty()) {
-        *error = LoadLangString(navtext::kRangeEmpty);
+        *error = LoadLangString(IDS_RANGE_EMPTY);
         return false;
     }
     std::vector<PageSpan> found;
     for (RawItem item : items) {
         const QString shown = item.text.trimmed();
         if (!ReadStrictItem(item.text, &item.first, &item.last)) {
-            *error = shown.isEmpty() ? LoadLangString(navtext::kRangeEmpty)
-                                     : LoadLangString(navtext::kRangeNotPages).arg(shown);
+            *error = shown.isEmpty() ? LoadLangString(IDS_RANGE_EMPTY) : LoadLangString(IDS_RANGE_NOT_PAGES).arg(shown);
             return false;
         }
         if (item.first < 1 || item.first > pageCount || item.last < 1 || item.last > pageCount) {
-            *error = LoadLangString(navtext::kRangeOutside).arg(shown).arg(pageCount);
+            *error = LoadLangString(IDS_RANGE_OUTSIDE).arg(shown).arg(pageCount);
             return false;
         }
         if (item.last < item.first) {
-            *error = LoadLangString(navtext::kRangeReversed).arg(shown);
+            *error = LoadLangString(IDS_RANGE_REVERSED).arg(shown);
             return false;
         }
         found.push_back(PageSpan{int(item.first - 1), int(item.last - item.first + 1)});
