@@ -3,7 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/MuPageExtensions.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include <mutex>
 #include <thread>
 
