@@ -107,9 +107,9 @@ void CPageDesignDialog::InitApplyToMultiple()
             return;
         // The batch runs the design as this dialog has set it up; Bates numbers are always replaced.
         const bool update = m_bUpdate && m_nKind != 3;
-        if (CVorelPDFApp* app = GetVorelApp())
-            app->RunBatchDialog(4 + m_nKind, QStringLiteral("%1-%2").arg(update ? "update" : "add", kinds[m_nKind]),
-                                m_pDesigner);
+        if (CVorelPDFApp* batchHost = GetVorelApp())
+            batchHost->RunBatchDialog(
+                4 + m_nKind, QStringLiteral("%1-%2").arg(update ? "update" : "add", kinds[m_nKind]), m_pDesigner);
     });
 }
 
