@@ -283,6 +283,7 @@ void MuViewer::relayout()
         laidScaleX_ = p.scaleX;
         laidRotation_ = rotation_;
         ++epoch_;
+        keepPicturesAsStandIns(); // before anything is composed at the new scale
     }
     dirty_ = true;
 }

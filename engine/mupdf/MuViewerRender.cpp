@@ -810,6 +810,7 @@ void MuViewer::SetDevicePixelRatio(double ratio)
         return;
     dpr_ = ratio;
     ++epoch_; // every tile is made again at the new density
+    keepPicturesAsStandIns();
     sizeCacheToScreen();
     surface_.reset();
     Refresh();
