@@ -783,6 +783,8 @@ void MuViewer::InvalidatePage(int index)
     if (index < 0 || index >= int(slots_.size()))
         return;
     PageSlot& slot = slots_[size_t(index)];
+    if (slot.pictureEpoch)
+        keepPictureAsStandIn(index, TileKey{index, slot.version, slot.pictureEpoch, 0, 0});
     queue_->Abort(slot.listJob);
     queue_->Abort(slot.previewJob);
     slot.listJob.reset();

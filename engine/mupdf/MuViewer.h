@@ -174,6 +174,8 @@ private:
     QRectF contentOf(int index) const;
     // Pictures drawn whole at an older scale stand in (stretched) for their pages until drawn again.
     void keepPicturesAsStandIns();
+    // The picture under `key` becomes its page's stand-in (the page changed, or the scale did).
+    void keepPictureAsStandIn(int index, const TileKey& key);
     void abortStale();
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot

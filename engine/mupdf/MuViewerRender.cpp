@@ -282,6 +282,18 @@ void MuViewer::takePicture(int index, uint32_t epoch, int rotation, QImage image
     markDirty(tileRect(index, 0, 0));
 }
 
+void MuViewer::keepPictureAsStandIn(int index, const TileKey& key)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    QImage picture = cache_.Take(key);
+    slot.pictureEpoch = 0;
+    if (picture.isNull())
+        return;
+    cache_.Insert(TileKey{index, 0, 0, -1, -1}, std::move(picture));
+    slot.previewVersion = key.version;
+    slot.previewRotation = slot.pictureRotation;
+}
+
 void MuViewer::keepPicturesAsStandIns()
 {
     std::vector<TileKey> old;
@@ -292,16 +304,8 @@ void MuViewer::keepPicturesAsStandIns()
         if (slot.pictureEpoch == k.epoch && slot.version == k.version)
             old.push_back(k);
     });
-    for (const TileKey& k : old) {
-        PageSlot& slot = slots_[size_t(k.page)];
-        QImage picture = cache_.Take(k);
-        slot.pictureEpoch = 0;
-        if (picture.isNull())
-            continue;
-        cache_.Insert(TileKey{k.page, 0, 0, -1, -1}, std::move(picture));
-        slot.previewVersion = k.version;
-        slot.previewRotation = slot.pictureRotation;
-    }
+    for (const TileKey& k : old)
+        keepPictureAsStandIn(k.page, k);
 }
 
 void MuViewer::drainResults()
