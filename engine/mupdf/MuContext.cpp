@@ -6,6 +6,9 @@
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include <mutex>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -94,6 +97,25 @@ fz_context* Ctx()
 
 namespace {
 
+// The library allocates and frees a page's worth of small blocks for every page it reads (text
+// pools, parsed objects, zlib state), each under its one allocation lock that every thread
+// shares. With the C library's defaults each free at the top of a thread's heap gives the pages
+// back to the system and the next page faults them in again; giving them back flushes every
+// core's address cache while the lock is held, so all the library's threads wait (perf, 1,000
+// text pages counted on seven threads: two thirds of the time in that give-back and the faults
+// after it). Freed memory is kept up to a bound, and blocks large enough to be mapped on their
+// own (decoded images) still go back at once.
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    });
+#endif
+}
+
 int LoadBaseContext()
 {
     EngineState& s = State();
@@ -102,6 +124,7 @@ int LoadBaseContext()
         ++s.loadCount;
         return 1;
     }
+    KeepFreedMemory();
     s.lockContext.user = &s;
     s.lockContext.lock = LockFn;
     s.lockContext.unlock = UnlockFn;
