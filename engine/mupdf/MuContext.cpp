@@ -111,7 +111,7 @@ void KeepFreedMemory()
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 4 << 20);
     });
 #endif
 }
