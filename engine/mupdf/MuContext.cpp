@@ -101,10 +101,10 @@ namespace {
 // pools, parsed objects, zlib state), each under its one allocation lock that every thread
 // shares. With the C library's defaults each free at the top of a thread's heap gives the pages
 // back to the system and the next page faults them in again; giving them back flushes every
-// core's address cache while the lock is held, so all the library's threads wait (perf, 1,000
-// text pages counted on seven threads: two thirds of the time in that give-back and the faults
-// after it). Freed memory is kept up to a bound, and blocks large enough to be mapped on their
-// own (decoded images) still go back at once.
+// core's address cache while the lock is held, so all the library's threads wait (1,000 text
+// pages counted on one thread: 3-5 s, 0.6-1.1 s with the memory kept). Up to 4 MB stays free at
+// the top of each heap (16 MB raised the peak of paging runs by up to 10 MB); blocks of 4 MB and
+// more (decoded images) are mapped on their own and still go back at once.
 void KeepFreedMemory()
 {
 #ifdef __GLIBC__
