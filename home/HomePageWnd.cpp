@@ -187,7 +187,7 @@ void CHomeToolGroup::Layout()
 CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
 {
     setMouseTracking(true);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         float sx = 1, sy = 1;
         app->GetScreenScale(&sx, &sy);
         m_s = sx;
@@ -669,7 +669,7 @@ void CHomePageWnd::OnToolTile(UINT command)
             return;
         SendCommand(main, kFileOpen);
         // Only when File Open opened a document: the tool belongs to its view.
-        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()); app && !isVisible())
+        if (auto* app = GetVorelApp(); app && !isVisible())
             app->SetCurrentTool("EditPara", 1);
         return;
     }
