@@ -224,8 +224,55 @@ void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
 
 } // namespace
 
+namespace {
+
+// References owned for the length of a graft.
+struct OwnedObjects {
+    fz_context* ctx;
+    std::vector<pdf_obj*> list;
+    ~OwnedObjects()
+    {
+        for (pdf_obj* obj : list)
+            pdf_drop_obj(ctx, obj);
+    }
+};
+
+// A new page in `dst` at `to` made of the page-describing keys of `srcPage` (inherited ones
+// included), grafted through `map` or, within one document, shared. The library's own page graft
+// does the same but looks the source page up by its index from the top of the page tree. Returns
+// the new page's reference (kept). Runs inside fz_try.
+pdf_obj* InsertPageCopy(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, int to, pdf_obj* srcPage)
+{
+    static pdf_obj* const keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
+                                    PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
+                                    PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit)};
+    pdf_obj* page = pdf_new_dict(ctx, dst, 8);
+    pdf_obj* volatile ref = nullptr;
+    fz_try(ctx)
+    {
+        pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
+        for (pdf_obj* key : keys) {
+            pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
+            if (value)
+                pdf_dict_put_drop(ctx, page, key,
+                                  map ? pdf_graft_mapped_object(ctx, map, value) : pdf_keep_obj(ctx, value));
+        }
+        ref = pdf_add_object(ctx, dst, page);
+        pdf_insert_page(ctx, dst, to, ref);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, page);
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_rethrow(ctx);
+    }
+    return ref;
+}
+
+} // namespace
+
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer)
+                            const std::vector<int>& indices, OuterLinks outer, const std::vector<int>& srcPageNumbers)
 {
     int count = 0;
     Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
@@ -239,47 +286,31 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
     grafted.newDocument = count == 0;
     std::vector<int> srcNums, dstNums;
     std::vector<pdf_obj*> srcPages, dstPages;
+    OwnedObjects owned{ctx, {}};
+    owned.list.reserve(indices.size() * 2);
     int inserted = 0;
     try {
         for (size_t k = 0; k < indices.size(); ++k) {
             const int index = indices[k];
             const int to = at + int(k);
+            const int known = k < srcPageNumbers.size() ? srcPageNumbers[k] : 0;
             pdf_obj* srcPage = nullptr;
-            pdf_obj* dstPage = nullptr;
             Call(ctx, [&] {
-                srcPage = pdf_lookup_page_obj(ctx, src, index);
-                if (map) {
-                    pdf_graft_mapped_page(ctx, map, to, src, index);
-                } else {
-                    // Same document: a new page dictionary sharing the content objects.
-                    pdf_obj* page = pdf_new_dict(ctx, dst, 8);
-                    fz_try(ctx)
-                    {
-                        pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
-                        pdf_obj* keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
-                                           PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
-                                           PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit)};
-                        for (pdf_obj* key : keys) {
-                            pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
-                            if (value)
-                                pdf_dict_put(ctx, page, key, value);
-                        }
-                        pdf_obj* ref = pdf_add_object(ctx, dst, page);
-                        fz_try(ctx) { pdf_insert_page(ctx, dst, to, ref); }
-                        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
-                        fz_catch(ctx) { fz_rethrow(ctx); }
-                    }
-                    fz_always(ctx) { pdf_drop_obj(ctx, page); }
-                    fz_catch(ctx) { fz_rethrow(ctx); }
-                }
-                dstPage = pdf_lookup_page_obj(ctx, dst, to);
-                // The library's page graft leaves out the transparency group, which changes blending.
+                srcPage = known > 0 ? pdf_new_indirect(ctx, src, known, 0)
+                                    : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, src, index));
+            });
+            owned.list.push_back(srcPage);
+            pdf_obj* dstPage = nullptr;
+            Call(ctx, [&] { dstPage = InsertPageCopy(ctx, map, dst, to, srcPage); });
+            owned.list.push_back(dstPage);
+            ++inserted;
+            // The library's page graft leaves out the transparency group, which changes blending.
+            Call(ctx, [&] {
                 pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
                 if (group && !pdf_dict_get(ctx, dstPage, PDF_NAME(Group)))
                     pdf_dict_put_drop(ctx, dstPage, PDF_NAME(Group),
                                       map ? pdf_graft_mapped_object(ctx, map, group) : pdf_keep_obj(ctx, group));
             });
-            ++inserted;
             srcPages.push_back(srcPage);
             dstPages.push_back(dstPage);
             srcNums.push_back(pdf_to_num(ctx, srcPage));
