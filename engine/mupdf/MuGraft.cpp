@@ -122,8 +122,8 @@ pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const P
 
 // Copies one annotation to `dst` and appends it to `list`; 1 when copied (a link whose target is
 // gone is left out). Runs inside fz_try.
-int CopyOneAnnot(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list,
-                 pdf_document* src, pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
+int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list, pdf_document* src,
+                 pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
 {
     pdf_obj* prepared = PrepareCopy(ctx, src, annot, set);
     pdf_obj* volatile grafted = nullptr;
@@ -131,7 +131,7 @@ int CopyOneAnnot(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj
     volatile int copied = 0;
     fz_try(ctx)
     {
-        grafted = map ? pdf_graft_mapped_object(ctx, map, prepared) : pdf_keep_obj(ctx, prepared);
+        grafted = map ? GraftObject(ctx, map, prepared) : pdf_keep_obj(ctx, prepared);
         pdf_obj* holder = nullptr;
         pdf_obj* key = nullptr;
         pdf_obj* dest = DestArray(ctx, grafted, &holder, &key);
@@ -184,7 +184,7 @@ void RelinkAnnots(fz_context* ctx, pdf_document* src, pdf_document* dst, const s
             RelinkKey(ctx, src, dst, srcNum, dstNum, key, copies);
 }
 
-void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
+void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
                     pdf_obj* srcPage, const PageSet& set, DestMode mode, std::map<int, int>* allCopies = nullptr)
 {
     int n = 0;
@@ -241,7 +241,7 @@ struct OwnedObjects {
 // included), grafted through `map` or, within one document, shared. The library's own page graft
 // does the same but looks the source page up by its index from the top of the page tree. Returns
 // the new page's reference (kept). Runs inside fz_try.
-pdf_obj* InsertPageCopy(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, int to, pdf_obj* srcPage)
+pdf_obj* InsertPageCopy(fz_context* ctx, GraftMap* map, pdf_document* dst, int to, pdf_obj* srcPage)
 {
     static pdf_obj* const keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
                                     PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
@@ -254,8 +254,7 @@ pdf_obj* InsertPageCopy(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, 
         for (pdf_obj* key : keys) {
             pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
             if (value)
-                pdf_dict_put_drop(ctx, page, key,
-                                  map ? pdf_graft_mapped_object(ctx, map, value) : pdf_keep_obj(ctx, value));
+                pdf_dict_put_drop(ctx, page, key, map ? GraftObject(ctx, map, value) : pdf_keep_obj(ctx, value));
         }
         ref = pdf_add_object(ctx, dst, page);
         pdf_insert_page(ctx, dst, to, ref);
@@ -278,9 +277,8 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
     Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
     if (at < 0 || at > count)
         at = count;
-    pdf_graft_map* map = nullptr;
-    if (src != dst)
-        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    GraftMap graftMap(dst);
+    GraftMap* map = src != dst ? &graftMap : nullptr;
     GraftedPages grafted;
     grafted.srcIndices = indices;
     grafted.newDocument = count == 0;
@@ -309,7 +307,7 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
                 pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
                 if (group && !pdf_dict_get(ctx, dstPage, PDF_NAME(Group)))
                     pdf_dict_put_drop(ctx, dstPage, PDF_NAME(Group),
-                                      map ? pdf_graft_mapped_object(ctx, map, group) : pdf_keep_obj(ctx, group));
+                                      map ? GraftObject(ctx, map, group) : pdf_keep_obj(ctx, group));
             });
             srcPages.push_back(srcPage);
             dstPages.push_back(dstPage);
@@ -324,34 +322,21 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
         grafted.dstPages = dstPages;
         GraftDocumentParts(ctx, map, dst, src, grafted);
     } catch (...) {
-        if (map)
-            pdf_drop_graft_map(ctx, map);
         if (inserted > 0)
             TryCall(ctx, [&] { pdf_delete_page_range(ctx, dst, at, at + inserted); });
         throw;
     }
-    if (map)
-        pdf_drop_graft_map(ctx, map);
     return dstNums;
 }
 
 void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage)
 {
-    pdf_graft_map* map = nullptr;
-    if (src != dst)
-        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    GraftMap graftMap(dst);
+    GraftMap* map = src != dst ? &graftMap : nullptr;
     const int srcNum = pdf_to_num(ctx, srcPage);
     pdf_obj* dstPages[] = {dstPage};
     const PageSet set{&srcNum, dstPages, 1};
-    try {
-        CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
-    } catch (...) {
-        if (map)
-            pdf_drop_graft_map(ctx, map);
-        throw;
-    }
-    if (map)
-        pdf_drop_graft_map(ctx, map);
+    CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
 }
 
 } // namespace mu
@@ -360,12 +345,11 @@ namespace mu {
 
 pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box)
 {
-    pdf_graft_map* map = nullptr;
+    GraftMap map(dst);
     fz_buffer* content = nullptr;
     pdf_obj* res = nullptr;
     pdf_obj* ref = nullptr;
     fz_rect bbox = fz_empty_rect;
-    fz_var(map);
     fz_var(content);
     fz_var(res);
     fz_var(ref);
@@ -386,9 +370,8 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
             fz_drop_buffer(ctx, part);
             fz_append_byte(ctx, content, '\n');
         }
-        map = pdf_new_graft_map(ctx, dst);
         pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-        res = srcRes ? pdf_graft_mapped_object(ctx, map, srcRes) : pdf_new_dict(ctx, dst, 1);
+        res = srcRes ? GraftObject(ctx, &map, srcRes) : pdf_new_dict(ctx, dst, 1);
         ref = pdf_new_xobject(ctx, dst, bbox, fz_identity, res, content);
         // Faded and blended as one picture, not object by object.
         pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
@@ -398,7 +381,6 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
     {
         pdf_drop_obj(ctx, res);
         fz_drop_buffer(ctx, content);
-        pdf_drop_graft_map(ctx, map);
     }
     fz_catch(ctx)
     {
