@@ -5,6 +5,7 @@
 #include "engine/mupdf/MuPageExtensions.h"
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
@@ -112,7 +113,7 @@ void* Realloc(void*, void* old, size_t size)
         const size_t room = malloc_usable_size(old);
         if (size <= room && size >= room - room / 3)
             return old;
-        if (size > room && size < room + room / 8) {
+        if (size > room && size < room + room / 8 && size < std::numeric_limits<size_t>::max() / 2) {
             if (void* grown = std::realloc(old, size + size / 2))
                 return grown;
         }
