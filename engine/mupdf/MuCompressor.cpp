@@ -118,6 +118,8 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
         fz_close_output(ctx, out);
     });
     fz_drop_output(ctx, out);
+    // Collecting with renumbering gives the pages new object numbers in the document itself.
+    doc->PageTreeChanged();
     if (ok && file->flush())
         return {};
     if (progress.Cancelled())

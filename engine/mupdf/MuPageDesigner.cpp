@@ -961,7 +961,7 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
     QImage image;
     try {
         mu::Call(ctx, [&] { scratch = pdf_create_document(ctx); });
-        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop);
+        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop, {m_doc.PageObjectNumber(pageIndex)});
         mu::Call(ctx, [&] {
             if (wantStamp) {
                 pdf_obj* copy = pdf_lookup_page_obj(ctx, scratch, 0);
