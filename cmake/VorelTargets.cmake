@@ -161,8 +161,11 @@ endfunction()
 
 # The dynamic loader looks each symbol up through a program's libraries in the order the program
 # names them: the toolkit and the C++ library, where most lookups end, are named first.
+# (As link options they come before every library on the command line, where the link order of
+# the libraries would put the toolkit after the program's own.)
 function(vorel_link_runtime_first target)
-  target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core stdc++)
+  target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed $<TARGET_LINKER_FILE:Qt6::Widgets>
+                      $<TARGET_LINKER_FILE:Qt6::Gui> $<TARGET_LINKER_FILE:Qt6::Core> -lstdc++ LINKER:--pop-state)
 endfunction()
 
 # Links a program or test that sits on top of the library `top`: it sees and links that library
