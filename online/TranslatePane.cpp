@@ -9,6 +9,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/EngineCallbacks.h"
+#include "online/HttpTransport.h"
 #include "online/Translation.h"
 #include "online/TranslationTables.h"
 #include "platform/Controls.h"
@@ -538,7 +539,7 @@ void InstallTranslateCommands(CVorelPDFView& view)
     };
     auto update = [](CCmdUI* ui) {
         IAppServices* host = GetAppServices();
-        ui->Enable(host && host->FindToolByName("SelectText"));
+        ui->Enable(host && host->FindToolByName("SelectText") && online::HttpTransportPresent());
         ui->SetCheck(host && (host->GetModeFlags() & 1) ? 1 : 0);
     };
     view.AddCommand(ID_TRANSLATE_MODE, run, update);
