@@ -1,5 +1,6 @@
 #include "ui/ProgressWnd.h"
 
+#include "platform/Rounding.h"
 #include "platform/WinApp.h"
 #include "ui/SkinImage.h"
 
@@ -109,7 +110,7 @@ int CBrxEdtProgressWnd::PercentOf(int position, int lower, int upper)
 {
     if (upper <= lower)
         return 0;
-    return int(double(position - lower) * 100.0 / double(upper - lower) + 0.5);
+    return RoundToInt(double(position - lower) * 100.0 / double(upper - lower));
 }
 
 void CBrxEdtProgressWnd::LayoutFor(int lines, int width)
