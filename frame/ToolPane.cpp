@@ -34,12 +34,6 @@ QString IconPath(const char* icon)
 
 QString Text(int id) { return id > 0 ? LoadUiText(UINT(id)) : QString(); }
 
-CWnd* MainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 } // namespace
 
 CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent) : CWnd(parent), m_tracker([this](CPoint pt) { return HitTest(pt); })
@@ -95,7 +89,7 @@ CToolButtonGroup* CBrxEdt_ToolPane::BuildPage(const ToolPaneCategory& category)
                 b->SetPopupFlags(rec.popupFlags);
         }
         const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
-        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(&text, &tip, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
         page->Add(b);
     }
     page->SetVisible(FALSE);
@@ -120,7 +114,7 @@ void CBrxEdt_ToolPane::BuildButtons()
         if (rec.menuId > 0)
             b->SetMenuId(rec.menuId);
         const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
-        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(&text, &tip, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
         m_left->Add(b);
     }
 
@@ -135,7 +129,7 @@ void CBrxEdt_ToolPane::BuildButtons()
         tab->SetCheckedTextColor(RGB(51, 51, 51));
         const QString text = Text(cat.tabId);
         const QString noTip;
-        tab->Create(&text, &noTip, CRect(), this, MainWindow(), QString(), cat.tabId);
+        tab->Create(&text, &noTip, CRect(), this, AfxGetMainWnd(), QString(), cat.tabId);
         tab->SetPage(BuildPage(cat));
         m_tabs->Add(tab);
     }
@@ -159,7 +153,7 @@ void CBrxEdt_ToolPane::BuildButtons()
     for (int i = 0; i < m_search->GetCount(); ++i) {
         CDrawButton* b = m_search->GetAt(i);
         const ToolPaneButtonRecord& rec = ToolPaneSearchGroup()[size_t(i)];
-        b->Create(nullptr, nullptr, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(nullptr, nullptr, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
     }
     SelectCategory(m_tabs->GetAt(0));
 }
@@ -357,7 +351,7 @@ void CBrxEdt_ToolPane::Relayout()
 void CBrxEdt_ToolPane::SetNotifyWindow(CWnd* wnd)
 {
     m_notify = wnd;
-    CWnd* target = wnd ? wnd : MainWindow();
+    CWnd* target = wnd ? wnd : AfxGetMainWnd();
     ForEachButton([target](CDrawButton* b) { b->SetNotifyWindow(target); });
 }
 

@@ -92,12 +92,6 @@ int CFileListWnd::GetEntryCount() const { return m_view->GetItemCount(); }
 
 CFileItem* CFileListWnd::GetEntry(int index) const { return m_view->GetItem(index); }
 
-CWnd* CFileListWnd::MainWindow() const
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 void CFileListWnd::ShowMessage(const QString& text)
 {
     CWinApp* app = AfxGetApp();
@@ -319,7 +313,7 @@ void CFileListWnd::OnLButtonDown(UINT, CPoint pt)
 void CFileListWnd::OnLButtonUp(UINT, CPoint pt)
 {
     if (GetEntryCount() == 0 && m_openWhenEmpty && !HitTestTool(pt)) {
-        SendCommand(MainWindow(), 57601);
+        SendCommand(AfxGetMainWnd(), 57601);
         return;
     }
     CDrawButton* tool = HitTestTool(pt);

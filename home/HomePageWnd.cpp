@@ -267,12 +267,6 @@ CStarFileList* CHomePageWnd::StarList() const { return m_starred; }
 CCloudFilePage* CHomePageWnd::CloudPage() const { return m_cloud; }
 CClassicGroupList* CHomePageWnd::GroupList() const { return m_groups; }
 
-CWnd* CHomePageWnd::MainWindow() const
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 void CHomePageWnd::SetBatchLauncher(std::function<void(const BatchTileRequest&)> launcher)
 {
     m_batch = std::move(launcher);
@@ -616,7 +610,7 @@ void CHomePageWnd::OnLButtonUp(UINT, CPoint pt)
     CDrawButton* hit = HitTest(pt);
     if (!hit) {
         if (pressed && m_openPanel.PtInRect(pt))
-            SendCommand(MainWindow(), kFileOpen);
+            SendCommand(AfxGetMainWnd(), kFileOpen);
         return;
     }
     if (IsNavButton(hit)) {
@@ -666,7 +660,7 @@ BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 void CHomePageWnd::OnToolTile(UINT command)
 {
     if (command == kEditTile) {
-        CWnd* main = MainWindow();
+        CWnd* main = AfxGetMainWnd();
         if (!main)
             return;
         SendCommand(main, kFileOpen);
@@ -676,7 +670,7 @@ void CHomePageWnd::OnToolTile(UINT command)
         return;
     }
     if (command == 33951) {
-        SendCommand(MainWindow(), kFileOpen);
+        SendCommand(AfxGetMainWnd(), kFileOpen);
         return;
     }
     BatchTileRequest request;

@@ -116,7 +116,6 @@ private:
     void OnToolTile(UINT command);
     void CheckNav(CDrawButton* button);
     void UpdateTileStates();
-    CWnd* MainWindow() const;
 
     double m_s = 1.0, m_sy = 1.0;
     QFont m_captionFont, m_panelFont, m_tileTitleFont, m_tileTextFont, m_navFont;

@@ -43,8 +43,7 @@ CBrxEdtProgressWnd::CBrxEdtProgressWnd(CWnd* parent, const QString& title, BOOL 
     Q_UNUSED(smooth);
     m_previousFocus = QApplication::focusWidget();
     if (!parent)
-        if (CWinApp* app = AfxGetApp())
-            parent = app->m_pMainWnd;
+        parent = AfxGetMainWnd();
     m_parentWnd = parent;
     if (parent)
         setParent(parent, windowFlags());

@@ -410,7 +410,7 @@ void CAnnotPropertyPane::OnComboChoice(int id)
 void CAnnotPropertyPane::OnPressOutside(QPoint global, Qt::MouseButton button)
 {
     // A click on the pane's own tool button turns the tool off.
-    CMainFrame* frame = MainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     if (frame && button == Qt::LeftButton && GetToolCommand() != -1 &&
         frame->GetToolButtonAt(CPoint(global.x(), global.y()), nullptr) == GetToolCommand()) {
         frame->ReleaseToolButton(GetToolCommand());
