@@ -6,8 +6,8 @@
 #include "frame/ToolPaneTable.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
-#include "ui/SkinImage.h"
 #include "ui/UiText.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -27,9 +27,7 @@ QString IconPath(const char* icon)
 {
     if (!icon || QString::fromLatin1(icon) == "Sep")
         return {};
-    QString rel = QString::fromLatin1(icon);
-    rel.replace('\\', '/');
-    return CSkinImageManager::Instance()->GetSkinFolder() + rel;
+    return SkinPath(QString::fromLatin1(icon));
 }
 
 QString Text(int id) { return id > 0 ? LoadUiText(UINT(id)) : QString(); }

@@ -2,7 +2,7 @@
 
 #include "platform/Rounding.h"
 #include "platform/WinApp.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -66,8 +66,8 @@ CBrxEdtProgressWnd::CBrxEdtProgressWnd(CWnd* parent, const QString& title, BOOL 
 
     m_cancelButton = std::make_unique<CDrawButton>();
     const QString empty;
-    m_cancelButton->Create(&empty, &empty, CRect(), this, this,
-                           CSkinImageManager::Instance()->GetSkinFolder() + "ProgressCtrl/CancelBtn.pdf", kCancelId);
+    m_cancelButton->Create(&empty, &empty, CRect(), this, this, SkinPath(QStringLiteral("ProgressCtrl/CancelBtn.pdf")),
+                           kCancelId);
     m_showCancel = showCancel;
     m_cancelButton->SetVisible(showCancel);
     CCmdTarget::OnCommand(kCancelId, [this] { Cancel(); });
