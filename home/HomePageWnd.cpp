@@ -572,22 +572,13 @@ void CHomePageWnd::OnMouseMove(UINT, CPoint pt)
         m_openGroup->Offset(inPanel ? 10 : -10, 0);
         update(m_openPanel.ToQt().adjusted(-3, -3, 3, 3));
     }
-    CDrawButton* hit = HitTest(pt);
-    if (hit != m_hovered) {
-        if (m_hovered)
-            m_hovered->OnMouseLeave();
-        m_hovered = hit;
-        if (hit)
-            hit->OnMouseEnter();
+    if (m_tracker.OnMouseMove(pt))
         update();
-    }
 }
 
 void CHomePageWnd::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     update();
 }
 

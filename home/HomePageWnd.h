@@ -124,7 +124,7 @@ private:
     std::unique_ptr<CToolButtonGroup> m_nav;
     std::unique_ptr<CDrawButtonGroup> m_openGroup;
     std::unique_ptr<CHomeToolGroup> m_tools;
-    CDrawButton* m_hovered = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return HitTest(pt); }};
     CDrawButton* m_checkedNav = nullptr;
     QImage m_openIcon, m_tileBackground, m_navHighlight;
     QPointer<CFileListWnd> m_recent;

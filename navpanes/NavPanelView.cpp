@@ -440,22 +440,13 @@ void CBrxEdt_NavPanelView::OnMouseMove(UINT, CPoint pt)
         setCursor(Qt::SizeHorCursor);
     else
         unsetCursor();
-    CDrawButton* b = m_strip ? m_strip->HitTest(pt) : nullptr;
-    if (b == m_hovered)
-        return;
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = b;
-    if (m_hovered)
-        m_hovered->OnMouseEnter();
-    update();
+    if (m_tracker.OnMouseMove(pt))
+        update();
 }
 
 void CBrxEdt_NavPanelView::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     if (!m_dragging)
         unsetCursor();
     update();

@@ -131,22 +131,13 @@ void CNavViewCaption::OnLButtonUp(UINT, CPoint pt)
 
 void CNavViewCaption::OnMouseMove(UINT, CPoint pt)
 {
-    CDrawButton* b = m_toolBar ? m_toolBar->HitTest(pt) : nullptr;
-    if (b == m_hovered)
-        return;
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = b;
-    if (m_hovered)
-        m_hovered->OnMouseEnter();
-    update();
+    if (m_tracker.OnMouseMove(pt))
+        update();
 }
 
 void CNavViewCaption::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     update();
 }
 

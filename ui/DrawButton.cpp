@@ -560,16 +560,17 @@ void CDrawButtonGroup::UpdateCmdUI()
 
 // ---------------------------------------------------------------------------------------------
 
-void CDrawButtonTracker::OnMouseMove(CPoint pt)
+bool CDrawButtonTracker::OnMouseMove(CPoint pt)
 {
     CDrawButton* item = m_hit(pt);
     if (item == m_hovered)
-        return;
+        return false;
     if (m_hovered)
         m_hovered->OnMouseLeave();
     m_hovered = item;
     if (m_hovered)
         m_hovered->OnMouseEnter();
+    return true;
 }
 
 void CDrawButtonTracker::OnMouseLeave()

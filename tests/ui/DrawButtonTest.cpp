@@ -141,6 +141,36 @@ TEST(DrawButtonGroup, HitTestFindAndRecentre)
     delete a;
 }
 
+TEST(DrawButtonTracker, HoverFollowsThePointerAndSaysWhenItMoved)
+{
+    CDrawButtonGroup g(nullptr, FALSE);
+    auto* a = new SizedButton(10, 10);
+    auto* b = new SizedButton(10, 10);
+    g.Add(a);
+    g.Add(b);
+    a->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 1);
+    b->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 2);
+    g.SetSpacing(0);
+    g.Layout();
+    CDrawButtonTracker tracker([&g](CPoint pt) { return g.HitTest(pt); });
+    const struct {
+        CPoint at;
+        bool moved;
+        CDrawButton* hovered;
+    } steps[] = {
+        {{2, 2}, true, a}, {{5, 5}, false, a}, {{12, 2}, true, b}, {{40, 2}, true, nullptr}, {{50, 2}, false, nullptr}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(tracker.OnMouseMove(s.at), s.moved) << s.at.x;
+        EXPECT_EQ(tracker.Hovered(), s.hovered) << s.at.x;
+        EXPECT_EQ(bool(a->IsHovered()), s.hovered == a) << s.at.x;
+        EXPECT_EQ(bool(b->IsHovered()), s.hovered == b) << s.at.x;
+    }
+    tracker.OnMouseMove(CPoint(12, 2));
+    tracker.OnMouseLeave();
+    EXPECT_EQ(tracker.Hovered(), nullptr);
+    EXPECT_FALSE(b->IsHovered()) << "leaving the host unhovers the button";
+}
+
 class DrawButtonProtocol : public ::testing::Test {
 protected:
     void SetUp() override
