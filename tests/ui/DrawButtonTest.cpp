@@ -49,6 +49,17 @@ private:
     int m_w, m_h;
 };
 
+// Adds the buttons (the group owns them) with their command ids, laid out side by side without gaps.
+void AddInRow(CDrawButtonGroup& g, std::initializer_list<std::pair<CDrawButton*, int>> buttons)
+{
+    for (const auto& [button, id] : buttons) {
+        g.Add(button);
+        button->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), id);
+    }
+    g.SetSpacing(0);
+    g.Layout();
+}
+
 std::vector<CRect> LayoutOf(CDrawButtonGroup& g)
 {
     std::vector<CRect> out;
@@ -118,12 +129,7 @@ TEST(DrawButtonGroup, HitTestFindAndRecentre)
     CDrawButtonGroup g(nullptr, FALSE);
     auto* a = new SizedButton(10, 10);
     auto* b = new SizedButton(10, 30);
-    g.Add(a);
-    g.Add(b);
-    a->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
-    b->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
-    g.SetSpacing(0);
-    g.Layout();
+    AddInRow(g, {{a, 7}, {b, 7}});
     b->SetVisible(FALSE);
     EXPECT_EQ(g.HitTest(CPoint(0, 0)), a);
     EXPECT_EQ(g.HitTest(CPoint(15, 20)), b) << "hidden items are hit too";
@@ -146,12 +152,7 @@ TEST(DrawButtonTracker, HoverFollowsThePointerAndSaysWhenItMoved)
     CDrawButtonGroup g(nullptr, FALSE);
     auto* a = new SizedButton(10, 10);
     auto* b = new SizedButton(10, 10);
-    g.Add(a);
-    g.Add(b);
-    a->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 1);
-    b->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 2);
-    g.SetSpacing(0);
-    g.Layout();
+    AddInRow(g, {{a, 1}, {b, 2}});
     CDrawButtonTracker tracker([&g](CPoint pt) { return g.HitTest(pt); });
     const struct {
         CPoint at;
