@@ -236,7 +236,7 @@ TEST(SkinImageCache, SkinPathJoinsTheFolderAndTableSpellings)
     EXPECT_FALSE(CSkinImageManager::Exists()) << "asking does not make the cache";
     CSkinImageManager::Instance()->SetSkinFolder(kSkin);
     // The icon tables spell some paths with backslashes; both spellings name the built file.
-    for (const QString rel :
+    for (const QString& rel :
          {QStringLiteral("MainToolPane/File/Print.pdf"), QStringLiteral("MainToolPane\\File\\Print.pdf")}) {
         const QString path = SkinPath(rel);
         EXPECT_EQ(path, QDir::cleanPath(kSkin + QStringLiteral("MainToolPane/File/Print.pdf"))) << rel.toStdString();
