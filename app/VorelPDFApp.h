@@ -113,6 +113,8 @@ private:
     int m_lastPrintResult = -1;
     QString m_lastPrintError;
     std::thread m_startupCounter;
+    // Reads the desktop's font list while start-up goes on; joined before the toolkit ends.
+    std::thread m_fontSetUp;
     std::unique_ptr<IAccountService> m_account;
     std::thread m_accountRestore;
     std::atomic<bool> m_accountChecked{false};

@@ -10,7 +10,7 @@
 #include "platform/DC.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -120,8 +120,7 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         QString text;
         if (row.command == kZoomTo)
             text = QStringLiteral("100%");
-        const QString icon =
-            row.icon ? CSkinImageManager::Instance()->GetSkinFolder() + QString::fromLatin1(row.icon) : QString();
+        const QString icon = row.icon ? SkinPath(QString::fromLatin1(row.icon)) : QString();
         button->Create(&text, &tooltip, CRect(), this, target, separator ? QString() : icon, row.command);
         if (!separator && row.icon && button->GetStateImage(0).isNull())
             button->SetText(FallbackText(row.command));

@@ -1,6 +1,8 @@
 #include "docview/PdfView.h"
 
 #include "docview/DocAppLink.h"
+#include "docview/NotePopups.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfViewObserver.h"
 #include "docview/PdfViewerCallback.h"
 #include "docview/ViewHost.h"
@@ -204,6 +206,15 @@ IPdfEngineAnnotList* CBrxEdt_PDFView::AnnotListFor(IPdfEnginePage* page)
     if (!list)
         list.reset(page->GetAnnotList());
     return list.get();
+}
+
+void CBrxEdt_PDFView::DropAnnotLists()
+{
+    // A pop-up window would go on painting and writing through its annotation once the list that
+    // owns it is gone; the text typed into it was written before the save that brought us here.
+    if (CPageViewInput* input = CPageViewInput::Of(this))
+        input->NotePopups().DestroyAll();
+    m_annotLists.clear();
 }
 
 int CBrxEdt_PDFView::IndexOfPage(const CBrxEdtPage* page) const

@@ -67,8 +67,9 @@ public:
     // The annotation list of an engine page, one per engine page for the view's life: the page
     // objects are rebuilt on every page change, while annotation objects must stay valid.
     IPdfEngineAnnotList* AnnotListFor(IPdfEnginePage* page);
-    // Forgets every list (the document was re-bound to a saved file: their objects answer nothing).
-    void DropAnnotLists() { m_annotLists.clear(); }
+    // Forgets every list (the document was re-bound to a saved file: their objects answer nothing),
+    // and the note pop-up windows that point into them.
+    void DropAnnotLists();
     IPdfEngineViewer* GetViewer() const { return m_viewer.get(); }
     // The host through which printing queries this view; made on first request.
     CBrxEdtViewHost* GetViewHost();

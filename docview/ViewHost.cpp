@@ -65,11 +65,7 @@ int CBrxEdtViewHost::GetPageLayout(int* option) { return m_view->GetPageLayout(o
 
 int CBrxEdtViewHost::GetViewRotation() { return m_view->GetViewRotation(); }
 
-CWnd* CBrxEdtViewHost::GetMainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
+CWnd* CBrxEdtViewHost::GetMainWindow() { return AfxGetMainWnd(); }
 
 int CBrxEdtViewHost::CanPrint()
 {

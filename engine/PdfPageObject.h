@@ -3,6 +3,11 @@
 // is drawn on top). Objects read from a page stay the page's (their Release does nothing); a
 // clone is the caller's and is given back with Release. Changes apply to the page's object model
 // at once and reach the file when the page is regenerated (IPdfEnginePage::Regenerate).
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QString>
@@ -27,7 +32,7 @@ struct PdfMatrixF {
 class IPdfEnginePageObject {
 public:
     virtual void Release() = 0;
-    virtual int GetType() const = 0;
+    virtual int GetType() const = 0; // PdfPageObjectType
     // Identity within its page; kept across Regenerate, saving and undo.
     virtual unsigned GetId() const = 0;
     virtual void SetId(unsigned id) = 0;
@@ -61,6 +66,7 @@ protected:
 
 class IPdfEngineImageObject {
 public:
+    // The image's own size in pixels (not as shown).
     virtual int GetPixelWidth() const = 0;
     virtual int GetPixelHeight() const = 0;
     // Shows only the part of the image inside `rect` (page points); an empty rect removes the
@@ -80,6 +86,7 @@ protected:
 
 class IPdfEnginePathObject {
 public:
+    // Nonzero when the path is outlined / filled.
     virtual int IsStroked() const = 0;
     virtual int IsFilled() const = 0;
 
@@ -88,6 +95,7 @@ protected:
 };
 
 // A page object made from clipboard XML, centred on (x, y) in page points; null when the element
-// is not a valid page object. The object is detached: insert it with IPdfEnginePage::InsertObject.
+// is not a valid page object. The object is detached: insert it with IPdfEnginePage::InsertObject
+// (which makes the page's own object); the caller gives this one back with Release.
 class IPdfEnginePage;
 IPdfEnginePageObject* PDSDK_NewPageObjectFromXML(IPdfEngineXmlElement* element, IPdfEnginePage* page, float x, float y);

@@ -37,10 +37,10 @@ QString CAboutDlg::UpdateNoticeYear(const QString& notice, int currentYear)
 
 BOOL CAboutDlg::OnInitDialog()
 {
-    CWinApp* app = AfxGetApp();
-    if (!m_overlay && app && app->m_pMainWnd) {
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!m_overlay && mainWnd) {
         m_overlay = new CBrxEdtOverlayWnd();
-        m_overlay->Create(app->m_pMainWnd);
+        m_overlay->Create(mainWnd);
     }
     CDialogEx::OnInitDialog();
     m_titleFont = MakeFrameFont(48, 700, QStringLiteral("Arial"));

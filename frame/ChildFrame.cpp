@@ -70,8 +70,7 @@ void CChildFrame::OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFra
 
 void CChildFrame::OnClose()
 {
-    CWinApp* app = AfxGetApp();
-    if (CBrxEdtProgressWnd::DeferClose(app ? app->m_pMainWnd : nullptr, this))
+    if (CBrxEdtProgressWnd::DeferClose(AfxGetMainWnd(), this))
         return;
     IFrameDocument* doc = GetActiveDocument();
     // Text still in a pop-up window counts as a change of the document.

@@ -27,6 +27,8 @@ constexpr UINT_PTR kUpdateTimer = 2;
 const char* const kUpdaterSection = "Updater\\Date";
 } // namespace
 
+CMainFrame* GetAppMainFrame() { return qobject_cast<CMainFrame*>(AfxGetMainWnd()); }
+
 void CMainFrameStrip::OnPaint()
 {
     CPaintDC dc(this);

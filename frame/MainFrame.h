@@ -204,6 +204,9 @@ private:
     bool m_built = false;
 };
 
+// The application's main window as the frame, or null while there is none.
+CMainFrame* GetAppMainFrame();
+
 // The 2-pixel strip along the top of the document area.
 class CMainFrameStrip : public CWnd {
     Q_OBJECT

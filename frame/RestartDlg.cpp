@@ -4,8 +4,8 @@
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
 #include "ui/controls/HoverButton.h"
+#include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
 #include <QLabel>
@@ -53,8 +53,8 @@ BOOL CRestartDlg::OnInitDialog()
         }
     if (CWnd* holder = GetDlgItem(IDC_RESTART_ICON)) {
         QImage normal, hover, pressed, disabled;
-        LoadPdfStateIcons(CSkinImageManager::Instance()->GetSkinFolder() + "SavePromptIcon.pdf", holder->width(),
-                          holder->height(), &normal, &hover, &pressed, &disabled);
+        LoadPdfStateIcons(SkinPath(QStringLiteral("SavePromptIcon.pdf")), holder->width(), holder->height(), &normal,
+                          &hover, &pressed, &disabled);
         m_icon = normal;
         holder->hide();
     }

@@ -80,7 +80,6 @@ protected:
     void RemoveEntry(CFileItem* entry);
     void ClearEntries();
     CFileItem* PressedEntry() const;
-    CWnd* MainWindow() const;
     double Scale() const { return m_s; }
     // The entry's star and record after a toggle (star button, Star, Unstar).
     void SetEntryStar(CFileItem* entry, bool starred);

@@ -510,23 +510,17 @@ void CBrxEdt_NavPageThumbnView::OnPaint()
     // Page numbers below every thumbnail in view.
     painter.setFont(m_numberFont);
     painter.setPen(Qt::black);
-    bool seenVisible = false;
-    for (const auto& item : m_items) {
-        if (!item->IsVisible()) {
-            if (seenVisible)
-                break;
-            continue;
-        }
-        seenVisible = true;
+    FindInView([&painter](CThumbnailItem& item) {
         CRect page, cell;
-        item->GetRect(&page, 0);
-        item->GetRect(&cell, 1);
-        if (cell.IsRectEmpty())
-            continue;
-        const QRect band(QPoint(cell.left, page.bottom + 2), QPoint(cell.right - 1, cell.bottom - 1));
-        painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::number(item->Index() + 1));
-    }
+        item.GetRect(&page, 0);
+        item.GetRect(&cell, 1);
+        if (!cell.IsRectEmpty()) {
+            const QRect band(QPoint(cell.left, page.bottom + 2), QPoint(cell.right - 1, cell.bottom - 1));
+            painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QString::number(item.Index() + 1));
+        }
+        return false;
+    });
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int index : m_selection) {

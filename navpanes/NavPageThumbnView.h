@@ -70,6 +70,9 @@ public:
     int GetMouseMode() const { return m_mouseMode; }
     // The first item (page order) whose page picture holds the client point; -1 for none.
     int ItemAt(CPoint pt) const;
+    // Visits the items in view (one run of m_items) in page order until `visit` returns true;
+    // the item it stopped at, or null.
+    CThumbnailItem* FindInView(const std::function<bool(CThumbnailItem&)>& visit) const;
     bool IsSelected(int index) const;
 
     // ---- page commands (NavThumbCommands.cpp) ----

@@ -108,7 +108,7 @@ private:
     QPointer<CBrxEdt_PDFView> m_pageView;
     QPointer<CWnd> m_rightPanel;
     std::unique_ptr<CNavStripButtonGroup> m_strip;
-    CDrawButton* m_hovered = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return m_strip ? m_strip->HitTest(pt) : nullptr; }};
     CDrawButton* m_checked = nullptr;
     CDrawButton* m_pressed = nullptr;
     QFont m_titleFont;

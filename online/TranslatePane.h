@@ -8,6 +8,7 @@
 #include "online/Translation.h"
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
+#include "ui/DrawButton.h"
 
 #include <QFont>
 #include <QImage>
@@ -91,7 +92,7 @@ private:
     CEdit* m_editResult = nullptr;
     QStringList m_arrSourceLines;
     std::unique_ptr<CDrawButtonGroup> m_left, m_right;
-    CDrawButton* m_hover = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return HitButton(pt); }};
     PdfPointF m_ptAnchor;
     int m_bPinned = 0;
     bool m_dragging = false;

@@ -7,7 +7,48 @@
 
 #include <QPointer>
 
-CPreviewRenderer::CPreviewRenderer(QObject* parent) : QObject(parent)
+#include <algorithm>
+#include <mutex>
+
+// The display lists of the pages shown, by page and by what of them prints. A page object stays
+// the same while its document is open, and the document does not change under the print dialog.
+struct CPreviewRenderer::Lists {
+    struct Entry {
+        const IPdfEnginePage* page = nullptr;
+        int printWhat = 0;
+        std::shared_ptr<PdfDisplayList> list;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+
+    std::shared_ptr<PdfDisplayList> Find(const IPdfEnginePage* page, int printWhat)
+    {
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const Entry& e) { return e.page == page && e.printWhat == printWhat; });
+        return it == entries.end() ? nullptr : it->list;
+    }
+    void Add(const IPdfEnginePage* page, int printWhat, std::shared_ptr<PdfDisplayList> list)
+    {
+        std::lock_guard lock(mutex);
+        entries.push_back({page, printWhat, std::move(list)});
+    }
+    // Drops the lists of pages no longer shown.
+    void KeepOnly(const std::vector<Page>& pages)
+    {
+        std::vector<Entry> dropped; // released outside the lock
+        std::lock_guard lock(mutex);
+        auto shown = [&](const Entry& e) {
+            return std::any_of(pages.begin(), pages.end(),
+                               [&](const Page& p) { return p.page == e.page && p.printWhat == e.printWhat; });
+        };
+        auto gone = std::stable_partition(entries.begin(), entries.end(), shown);
+        std::move(gone, entries.end(), std::back_inserter(dropped));
+        entries.erase(gone, entries.end());
+    }
+};
+
+CPreviewRenderer::CPreviewRenderer(QObject* parent) : QObject(parent), m_lists(std::make_shared<Lists>())
 {
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
@@ -30,28 +71,37 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
     auto abort = std::make_shared<std::atomic<int>>(0);
     m_abort = abort;
     const int generation = ++m_generation;
+    m_lists->KeepOnly(pages);
     for (int slot = 0; slot < int(pages.size()); ++slot) {
         const Page& p = pages[slot];
         const QRect area = p.clip.isEmpty() ? p.rect : p.rect.intersected(p.clip);
         if (!p.page || area.isEmpty())
             continue;
-        const int printWhat = p.printWhat;
-        // Recorded here, under the document's lock; rasterised on a worker without it.
-        auto list = PdfDisplayList::BuildForPrint(p.page, printWhat != 3, [printWhat](int type, int flags) {
-            return IsAnnotationPrintedWithFlags(type, flags, printWhat);
-        });
-        if (!list)
-            continue;
-        auto matrix = std::shared_ptr<IPdfEngineMatrix>(PDSDK_NewMatrix(), EngineReleaser());
-        p.page->GetDisplayMatrix(matrix.get(), p.rect.left(), p.rect.top(), p.rect.width(), p.rect.height(),
-                                 p.rotation);
-        const bool gray = p.grayscale;
+        p.page->AddRef(); // kept parsed while the worker reads it
+        std::shared_ptr<IPdfEnginePage> page(p.page, EngineReleaser());
         QPointer<CPreviewRenderer> self(this);
-        m_pool.start([self, list, matrix, area, abort, generation, slot, gray] {
+        m_pool.start([self, lists = m_lists, page, p, area, abort, generation, slot] {
+            if (abort->load())
+                return;
+            const int printWhat = p.printWhat;
+            auto list = lists->Find(page.get(), printWhat);
+            if (!list) {
+                list = PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, [printWhat](int type, int flags) {
+                    return IsAnnotationPrintedWithFlags(type, flags, printWhat);
+                });
+                if (!list)
+                    return;
+                lists->Add(page.get(), printWhat, list);
+            }
+            EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+            if (!matrix || abort->load())
+                return;
+            page->GetDisplayMatrix(matrix.get(), p.rect.left(), p.rect.top(), p.rect.width(), p.rect.height(),
+                                   p.rotation);
             QImage image = list->Rasterise(matrix.get(), area, abort.get());
             if (image.isNull() || abort->load())
                 return;
-            if (gray)
+            if (p.grayscale)
                 image = image.convertToFormat(QImage::Format_Grayscale8);
             QMetaObject::invokeMethod(
                 self.data(),

@@ -1,7 +1,9 @@
 #pragma once
-// Renders the pages of the previewed sheet off the window's thread: each page is recorded on the
-// calling thread (under the document's lock) and rasterised on a worker; a new Refresh aborts the
-// work still running and its pages never arrive. The window only composes finished pages.
+// Renders the pages of the previewed sheet off the window's thread: each page is recorded once
+// into a display list and drawn from it at the sheet's resolution, both on a worker (the window
+// never waits for the document's lock); a new Refresh aborts the work still running and its pages
+// never arrive. The lists of the sheet's pages are kept, so a new layout of the same sheet only
+// draws them again. The window only composes finished pages.
 
 #include <QImage>
 #include <QObject>
@@ -40,8 +42,10 @@ signals:
     void PageReady(int generation, int slot, const QImage& image, const QRect& area);
 
 private:
+    struct Lists;
     void Deliver(int generation, int slot, const QImage& image, const QRect& area);
 
+    std::shared_ptr<Lists> m_lists; // shared with the workers
     QThreadPool m_pool;
     int m_generation = 0;
     std::shared_ptr<std::atomic<int>> m_abort;

@@ -254,7 +254,8 @@ public:
     // Hit test over the host's groups; the host supplies it.
     using HitTestFn = std::function<CDrawButton*(CPoint)>;
     explicit CDrawButtonTracker(HitTestFn hit) : m_hit(std::move(hit)) {}
-    void OnMouseMove(CPoint pt);
+    // Moves the hover to the item under pt; true when it changed (the host repaints then).
+    bool OnMouseMove(CPoint pt);
     void OnMouseLeave();
     CDrawButton* OnLButtonDown(CPoint pt);
     CDrawButton* OnLButtonUp(CPoint pt);

@@ -51,7 +51,6 @@ protected:
     virtual bool OnPointerMove(QPoint global);
     // Draws the one-pixel vertical separator through a hidden static.
     void PaintSeparator(QPainter& g, int staticId) const;
-    static CMainFrame* MainFrame();
 
     void OnPaint() override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -263,8 +263,9 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
     fz_context* ctx = mu::Ctx();
     const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
                                     fz_translate(float(-origin.x()), float(-origin.y())));
-    // Bands keep an abort request from waiting for a whole large render; a band is a whole tile,
-    // as every band runs the display list once more.
+    // Bands keep an abort request from waiting for a whole large render; a band is a whole tile.
+    // Every band runs the display list once more, but only what falls in the band reaches the
+    // draw device: the rest (most of a page's text) is passed over by its bounds.
     constexpr int kBand = 512;
     const size_t rowBytes = size_t(image.width()) * 4;
     for (int top = 0; top < image.height(); top += kBand) {
@@ -276,9 +277,10 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
             std::memset(image.scanLine(y), 0xFF, rowBytes);
         QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
         const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
+        const fz_rect scissor = fz_make_rect(0, 0, float(image.width()), float(rows));
         fz_cookie cookie = {};
         const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {
-            mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, fz_infinite_rect, &cookie); });
+            mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, scissor, &cookie); });
         });
         if (!ok)
             return false;

@@ -50,6 +50,7 @@ MuViewer::MuViewer() : cache_(kStartBudget), surface_(nullptr, ReleaseBitmap), s
             callback_->RequestRender();
     };
     tilePool_ = std::make_shared<ViewerTilePool>(kTileSize, kPooledTileBuffers);
+    pagePool_ = std::make_shared<ViewerTilePool>(kPagePoolSide, kPooledPageBuffers);
     queue_ = std::make_unique<ViewerRenderQueue>(RenderThreads());
     if (qGuiApp)
         dpr_ = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);
@@ -282,6 +283,7 @@ void MuViewer::relayout()
         laidScaleX_ = p.scaleX;
         laidRotation_ = rotation_;
         ++epoch_;
+        keepPicturesAsStandIns(); // before anything is composed at the new scale
     }
     dirty_ = true;
 }
@@ -335,12 +337,12 @@ double MuViewer::fitZoom(int mode) const
     case kViewerZoomFitHeight:
         return layout_.FitHeightZoom(page, dpiY_);
     case kViewerZoomFitVisible: {
-        const PageSlot& slot = slots_[size_t(page)];
-        if (slot.content.isEmpty() || slot.previewRotation != rotation_)
+        const QRectF content = contentOf(page);
+        if (content.isEmpty())
             return layout_.FitWidthZoom(page, dpiX_);
         double w, h;
         layout_.RotatedPagePt(page, w, h);
-        return layout_.FitContentWidthZoom(w * slot.content.width(), dpiX_);
+        return layout_.FitContentWidthZoom(w * content.width(), dpiX_);
     }
     default:
         return zoom_;
@@ -372,9 +374,9 @@ void MuViewer::applyZoom(int mode, double zoom, int anchorX, int anchorY)
         scrollX_ = FromAnchor(ax, r.left, r.right) - anchorX + offsetX();
         scrollY_ = FromAnchor(ay, r.top, r.bottom) - anchorY + offsetY();
         if (mode == kViewerZoomFitVisible) {
-            const PageSlot& slot = slots_[size_t(page)];
-            if (!slot.content.isEmpty() && slot.previewRotation == rotation_)
-                scrollX_ = r.left + std::llround(slot.content.left() * double(r.Width())) - layout_.Params().margin;
+            const QRectF content = contentOf(page);
+            if (!content.isEmpty())
+                scrollX_ = r.left + std::llround(content.left() * double(r.Width())) - layout_.Params().margin;
         }
     }
     clampScroll();
@@ -762,7 +764,7 @@ void MuViewer::forgetPictures(int index)
     slot.failed = false;
     slot.haveMatrices = false;
     slot.previewVersion = 0;
-    slot.content = QRectF();
+    slot.pictureEpoch = 0;
     ++slot.version;
     noteActive(index);
     for (auto it = tileJobs_.begin(); it != tileJobs_.end();) {
@@ -781,6 +783,8 @@ void MuViewer::InvalidatePage(int index)
     if (index < 0 || index >= int(slots_.size()))
         return;
     PageSlot& slot = slots_[size_t(index)];
+    if (slot.pictureEpoch)
+        keepPictureAsStandIn(index, TileKey{index, slot.version, slot.pictureEpoch, 0, 0});
     queue_->Abort(slot.listJob);
     queue_->Abort(slot.previewJob);
     slot.listJob.reset();

@@ -1,7 +1,9 @@
 #pragma once
-// The engine viewer over display lists: layout and navigation on the user-interface thread,
-// display lists, small whole-page previews and full-resolution tiles made by worker threads,
-// composed into the surface from what is finished.
+// The engine viewer over display lists: layout and navigation on the user-interface thread;
+// display lists and pictures made by worker threads and composed into the surface when finished.
+// A page small enough is drawn whole at the view's resolution in the job that makes its list; a
+// larger one in tiles, with a small preview standing in until they come. A page not drawn yet
+// shows its preview, or its picture from an older scale stretched.
 
 #include "engine/PdfEngineViewer.h"
 #include "engine/ViewerLayout.h"
@@ -115,8 +117,10 @@ private:
         bool haveMatrices = false;
         float matrices[4][6] = {}; // page points -> unit square, per view rotation
         uint32_t previewVersion = 0;
-        int previewRotation = -1;
-        QRectF content; // drawn content as fractions of the displayed page; empty when unknown
+        int previewRotation = -1; // the stand-in picture's: a preview, or the page drawn at an older scale
+        // The layout epoch and rotation of the page's picture when drawn whole (epoch 0: none).
+        uint32_t pictureEpoch = 0;
+        int pictureRotation = -1;
         uint64_t lastUse = 0;
     };
     using Position = ViewerPosition;
@@ -154,13 +158,24 @@ private:
     void drainResults();
     void syncShownPages();
     void schedule(bool prefetch);
-    void scheduleList(int index, int64_t priority);
+    // `drawWhole`: a page in view that is drawn whole gets its picture in the same job.
+    void scheduleList(int index, int64_t priority, bool drawWhole);
     void schedulePreview(int index, int64_t priority);
     QSize previewSize(int index) const; // the small whole-page picture's pixels
     void scheduleTile(int index, int tx, int ty, int64_t priority);
-    // All missing tiles of a page small enough to draw in one pass (see kWholePagePixels).
-    void schedulePageTiles(int index, int64_t priority);
+    // The picture of a page small enough to draw in one pass (see kWholePagePixels): its one tile.
+    void schedulePage(int index, int64_t priority);
     bool drawnWhole(int index) const;
+    TileKey pictureKey(int index) const { return TileKey{index, slots_[size_t(index)].version, epoch_, 0, 0}; }
+    // Takes a page's picture drawn whole; it replaces the page's preview, which is kept for pages
+    // not drawn yet only.
+    void takePicture(int index, uint32_t epoch, int rotation, QImage image);
+    // Drawn content as fractions of the displayed page; empty when not drawn yet.
+    QRectF contentOf(int index) const;
+    // Pictures drawn whole at an older scale stand in (stretched) for their pages until drawn again.
+    void keepPicturesAsStandIns();
+    // The picture under `key` becomes its page's stand-in (the page changed, or the scale did).
+    void keepPictureAsStandIn(int index, const TileKey& key);
     void abortStale();
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot
@@ -178,6 +193,7 @@ private:
     // Tile geometry in device pixels (document pixels times the device pixel ratio).
     DocRect devicePageRect(int index) const;
     DocRect deviceBand(int64_t extra) const;
+    // A page drawn whole is one tile of its own size; a larger one is cut into squares of kTileSize.
     DocRect tileRect(int index, int tx, int ty) const;
     void tileRange(int index, const DocRect& deviceBand, int& tx0, int& ty0, int& tx1, int& ty1) const;
     int jobsInFlight() const;
@@ -212,6 +228,7 @@ private:
     ViewerTileCache cache_;
     bool budgetFixed_ = false;
     std::shared_ptr<ViewerTilePool> tilePool_; // before queue_: outlives the jobs that draw into it
+    std::shared_ptr<ViewerTilePool> pagePool_; // the same, for pages drawn whole
     bool dirty_ = true;                        // the whole surface is composed again
     bool settled_ = false;
     // What the surface shows: the device band's top-left corner it was composed at, and the parts

@@ -11,6 +11,7 @@
 #include "engine/mupdf/ViewerJobs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -57,13 +58,41 @@ DocRect MuViewer::deviceBand(int64_t extra) const
 DocRect MuViewer::tileRect(int index, int tx, int ty) const
 {
     const DocRect d = devicePageRect(index);
+    if (drawnWhole(index))
+        return d;
     DocRect t{d.left + int64_t(tx) * kTileSize, d.top + int64_t(ty) * kTileSize, 0, 0};
     t.right = std::min(t.left + kTileSize, d.right);
     t.bottom = std::min(t.top + kTileSize, d.bottom);
     return t;
 }
 
-void MuViewer::scheduleList(int index, int64_t priority)
+namespace {
+
+// Draws a page whole at `size` pixels under its unit-square matrix `unit` (page points to the
+// unit square at the view's rotation) into a pooled picture.
+bool DrawPicture(const PdfDisplayList& list, const float* unit, QSize size, ViewerTilePool& pool,
+                 const std::atomic<int>& abort, ViewerResult& r)
+{
+    if (abort)
+        return false;
+    std::unique_ptr<IPdfEngineMatrix, void (*)(IPdfEngineMatrix*)> m(
+        PDSDK_NewMatrix(unit[0], unit[1], unit[2], unit[3], unit[4], unit[5]), [](IPdfEngineMatrix* mm) {
+            if (mm)
+                mm->Release();
+        });
+    if (!m)
+        return false;
+    m->Scale(float(double(size.width()) / 1000.0), float(double(size.height()) / 1000.0));
+    QImage image = pool.Acquire(size);
+    if (image.isNull() || !list.RasteriseInto(image, m.get(), QPoint(0, 0), &abort))
+        return false;
+    r.image = std::move(image);
+    return true;
+}
+
+} // namespace
+
+void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
 {
     PageSlot& slot = slots_[size_t(index)];
     if (slot.list || slot.listJob || slot.failed || !callback_)
@@ -79,11 +108,20 @@ void MuViewer::scheduleList(int index, int64_t priority)
     TileKey key{index, slot.version, 0, -1, -1};
     auto box = results_;
     const uint32_t resets = resets_;
-    slot.listJob = queue_->Submit(priority, [doc, content, key, box, resets](const std::atomic<int>& abort) {
+    const TileKey picture = pictureKey(index);
+    drawWhole = drawWhole && drawnWhole(index) && !cache_.Find(picture) && !tileJobs_.count(picture);
+    const DocRect d = devicePageRect(index);
+    const QSize size = drawWhole ? QSize(int(d.Width()), int(d.Height())) : QSize();
+    const uint32_t epoch = drawWhole ? epoch_ : 0;
+    const int rotation = rotation_;
+    auto pool = pagePool_;
+    slot.listJob = queue_->Submit(priority, [doc, content, key, box, resets, size, epoch, rotation,
+                                             pool](const std::atomic<int>& abort) {
         ViewerResult r;
         r.kind = ViewerResult::List;
         r.key = key;
         r.resets = resets;
+        r.rotation = rotation;
         std::unique_ptr<IPdfEnginePage, void (*)(IPdfEnginePage*)> page(doc->GetPage(key.page), [](IPdfEnginePage* p) {
             if (p)
                 p->Release();
@@ -100,9 +138,13 @@ void MuViewer::scheduleList(int index, int64_t priority)
                 m->Release();
             }
         }
+        if (r.ok && epoch && DrawPicture(*r.list, r.matrices[rotation], size, *pool, abort, r))
+            r.pictureEpoch = epoch;
         r.aborted = abort != 0;
         box->Post(std::move(r));
     });
+    if (drawWhole)
+        tileJobs_[picture] = slot.listJob;
 }
 
 QSize MuViewer::previewSize(int index) const
@@ -118,6 +160,8 @@ void MuViewer::schedulePreview(int index, int64_t priority)
     PageSlot& slot = slots_[size_t(index)];
     if (!slot.list || slot.previewJob || (slot.previewVersion == slot.version && slot.previewRotation == rotation_))
         return;
+    if (drawnWhole(index) && cache_.Find(pictureKey(index)))
+        return; // drawn: no stand-in needed
     const QSize preview = previewSize(index);
     const int pw = preview.width(), ph = preview.height();
     auto matrix = matrixFor(slot, pw, ph);
@@ -137,8 +181,6 @@ void MuViewer::schedulePreview(int index, int64_t priority)
             r.rotation = rotation;
             r.image = list->Rasterise(matrix.get(), QRect(0, 0, pw, ph), &abort);
             r.ok = !r.image.isNull();
-            if (r.ok)
-                r.content = ContentFraction(r.image);
             box->Post(std::move(r));
         });
 }
@@ -189,96 +231,81 @@ bool MuViewer::drawnWhole(int index) const
     return !d.IsEmpty() && d.Width() * d.Height() <= kWholePagePixels;
 }
 
-void MuViewer::schedulePageTiles(int index, int64_t priority)
+void MuViewer::schedulePage(int index, int64_t priority)
 {
     PageSlot& slot = slots_[size_t(index)];
+    const TileKey key = pictureKey(index);
+    if (cache_.Find(key))
+        return;
+    if (auto it = tileJobs_.find(key); it != tileJobs_.end()) {
+        queue_->Reprioritise(it->second, priority);
+        return;
+    }
+    if (!slot.haveMatrices)
+        return;
     const DocRect d = devicePageRect(index);
-    const int64_t pw = d.Width(), ph = d.Height();
-    const int across = int((pw + kTileSize - 1) / kTileSize), down = int((ph + kTileSize - 1) / kTileSize);
-    std::vector<TileKey> missing;
-    for (int ty = 0; ty < down; ++ty)
-        for (int tx = 0; tx < across; ++tx) {
-            TileKey key{index, slot.version, epoch_, tx, ty};
-            if (cache_.Find(key))
-                continue;
-            if (auto it = tileJobs_.find(key); it != tileJobs_.end()) {
-                queue_->Reprioritise(it->second, priority); // the page's pass is under way
-                return;
-            }
-            missing.push_back(key);
-        }
-    if (missing.empty())
-        return;
-    auto matrix = matrixFor(slot, pw, ph);
-    if (!matrix)
-        return;
+    const QSize size{int(d.Width()), int(d.Height())};
+    std::array<float, 6> unit;
+    std::copy(std::begin(slot.matrices[rotation_]), std::end(slot.matrices[rotation_]), unit.begin());
     auto list = slot.list;
     auto box = results_;
-    auto pool = tilePool_;
+    auto pool = pagePool_;
     const uint32_t resets = resets_;
-    const QSize size{int(pw), int(ph)};
-    // The small whole-page picture comes from the same pass when the page is drawn at least as
-    // large: a second pass would run the list and decode every image again.
-    const bool previewDue =
-        !slot.previewJob && (slot.previewVersion != slot.version || slot.previewRotation != rotation_);
-    const QSize preview = previewDue && pw >= previewSize(index).width() ? previewSize(index) : QSize();
-    const TileKey previewKey{index, slot.version, 0, -1, -1};
     const int rotation = rotation_;
-    auto job = queue_->Submit(priority, [list, matrix, missing, box, pool, size, resets, preview, previewKey,
-                                         rotation](const std::atomic<int>& abort) {
-        // One picture of the page per worker, reused from page to page.
-        thread_local QImage scratch;
-        bool ok = false;
-        if (!abort) {
-            if (scratch.width() < size.width() || scratch.height() < size.height())
-                scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_RGB32);
-            QImage page(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
-            ok = !scratch.isNull() && list->RasteriseInto(page, matrix.get(), QPoint(0, 0), &abort);
-        }
-        // The preview first: whoever waits for the tiles finds the page's content extent known.
-        if (!preview.isEmpty()) {
-            ViewerResult r;
-            r.kind = ViewerResult::Preview;
-            r.key = previewKey;
-            r.resets = resets;
-            r.rotation = rotation;
-            const QImage page(scratch.constBits(), size.width(), size.height(), scratch.bytesPerLine(),
-                              QImage::Format_RGB32);
-            if (ok)
-                r.image = ShrinkPixels(page, preview);
-            r.ok = !r.image.isNull();
-            if (r.ok)
-                r.content = ContentFraction(page); // measured at full resolution: sharper edges
-            r.aborted = abort != 0;
-            box->Post(std::move(r));
-        }
-        for (const TileKey& key : missing) {
+    tileJobs_[key] =
+        queue_->Submit(priority, [list, unit, key, box, pool, size, resets, rotation](const std::atomic<int>& abort) {
             ViewerResult r;
             r.kind = ViewerResult::Tile;
             r.key = key;
             r.resets = resets;
-            if (ok) {
-                const QRect cell = QRect(key.tx * kTileSize, key.ty * kTileSize, kTileSize, kTileSize)
-                                       .intersected(QRect(QPoint(0, 0), size));
-                QImage tile = pool->Acquire(cell.size());
-                if (!tile.isNull()) {
-                    for (int y = 0; y < cell.height(); ++y)
-                        std::memcpy(tile.scanLine(y), scratch.constScanLine(cell.top() + y) + size_t(cell.left()) * 4,
-                                    size_t(cell.width()) * 4);
-                    r.image = std::move(tile);
-                    r.ok = true;
-                }
-            }
+            r.rotation = rotation;
+            r.ok = DrawPicture(*list, unit.data(), size, *pool, abort, r);
             r.aborted = abort != 0;
             box->Post(std::move(r));
-        }
+        });
+}
+
+void MuViewer::takePicture(int index, uint32_t epoch, int rotation, QImage image)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    const TileKey key{index, slot.version, epoch, 0, 0};
+    cache_.Insert(key, std::move(image));
+    slot.pictureEpoch = epoch;
+    slot.pictureRotation = rotation;
+    // The preview stood in while the page was not drawn; it is not needed now.
+    queue_->Abort(slot.previewJob);
+    slot.previewJob.reset();
+    cache_.Take(TileKey{index, 0, 0, -1, -1});
+    slot.previewVersion = 0;
+    slot.previewRotation = -1;
+    noteActive(index);
+    markDirty(tileRect(index, 0, 0));
+}
+
+void MuViewer::keepPictureAsStandIn(int index, const TileKey& key)
+{
+    PageSlot& slot = slots_[size_t(index)];
+    QImage picture = cache_.Take(key);
+    slot.pictureEpoch = 0;
+    if (picture.isNull())
+        return;
+    cache_.Insert(TileKey{index, 0, 0, -1, -1}, std::move(picture));
+    slot.previewVersion = key.version;
+    slot.previewRotation = slot.pictureRotation;
+}
+
+void MuViewer::keepPicturesAsStandIns()
+{
+    std::vector<TileKey> old;
+    cache_.ForEach([&](const TileKey& k, const QImage&) {
+        if (k.IsPreview() || k.epoch == epoch_ || k.tx != 0 || k.ty != 0 || k.page >= int(slots_.size()))
+            return;
+        const PageSlot& slot = slots_[size_t(k.page)];
+        if (slot.pictureEpoch == k.epoch && slot.version == k.version)
+            old.push_back(k);
     });
-    for (const TileKey& key : missing)
-        tileJobs_[key] = job;
-    if (!preview.isEmpty()) {
-        slot.previewJob = job;
-        noteActive(index);
-    }
+    for (const TileKey& k : old)
+        keepPictureAsStandIn(k.page, k);
 }
 
 void MuViewer::drainResults()
@@ -300,6 +327,8 @@ void MuViewer::drainResults()
         case ViewerResult::List:
             if (!current)
                 break;
+            if (auto it = tileJobs_.find(pictureKey(index)); it != tileJobs_.end() && it->second == slot.listJob)
+                tileJobs_.erase(it);
             slot.listJob.reset();
             if (r.ok) {
                 slot.list = std::move(r.list);
@@ -310,17 +339,18 @@ void MuViewer::drainResults()
                 slot.failed = true; // drawn as a blank page; not tried again until the page changes
             }
             noteActive(index);
+            if (r.pictureEpoch == epoch_ && r.rotation == rotation_ && !r.image.isNull())
+                takePicture(index, r.pictureEpoch, r.rotation, std::move(r.image));
             break;
         case ViewerResult::Preview:
             if (!current)
                 break;
             slot.previewJob.reset();
             noteActive(index);
-            if (r.ok && r.rotation == rotation_) {
+            if (r.ok && r.rotation == rotation_ && !(drawnWhole(index) && cache_.Find(pictureKey(index)))) {
                 cache_.Insert(TileKey{index, 0, 0, -1, -1}, std::move(r.image));
                 slot.previewVersion = r.key.version;
                 slot.previewRotation = r.rotation;
-                slot.content = r.content;
                 markStandInsDirty(index);
             }
             break;
@@ -330,8 +360,13 @@ void MuViewer::drainResults()
                 tileJobs_.erase(it);
             // Results of an older scale, rotation or page version are dropped here.
             if (r.ok && current && r.key.epoch == epoch_) {
-                cache_.Insert(r.key, std::move(r.image));
-                markDirty(tileRect(index, r.key.tx, r.key.ty));
+                if (drawnWhole(index)) {
+                    if (r.rotation == rotation_)
+                        takePicture(index, r.key.epoch, r.rotation, std::move(r.image));
+                } else {
+                    cache_.Insert(r.key, std::move(r.image));
+                    markDirty(tileRect(index, r.key.tx, r.key.ty));
+                }
             }
             break;
         }
@@ -367,6 +402,10 @@ void MuViewer::syncShownPages()
 
 void MuViewer::tileRange(int index, const DocRect& band, int& tx0, int& ty0, int& tx1, int& ty1) const
 {
+    if (drawnWhole(index)) {
+        tx0 = ty0 = tx1 = ty1 = 0;
+        return;
+    }
     DocRect r = devicePageRect(index);
     int64_t pw = r.Width(), ph = r.Height();
     const int64_t maxTx = (pw - 1) / kTileSize, maxTy = (ph - 1) / kTileSize;
@@ -388,18 +427,16 @@ void MuViewer::abortStale()
             stale = !layout_.IsLaidOut(k.page) ||
                     !(drawnWhole(k.page) ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty)).Intersects(keep);
         if (stale) {
-            queue_->Abort(it->second);
-            // A whole-page pass also carries the page's preview; taken off the queue before it
-            // starts, it posts nothing, so the page must not keep waiting for that preview.
-            if (k.page < int(slots_.size()) && slots_[size_t(k.page)].previewJob == it->second) {
-                slots_[size_t(k.page)].previewJob.reset();
-                noteActive(k.page);
-            }
+            // A page's picture drawn in its list's job: the list is still wanted (the far pages'
+            // lists are stopped below); the picture is dropped when it arrives at another scale.
+            if (k.page >= int(slots_.size()) || slots_[size_t(k.page)].listJob != it->second)
+                queue_->Abort(it->second);
             it = tileJobs_.erase(it);
         } else {
             ++it;
         }
     }
+    keepPicturesAsStandIns();
     cache_.DropIf([this](const TileKey& k) {
         return !k.IsPreview() &&
                (k.epoch != epoch_ || k.page >= int(slots_.size()) || k.version != slots_[size_t(k.page)].version);
@@ -436,17 +473,16 @@ void MuViewer::schedule(bool prefetch)
         PageSlot& slot = slots_[size_t(index)];
         const DocRect r = devicePageRect(index);
         slot.lastUse = ++useClock_;
-        scheduleList(index, kListBand + distance(r));
+        scheduleList(index, kListBand + distance(r), true);
         if (!slot.list)
             continue;
-        // A page shown smaller than its preview gets its full picture as fast; the preview (the
-        // stand-in for later zooms) then waits until the view settles.
-        if (drawnWhole(index))
-            schedulePageTiles(index, kTileBand + distance(r)); // may make the preview too
+        // A page drawn whole needs no preview: its picture stands in for it after a zoom.
+        if (drawnWhole(index)) {
+            schedulePage(index, kTileBand + distance(r));
+            continue;
+        }
         if (prefetch || std::max(r.Width(), r.Height()) > kPreviewLongSide)
             schedulePreview(index, kPreviewBand + distance(r));
-        if (drawnWhole(index))
-            continue;
         int tx0, ty0, tx1, ty1;
         tileRange(index, dband, tx0, ty0, tx1, ty1);
         for (int ty = ty0; ty <= ty1; ++ty)
@@ -462,7 +498,7 @@ void MuViewer::schedule(bool prefetch)
         if (std::binary_search(shown_.begin(), shown_.end(), index))
             continue;
         const DocRect r = devicePageRect(index);
-        scheduleList(index, kPrefetchBand + distance(r));
+        scheduleList(index, kPrefetchBand + distance(r), false);
         if (slots_[size_t(index)].list)
             schedulePreview(index, kPrefetchBand + distance(r));
     }
@@ -739,6 +775,19 @@ bool MuViewer::IsComplete() const
     return !needsCompose();
 }
 
+QRectF MuViewer::contentOf(int index) const
+{
+    // Measured on the page's picture, or else on its stand-in, when the zoom asks for it: most
+    // pages drawn are never fitted to their content.
+    const PageSlot& slot = slots_[size_t(index)];
+    const QImage* picture = nullptr;
+    if (slot.pictureEpoch && slot.pictureRotation == rotation_) // at any scale
+        picture = cache_.Find(TileKey{index, slot.version, slot.pictureEpoch, 0, 0});
+    if (!picture && slot.previewVersion == slot.version && slot.previewRotation == rotation_)
+        picture = cache_.Find(TileKey{index, 0, 0, -1, -1});
+    return picture ? ContentFraction(*picture) : QRectF();
+}
+
 MuViewer::Stats MuViewer::GetStats() const
 {
     Stats s;
@@ -765,6 +814,7 @@ void MuViewer::SetDevicePixelRatio(double ratio)
         return;
     dpr_ = ratio;
     ++epoch_; // every tile is made again at the new density
+    keepPicturesAsStandIns();
     sizeCacheToScreen();
     surface_.reset();
     Refresh();

@@ -26,6 +26,10 @@ constexpr int kKeptPreviews = 32;         // previews the cache budget makes roo
 constexpr int kKeptThumbnailPreviews = 8; // the same for the thumbnails, whose pictures are small
 constexpr int kCachedScreens = 3;         // screens of full-resolution tiles the budget makes room for
 constexpr int kPooledTileBuffers = 8;     // unused tile buffers kept for the next tiles
+// Pictures of pages drawn whole come from buffers of this side (a Letter or A4 page at 100 %
+// fits), a few kept for the next pages: a fresh picture pays its page faults every time.
+constexpr int kPagePoolSide = 1152;
+constexpr int kPooledPageBuffers = 2;
 // A page of at most this many device pixels is drawn in one pass and cut into its tiles: one run
 // of its display list and one decode of each picture on it, where tile by tile every tile pays
 // both again (a large JPEG is decoded once per tile it shows in).
@@ -60,7 +64,9 @@ struct ViewerResult {
     std::shared_ptr<PdfDisplayList> list;
     float matrices[4][6] = {};
     QImage image;
-    QRectF content;
+    // List: when not 0, `image` is the whole page drawn at this layout epoch in the same job (a
+    // page in view needs its picture as soon as its list is made: one job, one wake-up).
+    uint32_t pictureEpoch = 0;
     int rotation = 0;
     uint32_t resets = 0; // the viewer's ResetPages count when the work was handed out
     bool ok = false;

@@ -22,6 +22,17 @@ void ViewerTileCache::Insert(const TileKey& key, QImage image)
     entries_.emplace(key, std::move(image));
 }
 
+QImage ViewerTileCache::Take(const TileKey& key)
+{
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        return {};
+    QImage image = std::move(it->second);
+    bytes_ -= image.sizeInBytes();
+    entries_.erase(it);
+    return image;
+}
+
 void ViewerTileCache::DropPage(int page)
 {
     DropIf([page](const TileKey& k) { return k.page == page; });

@@ -42,6 +42,8 @@ public:
 
     const QImage* Find(const TileKey& key) const;
     void Insert(const TileKey& key, QImage image);
+    // Removes an entry and hands its picture over; null when there is none.
+    QImage Take(const TileKey& key);
     void DropPage(int page);
     void Clear();
     // Drops entries the predicate selects (stale scales, old versions ...).

@@ -74,8 +74,10 @@ QImage ViewerTilePool::Acquire(QSize size)
             return {};
     }
     auto* lease = new Lease{state_, buffer};
+    // Rows packed one after the other: a picture narrower than the buffer touches (and faults in)
+    // only its own bytes.
     return QImage(
-        buffer, size.width(), size.height(), qsizetype(state_->side) * 4, QImage::Format_RGB32,
+        buffer, size.width(), size.height(), qsizetype(size.width()) * 4, QImage::Format_RGB32,
         [](void* info) {
             std::unique_ptr<Lease> l(static_cast<Lease*>(info));
             l->pool->Give(l->buffer);

@@ -42,9 +42,8 @@ CAdvancedSearchDlg* CNavSearchCaption::GetAdvancedSearch() const { return m_adva
 void CNavSearchCaption::ShowAdvancedSearch()
 {
     if (!m_advanced) {
-        CWinApp* app = AfxGetApp();
-        auto* dlg = new CAdvancedSearchDlg(app ? app->m_pMainWnd : nullptr);
-        if (!dlg->Create(IDD_ADVSEARCH, app ? app->m_pMainWnd : nullptr)) {
+        auto* dlg = new CAdvancedSearchDlg(AfxGetMainWnd());
+        if (!dlg->Create(IDD_ADVSEARCH, AfxGetMainWnd())) {
             delete dlg;
             return;
         }
