@@ -43,13 +43,13 @@ QString UntitledBaseName()
 
 void AddRecentFile(const QString& path)
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->GetRecentFileList().Add(path);
 }
 
 void NotifyDocumentOpened(const QString& path)
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OnDocumentOpened(path);
 }
 
@@ -144,7 +144,7 @@ namespace {
 // use, so a view closed without the full application still reopens where it was left.
 CViewHistory* AppHistory()
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     return app ? &app->GetViewHistory() : nullptr;
 }
 } // namespace

@@ -168,7 +168,7 @@ void CVorelPDFDocTemplate::LinkRecentFilesToFrame(CMainFrame* frame)
     if (m_recentLinked)
         return;
     m_recentLinked = true;
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     CMainFrameLinks links = frame->GetLinks();
     if (app && !links.recentFiles) {
         links.recentFiles = [app] { return app->GetRecentFileList().Paths(); };

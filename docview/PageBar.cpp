@@ -143,7 +143,7 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         SetZoom(m_view->GetZoom());
     });
     CCmdTarget::OnCommand(kPin, [] {
-        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+        if (auto* app = GetVorelApp())
             app->SetAlwaysShowFloatBar(app->GetAlwaysShowFloatBar() ? 0 : 1);
     });
 }
@@ -236,7 +236,7 @@ void CViewNavBar::OnIdleUpdateCmdUI()
     hand->SetCheck(isHand);
     select->SetCheck(isSelect);
     m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     FindButton(kPin)->SetCheck(app && app->GetAlwaysShowFloatBar());
     const int page = m_view->GetCurrentPage();
     const double zoom = m_view->GetZoom();
@@ -332,7 +332,7 @@ void CViewNavBar::OnMouseLeave() { m_tracker->OnMouseLeave(); }
 
 bool CViewNavBar::IsPinned() const
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     return app && app->GetAlwaysShowFloatBar();
 }
 

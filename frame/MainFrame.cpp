@@ -184,7 +184,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
 {
     if (type == SIZE_MINIMIZED) {
         // The tools hide their floating panes.
-        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        if (auto* services = GetAppServices())
             services->NotifyToolsFrameSize(0);
         return;
     }
@@ -694,7 +694,7 @@ bool CMainFrame::OnDroppedFiles(const QStringList& paths)
         return false;
     const QStringList images = PicturesAmong(paths);
     if (images.isEmpty()) {
-        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        if (auto* services = GetAppServices())
             for (const QString& path : paths)
                 services->OpenDocument(path);
         return true;

@@ -427,7 +427,7 @@ void CBrxEdt_ToolPane::ReleaseToolButton(int commandId)
 {
     if (CDrawButton* b = FindPageButton(commandId))
         b->SetCheck(FALSE);
-    if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+    if (auto* services = GetAppServices())
         services->SetCurrentTool("Hand", 1);
 }
 

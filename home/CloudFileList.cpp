@@ -24,8 +24,6 @@
 
 namespace {
 
-CVorelPDFApp* App() { return dynamic_cast<CVorelPDFApp*>(AfxGetApp()); }
-
 const FileItemButtonRow kCloudItemButtons[2] = {{34252, "FileItemTools/starred.pdf"},
                                                 {34253, "FileItemTools/fileitem_more.pdf"}};
 
@@ -67,7 +65,7 @@ CCloudFileList::CCloudFileList(QWidget* parent) : CFileListWnd(parent), m_login(
     m_login->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
     m_login->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
     m_login->setVisible(!SignedIn());
-    if (CVorelPDFApp* app = App())
+    if (CVorelPDFApp* app = GetVorelApp())
         connect(app, &CVorelPDFApp::AccountChanged, this, &CCloudFileList::OnAccountChanged, Qt::QueuedConnection);
 }
 
@@ -75,7 +73,7 @@ CCloudFileList::~CCloudFileList() = default;
 
 bool CCloudFileList::SignedIn() const
 {
-    CVorelPDFApp* app = App();
+    CVorelPDFApp* app = GetVorelApp();
     return app && app->IsSignedIn();
 }
 
@@ -85,7 +83,7 @@ void CCloudFileList::OnAccountChanged()
         ClearCloudList();
         return;
     }
-    m_cloudFiles.SetAccessToken(App()->GetAccessToken());
+    m_cloudFiles.SetAccessToken(GetVorelApp()->GetAccessToken());
     m_login->hide();
     if (isVisible())
         Fetch();
@@ -118,8 +116,8 @@ void CCloudFileList::Fetch()
     m_showEmptyState = false;
     m_fetching = true;
     update();
-    m_cloudFiles.SetAccessToken(App()->GetAccessToken());
-    const std::string token = App()->GetAccessToken();
+    m_cloudFiles.SetAccessToken(GetVorelApp()->GetAccessToken());
+    const std::string token = GetVorelApp()->GetAccessToken();
     m_transfer.Start(
         m_cloudFiles,
         [token](online::CCloudFileArray& array, CTransferCallback*) { return array.FetchCloudFileList(token); },
@@ -298,7 +296,7 @@ bool CCloudFileList::OnListCommand(UINT command)
 
 void CCloudFileList::OnLogin()
 {
-    CVorelPDFApp* app = App();
+    CVorelPDFApp* app = GetVorelApp();
     if (!app || !app->GetAccountService())
         return;
     if (!SignedIn())
@@ -352,7 +350,7 @@ void CCloudFileList::Download(const QString& id, const QString& target, bool rev
                 ShowMessage(QStringLiteral("Download failed."));
             } else if (reveal) {
                 RevealFileFolder(target);
-            } else if (CVorelPDFApp* app = App()) {
+            } else if (CVorelPDFApp* app = GetVorelApp()) {
                 app->OpenFiles({target});
             }
             AfterJob();
@@ -372,7 +370,7 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
     if (!local.isEmpty() && QFileInfo(local).isFile()) {
         const int mark = static_cast<CCloudFileItem*>(entry)->GetCloudMark();
         if (mark == 0) {
-            if (CVorelPDFApp* app = App())
+            if (CVorelPDFApp* app = GetVorelApp())
                 app->OpenFiles({local});
             return;
         }
@@ -386,7 +384,7 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
                 UpdateFromCloud(entry);
             break;
         case COpenCloudFileDlg::kOpenLocal:
-            if (CVorelPDFApp* app = App())
+            if (CVorelPDFApp* app = GetVorelApp())
                 app->OpenFiles({local});
             break;
         case COpenCloudFileDlg::kOpenCloud: {

@@ -456,7 +456,7 @@ void CFileListView::OnLButtonDblClk(UINT, CPoint pt)
         m_dblClick(entry);
         return;
     }
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({entry->GetFilePath()});
 }
 

@@ -56,7 +56,7 @@ CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileList
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         float sx = 1, sy = 1;
         app->GetScreenScale(&sx, &sy);
         m_s = sx;
@@ -492,13 +492,13 @@ void CFileListWnd::OpenEntry(CFileItem* entry)
 {
     if (!entry || entry->GetFilePath().isEmpty())
         return;
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({entry->GetFilePath()});
 }
 
 bool CFileListWnd::EnsureSignedIn()
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     if (!app || !app->GetAccountService())
         return false;
     if (!app->IsSignedIn())

@@ -126,8 +126,8 @@ void CHomeToolTile::Draw(CDC* dc)
     if (!m_tooltip.isEmpty()) {
         p->setPen(desc);
         DrawWrappedElidedText(
-            *p, QRect(textX, titleBottom + 8, m_rect.right - 8 - textX, m_rect.bottom - 8 - titleBottom - 8), m_descFont,
-            m_tooltip);
+            *p, QRect(textX, titleBottom + 8, m_rect.right - 8 - textX, m_rect.bottom - 8 - titleBottom - 8),
+            m_descFont, m_tooltip);
     }
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(QColor(204, 204, 204), 1));
@@ -187,7 +187,7 @@ void CHomeToolGroup::Layout()
 CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
 {
     setMouseTracking(true);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         float sx = 1, sy = 1;
         app->GetScreenScale(&sx, &sy);
         m_s = sx;
@@ -452,8 +452,9 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     m_tools->Offset(0, dy);
     m_panelHover = false;
     if (m_recent)
-        m_recent->setGeometry(QRect(QPoint(m_captionRect.left, listTop + dy),
-                                    QPoint(m_toolsPanel.right - 1, std::max(listTop, std::max(H, contentHeight) - 1) + dy)));
+        m_recent->setGeometry(
+            QRect(QPoint(m_captionRect.left, listTop + dy),
+                  QPoint(m_toolsPanel.right - 1, std::max(listTop, std::max(H, contentHeight) - 1) + dy)));
     const QRect cover(QPoint(RoundToInt(N.right + 24 * s), 0), QPoint(W - 1, H - 1));
     for (CWnd* wnd : {static_cast<CWnd*>(m_starred), static_cast<CWnd*>(m_cloud), static_cast<CWnd*>(m_groups)})
         if (wnd)
@@ -656,7 +657,7 @@ void CHomePageWnd::OnToolTile(UINT command)
             return;
         SendCommand(main, kFileOpen);
         // Only when File Open opened a document: the tool belongs to its view.
-        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()); app && !isVisible())
+        if (auto* app = GetVorelApp(); app && !isVisible())
             app->SetCurrentTool("EditPara", 1);
         return;
     }

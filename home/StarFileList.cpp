@@ -153,6 +153,6 @@ void CStarFileList::OnDownloaded(CFileItem* entry, const QString& target, const 
         size = fileitem::SizeText(info.size());
     }
     CFileRecordStore().UpdateStarFile(name, target, fid, date, size);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({target});
 }

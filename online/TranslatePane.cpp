@@ -485,14 +485,15 @@ CTransPromptDlg::CTransPromptDlg(CWnd* parent) : CDialogEx(IDD_TRANS_PROMPT, par
 
 BOOL CTransPromptDlg::OnInitDialog()
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->ApplyUiFont(this);
     CRegProfile profile;
-    CheckDlgButton(1424, profile.GetInt(kPromptSection, "bShowPrompt", 1) == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_TRANS_PROMPT_DONT_SHOW,
+                   profile.GetInt(kPromptSection, "bShowPrompt", 1) == 0 ? BST_CHECKED : BST_UNCHECKED);
     // The choice is stored at once, also when the tip is then closed with its close box.
-    OnControlNotify(1424, BN_CLICKED, [this] {
+    OnControlNotify(IDC_TRANS_PROMPT_DONT_SHOW, BN_CLICKED, [this] {
         CRegProfile p;
-        p.SetInt(kPromptSection, "bShowPrompt", IsDlgButtonChecked(1424) == BST_CHECKED ? 0 : 1);
+        p.SetInt(kPromptSection, "bShowPrompt", IsDlgButtonChecked(IDC_TRANS_PROMPT_DONT_SHOW) == BST_CHECKED ? 0 : 1);
     });
     return TRUE;
 }

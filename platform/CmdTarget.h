@@ -19,9 +19,21 @@ public:
     bool m_bEnableChanged = false; // some handler called Enable
     bool m_bContinueRouting = false;
 
-    virtual void Enable(BOOL on = TRUE) { m_enabled = on != 0; m_bEnableChanged = true; }
-    virtual void SetCheck(int check = 1) { m_check = check; m_checkChanged = true; }
-    virtual void SetText(const QString& text) { m_text = text; m_textChanged = true; }
+    virtual void Enable(BOOL on = TRUE)
+    {
+        m_enabled = on != 0;
+        m_bEnableChanged = true;
+    }
+    virtual void SetCheck(int check = 1)
+    {
+        m_check = check;
+        m_checkChanged = true;
+    }
+    virtual void SetText(const QString& text)
+    {
+        m_text = text;
+        m_textChanged = true;
+    }
     void ContinueRouting() { m_bContinueRouting = true; }
 
     // Routes this request through target; a command that has a handler but no update

@@ -45,7 +45,8 @@ void CDC::Rectangle(const CRect& rc)
 void CDC::RoundRect(const CRect& rc, int radius)
 {
     if (IsValid())
-        m_painter->drawRoundedRect(QRectF(rc.left + 0.5, rc.top + 0.5, rc.Width() - 1, rc.Height() - 1), radius, radius);
+        m_painter->drawRoundedRect(QRectF(rc.left + 0.5, rc.top + 0.5, rc.Width() - 1, rc.Height() - 1), radius,
+                                   radius);
 }
 
 void CDC::Ellipse(const CRect& rc)
@@ -124,9 +125,10 @@ int CDC::DrawText(const QString& text, CRect* rc, UINT format)
         shown = fm.elidedText(text, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, rc->Width());
 
     if (format & DT_CALCRECT) {
-        const QRect bound = (format & DT_SINGLELINE)
-                                ? fm.boundingRect(shown)
-                                : fm.boundingRect(QRect(rc->left, rc->top, std::max(1, rc->Width()), 100000), flags, shown);
+        const QRect bound =
+            (format & DT_SINGLELINE)
+                ? fm.boundingRect(shown)
+                : fm.boundingRect(QRect(rc->left, rc->top, std::max(1, rc->Width()), 100000), flags, shown);
         rc->right = rc->left + bound.width();
         rc->bottom = rc->top + ((format & DT_SINGLELINE) ? fm.height() : bound.height());
         return rc->Height();
@@ -215,8 +217,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_own(std::make_unique<QPainter>(wnd))
 
 CPaintDC::~CPaintDC() = default;
 
-CMemoryDC::CMemoryDC(int cx, int cy, QImage::Format format)
-    : m_image(std::max(1, cx), std::max(1, cy), format)
+CMemoryDC::CMemoryDC(int cx, int cy, QImage::Format format) : m_image(std::max(1, cx), std::max(1, cy), format)
 {
     m_image.fill(Qt::white);
     m_own = std::make_unique<QPainter>(&m_image);

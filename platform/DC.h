@@ -13,10 +13,9 @@
 
 class CWnd;
 
-constexpr UINT DT_LEFT = 0x0000, DT_CENTER = 0x0001, DT_RIGHT = 0x0002, DT_VCENTER = 0x0004,
-               DT_BOTTOM = 0x0008, DT_WORDBREAK = 0x0010, DT_SINGLELINE = 0x0020,
-               DT_NOCLIP = 0x0100, DT_CALCRECT = 0x0400, DT_NOPREFIX = 0x0800,
-               DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_LEFT = 0x0000, DT_CENTER = 0x0001, DT_RIGHT = 0x0002, DT_VCENTER = 0x0004, DT_BOTTOM = 0x0008,
+               DT_WORDBREAK = 0x0010, DT_SINGLELINE = 0x0020, DT_NOCLIP = 0x0100, DT_CALCRECT = 0x0400,
+               DT_NOPREFIX = 0x0800, DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 class CDC {
@@ -62,7 +61,11 @@ public:
     void SetAntialias(bool on);
 
 protected:
-    void Attach(QPainter* p) { m_painter = p; ApplyState(); }
+    void Attach(QPainter* p)
+    {
+        m_painter = p;
+        ApplyState();
+    }
     void ApplyState();
 
     QPainter* m_painter = nullptr;

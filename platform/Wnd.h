@@ -52,7 +52,10 @@ public:
     void ScreenToClient(CPoint* pt) const;
     void ScreenToClient(CRect* rc) const;
     void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE);
-    void MoveWindow(const CRect& rc, BOOL repaint = TRUE) { MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint); }
+    void MoveWindow(const CRect& rc, BOOL repaint = TRUE)
+    {
+        MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint);
+    }
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const CRect* rc, BOOL erase = TRUE);
     void UpdateWindow();
@@ -150,4 +153,8 @@ private:
 };
 
 // Sends WM_COMMAND with id to wnd as a button click does.
-inline void SendCommand(CWnd* wnd, UINT id) { if (wnd) wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+inline void SendCommand(CWnd* wnd, UINT id)
+{
+    if (wnd)
+        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}

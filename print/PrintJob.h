@@ -169,7 +169,7 @@ protected:
     int FirstEntryOfSheet(int sheet) const;
 
     DeviceMetrics m_device;
-    std::atomic<int> m_bCancel{0}; // nonzero: stop (polled inside renders too)
+    std::atomic<int> m_bCancel{0};       // nonzero: stop (polled inside renders too)
     int m_runSheet = 0, m_runSheets = 0; // the run's sheet being printed, of all it prints
     QString m_strError;
     QDateTime m_printTime;

@@ -87,8 +87,8 @@ bool MuAnnot::LinkBorderOf(LinkBorder* border) const
         return false;
     // The frame lies inside the rectangle: a width beyond half its smaller side would paint far
     // outside the link (a document may ask for any width).
-    const float side = std::min(std::fabs(border->rect.right - border->rect.left),
-                                std::fabs(border->rect.top - border->rect.bottom));
+    const float side =
+        std::min(std::fabs(border->rect.right - border->rect.left), std::fabs(border->rect.top - border->rect.bottom));
     border->width = std::min(border->width, std::max(side / 2, 0.5f));
     border->rgb[0] = (color & 0xFF) / 255.0f;
     border->rgb[1] = ((color >> 8) & 0xFF) / 255.0f;

@@ -642,11 +642,16 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
         em.out += "ET\n";
         Rewrite pend{id, {}, nullptr, fz_empty_rect};
         const bool ok = mu::TryCall(ctx, [&] {
+            // The throw waits until the catch block has ended: a jump out of it would never free
+            // the caught exception.
+            bool readable = true;
             try {
                 pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
             } catch (const mu::Error&) {
-                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+                readable = false;
             }
+            if (!readable)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
         });
         if (!ok)
             return false;
