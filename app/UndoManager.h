@@ -77,9 +77,7 @@ public:
     int GetCount() const { return int(m_items.size()); }
     int GetPosition() const { return m_position; }
     IUndoItem* GetItem(int index) const { return m_items[size_t(index)]; }
-    bool IsGroupOpen() const { return m_group != nullptr; }
     int GetGroupValue() const { return m_groupValue; }
-    void* GetOwner() const { return m_owner; }
 
 private:
     void* m_owner;

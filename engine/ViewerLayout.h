@@ -78,7 +78,6 @@ public:
     DocRect PageRect(int index) const; // empty when the page is not laid out
     DocRect CellRect(int index) const; // page plus its share of the row and label band
     int RowOfPage(int index) const;
-    int RowCount() const { return int(rows_.size()); }
 
     // Page size in device pixels at the current scale and view rotation.
     void PagePixelSize(int index, int64_t& w, int64_t& h) const;

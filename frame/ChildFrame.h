@@ -23,7 +23,6 @@ public:
 
     // The stack calls this when the active child changes.
     void OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFrame* deactivated);
-    CMainFrame* GetMainFrame() const { return m_frame; }
     // The main window is going away: no more calls back into it.
     void DetachFrame() { m_frame = nullptr; }
 

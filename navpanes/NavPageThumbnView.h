@@ -67,7 +67,6 @@ public:
     const QString& GetSelectionRanges();
     const QString& GetRangeText() const { return m_rangeText; }
     CRect GetDropBar() const { return m_dropBar; }
-    int GetMouseMode() const { return m_mouseMode; }
     // The first item (page order) whose page picture holds the client point; -1 for none.
     int ItemAt(CPoint pt) const;
     bool IsSelected(int index) const;

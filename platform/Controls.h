@@ -117,7 +117,6 @@ public:
     quintptr GetItemData(int index) const;
     // As a user choice: selects and sends CBN_SELCHANGE.
     void SelectByUser(int index);
-    QComboBox* GetQtCombo() const { return m_combo; }
 
 protected:
     void ApplyText(const QString& text) override;

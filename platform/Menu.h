@@ -55,7 +55,6 @@ public:
     UINT EnableMenuItem(UINT item, UINT flags);
     UINT GetMenuState(UINT item, UINT flags) const;
     BOOL DeleteMenu(UINT item, UINT flags);
-    BOOL RemoveMenu(UINT item, UINT flags) { return DeleteMenu(item, flags); }
     // With MF_POPUP, idOrPopup is a CMenu* whose menu this one takes over (as a sub-menu).
     BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const QString& text = QString());
     BOOL InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const QString& text = QString());

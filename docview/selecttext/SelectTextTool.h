@@ -65,8 +65,6 @@ public:
     // At least two characters are selected by the last finished drag or Select All, in either
     // direction.
     bool HasSelection() const;
-    int GetAnchor() const { return m_anchor; }
-    int GetCommittedEnd() const { return m_committedEnd; }
     CSelTextPane* GetSelectionBar() const { return m_bar; }
     void CloseSelectionBar();
     // Shows the bar over the page's selection, only while the tool works for "Hand".

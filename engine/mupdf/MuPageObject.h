@@ -48,7 +48,6 @@ public:
 
     // The model entry (with the document lock held for page objects); null when gone.
     const mupm::Object* Data() const;
-    bool IsDetached() const { return m_own != nullptr; }
 
 private:
     mupm::Object* Edit();

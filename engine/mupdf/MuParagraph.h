@@ -104,10 +104,7 @@ public:
     // For the analyser.
     mupara::State& State() { return m_state; }
     const mupara::State& State() const { return m_state; }
-    std::vector<mupara::Source>& Sources() { return m_sources; }
-    QString& Reason() { return m_reason; }
     void SetModified(bool m) { m_modified = m; }
-    void SetObjectIndex(int i) { m_objectIndex = i; }
     const mupara::Layout& Lay() const;
     void Invalidate() { m_layoutValid = false; }
 

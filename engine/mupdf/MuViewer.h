@@ -94,7 +94,6 @@ public:
     // Device pixels per client pixel; starts as the application's (Qt's) ratio. The surface and
     // the tiles are made at this density, so pages stay sharp on high-density screens.
     void SetDevicePixelRatio(double ratio);
-    double DevicePixelRatio() const { return dpr_; }
     // Every page in view is drawn at full resolution (or failed to draw).
     bool IsComplete() const;
     static constexpr int kTileSize = 512;

@@ -67,7 +67,6 @@ public:
     void StopSearch();
     CNormalSearchDlg* GetForm() const { return m_form; }
     CFindResultStatus* GetStatus() const { return m_status; }
-    CSearchReplaceDlg* GetReplaceForm() const { return m_replaceForm; }
     // Shows the normal form or the search-and-replace form above the results list.
     void ShowNormalSearch();
     void ShowSearchReplace();
