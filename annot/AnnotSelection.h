@@ -24,10 +24,6 @@ public:
     int OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags) override;
     int OnKeyUp(IDocServices*, ISelItem*, UINT, UINT) override { return 0; }
 
-    // Where the next paste lands relative to the copied place, in page points: (4, 4) after a
-    // copy; every paste moves the next one 4 points right and 4 points down.
-    static void GetPasteOffset(float* dx, float* dy);
-
 private:
     IAppServices* m_host;
 };

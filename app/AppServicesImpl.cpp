@@ -368,7 +368,3 @@ void CAppServices::NotifyScriptModeChanged(int v)
 {
     Broadcast(m_textSinks, [&](ITextFormatSink* s) { s->SetScript(v); });
 }
-void CAppServices::NotifyDefaultFontChanged(int v)
-{
-    Broadcast(m_textSinks, [&](ITextFormatSink* s) { s->SetCurrentFont(v); });
-}

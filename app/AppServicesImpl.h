@@ -134,7 +134,6 @@ public:
     void NotifyUnderlineChanged(int on);
     void NotifyTextColorChanged(COLORREF color);
     void NotifyScriptModeChanged(int mode);
-    void NotifyDefaultFontChanged(int fontIndex);
 
     // The application object's start-up hands these in.
     void SetDocumentTemplate(std::unique_ptr<IDocumentTemplate> tmpl);

@@ -77,7 +77,6 @@ public:
     void GotoPagePoint(int index, int x, int y);
     void GotoPosition(int index, int kind, float x, float y, float zoom, int extra);
     void ScrollToPageRect(int index, const PdfRectF& rect);
-    void GetViewPosition(int* page, float* zoom, int* x, int* y);
     // Zoom (custom 1, actual size 2, fit page 3, fit width 4, fit height 5, fit visible 7).
     void SetZoomMode(int mode, float factor);
     void ZoomIn(int forceCustom = 0);
@@ -92,7 +91,6 @@ public:
 
     void GetPageDeviceRect(const CBrxEdtPage* page, CRect* rect, int useLayoutRect);
     void GetPageMatrix(int index, IPdfEngineMatrix* matrix, int rotation);
-    CRect GetVisiblePageArea(int index);
     // The zoom and the page point at the top-left corner of the page's visible part.
     void GetVisiblePosition(int page, float* zoom, float* x, float* y);
     PdfViewPosition CurrentPosition();

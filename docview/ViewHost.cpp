@@ -85,5 +85,3 @@ void GetUnitName(QString* name, int unit)
     static const char* const names[] = {"px", "in", "cm", "pica", "mm"};
     *name = (unit >= 0 && unit < 5) ? QString::fromLatin1(names[unit]) : QString();
 }
-
-int DiscardMessage(const QString&) { return 0; }

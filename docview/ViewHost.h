@@ -106,5 +106,3 @@ private:
 
 // "px", "in", "cm", "pica", "mm" for the unit codes 0 to 4; empty for any other code.
 void GetUnitName(QString* name, int unit);
-// Takes a message text and shows nothing.
-int DiscardMessage(const QString& text);

@@ -79,8 +79,6 @@ public:
     DocRect CellRect(int index) const; // page plus its share of the row and label band
     int RowOfPage(int index) const;
 
-    // Page size in device pixels at the current scale and view rotation.
-    void PagePixelSize(int index, int64_t& w, int64_t& h) const;
     // Page size in points after the view rotation.
     void RotatedPagePt(int index, double& w, double& h) const;
     // Thumbnails: the factor on the common scale that one page's image is drawn at (a tiny page

@@ -33,12 +33,6 @@ void CChildFrame::GetDocumentTitle(QString* text) const
         *text = GetWindowText();
 }
 
-void CChildFrame::ActivateFrame(int)
-{
-    if (m_frame)
-        m_frame->MDIActivate(this);
-}
-
 BOOL CChildFrame::OnCmdMsg(UINT id, CCmdUI* ui)
 {
     if (m_view && m_view->GetViewWnd() && m_view->GetViewWnd()->OnCmdMsg(id, ui))

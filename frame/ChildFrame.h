@@ -18,8 +18,6 @@ public:
     IFrameDocView* GetDocView() const { return m_view; }
     IFrameDocument* GetActiveDocument() const;
     void GetDocumentTitle(QString* text) const;
-    // Makes this the active document window (always filling the area, whatever is asked).
-    void ActivateFrame(int showCommand = SW_SHOW);
 
     // The stack calls this when the active child changes.
     void OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFrame* deactivated);

@@ -105,11 +105,6 @@ CThumbnailItem* CBrxEdt_NavPageThumbnView::GetItem(int index) const
     return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].get() : nullptr;
 }
 
-int CBrxEdt_NavPageThumbnView::IndexOfItem(const CThumbnailItem* item) const
-{
-    return item && GetItem(item->Index()) == item ? item->Index() : -1;
-}
-
 bool CBrxEdt_NavPageThumbnView::IsSelected(int index) const
 {
     return std::find(m_selection.begin(), m_selection.end(), index) != m_selection.end();

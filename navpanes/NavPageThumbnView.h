@@ -59,7 +59,6 @@ public:
     CBrxEdt_PDFView* GetPageView() const { return m_pageView; }
     int GetItemCount() const { return int(m_items.size()); }
     CThumbnailItem* GetItem(int index) const;
-    int IndexOfItem(const CThumbnailItem* item) const;
     const std::vector<int>& GetSelection() const { return m_selection; }
     int GetFocus() const { return m_focus; }
     int GetZoomIndex() const { return m_zoomIndex; }

@@ -75,7 +75,6 @@ public:
     void OnResizeBy(int dx);
 
     CWnd* GetPaneView(int row) const { return row >= 0 && row < kSlotCount ? m_views[row].data() : nullptr; }
-    CNavViewCaption* GetPaneCaption(int row) const;
     int GetCheckedCommand() const;
     // The shown strip or caption button of a command (the driver clicks it).
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;

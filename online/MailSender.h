@@ -26,8 +26,6 @@ public:
     virtual ~CMailSender();
 
     void AddObserver(IMailObserver* observer);
-    void RemoveObserver(IMailObserver* observer);
-    void RemoveAllObservers();
     void SetMessage(const CMailMessage& message) { m_message = message; }
     const CMailMessage& Message() const { return m_message; }
 

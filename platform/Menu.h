@@ -61,10 +61,6 @@ public:
     // Changes an item's text and id (a pop-up keeps its sub-menu).
     BOOL ModifyMenu(UINT item, UINT flags, UINT_PTR newId = 0, const QString& text = QString());
     QString GetMenuString(UINT item, UINT flags) const;
-    BOOL SetMenuItemText(UINT item, UINT flags, const QString& text)
-    {
-        return ModifyMenu(item, flags | 0x8000, 0, text);
-    }
 
     // Shows the menu at screen point (x, y). Before showing, each item's state is asked of the
     // owner's update-UI handlers. With TPM_RETURNCMD returns the chosen id (0 when dismissed);

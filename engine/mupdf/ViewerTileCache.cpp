@@ -22,11 +22,6 @@ void ViewerTileCache::Insert(const TileKey& key, QImage image)
     entries_.emplace(key, std::move(image));
 }
 
-void ViewerTileCache::DropPage(int page)
-{
-    DropIf([page](const TileKey& k) { return k.page == page; });
-}
-
 void ViewerTileCache::Clear()
 {
     entries_.clear();

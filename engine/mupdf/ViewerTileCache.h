@@ -42,7 +42,6 @@ public:
 
     const QImage* Find(const TileKey& key) const;
     void Insert(const TileKey& key, QImage image);
-    void DropPage(int page);
     void Clear();
     // Drops entries the predicate selects (stale scales, old versions ...).
     void DropIf(const std::function<bool(const TileKey&)>& stale);

@@ -25,7 +25,6 @@ public:
     explicit CNavSearchCaption(QWidget* parent = nullptr);
     ~CNavSearchCaption() override;
     void ShowAdvancedSearch();
-    CAdvancedSearchDlg* GetAdvancedSearch() const;
 
 private:
     QPointer<CAdvancedSearchDlg> m_advanced;
