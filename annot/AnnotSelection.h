@@ -13,7 +13,6 @@ public:
     explicit CAnnotSelection(IAppServices* host) : m_host(host) {}
 
     const char* GetName() const override { return "Annot"; }
-    int CanDelete(IDocServices* doc, ISelItem* entry) { return 1; }
     int DeleteSelected(IDocServices* doc, ISelItem* entry);
     int CanCopy(IDocServices* doc, ISelItem* entry) override;
     int Copy(IDocServices* doc, ISelItem* entry) override;

@@ -67,8 +67,6 @@ public:
     virtual bool CanRedo() const { return m_position < int(m_items.size()); }
     virtual void Undo();
     virtual void Redo();
-    virtual void SetFlag(int flag) { m_flag = flag; }
-    virtual int GetFlag() const { return m_flag; }
     virtual void TruncateRedo();
 
     void ResolveItems();
@@ -83,7 +81,6 @@ private:
     void* m_owner;
     CUndoGroup* m_group = nullptr;
     int m_groupValue = 0;
-    int m_flag = 1;
     int m_nesting = 0;
     std::vector<IUndoItem*> m_items;
     int m_position = 0;

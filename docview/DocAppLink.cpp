@@ -98,13 +98,6 @@ void AnnotApplyDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint
         h->ApplyDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
 }
 
-void AnnotInvalidateDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint now)
-{
-    CBrxEdtPage* page = nullptr;
-    if (CAnnotHandler* h = DragHandler(item, &page))
-        h->RefreshDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
-}
-
 bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled)
 {
     IAppServices* services = GetAppServices();

@@ -65,12 +65,6 @@ int CBrxEdtViewHost::GetPageLayout(int* option) { return m_view->GetPageLayout(o
 
 int CBrxEdtViewHost::GetViewRotation() { return m_view->GetViewRotation(); }
 
-CWnd* CBrxEdtViewHost::GetMainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 int CBrxEdtViewHost::CanPrint()
 {
     CVorelPDFDoc* doc = m_view->GetDocument();

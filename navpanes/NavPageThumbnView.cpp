@@ -621,20 +621,6 @@ void CBrxEdt_NavPageThumbnView::OnAfterReplacePages(IDocServices* doc, int first
     doc->SetModified(1);
 }
 
-void CBrxEdt_NavPageThumbnView::OnBeforePagePair(IDocServices* doc, int, int)
-{
-    if (IsMine(doc))
-        doc->ClearSelection();
-}
-
-void CBrxEdt_NavPageThumbnView::OnAfterPagePair(IDocServices* doc, int, int)
-{
-    if (!IsMine(doc) || !m_viewer)
-        return;
-    m_viewer->ResetPages();
-    Invalidate();
-}
-
 void CBrxEdt_NavPageThumbnView::OnAfterRotatePage(IDocServices* doc, int page, int)
 {
     if (!IsMine(doc) || !m_viewer)

@@ -106,8 +106,6 @@ public:
                               const std::vector<int>& sourcePages) override;
     void OnAfterReplacePages(IDocServices* doc, int first, IPdfEngineDocument* source,
                              const std::vector<int>& sourcePages) override;
-    void OnBeforePagePair(IDocServices* doc, int a, int b) override;
-    void OnAfterPagePair(IDocServices* doc, int a, int b) override;
     void OnAfterRotatePage(IDocServices* doc, int page, int quarterTurns) override;
     void OnAfterSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second) override;
     void OnAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) override;

@@ -17,7 +17,6 @@ public:
     virtual void OnStarted() {}
     virtual void OnFinished(const CMailAttachment& result) {}
     virtual void OnProgress(float fraction) {}
-    virtual void OnNotice() {}
     virtual void OnEvent(const QString& text) {}
 };
 

@@ -72,7 +72,6 @@ public:
 protected:
     // Handlers, called from the Qt events. Flags are MK_* of the moment of the event.
     virtual void OnPaint();
-    virtual BOOL OnEraseBkgnd(CDC*) { return FALSE; }
     virtual void OnSize(UINT type, int cx, int cy) {}
     virtual void OnMove(int x, int y) {}
     virtual void OnLButtonDown(UINT flags, CPoint pt) {}

@@ -112,7 +112,6 @@ public:
     {
         DropFor(doc);
     }
-    void OnAfterPagePair(IDocServices* doc, int, int) override { DropFor(doc); }
     void OnAfterMovePages(IDocServices* doc, int, const std::vector<int>&) override { DropFor(doc); }
 
 protected:
