@@ -22,5 +22,4 @@ struct LOGFONTW {
     BYTE lfUnderline = 0;
     BYTE lfCharSet = DEFAULT_CHARSET;
     QString lfFaceName;
-
 };

@@ -65,7 +65,6 @@ public:
     int GetColumnCount() const override { return layout_.Columns(); }
     void Refresh() override;
     void ResetPages() override;
-    void ReloadPages() override { ResetPages(); }
     void InvalidatePage(int index) override;
     int OnTimer() override;
     void OnViewSettled() override;
