@@ -124,7 +124,7 @@ void RemoveDocObserver(IPDFDocObserver* observer)
         hub->RemoveDocObserver(observer);
 }
 
-// IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
+// The current tool paints its feedback over the page (most tools draw nothing).
 void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
 {
     IAppServices* host = GetAppServices();

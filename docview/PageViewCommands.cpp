@@ -214,7 +214,8 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
             pane->SendMessage(WM_COMMAND, MAKEWPARAM(CFindTextDlg::kNext, BN_CLICKED), 0);
     });
 
-    // Printing and the properties dialog belong to subsystems this program does not have yet.
+    // Printing and the document properties are added on the host view by their subsystems; a
+    // program without them shows the commands disabled.
     for (UINT id : {cmd::kFilePrint, cmd::kProperties, cmd::kCtxPrint})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
     CCmdTarget::OnCommand(cmd::kMail, [this] {

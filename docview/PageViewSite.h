@@ -45,7 +45,7 @@ public:
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     int AddBookmark(int page, const QString& title, float left, float top, float zoom) override;
-    // No right-hand panel shows the selection yet.
+    // The page view has no right-hand panel that follows the selection.
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 private:

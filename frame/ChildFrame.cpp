@@ -95,7 +95,7 @@ void CChildFrame::OnDestroy()
     CMainFrame* frame = m_frame;
     frame->OnChildDestroyed(this);
     m_frame = nullptr;
-    // The later frame deletes the view through Qt parent ownership.
+    // The view is a Qt child of this frame and is deleted with it.
     m_view = nullptr;
 }
 

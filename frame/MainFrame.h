@@ -99,7 +99,7 @@ public:
     void SetToolButtonPopup(int commandId, CWnd* popup);
     CBrxEdt_ToolPane* GetToolPane() const { return m_toolPane; }
 
-    // Document windows: the later document code makes a child frame, puts its view in it, then
+    // Document windows: the document template makes a child frame, puts its view in it, then
     // adds the tab and activates it.
     CChildFrame* CreateChildFrame();
     void MDIActivate(CChildFrame* child);

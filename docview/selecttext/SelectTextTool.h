@@ -30,9 +30,8 @@ enum SelectTextCommand : UINT {
 // The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
 const char* MarkupToolOfCommand(UINT commandId);
 // True for the selection commands that can run: copying and selecting always, the markups once
-// their tools are registered with the host; notes, links and translation belong to
-// subsystems this program does not have yet and are shown disabled. Adding a bookmark goes through
-// the navigation panel.
+// their tools are registered with the host; notes, links and translation are not offered for a
+// text selection and are shown disabled. Adding a bookmark goes through the navigation panel.
 bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host);
 
 class IPDFViewSite;
