@@ -20,6 +20,7 @@ class CVorelPDFDoc;
 class CPDFViewerCallback;
 class CBrxEdtViewHost;
 class CPdfViewDocObserver;
+class CPageViewInput;
 class QScrollBar;
 
 // The zoom steps of Zoom In / Zoom Out (1.0 = 100 %), 8.33 % to 6400 %.
@@ -140,6 +141,17 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
 
 private:
+    // The stages of InstallInputAndCommands (docview/PageViewCommands.cpp).
+    void InstallToolCommands();
+    void InstallClipboardCommands(CPageViewInput* input);
+    void InstallUndoAndFindCommands(CPageViewInput* input);
+    void InstallDocumentCommands();
+    void InstallZoomAndPagingCommands();
+    void InstallContextMenuCommands();
+    // Copy: an open note edit first, then the current tool, then the selection handlers; the
+    // select-text tool's text when the document allows copying.
+    void CopySelection(CPageViewInput* input);
+
     void CreateViewer(float zoom);
     void DestroyViewer();
     void ApplyLayoutRule();
