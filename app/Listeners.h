@@ -72,7 +72,6 @@ public:
     virtual void SetUnderline(int on) {}
     virtual void SetTextColor(COLORREF color) {}
     virtual void SetScript(int mode) {} // 0 normal, 1 superscript, 2 subscript
-    virtual void SetCurrentFont(int fontIndex) {}
 };
 
 // The signature file chosen in the signature list.

@@ -57,8 +57,6 @@ public:
     CSize GetFrameSize() const;
     int GetPageWidthPixels(const CPrintPageEntry& entry) const;
     int GetPageHeightPixels(const CPrintPageEntry& entry) const;
-    int GetPageWidthOnScreen(const CPrintPageEntry& entry) const;
-    int GetPageHeightOnScreen(const CPrintPageEntry& entry) const;
     int PagesPerSheet() const;
 
     // Sheet geometry.

@@ -115,14 +115,6 @@ int CPrintJob::GetPageHeightPixels(const CPrintPageEntry& e) const
 {
     return PointsToPixels(e.m_fHeight, m_device.dpiY);
 }
-int CPrintJob::GetPageWidthOnScreen(const CPrintPageEntry& e) const
-{
-    return PointsToPixels(e.m_fWidth, m_pOptions->m_nScreenDpiX);
-}
-int CPrintJob::GetPageHeightOnScreen(const CPrintPageEntry& e) const
-{
-    return PointsToPixels(e.m_fHeight, m_pOptions->m_nScreenDpiY);
-}
 
 int CPrintJob::PagesPerSheet() const { return std::max(1, m_pOptions->GetGrid(2)); }
 
