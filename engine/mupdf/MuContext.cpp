@@ -6,6 +6,9 @@
 #include "engine/mupdf/MuTextAnnotMakers.h"
 #include <mutex>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -94,6 +97,25 @@ fz_context* Ctx()
 
 namespace {
 
+// The library allocates and frees a page's worth of small blocks for every page it reads (text
+// pools, parsed objects, zlib state), each under its one allocation lock that every thread
+// shares. With the C library's defaults each free at the top of a thread's heap gives the pages
+// back to the system and the next page faults them in again; giving them back flushes every
+// core's address cache while the lock is held, so all the library's threads wait (1,000 text
+// pages counted on one thread: 3-5 s, 0.6-1.1 s with the memory kept). Up to 4 MB stays free at
+// the top of each heap (16 MB raised the peak of paging runs by up to 10 MB); blocks of 4 MB and
+// more (decoded images) are mapped on their own and still go back at once.
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    });
+#endif
+}
+
 int LoadBaseContext()
 {
     EngineState& s = State();
@@ -102,6 +124,7 @@ int LoadBaseContext()
         ++s.loadCount;
         return 1;
     }
+    KeepFreedMemory();
     s.lockContext.user = &s;
     s.lockContext.lock = LockFn;
     s.lockContext.unlock = UnlockFn;

@@ -25,6 +25,7 @@ struct SaveSink {
     CTransferCallback* progress = nullptr;
     long long written = 0;
     long long handedToDisk = 0; // bytes whose writing to the disk has been started
+    long long dropped = 0;      // bytes written to the disk and dropped from the cache
     float upper = 1;
     bool cancelled = false;
     bool ioError = false;
@@ -33,6 +34,11 @@ struct SaveSink {
 // Starts the disk writing what has been written so far, in steps of a few megabytes, without
 // waiting for it: the final sync before the file replaces the original then finds little left
 // to write, instead of the whole file. Durability still rests on that sync alone.
+//
+// The step before the one just started is waited for and dropped from the cache: the copy then
+// writes into the few megabytes of cache it just gave back instead of taking fresh memory for
+// the whole file (on a machine short of free memory, every fresh page costs more than writing
+// it; 539 MB: 2-3 s of system time against 0.3-0.5 s). The original is still whole on disk.
 void StartWriteBehind(SaveSink* sink)
 {
 #ifdef Q_OS_LINUX
@@ -42,8 +48,16 @@ void StartWriteBehind(SaveSink* sink)
         return;
     if (!sink->file->flush())
         return; // the write that failed reports it
-    if (const int fd = sink->file->handle(); fd >= 0)
-        ::sync_file_range(fd, sink->handedToDisk, pending, SYNC_FILE_RANGE_WRITE);
+    const int fd = sink->file->handle();
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, sink->handedToDisk, pending, SYNC_FILE_RANGE_WRITE);
+    if (const long long before = sink->handedToDisk - sink->dropped; before > 0) {
+        if (::sync_file_range(fd, sink->dropped, before,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+            ::posix_fadvise(fd, sink->dropped, before, POSIX_FADV_DONTNEED);
+        sink->dropped = sink->handedToDisk;
+    }
     sink->handedToDisk = sink->written;
 #else
     (void)sink;

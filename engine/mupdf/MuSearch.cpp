@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuSearchContext.h"
 #include "engine/mupdf/MuSearchPage.h"
+#include "engine/mupdf/MuTextIndex.h"
 
 #include <QFile>
 #include <algorithm>
@@ -76,12 +77,13 @@ private:
 namespace {
 
 // Counts one page of a document that this thread may use with `ctx`.
-int CountPage(fz_context* ctx, pdf_document* doc, int index, const QString& text, int flags, fz_cookie& cookie)
+int CountPage(fz_context* ctx, pdf_document* doc, int index, const QString& text, int flags, fz_cookie& cookie,
+              MuTextIndex& scratch)
 {
     pdf_page* page = nullptr;
     if (!mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) || !page)
         return -1;
-    const int matches = MuCountPageMatches(ctx, &page->super, text, flags, &cookie);
+    const int matches = MuCountPageMatches(ctx, &page->super, text, flags, &cookie, scratch);
     fz_drop_page(ctx, &page->super);
     return matches;
 }
@@ -167,17 +169,18 @@ void MuSearch::Run(size_t worker)
 void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie)
 {
     fz_context* ctx = context.Get();
+    MuTextIndex scratch;
     int page = -1;
     while (Claim(&page))
-        ReadPage(ctx, doc, page, cookie, nullptr);
+        ReadPage(ctx, doc, page, cookie, nullptr, scratch);
 }
 
 void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
-                        std::unique_lock<std::recursive_mutex>* held)
+                        std::unique_lock<std::recursive_mutex>* held, MuTextIndex& scratch)
 {
     // The report is made without the open document's lock.
     if (!m_onHits) {
-        const int matches = CountPage(ctx, doc, index, m_text, m_flags, cookie);
+        const int matches = CountPage(ctx, doc, index, m_text, m_flags, cookie, scratch);
         if (held)
             held->unlock();
         Report(index, matches);
@@ -187,7 +190,7 @@ void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie
     hits.page = index;
     pdf_page* page = nullptr;
     hits.readable = mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) && page &&
-                    MuFindPageHits(ctx, doc, page, m_text, m_flags, m_comments, &cookie, &hits);
+                    MuFindPageHits(ctx, doc, page, m_text, m_flags, m_comments, &cookie, &hits, scratch);
     if (page)
         fz_drop_page(ctx, &page->super);
     if (!hits.readable) {
@@ -213,6 +216,7 @@ void MuSearch::ReportUnreadable(int page)
 
 void MuSearch::ReadOpenDocument(fz_cookie& cookie)
 {
+    MuTextIndex scratch;
     int page = -1;
     while (Claim(&page)) {
         std::unique_lock lock(m_doc.Mutex(), std::defer_lock);
@@ -220,7 +224,7 @@ void MuSearch::ReadOpenDocument(fz_cookie& cookie)
             return;
         // The window may have changed the pages since the request was made.
         if (pdf_document* pdf = m_doc.Pdf(); pdf && page < m_doc.GetPageCount())
-            ReadPage(mu::Ctx(), pdf, page, cookie, &lock);
+            ReadPage(mu::Ctx(), pdf, page, cookie, &lock, scratch);
         else {
             lock.unlock();
             ReportUnreadable(page);

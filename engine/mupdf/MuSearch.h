@@ -22,6 +22,7 @@
 
 class MuDocument;
 class MuSearchContext;
+class MuTextIndex;
 
 class MuSearch final : public IPdfEngineSearch {
 public:
@@ -49,9 +50,10 @@ private:
     bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
     void Start(const PdfSearchRequest& request);
     bool Claim(int* page);
-    // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given.
+    // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given;
+    // `scratch` is the thread's own, kept from page to page.
     void ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie,
-                  std::unique_lock<std::recursive_mutex>* held);
+                  std::unique_lock<std::recursive_mutex>* held, MuTextIndex& scratch);
     void ReportUnreadable(int page);
     void Report(int page, int matches);
     void Report(PdfSearchPageHits&& hits);

@@ -99,14 +99,15 @@ void MuFillTextIndex(const fz_stext_page* text, const fz_matrix* toPage, MuTextI
     index.Finish();
 }
 
-int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int flags, fz_cookie* cookie)
+int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int flags, fz_cookie* cookie,
+                       MuTextIndex& index)
 {
     if (!ctx || !page)
         return -1;
     fz_stext_page* stext = ReadStructuredText(ctx, page, cookie);
     if (!stext)
         return -1;
-    MuTextIndex index;
+    index.Clear();
     try {
         MuFillTextIndex(stext, nullptr, index);
     } catch (...) {
@@ -118,7 +119,7 @@ int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int 
 }
 
 bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QString& text, int flags, bool comments,
-                    fz_cookie* cookie, PdfSearchPageHits* out)
+                    fz_cookie* cookie, PdfSearchPageHits* out, MuTextIndex& index)
 {
     if (!ctx || !doc || !page || !out)
         return false;
@@ -128,7 +129,7 @@ bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QS
     fz_matrix ctm = fz_identity;
     mu::TryCall(ctx, [&] { pdf_page_transform(ctx, page, nullptr, &ctm); });
     const fz_matrix toPage = fz_invert_matrix(ctm);
-    MuTextIndex index;
+    index.Clear();
     try {
         MuFillTextIndex(stext, &toPage, index);
     } catch (...) {

@@ -6,17 +6,20 @@
 #include "engine/mupdf/MuPdf.h"
 #include <QString>
 
-// -1 when the page cannot be read or the cookie aborted the reading.
-int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int flags, fz_cookie* cookie);
-
 struct PdfSearchPageHits;
 class MuTextIndex;
+
+// -1 when the page cannot be read or the cookie aborted the reading. `scratch` is emptied and
+// filled; a thread that reads many pages passes the same one every time, so that it does not
+// give its memory back and fault it in again for each page (which costs more than the reading).
+int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int flags, fz_cookie* cookie,
+                       MuTextIndex& scratch);
 
 // Copies structured text into an index in the text page's order; with toPage, the character
 // boxes mapped to page points, else left empty (matching needs no boxes).
 void MuFillTextIndex(const fz_stext_page* text, const fz_matrix* toPage, MuTextIndex& index);
 
 // The hits of a text on one page of `doc` (and, with comments, its matching comments) into
-// `out`; false when the page cannot be read or the cookie aborted the reading.
+// `out`; false when the page cannot be read or the cookie aborted the reading. `scratch` as above.
 bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QString& text, int flags, bool comments,
-                    fz_cookie* cookie, PdfSearchPageHits* out);
+                    fz_cookie* cookie, PdfSearchPageHits* out, MuTextIndex& scratch);

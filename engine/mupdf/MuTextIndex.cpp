@@ -127,18 +127,25 @@ void MuTextIndex::AddChar(char32_t c, const PdfRectF& box)
 
 void MuTextIndex::Finish()
 {
-    // Lines that received no character were never joined by a break; drop them and renumber.
+    // Lines that received no character were never joined by a break; drop them and renumber,
+    // in place (a kept line never moves up).
     std::vector<int> newIndex(lines_.size(), -1);
-    std::vector<Line> kept;
+    size_t kept = 0;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].last >= lines_[i].first) {
-            newIndex[i] = int(kept.size());
-            kept.push_back(lines_[i]);
+            newIndex[i] = int(kept);
+            lines_[kept++] = lines_[i];
         }
     }
+    lines_.resize(kept);
     for (Char& ch : chars_)
         ch.line = ch.line >= 0 ? newIndex[ch.line] : -1;
-    lines_ = std::move(kept);
+}
+
+void MuTextIndex::Clear()
+{
+    chars_.clear();
+    lines_.clear();
 }
 
 QString MuTextIndex::Text(int start, int end) const

@@ -31,6 +31,9 @@ public:
     void AddChar(char32_t c, const PdfRectF& box);
     // Drops trailing empty lines and fixes line boxes; call once after the last character.
     void Finish();
+    // Empties the index for the next page but keeps its memory: a thread reading page after page
+    // then allocates nothing for it once the largest page was read.
+    void Clear();
 
     int Count() const { return int(chars_.size()); }
     const std::vector<Char>& chars() const { return chars_; }
