@@ -98,13 +98,6 @@ void AnnotApplyDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint
         h->ApplyDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
 }
 
-void AnnotInvalidateDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint now)
-{
-    CBrxEdtPage* page = nullptr;
-    if (CAnnotHandler* h = DragHandler(item, &page))
-        h->RefreshDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
-}
-
 bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled)
 {
     IAppServices* services = GetAppServices();
@@ -131,7 +124,7 @@ void RemoveDocObserver(IPDFDocObserver* observer)
         hub->RemoveDocObserver(observer);
 }
 
-// IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
+// The current tool paints its feedback over the page (most tools draw nothing).
 void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
 {
     IAppServices* host = GetAppServices();

@@ -176,8 +176,3 @@ void CVorelPDFDocTemplate::LinkRecentFilesToFrame(CMainFrame* frame)
         frame->SetLinks(links);
     }
 }
-
-std::unique_ptr<IDocumentTemplate> CreateDocumentTemplate(CVorelPDFApp&)
-{
-    return std::make_unique<CVorelPDFDocTemplate>();
-}

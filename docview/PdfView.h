@@ -20,6 +20,7 @@ class CVorelPDFDoc;
 class CPDFViewerCallback;
 class CBrxEdtViewHost;
 class CPdfViewDocObserver;
+class CPageViewInput;
 class QScrollBar;
 
 // The zoom steps of Zoom In / Zoom Out (1.0 = 100 %), 8.33 % to 6400 %.
@@ -78,7 +79,6 @@ public:
     void GotoPagePoint(int index, int x, int y);
     void GotoPosition(int index, int kind, float x, float y, float zoom, int extra);
     void ScrollToPageRect(int index, const PdfRectF& rect);
-    void GetViewPosition(int* page, float* zoom, int* x, int* y);
     // Zoom (custom 1, actual size 2, fit page 3, fit width 4, fit height 5, fit visible 7).
     void SetZoomMode(int mode, float factor);
     void ZoomIn(int forceCustom = 0);
@@ -93,7 +93,6 @@ public:
 
     void GetPageDeviceRect(const CBrxEdtPage* page, CRect* rect, int useLayoutRect);
     void GetPageMatrix(int index, IPdfEngineMatrix* matrix, int rotation);
-    CRect GetVisiblePageArea(int index);
     // The zoom and the page point at the top-left corner of the page's visible part.
     void GetVisiblePosition(int page, float* zoom, float* x, float* y);
     PdfViewPosition CurrentPosition();
@@ -143,6 +142,17 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
 
 private:
+    // The stages of InstallInputAndCommands (docview/PageViewCommands.cpp).
+    void InstallToolCommands();
+    void InstallClipboardCommands(CPageViewInput* input);
+    void InstallUndoAndFindCommands(CPageViewInput* input);
+    void InstallDocumentCommands();
+    void InstallZoomAndPagingCommands();
+    void InstallContextMenuCommands();
+    // Copy: an open note edit first, then the current tool, then the selection handlers; the
+    // select-text tool's text when the document allows copying.
+    void CopySelection(CPageViewInput* input);
+
     void CreateViewer(float zoom);
     void DestroyViewer();
     void ApplyLayoutRule();

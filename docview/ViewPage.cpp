@@ -258,12 +258,6 @@ int CBrxEdtViewPage::CreateNotePopup(IPdfEngineAnnot* annot, int show)
     return popups ? popups->Show(this, annot, show) : 0;
 }
 
-void CBrxEdtViewPage::DestroyNotePopup(IPdfEngineAnnot* annot)
-{
-    if (CNotePopups* popups = PopupsOf(this))
-        popups->Destroy(annot);
-}
-
 void CBrxEdtViewPage::SaveNotePopups()
 {
     if (CNotePopups* popups = PopupsOf(this))

@@ -16,13 +16,10 @@ enum PdfBitmapFormat : int { kPdfBitmapPage = 0, kPdfBitmapIcon = 2, kPdfBitmapB
 class IPdfEngineBitmap {
 public:
     virtual void Release() = 0;
-    virtual int GetFormat() const = 0; // PdfBitmapFormat
     // Size in pixels, 24 or 32 bits per pixel, bytes from one row to the next.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
     virtual int GetBitsPerPixel() const = 0;
-    virtual int GetStride() const = 0;
-    virtual std::uint8_t* GetBuffer() = 0;
     // Fills every pixel with 0xAARRGGBB (0xRRGGBB without alpha bits counts as opaque).
     virtual void Fill(std::uint32_t argb) = 0;
     // Composes `source` over this bitmap with its top-left at (x, y).

@@ -17,7 +17,7 @@ enum PdfSaveStatus : int { kPdfSaveOk = 0, kPdfSaveCancelled = 1, kPdfSaveFailed
 class IPdfEngineCreator {
 public:
     virtual void Release() = 0;
-    // Binds the creator to a document; flags are kept for callers and select nothing yet.
+    // Binds the creator to a document; flags select nothing (kept for callers).
     virtual int Begin(IPdfEngineDocument* doc, int flags) = 0;
     // The next save writes no security at all.
     virtual void ResetSecurity() = 0;

@@ -31,9 +31,6 @@ public:
     // (0 = none) and the inside filled in `fill` (0 = none); closeFigures 1 closes each figure.
     virtual void DrawShape(const PdfPathPoint* points, int count, float width, std::uint32_t stroke, std::uint32_t fill,
                            int closeFigures) = 0;
-    virtual void SaveState() = 0;
-    virtual void RestoreState() = 0;
-    virtual void SetClip(int left, int top, int right, int bottom) = 0;
 
 protected:
     virtual ~IPdfEngineWindowsDevice() = default;

@@ -165,7 +165,6 @@ public:
     virtual void Refresh() = 0;
     // The document's pages changed (count, sizes or content): everything is read again.
     virtual void ResetPages() = 0;
-    virtual void ReloadPages() = 0;
     // One page changed (annotations, content, rotation): its picture is rendered again.
     virtual void InvalidatePage(int index) = 0;
 

@@ -60,13 +60,8 @@ public:
     // page is stretched to the rectangle; the aspect ratio is not kept.
     virtual void GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height,
                                   int rotation) const = 0;
-    // Nonzero when the page uses transparency (blending, soft masks, alpha).
-    virtual int HasTransparency() const = 0;
     // Re-reads the page after its content or annotations changed, dropping cached renderings.
     virtual int Regenerate() = 0;
-    // Bracket a series of renders (kept for callers; the engine needs no state between them).
-    virtual void BeginRender() = 0;
-    virtual void EndRender() = 0;
     // Text and annotation objects of the page (new objects; the caller releases them).
     virtual IPdfEngineTextPage* GetTextPage() = 0;
     virtual IPdfEngineAnnotList* GetAnnotList() = 0;

@@ -109,11 +109,8 @@ public:
     // The date the date tokens show.
     virtual void SetDate(int year, int month, int day) = 0;
     virtual void SetDateFormat(int format) = 0;
-    virtual int GetDateFormat() const = 0;
     // The page-number token shows page index + 1 + startPage.
     virtual void SetPageNumberFormat(int startPage, int format) = 0;
-    virtual int GetStartPage() const = 0;
-    virtual int GetPageNumberFormat() const = 0;
 
     // Nonzero when the page carries a mark of that kind. With loadSettings 1 the settings of the
     // mark found are loaded into the kind, unless the kind was already set in this run.

@@ -35,7 +35,6 @@ public:
     virtual int GetType() const = 0; // PdfPageObjectType
     // Identity within its page; kept across Regenerate, saving and undo.
     virtual unsigned GetId() const = 0;
-    virtual void SetId(unsigned id) = 0;
     // Bounds in page points (y up).
     virtual PdfRectF GetBounds() const = 0;
     // The four corners of the object's own box (images: the placed unit square) in page points,
@@ -68,12 +67,9 @@ class IPdfEngineImageObject {
 public:
     // The image's own size in pixels (not as shown).
     virtual int GetPixelWidth() const = 0;
-    virtual int GetPixelHeight() const = 0;
     // Shows only the part of the image inside `rect` (page points); an empty rect removes the
     // crop. The pixels stay in the file, so a crop can be taken back.
     virtual int SetCrop(const PdfRectF& rect) = 0;
-    virtual int HasCrop() const = 0;
-    virtual PdfRectF GetCropRect() const = 0;
     // Writes the image: the original JPEG bytes when the image is a plain JPEG and the file
     // name asks for .jpg/.jpeg, otherwise PNG, or JPEG encoded here for a .jpg name. 0 on failure.
     virtual int Export(const QString& path) const = 0;
@@ -84,12 +80,8 @@ protected:
     virtual ~IPdfEngineImageObject() = default;
 };
 
+// A path object: it has no operations beyond those of every page object.
 class IPdfEnginePathObject {
-public:
-    // Nonzero when the path is outlined / filled.
-    virtual int IsStroked() const = 0;
-    virtual int IsFilled() const = 0;
-
 protected:
     virtual ~IPdfEnginePathObject() = default;
 };

@@ -165,16 +165,12 @@ public:
     virtual int IsBoldAt(int index) const = 0;
     virtual int IsItalicAt(int index) const = 0;
     virtual int IsUnderlineAt(int index) const = 0;
-    virtual int IsDecoration2At(int index) const = 0;
     virtual int IsSuperscriptAt(int index) const = 0;
     virtual int IsSubscriptAt(int index) const = 0;
     virtual int GetAlignmentAt(int index) const = 0;
     // Character set of the character (0: Latin, 128 Japanese, 129 Korean, 134 Simplified and 136
     // Traditional Chinese, 161 Greek, 204 Cyrillic, 177 Hebrew, 178 Arabic, 1 other).
     virtual int GetCharsetAt(int index) const = 0;
-    virtual int GetCharValue1At(int index) const = 0;
-    virtual int GetCharValue2At(int index) const = 0;
-    virtual int GetParaValue() const = 0;
 
     // Nonzero when the paragraph changed since it was last written.
     virtual int IsModified() const = 0;

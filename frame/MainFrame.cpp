@@ -345,13 +345,6 @@ void CMainFrame::OnChildDestroyed(CChildFrame* child)
 
 void CMainFrame::SetActiveDocView(IFrameDocView* view) { m_activeView = view; }
 
-CWnd* CMainFrame::GetActivePageView() const
-{
-    if (!m_activeChild || !m_activeChild->GetDocView())
-        return nullptr;
-    return m_activeChild->GetDocView()->GetPageViewWnd();
-}
-
 void CMainFrame::SetToolPaneTarget(CWnd* wnd)
 {
     if (m_toolPane)
@@ -518,17 +511,6 @@ void CMainFrame::SetToolButtonPopup(int commandId, CWnd* popup)
 }
 
 // --- queries for scripted use ------------------------------------------------------------------
-
-CDrawButton* CMainFrame::FindDrawButtonObject(UINT commandId) const
-{
-    if (CDrawButton* b = FindTitleButton(int(commandId)))
-        return b;
-    if (m_toolPane) {
-        if (CDrawButton* b = m_toolPane->FindButton(int(commandId)))
-            return b;
-    }
-    return nullptr;
-}
 
 BOOL CMainFrame::FindDrawButton(UINT commandId, CWnd** host, CRect* rc) const
 {

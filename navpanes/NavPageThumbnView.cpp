@@ -105,11 +105,6 @@ CThumbnailItem* CBrxEdt_NavPageThumbnView::GetItem(int index) const
     return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].get() : nullptr;
 }
 
-int CBrxEdt_NavPageThumbnView::IndexOfItem(const CThumbnailItem* item) const
-{
-    return item && GetItem(item->Index()) == item ? item->Index() : -1;
-}
-
 bool CBrxEdt_NavPageThumbnView::IsSelected(int index) const
 {
     return std::find(m_selection.begin(), m_selection.end(), index) != m_selection.end();
@@ -618,20 +613,6 @@ void CBrxEdt_NavPageThumbnView::OnAfterReplacePages(IDocServices* doc, int first
     UpdateScrollBar();
     Invalidate();
     doc->SetModified(1);
-}
-
-void CBrxEdt_NavPageThumbnView::OnBeforePagePair(IDocServices* doc, int, int)
-{
-    if (IsMine(doc))
-        doc->ClearSelection();
-}
-
-void CBrxEdt_NavPageThumbnView::OnAfterPagePair(IDocServices* doc, int, int)
-{
-    if (!IsMine(doc) || !m_viewer)
-        return;
-    m_viewer->ResetPages();
-    Invalidate();
 }
 
 void CBrxEdt_NavPageThumbnView::OnAfterRotatePage(IDocServices* doc, int page, int)

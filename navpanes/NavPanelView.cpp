@@ -122,11 +122,6 @@ void CBrxEdt_NavPanelView::Create()
 
 int CBrxEdt_NavPanelView::StripGroupWidth() const { return kStripItem; }
 
-CNavViewCaption* CBrxEdt_NavPanelView::GetPaneCaption(int row) const
-{
-    return row >= 0 && row < kSlotCount ? m_captions[row].data() : nullptr;
-}
-
 int CBrxEdt_NavPanelView::GetCheckedCommand() const { return m_checked ? m_checked->GetId() : 0; }
 
 CRect CBrxEdt_NavPanelView::PaneArea() const

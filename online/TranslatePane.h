@@ -47,8 +47,6 @@ public:
 
     // What the result box shows (the translation, "Translating..." or the reason of a failure).
     QString GetResultText() const;
-    // The translation last received (empty after a failure); Copy puts it on the clipboard.
-    const QString& GetTranslation() const { return m_translation; }
     bool IsTranslating() const { return m_busy; }
     CMyComboBox* GetCombo(int id) const;
     CDrawButton* FindButton(int command) const;

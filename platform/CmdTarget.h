@@ -29,11 +29,7 @@ public:
         m_check = check;
         m_checkChanged = true;
     }
-    virtual void SetText(const QString& text)
-    {
-        m_text = text;
-        m_textChanged = true;
-    }
+    virtual void SetText(const QString& text) { m_text = text; }
     void ContinueRouting() { m_bContinueRouting = true; }
 
     // Routes this request through target; a command that has a handler but no update
@@ -44,14 +40,12 @@ public:
     int GetCheck() const { return m_check; }
     bool CheckChanged() const { return m_checkChanged; }
     const QString& GetText() const { return m_text; }
-    bool TextChanged() const { return m_textChanged; }
 
 private:
     bool m_enabled = true;
     int m_check = 0;
     bool m_checkChanged = false;
     QString m_text;
-    bool m_textChanged = false;
 };
 
 class CCmdTarget {

@@ -29,36 +29,20 @@ public:
     bool IsValid() const { return m_painter && m_painter->isActive(); }
 
     void FillSolidRect(const CRect& rc, COLORREF color);
-    void FillRect(const CRect& rc, const QBrush& brush);
     void FrameRect(const CRect& rc, COLORREF color, int width = 1);
     void Rectangle(const CRect& rc); // current pen outline, current brush fill
-    void RoundRect(const CRect& rc, int radius);
     void Ellipse(const CRect& rc);
-    void MoveTo(int x, int y) { m_pos = {x, y}; }
-    void LineTo(int x, int y);
 
-    void SelectPen(const QPen& pen);
-    void SelectBrush(const QBrush& brush);
-    void SelectFont(const QFont& font);
     const QFont& GetFont() const { return m_font; }
     COLORREF SetTextColor(COLORREF c);
     COLORREF SetBkColor(COLORREF c);
-    int SetBkMode(int mode);
 
     // Draws text in rc by the DT_* format; with DT_CALCRECT only measures and adjusts rc.
     // Returns the text height.
     int DrawText(const QString& text, CRect* rc, UINT format);
-    void TextOut(int x, int y, const QString& text);
-    CSize GetTextExtent(const QString& text) const;
 
     void DrawImage(const CRect& dest, const QImage& image);
     void DrawImage(int x, int y, const QImage& image);
-    // Copies a rectangle of another DC that draws onto an image.
-    void BitBlt(int x, int y, int cx, int cy, const class CMemoryDC* src, int sx, int sy);
-    void AlphaBlend(const CRect& dest, const class CMemoryDC* src, const CRect& srcRect, int alpha);
-
-    void SetClipRect(const CRect& rc);
-    void SetAntialias(bool on);
 
 protected:
     void Attach(QPainter* p)
@@ -75,7 +59,6 @@ protected:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
-    CPoint m_pos;
 };
 
 // Draws onto a window; valid only inside its OnPaint.

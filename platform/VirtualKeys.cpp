@@ -31,18 +31,6 @@ UINT VkFromQtKey(int key)
     return 0;
 }
 
-int QtKeyFromVk(UINT vk)
-{
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        return int(vk);
-    if (vk >= VK_F1 && vk < VK_F1 + 24)
-        return Qt::Key_F1 + int(vk - VK_F1);
-    for (const KeyPair& k : kKeys)
-        if (k.vk == vk)
-            return k.qt;
-    return 0;
-}
-
 bool IsKeyDown(UINT vk)
 {
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

@@ -12,7 +12,5 @@ constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
 // Virtual-key code for a Qt key (letters and digits map to their upper-case ASCII codes);
 // 0 for keys without one.
 UINT VkFromQtKey(int qtKey);
-// Qt key for a virtual-key code; 0 when unknown.
-int QtKeyFromVk(UINT vk);
 // TRUE when the key is down at this moment (modifier keys only: shift, control, menu).
 bool IsKeyDown(UINT vk);

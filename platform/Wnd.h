@@ -24,13 +24,10 @@ public:
     ~CWnd() override;
 
     // Identity and tree.
-    HWND GetSafeHwnd() { return this; }
     int GetDlgCtrlID() const { return m_ctrlId; }
     void SetDlgCtrlID(int id) { m_ctrlId = id; }
     CWnd* GetParent() const;
     CWnd* GetDlgItem(int id) const; // first descendant window with that control id
-    CWnd* GetOwner() const { return m_owner ? m_owner.data() : GetParent(); }
-    void SetOwner(CWnd* owner) { m_owner = owner; }
 
     // Messages. SendMessage runs the handler now (blocking across threads); PostMessage
     // queues it for the window's thread and is safe from any thread. A message posted to a
@@ -60,7 +57,6 @@ public:
     void InvalidateRect(const CRect* rc, BOOL erase = TRUE);
     void UpdateWindow();
     BOOL ShowWindow(int cmd);
-    BOOL IsWindowVisible() const { return isVisible(); }
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const { return isEnabled(); }
     void SetWindowText(const QString& text);
@@ -79,7 +75,6 @@ public:
 protected:
     // Handlers, called from the Qt events. Flags are MK_* of the moment of the event.
     virtual void OnPaint();
-    virtual BOOL OnEraseBkgnd(CDC*) { return FALSE; }
     virtual void OnSize(UINT type, int cx, int cy) {}
     virtual void OnMove(int x, int y) {}
     virtual void OnLButtonDown(UINT flags, CPoint pt) {}

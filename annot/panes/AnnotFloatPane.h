@@ -23,7 +23,6 @@ public:
     // Builds the pane from its template (once).
     bool CreatePane();
     QWidget* GetOwnerWindow() const { return m_owner; }
-    void SetOwnerWindow(QWidget* owner) { m_owner = owner; }
     // The command id of the tool-pane button that shows the pane, -1 for none.
     void SetToolCommand(int id) { m_toolCommand = id; }
     int GetToolCommand() const { return m_toolCommand; }

@@ -300,13 +300,6 @@ void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int w
     matrix->Set(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
-int MuPage::HasTransparency() const
-{
-    DocLock lock(m_doc.Mutex());
-    pdf_page* page = Pdf();
-    return page && page->transparency ? 1 : 0;
-}
-
 int MuPage::Regenerate()
 {
     DocLock lock(m_doc.Mutex());

@@ -37,8 +37,6 @@ CNavSearchCaption::~CNavSearchCaption()
     delete m_advanced.data();
 }
 
-CAdvancedSearchDlg* CNavSearchCaption::GetAdvancedSearch() const { return m_advanced.data(); }
-
 void CNavSearchCaption::ShowAdvancedSearch()
 {
     if (!m_advanced) {

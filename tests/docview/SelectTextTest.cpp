@@ -174,7 +174,7 @@ TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
     EXPECT_TRUE(states[57642]);
     EXPECT_TRUE(states[57633]);
     for (UINT markup : {32917u, 32918u, 32919u})
-        EXPECT_FALSE(states[markup]) << markup; // the annotation module is not there yet
+        EXPECT_FALSE(states[markup]) << markup; // no annotation module in this test program
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Menu over this"));
 
     ChooseFromNextMenu(57642, &states);
