@@ -211,9 +211,3 @@ bool CAnnotBoxHandler::ReshapeTo(IPdfEngineAnnot* annot, const PdfRectF& box)
     const PdfPointF corners[2] = {{box.left, box.bottom}, {box.right, box.top}};
     return annot->SetPoints(corners, 2, 0) != 0;
 }
-
-void CAnnotBoxHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)
-{
-    m_feedback.erase(annot);
-    Refresh(page);
-}

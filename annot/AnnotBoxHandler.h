@@ -22,8 +22,6 @@ public:
                     const CPoint* current, int first) override;
     void ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                    const CPoint* release) override;
-    void RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
-                     const CPoint* current) override;
 
     // The eight handle squares of a view rectangle in code order (codes 2 to 9).
     static void GetHandleSquares(const CRect& r, CRect squares[8]);

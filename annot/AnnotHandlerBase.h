@@ -63,7 +63,6 @@ public:
     int Cut(IDocServices* doc, ISelItem* entry) override { return m_selection.Cut(doc, entry); }
     int CanPaste(IDocServices* doc) override { return m_selection.CanPaste(doc); }
     int Paste(IDocServices* doc) override { return m_selection.Paste(doc); }
-    int CanDelete(IDocServices* doc, ISelItem* entry) override { return 1; }
     int DeleteSelected(IDocServices* doc, ISelItem* entry) override { return m_selection.DeleteSelected(doc, entry); }
 
 protected:

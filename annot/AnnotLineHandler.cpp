@@ -134,9 +134,3 @@ void CAnnotLineHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
     page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }
-
-void CAnnotLineHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)
-{
-    m_feedback.erase(annot);
-    Refresh(page);
-}

@@ -22,8 +22,6 @@ public:
                     const CPoint* current, int first) override;
     void ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                    const CPoint* release) override;
-    void RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
-                     const CPoint* current) override;
 
     static constexpr int kLineType = 4;
     static constexpr int kFirstEnd = 2;

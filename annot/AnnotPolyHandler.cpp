@@ -164,9 +164,3 @@ void CAnnotPolyHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
     page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }
-
-void CAnnotPolyHandler::RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int, const CPoint*, const CPoint*)
-{
-    m_feedback.erase(annot);
-    Refresh(page);
-}

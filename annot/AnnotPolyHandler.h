@@ -23,8 +23,6 @@ public:
                     const CPoint* current, int first) override;
     void ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
                    const CPoint* release) override;
-    void RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
-                     const CPoint* current) override;
 
     // Handle code of vertex i is i + kFirstVertex; 1 is the body.
     static constexpr int kFirstVertex = 2;

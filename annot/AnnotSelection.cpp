@@ -97,12 +97,6 @@ bool CanAnnotate(IDocServices* doc)
 
 bool IsAnnotLocked(IPdfEngineAnnot* annot) { return annot && (annot->GetFlags() & kPdfAnnotFlagLocked); }
 
-void CAnnotSelection::GetPasteOffset(float* dx, float* dy)
-{
-    *dx = Offset().dx;
-    *dy = Offset().dy;
-}
-
 int CAnnotSelection::DeleteSelected(IDocServices* doc, ISelItem*)
 {
     if (!doc || doc->GetSelectionCount() < 1)

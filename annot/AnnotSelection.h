@@ -13,7 +13,6 @@ public:
     explicit CAnnotSelection(IAppServices* host) : m_host(host) {}
 
     const char* GetName() const override { return "Annot"; }
-    int CanDelete(IDocServices* doc, ISelItem* entry) { return 1; }
     int DeleteSelected(IDocServices* doc, ISelItem* entry);
     int CanCopy(IDocServices* doc, ISelItem* entry) override;
     int Copy(IDocServices* doc, ISelItem* entry) override;
@@ -23,10 +22,6 @@ public:
     int Paste(IDocServices* doc) override;
     int OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UINT flags) override;
     int OnKeyUp(IDocServices*, ISelItem*, UINT, UINT) override { return 0; }
-
-    // Where the next paste lands relative to the copied place, in page points: (4, 4) after a
-    // copy; every paste moves the next one 4 points right and 4 points down.
-    static void GetPasteOffset(float* dx, float* dy);
 
 private:
     IAppServices* m_host;

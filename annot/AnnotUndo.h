@@ -26,8 +26,6 @@ public:
     void Release() override { delete this; }
     QString GetName() const override { return QString(); }
 
-    int GetAnnotId() const { return m_annotId; }
-    int GetPopupId() const { return m_popupId; }
     // Where the annotation and its pop-up stand in the page's list; -1 where not known.
     void SetListPositions(int annotPos, int popupPos)
     {

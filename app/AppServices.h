@@ -34,7 +34,6 @@ public:
     virtual int SetCurrentToolObject(IPDFTool* tool, int flag) = 0;
     virtual IPDFTool* FindToolByName(const char* name) = 0;
     virtual int GetToolCount() = 0;
-    virtual IPDFTool* GetTool(int index) = 0;
 
     // Listener registries.
     virtual void RegisterDocObserver(IPDFDocObserver* observer) = 0;
@@ -44,17 +43,13 @@ public:
     virtual int GetPageEventSinkCount() = 0;
     virtual IPageEventSink* GetPageEventSink(int index) = 0;
     virtual void RegisterDocEventSink(IDocEventSink* sink) = 0;
-    virtual int GetDocEventSinkCount() = 0;
-    virtual IDocEventSink* GetDocEventSink(int index) = 0;
     virtual void RegisterTextFormatSink(ITextFormatSink* sink) = 0;
     virtual int GetTextFormatSinkCount() = 0;
-    virtual ITextFormatSink* GetTextFormatSink(int index) = 0;
 
     // Modules.
     virtual void RegisterModule(IModule* module) = 0;
     virtual int GetModuleCount() = 0;
     virtual IModule* FindModuleByName(const char* name) = 0;
-    virtual IModule* GetModule(int index) = 0;
 
     virtual CBrxEdtFontManager* GetFontManager() = 0;
 
@@ -72,18 +67,9 @@ public:
     virtual IViewEventSink* FindViewEventSink(const char* name) = 0; // ignoring case
     virtual IViewEventSink* GetCurrentToolEventSink() = 0;
 
-    // Handlers of selected objects. A selection entry is given by its owner name and object
-    // (ISelItem::GetOwnerName / GetObject).
-    virtual void RegisterPageObjHandler(CPageObjHandler* handler) = 0;
-    virtual int GetPageObjHandlerCount() = 0;
-    virtual CPageObjHandler* FindPageObjHandler(void* object) = 0;
-    virtual CPageObjHandler* GetPageObjHandler(int index) = 0;
-    virtual CPageObjHandler* FindPageObjHandlerByType(int type) = 0;
     virtual void RegisterAnnotHandler(CAnnotHandler* handler) = 0;
-    virtual int GetAnnotHandlerCount() = 0;
     // Null unless the owner name is "Annot" (ignoring case).
     virtual CAnnotHandler* FindAnnotHandler(const QString& ownerName, void* annotation) = 0;
-    virtual CAnnotHandler* GetAnnotHandler(int index) = 0;
     virtual CAnnotHandler* FindAnnotHandlerByType(int type) = 0;
     virtual void RegisterSelectionHandler(ISelectionHandler* handler) = 0;
     virtual int GetSelectionHandlerCount() = 0;

@@ -47,7 +47,6 @@ void CAppServices::ReleaseAll()
     m_pageSinks.clear();
     m_docSinks.clear();
     m_textSinks.clear();
-    m_pageObjHandlers.clear();
     m_annotHandlers.clear();
     m_selectionHandlers.clear();
     m_signatureSinks.clear();
@@ -194,22 +193,6 @@ IViewEventSink* CAppServices::GetCurrentToolEventSink()
     return m_currentTool ? m_currentTool->GetEventSink() : nullptr;
 }
 
-CPageObjHandler* CAppServices::FindPageObjHandler(void* object)
-{
-    for (CPageObjHandler* h : m_pageObjHandlers)
-        if (h && h->IsMine(object))
-            return h;
-    return nullptr;
-}
-
-CPageObjHandler* CAppServices::FindPageObjHandlerByType(int type)
-{
-    for (CPageObjHandler* h : m_pageObjHandlers)
-        if (h && h->GetType() == type)
-            return h;
-    return nullptr;
-}
-
 CAnnotHandler* CAppServices::FindAnnotHandler(const QString& ownerName, void* annotation)
 {
     if (ownerName.compare(QLatin1String("Annot"), Qt::CaseInsensitive) != 0)
@@ -293,8 +276,6 @@ VOREL_OBSERVER_BROADCAST(BeforeReplacePages,
 VOREL_OBSERVER_BROADCAST(AfterReplacePages,
                          (IDocServices * doc, int first, IPdfEngineDocument* src, const std::vector<int>& pages),
                          (doc, first, src, pages))
-VOREL_OBSERVER_BROADCAST(BeforePagePair, (IDocServices * doc, int a, int b), (doc, a, b))
-VOREL_OBSERVER_BROADCAST(AfterPagePair, (IDocServices * doc, int a, int b), (doc, a, b))
 VOREL_OBSERVER_BROADCAST(BeforeRotatePage, (IDocServices * doc, int page, int q), (doc, page, q))
 VOREL_OBSERVER_BROADCAST(AfterRotatePage, (IDocServices * doc, int page, int q), (doc, page, q))
 VOREL_OBSERVER_BROADCAST(BeforeSetPageBoxes, (IDocServices * doc, int page, const PdfRectF* a, const PdfRectF* b),
@@ -307,13 +288,10 @@ VOREL_OBSERVER_BROADCAST(BeforeExtractPages,
 VOREL_OBSERVER_BROADCAST(AfterExtractPages,
                          (IDocServices * doc, const std::vector<int>& pages, IPdfEngineDocument* target),
                          (doc, pages, target))
-VOREL_OBSERVER_BROADCAST(SpareNoticeA, (IDocServices * doc, int a, int b, int c), (doc, a, b, c))
-VOREL_OBSERVER_BROADCAST(SpareNoticeB, (IDocServices * doc, int a, int b, int c), (doc, a, b, c))
 VOREL_OBSERVER_BROADCAST(BeforeMovePages, (IDocServices * doc, int destination, const std::vector<int>& pages),
                          (doc, destination, pages))
 VOREL_OBSERVER_BROADCAST(AfterMovePages, (IDocServices * doc, int destination, const std::vector<int>& pages),
                          (doc, destination, pages))
-VOREL_OBSERVER_BROADCAST(SpareNoticeC, (IDocServices * doc, int a, int b, int c, int d, int e), (doc, a, b, c, d, e))
 #undef VOREL_OBSERVER_BROADCAST
 
 void CAppServices::NotifyDocumentActivated(IDocServices* doc)
@@ -367,8 +345,4 @@ void CAppServices::NotifyTextColorChanged(COLORREF v)
 void CAppServices::NotifyScriptModeChanged(int v)
 {
     Broadcast(m_textSinks, [&](ITextFormatSink* s) { s->SetScript(v); });
-}
-void CAppServices::NotifyDefaultFontChanged(int v)
-{
-    Broadcast(m_textSinks, [&](ITextFormatSink* s) { s->SetCurrentFont(v); });
 }

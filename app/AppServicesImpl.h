@@ -32,7 +32,6 @@ public:
     int SetCurrentToolObject(IPDFTool* tool, int flag) override;
     IPDFTool* FindToolByName(const char* name) override;
     int GetToolCount() override { return int(m_tools.size()); }
-    IPDFTool* GetTool(int index) override { return At(m_tools, index); }
 
     void RegisterDocObserver(IPDFDocObserver* o) override { m_docObservers.push_back(o); }
     int GetDocObserverCount() override { return int(m_docObservers.size()); }
@@ -41,16 +40,12 @@ public:
     int GetPageEventSinkCount() override { return int(m_pageSinks.size()); }
     IPageEventSink* GetPageEventSink(int index) override { return At(m_pageSinks, index); }
     void RegisterDocEventSink(IDocEventSink* s) override { m_docSinks.push_back(s); }
-    int GetDocEventSinkCount() override { return int(m_docSinks.size()); }
-    IDocEventSink* GetDocEventSink(int index) override { return At(m_docSinks, index); }
     void RegisterTextFormatSink(ITextFormatSink* s) override { m_textSinks.push_back(s); }
     int GetTextFormatSinkCount() override { return int(m_textSinks.size()); }
-    ITextFormatSink* GetTextFormatSink(int index) override { return At(m_textSinks, index); }
 
     void RegisterModule(IModule* m) override { m_modules.push_back(m); }
     int GetModuleCount() override { return int(m_modules.size()); }
     IModule* FindModuleByName(const char* name) override;
-    IModule* GetModule(int index) override { return At(m_modules, index); }
 
     CBrxEdtFontManager* GetFontManager() override;
 
@@ -66,15 +61,8 @@ public:
     IViewEventSink* FindViewEventSink(const char* name) override;
     IViewEventSink* GetCurrentToolEventSink() override;
 
-    void RegisterPageObjHandler(CPageObjHandler* h) override { m_pageObjHandlers.push_back(h); }
-    int GetPageObjHandlerCount() override { return int(m_pageObjHandlers.size()); }
-    CPageObjHandler* FindPageObjHandler(void* object) override;
-    CPageObjHandler* GetPageObjHandler(int index) override { return At(m_pageObjHandlers, index); }
-    CPageObjHandler* FindPageObjHandlerByType(int type) override;
     void RegisterAnnotHandler(CAnnotHandler* h) override { m_annotHandlers.push_back(h); }
-    int GetAnnotHandlerCount() override { return int(m_annotHandlers.size()); }
     CAnnotHandler* FindAnnotHandler(const QString& ownerName, void* annotation) override;
-    CAnnotHandler* GetAnnotHandler(int index) override { return At(m_annotHandlers, index); }
     CAnnotHandler* FindAnnotHandlerByType(int type) override;
     void RegisterSelectionHandler(ISelectionHandler* h) override { m_selectionHandlers.push_back(h); }
     int GetSelectionHandlerCount() override { return int(m_selectionHandlers.size()); }
@@ -95,7 +83,6 @@ public:
     // Removal (first equal entry; nothing when absent).
     virtual void RemoveDocObserver(IPDFDocObserver* o) { RemoveFirst(m_docObservers, o); }
     virtual void RemovePageEventSink(IPageEventSink* s) { RemoveFirst(m_pageSinks, s); }
-    virtual void RemoveDocEventSink(IDocEventSink* s) { RemoveFirst(m_docSinks, s); }
 
     // Broadcasts, in registration order, over the listeners registered when the broadcast began.
     virtual void NotifyCurrentPageChanged(int page);
@@ -108,19 +95,14 @@ public:
                                           const std::vector<int>& pages);
     virtual void NotifyAfterReplacePages(IDocServices* doc, int first, IPdfEngineDocument* src,
                                          const std::vector<int>& pages);
-    virtual void NotifyBeforePagePair(IDocServices* doc, int a, int b);
-    virtual void NotifyAfterPagePair(IDocServices* doc, int a, int b);
     virtual void NotifyBeforeRotatePage(IDocServices* doc, int page, int quarterTurns);
     virtual void NotifyAfterRotatePage(IDocServices* doc, int page, int quarterTurns);
     virtual void NotifyBeforeSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second);
     virtual void NotifyAfterSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second);
     virtual void NotifyBeforeExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target);
     virtual void NotifyAfterExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target);
-    virtual void NotifySpareNoticeA(IDocServices* doc, int a, int b, int c);
-    virtual void NotifySpareNoticeB(IDocServices* doc, int a, int b, int c);
     virtual void NotifyBeforeMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
     virtual void NotifyAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
-    virtual void NotifySpareNoticeC(IDocServices* doc, int a, int b, int c, int d, int e);
     void NotifyDocumentActivated(IDocServices* doc);
     void NotifyDocumentDeactivated(IDocServices* doc);
     void NotifyDocumentClosing(IDocServices* doc);
@@ -134,7 +116,6 @@ public:
     void NotifyUnderlineChanged(int on);
     void NotifyTextColorChanged(COLORREF color);
     void NotifyScriptModeChanged(int mode);
-    void NotifyDefaultFontChanged(int fontIndex);
 
     // The application object's start-up hands these in.
     void SetDocumentTemplate(std::unique_ptr<IDocumentTemplate> tmpl);
@@ -173,7 +154,6 @@ private:
     std::vector<IPageEventSink*> m_pageSinks;
     std::vector<IDocEventSink*> m_docSinks;
     std::vector<ITextFormatSink*> m_textSinks;
-    std::vector<CPageObjHandler*> m_pageObjHandlers;
     std::vector<CAnnotHandler*> m_annotHandlers;
     std::vector<ISelectionHandler*> m_selectionHandlers;
     std::vector<ISignatureFileSink*> m_signatureSinks;

@@ -124,10 +124,3 @@ BOOL RegisterProgId(const QString& progId, const QString& extension, const QStri
         QProcess::execute(tool, {DataHome() + QStringLiteral("/applications")});
     return TRUE;
 }
-
-BOOL RunSelf(const QStringList& parameters)
-{
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), parameters) ? TRUE : FALSE;
-}
-
-BOOL IsUserAdmin() { return ::geteuid() == 0 ? TRUE : FALSE; }

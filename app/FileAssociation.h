@@ -14,7 +14,3 @@
 BOOL RegisterProgId(const QString& progId, const QString& extension, const QString& programPath);
 // The desktop file name used for a ProgID.
 QString DesktopFileNameForProgId(const QString& progId);
-// Starts the program again with the parameters, without waiting; TRUE when it started.
-BOOL RunSelf(const QStringList& parameters);
-// TRUE for the superuser.
-BOOL IsUserAdmin();

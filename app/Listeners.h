@@ -31,19 +31,14 @@ public:
                                      const std::vector<int>& sourcePages)
     {
     }
-    virtual void OnBeforePagePair(IDocServices* doc, int a, int b) {}
-    virtual void OnAfterPagePair(IDocServices* doc, int a, int b) {}
     virtual void OnBeforeRotatePage(IDocServices* doc, int page, int quarterTurns) {}
     virtual void OnAfterRotatePage(IDocServices* doc, int page, int quarterTurns) {}
     virtual void OnBeforeSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second) {}
     virtual void OnAfterSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second) {}
     virtual void OnBeforeExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target) {}
     virtual void OnAfterExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target) {}
-    virtual void OnSpareNoticeA(IDocServices* doc, int a, int b, int c) {}
-    virtual void OnSpareNoticeB(IDocServices* doc, int a, int b, int c) {}
     virtual void OnBeforeMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) {}
     virtual void OnAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) {}
-    virtual void OnSpareNoticeC(IDocServices* doc, int a, int b, int c, int d, int e) {}
 };
 
 // Current page and page-design stamping.
@@ -60,14 +55,9 @@ public:
     virtual ~IDocEventSink() = default;
     virtual void OnDocumentActivated(IDocServices* doc) {}
     virtual void OnDocumentDeactivated(IDocServices* doc) {}
-    virtual void OnSpareDocNoticeA(IDocServices* doc) {}
-    virtual void OnSpareDocNoticeB(IDocServices* doc) {}
-    virtual void OnSpareDocNoticeC(IDocServices* doc) {}
     virtual void OnDocumentClosing(IDocServices* doc) {}
     virtual void OnBeforeSave(IDocServices* doc) {}
     virtual void OnAfterSave(IDocServices* doc) {}
-    virtual void OnSpareDocNoticeD(IDocServices* doc) {}
-    virtual void OnSpareDocNoticeE(IDocServices* doc) {}
 };
 
 // Format commands of the text bar.
@@ -80,14 +70,8 @@ public:
     virtual void SetItalic(int on) {}
     virtual void SetBold(int on) {}
     virtual void SetUnderline(int on) {}
-    virtual void SetStrikeout(int on) {}
     virtual void SetTextColor(COLORREF color) {}
     virtual void SetScript(int mode) {} // 0 normal, 1 superscript, 2 subscript
-    virtual void SetCharSpacing(float value) {}
-    virtual void SetWordSpacing(float value) {}
-    virtual void SetLineSpacing(float value) {}
-    virtual void Reserved() {}
-    virtual void SetCurrentFont(int fontIndex) {}
 };
 
 // The signature file chosen in the signature list.

@@ -16,7 +16,6 @@ public:
     explicit CPdfDate(const QString& text);  // now, then Parse(text)
     explicit CPdfDate(const SYSTEMTIME& st); // that local time and its zone
 
-    void Assign(const CPdfDate& other) { *this = other; }
     void SetNow();
     void Parse(const QString& text);
     QString ToPdfString() const;

@@ -297,12 +297,6 @@ BOOL CRegProfile::Flush()
     return s->status() == QSettings::NoError;
 }
 
-BOOL CRegProfile::CreateSection(const QString& section)
-{
-    QSettings* s = GetAppKey();
-    return s && !section.isEmpty() && s->isWritable();
-}
-
 int CRegProfile::GetSubKeyCount(const QString& section)
 {
     QSettings* s = GetAppKey();

@@ -34,8 +34,6 @@ public:
     void DeleteValue(const QString& section, const QString& name);
     // Removes the section with all its sub-sections.
     void DeleteSection(const QString& section);
-    // Sections exist through their values; TRUE when the store can be written.
-    BOOL CreateSection(const QString& section);
     int GetSubKeyCount(const QString& section);
     // Sub-section names in ascending order; empty text for an index out of range.
     QString GetSubKeyName(const QString& section, int index);

@@ -21,7 +21,6 @@ public:
     virtual void SetHost(IAppServices* host) = 0;
     // Destroys the module with everything it made.
     virtual void Release() = 0;
-    virtual void Reserved() {}
     virtual void Init() = 0;
 
 protected:
@@ -67,7 +66,6 @@ public:
     virtual void SetMode(int mode) {}
     // The mode SetMode gave, -1 for a tool without modes.
     virtual int GetMode() const { return -1; }
-    virtual void OnPageGone(int a, int b) {}
     virtual int OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) { return 0; }
     virtual int OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) { return 0; }
     virtual int OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt) { return 0; }
@@ -86,11 +84,9 @@ public:
     virtual int IsCapturing() { return 0; }
     virtual int Copy(CBrxEdtPage* page) { return 0; }
     virtual int Cut(CBrxEdtPage* page) { return 0; }
-    virtual int OnSpareCommand(CBrxEdtPage* page) { return 0; }
     virtual int Delete(CBrxEdtPage* page) { return 0; }
     virtual int Paste(CBrxEdtPage* page) { return 0; }
     virtual int SelectAll(CBrxEdtPage* page) { return 0; }
-    virtual int DeselectAll(CBrxEdtPage* page) { return 0; }
     // Context-menu and selection-bar commands of a text selection.
     virtual int OnSelectionCommand(CBrxEdtPage* page, UINT commandId) { return 0; }
 
@@ -111,8 +107,6 @@ public:
     virtual int Cut(IDocServices* doc, ISelItem* entry) { return 0; }
     virtual int CanPaste(IDocServices* doc) { return 0; }
     virtual int Paste(IDocServices* doc) { return 0; }
-    // Deletes every selected object of the handler's kind (context menus, action bars).
-    virtual int CanDelete(IDocServices* doc, ISelItem* entry) { return 0; }
     virtual int DeleteSelected(IDocServices* doc, ISelItem* entry) { return 0; }
     virtual ~ISelectionHandler() = default;
 };
@@ -162,18 +156,5 @@ public:
                            const CPoint* release)
     {
     }
-    virtual void RefreshDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle, const CPoint* press,
-                             const CPoint* current)
-    {
-    }
     virtual void ClosePane() {}
-    virtual void SelectAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, BOOL showPane) {}
-};
-
-// Handler of one kind of page object (1 image, 2 path).
-class CPageObjHandler {
-public:
-    virtual ~CPageObjHandler() = default;
-    virtual int GetType() const = 0;
-    virtual BOOL IsMine(void* object) const = 0;
 };

@@ -67,8 +67,6 @@ public:
     virtual bool CanRedo() const { return m_position < int(m_items.size()); }
     virtual void Undo();
     virtual void Redo();
-    virtual void SetFlag(int flag) { m_flag = flag; }
-    virtual int GetFlag() const { return m_flag; }
     virtual void TruncateRedo();
 
     void ResolveItems();
@@ -77,15 +75,12 @@ public:
     int GetCount() const { return int(m_items.size()); }
     int GetPosition() const { return m_position; }
     IUndoItem* GetItem(int index) const { return m_items[size_t(index)]; }
-    bool IsGroupOpen() const { return m_group != nullptr; }
     int GetGroupValue() const { return m_groupValue; }
-    void* GetOwner() const { return m_owner; }
 
 private:
     void* m_owner;
     CUndoGroup* m_group = nullptr;
     int m_groupValue = 0;
-    int m_flag = 1;
     int m_nesting = 0;
     std::vector<IUndoItem*> m_items;
     int m_position = 0;

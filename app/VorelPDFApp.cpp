@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPrinterInfo>
 #include <QScreen>
 
@@ -66,6 +67,12 @@ CVorelPDFApp::CVorelPDFApp(AppFactories factories)
                                                          : LoadResString(AFX_IDS_APP_TITLE)),
       m_factories(std::move(factories))
 {
+    // The first text measured waits for the toolkit's font list, which reads the font
+    // configuration and every installed face (about a third of the start's work): read it on a
+    // thread of its own meanwhile. The toolkit's font database is shared and locked; the window
+    // thread measures its first text when the list is there.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_fontSetUp = std::thread([] { (void)QFontDatabase::families(); });
     QCoreApplication::setOrganizationName(QStringLiteral("VorelPDF"));
     QCoreApplication::setApplicationName(GetAppName());
     CCmdTarget::OnCommand(ID_APP_ABOUT, [this] {
@@ -96,6 +103,8 @@ CVorelPDFApp::CVorelPDFApp(AppFactories factories)
 
 CVorelPDFApp::~CVorelPDFApp()
 {
+    if (m_fontSetUp.joinable())
+        m_fontSetUp.join();
     StopAccountRestore();
     if (m_startupCounter.joinable())
         m_startupCounter.join();
@@ -355,6 +364,8 @@ int CVorelPDFApp::ExitInstance()
     }
     if (m_startupCounter.joinable())
         m_startupCounter.join();
+    if (m_fontSetUp.joinable())
+        m_fontSetUp.join();
     SetDialogInitHook({});
     SetMenuLoadHook({});
     return CWinApp::ExitInstance();

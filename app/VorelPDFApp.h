@@ -32,11 +32,8 @@ public:
     // Sizes: the screen's logical DPI / 96 (normally 1.0; Qt scales high-DPI screens itself).
     void GetDpiScale(float* x, float* y);
     void GetScreenScale(float* x, float* y);
-    const QFont& GetUIFont() const { return m_uiFont; }
     // Sends WM_SETFONT with the UI font to the window and its direct child windows.
     void ApplyUiFont(CWnd* wnd);
-    // Rounded window corners are the window manager's business here: always FALSE.
-    BOOL SetWindowCornerPreference(CWnd* wnd, int preference) { return FALSE; }
     void SetAlwaysShowFloatBar(int on);
     int GetAlwaysShowFloatBar() const { return m_alwaysShowFloatBar; }
     // The printer of the last print (or the system's default before one) and its settings.
@@ -70,8 +67,6 @@ public:
     bool CanSendMail() const { return bool(m_factories.sendMail); }
     // A document was opened from a file: the start page's records learn of it.
     void OnDocumentOpened(const QString& path);
-    // TRUE when start-up found another instance and handed the command line to it.
-    bool HandedOver() const { return m_handedOver; }
 
     // The cloud account. Null when the program has no account service.
     IAccountService* GetAccountService() const { return m_account.get(); }
@@ -116,6 +111,8 @@ private:
     int m_lastPrintResult = -1;
     QString m_lastPrintError;
     std::thread m_startupCounter;
+    // Reads the desktop's font list while start-up goes on; joined before the toolkit ends.
+    std::thread m_fontSetUp;
     std::unique_ptr<IAccountService> m_account;
     std::thread m_accountRestore;
     std::atomic<bool> m_accountChecked{false};

@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
+#include "platform/Rounding.h"
 
 #include <memory>
 
@@ -66,7 +67,7 @@ bool ChangePages(BatchRunContext& run, IPdfEngineDocument* doc, IPdfEnginePageDe
                 page->Regenerate();
             page->Release();
         }
-        run.report.Progress(int((k + 1) * 100.0 / count / 2 + 0.5));
+        run.report.Progress(RoundToInt((k + 1) * 100.0 / count / 2));
     }
     return true;
 }

@@ -85,7 +85,6 @@ public:
     bool IsFinished() const { return m_finished; }
     const BatchSummary& GetSummary() const { return m_summary; }
     QString GetProgressText() const;
-    bool HasResultPicture() const { return !m_resultPicture.isNull(); }
     bool ShowsSuccess() const { return m_success; }
 
 protected:

@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "engine/PdfEngine.h"
+#include "platform/Rounding.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,7 +32,7 @@ bool RenderPages(const QString& path, int count, int dpi)
     IPdfEngineMatrix* m = PDSDK_NewMatrix();
     for (int i = 0; ok && i < count; ++i) {
         IPdfEnginePage* page = doc->GetPage(i);
-        const int w = int(page->GetWidth() * dpi / 72 + 0.5f), h = int(page->GetHeight() * dpi / 72 + 0.5f);
+        const int w = RoundToInt(page->GetWidth() * dpi / 72), h = RoundToInt(page->GetHeight() * dpi / 72);
         page->GetDisplayMatrix(m, 0, 0, w, h, 0);
         ok = !PdfRenderPageToImage(page, m, QRect(0, 0, w, h), kPdfRenderWithAnnots).isNull();
         page->Release();

@@ -77,6 +77,30 @@ function(vorel_library name)
   set_property(GLOBAL PROPERTY VOREL_DEPENDS_${name} "${ARG_DEPENDS}")
 endfunction()
 
+# vorel_module(<library> <name> SOURCES <files>... [PRIVATE <third-party targets>...])
+# Moves `files` out of vorel_<library> into the shared module vorel_<library>_<name>.so, built into
+# bin/ beside the program and loaded on first use (platform/ProgramModule.h), so the third-party
+# libraries only it needs are not mapped at start. The module holds nothing else of the program:
+# it is reached through an interface object and links only the toolkit's core and its PRIVATE
+# targets (-z defs fails the link of a module that calls into the program). Whatever builds the
+# library builds the module.
+function(vorel_module library name)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "SOURCES;PRIVATE")
+  set(module vorel_${library}_${name})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  get_target_property(sources vorel_${library} SOURCES)
+  list(REMOVE_ITEM sources ${ARG_SOURCES})
+  set_property(TARGET vorel_${library} PROPERTY SOURCES ${sources})
+  add_library(${module} MODULE ${ARG_SOURCES})
+  set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+                                             CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${module} PRIVATE ${VOREL_WARNINGS})
+  target_include_directories(${module} PRIVATE ${VOREL_INCLUDE_ROOTS}/${library} ${VOREL_GENERATED_DIR})
+  target_link_libraries(${module} PRIVATE Qt6::Core ${ARG_PRIVATE})
+  target_link_options(${module} PRIVATE LINKER:-z,defs)
+  add_dependencies(vorel_${library} ${module})
+endfunction()
+
 # The libraries `name` may use: those it declares and, through them, everything below.
 # Fails on a cycle among libraries of one layer.
 function(vorel_library_closure name out)
@@ -135,9 +159,19 @@ function(vorel_add_libraries)
   set(VOREL_LIBRARY_NAMES ${names} PARENT_SCOPE)
 endfunction()
 
+# The dynamic loader looks each symbol up through a program's libraries in the order the program
+# names them: the toolkit and the C++ library, where most lookups end, are named first.
+# (As link options they come before every library on the command line, where the link order of
+# the libraries would put the toolkit after the program's own.)
+function(vorel_link_runtime_first target)
+  target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed $<TARGET_LINKER_FILE:Qt6::Widgets>
+                      $<TARGET_LINKER_FILE:Qt6::Gui> $<TARGET_LINKER_FILE:Qt6::Core> -lstdc++ LINKER:--pop-state)
+endfunction()
+
 # Links a program or test that sits on top of the library `top`: it sees and links that library
 # and those below it, nothing above.
 function(vorel_link_upto target top)
+  vorel_link_runtime_first(${target})
   target_link_libraries(${target} PRIVATE vorel_${top})
   if(TARGET vorel_resources)
     target_link_libraries(${target} PRIVATE vorel_resources)
@@ -148,6 +182,7 @@ endfunction()
 
 # Links a target that sees the whole program: every library and program/.
 function(vorel_link_all target)
+  vorel_link_runtime_first(${target})
   get_property(names GLOBAL PROPERTY VOREL_LIBRARY_NAMES)
   list(REVERSE names)
   foreach(name ${names})

@@ -38,50 +38,42 @@ void* CBrxEdtAnnotLinkEventChain::HitTest(CBrxEdtPage* page, CPoint pt, QString*
 
 int CBrxEdtAnnotLinkEventChain::OnLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnLButtonDown(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnLButtonDown, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnLButtonUp(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnLButtonUp(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnLButtonUp, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnLButtonDblClk(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnLButtonDblClk(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnLButtonDblClk, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnMouseMove(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnMouseMove(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnMouseMove, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnRButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnRButtonDown(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnRButtonDown, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnRButtonUp(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnRButtonUp(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnRButtonUp, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnOtherMouseEvent(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnOtherMouseEvent(page, entry, flags, pt) : 0;
+    return Forward(&IViewEventSink::OnOtherMouseEvent, page, entry, flags, pt);
 }
 
 int CBrxEdtAnnotLinkEventChain::OnMouseWheel(CBrxEdtPage* page, ISelItem* entry, UINT flags, short delta, CPoint pt)
 {
-    IViewEventSink* s = OwnerSink(entry);
-    return s ? s->OnMouseWheel(page, entry, flags, delta, pt) : 0;
+    return Forward(&IViewEventSink::OnMouseWheel, page, entry, flags, delta, pt);
 }
 
 void CBrxEdtAnnotLinkEventChain::OnEntryNoticeA(CBrxEdtPage* page, ISelItem* entry)

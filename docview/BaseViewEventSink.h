@@ -26,6 +26,14 @@ private:
     // The sink registered under the entry's owner name, or null (also for this sink itself, so
     // an entry claiming to be "Base"'s cannot loop).
     IViewEventSink* OwnerSink(ISelItem* entry) const;
+    // Hands one event on to the owner's sink; 0 (not handled) without one.
+    template <class... Args>
+    int Forward(int (IViewEventSink::*event)(CBrxEdtPage*, ISelItem*, Args...), CBrxEdtPage* page, ISelItem* entry,
+                Args... args) const
+    {
+        IViewEventSink* s = OwnerSink(entry);
+        return s ? (s->*event)(page, entry, args...) : 0;
+    }
 
     IAppServices* m_host;
 };

@@ -65,7 +65,7 @@ public:
 
     bool AskSaveTarget(const QString& proposedName, QString* path) override
     {
-        QWidget* parent = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+        QWidget* parent = AfxGetMainWnd();
         QString name = proposedName;
         if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             name += QLatin1String(".pdf");

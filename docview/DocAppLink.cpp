@@ -43,13 +43,13 @@ QString UntitledBaseName()
 
 void AddRecentFile(const QString& path)
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->GetRecentFileList().Add(path);
 }
 
 void NotifyDocumentOpened(const QString& path)
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OnDocumentOpened(path);
 }
 
@@ -98,13 +98,6 @@ void AnnotApplyDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint
         h->ApplyDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
 }
 
-void AnnotInvalidateDrag(ISelItem* item, CBrxEdtPage*, int part, CPoint press, CPoint now)
-{
-    CBrxEdtPage* page = nullptr;
-    if (CAnnotHandler* h = DragHandler(item, &page))
-        h->RefreshDrag(page, static_cast<IPdfEngineAnnot*>(item->GetObject()), part, &press, &now);
-}
-
 bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled)
 {
     IAppServices* services = GetAppServices();
@@ -131,7 +124,7 @@ void RemoveDocObserver(IPDFDocObserver* observer)
         hub->RemoveDocObserver(observer);
 }
 
-// IPDFTool as the registries declare it has no drawing operation yet; the tools that paint feedback add it.
+// The current tool paints its feedback over the page (most tools draw nothing).
 void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc)
 {
     IAppServices* host = GetAppServices();
@@ -144,7 +137,7 @@ namespace {
 // use, so a view closed without the full application still reopens where it was left.
 CViewHistory* AppHistory()
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     return app ? &app->GetViewHistory() : nullptr;
 }
 } // namespace

@@ -36,7 +36,6 @@ void ResolveUndoItems(CUndoManager* manager);
 // Annotation drags and keys on the selection, through the handlers registered by the annotation module.
 void AnnotUpdateDrag(ISelItem* item, CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first);
 void AnnotApplyDrag(ISelItem* item, CBrxEdtPage* page, int part, CPoint press, CPoint now);
-void AnnotInvalidateDrag(ISelItem* item, CBrxEdtPage* page, int part, CPoint press, CPoint now);
 // true when a selection handler of the entry's name took the key; its answer goes to handled.
 bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool down, int* handled);
 

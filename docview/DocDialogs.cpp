@@ -5,7 +5,6 @@
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
 #include "ui/controls/EyeToggle.h"
 #include "ui/controls/GroupFrames.h"
 #include "ui/controls/HoverButton.h"
@@ -194,7 +193,7 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
     }
 
     if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
-        const QString path = QDir(CSkinImageManager::Instance()->GetSkinFolder()).filePath("SavePromptIcon.pdf");
+        const QString path = SkinPath(QStringLiteral("SavePromptIcon.pdf"));
         QImage hover, pressed, disabled;
         LoadPdfStateIcons(path, iconSlot->width(), iconSlot->height(), &m_icon, &hover, &pressed, &disabled);
         iconSlot->ShowWindow(SW_HIDE);

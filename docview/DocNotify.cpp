@@ -36,14 +36,6 @@ void AfterReplacePages(IDocServices* d, int i, IPdfEngineDocument* s, const Page
 {
     Hub([&](CAppServices* h) { h->NotifyAfterReplacePages(d, i, s, p); });
 }
-void BeforePagePair(IDocServices* d, int a, int b)
-{
-    Hub([&](CAppServices* h) { h->NotifyBeforePagePair(d, a, b); });
-}
-void AfterPagePair(IDocServices* d, int a, int b)
-{
-    Hub([&](CAppServices* h) { h->NotifyAfterPagePair(d, a, b); });
-}
 void BeforeRotatePage(IDocServices* d, int p, int r)
 {
     Hub([&](CAppServices* h) { h->NotifyBeforeRotatePage(d, p, r); });

@@ -12,8 +12,6 @@ void BeforeDeletePages(IDocServices* doc, int index, int count);
 void AfterDeletePages(IDocServices* doc, int index, int count);
 void BeforeReplacePages(IDocServices* doc, int index, IPdfEngineDocument* source, const PageList& pages);
 void AfterReplacePages(IDocServices* doc, int index, IPdfEngineDocument* source, const PageList& pages);
-void BeforePagePair(IDocServices* doc, int a, int b);
-void AfterPagePair(IDocServices* doc, int a, int b);
 void BeforeRotatePage(IDocServices* doc, int page, int rotation);
 void AfterRotatePage(IDocServices* doc, int page, int rotation);
 void BeforeSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second);

@@ -125,34 +125,3 @@ int CVorelPDFDoc::RotatePage(int page, int rotation)
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
-
-int CVorelPDFDoc::SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    docnotify::BeforeSetPageBoxes(this, page, firstBox, cropBox);
-    if (firstBox)
-        organizer->SetFirstBox(page, *firstBox);
-    if (cropBox)
-        organizer->SetCropBox(page, *cropBox);
-    organizer.reset();
-    docnotify::AfterSetPageBoxes(this, page, firstBox, cropBox);
-    return 1;
-}
-
-int CVorelPDFDoc::ApplyPagePair(int a, int b)
-{
-    if (!m_engine)
-        return 0;
-    EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
-    if (!organizer)
-        return 0;
-    // The engine's organiser has no pair operation; the notices keep their order for observers.
-    docnotify::BeforePagePair(this, a, b);
-    organizer.reset();
-    docnotify::AfterPagePair(this, a, b);
-    return 1;
-}

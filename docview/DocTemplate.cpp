@@ -17,16 +17,6 @@ struct CVorelPDFDocTemplate::Entry {
     QPointer<CWnd> window; // the child frame, or the view itself without a main window
 };
 
-namespace {
-
-CMainFrame* MainFrame()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
-}
-
-} // namespace
-
 CVorelPDFDocTemplate::CVorelPDFDocTemplate() = default;
 
 CVorelPDFDocTemplate::~CVorelPDFDocTemplate()
@@ -56,7 +46,7 @@ CVorelPDFView* CVorelPDFDocTemplate::FindView(CVorelPDFDoc* doc) const
 
 IDocServices* CVorelPDFDocTemplate::GetActiveDocument()
 {
-    if (CMainFrame* frame = MainFrame()) {
+    if (CMainFrame* frame = GetAppMainFrame()) {
         if (IFrameDocView* active = frame->GetActiveDocView())
             for (const auto& entry : m_docs)
                 if (entry->view && static_cast<IFrameDocView*>(entry->view.data()) == active)
@@ -72,7 +62,7 @@ IDocServices* CVorelPDFDocTemplate::OpenDocumentFile(const QString& path)
     // A file already open is shown again, not opened twice.
     for (const auto& entry : m_docs) {
         if (entry->doc->GetPathName() == absolute && !entry->doc->IsCreatedInMemory()) {
-            if (CMainFrame* frame = MainFrame())
+            if (CMainFrame* frame = GetAppMainFrame())
                 if (auto* child = qobject_cast<CChildFrame*>(entry->window.data()))
                     frame->MDIActivate(child);
             return entry->doc.get();
@@ -125,7 +115,7 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
     auto entry = std::make_unique<Entry>();
     CVorelPDFDoc* raw = doc.get();
     entry->doc = std::move(doc);
-    CMainFrame* frame = MainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     CVorelPDFView* view = nullptr;
     if (frame) {
         LinkRecentFilesToFrame(frame);
@@ -178,16 +168,11 @@ void CVorelPDFDocTemplate::LinkRecentFilesToFrame(CMainFrame* frame)
     if (m_recentLinked)
         return;
     m_recentLinked = true;
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     CMainFrameLinks links = frame->GetLinks();
     if (app && !links.recentFiles) {
         links.recentFiles = [app] { return app->GetRecentFileList().Paths(); };
         links.removeRecentFile = [app](int index) { app->GetRecentFileList().Remove(index); };
         frame->SetLinks(links);
     }
-}
-
-std::unique_ptr<IDocumentTemplate> CreateDocumentTemplate(CVorelPDFApp&)
-{
-    return std::make_unique<CVorelPDFDocTemplate>();
 }

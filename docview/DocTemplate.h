@@ -61,6 +61,3 @@ private:
     std::vector<ViewExtension> m_viewExtensions;
     bool m_recentLinked = false;
 };
-
-// The factory start-up calls (one line in program/).
-std::unique_ptr<IDocumentTemplate> CreateDocumentTemplate(CVorelPDFApp& app);

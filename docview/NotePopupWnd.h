@@ -25,7 +25,6 @@ public:
     CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnnot* annot);
     ~CNotePopupWnd() override;
 
-    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
     // Forgets the annotation (it is gone): the window writes nothing any more.
     void Detach() { m_annot = nullptr; }
     // Places the window on a rectangle in view pixels, fitted to the visible part of its page.

@@ -18,7 +18,6 @@ class IPDFViewSite {
 public:
     virtual void Invalidate() = 0;
     virtual void InvalidateRect(int left, int top, int right, int bottom) = 0;
-    virtual void InvalidateRgn(const QRegion& region) = 0;
     // Scrolls the document by (dx, dy); the result is the distance actually scrolled.
     virtual CPoint ScrollBy(int dx, int dy, int flag) = 0;
     // Scrolls by (x2 - x1, y2 - y1) when the document is larger than the view in some direction.
@@ -29,24 +28,17 @@ public:
     // Tracks the menu at a client point (converted to screen in place); the chosen command
     // reaches the view as WM_COMMAND. 0 for a null menu.
     virtual int TrackPopupMenu(CMenu* menu, CPoint* pt) = 0;
-    // The same for the first sub-menu of a menu resource; 0 when it is missing.
-    virtual int TrackMenuResource(UINT menuId, CPoint* pt) = 0;
     virtual void ClientToScreen(CPoint* pt) = 0;
     virtual void ClientToScreen(CRect* rc) = 0;
     virtual void ScreenToClient(CPoint* pt) = 0;
     virtual void ScreenToClient(CRect* rc) = 0;
-    // Puts the text on the clipboard; an empty text leaves the clipboard empty. 0 when the
-    // clipboard could not be reached.
-    virtual int SetClipboardText(const QString& text) = 0;
     virtual void RefreshViewer() = 0;
-    virtual void RefreshLayout() = 0;
     virtual void GotoPosition(int page, int kind, float x, float y, float zoom, int extra) = 0;
     virtual float GetZoom() = 0;
     virtual CBrxEdt_PDFView* GetView() = 0;
     // Replaces the drag feedback rectangle (an empty one removes it).
     virtual void SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour) = 0;
     virtual void ShowNavPanel(int expand) = 0;
-    virtual int IsRightPanelKind(int kind) = 0;
     virtual void SetFocus() = 0;
     // The edit window of an open note pop-up, which takes the clipboard and undo commands.
     virtual CWnd* GetActiveEdit() = 0;

@@ -10,7 +10,7 @@
 #include "platform/DC.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -120,8 +120,7 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         QString text;
         if (row.command == kZoomTo)
             text = QStringLiteral("100%");
-        const QString icon =
-            row.icon ? CSkinImageManager::Instance()->GetSkinFolder() + QString::fromLatin1(row.icon) : QString();
+        const QString icon = row.icon ? SkinPath(QString::fromLatin1(row.icon)) : QString();
         button->Create(&text, &tooltip, CRect(), this, target, separator ? QString() : icon, row.command);
         if (!separator && row.icon && button->GetStateImage(0).isNull())
             button->SetText(FallbackText(row.command));
@@ -144,7 +143,7 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
         SetZoom(m_view->GetZoom());
     });
     CCmdTarget::OnCommand(kPin, [] {
-        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+        if (auto* app = GetVorelApp())
             app->SetAlwaysShowFloatBar(app->GetAlwaysShowFloatBar() ? 0 : 1);
     });
 }
@@ -237,7 +236,7 @@ void CViewNavBar::OnIdleUpdateCmdUI()
     hand->SetCheck(isHand);
     select->SetCheck(isSelect);
     m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     FindButton(kPin)->SetCheck(app && app->GetAlwaysShowFloatBar());
     const int page = m_view->GetCurrentPage();
     const double zoom = m_view->GetZoom();
@@ -333,7 +332,7 @@ void CViewNavBar::OnMouseLeave() { m_tracker->OnMouseLeave(); }
 
 bool CViewNavBar::IsPinned() const
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     return app && app->GetAlwaysShowFloatBar();
 }
 

@@ -58,12 +58,19 @@ void CBrxEdt_PDFView::SetCurrentPageIndex(int index)
 void CBrxEdt_PDFView::InstallInputAndCommands()
 {
     auto* input = new CPageViewInput(this);
-    auto host = [] { return GetAppServices(); };
-    auto currentPage = [this] { return GetPage(m_currentPage); };
+    InstallToolCommands();
+    InstallClipboardCommands(input);
+    InstallUndoAndFindCommands(input);
+    InstallDocumentCommands();
+    InstallZoomAndPagingCommands();
+    InstallContextMenuCommands();
+}
 
+void CBrxEdt_PDFView::InstallToolCommands()
+{
     for (const ToolToggle& t : kToolToggles) {
-        CCmdTarget::OnCommand(t.command, [host, t] {
-            IAppServices* h = host();
+        CCmdTarget::OnCommand(t.command, [t] {
+            IAppServices* h = GetAppServices();
             if (!h)
                 return;
             if (IsCurrent(h, t.tool))
@@ -71,69 +78,75 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
             else
                 h->SetCurrentTool(t.tool, t.flag);
         });
-        // A tool no module has registered yet cannot be chosen.
-        OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
-            IAppServices* h = host();
+        // A tool no module has registered cannot be chosen.
+        OnUpdateCommandUI(t.command, [t](CCmdUI* ui) {
+            IAppServices* h = GetAppServices();
             ui->Enable(h && h->FindToolByName(t.tool));
             ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });
     }
-    CCmdTarget::OnCommand(cmd::kHandAlways, [host] {
-        if (IAppServices* h = host())
+    CCmdTarget::OnCommand(cmd::kHandAlways, [] {
+        if (IAppServices* h = GetAppServices())
             h->SetCurrentTool("Hand", 1);
     });
+}
 
-    // Clipboard: an open note edit first, then the current tool, then the selection handlers.
-    CCmdTarget::OnCommand(cmd::kEditCopy, [this, host, input, currentPage] {
-        CBrxEdtPage* page = currentPage();
-        if (!page)
+void CBrxEdt_PDFView::CopySelection(CPageViewInput* input)
+{
+    CBrxEdtPage* page = GetPage(m_currentPage);
+    if (!page)
+        return;
+    if (EditVisible(input)) {
+        input->GetActiveEdit()->SendMessage(WM_COPY);
+        return;
+    }
+    IAppServices* h = GetAppServices();
+    IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
+    if (!tool)
+        return;
+    if (!IsCurrent(h, "SelectText")) {
+        if (tool->Copy(page) || !m_doc)
             return;
-        if (EditVisible(input)) {
-            input->GetActiveEdit()->SendMessage(WM_COPY);
-            return;
+        for (int i = 0; i < m_doc->GetSelectionCount(); ++i) {
+            ISelItem* item = m_doc->GetSelectionItem(i);
+            QString name;
+            if (item)
+                item->GetName(name);
+            ISelectionHandler* handler = item ? h->FindSelectionHandler(name.toLatin1().constData()) : nullptr;
+            if (handler && handler->CanCopy(m_doc, item))
+                handler->Copy(m_doc, item);
         }
-        IAppServices* h = host();
-        IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
-        if (!tool)
-            return;
-        if (!IsCurrent(h, "SelectText")) {
-            if (tool->Copy(page) || !m_doc)
-                return;
-            for (int i = 0; i < m_doc->GetSelectionCount(); ++i) {
-                ISelItem* item = m_doc->GetSelectionItem(i);
-                QString name;
-                if (item)
-                    item->GetName(name);
-                ISelectionHandler* handler = item ? h->FindSelectionHandler(name.toLatin1().constData()) : nullptr;
-                if (handler && handler->CanCopy(m_doc, item))
-                    handler->Copy(m_doc, item);
-            }
-            return;
-        }
-        // The copy permission as the document grants it, owner access included.
-        int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
-        if (m_doc)
-            m_doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-        if (!copy)
-            return;
-        int s = -1, e = -1;
-        page->GetTextSelection(&s, &e);
-        if (s < 0 || e < 0)
-            return;
-        const QString text = SelectedDocumentText(m_doc, page);
-        if (!text.isEmpty())
-            CopyTextToClipboard(text);
-    });
-    CCmdTarget::OnCommand(cmd::kEditCut, [this, host, input, currentPage] {
+        return;
+    }
+    // The copy permission as the document grants it, owner access included.
+    int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
+    if (m_doc)
+        m_doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+    if (!copy)
+        return;
+    int s = -1, e = -1;
+    page->GetTextSelection(&s, &e);
+    if (s < 0 || e < 0)
+        return;
+    const QString text = SelectedDocumentText(m_doc, page);
+    if (!text.isEmpty())
+        CopyTextToClipboard(text);
+}
+
+// Clipboard: an open note edit first, then the current tool, then the selection handlers.
+void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
+{
+    CCmdTarget::OnCommand(cmd::kEditCopy, [this, input] { CopySelection(input); });
+    CCmdTarget::OnCommand(cmd::kEditCut, [this, input] {
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_CUT);
             return;
         }
-        IAppServices* h = host();
+        IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
         if (!tool || IsCurrent(h, "SelectText"))
             return;
-        if (CBrxEdtPage* page = currentPage(); page && tool->Cut(page))
+        if (CBrxEdtPage* page = GetPage(m_currentPage); page && tool->Cut(page))
             return;
         for (int i = 0; m_doc && i < m_doc->GetSelectionCount(); ++i) {
             ISelItem* item = m_doc->GetSelectionItem(i);
@@ -145,16 +158,16 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
                 handler->Cut(m_doc, item);
         }
     });
-    CCmdTarget::OnCommand(cmd::kEditPaste, [this, host, input, currentPage] {
+    CCmdTarget::OnCommand(cmd::kEditPaste, [this, input] {
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_PASTE);
             return;
         }
-        IAppServices* h = host();
+        IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
         if (!tool || IsCurrent(h, "SelectText"))
             return;
-        if (CBrxEdtPage* page = currentPage(); page && tool->Paste(page))
+        if (CBrxEdtPage* page = GetPage(m_currentPage); page && tool->Paste(page))
             return;
         for (int i = 0; m_doc && i < h->GetSelectionHandlerCount(); ++i) {
             ISelectionHandler* handler = h->GetSelectionHandler(i);
@@ -168,15 +181,15 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
     // Cut and paste work on objects of the annotation and editing modules: without a selection
     // handler registered there is nothing they could act on.
     for (UINT id : {cmd::kEditCut, cmd::kEditPaste})
-        OnUpdateCommandUI(id, [host](CCmdUI* ui) {
-            IAppServices* h = host();
+        OnUpdateCommandUI(id, [](CCmdUI* ui) {
+            IAppServices* h = GetAppServices();
             ui->Enable(h && h->GetSelectionHandlerCount() > 0 && !IsCurrent(h, "SelectText"));
         });
     OnUpdateCommandUI(cmd::kEditCopy, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    CCmdTarget::OnCommand(cmd::kEditSelectAll, [host, currentPage] {
-        IAppServices* h = host();
+    CCmdTarget::OnCommand(cmd::kEditSelectAll, [this] {
+        IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
-        CBrxEdtPage* page = currentPage();
+        CBrxEdtPage* page = GetPage(m_currentPage);
         if (tool && page && !tool->SelectAll(page) && IsCurrent(h, "Hand")) {
             // Text is what the hand and select-text tools select.
             if (IPDFTool* select = h->FindToolByName("SelectText"))
@@ -185,6 +198,10 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
             tool->OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
         }
     });
+}
+
+void CBrxEdt_PDFView::InstallUndoAndFindCommands(CPageViewInput* input)
+{
     CCmdTarget::OnCommand(cmd::kEditUndo, [this, input] {
         if (EditVisible(input))
             input->GetActiveEdit()->SendMessage(WM_UNDO);
@@ -213,8 +230,12 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
         else if (pane)
             pane->SendMessage(WM_COMMAND, MAKEWPARAM(CFindTextDlg::kNext, BN_CLICKED), 0);
     });
+}
 
-    // Printing and the properties dialog belong to subsystems this program does not have yet.
+void CBrxEdt_PDFView::InstallDocumentCommands()
+{
+    // Printing and the document properties are added on the host view by their subsystems; a
+    // program without them shows the commands disabled.
     for (UINT id : {cmd::kFilePrint, cmd::kProperties, cmd::kCtxPrint})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
     CCmdTarget::OnCommand(cmd::kMail, [this] {
@@ -222,8 +243,10 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
             m_doc->SendByEmail(this);
     });
     OnUpdateCommandUI(cmd::kMail, [this](CCmdUI* ui) { ui->Enable(m_doc && m_doc->CanSendByEmail()); });
+}
 
-    // Zoom and paging.
+void CBrxEdt_PDFView::InstallZoomAndPagingCommands()
+{
     CCmdTarget::OnCommand(cmd::kZoomIn, [this] { ZoomIn(0); });
     CCmdTarget::OnCommand(cmd::kZoomOut, [this] { ZoomOut(0); });
     OnUpdateCommandUI(cmd::kZoomIn,
@@ -248,8 +271,11 @@ void CBrxEdt_PDFView::InstallInputAndCommands()
                 frame->EnterFullScreen();
         }
     });
+}
 
-    // The context menu's items.
+// The context menu's items and the go-to-page message.
+void CBrxEdt_PDFView::InstallContextMenuCommands()
+{
     CCmdTarget::OnCommand(cmd::kCtxZoomIn, [this] { ZoomIn(0); });
     CCmdTarget::OnCommand(cmd::kCtxZoomOut, [this] { ZoomOut(0); });
     CCmdTarget::OnCommand(cmd::kCtxRotate, [this] { SetViewRotation((GetViewRotation() + 1) % 4); });

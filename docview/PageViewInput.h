@@ -72,7 +72,6 @@ public:
     CPageViewSite& Site() { return m_site; }
     CWnd* GetActiveEdit() { return m_site.GetActiveEdit(); }
     int GetViewRotation() const { return m_rotation; }
-    void SetContextRotation(int rotation) { m_rotation = rotation; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

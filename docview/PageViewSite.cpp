@@ -27,8 +27,6 @@ void CPageViewSite::InvalidateRect(int left, int top, int right, int bottom)
     m_view->InvalidateRect(&rc);
 }
 
-void CPageViewSite::InvalidateRgn(const QRegion& region) { m_view->InvalidateRegion(region); }
-
 CPoint CPageViewSite::ScrollBy(int dx, int dy, int flag)
 {
     IPdfEngineViewer* viewer = m_view->GetViewer();
@@ -111,15 +109,6 @@ int CPageViewSite::TrackPopupMenu(CMenu* menu, CPoint* pt)
     return int(menu->TrackPopupMenu(0, pt->x, pt->y, m_view));
 }
 
-int CPageViewSite::TrackMenuResource(UINT menuId, CPoint* pt)
-{
-    CMenu menu;
-    if (!menu.LoadMenu(menuId))
-        return 0;
-    CMenu* popup = menu.GetSubMenu(0);
-    return popup ? TrackPopupMenu(popup, pt) : 0;
-}
-
 void CPageViewSite::ClientToScreen(CPoint* pt) { m_view->ClientToScreen(pt); }
 
 void CPageViewSite::ClientToScreen(CRect* rc) { m_view->ClientToScreen(rc); }
@@ -128,15 +117,11 @@ void CPageViewSite::ScreenToClient(CPoint* pt) { m_view->ScreenToClient(pt); }
 
 void CPageViewSite::ScreenToClient(CRect* rc) { m_view->ScreenToClient(rc); }
 
-int CPageViewSite::SetClipboardText(const QString& text) { return CopyTextToClipboard(text) ? 1 : 0; }
-
 void CPageViewSite::RefreshViewer()
 {
     if (IPdfEngineViewer* viewer = m_view->GetViewer())
         viewer->Refresh();
 }
-
-void CPageViewSite::RefreshLayout() { RefreshViewer(); }
 
 void CPageViewSite::GotoPosition(int page, int kind, float x, float y, float zoom, int extra)
 {

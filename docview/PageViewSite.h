@@ -16,26 +16,21 @@ public:
 
     void Invalidate() override;
     void InvalidateRect(int left, int top, int right, int bottom) override;
-    void InvalidateRgn(const QRegion& region) override;
     CPoint ScrollBy(int dx, int dy, int flag) override;
     void ScrollRectIntoView(int x1, int y1, int x2, int y2) override;
     int GetPageIndex(const CBrxEdtPage* page) override;
     int GetPageCount() override;
     int TrackPopupMenu(CMenu* menu, CPoint* pt) override;
-    int TrackMenuResource(UINT menuId, CPoint* pt) override;
     void ClientToScreen(CPoint* pt) override;
     void ClientToScreen(CRect* rc) override;
     void ScreenToClient(CPoint* pt) override;
     void ScreenToClient(CRect* rc) override;
-    int SetClipboardText(const QString& text) override;
     void RefreshViewer() override;
-    void RefreshLayout() override;
     void GotoPosition(int page, int kind, float x, float y, float zoom, int extra) override;
     float GetZoom() override;
     CBrxEdt_PDFView* GetView() override { return m_view; }
     void SetDragFeedback(const CRect& oldRect, const CRect& newRect, int penWidth, COLORREF colour) override;
     void ShowNavPanel(int expand) override;
-    int IsRightPanelKind(int kind) override { return 0; }
     void SetFocus() override;
     CWnd* GetActiveEdit() override { return m_activeEdit; }
     void SetActiveEdit(CWnd* edit) override { m_activeEdit = edit; }
@@ -50,7 +45,7 @@ public:
     void NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     void NotifyAnnotChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot) override;
     int AddBookmark(int page, const QString& title, float left, float top, float zoom) override;
-    // No right-hand panel shows the selection yet.
+    // The page view has no right-hand panel that follows the selection.
     void RightPanelNotify(CBrxEdtPage* page, void* object, int flag) override {}
 
 private:

@@ -1,6 +1,8 @@
 #include "docview/PdfView.h"
 
 #include "docview/DocAppLink.h"
+#include "docview/NotePopups.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfViewObserver.h"
 #include "docview/PdfViewerCallback.h"
 #include "docview/ViewHost.h"
@@ -206,6 +208,15 @@ IPdfEngineAnnotList* CBrxEdt_PDFView::AnnotListFor(IPdfEnginePage* page)
     return list.get();
 }
 
+void CBrxEdt_PDFView::DropAnnotLists()
+{
+    // A pop-up window would go on painting and writing through its annotation once the list that
+    // owns it is gone; the text typed into it was written before the save that brought us here.
+    if (CPageViewInput* input = CPageViewInput::Of(this))
+        input->NotePopups().DestroyAll();
+    m_annotLists.clear();
+}
+
 int CBrxEdt_PDFView::IndexOfPage(const CBrxEdtPage* page) const
 {
     if (!page)
@@ -263,21 +274,6 @@ void CBrxEdt_PDFView::GetPageMatrix(int index, IPdfEngineMatrix* matrix, int rot
     engine->GetDisplayMatrix(matrix, rc.left, rc.top, rc.Width(), rc.Height(), rotation);
 }
 
-CRect CBrxEdt_PDFView::GetVisiblePageArea(int index)
-{
-    if (!m_viewer)
-        return CRect();
-    CRect page, visible;
-    m_viewer->GetPageDisplayRect(index, &page);
-    if (!visible.IntersectRect(page, ViewClientRect()))
-        return CRect();
-    CBrxEdtPage* object = GetPage(index);
-    const PdfRectF r = object ? object->DeviceToPage(visible) : PdfRectF{};
-    CRect out(int(r.left), int(r.bottom), int(r.right), int(r.top));
-    out.NormalizeRect();
-    return out;
-}
-
 void CBrxEdt_PDFView::GetVisiblePosition(int page, float* zoom, float* x, float* y)
 {
     *zoom = m_viewer ? m_viewer->GetZoom() : 1.0f;
@@ -292,20 +288,6 @@ void CBrxEdt_PDFView::GetVisiblePosition(int page, float* zoom, float* x, float*
     const PdfRectF r = object->DeviceToPage(visible);
     *x = std::min(r.left, r.right);
     *y = std::max(r.top, r.bottom);
-}
-
-void CBrxEdt_PDFView::GetViewPosition(int* page, float* zoom, int* x, int* y)
-{
-    float fx = 0, fy = 0, fz = 1;
-    GetVisiblePosition(std::max(m_currentPage, 0), &fz, &fx, &fy);
-    if (page)
-        *page = m_currentPage;
-    if (zoom)
-        *zoom = fz;
-    if (x)
-        *x = int(fx);
-    if (y)
-        *y = int(fy);
 }
 
 // ---- navigation ----

@@ -20,6 +20,7 @@ class CVorelPDFDoc;
 class CPDFViewerCallback;
 class CBrxEdtViewHost;
 class CPdfViewDocObserver;
+class CPageViewInput;
 class QScrollBar;
 
 // The zoom steps of Zoom In / Zoom Out (1.0 = 100 %), 8.33 % to 6400 %.
@@ -67,8 +68,9 @@ public:
     // The annotation list of an engine page, one per engine page for the view's life: the page
     // objects are rebuilt on every page change, while annotation objects must stay valid.
     IPdfEngineAnnotList* AnnotListFor(IPdfEnginePage* page);
-    // Forgets every list (the document was re-bound to a saved file: their objects answer nothing).
-    void DropAnnotLists() { m_annotLists.clear(); }
+    // Forgets every list (the document was re-bound to a saved file: their objects answer nothing),
+    // and the note pop-up windows that point into them.
+    void DropAnnotLists();
     IPdfEngineViewer* GetViewer() const { return m_viewer.get(); }
     // The host through which printing queries this view; made on first request.
     CBrxEdtViewHost* GetViewHost();
@@ -77,7 +79,6 @@ public:
     void GotoPagePoint(int index, int x, int y);
     void GotoPosition(int index, int kind, float x, float y, float zoom, int extra);
     void ScrollToPageRect(int index, const PdfRectF& rect);
-    void GetViewPosition(int* page, float* zoom, int* x, int* y);
     // Zoom (custom 1, actual size 2, fit page 3, fit width 4, fit height 5, fit visible 7).
     void SetZoomMode(int mode, float factor);
     void ZoomIn(int forceCustom = 0);
@@ -92,7 +93,6 @@ public:
 
     void GetPageDeviceRect(const CBrxEdtPage* page, CRect* rect, int useLayoutRect);
     void GetPageMatrix(int index, IPdfEngineMatrix* matrix, int rotation);
-    CRect GetVisiblePageArea(int index);
     // The zoom and the page point at the top-left corner of the page's visible part.
     void GetVisiblePosition(int page, float* zoom, float* x, float* y);
     PdfViewPosition CurrentPosition();
@@ -142,6 +142,17 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;
 
 private:
+    // The stages of InstallInputAndCommands (docview/PageViewCommands.cpp).
+    void InstallToolCommands();
+    void InstallClipboardCommands(CPageViewInput* input);
+    void InstallUndoAndFindCommands(CPageViewInput* input);
+    void InstallDocumentCommands();
+    void InstallZoomAndPagingCommands();
+    void InstallContextMenuCommands();
+    // Copy: an open note edit first, then the current tool, then the selection handlers; the
+    // select-text tool's text when the document allows copying.
+    void CopySelection(CPageViewInput* input);
+
     void CreateViewer(float zoom);
     void DestroyViewer();
     void ApplyLayoutRule();

@@ -65,12 +65,6 @@ int CBrxEdtViewHost::GetPageLayout(int* option) { return m_view->GetPageLayout(o
 
 int CBrxEdtViewHost::GetViewRotation() { return m_view->GetViewRotation(); }
 
-CWnd* CBrxEdtViewHost::GetMainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 int CBrxEdtViewHost::CanPrint()
 {
     CVorelPDFDoc* doc = m_view->GetDocument();
@@ -85,5 +79,3 @@ void GetUnitName(QString* name, int unit)
     static const char* const names[] = {"px", "in", "cm", "pica", "mm"};
     *name = (unit >= 0 && unit < 5) ? QString::fromLatin1(names[unit]) : QString();
 }
-
-int DiscardMessage(const QString&) { return 0; }

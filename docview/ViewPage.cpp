@@ -9,14 +9,13 @@
 #include "docview/PdfView.h"
 #include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
+#include "platform/Rounding.h"
 
 #include <cmath>
 
 namespace {
 
 EngineRef<IPdfEngineMatrix> NewIdentity() { return EngineRef<IPdfEngineMatrix>(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0)); }
-
-int RoundHalfUp(float v) { return int(std::floor(v + 0.5f)); }
 
 } // namespace
 
@@ -84,7 +83,7 @@ CRect CBrxEdtViewPage::PageToDevice(const PdfRectF& rect)
     GetDisplayMatrix(display.get());
     PdfRectF r = rect;
     display->TransformRect(&r);
-    CRect out(RoundHalfUp(r.left), RoundHalfUp(r.top), RoundHalfUp(r.right), RoundHalfUp(r.bottom));
+    CRect out(RoundToInt(r.left), RoundToInt(r.top), RoundToInt(r.right), RoundToInt(r.bottom));
     // TransformRect gives bottom <= top in its own sense; in pixels y grows downwards.
     out.NormalizeRect();
     return out;
@@ -96,7 +95,7 @@ CPoint CBrxEdtViewPage::PageToDevice(const PdfPointF& point)
     GetDisplayMatrix(display.get());
     float x = point.x, y = point.y;
     display->TransformPoint(&x, &y);
-    return CPoint(RoundHalfUp(x), RoundHalfUp(y));
+    return CPoint(RoundToInt(x), RoundToInt(y));
 }
 
 IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
@@ -257,12 +256,6 @@ int CBrxEdtViewPage::CreateNotePopup(IPdfEngineAnnot* annot, int show)
 {
     CNotePopups* popups = PopupsOf(this);
     return popups ? popups->Show(this, annot, show) : 0;
-}
-
-void CBrxEdtViewPage::DestroyNotePopup(IPdfEngineAnnot* annot)
-{
-    if (CNotePopups* popups = PopupsOf(this))
-        popups->Destroy(annot);
 }
 
 void CBrxEdtViewPage::SaveNotePopups()

@@ -21,7 +21,6 @@ public:
     CBrxEdtViewPage& operator=(const CBrxEdtViewPage&) = delete;
 
     int CreateNotePopup(IPdfEngineAnnot* annot, int show) override;
-    void DestroyNotePopup(IPdfEngineAnnot* annot) override;
     void SaveNotePopups() override;
     void RefreshNotePopupColor(IPdfEngineAnnot* annot) override;
 

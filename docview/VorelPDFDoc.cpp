@@ -168,13 +168,6 @@ CWnd* CVorelPDFDoc::GetPageViewWnd() const
     return host ? host->GetPageViewWnd() : nullptr;
 }
 
-void CVorelPDFDoc::SetEngineDocument(IPdfEngineDocument* doc)
-{
-    // The interface replaces the pointer without releasing: ownership passes to the caller.
-    (void)m_engine.release();
-    m_engine.reset(doc);
-}
-
 int CVorelPDFDoc::GetPageCount() { return m_engine ? m_engine->GetPageCount() : 0; }
 
 CBrxEdtPage* CVorelPDFDoc::GetPage(int index)
@@ -283,13 +276,6 @@ void CVorelPDFDoc::DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, 
         if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
             docapp::AnnotApplyDrag(it->get(), page, part, press, now);
     m_cached.reset();
-}
-
-void CVorelPDFDoc::DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now)
-{
-    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
-        if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
-            docapp::AnnotInvalidateDrag(it->get(), page, part, press, now);
 }
 
 int CVorelPDFDoc::DispatchKeyDown(CBrxEdtPage*, UINT key, UINT, UINT flags)

@@ -66,14 +66,12 @@ public:
 
     // IDocServices
     IPdfEngineDocument* GetEngineDocument() override { return m_engine.get(); }
-    void SetEngineDocument(IPdfEngineDocument* doc) override;
     int GetPageCount() override;
     CBrxEdtPage* GetPage(int index) override;
     CBrxEdtPage* FindPageByEnginePage(PdfPageHandle handle) override;
     CBrxEdtPage* GetCurrentPage(int* index) override;
     int IsModified() override { return m_modified; }
     void SetModified(int modified) override;
-    void AddFlags(int bits) override { m_flags |= bits; }
     int GetFlags() override { return m_flags; }
     QString GetPathName() override { return m_pathName; }
     int MovePages(int destination, const PageList& pages) override;
@@ -82,13 +80,10 @@ public:
     int ExtractPages(const PageList& pages, IPdfEngineDocument* target) override;
     int DeletePages(int index, int count) override;
     int ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages) override;
-    int ApplyPagePair(int a, int b) override;
     int RotatePage(int page, int rotation) override;
-    int SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox) override;
     int Save() override;
     int SaveAs() override;
     void SetAuxValue(int value) override { m_auxValue = value; }
-    int GetAuxValue() override { return m_auxValue; }
     ISelItem* GetCachedObject() override { return m_cached.get(); }
     void SetCachedObject(const ISelItem* item) override;
     int IsSelected(void* object) override;
@@ -99,11 +94,8 @@ public:
     ISelItem* GetSelectionItem(int index) override;
     void DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first) override;
     void DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) override;
-    void DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) override;
     int DispatchKeyDown(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) override;
     int DispatchKeyUp(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) override;
-    void SetAuxText(const QByteArray& text) override { m_auxText = text; }
-    QByteArray GetAuxText() override { return m_auxText; }
     int ContainsObject(void* object) override { return IsSelected(object); }
     CUndoManager* GetUndoManager() override;
     void ResolveUndoItems() override;
@@ -138,7 +130,6 @@ private:
     std::vector<std::unique_ptr<ISelItem>> m_selection;
     bool m_createdInMemory = false;
     QString m_saveTarget;
-    QByteArray m_auxText;
     std::unique_ptr<CUndoManager> m_undo;
 
     QString m_title;

@@ -32,7 +32,6 @@ public:
     // Places a picture of `pixels` with its upper left corner at pt (view pixels of the page), at
     // its placed size and with undo; null when the engine could not place it.
     static IPdfEnginePageObject* PlaceAt(CBrxEdtPage* page, const QString& path, QSize pixels, CPoint pt);
-    bool HasPreview() const { return !m_preview.isNull(); }
     // Loads a picture as the preview; false when it cannot be read.
     bool LoadPreview(const QString& path);
 

@@ -21,7 +21,6 @@ public:
     explicit CImageEditPane(CWnd* parent);
 
     void SetTarget(CBrxEdtPage* page, IPdfEnginePageObject* image);
-    IPdfEnginePageObject* GetTarget() const { return m_image; }
     // Shows the image's size in the fields without applying it back.
     void UpdateSizeFields();
     int GetKeepRatio() const { return m_keepRatio; }

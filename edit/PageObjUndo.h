@@ -24,7 +24,6 @@ public:
 
     // Takes a clone of the object as it is now as the after-state.
     void CaptureAfter(IPdfEnginePageObject* object);
-    unsigned ObjectId() const { return m_id; }
 
 protected:
     // The page and its engine page; null when the page is gone.

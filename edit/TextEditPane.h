@@ -52,8 +52,6 @@ public:
     void SetItalic(int on);
     void SetUnderline(int on);
 
-    float GetFontSize() const { return m_size; }
-    int GetScript() const { return m_script; }
     std::uint32_t GetColor() const { return m_argb; }
     CMyComboBox* FontBox() const { return m_fontBox; }
     CMyComboBox* SizeBox() const { return m_sizeBox; }

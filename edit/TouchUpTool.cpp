@@ -1245,8 +1245,6 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
     }
 }
 
-CImageEditPane* CTouchUpTool::GetImageBar() const { return m_bar.data(); }
-
 CTextEditPane* CTouchUpTool::GetTextBar() const { return m_textBar.data(); }
 
 void CTouchUpTool::CloseTextBar()

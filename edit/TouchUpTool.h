@@ -90,9 +90,6 @@ public:
     // Crop mode on an image of the page: the frame shows crop bars at its corners; a drag from one
     // crops the image to the rectangle it spans with the opposite corner. Null ends it.
     void SetCropMode(CBrxEdtPage* page, IPdfEnginePageObject* image);
-    bool InCropMode() const { return m_crop.image != nullptr; }
-    // The image bar, while it is open.
-    CImageEditPane* GetImageBar() const;
     // The page objects of the document's selection on `page`.
     std::vector<IPdfEnginePageObject*> SelectedObjects(CBrxEdtPage* page) const;
 

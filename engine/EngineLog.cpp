@@ -1,7 +1,8 @@
 #include "engine/EngineLog.h"
 
-#include <QtGlobal>
 #include <mutex>
+
+Q_LOGGING_CATEGORY(lcEngine, "vorel.engine")
 
 namespace {
 struct LogState {
@@ -34,7 +35,7 @@ void EngineLogMessage(EngineLogLevel level, const std::string& message)
         return;
     }
     if (level == EngineLogLevel::Error)
-        qWarning("pdf engine error: %s", message.c_str());
+        qCWarning(lcEngine, "pdf engine error: %s", message.c_str());
     else
-        qInfo("pdf engine warning: %s", message.c_str());
+        qCInfo(lcEngine, "pdf engine warning: %s", message.c_str());
 }

@@ -13,6 +13,8 @@ public:
     virtual QString GetName() const = 0; // local name, without a prefix
     virtual QString GetPrefix() const = 0;
     virtual QString GetText() const = 0; // the element's own character data
+    // Children in document order; GetChild and GetParent give elements of the same tree (the root
+    // releases them), null for an index out of range or for the root's parent.
     virtual int GetChildCount() const = 0;
     virtual IPdfEngineXmlElement* GetChild(int index) = 0;
     virtual IPdfEngineXmlElement* GetParent() = 0;
@@ -20,7 +22,7 @@ public:
     virtual IPdfEngineXmlElement* FindChild(const QString& name) = 0;
     virtual IPdfEngineXmlElement* AddChild(const QString& prefix, const QString& tag) = 0;
 
-    virtual int GetAttributeCount() const = 0;
+    virtual int GetAttributeCount() const = 0; // names by index 0 .. count - 1
     virtual QString GetAttributeName(int index) const = 0;
     virtual bool HasAttribute(const QString& name) const = 0;
     // Empty text, 0 or 0.0 when the attribute is missing or not a number.

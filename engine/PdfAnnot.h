@@ -6,6 +6,11 @@
 // Coordinates are page points (origin bottom left). Annotation colours are COLORREF values
 // (0x00BBGGRR), as the annotation code and its stored defaults use them. Dates are PDF date text
 // ("D:YYYYMMDDHHmmSS+HH'mm'"). Every operation takes the document's lock.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QByteArray>
@@ -114,6 +119,7 @@ struct PdfDestination {
 
 class IPdfEngineAnnot {
 public:
+    // The type code (PdfAnnotType).
     virtual int GetType() const = 0;
     // Variant within the type: for a line, 1 when either end is an arrow head.
     virtual int GetSubtype() const = 0;
@@ -155,10 +161,12 @@ public:
     virtual int GetStrokeCounts(int* counts, int max) const = 0;
     virtual int SetInkStrokes(const PdfPointF* points, const int* counts, int strokes) = 0;
 
+    // The pop-up, an object of the same list (not released by the caller), or null.
     virtual IPdfEngineAnnot* GetPopup() const = 0;
     // Links the pop-up both ways (/Popup here, /Parent there); null removes the link.
     virtual int SetPopup(IPdfEngineAnnot* popup) = 0;
 
+    // The flag bits (PdfAnnotFlags); SetFlags replaces them all, 1 when written.
     virtual int GetFlags() const = 0;
     virtual int SetFlags(int flags) = 0;
     // The annotation's unique name (/NM). On a note, a standard icon name ("Comment", "Key",
@@ -217,6 +225,7 @@ public:
     // pop-ups draw nothing.
     virtual int DrawToDevice(IPdfEnginePage* page, IPdfEngineWindowsDevice* device, const IPdfEngineMatrix* matrix,
                              int reserved, const PdfRenderOptions& options) = 0;
+    // The same into a bitmap; 1 when drawn, 0 when the annotation or the bitmap cannot be used.
     virtual int DrawToBitmap(IPdfEnginePage* page, IPdfEngineBitmap* bitmap, const IPdfEngineMatrix* matrix,
                              int reserved) = 0;
     // Adds the annotation to a render context as it is when the context renders; `matrix` maps page
@@ -230,6 +239,7 @@ protected:
 class IPdfEngineAnnotList {
 public:
     virtual void Release() = 0;
+    // The number of annotations on the page (GetAt indexes 0 .. count - 1).
     virtual int GetCount() = 0;
     // Annotation at a position of the page's /Annots order (links and pop-ups included).
     virtual IPdfEngineAnnot* GetAt(int index) = 0;

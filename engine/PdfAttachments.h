@@ -4,6 +4,11 @@
 // Indexes run in that sorted order. Ids are the file dictionaries' object numbers, stable while
 // the document stays open, so undo can put a deleted attachment back. Every call takes the
 // document's lock; a manager made before the document was closed or re-read answers nothing.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/PdfDocument.h"
 

@@ -1,5 +1,10 @@
 #pragma once
 // Engine bitmaps: top-down pixel rows owned by the bitmap, independent of any document.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include <QImage>
 #include <QString>
@@ -11,12 +16,10 @@ enum PdfBitmapFormat : int { kPdfBitmapPage = 0, kPdfBitmapIcon = 2, kPdfBitmapB
 class IPdfEngineBitmap {
 public:
     virtual void Release() = 0;
-    virtual int GetFormat() const = 0;
+    // Size in pixels, 24 or 32 bits per pixel, bytes from one row to the next.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
     virtual int GetBitsPerPixel() const = 0;
-    virtual int GetStride() const = 0;
-    virtual std::uint8_t* GetBuffer() = 0;
     // Fills every pixel with 0xAARRGGBB (0xRRGGBB without alpha bits counts as opaque).
     virtual void Fill(std::uint32_t argb) = 0;
     // Composes `source` over this bitmap with its top-left at (x, y).

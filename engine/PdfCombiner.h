@@ -2,6 +2,11 @@
 // Combining whole files into one new document, page after page in the order they are added.
 // Annotations and links come along as they do when the page organiser inserts pages from a file.
 // Each file is read when it is added, so the caller may delete it as soon as AddFile returns.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include <QString>
 
@@ -35,4 +40,5 @@ protected:
     virtual ~IPdfEngineCombiner() = default;
 };
 
+// A new object; the caller gives it back with Release.
 IPdfEngineCombiner* PDSDK_NewPDFCombinner();

@@ -1,5 +1,10 @@
 #pragma once
 // The writer: saves a document as a complete new file, optionally changing its security.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineCallbacks.h"
 #include <QString>
@@ -12,7 +17,7 @@ enum PdfSaveStatus : int { kPdfSaveOk = 0, kPdfSaveCancelled = 1, kPdfSaveFailed
 class IPdfEngineCreator {
 public:
     virtual void Release() = 0;
-    // Binds the creator to a document; flags are kept for callers and select nothing yet.
+    // Binds the creator to a document; flags select nothing (kept for callers).
     virtual int Begin(IPdfEngineDocument* doc, int flags) = 0;
     // The next save writes no security at all.
     virtual void ResetSecurity() = 0;
@@ -40,6 +45,7 @@ protected:
     virtual ~IPdfEngineCreator() = default;
 };
 
+// A new object; the caller gives it back with Release.
 IPdfEngineCreator* PDSDK_NewCreator();
 
 // The number of bytes a plain save of `doc` (as SaveAs writes it, without security) would write,

@@ -1,6 +1,11 @@
 #pragma once
 // Drawing devices: engine bitmaps, lines and shapes onto a device context (CDC over QPainter) or
 // onto an engine bitmap.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <cstdint>
@@ -26,9 +31,6 @@ public:
     // (0 = none) and the inside filled in `fill` (0 = none); closeFigures 1 closes each figure.
     virtual void DrawShape(const PdfPathPoint* points, int count, float width, std::uint32_t stroke, std::uint32_t fill,
                            int closeFigures) = 0;
-    virtual void SaveState() = 0;
-    virtual void RestoreState() = 0;
-    virtual void SetClip(int left, int top, int right, int bottom) = 0;
 
 protected:
     virtual ~IPdfEngineWindowsDevice() = default;
@@ -37,6 +39,7 @@ protected:
 class IPdfEngineRasterDevice {
 public:
     virtual void Release() = 0;
+    // Draws into `target` from now on (the caller keeps it); 0 for null.
     virtual int Attach(IPdfEngineBitmap* target) = 0;
     virtual void DrawBitmap(const IPdfEngineBitmap* bitmap, int x, int y, int flags) = 0;
     // Line in 0xAARRGGBB, one pixel wide; a and b are kept for callers.
@@ -46,5 +49,6 @@ protected:
     virtual ~IPdfEngineRasterDevice() = default;
 };
 
+// New devices; the caller gives each back with Release.
 IPdfEngineWindowsDevice* PDSDK_CreateWindowsDevice();
 IPdfEngineRasterDevice* PDSDK_CreateRasterDevice();

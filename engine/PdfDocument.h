@@ -1,6 +1,11 @@
 #pragma once
 // An open PDF document. Made by PDSDK_NewDocument, closed with Close, freed with
 // PDSDK_ReleaseDocument. Safe to call from any thread: every operation takes the document's lock.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QByteArray>
@@ -90,5 +95,6 @@ protected:
     friend void PDSDK_ReleaseDocument(IPdfEngineDocument*);
 };
 
+// A new, empty document object (Load or CreateNew fills it); given back with PDSDK_ReleaseDocument.
 IPdfEngineDocument* PDSDK_NewDocument();
 void PDSDK_ReleaseDocument(IPdfEngineDocument* doc);

@@ -7,6 +7,11 @@
 // Client coordinates are pixels of the view's client area; document coordinates are client
 // coordinates plus the scroll position. At zoom 1.0 a point is dpi / 72 pixels (the DPI given to
 // Init, normally the screen's logical DPI).
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "platform/WinTypes.h"
 #include <cstdint>
@@ -19,6 +24,7 @@ class IPdfEngineBitmap;
 // Implemented by the application; called by the viewer on the user-interface thread only.
 class IPDFViewerCallback {
 public:
+    // The document to show (the application keeps it).
     virtual IPdfEngineDocument* GetDocument() = 0;
     // The engine page of an index (the application keeps the reference).
     virtual IPdfEnginePage* GetPage(int index) = 0;
@@ -106,6 +112,7 @@ public:
     // Reads the document through the callback and lays it out; 1 on success.
     virtual int Init(int dpiX, int dpiY, const ViewerOptions& options) = 0;
 
+    // The layout mode (ViewerLayoutMode), with its option in `option` when given.
     virtual int GetPageLayout(int* option) const = 0;
     virtual void SetPageLayout(int mode, int option) = 0;
     // Quarter turns clockwise, 0 .. 3, added to every page's own rotation.
@@ -158,7 +165,6 @@ public:
     virtual void Refresh() = 0;
     // The document's pages changed (count, sizes or content): everything is read again.
     virtual void ResetPages() = 0;
-    virtual void ReloadPages() = 0;
     // One page changed (annotations, content, rotation): its picture is rendered again.
     virtual void InvalidatePage(int index) = 0;
 
@@ -183,4 +189,5 @@ protected:
     virtual ~IPdfEngineViewer() = default;
 };
 
+// A new viewer; the caller gives it back with Release.
 IPdfEngineViewer* PDSDK_NewViewer();

@@ -1,5 +1,10 @@
 #pragma once
 // Affine matrix [a b c d e f] mapping x' = a x + c y + e, y' = b x + d y + f.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 
@@ -27,4 +32,5 @@ protected:
     virtual ~IPdfEngineMatrix() = default;
 };
 
+// A new matrix [a b c d e f]; the caller gives it back with Release.
 IPdfEngineMatrix* PDSDK_NewMatrix(float a = 1, float b = 0, float c = 0, float d = 1, float e = 0, float f = 0);

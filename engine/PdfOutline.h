@@ -3,6 +3,11 @@
 // step with the file by the editing calls below. Edits go straight into the document (it becomes
 // dirty); a bookmark taken out with Delete keeps its dictionary and subtree, so MoveBefore can put
 // it back as it was.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"

@@ -2,6 +2,11 @@
 // One page of an engine document. Reference-counted: IPdfEngineDocument::GetPage adds a
 // reference, Release drops it. The object follows its page when pages are moved and when the
 // document is re-bound to its saved file; a page deleted from its document reports IsLoaded 0.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QString>
@@ -55,12 +60,8 @@ public:
     // page is stretched to the rectangle; the aspect ratio is not kept.
     virtual void GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height,
                                   int rotation) const = 0;
-    virtual int HasTransparency() const = 0;
     // Re-reads the page after its content or annotations changed, dropping cached renderings.
     virtual int Regenerate() = 0;
-    // Bracket a series of renders (kept for callers; the engine needs no state between them).
-    virtual void BeginRender() = 0;
-    virtual void EndRender() = 0;
     // Text and annotation objects of the page (new objects; the caller releases them).
     virtual IPdfEngineTextPage* GetTextPage() = 0;
     virtual IPdfEngineAnnotList* GetAnnotList() = 0;

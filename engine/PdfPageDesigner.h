@@ -5,6 +5,11 @@
 // A stamp is one marked form object per page and kind, drawn by a marked-content stream of its
 // own; the form carries the kind and every setting unexpanded, so a later run finds, updates and
 // removes it, and the page gets back exactly what it had when the last stamp goes.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 
@@ -39,6 +44,7 @@ public:
 
     virtual void SetSource(int kind, int type, const QString& text, const QString& path, const QByteArray& password,
                            int pageIndex) = 0;
+    // The source type (PageDesignSourceType), kDesignSourceNone for an unknown kind.
     virtual int GetSourceType(int kind) const = 0;
     virtual QString GetFileName(int kind) const = 0;
     // The text of a text source.
@@ -95,7 +101,7 @@ public:
     virtual QString GetFooterRight(int kind) const = 0;
 
     virtual void SetBatesNumber(int digits, qint64 start, const QString& prefix, const QString& suffix) = 0;
-    virtual int GetBatesDigits() const = 0;
+    virtual int GetBatesDigits() const = 0; // the number's least count of digits
     virtual qint64 GetBatesStart() const = 0;
     virtual QString GetBatesPrefix() const = 0;
     virtual QString GetBatesSuffix() const = 0;
@@ -103,11 +109,8 @@ public:
     // The date the date tokens show.
     virtual void SetDate(int year, int month, int day) = 0;
     virtual void SetDateFormat(int format) = 0;
-    virtual int GetDateFormat() const = 0;
     // The page-number token shows page index + 1 + startPage.
     virtual void SetPageNumberFormat(int startPage, int format) = 0;
-    virtual int GetStartPage() const = 0;
-    virtual int GetPageNumberFormat() const = 0;
 
     // Nonzero when the page carries a mark of that kind. With loadSettings 1 the settings of the
     // mark found are loaded into the kind, unless the kind was already set in this run.

@@ -3,6 +3,11 @@
 // is drawn on top). Objects read from a page stay the page's (their Release does nothing); a
 // clone is the caller's and is given back with Release. Changes apply to the page's object model
 // at once and reach the file when the page is regenerated (IPdfEnginePage::Regenerate).
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QString>
@@ -27,10 +32,9 @@ struct PdfMatrixF {
 class IPdfEnginePageObject {
 public:
     virtual void Release() = 0;
-    virtual int GetType() const = 0;
+    virtual int GetType() const = 0; // PdfPageObjectType
     // Identity within its page; kept across Regenerate, saving and undo.
     virtual unsigned GetId() const = 0;
-    virtual void SetId(unsigned id) = 0;
     // Bounds in page points (y up).
     virtual PdfRectF GetBounds() const = 0;
     // The four corners of the object's own box (images: the placed unit square) in page points,
@@ -61,13 +65,11 @@ protected:
 
 class IPdfEngineImageObject {
 public:
+    // The image's own size in pixels (not as shown).
     virtual int GetPixelWidth() const = 0;
-    virtual int GetPixelHeight() const = 0;
     // Shows only the part of the image inside `rect` (page points); an empty rect removes the
     // crop. The pixels stay in the file, so a crop can be taken back.
     virtual int SetCrop(const PdfRectF& rect) = 0;
-    virtual int HasCrop() const = 0;
-    virtual PdfRectF GetCropRect() const = 0;
     // Writes the image: the original JPEG bytes when the image is a plain JPEG and the file
     // name asks for .jpg/.jpeg, otherwise PNG, or JPEG encoded here for a .jpg name. 0 on failure.
     virtual int Export(const QString& path) const = 0;
@@ -78,16 +80,14 @@ protected:
     virtual ~IPdfEngineImageObject() = default;
 };
 
+// A path object: it has no operations beyond those of every page object.
 class IPdfEnginePathObject {
-public:
-    virtual int IsStroked() const = 0;
-    virtual int IsFilled() const = 0;
-
 protected:
     virtual ~IPdfEnginePathObject() = default;
 };
 
 // A page object made from clipboard XML, centred on (x, y) in page points; null when the element
-// is not a valid page object. The object is detached: insert it with IPdfEnginePage::InsertObject.
+// is not a valid page object. The object is detached: insert it with IPdfEnginePage::InsertObject
+// (which makes the page's own object); the caller gives this one back with Release.
 class IPdfEnginePage;
 IPdfEnginePageObject* PDSDK_NewPageObjectFromXML(IPdfEngineXmlElement* element, IPdfEnginePage* page, float x, float y);

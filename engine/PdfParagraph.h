@@ -10,6 +10,11 @@
 // Paragraph coordinates are page points, y upwards. Character indices run from 0 to
 // GetCharCount(); a caret position is the index of the character it stands before. A hard line
 // break is the character U+000A.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QImage>
@@ -26,10 +31,11 @@ class IPdfEngineMatrix;
 class IPdfEngineFont {
 public:
     virtual void Release() = 0;
-    virtual IPdfEngineFont* Clone() const = 0;
+    virtual IPdfEngineFont* Clone() const = 0;    // a new object; the caller releases it
     virtual QString GetName() const = 0;          // the PDF name (subset prefix included)
     virtual QString GetFamilyName() const = 0;    // the face's family
     virtual QString GetAlternateName() const = 0; // the name without subset prefix and style
+    // Nonzero when the font is a subset / bold / italic.
     virtual int IsSubset() const = 0;
     virtual int IsBold() const = 0;
     virtual int IsItalic() const = 0;
@@ -72,7 +78,8 @@ enum PdfParaUndoKind : int {
 class IPdfEngineParaUndo {
 public:
     virtual void Release() = 0;
-    virtual int GetKind() const = 0;
+    virtual int GetKind() const = 0; // the first operation's kind (kPdfParaUndo...)
+    // 1 when the paragraph was written back, 0 when it is gone or the page refused the change.
     virtual int Undo(IPdfEngineStructAnalyser* analyser) = 0;
     virtual int Redo(IPdfEngineStructAnalyser* analyser) = 0;
 
@@ -158,16 +165,12 @@ public:
     virtual int IsBoldAt(int index) const = 0;
     virtual int IsItalicAt(int index) const = 0;
     virtual int IsUnderlineAt(int index) const = 0;
-    virtual int IsDecoration2At(int index) const = 0;
     virtual int IsSuperscriptAt(int index) const = 0;
     virtual int IsSubscriptAt(int index) const = 0;
     virtual int GetAlignmentAt(int index) const = 0;
     // Character set of the character (0: Latin, 128 Japanese, 129 Korean, 134 Simplified and 136
     // Traditional Chinese, 161 Greek, 204 Cyrillic, 177 Hebrew, 178 Arabic, 1 other).
     virtual int GetCharsetAt(int index) const = 0;
-    virtual int GetCharValue1At(int index) const = 0;
-    virtual int GetCharValue2At(int index) const = 0;
-    virtual int GetParaValue() const = 0;
 
     // Nonzero when the paragraph changed since it was last written.
     virtual int IsModified() const = 0;
@@ -207,6 +210,7 @@ protected:
     virtual ~IPdfEngineStructAnalyser() = default;
 };
 
+// A new analyser; the caller gives it back with Release.
 IPdfEngineStructAnalyser* PDSDK_CreateLogicalStructAnalyser();
 
 // A face of the installed fonts by family name; null when no installed face matches it.

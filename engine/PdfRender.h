@@ -1,5 +1,10 @@
 #pragma once
 // Rendering pages into engine bitmaps and QImages.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QImage>
@@ -30,6 +35,7 @@ protected:
     virtual ~IPdfEngineRenderContext() = default;
 };
 
+// A new object; the caller gives it back with Release.
 IPdfEngineRenderContext* PDSDK_NewRenderContext();
 
 // Renders the part `region` (device pixels) of a page under `matrix` onto white; a null image

@@ -3,6 +3,11 @@
 // images, lines and text. The file appears only when the writer finishes; until then it is a
 // temporary file beside the target, removed on abort. Lengths are points with the origin at the
 // sheet's top left, y downward.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include <QImage>
 #include <QRectF>
@@ -36,4 +41,5 @@ protected:
     virtual ~IPdfEngineSheetWriter() = default;
 };
 
+// A new object; the caller gives it back with Release.
 IPdfEngineSheetWriter* PDSDK_NewSheetWriter();

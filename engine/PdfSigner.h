@@ -3,6 +3,11 @@
 // from a picture; placing it draws that page on another page as a form inside a marked-content
 // sequence of its own, so that the signature tool finds exactly the signatures it placed and
 // leaves every other object of the page alone.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QString>
@@ -44,4 +49,5 @@ protected:
     virtual ~IPdfEngineSigner() = default;
 };
 
+// A new object; the caller gives it back with Release.
 IPdfEngineSigner* PDSDK_CreateSigner();

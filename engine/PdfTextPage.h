@@ -6,6 +6,11 @@
 //
 // One text page serves one thread at a time (the search keeps a cursor); a worker that searches
 // takes its own text page.
+//
+// Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
+// queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
+// failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
+// Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
 #include <QString>

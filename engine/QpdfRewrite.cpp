@@ -1,4 +1,4 @@
-#include "engine/QpdfRewrite.h"
+#include "engine/QpdfModule.h"
 
 #include <QFile>
 
@@ -28,8 +28,8 @@ private:
 
 } // namespace
 
-QpdfRewriteResult QpdfRewriteCompressed(const QString& source, const QByteArray& password, const QString& target,
-                                        const std::function<bool(int)>& progress)
+QpdfRewriteResult qpdfmodule::RewriteCompressed(const QString& source, const QByteArray& password,
+                                                const QString& target, const std::function<bool(int)>& progress)
 {
     QpdfRewriteResult result;
     const QByteArray in = QFile::encodeName(source);

@@ -1,4 +1,4 @@
-#include "engine/QpdfSecurity.h"
+#include "engine/QpdfModule.h"
 
 #include <QFile>
 
@@ -101,8 +101,8 @@ bool MakePermsBlock(const std::string& fileKey, int permissions, bool encryptMet
 
 } // namespace
 
-QString QpdfRewriteSecurity(const QString& source, const QByteArray& openWith, const QpdfSecurityChange& change,
-                            const std::function<bool(const char*, size_t)>& write)
+QString qpdfmodule::RewriteSecurity(const QString& source, const QByteArray& openWith, const QpdfSecurityChange& change,
+                                    const std::function<bool(const char*, size_t)>& write)
 {
     const QByteArray in = QFile::encodeName(source);
     try {
@@ -156,7 +156,7 @@ QString QpdfRewriteSecurity(const QString& source, const QByteArray& openWith, c
     }
 }
 
-QpdfOpenPassword QpdfFindOpenPassword(const QString& path, const QByteArray& ownerPassword)
+QpdfOpenPassword qpdfmodule::FindOpenPassword(const QString& path, const QByteArray& ownerPassword)
 {
     QpdfOpenPassword result;
     const QByteArray in = QFile::encodeName(path);

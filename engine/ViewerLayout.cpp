@@ -158,12 +158,6 @@ DocRect ViewerLayout::CellRect(int index) const
     return rc;
 }
 
-void ViewerLayout::PagePixelSize(int index, int64_t& w, int64_t& h) const
-{
-    w = pageW_[size_t(index)];
-    h = pageH_[size_t(index)];
-}
-
 void ViewerLayout::PagesInBand(int64_t top, int64_t bottom, std::vector<int>& out) const
 {
     out.clear();

@@ -78,10 +78,7 @@ public:
     DocRect PageRect(int index) const; // empty when the page is not laid out
     DocRect CellRect(int index) const; // page plus its share of the row and label band
     int RowOfPage(int index) const;
-    int RowCount() const { return int(rows_.size()); }
 
-    // Page size in device pixels at the current scale and view rotation.
-    void PagePixelSize(int index, int64_t& w, int64_t& h) const;
     // Page size in points after the view rotation.
     void RotatedPagePt(int index, double& w, double& h) const;
     // Thumbnails: the factor on the common scale that one page's image is drawn at (a tiny page

@@ -37,15 +37,15 @@ QString CAboutDlg::UpdateNoticeYear(const QString& notice, int currentYear)
 
 BOOL CAboutDlg::OnInitDialog()
 {
-    CWinApp* app = AfxGetApp();
-    if (!m_overlay && app && app->m_pMainWnd) {
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!m_overlay && mainWnd) {
         m_overlay = new CBrxEdtOverlayWnd();
-        m_overlay->Create(app->m_pMainWnd);
+        m_overlay->Create(mainWnd);
     }
     CDialogEx::OnInitDialog();
     m_titleFont = MakeFrameFont(48, 700, QStringLiteral("Arial"));
     m_versionFont = MakeFrameFont(20, 700, QStringLiteral("Arial"));
-    if (CWnd* banner = GetDlgItem(1408))
+    if (CWnd* banner = GetDlgItem(IDC_ABOUT_BANNER))
         banner->hide();
     auto style = [this](int id, const QFont& font, const QColor& color) {
         auto* label = dynamic_cast<CStatic*>(GetDlgItem(id));
@@ -62,8 +62,9 @@ BOOL CAboutDlg::OnInitDialog()
     style(1205, m_titleFont, Qt::black);
     style(1206, m_versionFont, Qt::black);
     style(1208, font(), QColor(184, 184, 184));
-    SetDlgItemText(1206, GetDlgItemText(1206) + GetFileVersionText(true));
-    SetDlgItemText(1208, UpdateNoticeYear(GetDlgItemText(1208), QDate::currentDate().year()));
+    SetDlgItemText(IDC_ABOUT_VERSION, GetDlgItemText(IDC_ABOUT_VERSION) + GetFileVersionText(true));
+    SetDlgItemText(IDC_ABOUT_COPYRIGHT,
+                   UpdateNoticeYear(GetDlgItemText(IDC_ABOUT_COPYRIGHT), QDate::currentDate().year()));
     return TRUE;
 }
 
@@ -76,7 +77,7 @@ void CAboutDlg::OnPaint()
     p->fillRect(client.ToQt(), Qt::white);
     p->setRenderHint(QPainter::Antialiasing, true);
     if (m_banner.isNull())
-        if (CWnd* holder = GetDlgItem(1408))
+        if (CWnd* holder = GetDlgItem(IDC_ABOUT_BANNER))
             m_banner = RenderIconToBitmap("About\\AboutBanner.pdf", holder->width(), holder->height());
     if (!m_banner.isNull())
         dc.DrawImage(0, 0, m_banner);

@@ -33,12 +33,6 @@ void CChildFrame::GetDocumentTitle(QString* text) const
         *text = GetWindowText();
 }
 
-void CChildFrame::ActivateFrame(int)
-{
-    if (m_frame)
-        m_frame->MDIActivate(this);
-}
-
 BOOL CChildFrame::OnCmdMsg(UINT id, CCmdUI* ui)
 {
     if (m_view && m_view->GetViewWnd() && m_view->GetViewWnd()->OnCmdMsg(id, ui))
@@ -70,8 +64,7 @@ void CChildFrame::OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFra
 
 void CChildFrame::OnClose()
 {
-    CWinApp* app = AfxGetApp();
-    if (CBrxEdtProgressWnd::DeferClose(app ? app->m_pMainWnd : nullptr, this))
+    if (CBrxEdtProgressWnd::DeferClose(AfxGetMainWnd(), this))
         return;
     IFrameDocument* doc = GetActiveDocument();
     // Text still in a pop-up window counts as a change of the document.
@@ -101,7 +94,7 @@ void CChildFrame::OnDestroy()
     CMainFrame* frame = m_frame;
     frame->OnChildDestroyed(this);
     m_frame = nullptr;
-    // The later frame deletes the view through Qt parent ownership.
+    // The view is a Qt child of this frame and is deleted with it.
     m_view = nullptr;
 }
 

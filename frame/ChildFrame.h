@@ -18,12 +18,9 @@ public:
     IFrameDocView* GetDocView() const { return m_view; }
     IFrameDocument* GetActiveDocument() const;
     void GetDocumentTitle(QString* text) const;
-    // Makes this the active document window (always filling the area, whatever is asked).
-    void ActivateFrame(int showCommand = SW_SHOW);
 
     // The stack calls this when the active child changes.
     void OnMDIActivate(BOOL activate, CChildFrame* activated, CChildFrame* deactivated);
-    CMainFrame* GetMainFrame() const { return m_frame; }
     // The main window is going away: no more calls back into it.
     void DetachFrame() { m_frame = nullptr; }
 

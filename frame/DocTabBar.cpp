@@ -6,8 +6,8 @@
 #include "platform/Menu.h"
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
 #include "ui/UiText.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QMenu>
 #include <QPainterPath>
@@ -93,15 +93,15 @@ CDocTabBar::~CDocTabBar() = default;
 
 void CDocTabBar::Init()
 {
-    const QString folder = CSkinImageManager::Instance()->GetSkinFolder() + "TitleBar/Tabbar/";
     // One close icon per tab look: normal, hot, active, and over the red hover box.
-    if (!LoadPdfIconPages(folder + "Tab_Close.pdf", 12, 12, 4, m_closeIcons))
+    if (!LoadPdfIconPages(SkinPath(QStringLiteral("TitleBar/Tabbar/Tab_Close.pdf")), 12, 12, 4, m_closeIcons))
         for (QImage& i : m_closeIcons)
             i = QImage();
     m_addButton = std::make_unique<CDrawButton>();
     m_addButton->SetIconSize(26, 26);
     const QString empty;
-    m_addButton->Create(&empty, &empty, CRect(), m_host, m_host, folder + "Tab_AddBtn.pdf", -1);
+    m_addButton->Create(&empty, &empty, CRect(), m_host, m_host,
+                        SkinPath(QStringLiteral("TitleBar/Tabbar/Tab_AddBtn.pdf")), -1);
 }
 
 void CDocTabBar::SetRect(int left, int top, int width, int height)

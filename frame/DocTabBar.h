@@ -92,7 +92,6 @@ public:
 
     CDrawButton* GetAddButton() const { return m_addButton.get(); }
     const CRect& GetMoreRect() const { return m_moreRect; }
-    int GetFirstVisible() const { return m_first; }
     int GetVisibleCount() const { return m_visible; }
     int GetTargetIndex() const { return m_target; }
     // Makes tab index visible (scrolls the strip when it lies outside).

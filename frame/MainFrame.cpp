@@ -27,6 +27,8 @@ constexpr UINT_PTR kUpdateTimer = 2;
 const char* const kUpdaterSection = "Updater\\Date";
 } // namespace
 
+CMainFrame* GetAppMainFrame() { return qobject_cast<CMainFrame*>(AfxGetMainWnd()); }
+
 void CMainFrameStrip::OnPaint()
 {
     CPaintDC dc(this);
@@ -182,7 +184,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
 {
     if (type == SIZE_MINIMIZED) {
         // The tools hide their floating panes.
-        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        if (auto* services = GetAppServices())
             services->NotifyToolsFrameSize(0);
         return;
     }
@@ -342,13 +344,6 @@ void CMainFrame::OnChildDestroyed(CChildFrame* child)
 }
 
 void CMainFrame::SetActiveDocView(IFrameDocView* view) { m_activeView = view; }
-
-CWnd* CMainFrame::GetActivePageView() const
-{
-    if (!m_activeChild || !m_activeChild->GetDocView())
-        return nullptr;
-    return m_activeChild->GetDocView()->GetPageViewWnd();
-}
 
 void CMainFrame::SetToolPaneTarget(CWnd* wnd)
 {
@@ -517,17 +512,6 @@ void CMainFrame::SetToolButtonPopup(int commandId, CWnd* popup)
 
 // --- queries for scripted use ------------------------------------------------------------------
 
-CDrawButton* CMainFrame::FindDrawButtonObject(UINT commandId) const
-{
-    if (CDrawButton* b = FindTitleButton(int(commandId)))
-        return b;
-    if (m_toolPane) {
-        if (CDrawButton* b = m_toolPane->FindButton(int(commandId)))
-            return b;
-    }
-    return nullptr;
-}
-
 BOOL CMainFrame::FindDrawButton(UINT commandId, CWnd** host, CRect* rc) const
 {
     if (CDrawButton* b = FindTitleButton(int(commandId)); b && b->IsVisible()) {
@@ -692,7 +676,7 @@ bool CMainFrame::OnDroppedFiles(const QStringList& paths)
         return false;
     const QStringList images = PicturesAmong(paths);
     if (images.isEmpty()) {
-        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        if (auto* services = GetAppServices())
             for (const QString& path : paths)
                 services->OpenDocument(path);
         return true;

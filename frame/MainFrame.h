@@ -69,7 +69,6 @@ public:
     // Services of the main window.
     IFrameDocView* GetActiveDocView() const { return m_activeView; }
     void SetActiveDocView(IFrameDocView* view);
-    CWnd* GetActivePageView() const;
     void SetToolPaneTarget(CWnd* wnd);
     void AddDocumentTab(CChildFrame* child);
     void OnChildActivated(CChildFrame* child);
@@ -100,7 +99,7 @@ public:
     void SetToolButtonPopup(int commandId, CWnd* popup);
     CBrxEdt_ToolPane* GetToolPane() const { return m_toolPane; }
 
-    // Document windows: the later document code makes a child frame, puts its view in it, then
+    // Document windows: the document template makes a child frame, puts its view in it, then
     // adds the tab and activates it.
     CChildFrame* CreateChildFrame();
     void MDIActivate(CChildFrame* child);
@@ -122,7 +121,6 @@ public:
     // client coordinates; title bar first, then the tool pane (shown buttons only). FALSE when
     // no such button is shown.
     BOOL FindDrawButton(UINT commandId, CWnd** host, CRect* rc) const;
-    CDrawButton* FindDrawButtonObject(UINT commandId) const;
 
     // Files dropped on the window: pictures go into the active document, other files open.
     // Opens dropped documents or places dropped pictures; false when the drop is refused
@@ -203,6 +201,9 @@ private:
     CChildFrame* m_activeChild = nullptr;
     bool m_built = false;
 };
+
+// The application's main window as the frame, or null while there is none.
+CMainFrame* GetAppMainFrame();
 
 // The 2-pixel strip along the top of the document area.
 class CMainFrameStrip : public CWnd {

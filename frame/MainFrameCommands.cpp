@@ -286,7 +286,7 @@ void CMainFrame::OpenRecentFile(int index)
         return;
     const QString path = files[index];
     if (QFileInfo::exists(path)) {
-        if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+        if (auto* services = GetAppServices())
             services->OpenDocument(path);
         return;
     }

@@ -31,8 +31,7 @@ void ShowAboutDialog(CWnd* owner)
 
 void SetMainFrameToolButtonPopup(unsigned commandId, CWnd* popup)
 {
-    CWinApp* app = AfxGetApp();
-    if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->SetToolButtonPopup(int(commandId), popup);
 }
 

@@ -110,8 +110,8 @@ void CMainFrame::LayoutTitleBar(UINT type, int cx, int cy)
 void CMainFrame::PaintTitleBar()
 {
     // What the window system shows (task switcher, screen reader) names the document in view.
-    const QString app = LoadUiText(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
-                                                                 : LoadUiText(AFX_IDS_APP_TITLE);
+    const QString app =
+        LoadUiText(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex") : LoadUiText(AFX_IDS_APP_TITLE);
     QString document;
     if (!m_homeShown && m_activeChild)
         m_activeChild->GetDocumentTitle(&document);

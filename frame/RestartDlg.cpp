@@ -4,8 +4,8 @@
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
 #include "ui/controls/HoverButton.h"
+#include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
 #include <QLabel>
@@ -46,15 +46,15 @@ BOOL CRestartDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     m_messageFont = MakeFrameFont(22, 700);
-    if (auto* label = dynamic_cast<CStatic*>(GetDlgItem(1219)))
+    if (auto* label = dynamic_cast<CStatic*>(GetDlgItem(IDC_RESTART_MESSAGE)))
         if (auto* q = qobject_cast<QLabel*>(label->GetQtWidget())) {
             q->setFont(m_messageFont);
             q->setWordWrap(true);
         }
-    if (CWnd* holder = GetDlgItem(1372)) {
+    if (CWnd* holder = GetDlgItem(IDC_RESTART_ICON)) {
         QImage normal, hover, pressed, disabled;
-        LoadPdfStateIcons(CSkinImageManager::Instance()->GetSkinFolder() + "SavePromptIcon.pdf", holder->width(),
-                          holder->height(), &normal, &hover, &pressed, &disabled);
+        LoadPdfStateIcons(SkinPath(QStringLiteral("SavePromptIcon.pdf")), holder->width(), holder->height(), &normal,
+                          &hover, &pressed, &disabled);
         m_icon = normal;
         holder->hide();
     }
@@ -68,7 +68,7 @@ void CRestartDlg::OnPaint()
     CRect client;
     GetClientRect(&client);
     p->fillRect(client.ToQt(), QColor(240, 240, 240));
-    if (CWnd* holder = GetDlgItem(1372); holder && !m_icon.isNull()) {
+    if (CWnd* holder = GetDlgItem(IDC_RESTART_ICON); holder && !m_icon.isNull()) {
         const CSize s = LogicalSize(m_icon);
         const QRect r = holder->geometry();
         dc.DrawImage(r.x() + (r.width() - s.cx) / 2, r.y() + (r.height() - s.cy) / 2, m_icon);

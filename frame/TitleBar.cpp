@@ -9,8 +9,8 @@
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
 #include "ui/UiText.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -45,7 +45,6 @@ void CTitleBar::Create(const QString& accountName)
 {
     m_largeFont = MakeFrameFont(26, 400);
     m_smallFont = MakeFrameFont(20, 400);
-    const QString folder = CSkinImageManager::Instance()->GetSkinFolder();
 
     m_tabBar = std::make_unique<CDocTabBar>();
     m_tabBar->SetHost(m_frame);
@@ -53,7 +52,7 @@ void CTitleBar::Create(const QString& accountName)
     m_tabBar->SetFont(m_largeFont);
     m_tabBar->Init();
 
-    m_logo = RenderPdfIconToBitmap(folder + "TitleBar/logo.pdf", 0, 32, 32);
+    m_logo = RenderPdfIconToBitmap(SkinPath(QStringLiteral("TitleBar/logo.pdf")), 0, 32, 32);
 
     m_homeGroup = std::make_unique<CDrawButtonGroup>(m_frame, FALSE);
     auto* home = new CTitleBarHomeButton();
@@ -84,7 +83,7 @@ void CTitleBar::Create(const QString& accountName)
         if (row.commandId == ID_ACCOUNT)
             label = accountName.isEmpty() ? LoadUiText(IDS_SIGN_IN) : accountName;
         const QString tip = LoadUiText(UINT(row.tooltipId));
-        b->Create(&label, &tip, CRect(), m_frame, m_frame, folder + row.icon, row.commandId);
+        b->Create(&label, &tip, CRect(), m_frame, m_frame, SkinPath(QString::fromLatin1(row.icon)), row.commandId);
         m_functionGroup->Add(b);
     }
 
@@ -94,7 +93,7 @@ void CTitleBar::Create(const QString& accountName)
         auto* b = new CCaptionButton();
         b->SetIconSize(32, 32);
         const QString empty, tip = LoadUiText(UINT(row.tooltipId));
-        b->Create(&empty, &tip, CRect(), m_frame, m_frame, folder + row.icon, row.commandId);
+        b->Create(&empty, &tip, CRect(), m_frame, m_frame, SkinPath(QString::fromLatin1(row.icon)), row.commandId);
         m_captionGroup->Add(b);
     }
 }

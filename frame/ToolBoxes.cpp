@@ -19,12 +19,6 @@ bool IsKey(const QKeyEvent* e, int key) { return e->key() == key; }
 
 bool IsEnter(const QKeyEvent* e) { return IsKey(e, Qt::Key_Return) || IsKey(e, Qt::Key_Enter); }
 
-CWnd* MainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 } // namespace
 
 CBoxEdit::CBoxEdit(QWidget* parent) : QLineEdit(parent)
@@ -99,7 +93,7 @@ BOOL CPageNumberBox::Create(const QString* text, const QString* tooltip, const C
 
 void CPageNumberBox::GoTo(int n)
 {
-    CWnd* target = m_notify ? m_notify.data() : MainWindow();
+    CWnd* target = m_notify ? m_notify.data() : AfxGetMainWnd();
     if (target)
         target->SendMessage(WM_GOTO_PAGE, WPARAM(n), LPARAM(n));
 }
@@ -331,7 +325,7 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
         if (!IsEnter(e))
             return true;
         SetText(m_edit->text(), FALSE);
-        CWnd* target = m_notify ? m_notify.data() : MainWindow();
+        CWnd* target = m_notify ? m_notify.data() : AfxGetMainWnd();
         if (target)
             target->SendMessage(WM_COMMAND, WPARAM(ID_SEARCH_BOX), 0);
         return false;

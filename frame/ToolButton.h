@@ -18,16 +18,12 @@ public:
         m_hoverHighlight = hover;
         m_pressedHighlight = pressed;
     }
-    void SetUncheckOnClick(BOOL on) { m_uncheckOnClick = on; }
     void SetHighlightImage(const QImage& image) { m_highlightImage = image; }
-    void SetOption(int v) { m_option = v; }
-    int GetOption() const { return m_option; }
     // Highlight colour the button draws now, kNoColor for none.
     COLORREF HighlightColor() const;
 
 protected:
     std::unique_ptr<CDrawButtonGroup> m_page;
-    int m_option = 0;
     BOOL m_hoverHighlight = FALSE, m_pressedHighlight = FALSE, m_uncheckOnClick = FALSE;
     QImage m_highlightImage;
 };

@@ -6,8 +6,8 @@
 #include "frame/ToolPaneTable.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
-#include "ui/SkinImage.h"
 #include "ui/UiText.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -27,18 +27,10 @@ QString IconPath(const char* icon)
 {
     if (!icon || QString::fromLatin1(icon) == "Sep")
         return {};
-    QString rel = QString::fromLatin1(icon);
-    rel.replace('\\', '/');
-    return CSkinImageManager::Instance()->GetSkinFolder() + rel;
+    return SkinPath(QString::fromLatin1(icon));
 }
 
 QString Text(int id) { return id > 0 ? LoadUiText(UINT(id)) : QString(); }
-
-CWnd* MainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
 
 } // namespace
 
@@ -95,7 +87,7 @@ CToolButtonGroup* CBrxEdt_ToolPane::BuildPage(const ToolPaneCategory& category)
                 b->SetPopupFlags(rec.popupFlags);
         }
         const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
-        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(&text, &tip, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
         page->Add(b);
     }
     page->SetVisible(FALSE);
@@ -120,7 +112,7 @@ void CBrxEdt_ToolPane::BuildButtons()
         if (rec.menuId > 0)
             b->SetMenuId(rec.menuId);
         const QString text = Text(rec.labelId), tip = Text(rec.tooltipId);
-        b->Create(&text, &tip, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(&text, &tip, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
         m_left->Add(b);
     }
 
@@ -135,7 +127,7 @@ void CBrxEdt_ToolPane::BuildButtons()
         tab->SetCheckedTextColor(RGB(51, 51, 51));
         const QString text = Text(cat.tabId);
         const QString noTip;
-        tab->Create(&text, &noTip, CRect(), this, MainWindow(), QString(), cat.tabId);
+        tab->Create(&text, &noTip, CRect(), this, AfxGetMainWnd(), QString(), cat.tabId);
         tab->SetPage(BuildPage(cat));
         m_tabs->Add(tab);
     }
@@ -159,7 +151,7 @@ void CBrxEdt_ToolPane::BuildButtons()
     for (int i = 0; i < m_search->GetCount(); ++i) {
         CDrawButton* b = m_search->GetAt(i);
         const ToolPaneButtonRecord& rec = ToolPaneSearchGroup()[size_t(i)];
-        b->Create(nullptr, nullptr, CRect(), this, MainWindow(), IconPath(rec.icon), rec.commandId);
+        b->Create(nullptr, nullptr, CRect(), this, AfxGetMainWnd(), IconPath(rec.icon), rec.commandId);
     }
     SelectCategory(m_tabs->GetAt(0));
 }
@@ -357,7 +349,7 @@ void CBrxEdt_ToolPane::Relayout()
 void CBrxEdt_ToolPane::SetNotifyWindow(CWnd* wnd)
 {
     m_notify = wnd;
-    CWnd* target = wnd ? wnd : MainWindow();
+    CWnd* target = wnd ? wnd : AfxGetMainWnd();
     ForEachButton([target](CDrawButton* b) { b->SetNotifyWindow(target); });
 }
 
@@ -435,7 +427,7 @@ void CBrxEdt_ToolPane::ReleaseToolButton(int commandId)
 {
     if (CDrawButton* b = FindPageButton(commandId))
         b->SetCheck(FALSE);
-    if (auto* services = dynamic_cast<IAppServices*>(AfxGetApp()))
+    if (auto* services = GetAppServices())
         services->SetCurrentTool("Hand", 1);
 }
 

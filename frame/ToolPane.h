@@ -40,11 +40,9 @@ public:
     void SetPageRangeText(const QString& text);
     void SetPageInfo(int, int) {} // the pane shows no page number
 
-    int GetRequiredHeight() const { return m_requiredHeight; }
     CDrawButton* GetActiveTab() const { return m_activeTab; }
     CDrawButtonGroup* GetLeftGroup() const { return m_left.get(); }
     CDrawButtonGroup* GetTabsGroup() const { return m_tabs.get(); }
-    CDrawButtonGroup* GetSearchGroup() const { return m_search.get(); }
     // The first button with that id in the groups and every page, shown or not.
     CDrawButton* FindButton(int commandId) const;
     // The first button with that id on a page (not the groups).

@@ -25,12 +25,6 @@ UINT ChooseFromMenu(int menuId, int checkedId, CWnd* host, CPoint pt)
     return popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RETURNCMD, screen.x, screen.y, host);
 }
 
-CWnd* MainWindow()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 } // namespace
 
 void CZoomModeButton::AddMode(int commandId, const QString& iconPath)
@@ -66,7 +60,7 @@ void CZoomModeButton::OnLButtonUp(CPoint pt)
     if (m_menuId > 0) {
         const UINT chosen = ChooseFromMenu(m_menuId, m_current, m_host, pt);
         m_current = int(chosen);
-        CWnd* target = m_notify ? m_notify.data() : MainWindow();
+        CWnd* target = m_notify ? m_notify.data() : AfxGetMainWnd();
         if (chosen && target)
             target->PostMessage(WM_COMMAND, WPARAM(chosen), 0);
     }

@@ -10,7 +10,6 @@ class CZoomModeButton : public CToolButton {
 public:
     // A mode: its command id and the pictures (normal, hover, pressed, disabled) of its icon.
     void AddMode(int commandId, const QString& iconPath);
-    void SetCurrentMode(int commandId) { m_current = commandId; }
     int GetCurrentMode() const { return m_current; }
     void Draw(CDC* dc) override;
     void OnLButtonDown(CPoint pt) override;

@@ -7,6 +7,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
+#include "platform/Rounding.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
@@ -15,8 +16,6 @@
 #include <QPainter>
 
 namespace {
-
-int Round(double x) { return int(x + 0.5); }
 
 double Dpi(const QWidget* w) { return w->logicalDpiX() / 96.0; }
 
@@ -29,9 +28,9 @@ int DrawAddButton(QPainter& p, CClassicHeaderButton& button, const QString& labe
     button.asLink = !hasEntries;
     if (hasEntries) {
         const QFontMetrics fm(bold);
-        const int w =
-            fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(4 * s) + Round(12 * s);
-        const int h = fm.height() + Round(4 * s);
+        const int w = fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + RoundToInt(12 * s) +
+                      RoundToInt(4 * s) + RoundToInt(12 * s);
+        const int h = fm.height() + RoundToInt(4 * s);
         button.rect = CRect(x, band.top + (band.Height() - h) / 2, x + w, band.top + (band.Height() - h) / 2 + h);
         const QImage picture =
             RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/ClassificationBtn.pdf")), button.hover ? 1 : 0, w, h);
@@ -41,35 +40,35 @@ int DrawAddButton(QPainter& p, CClassicHeaderButton& button, const QString& labe
             p.fillRect(button.rect.ToQt(), button.hover ? QColor(203, 64, 178) : QColor(235, 146, 219));
         p.setFont(bold);
         p.setPen(Qt::white);
-        const int px = button.rect.left + Round(12 * s);
+        const int px = button.rect.left + RoundToInt(12 * s);
         p.drawText(QRect(px, button.rect.top, fm.horizontalAdvance(plus) + 1, h), Qt::AlignVCenter, plus);
-        p.drawText(
-            QRect(px + fm.horizontalAdvance(plus) + Round(8 * s), button.rect.top, fm.horizontalAdvance(label) + 1, h),
-            Qt::AlignVCenter, label);
+        p.drawText(QRect(px + fm.horizontalAdvance(plus) + RoundToInt(8 * s), button.rect.top,
+                         fm.horizontalAdvance(label) + 1, h),
+                   Qt::AlignVCenter, label);
         return button.rect.right;
     }
     const QFontMetrics fm(linkFont);
-    const int w =
-        fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + Round(12 * s) + Round(2 * s) + Round(12 * s);
-    const int h = fm.height() + 2 * Round(2 * s);
-    const int left = anchor.x - w / 2, top = anchor.y + Round(12 * s);
+    const int w = fm.horizontalAdvance(label) + fm.horizontalAdvance(plus) + RoundToInt(12 * s) + RoundToInt(2 * s) +
+                  RoundToInt(12 * s);
+    const int h = fm.height() + 2 * RoundToInt(2 * s);
+    const int left = anchor.x - w / 2, top = anchor.y + RoundToInt(12 * s);
     button.rect = CRect(left, top, left + w, top + h);
     const QColor colour = button.hover ? QColor(203, 64, 178) : QColor(235, 146, 219);
     p.setFont(linkFont);
     p.setPen(colour);
-    const int px = left + Round(12 * s);
+    const int px = left + RoundToInt(12 * s);
     p.drawText(QRect(px, top, fm.horizontalAdvance(plus) + 1, h), Qt::AlignVCenter, plus);
-    const int lx = px + fm.horizontalAdvance(plus) + Round(8 * s);
+    const int lx = px + fm.horizontalAdvance(plus) + RoundToInt(8 * s);
     p.drawText(QRect(lx, top, fm.horizontalAdvance(label) + 1, h), Qt::AlignVCenter, label);
-    p.fillRect(QRect(left + Round(12 * s), button.rect.bottom - Round(2 * s),
-                     lx + fm.horizontalAdvance(label) + Round(4 * s) - left - Round(12 * s), 1),
+    p.fillRect(QRect(left + RoundToInt(12 * s), button.rect.bottom - RoundToInt(2 * s),
+                     lx + fm.horizontalAdvance(label) + RoundToInt(4 * s) - left - RoundToInt(12 * s), 1),
                colour);
     return button.rect.right;
 }
 
 void DrawSeparator(QPainter& p, int x, const CRect& band, int height, double s)
 {
-    p.fillRect(QRect(x, band.top + (band.Height() - height) / 2, std::max(1, Round(1 * s)), height),
+    p.fillRect(QRect(x, band.top + (band.Height() - height) / 2, std::max(1, RoundToInt(1 * s)), height),
                QColor(221, 221, 221));
 }
 
@@ -159,10 +158,10 @@ void CClassicGroupList::AddGroupEntry(const QString& name, int id)
     tile->SetPlain(true);
     tile->SetFont(View()->GetNameFont());
     tile->SetSmallFont(View()->GetSmallFont());
-    tile->SetIconSize(Round(70 * s), Round(70 * s));
+    tile->SetIconSize(RoundToInt(70 * s), RoundToInt(70 * s));
     const QString desc = CFileRecordStore().GetClassicGroupDesc(name);
     tile->Create(&name, &desc, CRect(), View(), View(), QString(), id);
-    tile->LoadStateImages(SkinPath(QStringLiteral("FileItemTools/folder.pdf")), Round(70 * s), Round(70 * s));
+    tile->LoadStateImages(SkinPath(QStringLiteral("FileItemTools/folder.pdf")), RoundToInt(70 * s), RoundToInt(70 * s));
     View()->AddEntry(tile);
 }
 
@@ -180,7 +179,7 @@ void CClassicGroupList::Reload(bool reset)
             AddGroupEntry(name, i);
     }
     if (CFileItemGroup* group = View()->GetGroup()) {
-        group->SetTileSize(Round(130 * s), Round(148 * s));
+        group->SetTileSize(RoundToInt(130 * s), RoundToInt(148 * s));
         group->SetItemGap(1);
     }
     RecalcLayout();
@@ -212,18 +211,18 @@ void CClassicGroupList::OnSize(UINT type, int cx, int cy)
 void CClassicGroupList::DrawExtra(QPainter& p)
 {
     const double s = Dpi(this);
-    p.fillRect(QRect(0, 0, width(), Round(40 * s)), Qt::white);
+    p.fillRect(QRect(0, 0, width(), RoundToInt(40 * s)), Qt::white);
     p.fillRect(m_band.ToQt(), QColor(244, 244, 244));
     p.setFont(m_titleFont);
     p.setPen(QColor(153, 153, 153));
     const QFontMetrics tm(m_titleFont);
-    const int titleX = m_band.left + Round(40 * s);
+    const int titleX = m_band.left + RoundToInt(40 * s);
     p.drawText(QRect(titleX, m_band.top, tm.horizontalAdvance(GetTitle()) + 1, m_band.Height()), Qt::AlignVCenter,
                GetTitle());
-    const int sepX = titleX + tm.horizontalAdvance(GetTitle()) + Round(8 * s);
+    const int sepX = titleX + tm.horizontalAdvance(GetTitle()) + RoundToInt(8 * s);
     DrawSeparator(p, sepX, m_band, tm.height(), s);
-    DrawAddButton(p, m_button, LoadLangString(34275), m_boldCaptionFont, m_titleFont, s, sepX + Round(8 * s), m_band,
-                  m_emptyAnchor, GetEntryCount() > 0);
+    DrawAddButton(p, m_button, LoadLangString(34275), m_boldCaptionFont, m_titleFont, s, sepX + RoundToInt(8 * s),
+                  m_band, m_emptyAnchor, GetEntryCount() > 0);
 }
 
 void CClassicGroupList::OnLButtonDown(UINT flags, CPoint pt)
@@ -271,7 +270,7 @@ void CClassicGroupList::OnNewClassification()
     const double s = Dpi(this);
     AddGroupEntry(dlg.m_strName, GetEntryCount());
     if (CFileItemGroup* group = View()->GetGroup())
-        group->SetTileSize(Round(130 * s), Round(148 * s));
+        group->SetTileSize(RoundToInt(130 * s), RoundToInt(148 * s));
     RecalcLayout();
     update();
 }
@@ -355,8 +354,8 @@ void CClassicFileList::Reload(bool reset)
         AddEntry(entry, path, i);
     }
     if (CFileItemGroup* group = View()->GetGroup()) {
-        group->SetTileSize(Round(180 * s), Round(240 * s));
-        group->SetItemGap(m_viewMode == CFileItemGroup::kGrid ? Round(20 * s) : Round(1 * s));
+        group->SetTileSize(RoundToInt(180 * s), RoundToInt(240 * s));
+        group->SetItemGap(m_viewMode == CFileItemGroup::kGrid ? RoundToInt(20 * s) : RoundToInt(1 * s));
     }
     RecalcLayout();
     update();
@@ -365,17 +364,18 @@ void CClassicFileList::Reload(bool reset)
 void CClassicFileList::CalcHeaderLayout()
 {
     const double s = Dpi(this);
-    m_titleRect = CRect(Round(60 * s), Round(40 * s), width() - Round(60 * s), Round(40 * s) + Round(60 * s));
-    const int top = Round(m_titleRect.bottom + 12 * s);
+    m_titleRect = CRect(RoundToInt(60 * s), RoundToInt(40 * s), width() - RoundToInt(60 * s),
+                        RoundToInt(40 * s) + RoundToInt(60 * s));
+    const int top = RoundToInt(m_titleRect.bottom + 12 * s);
     m_headerRect =
-        CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * s));
+        CRect(m_titleRect.left, top, m_titleRect.right, RoundToInt(top + QFontMetrics(m_captionFont).height() + 4 * s));
 }
 
 void CClassicFileList::RecalcLayout()
 {
     CFileListWnd::RecalcLayout();
     const double s = Dpi(this);
-    m_viewRect = CRect(m_titleRect.left, Round(m_titleRect.bottom + 40 * s), m_titleRect.right, height());
+    m_viewRect = CRect(m_titleRect.left, RoundToInt(m_titleRect.bottom + 40 * s), m_titleRect.right, height());
     View()->setGeometry(m_viewRect.ToQt());
     // The view tools at the band's right end.
     if (CDrawButtonGroup* tools = ToolGroup()) {
@@ -390,7 +390,7 @@ void CClassicFileList::DrawExtra(QPainter& p)
 {
     const double s = Dpi(this);
     const CRect band = m_titleRect;
-    p.fillRect(QRect(0, 0, width(), Round(40 * s)), Qt::white);
+    p.fillRect(QRect(0, 0, width(), RoundToInt(40 * s)), Qt::white);
     p.fillRect(band.ToQt(), QColor(244, 244, 244));
     if (m_backHover)
         p.fillRect(m_back.ToQt(), QColor(221, 221, 221));
@@ -399,33 +399,33 @@ void CClassicFileList::DrawExtra(QPainter& p)
     const int side = tm.height();
     if (m_backIcon.isNull())
         m_backIcon = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/ClassificationBack_normal.pdf")), 0, side, side);
-    const int iconX = band.left + Round(48 * s);
+    const int iconX = band.left + RoundToInt(48 * s);
     const int iconY = band.top + (band.Height() - side) / 2;
     if (!m_backIcon.isNull())
         p.drawImage(QPoint(iconX, iconY), m_backIcon);
     p.setFont(m_titleFont);
     p.setPen(QColor(53, 53, 53));
-    const int labelX = iconX + side + Round(8 * s);
+    const int labelX = iconX + side + RoundToInt(8 * s);
     p.drawText(QRect(labelX, band.top, tm.horizontalAdvance(back) + 1, band.Height()), Qt::AlignVCenter, back);
-    m_back = CRect(iconX, band.top - 4, labelX + tm.horizontalAdvance(back) + Round(8 * s), band.bottom + 4);
-    int x = m_back.right + Round(8 * s);
+    m_back = CRect(iconX, band.top - 4, labelX + tm.horizontalAdvance(back) + RoundToInt(8 * s), band.bottom + 4);
+    int x = m_back.right + RoundToInt(8 * s);
     DrawSeparator(p, x, band, side, s);
-    x += Round(8 * s);
+    x += RoundToInt(8 * s);
     const bool entries = GetEntryCount() > 0;
     const int right = DrawAddButton(p, m_button, LoadLangString(34276), m_boldCaptionFont, m_titleFont, s, x, band,
                                     m_emptyAnchor, entries);
     if (entries) {
-        x = right + Round(8 * s);
+        x = right + RoundToInt(8 * s);
         DrawSeparator(p, x, band, side, s);
     }
-    x += Round(8 * s);
+    x += RoundToInt(8 * s);
     const int folderSide = entries ? m_button.rect.Height() : side;
     if (m_folderIcon.isNull() || m_folderIcon.height() != folderSide)
         m_folderIcon =
             RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/CategoryFolder_normal.pdf")), 0, folderSide, folderSide);
     if (!m_folderIcon.isNull())
         p.drawImage(QPoint(x, band.top + (band.Height() - folderSide) / 2), m_folderIcon);
-    x += folderSide + Round(8 * s);
+    x += folderSide + RoundToInt(8 * s);
     p.setPen(QColor(153, 153, 153));
     p.drawText(QRect(x, band.top, std::max(1, band.right - x), band.Height()), Qt::AlignVCenter | Qt::TextSingleLine,
                m_group);

@@ -38,8 +38,6 @@ public:
     void OpenGroup(const QString& name);
     void CloseGroup();
     CClassicFileList* OpenFileList() const { return m_files; }
-    // The New Classification button's (or link's) rectangle as last drawn.
-    const CRect& NewButtonRect() const { return m_button.rect; }
     // Runs the dialog and adds the group; the dialog's answer is taken from runDialog in tests.
     void OnNewClassification();
 
@@ -72,10 +70,8 @@ public:
 
     void Reload(bool reset) override;
     void RecalcLayout() override;
-    const QString& GroupName() const { return m_group; }
     void AddFiles(const QStringList& paths);
     void OnAddFiles();
-    const CRect& BackRect() const { return m_back; }
     static constexpr UINT kBackCommand = 1474;
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
 

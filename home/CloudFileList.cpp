@@ -10,6 +10,7 @@
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -22,10 +23,6 @@
 #include <QPainter>
 
 namespace {
-
-int Round(double x) { return int(x + 0.5); }
-
-CVorelPDFApp* App() { return dynamic_cast<CVorelPDFApp*>(AfxGetApp()); }
 
 const FileItemButtonRow kCloudItemButtons[2] = {{34252, "FileItemTools/starred.pdf"},
                                                 {34253, "FileItemTools/fileitem_more.pdf"}};
@@ -68,7 +65,7 @@ CCloudFileList::CCloudFileList(QWidget* parent) : CFileListWnd(parent), m_login(
     m_login->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
     m_login->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
     m_login->setVisible(!SignedIn());
-    if (CVorelPDFApp* app = App())
+    if (CVorelPDFApp* app = GetVorelApp())
         connect(app, &CVorelPDFApp::AccountChanged, this, &CCloudFileList::OnAccountChanged, Qt::QueuedConnection);
 }
 
@@ -76,7 +73,7 @@ CCloudFileList::~CCloudFileList() = default;
 
 bool CCloudFileList::SignedIn() const
 {
-    CVorelPDFApp* app = App();
+    CVorelPDFApp* app = GetVorelApp();
     return app && app->IsSignedIn();
 }
 
@@ -86,7 +83,7 @@ void CCloudFileList::OnAccountChanged()
         ClearCloudList();
         return;
     }
-    m_cloudFiles.SetAccessToken(App()->GetAccessToken());
+    m_cloudFiles.SetAccessToken(GetVorelApp()->GetAccessToken());
     m_login->hide();
     if (isVisible())
         Fetch();
@@ -96,7 +93,7 @@ void CCloudFileList::ShowLoading(bool on)
 {
     if (on && !m_loading) {
         m_loading = new CBrxEdtLoadingAnim(CBrxEdtLoadingAnim::kLoading, this);
-        const int side = Round(60 * logicalDpiY() / 96.0);
+        const int side = RoundToInt(60 * logicalDpiY() / 96.0);
         m_loading->setGeometry(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
         m_loading->show();
     } else if (!on && m_loading) {
@@ -119,8 +116,8 @@ void CCloudFileList::Fetch()
     m_showEmptyState = false;
     m_fetching = true;
     update();
-    m_cloudFiles.SetAccessToken(App()->GetAccessToken());
-    const std::string token = App()->GetAccessToken();
+    m_cloudFiles.SetAccessToken(GetVorelApp()->GetAccessToken());
+    const std::string token = GetVorelApp()->GetAccessToken();
     m_transfer.Start(
         m_cloudFiles,
         [token](online::CCloudFileArray& array, CTransferCallback*) { return array.FetchCloudFileList(token); },
@@ -220,12 +217,12 @@ void CCloudFileList::RecalcLayout()
 void CCloudFileList::PlaceLogin()
 {
     const double s = Scale();
-    const int side = Round(200 * s);
-    int y0 = height() / 4 + Round(40 * s) + side;
-    if (Round(40 * s) >= y0)
-        y0 = int(Round(40 * s) + 40 * s + 0.5);
-    const int w = Round(120 * s), h = Round(30 * s);
-    m_login->setGeometry(width() / 2 - w / 2, int(y0 + 5 * s + 0.5) + Round(60 * s), w, h);
+    const int side = RoundToInt(200 * s);
+    int y0 = height() / 4 + RoundToInt(40 * s) + side;
+    if (RoundToInt(40 * s) >= y0)
+        y0 = RoundToInt(RoundToInt(40 * s) + 40 * s);
+    const int w = RoundToInt(120 * s), h = RoundToInt(30 * s);
+    m_login->setGeometry(width() / 2 - w / 2, RoundToInt(y0 + 5 * s) + RoundToInt(60 * s), w, h);
 }
 
 void CCloudFileList::OnSize(UINT type, int cx, int cy)
@@ -299,7 +296,7 @@ bool CCloudFileList::OnListCommand(UINT command)
 
 void CCloudFileList::OnLogin()
 {
-    CVorelPDFApp* app = App();
+    CVorelPDFApp* app = GetVorelApp();
     if (!app || !app->GetAccountService())
         return;
     if (!SignedIn())
@@ -353,7 +350,7 @@ void CCloudFileList::Download(const QString& id, const QString& target, bool rev
                 ShowMessage(QStringLiteral("Download failed."));
             } else if (reveal) {
                 RevealFileFolder(target);
-            } else if (CVorelPDFApp* app = App()) {
+            } else if (CVorelPDFApp* app = GetVorelApp()) {
                 app->OpenFiles({target});
             }
             AfterJob();
@@ -373,7 +370,7 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
     if (!local.isEmpty() && QFileInfo(local).isFile()) {
         const int mark = static_cast<CCloudFileItem*>(entry)->GetCloudMark();
         if (mark == 0) {
-            if (CVorelPDFApp* app = App())
+            if (CVorelPDFApp* app = GetVorelApp())
                 app->OpenFiles({local});
             return;
         }
@@ -387,7 +384,7 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
                 UpdateFromCloud(entry);
             break;
         case COpenCloudFileDlg::kOpenLocal:
-            if (CVorelPDFApp* app = App())
+            if (CVorelPDFApp* app = GetVorelApp())
                 app->OpenFiles({local});
             break;
         case COpenCloudFileDlg::kOpenCloud: {
@@ -533,8 +530,8 @@ void CCloudFilePage::RefreshStars() { m_list->RefreshStars(); }
 void CCloudFilePage::OnSize(UINT, int W, int H)
 {
     const double d = logicalDpiX() / 96.0;
-    const int m = Round(60 * d);
-    m_area = CRect(m, Round(40 * d), W - m, Round(40 * d) + Round(106 * d));
+    const int m = RoundToInt(60 * d);
+    m_area = CRect(m, RoundToInt(40 * d), W - m, RoundToInt(40 * d) + RoundToInt(106 * d));
     m_arrow->SetOrigin(
         CPoint(int(m_area.right - (84 * d + 0.5)), int(m_area.top + (m_area.Height() - (24 * d + 0.5)) / 2)));
     m_arrow->Layout();

@@ -37,7 +37,6 @@ public:
     void ClearCloudList();
     void RefreshStars();
     bool IsFetching() const { return m_fetching; }
-    CBrxEdtHoverButton* LoginButton() const { return m_login; }
 
     static constexpr UINT kDownload = 33036, kDelete = 33037, kUpdateToCloud = 33038, kUpdateFromCloud = 33039,
                           kLoginButton = 1468;
@@ -78,7 +77,6 @@ public:
     void ClearCloudList();
     void RefreshStars();
     CCloudFileList* List() const { return m_list; }
-    const CRect& UploadArea() const { return m_area; }
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

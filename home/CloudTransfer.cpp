@@ -50,7 +50,7 @@ online::CCloudFileArray MakeCloudFileArray()
 {
     online::CCloudFileArray array(
         [](const QString& path, const QString& fid) { CFileRecordStore().AddCloudFile(path, fid); });
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         array.SetAccessToken(app->GetAccessToken());
         if (IAccountService* account = app->GetAccountService())
             array.SetTokenRefresher([account] {

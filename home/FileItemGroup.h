@@ -11,7 +11,6 @@ public:
 
     enum LayoutMode : int { kList = 0, kGrid = 1 };
     void SetLayoutMode(int mode, bool relayout);
-    int GetLayoutMode() const { return m_mode; }
     void SetTileSize(int width, int height)
     {
         m_tileWidth = width;

@@ -3,6 +3,7 @@
 #include "app/VorelPDFApp.h"
 #include "home/FileThumbnail.h"
 #include "platform/DC.h"
+#include "platform/Rounding.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
 #include "ui/controls/SkinIcons.h"
@@ -20,9 +21,6 @@
 #include <cmath>
 
 namespace {
-
-// Rounds half up (x + 0.5 truncated), as the lists lay out their rows.
-int Round(double x) { return int(x + 0.5); }
 
 double DpiScale(const QWidget* w) { return w ? w->logicalDpiX() / 96.0 : 1.0; }
 
@@ -104,8 +102,8 @@ CFileItemGroup* CFileListView::EnsureGroup()
     if (!m_group) {
         const double d = DpiScale(this);
         m_group = std::make_unique<CFileItemGroup>(this);
-        m_group->SetRowGap(Round(2 * d));
-        m_group->SetRowHeight(Round(42 * d));
+        m_group->SetRowGap(RoundToInt(2 * d));
+        m_group->SetRowHeight(RoundToInt(42 * d));
         m_group->SetItemColors(RGB(251, 251, 251), RGB(216, 205, 171), RGB(223, 227, 217));
         m_group->SetLayoutMode(m_viewMode, false);
         m_group->SetTileSize(240, 320);
@@ -283,8 +281,8 @@ int CFileListView::Step(int extra) const
 {
     const double d = DpiScale(this);
     if (!m_group || m_group->GetCount() == 0)
-        return Round(48 * d);
-    return m_group->GetAt(0)->GetRect().Height() + Round(extra * d);
+        return RoundToInt(48 * d);
+    return m_group->GetAt(0)->GetRect().Height() + RoundToInt(extra * d);
 }
 
 bool CFileListView::ScrollBy(int delta)
@@ -458,7 +456,7 @@ void CFileListView::OnLButtonDblClk(UINT, CPoint pt)
         m_dblClick(entry);
         return;
     }
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({entry->GetFilePath()});
 }
 

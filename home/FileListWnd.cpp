@@ -8,6 +8,7 @@
 #include "online/AccountUi.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -19,8 +20,6 @@
 #include <QPainter>
 
 namespace {
-
-int Round(double x) { return int(x + 0.5); }
 
 struct ToolRow {
     UINT command;
@@ -57,7 +56,7 @@ CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileList
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         float sx = 1, sy = 1;
         app->GetScreenScale(&sx, &sy);
         m_s = sx;
@@ -92,12 +91,6 @@ void CFileListWnd::SetListBackground(COLORREF color)
 int CFileListWnd::GetEntryCount() const { return m_view->GetItemCount(); }
 
 CFileItem* CFileListWnd::GetEntry(int index) const { return m_view->GetItem(index); }
-
-CWnd* CFileListWnd::MainWindow() const
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
 
 void CFileListWnd::ShowMessage(const QString& text)
 {
@@ -183,7 +176,7 @@ void CFileListWnd::BuildTools()
             (row.command == kClearAll && !m_clearAllTool))
             continue;
         auto* button = new CToolButton;
-        button->SetIconSize(Round(24 * m_s), Round(24 * m_s));
+        button->SetIconSize(RoundToInt(24 * m_s), RoundToInt(24 * m_s));
         button->SetShowText(FALSE);
         button->Create(QString(), LoadLangString(row.command), CRect(), this, this,
                        SkinPath(QString::fromLatin1(row.icon)), int(row.command));
@@ -198,10 +191,10 @@ void CFileListWnd::BuildTools()
 void CFileListWnd::CalcHeaderLayout()
 {
     const QFontMetrics title(m_titleFont), caption(m_captionFont);
-    const int top = Round(2 * m_s);
-    m_titleRect = CRect(0, top, width(), Round(top + title.height() + 4 * m_s));
-    const int headerTop = Round(m_titleRect.bottom + 24 * m_s);
-    m_headerRect = CRect(0, headerTop, width(), Round(headerTop + caption.height() + 4 * m_s));
+    const int top = RoundToInt(2 * m_s);
+    m_titleRect = CRect(0, top, width(), RoundToInt(top + title.height() + 4 * m_s));
+    const int headerTop = RoundToInt(m_titleRect.bottom + 24 * m_s);
+    m_headerRect = CRect(0, headerTop, width(), RoundToInt(headerTop + caption.height() + 4 * m_s));
 }
 
 void CFileListWnd::RecalcLayout()
@@ -258,7 +251,7 @@ void CFileListWnd::OnPaint()
                              QColor(204, 204, 204));
     }
     if (entries == 0 && m_showEmptyState) {
-        const int side = Round(200 * m_s);
+        const int side = RoundToInt(200 * m_s);
         if (m_emptyPicture.isNull())
             m_emptyPicture = RenderSkinIcon(SkinPath(QStringLiteral("FileItemTools/NoRecentFiles.pdf")), 0, side, side);
         const CRect area(0, m_titleRect.bottom, width(), height());
@@ -266,22 +259,22 @@ void CFileListWnd::OnPaint()
         const QSize picture = m_emptyPicture.isNull() ? QSize(side, side) : PictureSize(m_emptyPicture);
         int y = area.top + area.Height() / 4 - picture.height() / 2;
         if (y < m_titleRect.bottom)
-            y = Round(m_titleRect.bottom + 40 * m_s);
+            y = RoundToInt(m_titleRect.bottom + 40 * m_s);
         if (!m_emptyPicture.isNull())
             painter.drawImage(QPoint(cx - picture.width() / 2, y), m_emptyPicture);
         QFont titleFont = m_titleFont;
         painter.setFont(titleFont);
         painter.setPen(QColor(12, 12, 12));
-        const int titleTop = Round(y + picture.height() + 20 * m_s);
+        const int titleTop = RoundToInt(y + picture.height() + 20 * m_s);
         const QFontMetrics tm(titleFont), hm(m_captionFont);
         painter.drawText(QRect(0, titleTop, width(), tm.height()), Qt::AlignHCenter, m_emptyTitle);
-        const int hintTop = Round(titleTop + tm.height() + 12 * m_s);
+        const int hintTop = RoundToInt(titleTop + tm.height() + 12 * m_s);
         painter.setFont(m_captionFont);
         painter.setPen(QColor(47, 47, 47));
-        const QRect hintRect(Round(24 * m_s), hintTop, std::max(1, width() - Round(48 * m_s)), height());
+        const QRect hintRect(RoundToInt(24 * m_s), hintTop, std::max(1, width() - RoundToInt(48 * m_s)), height());
         const QRect used = painter.boundingRect(hintRect, Qt::AlignHCenter | Qt::TextWordWrap, m_emptyHint);
         painter.drawText(hintRect, Qt::AlignHCenter | Qt::TextWordWrap, m_emptyHint);
-        m_emptyAnchor = CPoint(cx, Round(used.bottom() + 1 + 12 * m_s));
+        m_emptyAnchor = CPoint(cx, RoundToInt(used.bottom() + 1 + 12 * m_s));
     }
     CDC dc(&painter);
     if (m_tools)
@@ -320,7 +313,7 @@ void CFileListWnd::OnLButtonDown(UINT, CPoint pt)
 void CFileListWnd::OnLButtonUp(UINT, CPoint pt)
 {
     if (GetEntryCount() == 0 && m_openWhenEmpty && !HitTestTool(pt)) {
-        SendCommand(MainWindow(), 57601);
+        SendCommand(AfxGetMainWnd(), 57601);
         return;
     }
     CDrawButton* tool = HitTestTool(pt);
@@ -499,13 +492,13 @@ void CFileListWnd::OpenEntry(CFileItem* entry)
 {
     if (!entry || entry->GetFilePath().isEmpty())
         return;
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({entry->GetFilePath()});
 }
 
 bool CFileListWnd::EnsureSignedIn()
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     if (!app || !app->GetAccountService())
         return false;
     if (!app->IsSignedIn())

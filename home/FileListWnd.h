@@ -27,18 +27,13 @@ public:
     // Rebuilds the entries from the records (the recent files here).
     virtual void Reload(bool reset);
     virtual void RecalcLayout();
-    // No tool buttons at all (before the window is first shown).
-    void HideToolButtons() { m_toolButtons = false; }
     void SetListBackground(COLORREF color);
 
     CFileListView* View() const { return m_view; }
     int GetEntryCount() const;
     CFileItem* GetEntry(int index) const;
-    int GetViewMode() const { return m_viewMode; }
     const QString& GetTitle() const { return m_title; }
-    bool IsEmptyStateShown() const { return m_showEmptyState && GetEntryCount() == 0; }
     CDrawButtonGroup* ToolGroup() const { return m_tools.get(); }
-    const online::CCloudFileArray& CloudFiles() const { return m_cloudFiles; }
     CCloudTransfer& Transfer() { return m_transfer; }
     // The shown tool of a command, and the list's own drawn buttons (the scripted driver clicks them).
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
@@ -80,7 +75,6 @@ protected:
     void RemoveEntry(CFileItem* entry);
     void ClearEntries();
     CFileItem* PressedEntry() const;
-    CWnd* MainWindow() const;
     double Scale() const { return m_s; }
     // The entry's star and record after a toggle (star button, Star, Unstar).
     void SetEntryStar(CFileItem* entry, bool starred);

@@ -331,13 +331,6 @@ void CFileRecordStore::GetStarFile(int index, QString& file, QString& fid, QStri
     size = s.size;
 }
 
-void CFileRecordStore::SetStarFile(int index, const QString& file, const QString& fid, const QString& modDate,
-                                   const QString& size)
-{
-    const Operation op(*m_profile);
-    WriteStar(index, {file, fid, modDate, size});
-}
-
 bool CFileRecordStore::IsStarred(const QString& path)
 {
     const Operation op(*m_profile);
@@ -421,13 +414,6 @@ void CFileRecordStore::MoveStarToTop(int index)
     const Operation op(*m_profile);
     CloseGaps(*m_profile, kStar);
     MoveStar(index);
-}
-
-void CFileRecordStore::SwapStarWithPrevious(int index)
-{
-    const Operation op(*m_profile);
-    CloseGaps(*m_profile, kStar);
-    SwapStar(index);
 }
 
 void CFileRecordStore::ClearStarFiles()

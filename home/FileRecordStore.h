@@ -41,8 +41,6 @@ public:
     // StarFile
     int GetStarFileCount();
     void GetStarFile(int index, QString& file, QString& fid, QString& modDate, QString& size);
-    // Empty FID, modDate or size are removed rather than stored.
-    void SetStarFile(int index, const QString& file, const QString& fid, const QString& modDate, const QString& size);
     bool IsStarred(const QString& path);
     bool IsStarredById(const QString& fid);
     void AddStarFile(const QString& file, const QString& fid, const QString& modDate, const QString& size);
@@ -52,7 +50,6 @@ public:
     void UpdateStarFile(const QString& oldFile, const QString& newFile, const QString& fid, const QString& modDate,
                         const QString& size);
     void MoveStarToTop(int index);
-    void SwapStarWithPrevious(int index);
     void ClearStarFiles();
 
     // CloudFile

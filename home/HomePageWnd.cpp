@@ -8,6 +8,7 @@
 #include "home/FileListWnd.h"
 #include "home/StarFileList.h"
 #include "platform/DC.h"
+#include "platform/Rounding.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/ElidedText.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-int Round(double x) { return int(x + 0.5); }
 int Trunc(double x) { return int(x); }
 
 struct NavRow {
@@ -126,8 +126,8 @@ void CHomeToolTile::Draw(CDC* dc)
     if (!m_tooltip.isEmpty()) {
         p->setPen(desc);
         DrawWrappedElidedText(
-            *p, QRect(textX, titleBottom + 8, m_rect.right - 8 - textX, m_rect.bottom - 8 - titleBottom - 8), m_descFont,
-            m_tooltip);
+            *p, QRect(textX, titleBottom + 8, m_rect.right - 8 - textX, m_rect.bottom - 8 - titleBottom - 8),
+            m_descFont, m_tooltip);
     }
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(QColor(204, 204, 204), 1));
@@ -187,7 +187,7 @@ void CHomeToolGroup::Layout()
 CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
 {
     setMouseTracking(true);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp())) {
+    if (auto* app = GetVorelApp()) {
         float sx = 1, sy = 1;
         app->GetScreenScale(&sx, &sy);
         m_s = sx;
@@ -199,17 +199,18 @@ CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
     m_tileTitleFont = HomeFont(16 * s, 700);
     m_tileTextFont = HomeFont(16 * s, 400);
     m_navFont = HomeFont(18 * s, 400);
-    m_openIcon = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/Open.pdf")), 0, Round(64 * s), Round(64 * m_sy));
+    m_openIcon =
+        RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/Open.pdf")), 0, RoundToInt(64 * s), RoundToInt(64 * m_sy));
 
     m_nav = std::make_unique<CToolButtonGroup>(this, TRUE);
-    m_nav->SetSpacing(Round(12 * m_sy));
+    m_nav->SetSpacing(RoundToInt(12 * m_sy));
     m_nav->SetStretch(TRUE);
     for (const NavRow& row : kNavRows) {
         auto* button = new CToolButton;
-        button->SetIconSize(Round(24 * s), Round(24 * s));
+        button->SetIconSize(RoundToInt(24 * s), RoundToInt(24 * s));
         button->SetFont(m_navFont);
-        button->SetPaddingX(Round(8 * s));
-        button->SetPaddingY(Round(8 * s));
+        button->SetPaddingX(RoundToInt(8 * s));
+        button->SetPaddingY(RoundToInt(8 * s));
         button->SetTextColor(RGB(47, 47, 47));
         button->SetHoverTextColor(RGB(255, 255, 255));
         button->SetCheckedTextColor(RGB(255, 255, 255));
@@ -223,7 +224,7 @@ CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
 
     m_openGroup = std::make_unique<CDrawButtonGroup>(this, FALSE);
     auto* open = new CHomeNavButton;
-    open->SetIconSize(Round(32 * s), Round(32 * s));
+    open->SetIconSize(RoundToInt(32 * s), RoundToInt(32 * s));
     open->SetFont(m_panelFont);
     open->SetPaddingX(Trunc(20 * s));
     open->SetShowText(FALSE);
@@ -265,12 +266,6 @@ CFileListWnd* CHomePageWnd::RecentList() const { return m_recent; }
 CStarFileList* CHomePageWnd::StarList() const { return m_starred; }
 CCloudFilePage* CHomePageWnd::CloudPage() const { return m_cloud; }
 CClassicGroupList* CHomePageWnd::GroupList() const { return m_groups; }
-
-CWnd* CHomePageWnd::MainWindow() const
-{
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
 
 void CHomePageWnd::SetBatchLauncher(std::function<void(const BatchTileRequest&)> launcher)
 {
@@ -354,14 +349,14 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     if (W <= 0 || H <= 0)
         return;
     const double s = m_s;
-    m_nav->SetOrigin(CPoint(Round(8 * s), Round(32 * s)));
+    m_nav->SetOrigin(CPoint(RoundToInt(8 * s), RoundToInt(32 * s)));
     m_nav->Layout();
     const CRect N = m_nav->GetRect();
-    m_leftPane = CRect(0, 0, N.right + Round(8 * s), H);
+    m_leftPane = CRect(0, 0, N.right + RoundToInt(8 * s), H);
     // Wide windows keep 100 pixels of air on each side of the content; narrow ones give it up
     // before the tiles shrink below their minimum.
     const int free = W - m_leftPane.Width();
-    const int cw = Trunc(free - (free >= Round(640 * s) ? 200 * s + 0.5 : 40 * s + 0.5));
+    const int cw = Trunc(free - (free >= RoundToInt(640 * s) ? 200 * s + 0.5 : 40 * s + 0.5));
 
     if (m_caption.isEmpty())
         m_caption = LoadLangString(33942);
@@ -374,15 +369,15 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     const QSize tools = TextSize(m_captionFont, m_toolsCaption);
     int y = caption.height();
     y = Trunc(y + 4 * s + 0.5);
-    y += Round(20 * s);
+    y += RoundToInt(20 * s);
     y += hint.height();
     y = Trunc(y + 4 * s + 0.5);
-    y += Round(2 * s);
-    y += Round(106 * s);
+    y += RoundToInt(2 * s);
+    y += RoundToInt(106 * s);
     m_toolsCaptionRect = CRect(0, y, tools.width(), y + tools.height());
     y += tools.height();
     y = Trunc(y + 4 * s + 0.5);
-    y += Round(20 * s);
+    y += RoundToInt(20 * s);
 
     m_tools->SetWrapWidth(cw);
     m_tools->SetOrigin(CPoint(0, 0));
@@ -392,8 +387,8 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     m_tools->Offset(0, y);
     // Below the tiles' bottom: when even one tile does not fit, the first one already stands a
     // row below the group's origin.
-    y = T.bottom + Round(20 * s);
-    y += Round(2 * s);
+    y = T.bottom + RoundToInt(20 * s);
+    y += RoundToInt(2 * s);
 
     int tw = 0, th = 0;
     m_tools->GetTileSize(&tw, &th);
@@ -405,11 +400,11 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     int x0 = 0;
     if (cw < W)
         x0 = m_leftPane.right + (W - m_leftPane.Width() - cw) / 2 + 1;
-    const int m = Round(20 * s);
+    const int m = RoundToInt(20 * s);
     m_captionRect = CRect(x0, m, x0 + caption.width(), m + caption.height());
     const int panelTop = Trunc(m_captionRect.bottom + 4 * s + 0.5);
-    m_openPanel =
-        CRect(m_captionRect.left, panelTop, m_captionRect.left + cw, panelTop + Round(106 * s) + Round(20 * s));
+    m_openPanel = CRect(m_captionRect.left, panelTop, m_captionRect.left + cw,
+                        panelTop + RoundToInt(106 * s) + RoundToInt(20 * s));
     m_openGroup->SetOrigin(CPoint(Trunc(m_openPanel.right - (84 * s + 0.5)),
                                   Trunc(m_openPanel.top + (m_openPanel.Height() - (24 * s + 0.5)) / 2)));
     m_openGroup->Layout();
@@ -417,7 +412,8 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     m_toolsCaptionRect.OffsetRect(x0, m);
     T.OffsetRect(x0, m);
     const int toolsTop = Trunc(m_toolsCaptionRect.bottom + 4 * s + 0.5);
-    m_toolsPanel = CRect(m_toolsCaptionRect.left, toolsTop, m_toolsCaptionRect.left + cw, T.bottom + Round(20 * s));
+    m_toolsPanel =
+        CRect(m_toolsCaptionRect.left, toolsTop, m_toolsCaptionRect.left + cw, T.bottom + RoundToInt(20 * s));
     m_tools->Offset(m_leftPane.right + 1, m);
     const CRect G = m_tools->GetRect();
     if (G.Width() > m_toolsPanel.Width())
@@ -427,7 +423,7 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
 
     const int listTop = Trunc(y + 12 * s + 0.5) + m;
     // The list keeps room for its header and a few rows; below that the page scrolls instead.
-    const int contentHeight = listTop + Round(260 * s);
+    const int contentHeight = listTop + RoundToInt(260 * s);
     const bool scrolls = m_currentPage == 1 && contentHeight > H;
     if (!m_scrollBar) {
         m_scrollBar = new QScrollBar(Qt::Vertical, this);
@@ -444,7 +440,7 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
         const QSignalBlocker quiet(m_scrollBar);
         m_scrollBar->setRange(0, scrolls ? contentHeight - H : 0);
         m_scrollBar->setPageStep(H);
-        m_scrollBar->setSingleStep(Round(40 * s));
+        m_scrollBar->setSingleStep(RoundToInt(40 * s));
         m_scrollBar->setValue(m_scrollY);
     }
     m_scrollBar->setGeometry(W - barWidth, 0, barWidth, H);
@@ -456,9 +452,10 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     m_tools->Offset(0, dy);
     m_panelHover = false;
     if (m_recent)
-        m_recent->setGeometry(QRect(QPoint(m_captionRect.left, listTop + dy),
-                                    QPoint(m_toolsPanel.right - 1, std::max(listTop, std::max(H, contentHeight) - 1) + dy)));
-    const QRect cover(QPoint(Trunc(N.right + 24 * s + 0.5), 0), QPoint(W - 1, H - 1));
+        m_recent->setGeometry(
+            QRect(QPoint(m_captionRect.left, listTop + dy),
+                  QPoint(m_toolsPanel.right - 1, std::max(listTop, std::max(H, contentHeight) - 1) + dy)));
+    const QRect cover(QPoint(RoundToInt(N.right + 24 * s), 0), QPoint(W - 1, H - 1));
     for (CWnd* wnd : {static_cast<CWnd*>(m_starred), static_cast<CWnd*>(m_cloud), static_cast<CWnd*>(m_groups)})
         if (wnd)
             wnd->setGeometry(cover);
@@ -576,22 +573,13 @@ void CHomePageWnd::OnMouseMove(UINT, CPoint pt)
         m_openGroup->Offset(inPanel ? 10 : -10, 0);
         update(m_openPanel.ToQt().adjusted(-3, -3, 3, 3));
     }
-    CDrawButton* hit = HitTest(pt);
-    if (hit != m_hovered) {
-        if (m_hovered)
-            m_hovered->OnMouseLeave();
-        m_hovered = hit;
-        if (hit)
-            hit->OnMouseEnter();
+    if (m_tracker.OnMouseMove(pt))
         update();
-    }
 }
 
 void CHomePageWnd::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     update();
 }
 
@@ -614,7 +602,7 @@ void CHomePageWnd::OnLButtonUp(UINT, CPoint pt)
     CDrawButton* hit = HitTest(pt);
     if (!hit) {
         if (pressed && m_openPanel.PtInRect(pt))
-            SendCommand(MainWindow(), kFileOpen);
+            SendCommand(AfxGetMainWnd(), kFileOpen);
         return;
     }
     if (IsNavButton(hit)) {
@@ -664,17 +652,17 @@ BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 void CHomePageWnd::OnToolTile(UINT command)
 {
     if (command == kEditTile) {
-        CWnd* main = MainWindow();
+        CWnd* main = AfxGetMainWnd();
         if (!main)
             return;
         SendCommand(main, kFileOpen);
         // Only when File Open opened a document: the tool belongs to its view.
-        if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()); app && !isVisible())
+        if (auto* app = GetVorelApp(); app && !isVisible())
             app->SetCurrentTool("EditPara", 1);
         return;
     }
     if (command == 33951) {
-        SendCommand(MainWindow(), kFileOpen);
+        SendCommand(AfxGetMainWnd(), kFileOpen);
         return;
     }
     BatchTileRequest request;

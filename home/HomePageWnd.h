@@ -116,7 +116,6 @@ private:
     void OnToolTile(UINT command);
     void CheckNav(CDrawButton* button);
     void UpdateTileStates();
-    CWnd* MainWindow() const;
 
     double m_s = 1.0, m_sy = 1.0;
     QFont m_captionFont, m_panelFont, m_tileTitleFont, m_tileTextFont, m_navFont;
@@ -125,7 +124,7 @@ private:
     std::unique_ptr<CToolButtonGroup> m_nav;
     std::unique_ptr<CDrawButtonGroup> m_openGroup;
     std::unique_ptr<CHomeToolGroup> m_tools;
-    CDrawButton* m_hovered = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return HitTest(pt); }};
     CDrawButton* m_checkedNav = nullptr;
     QImage m_openIcon, m_tileBackground, m_navHighlight;
     QPointer<CFileListWnd> m_recent;

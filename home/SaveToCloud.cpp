@@ -34,7 +34,7 @@ public:
 
 int SaveFileToCloud(CWnd* frame, const QString& path)
 {
-    auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp());
+    auto* app = GetVorelApp();
     if (!app || !app->GetAccountService() || path.isEmpty())
         return 0;
     if (!app->IsSignedIn())

@@ -4,16 +4,13 @@
 #include "app/VorelPDFApp.h"
 #include "home/FileItemText.h"
 #include "home/FileRecordStore.h"
+#include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
 #include "platform/WinApp.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-
-namespace {
-int Round(double x) { return int(x + 0.5); }
-} // namespace
 
 CStarFileList::CStarFileList(QWidget* parent) : CFileListWnd(parent)
 {
@@ -56,10 +53,11 @@ void CStarFileList::Reload(bool reset)
 void CStarFileList::CalcHeaderLayout()
 {
     const double d = logicalDpiX() / 96.0;
-    m_titleRect = CRect(Round(60 * d), Round(40 * d), width() - Round(60 * d), Round(40 * d) + Round(60 * d));
-    const int top = Round(m_titleRect.bottom + 12 * d);
+    m_titleRect = CRect(RoundToInt(60 * d), RoundToInt(40 * d), width() - RoundToInt(60 * d),
+                        RoundToInt(40 * d) + RoundToInt(60 * d));
+    const int top = RoundToInt(m_titleRect.bottom + 12 * d);
     m_headerRect =
-        CRect(m_titleRect.left, top, m_titleRect.right, Round(top + QFontMetrics(m_captionFont).height() + 4 * d));
+        CRect(m_titleRect.left, top, m_titleRect.right, RoundToInt(top + QFontMetrics(m_captionFont).height() + 4 * d));
 }
 
 void CStarFileList::RecalcLayout()
@@ -73,11 +71,11 @@ void CStarFileList::RecalcLayout()
 void CStarFileList::DrawExtra(QPainter& painter)
 {
     const double d = logicalDpiX() / 96.0;
-    painter.fillRect(QRect(0, 0, width(), Round(32 * d)), Qt::white);
+    painter.fillRect(QRect(0, 0, width(), RoundToInt(32 * d)), Qt::white);
     painter.fillRect(m_titleRect.ToQt(), QColor(244, 244, 244));
     painter.setFont(m_titleFont);
     painter.setPen(QColor(153, 153, 153));
-    painter.drawText(m_titleRect.ToQt().adjusted(Round(40 * d), 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(m_titleRect.ToQt().adjusted(RoundToInt(40 * d), 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine,
                      GetTitle());
     // The tools sit at the title's right end.
     if (CDrawButtonGroup* tools = ToolGroup()) {
@@ -155,6 +153,6 @@ void CStarFileList::OnDownloaded(CFileItem* entry, const QString& target, const 
         size = fileitem::SizeText(info.size());
     }
     CFileRecordStore().UpdateStarFile(name, target, fid, date, size);
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->OpenFiles({target});
 }

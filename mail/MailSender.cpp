@@ -36,18 +36,6 @@ void CMailSender::AddObserver(IMailObserver* observer)
         m_observers.push_back(observer);
 }
 
-void CMailSender::RemoveObserver(IMailObserver* observer)
-{
-    std::lock_guard<std::mutex> lock(m_observersLock);
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-}
-
-void CMailSender::RemoveAllObservers()
-{
-    std::lock_guard<std::mutex> lock(m_observersLock);
-    m_observers.clear();
-}
-
 void CMailSender::NotifyStarted()
 {
     Each([](IMailObserver* o) { o->OnStarted(); });

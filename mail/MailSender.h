@@ -17,7 +17,6 @@ public:
     virtual void OnStarted() {}
     virtual void OnFinished(const CMailAttachment& result) {}
     virtual void OnProgress(float fraction) {}
-    virtual void OnNotice() {}
     virtual void OnEvent(const QString& text) {}
 };
 
@@ -26,8 +25,6 @@ public:
     virtual ~CMailSender();
 
     void AddObserver(IMailObserver* observer);
-    void RemoveObserver(IMailObserver* observer);
-    void RemoveAllObservers();
     void SetMessage(const CMailMessage& message) { m_message = message; }
     const CMailMessage& Message() const { return m_message; }
 

@@ -93,7 +93,7 @@ CMailAttachment CSendMailRequest::Send(const QString& to, const QString& cc, con
         }
         message.AddAttachment(file, QFileInfo(file).fileName());
     }
-    std::shared_ptr<CMailSender> sender = m_make ? m_make() : CXdgMailSender::Create();
+    std::shared_ptr<CMailSender> sender = CXdgMailSender::Create();
     sender->SetMessage(message);
     if (observer)
         sender->AddObserver(observer);

@@ -29,9 +29,6 @@ public:
     CSendMailRequest(const CSendMailRequest&) = delete;
     CSendMailRequest& operator=(const CSendMailRequest&) = delete;
 
-    // The sender's factory (tests give one with a short time limit).
-    void SetSenderFactory(std::function<std::shared_ptr<CMailSender>()> make) { m_make = std::move(make); }
-
     // Builds and sends the mail; asynchronous sends answer kSent at once and report to the
     // observer. An empty attachment path sends no attachment.
     CMailAttachment Send(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
@@ -43,6 +40,5 @@ private:
     // copy; empty when no copy could be made.
     QString AttachableFile(const QString& path, const QString& name);
 
-    std::function<std::shared_ptr<CMailSender>()> m_make;
     std::vector<std::unique_ptr<QTemporaryDir>> m_copies;
 };

@@ -2,7 +2,7 @@
 
 #include "engine/PdfDocument.h"
 #include "ui/PdfIcon.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -20,8 +20,7 @@ QImage NavEmptyPicture(const QWidget* screenOf)
     if (!doc)
         return {};
     float w = 0, h = 0;
-    const bool loaded = doc->Load(CSkinImageManager::Instance()->GetSkinFolder() + QLatin1String(kPicture), 0) == 0 &&
-                        doc->GetPageSizes(1, &w, &h) == 1;
+    const bool loaded = doc->Load(SkinPath(QLatin1String(kPicture)), 0) == 0 && doc->GetPageSizes(1, &w, &h) == 1;
     doc->Close(0);
     PDSDK_ReleaseDocument(doc);
     if (!loaded || w <= 0 || h <= 0)

@@ -105,11 +105,6 @@ CThumbnailItem* CBrxEdt_NavPageThumbnView::GetItem(int index) const
     return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].get() : nullptr;
 }
 
-int CBrxEdt_NavPageThumbnView::IndexOfItem(const CThumbnailItem* item) const
-{
-    return item && GetItem(item->Index()) == item ? item->Index() : -1;
-}
-
 bool CBrxEdt_NavPageThumbnView::IsSelected(int index) const
 {
     return std::find(m_selection.begin(), m_selection.end(), index) != m_selection.end();
@@ -510,23 +505,17 @@ void CBrxEdt_NavPageThumbnView::OnPaint()
     // Page numbers below every thumbnail in view.
     painter.setFont(m_numberFont);
     painter.setPen(Qt::black);
-    bool seenVisible = false;
-    for (const auto& item : m_items) {
-        if (!item->IsVisible()) {
-            if (seenVisible)
-                break;
-            continue;
-        }
-        seenVisible = true;
+    FindInView([&painter](CThumbnailItem& item) {
         CRect page, cell;
-        item->GetRect(&page, 0);
-        item->GetRect(&cell, 1);
-        if (cell.IsRectEmpty())
-            continue;
-        const QRect band(QPoint(cell.left, page.bottom + 2), QPoint(cell.right - 1, cell.bottom - 1));
-        painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::number(item->Index() + 1));
-    }
+        item.GetRect(&page, 0);
+        item.GetRect(&cell, 1);
+        if (!cell.IsRectEmpty()) {
+            const QRect band(QPoint(cell.left, page.bottom + 2), QPoint(cell.right - 1, cell.bottom - 1));
+            painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QString::number(item.Index() + 1));
+        }
+        return false;
+    });
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int index : m_selection) {
@@ -624,20 +613,6 @@ void CBrxEdt_NavPageThumbnView::OnAfterReplacePages(IDocServices* doc, int first
     UpdateScrollBar();
     Invalidate();
     doc->SetModified(1);
-}
-
-void CBrxEdt_NavPageThumbnView::OnBeforePagePair(IDocServices* doc, int, int)
-{
-    if (IsMine(doc))
-        doc->ClearSelection();
-}
-
-void CBrxEdt_NavPageThumbnView::OnAfterPagePair(IDocServices* doc, int, int)
-{
-    if (!IsMine(doc) || !m_viewer)
-        return;
-    m_viewer->ResetPages();
-    Invalidate();
 }
 
 void CBrxEdt_NavPageThumbnView::OnAfterRotatePage(IDocServices* doc, int page, int)

@@ -59,7 +59,6 @@ public:
     CBrxEdt_PDFView* GetPageView() const { return m_pageView; }
     int GetItemCount() const { return int(m_items.size()); }
     CThumbnailItem* GetItem(int index) const;
-    int IndexOfItem(const CThumbnailItem* item) const;
     const std::vector<int>& GetSelection() const { return m_selection; }
     int GetFocus() const { return m_focus; }
     int GetZoomIndex() const { return m_zoomIndex; }
@@ -67,9 +66,11 @@ public:
     const QString& GetSelectionRanges();
     const QString& GetRangeText() const { return m_rangeText; }
     CRect GetDropBar() const { return m_dropBar; }
-    int GetMouseMode() const { return m_mouseMode; }
     // The first item (page order) whose page picture holds the client point; -1 for none.
     int ItemAt(CPoint pt) const;
+    // Visits the items in view (one run of m_items) in page order until `visit` returns true;
+    // the item it stopped at, or null.
+    CThumbnailItem* FindInView(const std::function<bool(CThumbnailItem&)>& visit) const;
     bool IsSelected(int index) const;
 
     // ---- page commands (NavThumbCommands.cpp) ----
@@ -108,8 +109,6 @@ public:
                               const std::vector<int>& sourcePages) override;
     void OnAfterReplacePages(IDocServices* doc, int first, IPdfEngineDocument* source,
                              const std::vector<int>& sourcePages) override;
-    void OnBeforePagePair(IDocServices* doc, int a, int b) override;
-    void OnAfterPagePair(IDocServices* doc, int a, int b) override;
     void OnAfterRotatePage(IDocServices* doc, int page, int quarterTurns) override;
     void OnAfterSetPageBoxes(IDocServices* doc, int page, const PdfRectF* first, const PdfRectF* second) override;
     void OnAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) override;

@@ -14,7 +14,7 @@
 #include "navpanes/comments/NavAnnotListView.h"
 #include "navpanes/layers/NavLayerView.h"
 #include "navpanes/search/NavSearchingView.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -39,13 +39,6 @@ void WriteSetting(const char* name, int value)
 {
     CRegProfile profile;
     profile.SetInt(QString::fromLatin1(navsettings::kSection), QString::fromLatin1(name), value);
-}
-
-QString SkinPath(const char* icon)
-{
-    QString rel = QString::fromLatin1(icon);
-    rel.replace('\\', '/');
-    return CSkinImageManager::Instance()->GetSkinFolder() + rel;
 }
 
 } // namespace
@@ -102,7 +95,7 @@ void CBrxEdt_NavPanelView::Create()
         b->SetBkColor(RGB(245, 247, 250));
         const QString tip = LoadLangString(row.tooltipId);
         const QString text;
-        b->Create(&text, &tip, CRect(), this, this, SkinPath(row.icon), int(row.command));
+        b->Create(&text, &tip, CRect(), this, this, SkinPath(QString::fromLatin1(row.icon)), int(row.command));
         m_strip->Add(b);
     }
     m_strip->SetStateColors(RGB(196, 198, 200), RGB(220, 222, 225));
@@ -128,11 +121,6 @@ void CBrxEdt_NavPanelView::Create()
 }
 
 int CBrxEdt_NavPanelView::StripGroupWidth() const { return kStripItem; }
-
-CNavViewCaption* CBrxEdt_NavPanelView::GetPaneCaption(int row) const
-{
-    return row >= 0 && row < kSlotCount ? m_captions[row].data() : nullptr;
-}
 
 int CBrxEdt_NavPanelView::GetCheckedCommand() const { return m_checked ? m_checked->GetId() : 0; }
 
@@ -447,22 +435,13 @@ void CBrxEdt_NavPanelView::OnMouseMove(UINT, CPoint pt)
         setCursor(Qt::SizeHorCursor);
     else
         unsetCursor();
-    CDrawButton* b = m_strip ? m_strip->HitTest(pt) : nullptr;
-    if (b == m_hovered)
-        return;
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = b;
-    if (m_hovered)
-        m_hovered->OnMouseEnter();
-    update();
+    if (m_tracker.OnMouseMove(pt))
+        update();
 }
 
 void CBrxEdt_NavPanelView::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     if (!m_dragging)
         unsetCursor();
     update();

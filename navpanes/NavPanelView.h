@@ -58,7 +58,6 @@ public:
 
     CVorelPDFDoc* GetDocument() const { return m_doc; }
     CBrxEdt_PDFView* GetPageView() const { return m_pageView; }
-    CWnd* GetRightPanel() const { return m_rightPanel; }
 
     void SetExpanded(BOOL expand) override;
     BOOL IsExpanded() const override { return m_expanded; }
@@ -76,11 +75,9 @@ public:
     void OnResizeBy(int dx);
 
     CWnd* GetPaneView(int row) const { return row >= 0 && row < kSlotCount ? m_views[row].data() : nullptr; }
-    CNavViewCaption* GetPaneCaption(int row) const;
     int GetCheckedCommand() const;
     // The shown strip or caption button of a command (the driver clicks it).
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
-    const CRect& GetGripRect() const { return m_gripRect; }
 
 protected:
     void OnPaint() override;
@@ -108,7 +105,7 @@ private:
     QPointer<CBrxEdt_PDFView> m_pageView;
     QPointer<CWnd> m_rightPanel;
     std::unique_ptr<CNavStripButtonGroup> m_strip;
-    CDrawButton* m_hovered = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return m_strip ? m_strip->HitTest(pt) : nullptr; }};
     CDrawButton* m_checked = nullptr;
     CDrawButton* m_pressed = nullptr;
     QFont m_titleFont;

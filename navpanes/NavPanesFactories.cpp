@@ -15,16 +15,14 @@ namespace {
 // The main window's page-range box (the organiser's); nothing without a main window.
 void SetRangeBoxText(const QString& text)
 {
-    CWinApp* app = AfxGetApp();
-    if (auto* frame = app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->SetPageRangeText(text);
 }
 
 QString RangeBoxText()
 {
-    CWinApp* app = AfxGetApp();
     QString text;
-    if (auto* frame = app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->GetPageRangeText(&text);
     return text;
 }

@@ -1,6 +1,6 @@
 // The page commands of the thumbnails view and the organiser: delete and rotate over the checked
-// page ranges, each one undo step; the commands whose dialogs this program does not have yet show
-// disabled.
+// page ranges, each one undo step; extract, insert (blank pages or from a file) and replace through
+// their dialogs.
 #include "navpanes/NavPageThumbnView.h"
 
 #include "app/AppServices.h"

@@ -24,10 +24,8 @@ constexpr int kDropStart = 19; // pixels before a drag shows where the pages go
 
 } // namespace
 
-int CBrxEdt_NavPageThumbnView::ItemAt(CPoint pt) const
+CThumbnailItem* CBrxEdt_NavPageThumbnView::FindInView(const std::function<bool(CThumbnailItem&)>& visit) const
 {
-    if (!m_viewer)
-        return -1;
     bool seenVisible = false;
     for (const auto& item : m_items) {
         if (!item->IsVisible()) {
@@ -36,12 +34,22 @@ int CBrxEdt_NavPageThumbnView::ItemAt(CPoint pt) const
             continue;
         }
         seenVisible = true;
-        CRect r;
-        item->GetRect(&r, 0);
-        if (r.PtInRect(pt))
-            return item->Index();
+        if (visit(*item))
+            return item.get();
     }
-    return -1;
+    return nullptr;
+}
+
+int CBrxEdt_NavPageThumbnView::ItemAt(CPoint pt) const
+{
+    if (!m_viewer)
+        return -1;
+    const CThumbnailItem* hit = FindInView([&pt](CThumbnailItem& item) {
+        CRect r;
+        item.GetRect(&r, 0);
+        return bool(r.PtInRect(pt));
+    });
+    return hit ? hit->Index() : -1;
 }
 
 void CBrxEdt_NavPageThumbnView::ClearSelection()
@@ -74,19 +82,13 @@ int CBrxEdt_NavPageThumbnView::SelectItemsInBand()
     CRect band = m_band;
     const CPoint scroll = ScrollOffset();
     band.OffsetRect(-scroll.x, -scroll.y);
-    bool seenVisible = false;
-    for (const auto& item : m_items) {
-        if (!item->IsVisible()) {
-            if (seenVisible)
-                break;
-            continue;
-        }
-        seenVisible = true;
+    FindInView([&](CThumbnailItem& item) {
         CRect page, meet;
-        item->GetRect(&page, 0);
+        item.GetRect(&page, 0);
         if (meet.IntersectRect(page, band))
-            m_selection.push_back(item->Index());
-    }
+            m_selection.push_back(item.Index());
+        return false;
+    });
     return int(m_selection.size());
 }
 

@@ -3,7 +3,7 @@
 #include "app/Language.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPaneTextIds.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -13,13 +13,6 @@
 namespace {
 
 constexpr int kTitleBand = 40, kToolBarTop = 48, kToolBarBottomGap = 12, kToolBarLeft = 8;
-
-QString SkinPath(const char* icon)
-{
-    QString rel = QString::fromLatin1(icon);
-    rel.replace('\\', '/');
-    return CSkinImageManager::Instance()->GetSkinFolder() + rel;
-}
 
 } // namespace
 
@@ -51,7 +44,7 @@ void CNavViewCaption::BuildToolBar(const ToolRow* rows, int count)
         }
         const QString tip = LoadLangString(row.tooltip);
         const QString text;
-        b->Create(&text, &tip, CRect(), this, this, SkinPath(row.icon), int(row.command));
+        b->Create(&text, &tip, CRect(), this, this, SkinPath(QString::fromLatin1(row.icon)), int(row.command));
         m_toolBar->Add(b);
     }
 }
@@ -138,22 +131,13 @@ void CNavViewCaption::OnLButtonUp(UINT, CPoint pt)
 
 void CNavViewCaption::OnMouseMove(UINT, CPoint pt)
 {
-    CDrawButton* b = m_toolBar ? m_toolBar->HitTest(pt) : nullptr;
-    if (b == m_hovered)
-        return;
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = b;
-    if (m_hovered)
-        m_hovered->OnMouseEnter();
-    update();
+    if (m_tracker.OnMouseMove(pt))
+        update();
 }
 
 void CNavViewCaption::OnMouseLeave()
 {
-    if (m_hovered)
-        m_hovered->OnMouseLeave();
-    m_hovered = nullptr;
+    m_tracker.OnMouseLeave();
     update();
 }
 

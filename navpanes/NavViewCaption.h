@@ -59,7 +59,7 @@ protected:
     QPointer<CWnd> m_view;
     BOOL m_editEnabled = TRUE;
     std::unique_ptr<CToolButtonGroup> m_toolBar;
-    CDrawButton* m_hovered = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return m_toolBar ? m_toolBar->HitTest(pt) : nullptr; }};
     CDrawButton* m_pressed = nullptr;
 };
 

@@ -49,7 +49,9 @@ std::unique_ptr<ISessionStore> CreateDefaultSessionStore()
 
 std::unique_ptr<IAccountService> CreateAccountService()
 {
-    return std::make_unique<CAccountSession>(CreateDefaultSessionStore());
+    // The secret store (and the key of the sealed file kept there) is first asked by the restore
+    // of the stored session, which runs off the window thread: nothing of it delays the start.
+    return std::make_unique<CAccountSession>(std::make_unique<CDeferredSessionStore>(CreateDefaultSessionStore));
 }
 
 } // namespace online

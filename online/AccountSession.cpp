@@ -139,7 +139,6 @@ int CAccountSession::FetchAccountInfo(bool mayRefresh)
         if (m_accessToken != token)
             return 0; // signed out or signed in anew meanwhile: this answer is stale
         m_userName = Utf8ToWide(name);
-        m_mobile = Utf8ToWide(mobile);
         m_account = Utf8ToWide(!email.empty() ? email : !name.empty() ? name : mobile);
         return 1;
     }
@@ -253,12 +252,6 @@ QString CAccountSession::GetUserName() const
 {
     std::lock_guard guard(m_lock);
     return m_account;
-}
-
-QString CAccountSession::GetMobile() const
-{
-    std::lock_guard guard(m_lock);
-    return m_mobile;
 }
 
 int CAccountSession::GetLastErrorCode() const

@@ -37,7 +37,6 @@ public:
     bool IsSignedIn() const override;
     std::string GetAccessToken() const override;
     QString GetUserName() const override;
-    QString GetMobile() const;
     int GetLastErrorCode() const override;
 
 private:
@@ -57,7 +56,6 @@ private:
     bool m_signedIn = false;
     QString m_userName;
     QString m_account;
-    QString m_mobile;
     std::string m_accessToken;
     std::string m_tokenExpiry;
     std::string m_refreshToken;

@@ -225,24 +225,6 @@ int CCloudFileArray::DeleteCloudFile(const QString& id)
     return 1;
 }
 
-int RequestOssToken(const QString& fileName, const QString& token, QString& host, QStringList& names,
-                    QStringList& values)
-{
-    Json::Value request(Json::objectValue);
-    request["fileName"] = WideToUtf8(fileName);
-    std::string text;
-    CloudReply reply;
-    StorageForm form;
-    if (!HttpPostJson(CloudUrl(QStringLiteral("/api/file/oss/token")), token, Utf8ToWide(WriteCompactJson(request)),
-                      text) ||
-        !ParseCloudReply(text, reply) || !reply.successful || !ReadStorageForm(reply.data, form))
-        return 0;
-    host = form.host;
-    names << form.names;
-    values << form.values;
-    return 1;
-}
-
 std::time_t ParseServerDateTime(const QString& text)
 {
     const QDateTime when = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));

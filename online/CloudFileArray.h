@@ -85,10 +85,6 @@ private:
     CloudCopyRecorder m_recorder;
 };
 
-// The upload form of the storage for a file name: host and five form fields. 1 when given.
-int RequestOssToken(const QString& fileName, const QString& token, QString& host, QStringList& names,
-                    QStringList& values);
-
 // "YYYY-MM-DD HH:MM:SS" as local time; 0 when the text is not a valid date and time.
 std::time_t ParseServerDateTime(const QString& text);
 

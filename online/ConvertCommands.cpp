@@ -2,6 +2,7 @@
 
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "online/HttpTransport.h"
 #include "online/OCRProgressDlg.h"
 #include "online/SelectLanDlg.h"
 #include "online/UploadConsent.h"
@@ -43,7 +44,7 @@ void InstallConvertCommands(CVorelPDFView& view)
             id, [v, t] { RunCloudConvertCommand(v, t); },
             [v](CCmdUI* ui) {
                 CVorelPDFDoc* doc = v->GetDocument();
-                ui->Enable(doc && doc->GetEngineDocument());
+                ui->Enable(doc && doc->GetEngineDocument() && online::HttpTransportPresent());
             });
     }
 }

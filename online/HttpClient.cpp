@@ -2,17 +2,19 @@
 
 #include "engine/EngineCallbacks.h"
 #include "online/Endpoints.h"
+#include "online/HttpTransport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 #include <memory>
+#include <vector>
 
 namespace online {
 namespace {
@@ -37,14 +39,8 @@ HttpTimeouts Effective(HttpTimeouts own)
     return {c > 0 ? c : own.connectMs, s > 0 ? s : own.stallMs, t > 0 ? t : own.totalMs};
 }
 
-struct CurlCleanup {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct SlistCleanup {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
-using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
+// Header lines a request carries, in order.
+using HeaderList = std::vector<std::string>;
 
 bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
 
@@ -70,14 +66,7 @@ bool UrlAllowed(const QString& text)
     return scheme == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") && LoopbackHttpAllowed();
 }
 
-void AddHeader(HeaderList& list, const std::string& line)
-{
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown) {
-        (void)list.release();
-        list.reset(grown);
-    }
-}
+void AddHeader(HeaderList& list, const std::string& line) { list.push_back(line); }
 
 // Extra header lines from a caller; false when one would break the request's framing or holds a
 // control character.
@@ -92,8 +81,8 @@ bool AddExtraHeaders(HeaderList& list, const QString& text)
     return true;
 }
 
-// The state one transfer's callbacks share.
-struct Transfer {
+// The state of one transfer, and what it does with what the transport reports.
+struct Transfer final : IHttpExchangeEvents {
     CTransferCallback* cb = nullptr;
     std::string body;
     bool overCap = false;
@@ -112,103 +101,104 @@ struct Transfer {
     size_t headSent = 0, tailSent = 0;
     // Stall watch: the bytes moved so far and when that last changed.
     long stallMs = 0;
-    curl_off_t moved = -1;
+    long long moved = -1;
     std::chrono::steady_clock::time_point movedAt;
+    // The request, and the transport that makes it.
+    HttpExchange exchange;
+    IHttpTransport* transport = nullptr;
+
+    bool OnBody(const char* data, size_t n) override;
+    long long OnUploadRead(char* out, size_t room) override;
+    bool OnProgress(long long dlTotal, long long dlNow, long long ulNow) override;
+    void OnHeader(const char* data, size_t n) override;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user)
+bool Transfer::OnBody(const char* data, size_t n)
 {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (t->stream) {
-        if (!t->lengthTold) {
-            t->lengthTold = true;
-            t->stream->OnLength(t->contentLength);
+    if (stream) {
+        if (!lengthTold) {
+            lengthTold = true;
+            stream->OnLength(contentLength);
         }
-        if (t->stream->Cancelled() || !t->stream->OnBlock(data, n)) {
-            t->sinkFailed = true;
-            return 0;
+        if (stream->Cancelled() || !stream->OnBlock(data, n)) {
+            sinkFailed = true;
+            return false;
         }
-        return n;
+        return true;
     }
-    if (t->sink) {
-        if (t->sink->write(data, qint64(n)) != qint64(n)) {
-            t->sinkFailed = true;
-            return 0;
+    if (sink) {
+        if (sink->write(data, qint64(n)) != qint64(n)) {
+            sinkFailed = true;
+            return false;
         }
-        return n;
+        return true;
     }
-    if (t->body.size() + n > t->cap) {
-        t->overCap = true;
-        return 0; // ends the transfer: a longer reply is refused, not cut
+    if (body.size() + n > cap) {
+        overCap = true;
+        return false; // ends the transfer: a longer reply is refused, not cut
     }
-    t->body.append(data, n);
-    return n;
+    body.append(data, n);
+    return true;
 }
 
-size_t OnUploadRead(char* out, size_t size, size_t count, void* user)
+long long Transfer::OnUploadRead(char* out, size_t room)
 {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t room = size * count;
-    if (t->cb && t->cb->IsCancelled())
-        return CURL_READFUNC_ABORT;
-    if (t->headSent < t->head.size()) {
-        const size_t n = std::min(room, t->head.size() - t->headSent);
-        memcpy(out, t->head.data() + t->headSent, n);
-        t->headSent += n;
-        return n;
+    if (cb && cb->IsCancelled())
+        return -1;
+    if (headSent < head.size()) {
+        const size_t n = std::min(room, head.size() - headSent);
+        memcpy(out, head.data() + headSent, n);
+        headSent += n;
+        return (long long)n;
     }
-    if (t->sourceSent < t->sourceSize) {
-        const qint64 got = t->source->read(out, qint64(std::min<size_t>(room, 65536)));
+    if (sourceSent < sourceSize) {
+        const qint64 got = source->read(out, qint64(std::min<size_t>(room, 65536)));
         if (got <= 0)
-            return CURL_READFUNC_ABORT; // the file shrank or failed under us
-        t->sourceSent += got;
-        if (t->cb) {
-            const float percent = float(double(t->sourceSent) / double(t->sourceSize) * 100.0);
+            return -1; // the file shrank or failed under us
+        sourceSent += got;
+        if (cb) {
+            const float percent = float(double(sourceSent) / double(sourceSize) * 100.0);
             if (percent > 1.0f)
-                t->cb->SetPos(percent);
+                cb->SetPos(percent);
         }
-        return size_t(got);
+        return got;
     }
-    const size_t n = std::min(room, t->tail.size() - t->tailSent);
-    memcpy(out, t->tail.data() + t->tailSent, n);
-    t->tailSent += n;
-    return n;
+    const size_t n = std::min(room, tail.size() - tailSent);
+    memcpy(out, tail.data() + tailSent, n);
+    tailSent += n;
+    return (long long)n;
 }
 
-int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t ulNow)
+bool Transfer::OnProgress(long long dlTotal, long long dlNow, long long ulNow)
 {
-    auto* t = static_cast<Transfer*>(user);
     const auto now = std::chrono::steady_clock::now();
-    if (dlNow + ulNow != t->moved) {
-        t->moved = dlNow + ulNow;
-        t->movedAt = now;
-    } else if (now - t->movedAt > std::chrono::milliseconds(t->stallMs)) {
-        return 1; // nothing moved for too long: the peer is gone or stuck
+    if (dlNow + ulNow != moved) {
+        moved = dlNow + ulNow;
+        movedAt = now;
+    } else if (now - movedAt > std::chrono::milliseconds(stallMs)) {
+        return false; // nothing moved for too long: the peer is gone or stuck
     }
-    if (t->stream && t->stream->Cancelled())
-        return 1;
-    if (!t->cb)
-        return 0;
-    if (t->cb->IsCancelled())
-        return 1;
+    if (stream && stream->Cancelled())
+        return false;
+    if (!cb)
+        return true;
+    if (cb->IsCancelled())
+        return false;
     // Without a declared length the progress stays indeterminate until the end.
-    if (t->sink && dlTotal > 0) {
+    if (sink && dlTotal > 0) {
         const double percent = double(dlNow) / double(dlTotal) * 100.0;
         if (percent >= 1.0)
-            t->cb->SetPos(float(percent));
+            cb->SetPos(float(percent));
     }
-    return 0;
+    return true;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user)
+void Transfer::OnHeader(const char* data, size_t n)
 {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
     std::string line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
-        t->contentType.clear(); // a new response (after 100 Continue) starts over
-        t->contentLength = -1;
+        contentType.clear(); // a new response (after 100 Continue) starts over
+        contentLength = -1;
     }
     static const char kLength[] = "content-length:";
     if (line.size() > sizeof kLength - 1) {
@@ -218,7 +208,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         if (name == kLength) {
             char* end = nullptr;
             const long long v = strtoll(line.c_str() + sizeof kLength - 1, &end, 10);
-            t->contentLength = v >= 0 ? v : -1;
+            contentLength = v >= 0 ? v : -1;
         }
     }
     static const char kName[] = "content-type:";
@@ -232,76 +222,43 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
                 value.pop_back();
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
                 value.erase(0, 1);
-            t->contentType = value;
+            contentType = value;
         }
     }
-    return n;
 }
 
-void EnsureGlobalInit()
+// Sets up t's exchange for one request to url, with the limits given; false when the transfer
+// module is missing or does not load (the reason goes to the log).
+bool OpenHandle(const QString& url, Transfer& t, HttpTimeouts own)
 {
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)done;
-}
-
-// A handle set up for one request to url, verifying the peer, with the limits given.
-CurlHandle OpenHandle(const QString& url, Transfer& t, HttpTimeouts own)
-{
-    EnsureGlobalInit();
-    CurlHandle h(curl_easy_init());
-    if (!h)
-        return h;
-    const std::string u = WideToUtf8(url);
+    std::string error;
+    t.transport = LoadHttpTransport(&error);
+    if (!t.transport) {
+        qWarning("online: no transfers: %s", error.c_str());
+        return false;
+    }
     const HttpTimeouts limits = Effective(own);
-    curl_easy_setopt(h.get(), CURLOPT_URL, u.c_str());
-    curl_easy_setopt(h.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    const QString ca = TestCaFile();
-    if (!ca.isEmpty())
-        curl_easy_setopt(h.get(), CURLOPT_CAINFO, ca.toLocal8Bit().constData());
-    curl_easy_setopt(h.get(), CURLOPT_USERAGENT, "VorelPDF");
-    // Advertise only the encodings this build can decode.
-    curl_easy_setopt(h.get(), CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.totalMs);
+    t.exchange.url = WideToUtf8(url);
+    t.exchange.caFile = TestCaFile().toLocal8Bit().toStdString();
+    t.exchange.connectMs = limits.connectMs;
+    t.exchange.totalMs = limits.totalMs;
     t.stallMs = limits.stallMs;
-    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h.get(), CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(h.get(), CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h.get(), CURLOPT_XFERINFODATA, &t);
-    return h;
+    return true;
 }
 
 // Runs the transfer; the HTTP status, or -2 when no connection was made, 0 on any other error.
-long Perform(CURL* h)
+long Perform(Transfer& t)
 {
-    const CURLcode rc = curl_easy_perform(h);
-    if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST)
-        return -2;
-    if (rc != CURLE_OK)
-        return 0;
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return status;
+    const long status = t.transport->Perform(t.exchange, t);
+    return status == IHttpTransport::kNoHandle ? 0 : status;
 }
 
 bool IsJson(const std::string& type) { return type.find("application/json") != std::string::npos; }
 
-// A GET with the caller's extra header lines (kept alive in list); null when it cannot be made.
-CurlHandle OpenGet(const QString& url, Transfer& t, const QString& headers, HeaderList& list,
-                   HttpTimeouts limits = kGetLimits)
+// A GET with the caller's extra header lines; false when it cannot be made.
+bool OpenGet(const QString& url, Transfer& t, const QString& headers, HttpTimeouts limits = kGetLimits)
 {
-    CurlHandle h = OpenHandle(url, t, limits);
-    if (!h || !AddExtraHeaders(list, headers))
-        return {};
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
-    return h;
+    return OpenHandle(url, t, limits) && AddExtraHeaders(t.exchange.headers, headers);
 }
 
 int GetJson(const QString& url, const QString& headers, std::string& reply, CTransferCallback* cb)
@@ -312,11 +269,9 @@ int GetJson(const QString& url, const QString& headers, std::string& reply, CTra
         return HttpFailed;
     Transfer t;
     t.cb = cb;
-    HeaderList list;
-    CurlHandle h = OpenGet(url, t, headers, list);
-    if (!h)
+    if (!OpenGet(url, t, headers))
         return HttpNoRequest;
-    const long status = Perform(h.get());
+    const long status = Perform(t);
     if (status == -2)
         return HttpNoConnection;
     if (status != 200 || t.overCap || !IsJson(t.contentType))
@@ -346,17 +301,14 @@ int PostBytes(const QString& url, const QString& token, const std::string& conte
         return HttpFailed;
     Transfer t;
     t.cb = cb;
-    CurlHandle h = OpenHandle(url, t, kPostLimits);
-    if (!h)
+    if (!OpenHandle(url, t, kPostLimits))
         return HttpNoRequest;
-    HeaderList list = PostHeaders(contentType);
+    t.exchange.headers = PostHeaders(contentType);
     if (!token.isEmpty())
-        AddHeader(list, "Authorization: " + WideToUtf8(token));
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
-    curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, body.data());
-    const long status = Perform(h.get());
+        AddHeader(t.exchange.headers, "Authorization: " + WideToUtf8(token));
+    t.exchange.post = true;
+    t.exchange.body = body;
+    const long status = Perform(t);
     if (status == -2)
         return HttpNoConnection;
     if (status != 200 || t.overCap || !IsJson(t.contentType))
@@ -388,14 +340,12 @@ int HttpGetStream(const QString& url, IHttpStreamSink& sink)
         return HttpFailed;
     Transfer t;
     t.stream = &sink;
-    HeaderList list;
-    CurlHandle h = OpenGet(url, t, QString(), list, kDownloadLimits);
-    if (!h)
+    if (!OpenGet(url, t, QString(), kDownloadLimits))
         return HttpNoRequest;
-    curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);
+    t.exchange.largeBuffer = true;
     // An error page is not the file asked for: its body never reaches the sink.
-    curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
-    const long status = Perform(h.get());
+    t.exchange.failOnError = true;
+    const long status = Perform(t);
     if (status == -2)
         return HttpNoConnection;
     if (status != 200 || t.sinkFailed)
@@ -414,11 +364,9 @@ int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTrans
     Transfer t;
     t.cb = cb;
     t.cap = maxBytes;
-    HeaderList list;
-    CurlHandle h = OpenGet(url, t, QString(), list);
-    if (!h)
+    if (!OpenGet(url, t, QString()))
         return HttpNoRequest;
-    const long status = Perform(h.get());
+    const long status = Perform(t);
     if (status == -2)
         return HttpNoConnection;
     if (status != 200 || t.overCap)
@@ -523,18 +471,13 @@ int HttpUploadMultipart(const QString& url, const QString& filePath, const QStri
         return HttpFailed;
     t.source = &file;
     t.sourceSize = file.size();
-    CurlHandle h = OpenHandle(url, t, kUploadLimits);
-    if (!h)
+    if (!OpenHandle(url, t, kUploadLimits))
         return HttpFailed;
-    HeaderList list = PostHeaders(std::string("multipart/form-data; boundary=") + kMultipartBoundary);
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list.get());
-    curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_READFUNCTION, OnUploadRead);
-    curl_easy_setopt(h.get(), CURLOPT_READDATA, &t);
-    curl_easy_setopt(h.get(), CURLOPT_UPLOAD_BUFFERSIZE, 65536L);
-    curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE,
-                     curl_off_t(t.head.size() + size_t(t.sourceSize) + t.tail.size()));
-    const long status = Perform(h.get());
+    t.exchange.headers = PostHeaders(std::string("multipart/form-data; boundary=") + kMultipartBoundary);
+    t.exchange.post = true;
+    t.exchange.uploadSize = (long long)(t.head.size() + size_t(t.sourceSize) + t.tail.size());
+    t.exchange.largeBuffer = true;
+    const long status = Perform(t);
     if (cb && cb->IsCancelled())
         return HttpFailed;
     if (status <= 0 || t.overCap)
@@ -556,14 +499,12 @@ int HttpDownloadFile(const QString& url, const QString& filePath, const QString&
     Transfer t;
     t.cb = cb;
     t.sink = &target;
-    HeaderList list;
-    CurlHandle h = OpenGet(url, t, headers, list, kDownloadLimits);
-    if (!h)
+    if (!OpenGet(url, t, headers, kDownloadLimits))
         return HttpFailed;
-    curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 65536L);
+    t.exchange.largeBuffer = true;
     // A body of an error reply must not land in the file.
-    curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
-    const long status = Perform(h.get());
+    t.exchange.failOnError = true;
+    const long status = Perform(t);
     if (status != 200 || t.sinkFailed) {
         target.cancelWriting();
         return HttpFailed; // the temporary file goes with target; an existing file stays as it was

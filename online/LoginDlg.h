@@ -64,7 +64,6 @@ private:
     enum class Next { Nothing, PasswordPage, CodePage, Unreachable };
     void OnAccountChanged();
     void ShowFirstPage(bool show);
-    void SetLoading(CBrxEdtHoverButton* button, bool on);
     template <class Page> void PlacePage(Page& page);
     QString AccountText() const;
 

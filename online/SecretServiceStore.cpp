@@ -1,61 +1,43 @@
 #include "online/SecretServiceStore.h"
 
-// GLib's headers use "signals" as a member name, which Qt defines as a keyword.
-#undef signals
-#include <libsecret/secret.h>
+#include "online/Keyring.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace online {
 namespace {
 
 // One item per user: the schema's single attribute names it.
-const SecretSchema* SessionSchema()
-{
-    static const SecretSchema schema = {
-        "com.vorelpdf.AccountSession",
-        SECRET_SCHEMA_NONE,
-        {{"kind", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}}};
-    return &schema;
-}
-
+constexpr const char* kSessionSchema = "com.vorelpdf.AccountSession";
+constexpr const char* kSessionAttribute = "kind";
 constexpr const char* kKind = "session";
-
-struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-struct PasswordFree {
-    void operator()(gchar* p) const { secret_password_free(p); }
-};
 
 } // namespace
 
 bool CSecretServiceSessionStore::Load(SessionRecord& record)
 {
     record = SessionRecord();
-    GError* raw = nullptr;
-    std::unique_ptr<gchar, PasswordFree> secret(
-        secret_password_lookup_sync(SessionSchema(), nullptr, &raw, "kind", kKind, nullptr));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    return !error && secret && DecodeSessionRecord(secret.get(), record);
+    IKeyring* keyring = DesktopKeyring();
+    std::string secret;
+    if (!keyring || !keyring->Lookup(kSessionSchema, kSessionAttribute, kKind, secret))
+        return false;
+    const bool decoded = DecodeSessionRecord(secret, record);
+    std::fill(secret.begin(), secret.end(), '\0');
+    return decoded;
 }
 
 bool CSecretServiceSessionStore::Save(const SessionRecord& record)
 {
-    GError* raw = nullptr;
+    IKeyring* keyring = DesktopKeyring();
     const std::string text = EncodeSessionRecord(record);
-    const gboolean stored =
-        secret_password_store_sync(SessionSchema(), SECRET_COLLECTION_DEFAULT, "VorelPDF account session", text.c_str(),
-                                   nullptr, &raw, "kind", kKind, nullptr);
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    return stored && !error;
+    return keyring &&
+           keyring->Store(kSessionSchema, kSessionAttribute, kKind, "VorelPDF account session", text.c_str());
 }
 
 void CSecretServiceSessionStore::Clear()
 {
-    GError* raw = nullptr;
-    secret_password_clear_sync(SessionSchema(), nullptr, &raw, "kind", kKind, nullptr);
-    std::unique_ptr<GError, ErrorFree> error(raw);
+    if (IKeyring* keyring = DesktopKeyring())
+        keyring->Clear(kSessionSchema, kSessionAttribute, kKind);
 }
 
 } // namespace online

@@ -1,6 +1,7 @@
 #include "online/SecretStore.h"
 
 #include "app/RegProfile.h"
+#include "online/Keyring.h"
 #include "online/SealedFile.h"
 #include "platform/StandardFolders.h"
 
@@ -8,10 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-// GLib's headers use "signals" as a member name, which Qt defines as a keyword.
-#undef signals
-#include <libsecret/secret.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -21,21 +19,9 @@
 namespace online {
 namespace {
 
-const SecretSchema* SecretsSchema()
-{
-    static const SecretSchema schema = {
-        "com.vorelpdf.Secret",
-        SECRET_SCHEMA_NONE,
-        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}}};
-    return &schema;
-}
-
-struct SecretErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-struct SecretTextFree {
-    void operator()(gchar* p) const { secret_password_free(p); }
-};
+// The schema and attribute of the secrets in the desktop's secret store.
+constexpr const char* kSchema = "com.vorelpdf.Secret";
+constexpr const char* kAttribute = "name";
 
 bool ValidName(const QString& name)
 {
@@ -51,32 +37,26 @@ QString SecretFilePath(const QString& name)
 
 bool KeyringLoad(const QByteArray& name, QString& value)
 {
-    GError* raw = nullptr;
-    std::unique_ptr<gchar, SecretTextFree> secret(
-        secret_password_lookup_sync(SecretsSchema(), nullptr, &raw, "name", name.constData(), nullptr));
-    std::unique_ptr<GError, SecretErrorFree> error(raw);
-    if (error || !secret)
+    IKeyring* keyring = DesktopKeyring();
+    std::string secret;
+    if (!keyring || !keyring->Lookup(kSchema, kAttribute, name.constData(), secret))
         return false;
-    value = QString::fromUtf8(secret.get());
+    value = QString::fromUtf8(secret.data(), qsizetype(secret.size()));
+    std::fill(secret.begin(), secret.end(), '\0');
     return true;
 }
 
 bool KeyringStore(const QByteArray& name, const QByteArray& value)
 {
-    GError* raw = nullptr;
+    IKeyring* keyring = DesktopKeyring();
     const QByteArray label = "VorelPDF " + name;
-    const gboolean stored =
-        secret_password_store_sync(SecretsSchema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
-                                   nullptr, &raw, "name", name.constData(), nullptr);
-    std::unique_ptr<GError, SecretErrorFree> error(raw);
-    return stored && !error;
+    return keyring && keyring->Store(kSchema, kAttribute, name.constData(), label.constData(), value.constData());
 }
 
 void KeyringClear(const QByteArray& name)
 {
-    GError* raw = nullptr;
-    secret_password_clear_sync(SecretsSchema(), nullptr, &raw, "name", name.constData(), nullptr);
-    std::unique_ptr<GError, SecretErrorFree> error(raw);
+    if (IKeyring* keyring = DesktopKeyring())
+        keyring->Clear(kSchema, kAttribute, name.constData());
 }
 
 } // namespace

@@ -86,4 +86,21 @@ void CFallbackSessionStore::Clear()
     m_second->Clear();
 }
 
+CDeferredSessionStore::CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make)
+    : m_make(std::move(make))
+{
+}
+
+ISessionStore& CDeferredSessionStore::Store()
+{
+    std::call_once(m_made, [this] { m_store = m_make(); });
+    return *m_store;
+}
+
+bool CDeferredSessionStore::Load(SessionRecord& record) { return Store().Load(record); }
+
+bool CDeferredSessionStore::Save(const SessionRecord& record) { return Store().Save(record); }
+
+void CDeferredSessionStore::Clear() { Store().Clear(); }
+
 } // namespace online

@@ -2,7 +2,9 @@
 // Where the signed-in account is kept between runs. The password is never part of it.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace online {
@@ -53,6 +55,24 @@ public:
 private:
     std::unique_ptr<ISessionStore> m_first;
     std::unique_ptr<ISessionStore> m_second;
+};
+
+// A store made on its first use, on whichever thread that is: the stores it stands for open the
+// desktop's secret store, which the start-up leaves to the account's restore off the window
+// thread.
+class CDeferredSessionStore : public ISessionStore {
+public:
+    explicit CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make);
+    bool Load(SessionRecord& record) override;
+    bool Save(const SessionRecord& record) override;
+    void Clear() override;
+
+private:
+    ISessionStore& Store();
+
+    std::function<std::unique_ptr<ISessionStore>()> m_make;
+    std::once_flag m_made;
+    std::unique_ptr<ISessionStore> m_store;
 };
 
 } // namespace online

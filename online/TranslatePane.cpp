@@ -9,6 +9,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/EngineCallbacks.h"
+#include "online/HttpTransport.h"
 #include "online/Translation.h"
 #include "online/TranslationTables.h"
 #include "platform/Controls.h"
@@ -422,23 +423,15 @@ CDrawButton* CTranslatePane::HitButton(CPoint pt) const
 void CTranslatePane::OnMouseMove(UINT, CPoint pt)
 {
     setCursor(Qt::ArrowCursor);
-    CDrawButton* b = HitButton(pt);
-    if (b == m_hover) {
-        if (m_dragging && !m_dragStartRect.IsRectEmpty()) {
-            CPoint screen = pt;
-            ClientToScreen(&screen);
-            CRect rc = m_dragStartRect;
-            rc.OffsetRect(screen.x - m_dragStartScreen.x, screen.y - m_dragStartScreen.y);
-            MoveWindow(rc, FALSE);
-            SaveAnchor();
-        }
-        return;
+    // The pane follows a drag while the pointer stays over the same button (or none).
+    if (!m_tracker.OnMouseMove(pt) && m_dragging && !m_dragStartRect.IsRectEmpty()) {
+        CPoint screen = pt;
+        ClientToScreen(&screen);
+        CRect rc = m_dragStartRect;
+        rc.OffsetRect(screen.x - m_dragStartScreen.x, screen.y - m_dragStartScreen.y);
+        MoveWindow(rc, FALSE);
+        SaveAnchor();
     }
-    if (m_hover)
-        m_hover->OnMouseLeave();
-    m_hover = b;
-    if (m_hover)
-        m_hover->OnMouseEnter();
 }
 
 void CTranslatePane::OnLButtonDown(UINT, CPoint pt)
@@ -463,12 +456,7 @@ void CTranslatePane::OnLButtonUp(UINT, CPoint pt)
         b->OnLButtonUp(pt);
 }
 
-void CTranslatePane::OnMouseLeave()
-{
-    if (m_hover)
-        m_hover->OnMouseLeave();
-    m_hover = nullptr;
-}
+void CTranslatePane::OnMouseLeave() { m_tracker.OnMouseLeave(); }
 
 BOOL CTranslatePane::OnCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -497,14 +485,15 @@ CTransPromptDlg::CTransPromptDlg(CWnd* parent) : CDialogEx(IDD_TRANS_PROMPT, par
 
 BOOL CTransPromptDlg::OnInitDialog()
 {
-    if (auto* app = dynamic_cast<CVorelPDFApp*>(AfxGetApp()))
+    if (auto* app = GetVorelApp())
         app->ApplyUiFont(this);
     CRegProfile profile;
-    CheckDlgButton(1424, profile.GetInt(kPromptSection, "bShowPrompt", 1) == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_TRANS_PROMPT_DONT_SHOW,
+                   profile.GetInt(kPromptSection, "bShowPrompt", 1) == 0 ? BST_CHECKED : BST_UNCHECKED);
     // The choice is stored at once, also when the tip is then closed with its close box.
-    OnControlNotify(1424, BN_CLICKED, [this] {
+    OnControlNotify(IDC_TRANS_PROMPT_DONT_SHOW, BN_CLICKED, [this] {
         CRegProfile p;
-        p.SetInt(kPromptSection, "bShowPrompt", IsDlgButtonChecked(1424) == BST_CHECKED ? 0 : 1);
+        p.SetInt(kPromptSection, "bShowPrompt", IsDlgButtonChecked(IDC_TRANS_PROMPT_DONT_SHOW) == BST_CHECKED ? 0 : 1);
     });
     return TRUE;
 }
@@ -538,7 +527,7 @@ void InstallTranslateCommands(CVorelPDFView& view)
     };
     auto update = [](CCmdUI* ui) {
         IAppServices* host = GetAppServices();
-        ui->Enable(host && host->FindToolByName("SelectText"));
+        ui->Enable(host && host->FindToolByName("SelectText") && online::HttpTransportPresent());
         ui->SetCheck(host && (host->GetModeFlags() & 1) ? 1 : 0);
     };
     view.AddCommand(ID_TRANSLATE_MODE, run, update);

@@ -8,6 +8,7 @@
 #include "online/Translation.h"
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
+#include "ui/DrawButton.h"
 
 #include <QFont>
 #include <QImage>
@@ -46,8 +47,6 @@ public:
 
     // What the result box shows (the translation, "Translating..." or the reason of a failure).
     QString GetResultText() const;
-    // The translation last received (empty after a failure); Copy puts it on the clipboard.
-    const QString& GetTranslation() const { return m_translation; }
     bool IsTranslating() const { return m_busy; }
     CMyComboBox* GetCombo(int id) const;
     CDrawButton* FindButton(int command) const;
@@ -91,7 +90,7 @@ private:
     CEdit* m_editResult = nullptr;
     QStringList m_arrSourceLines;
     std::unique_ptr<CDrawButtonGroup> m_left, m_right;
-    CDrawButton* m_hover = nullptr;
+    CDrawButtonTracker m_tracker{[this](CPoint pt) { return HitButton(pt); }};
     PdfPointF m_ptAnchor;
     int m_bPinned = 0;
     bool m_dragging = false;

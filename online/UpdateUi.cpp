@@ -66,32 +66,33 @@ QStringList CUpdatePromptDlg::SplitNotes(const QString& description)
 BOOL CUpdatePromptDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
-    if (CWnd* area = GetDlgItem(1366))
+    if (CWnd* area = GetDlgItem(IDC_UPDATE_PROMPT_AREA))
         area->hide();
     m_lines = SplitNotes(m_strDescription);
     if (!m_strVersion.isEmpty())
-        SetDlgItemText(1408, GetDlgItemText(1408).replace(QStringLiteral("%s"), m_strVersion));
+        SetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE,
+                       GetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE).replace(QStringLiteral("%s"), m_strVersion));
     m_headFont = SegoeFont(28, true);
     m_noteFont = SegoeFont(24, false);
     m_buttonFont = SegoeFont(24, true);
-    if (CWnd* head = GetDlgItem(1408))
+    if (CWnd* head = GetDlgItem(IDC_UPDATE_PROMPT_HEADLINE))
         head->setFont(m_headFont);
     if (CWnd* w = GetDlgItem(IDOK)) {
         w->SetWindowText(w->GetWindowText());
         AccentButton(w, &m_buttonFont);
     }
-    if (auto* skip = GetDlgItemAs<CLinkLabel>(1727)) {
+    if (auto* skip = GetDlgItemAs<CLinkLabel>(IDC_UPDATE_PROMPT_SKIP)) {
         skip->SetBkColors(RGB(240, 240, 240), RGB(240, 240, 240), RGB(234, 234, 234));
         skip->SetTextColors(RGB(88, 88, 88), RGB(51, 71, 91), RGB(160, 160, 160));
         skip->SetLinkFont(&m_noteFont);
     }
-    OnControlNotify(1727, BN_CLICKED, [this] { EndDialog(IDCANCEL); });
+    OnControlNotify(IDC_UPDATE_PROMPT_SKIP, BN_CLICKED, [this] { EndDialog(IDCANCEL); });
     return TRUE;
 }
 
 void CUpdatePromptDlg::PaintBody(QPainter& g)
 {
-    CWnd* area = GetDlgItem(1366);
+    CWnd* area = GetDlgItem(IDC_UPDATE_PROMPT_AREA);
     if (!area)
         return;
     const QRect box = area->geometry();
@@ -165,12 +166,12 @@ void CDownloadUpdaterDlg::OnProgress(long long written, long long)
 void CDownloadUpdaterDlg::ShowProgress(long long written)
 {
     const DownloadBar bar = DownloadProgress(written, m_total);
-    if (auto* progress = GetDlgItemAs<CProgressCtrl>(1022)) {
+    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_UPDATE_DOWNLOAD_PROGRESS)) {
         progress->SetRange32(0, bar.range);
         progress->SetPos(bar.pos);
     }
     m_percent = bar.percent;
-    SetDlgItemText(1422, QStringLiteral("%1%").arg(bar.percent));
+    SetDlgItemText(IDC_UPDATE_DOWNLOAD_PERCENT, QStringLiteral("%1%").arg(bar.percent));
 }
 
 void CDownloadUpdaterDlg::OnDone(int result, const QString& path)
@@ -181,14 +182,15 @@ void CDownloadUpdaterDlg::OnDone(int result, const QString& path)
         ShowProgress(m_total > 0 ? m_total.load() : 1);
         if (m_total <= 0) {
             m_percent = 100;
-            SetDlgItemText(1422, QStringLiteral("100%"));
+            SetDlgItemText(IDC_UPDATE_DOWNLOAD_PERCENT, QStringLiteral("100%"));
         }
-        SetDlgItemText(1421, LoadLangString("VorelPDF", IDS_UPDATE_VERIFIED));
+        SetDlgItemText(IDC_UPDATE_DOWNLOAD_STATUS, LoadLangString("VorelPDF", IDS_UPDATE_VERIFIED));
         if (CWnd* install = GetDlgItem(IDOK))
             install->EnableWindow(TRUE);
         return;
     }
-    SetDlgItemText(1421, LoadLangString("VorelPDF", result < 0 ? IDS_UPDATE_MISMATCH : IDS_UPDATE_DOWNLOAD_FAILED));
+    SetDlgItemText(IDC_UPDATE_DOWNLOAD_STATUS,
+                   LoadLangString("VorelPDF", result < 0 ? IDS_UPDATE_MISMATCH : IDS_UPDATE_DOWNLOAD_FAILED));
 }
 
 void CDownloadUpdaterDlg::OnCancel()

@@ -10,6 +10,7 @@
 #include "pagedesign/PageDesignControls.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "platform/Rounding.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
 #include "ui/controls/IconButton.h"
@@ -80,7 +81,7 @@ void CBatesDlg::InitDesignControls()
     m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
     m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
                                             GetDlgItem(kOpacityPlus)}
-                    .Show(int(opacity * 100 + 0.5f));
+                    .Show(RoundToInt(opacity * 100));
     if (m_hasStamps) {
         RestoreFromStamps();
     } else {

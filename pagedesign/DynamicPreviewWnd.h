@@ -25,8 +25,6 @@ public:
     void SetReplacesMarks(bool replaces) { m_replaces = replaces; }
     void SetHeaderMarginBox(float left, float right, float top);
     void SetFooterMarginBox(float left, float right, float bottom);
-    // The picture last drawn (for tests and the driver).
-    const QImage& GetPicture() const { return m_picture; }
 
     int m_bApplied = 0;
 

@@ -12,6 +12,7 @@
 #include "pagedesign/WatermarkDlg.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ComboBox.h"
@@ -74,10 +75,10 @@ void CHeaderFooterDlg::InitDesignControls()
 
 void CHeaderFooterDlg::InitControls()
 {
-    if (CWnd* b = GetDlgItem(1502))
+    if (CWnd* b = GetDlgItem(IDC_HEADER_FOOTER_BOLD))
         b->hide();
     SetPaintedAreas({1533, 1587}, {1538, 1478, 1479, 1490});
-    if (CWnd* title = GetDlgItem(1477))
+    if (CWnd* title = GetDlgItem(IDC_HEADER_FOOTER_SECTION_TITLE))
         title->hide();
     for (int id : {1586, 1333})
         if (CWnd* w = GetDlgItem(id))
@@ -425,7 +426,7 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
 void CHeaderFooterDlg::PaintBody(QPainter& painter)
 {
     CPageDesignDialog::PaintBody(painter);
-    CWnd* title = GetDlgItem(1477);
+    CWnd* title = GetDlgItem(IDC_HEADER_FOOTER_SECTION_TITLE);
     painter.setPen(QColor(51, 71, 91));
     painter.setFont(m_labelFont);
     // The section title keeps the caption's '&' as it is.

@@ -19,8 +19,6 @@ public:
     // Reads the kind's source and opacity from the designer; makes a new picture when the source
     // changed and repaints.
     void Update();
-    // The source picture at full opacity (null when there is none or it cannot be drawn).
-    const QImage& GetPicture() const { return m_picture; }
 
     // Images larger than this many pixels are not decoded for a thumbnail (the designer refuses
     // them as sources too).

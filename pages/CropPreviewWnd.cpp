@@ -3,6 +3,7 @@
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
+#include "platform/Rounding.h"
 
 #include <QPainter>
 
@@ -85,10 +86,10 @@ void CCropPreviewWnd::LayoutPageRect(int cx, int cy)
     int left = area.left, top = area.top;
     if (h / w < double(area.Height()) / area.Width()) {
         s = area.Width() / w;
-        top = area.top + int((area.Height() - h * s) / 2 + 0.5);
+        top = area.top + RoundToInt((area.Height() - h * s) / 2);
     } else {
         s = area.Height() / h;
-        left = area.left + int((area.Width() - w * s) / 2 + 0.5);
+        left = area.left + RoundToInt((area.Width() - w * s) / 2);
     }
     m_pageRect = CRect(left, top, left + int(w * s), top + int(h * s));
     m_toPixels = PageTransform(m_media, m_rotation, s) * QTransform::fromTranslate(left, top);
@@ -114,8 +115,7 @@ void CCropPreviewWnd::UpdateCropBox()
     const QRectF points(QPointF(m_media.left + m_left, m_media.bottom + m_bottom),
                         QPointF(m_media.right - m_right, m_media.top - m_top));
     const QRectF px = m_toPixels.mapRect(points.normalized());
-    CRect box(int(std::floor(px.left() + 0.5)), int(std::floor(px.top() + 0.5)), int(std::floor(px.right() + 0.5)),
-              int(std::floor(px.bottom() + 0.5)));
+    CRect box(RoundToInt(px.left()), RoundToInt(px.top()), RoundToInt(px.right()), RoundToInt(px.bottom()));
     box.NormalizeRect();
     m_crop = box;
     Invalidate();

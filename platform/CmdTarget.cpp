@@ -28,10 +28,7 @@ void CCmdTarget::OnCommandRange(UINT first, UINT last, Handler fn)
     m_entries.push_back({first, last, std::move(fn), {}});
 }
 
-void CCmdTarget::OnUpdateCommandUI(UINT id, UpdateHandler fn)
-{
-    m_entries.push_back({id, id, {}, std::move(fn)});
-}
+void CCmdTarget::OnUpdateCommandUI(UINT id, UpdateHandler fn) { m_entries.push_back({id, id, {}, std::move(fn)}); }
 
 void CCmdTarget::OnUpdateCommandUIRange(UINT first, UINT last, UpdateHandler fn)
 {

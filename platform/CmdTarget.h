@@ -19,9 +19,17 @@ public:
     bool m_bEnableChanged = false; // some handler called Enable
     bool m_bContinueRouting = false;
 
-    virtual void Enable(BOOL on = TRUE) { m_enabled = on != 0; m_bEnableChanged = true; }
-    virtual void SetCheck(int check = 1) { m_check = check; m_checkChanged = true; }
-    virtual void SetText(const QString& text) { m_text = text; m_textChanged = true; }
+    virtual void Enable(BOOL on = TRUE)
+    {
+        m_enabled = on != 0;
+        m_bEnableChanged = true;
+    }
+    virtual void SetCheck(int check = 1)
+    {
+        m_check = check;
+        m_checkChanged = true;
+    }
+    virtual void SetText(const QString& text) { m_text = text; }
     void ContinueRouting() { m_bContinueRouting = true; }
 
     // Routes this request through target; a command that has a handler but no update
@@ -32,14 +40,12 @@ public:
     int GetCheck() const { return m_check; }
     bool CheckChanged() const { return m_checkChanged; }
     const QString& GetText() const { return m_text; }
-    bool TextChanged() const { return m_textChanged; }
 
 private:
     bool m_enabled = true;
     int m_check = 0;
     bool m_checkChanged = false;
     QString m_text;
-    bool m_textChanged = false;
 };
 
 class CCmdTarget {

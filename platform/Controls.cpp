@@ -147,20 +147,6 @@ void CEdit::ApplyText(const QString& text)
         m_text->setPlainText(text);
 }
 
-void CEdit::SetReadOnly(BOOL on)
-{
-    if (m_line)
-        m_line->setReadOnly(on);
-    else
-        m_text->setReadOnly(on);
-}
-
-void CEdit::LimitText(int maxChars)
-{
-    if (m_line)
-        m_line->setMaxLength(maxChars > 0 ? maxChars : 32767);
-}
-
 void CEdit::SetSel(int start, int end)
 {
     if (m_line) {
@@ -179,14 +165,6 @@ void CEdit::SetSel(int start, int end)
         c.setPosition(end < 0 ? len : std::clamp(end, 0, len), QTextCursor::KeepAnchor);
         m_text->setTextCursor(c);
     }
-}
-
-void CEdit::ReplaceSel(const QString& text)
-{
-    if (m_line)
-        m_line->insert(text);
-    else
-        m_text->insertPlainText(text);
 }
 
 // ---- CComboBox
@@ -217,22 +195,6 @@ int CComboBox::AddString(const QString& text)
 {
     m_combo->addItem(text);
     return m_combo->count() - 1;
-}
-
-int CComboBox::InsertString(int index, const QString& text)
-{
-    if (index < 0 || index > m_combo->count())
-        index = m_combo->count();
-    m_combo->insertItem(index, text);
-    return index;
-}
-
-int CComboBox::DeleteString(int index)
-{
-    if (index < 0 || index >= m_combo->count())
-        return CB_ERR;
-    m_combo->removeItem(index);
-    return m_combo->count();
 }
 
 void CComboBox::ResetContent() { m_combo->clear(); }
@@ -306,8 +268,6 @@ void CSliderCtrl::SendScroll(UINT code)
 }
 
 void CSliderCtrl::SetRange(int minPos, int maxPos, BOOL) { m_slider->setRange(minPos, maxPos); }
-int CSliderCtrl::GetRangeMin() const { return m_slider->minimum(); }
-int CSliderCtrl::GetRangeMax() const { return m_slider->maximum(); }
 void CSliderCtrl::SetPos(int pos) { m_slider->setValue(pos); }
 int CSliderCtrl::GetPos() const { return m_slider->value(); }
 

@@ -85,10 +85,7 @@ public:
         Qt::Alignment align = Qt::AlignLeft;
     };
     CEdit(CWnd* parent, const Options& options);
-    void SetReadOnly(BOOL on = TRUE);
-    void LimitText(int maxChars);
     void SetSel(int start, int end);
-    void ReplaceSel(const QString& text);
     QLineEdit* GetLineEdit() const { return m_line; }
     QPlainTextEdit* GetTextEdit() const { return m_text; }
 
@@ -105,8 +102,6 @@ class CComboBox : public CQtControl {
 public:
     CComboBox(CWnd* parent, bool editable);
     int AddString(const QString& text);
-    int InsertString(int index, const QString& text);
-    int DeleteString(int index);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
@@ -117,7 +112,6 @@ public:
     quintptr GetItemData(int index) const;
     // As a user choice: selects and sends CBN_SELCHANGE.
     void SelectByUser(int index);
-    QComboBox* GetQtCombo() const { return m_combo; }
 
 protected:
     void ApplyText(const QString& text) override;
@@ -131,8 +125,6 @@ class CSliderCtrl : public CQtControl {
 public:
     CSliderCtrl(CWnd* parent, bool vertical);
     void SetRange(int minPos, int maxPos, BOOL redraw = FALSE);
-    int GetRangeMin() const;
-    int GetRangeMax() const;
     void SetPos(int pos);
     int GetPos() const;
 

@@ -19,12 +19,6 @@ void CDC::FillSolidRect(const CRect& rc, COLORREF color)
         m_painter->fillRect(rc.ToQt(), ToQColor(color));
 }
 
-void CDC::FillRect(const CRect& rc, const QBrush& brush)
-{
-    if (IsValid())
-        m_painter->fillRect(rc.ToQt(), brush);
-}
-
 void CDC::FrameRect(const CRect& rc, COLORREF color, int width)
 {
     if (!IsValid() || rc.IsRectEmpty())
@@ -42,44 +36,10 @@ void CDC::Rectangle(const CRect& rc)
         m_painter->drawRect(QRectF(rc.left + 0.5, rc.top + 0.5, rc.Width() - 1, rc.Height() - 1));
 }
 
-void CDC::RoundRect(const CRect& rc, int radius)
-{
-    if (IsValid())
-        m_painter->drawRoundedRect(QRectF(rc.left + 0.5, rc.top + 0.5, rc.Width() - 1, rc.Height() - 1), radius, radius);
-}
-
 void CDC::Ellipse(const CRect& rc)
 {
     if (IsValid())
         m_painter->drawEllipse(QRectF(rc.left + 0.5, rc.top + 0.5, rc.Width() - 1, rc.Height() - 1));
-}
-
-void CDC::LineTo(int x, int y)
-{
-    if (IsValid())
-        m_painter->drawLine(m_pos.x, m_pos.y, x, y);
-    m_pos = {x, y};
-}
-
-void CDC::SelectPen(const QPen& pen)
-{
-    m_pen = pen;
-    if (IsValid())
-        m_painter->setPen(pen);
-}
-
-void CDC::SelectBrush(const QBrush& brush)
-{
-    m_brush = brush;
-    if (IsValid())
-        m_painter->setBrush(brush);
-}
-
-void CDC::SelectFont(const QFont& font)
-{
-    m_font = font;
-    if (IsValid())
-        m_painter->setFont(font);
 }
 
 COLORREF CDC::SetTextColor(COLORREF c)
@@ -93,13 +53,6 @@ COLORREF CDC::SetBkColor(COLORREF c)
 {
     const COLORREF old = m_bkColor;
     m_bkColor = c;
-    return old;
-}
-
-int CDC::SetBkMode(int mode)
-{
-    const int old = m_bkMode;
-    m_bkMode = mode;
     return old;
 }
 
@@ -124,9 +77,10 @@ int CDC::DrawText(const QString& text, CRect* rc, UINT format)
         shown = fm.elidedText(text, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, rc->Width());
 
     if (format & DT_CALCRECT) {
-        const QRect bound = (format & DT_SINGLELINE)
-                                ? fm.boundingRect(shown)
-                                : fm.boundingRect(QRect(rc->left, rc->top, std::max(1, rc->Width()), 100000), flags, shown);
+        const QRect bound =
+            (format & DT_SINGLELINE)
+                ? fm.boundingRect(shown)
+                : fm.boundingRect(QRect(rc->left, rc->top, std::max(1, rc->Width()), 100000), flags, shown);
         rc->right = rc->left + bound.width();
         rc->bottom = rc->top + ((format & DT_SINGLELINE) ? fm.height() : bound.height());
         return rc->Height();
@@ -149,24 +103,6 @@ int CDC::DrawText(const QString& text, CRect* rc, UINT format)
     return bound.height();
 }
 
-void CDC::TextOut(int x, int y, const QString& text)
-{
-    if (!IsValid())
-        return;
-    const QFontMetrics fm(m_font);
-    m_painter->save();
-    m_painter->setFont(m_font);
-    m_painter->setPen(ToQColor(m_textColor));
-    m_painter->drawText(QPoint(x, y + fm.ascent()), text);
-    m_painter->restore();
-}
-
-CSize CDC::GetTextExtent(const QString& text) const
-{
-    const QFontMetrics fm(m_font);
-    return CSize(fm.horizontalAdvance(text), fm.height());
-}
-
 void CDC::DrawImage(const CRect& dest, const QImage& image)
 {
     if (IsValid() && !image.isNull())
@@ -179,34 +115,6 @@ void CDC::DrawImage(int x, int y, const QImage& image)
         m_painter->drawImage(QPoint(x, y), image);
 }
 
-void CDC::BitBlt(int x, int y, int cx, int cy, const CMemoryDC* src, int sx, int sy)
-{
-    if (IsValid() && src)
-        m_painter->drawImage(QPoint(x, y), src->GetImage(), QRect(sx, sy, cx, cy));
-}
-
-void CDC::AlphaBlend(const CRect& dest, const CMemoryDC* src, const CRect& srcRect, int alpha)
-{
-    if (!IsValid() || !src)
-        return;
-    m_painter->save();
-    m_painter->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
-    m_painter->drawImage(dest.ToQt(), src->GetImage(), srcRect.ToQt());
-    m_painter->restore();
-}
-
-void CDC::SetClipRect(const CRect& rc)
-{
-    if (IsValid())
-        m_painter->setClipRect(rc.ToQt());
-}
-
-void CDC::SetAntialias(bool on)
-{
-    if (IsValid())
-        m_painter->setRenderHint(QPainter::Antialiasing, on);
-}
-
 CPaintDC::CPaintDC(CWnd* wnd) : m_own(std::make_unique<QPainter>(wnd))
 {
     m_font = wnd->font();
@@ -215,8 +123,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_own(std::make_unique<QPainter>(wnd))
 
 CPaintDC::~CPaintDC() = default;
 
-CMemoryDC::CMemoryDC(int cx, int cy, QImage::Format format)
-    : m_image(std::max(1, cx), std::max(1, cy), format)
+CMemoryDC::CMemoryDC(int cx, int cy, QImage::Format format) : m_image(std::max(1, cx), std::max(1, cy), format)
 {
     m_image.fill(Qt::white);
     m_own = std::make_unique<QPainter>(&m_image);

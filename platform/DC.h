@@ -13,10 +13,9 @@
 
 class CWnd;
 
-constexpr UINT DT_LEFT = 0x0000, DT_CENTER = 0x0001, DT_RIGHT = 0x0002, DT_VCENTER = 0x0004,
-               DT_BOTTOM = 0x0008, DT_WORDBREAK = 0x0010, DT_SINGLELINE = 0x0020,
-               DT_NOCLIP = 0x0100, DT_CALCRECT = 0x0400, DT_NOPREFIX = 0x0800,
-               DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_LEFT = 0x0000, DT_CENTER = 0x0001, DT_RIGHT = 0x0002, DT_VCENTER = 0x0004, DT_BOTTOM = 0x0008,
+               DT_WORDBREAK = 0x0010, DT_SINGLELINE = 0x0020, DT_NOCLIP = 0x0100, DT_CALCRECT = 0x0400,
+               DT_NOPREFIX = 0x0800, DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 class CDC {
@@ -30,39 +29,27 @@ public:
     bool IsValid() const { return m_painter && m_painter->isActive(); }
 
     void FillSolidRect(const CRect& rc, COLORREF color);
-    void FillRect(const CRect& rc, const QBrush& brush);
     void FrameRect(const CRect& rc, COLORREF color, int width = 1);
     void Rectangle(const CRect& rc); // current pen outline, current brush fill
-    void RoundRect(const CRect& rc, int radius);
     void Ellipse(const CRect& rc);
-    void MoveTo(int x, int y) { m_pos = {x, y}; }
-    void LineTo(int x, int y);
 
-    void SelectPen(const QPen& pen);
-    void SelectBrush(const QBrush& brush);
-    void SelectFont(const QFont& font);
     const QFont& GetFont() const { return m_font; }
     COLORREF SetTextColor(COLORREF c);
     COLORREF SetBkColor(COLORREF c);
-    int SetBkMode(int mode);
 
     // Draws text in rc by the DT_* format; with DT_CALCRECT only measures and adjusts rc.
     // Returns the text height.
     int DrawText(const QString& text, CRect* rc, UINT format);
-    void TextOut(int x, int y, const QString& text);
-    CSize GetTextExtent(const QString& text) const;
 
     void DrawImage(const CRect& dest, const QImage& image);
     void DrawImage(int x, int y, const QImage& image);
-    // Copies a rectangle of another DC that draws onto an image.
-    void BitBlt(int x, int y, int cx, int cy, const class CMemoryDC* src, int sx, int sy);
-    void AlphaBlend(const CRect& dest, const class CMemoryDC* src, const CRect& srcRect, int alpha);
-
-    void SetClipRect(const CRect& rc);
-    void SetAntialias(bool on);
 
 protected:
-    void Attach(QPainter* p) { m_painter = p; ApplyState(); }
+    void Attach(QPainter* p)
+    {
+        m_painter = p;
+        ApplyState();
+    }
     void ApplyState();
 
     QPainter* m_painter = nullptr;
@@ -72,7 +59,6 @@ protected:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
-    CPoint m_pos;
 };
 
 // Draws onto a window; valid only inside its OnPaint.

@@ -22,18 +22,4 @@ struct LOGFONTW {
     BYTE lfUnderline = 0;
     BYTE lfCharSet = DEFAULT_CHARSET;
     QString lfFaceName;
-
-    // The Qt font this description stands for (a negative height is a pixel size).
-    QFont ToQFont() const
-    {
-        QFont f(lfFaceName);
-        if (lfHeight < 0)
-            f.setPixelSize(int(-lfHeight));
-        else if (lfHeight > 0)
-            f.setPixelSize(int(lfHeight));
-        f.setWeight(lfWeight >= FW_BOLD ? QFont::Bold : QFont::Normal);
-        f.setItalic(lfItalic != 0);
-        f.setUnderline(lfUnderline != 0);
-        return f;
-    }
 };

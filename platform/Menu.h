@@ -55,17 +55,12 @@ public:
     UINT EnableMenuItem(UINT item, UINT flags);
     UINT GetMenuState(UINT item, UINT flags) const;
     BOOL DeleteMenu(UINT item, UINT flags);
-    BOOL RemoveMenu(UINT item, UINT flags) { return DeleteMenu(item, flags); }
     // With MF_POPUP, idOrPopup is a CMenu* whose menu this one takes over (as a sub-menu).
     BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const QString& text = QString());
     BOOL InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const QString& text = QString());
     // Changes an item's text and id (a pop-up keeps its sub-menu).
     BOOL ModifyMenu(UINT item, UINT flags, UINT_PTR newId = 0, const QString& text = QString());
     QString GetMenuString(UINT item, UINT flags) const;
-    BOOL SetMenuItemText(UINT item, UINT flags, const QString& text)
-    {
-        return ModifyMenu(item, flags | 0x8000, 0, text);
-    }
 
     // Shows the menu at screen point (x, y). Before showing, each item's state is asked of the
     // owner's update-UI handlers. With TPM_RETURNCMD returns the chosen id (0 when dismissed);

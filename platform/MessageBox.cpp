@@ -115,6 +115,5 @@ int MessageBoxWithCheck(CWnd* parent, const QString& text, const QString& captio
 int AfxMessageBox(const QString& text, UINT type)
 {
     CWinApp* app = AfxGetApp();
-    CWnd* main = app ? app->m_pMainWnd : nullptr;
-    return MessageBox(main, text, app ? app->GetAppName() : QString(), type);
+    return MessageBox(AfxGetMainWnd(), text, app ? app->GetAppName() : QString(), type);
 }

@@ -18,8 +18,6 @@ QString GetDocumentsFolder()
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
 
-QString GetTempFolder() { return QDir::tempPath(); }
-
 QString GetCacheFolder()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);

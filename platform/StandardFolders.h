@@ -8,7 +8,6 @@
 QString GetAppDataFolder();
 // The user's documents folder, else the home folder.
 QString GetDocumentsFolder();
-QString GetTempFolder();
 // The program's cache folder ("VorelPDF" under the user's cache home, made on demand): what can
 // be made again at any time. Empty when it cannot be made.
 QString GetCacheFolder();

@@ -14,6 +14,8 @@ CWinApp* g_app = nullptr;
 
 CWinApp* AfxGetApp() { return g_app; }
 
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
 CWinApp::CWinApp(const QString& appName) : m_appName(appName)
 {
     Q_ASSERT(!g_app);

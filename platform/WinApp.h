@@ -58,3 +58,5 @@ private:
 
 // The application object, or null before it exists and after it is gone.
 CWinApp* AfxGetApp();
+// The application's main window, or null while there is none (before start-up, in tests).
+CWnd* AfxGetMainWnd();

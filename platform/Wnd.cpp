@@ -89,10 +89,7 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
-{
-    return OnCmdMsg(LOWORD(wParam), nullptr);
-}
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), nullptr); }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
 {
@@ -184,17 +181,27 @@ BOOL CWnd::ShowWindow(int cmd)
 {
     const BOOL wasVisible = isVisible();
     switch (cmd) {
-    case SW_HIDE: hide(); break;
-    case SW_SHOWMAXIMIZED: showMaximized(); break;
+    case SW_HIDE:
+        hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        showMaximized();
+        break;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: showMinimized(); break;
-    case SW_RESTORE: showNormal(); break;
+    case SW_MINIMIZE:
+        showMinimized();
+        break;
+    case SW_RESTORE:
+        showNormal();
+        break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         show();
         break;
-    default: show(); break;
+    default:
+        show();
+        break;
     }
     return wasVisible;
 }
@@ -267,11 +274,16 @@ void CWnd::OnPaint()
 UINT CWnd::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -299,10 +311,17 @@ void CWnd::mousePressEvent(QMouseEvent* e)
     const CPoint pt(e->position().toPoint());
     const UINT flags = MouseFlags(e->buttons(), e->modifiers());
     switch (e->button()) {
-    case Qt::LeftButton: OnLButtonDown(flags, pt); break;
-    case Qt::RightButton: OnRButtonDown(flags, pt); break;
-    case Qt::MiddleButton: OnMButtonDown(flags, pt); break;
-    default: break;
+    case Qt::LeftButton:
+        OnLButtonDown(flags, pt);
+        break;
+    case Qt::RightButton:
+        OnRButtonDown(flags, pt);
+        break;
+    case Qt::MiddleButton:
+        OnMButtonDown(flags, pt);
+        break;
+    default:
+        break;
     }
     e->accept();
 }
@@ -312,12 +331,17 @@ void CWnd::mouseReleaseEvent(QMouseEvent* e)
     const CPoint pt(e->position().toPoint());
     const UINT flags = MouseFlags(e->buttons(), e->modifiers());
     switch (e->button()) {
-    case Qt::LeftButton: OnLButtonUp(flags, pt); break;
+    case Qt::LeftButton:
+        OnLButtonUp(flags, pt);
+        break;
     case Qt::RightButton:
         OnRButtonUp(flags, pt);
         break;
-    case Qt::MiddleButton: OnMButtonUp(flags, pt); break;
-    default: break;
+    case Qt::MiddleButton:
+        OnMButtonUp(flags, pt);
+        break;
+    default:
+        break;
     }
     e->accept();
 }
@@ -343,7 +367,8 @@ void CWnd::mouseMoveEvent(QMouseEvent* e)
             m_hoverTimer->setSingleShot(true);
             QObject::connect(m_hoverTimer.get(), &QTimer::timeout, this, [this] {
                 const QPoint p = mapFromGlobal(QCursor::pos());
-                OnMouseHover(MouseFlags(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()), CPoint(p));
+                OnMouseHover(MouseFlags(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+                             CPoint(p));
             });
         }
         m_hoverTimer->start(std::max(0, m_hoverMs));

@@ -24,13 +24,10 @@ public:
     ~CWnd() override;
 
     // Identity and tree.
-    HWND GetSafeHwnd() { return this; }
     int GetDlgCtrlID() const { return m_ctrlId; }
     void SetDlgCtrlID(int id) { m_ctrlId = id; }
     CWnd* GetParent() const;
     CWnd* GetDlgItem(int id) const; // first descendant window with that control id
-    CWnd* GetOwner() const { return m_owner ? m_owner.data() : GetParent(); }
-    void SetOwner(CWnd* owner) { m_owner = owner; }
 
     // Messages. SendMessage runs the handler now (blocking across threads); PostMessage
     // queues it for the window's thread and is safe from any thread. A message posted to a
@@ -52,12 +49,14 @@ public:
     void ScreenToClient(CPoint* pt) const;
     void ScreenToClient(CRect* rc) const;
     void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE);
-    void MoveWindow(const CRect& rc, BOOL repaint = TRUE) { MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint); }
+    void MoveWindow(const CRect& rc, BOOL repaint = TRUE)
+    {
+        MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint);
+    }
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const CRect* rc, BOOL erase = TRUE);
     void UpdateWindow();
     BOOL ShowWindow(int cmd);
-    BOOL IsWindowVisible() const { return isVisible(); }
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const { return isEnabled(); }
     void SetWindowText(const QString& text);
@@ -76,7 +75,6 @@ public:
 protected:
     // Handlers, called from the Qt events. Flags are MK_* of the moment of the event.
     virtual void OnPaint();
-    virtual BOOL OnEraseBkgnd(CDC*) { return FALSE; }
     virtual void OnSize(UINT type, int cx, int cy) {}
     virtual void OnMove(int x, int y) {}
     virtual void OnLButtonDown(UINT flags, CPoint pt) {}
@@ -150,4 +148,8 @@ private:
 };
 
 // Sends WM_COMMAND with id to wnd as a button click does.
-inline void SendCommand(CWnd* wnd, UINT id) { if (wnd) wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+inline void SendCommand(CWnd* wnd, UINT id)
+{
+    if (wnd)
+        wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}

@@ -109,66 +109,6 @@ QString CPrintCommand::GetPrinterName()
     return name;
 }
 
-void CPrintCommand::SetPrintRange(int range, int first, int last)
-{
-    if (range > 4)
-        return;
-    CPrintOptions& o = m_options;
-    if (range == 0 || range == 4) {
-        o.m_nRange = range;
-        for (int i = 0; i < o.m_nPageCount; ++i) {
-            o.AddPage(i);
-            o.m_arrPages.back()->m_bInPreview = 1;
-        }
-    } else if (range == 3) {
-        o.m_nRange = 3;
-        for (long long n = first; n <= last && n - 1 < o.m_nPageCount; ++n)
-            if (n >= 1)
-                o.AddPage(int(n - 1));
-    } else {
-        if (!m_host)
-            return;
-        o.m_nRange = range;
-        o.AddPage(m_host->GetCurrentPage());
-        o.m_arrPages.back()->m_bInPreview = 1;
-    }
-    o.m_nPreviewSheet = 0;
-    o.m_nPreviewFirst = 0;
-}
-
-void CPrintCommand::GetPrintRange(int* range, int* first, int* last)
-{
-    const CPrintOptions& o = m_options;
-    *range = o.m_nRange;
-    if (o.m_arrPages.empty()) {
-        *first = *last = 0;
-        return;
-    }
-    switch (o.m_nRange) {
-    case 0:
-    case 4:
-        *first = o.m_arrPages.front()->m_nPage + 1;
-        *last = o.m_arrPages.back()->m_nPage + 1;
-        break;
-    case 1:
-    case 2:
-        *first = o.m_arrPages.front()->m_nPage + 1;
-        *last = *first + 1;
-        break;
-    case 3:
-        *first = *last = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-void CPrintCommand::SetOddEven(int oddEven)
-{
-    m_options.m_nOddEven = oddEven;
-    m_options.m_nPreviewSheet = m_options.m_nPreviewFirst = 0;
-}
-
 void CPrintCommand::SetLayout(int layout, float scale)
 {
     m_options.SetLayout(layout);
@@ -187,13 +127,6 @@ void CPrintCommand::Rotate(int request)
     m_options.m_nExtraRotation = CPrintOptions::RotateQuarter(m_options.m_nExtraRotation, request);
 }
 
-void CPrintCommand::SetPagesPerSheet(int choice, int columns, int rows)
-{
-    m_options.m_nPerSheetChoice = choice;
-    m_options.m_nColumns = columns;
-    m_options.m_nRows = rows;
-}
-
 void CPrintCommand::GetGrid(int* columns, int* rows)
 {
     *columns = m_options.m_nColumns;
@@ -206,42 +139,10 @@ void CPrintCommand::SetCopies(int copies)
     m_options.m_bCopiesGiven = 1;
 }
 
-void CPrintCommand::SetReverse(int reverse)
-{
-    m_options.m_bReverse = reverse;
-    m_options.m_nPreviewSheet = m_options.m_nPreviewFirst = 0;
-}
-
-void CPrintCommand::SetCollate(int collate)
-{
-    m_options.m_bCollate = collate;
-    m_options.m_bCollateGiven = 1;
-}
-
 void CPrintCommand::SetHost(IViewHost* host, int ignoreHost)
 {
     m_host = host;
     m_ignoreHost = ignoreHost;
-}
-
-void CPrintCommand::SetPageList(const std::vector<std::uint16_t>& pages)
-{
-    m_options.m_nRange = 3;
-    if (pages.empty())
-        return;
-    m_options.ClearPages();
-    for (std::uint16_t n : pages) {
-        m_options.AddPage(int(n) - 1);
-        m_options.m_arrPages.back()->m_bInPreview = 1;
-        m_options.m_arrPages.back()->m_bPrintable = 1;
-    }
-}
-
-void CPrintCommand::GetPageList(std::vector<std::uint16_t>* pages)
-{
-    for (const auto& e : m_options.m_arrPages)
-        if (e->m_bPrintable)
-            pages->push_back(std::uint16_t(e->m_nPage + 1));
 }
 
 void CPrintCommand::GetPrinterNames(QStringList* names)
@@ -252,15 +153,4 @@ void CPrintCommand::GetPrinterNames(QStringList* names)
     for (const QString& n : all)
         if (!n.isEmpty())
             names->append(n);
-}
-
-void CPrintCommand::Reopen(const QString& path, IPdfEngineDocument* document, int flag)
-{
-    if (document) {
-        m_source.SetPath(path);
-        m_source.Attach(document);
-        ResetOptionsFromSource();
-    } else if (flag == 0 && m_source.Open(path, QByteArray())) {
-        ResetOptionsFromSource();
-    }
 }

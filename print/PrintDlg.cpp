@@ -341,7 +341,7 @@ void CPrintDlg::OnPrinterChanged()
     m_printers->SetCurrentPrinterName(info->name);
     m_defaults = m_printers->SettingsFor(info->name);
     CPrintOptions& o = *m_pOptions;
-    GetDlgItem(1)->setEnabled(true);
+    GetDlgItem(IDOK)->setEnabled(true);
     // The "PDF file" printer has no settings of its own to show.
     GetDlgItem(kProperties)
         ->setEnabled(info->name != CPrinterManager::PdfFilePrinterName() && CPrinterPropertiesDlg::HasChoices(*info));

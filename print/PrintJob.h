@@ -44,8 +44,6 @@ public:
     // The printer's (or target's) measurements; also written into the options record.
     void SetDeviceMetrics(const DeviceMetrics& metrics);
     const DeviceMetrics& GetDeviceMetrics() const { return m_device; }
-    // New measurements after a paper change, then entry `index` scaled again when it is printable.
-    void RefreshDeviceCaps(const DeviceMetrics& metrics, int index);
     // Entry `index` scaled again for the current measurements (actual size, fit and shrink).
     void RescaleEntry(int index);
 
@@ -59,8 +57,6 @@ public:
     CSize GetFrameSize() const;
     int GetPageWidthPixels(const CPrintPageEntry& entry) const;
     int GetPageHeightPixels(const CPrintPageEntry& entry) const;
-    int GetPageWidthOnScreen(const CPrintPageEntry& entry) const;
-    int GetPageHeightOnScreen(const CPrintPageEntry& entry) const;
     int PagesPerSheet() const;
 
     // Sheet geometry.
@@ -71,7 +67,6 @@ public:
     CPoint GetCenterOffset(int sheet) const;
     // The visible part of the current page on the sheet (printer pixels) or on the screen.
     QRectF GetViewRectOnSheet() const;
-    QRectF GetViewRectOnScreen(bool turned) const;
     CRect GetViewClipRect() const;
     // The paper of `papers` for a page, stored in the document source; -1 when none suits.
     int ChoosePaperForPage(const std::vector<PrintPaper>& papers, int page);
@@ -91,13 +86,10 @@ public:
     double GetFitScale(const CPrintPageEntry& entry) const;
     double GetCurrentViewFitScale(bool turned = false) const;
     double GetPosterScale(const CPrintPageEntry& entry) const;
-    double GetEntryScale(int index) const;
 
     // Placement.
     // Column (x) and row (y) of an entry's cell in the grid, by the page order.
     CPoint GetCellPosition(int index) const;
-    int GetCellColumn(int index) const;
-    int GetCellRow(int index) const;
     // A page's rectangle; for a poster page the clip rectangle of tile sheet `tileSheet`.
     CRect GetPlacementRect(int index, int tileSheet = 0) const;
     // Every entry of one sheet (not posters), index order from the sheet's first entry; the cell
@@ -169,7 +161,7 @@ protected:
     int FirstEntryOfSheet(int sheet) const;
 
     DeviceMetrics m_device;
-    std::atomic<int> m_bCancel{0}; // nonzero: stop (polled inside renders too)
+    std::atomic<int> m_bCancel{0};       // nonzero: stop (polled inside renders too)
     int m_runSheet = 0, m_runSheets = 0; // the run's sheet being printed, of all it prints
     QString m_strError;
     QDateTime m_printTime;

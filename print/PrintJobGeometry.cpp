@@ -62,12 +62,6 @@ void CPrintJob::SetDeviceMetrics(const DeviceMetrics& metrics)
     m_pOptions->m_nOffsetY = metrics.printable.top();
 }
 
-void CPrintJob::RefreshDeviceCaps(const DeviceMetrics& metrics, int index)
-{
-    SetDeviceMetrics(metrics);
-    RescaleEntry(index);
-}
-
 void CPrintJob::RescaleEntry(int index)
 {
     CPrintPageEntry* entry = Entry(index);
@@ -120,14 +114,6 @@ int CPrintJob::GetPageWidthPixels(const CPrintPageEntry& e) const { return Point
 int CPrintJob::GetPageHeightPixels(const CPrintPageEntry& e) const
 {
     return PointsToPixels(e.m_fHeight, m_device.dpiY);
-}
-int CPrintJob::GetPageWidthOnScreen(const CPrintPageEntry& e) const
-{
-    return PointsToPixels(e.m_fWidth, m_pOptions->m_nScreenDpiX);
-}
-int CPrintJob::GetPageHeightOnScreen(const CPrintPageEntry& e) const
-{
-    return PointsToPixels(e.m_fHeight, m_pOptions->m_nScreenDpiY);
 }
 
 int CPrintJob::PagesPerSheet() const { return std::max(1, m_pOptions->GetGrid(2)); }
@@ -270,18 +256,6 @@ QRectF CPrintJob::GetViewRectOnSheet() const
     const CPrintPageEntry& e = *pages.front();
     return MapViewRect(m_pSource->GetPage(m_nViewPage), m_rcView, GetPageWidthPixels(e), GetPageHeightPixels(e),
                        e.m_nRotation);
-}
-
-QRectF CPrintJob::GetViewRectOnScreen(bool turned) const
-{
-    const auto& pages = m_pOptions->m_arrPages;
-    if (pages.empty() || !m_pSource)
-        return {};
-    const CPrintPageEntry& e = *pages.front();
-    const int w = GetPageWidthOnScreen(e);
-    const int h = GetPageHeightOnScreen(e);
-    IPdfEnginePage* page = m_pSource->GetPage(m_nViewPage);
-    return turned ? MapViewRect(page, m_rcView, w, h, e.m_nRotation) : MapViewRect(page, m_rcView, h, w, 0);
 }
 
 CRect CPrintJob::GetViewClipRect() const

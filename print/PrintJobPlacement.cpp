@@ -74,17 +74,6 @@ double CPrintJob::GetPosterScale(const CPrintPageEntry& entry) const
     return entry.m_bTiled ? m_pOptions->m_dScale : 1.0;
 }
 
-double CPrintJob::GetEntryScale(int index) const
-{
-    const auto& pages = m_pOptions->m_arrPages;
-    if (pages.empty())
-        return 0;
-    const CPrintPageEntry* e = Entry(index);
-    if (e && e->IsBlank())
-        e = Entry(index + 1);
-    return e ? e->m_dScale : 0;
-}
-
 CPoint CPrintJob::GetCellPosition(int index) const
 {
     const int n = PagesPerSheet();
@@ -104,10 +93,6 @@ CPoint CPrintJob::GetCellPosition(int index) const
         return {0, 0};
     }
 }
-
-int CPrintJob::GetCellColumn(int index) const { return GetCellPosition(index).x; }
-
-int CPrintJob::GetCellRow(int index) const { return GetCellPosition(index).y; }
 
 CRect CPrintJob::PlaceInCell(const CPrintPageEntry& e, int index, const CSize& cell, const CPoint& offset) const
 {

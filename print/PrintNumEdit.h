@@ -20,7 +20,6 @@ public:
     void SetStepForUnit(double step);
     int GetIntValue() const { return m_nValue; }
     double GetDecimalValue() const { return m_dValue; }
-    int GetTag() const { return m_nTag; }
 
     void ShowInt(int value);
     void ShowPercent(double value);

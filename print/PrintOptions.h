@@ -116,7 +116,6 @@ public:
     double m_dScale = 1.0;
     int m_bOfferPrintWhat = 1;
     int m_nLayout = 1;
-    int m_nSizeMode = 1;
     int m_nHandling = -1;
     const QFont* m_pLabelFont = nullptr; // owned by the print dialog
 
@@ -129,6 +128,4 @@ public:
     static int RotateQuarter(int current, int request);
     int UsesChosenPaper() const;
     void SetLayout(int layout);
-    void SetSizeMode(int mode) { m_nSizeMode = mode; }
-    void SetScaleMode(int mode) { m_nScaleMode = mode; }
 };

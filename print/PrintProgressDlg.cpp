@@ -114,9 +114,4 @@ void CPrintProgressDlg::OnSheetProgress(int sheet, int count, int permille)
                 LPARAM(count) * (kPermille + 1) + std::clamp<LPARAM>(permille, 0, kPermille));
 }
 
-void CPrintProgressDlg::OnFlattenProgress(int band, int count)
-{
-    PostMessage(kMsgFlatten, WPARAM(band), LPARAM(count));
-}
-
 void CPrintProgressDlg::OnDone() { PostMessage(kMsgDone, 0, 0); }

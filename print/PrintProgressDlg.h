@@ -22,7 +22,6 @@ public:
     // Reports from the worker, posted to the window.
     void OnProgress(int sheet, int count) override;
     void OnSheetProgress(int sheet, int count, int permille) override;
-    void OnFlattenProgress(int band, int count) override;
     void OnDone() override;
 
 protected:

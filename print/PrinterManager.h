@@ -35,7 +35,6 @@ public:
     DeviceMetrics Metrics(const PrinterSettings& settings);
     // For "PDF file" the target's path is asked now (call it on the window's thread).
     std::unique_ptr<SheetSink> CreateSink(const PrinterSettings& settings);
-    PrinterBackend* Backend() const { return m_backend; }
 
 private:
     PrinterBackend* m_backend;

@@ -69,7 +69,5 @@ public:
     virtual void OnProgress(int sheet, int count) {}
     // Inside sheet `sheet` (0-based) of `count`: `permille` of it drawn so far.
     virtual void OnSheetProgress(int sheet, int count, int permille) {}
-    virtual void OnFlattenProgress(int band, int count) {}
     virtual void OnDone() {}
-    virtual void OnNotify(int, int) {}
 };

@@ -57,7 +57,7 @@ BOOL CDocInfoDlg::OnInitDialog()
     IPdfEngineDocument* engine = m_pDocServices ? m_pDocServices->GetEngineDocument() : nullptr;
     if (!engine)
         return TRUE;
-    SetDlgItemText(1166, m_pDocServices->GetPathName());
+    SetDlgItemText(IDC_DOC_INFO_FILE, m_pDocServices->GetPathName());
     const std::pair<int, const char*> info[] = {{1167, "Title"},    {1168, "Author"},       {1169, "Subject"},
                                                 {1170, "Keywords"}, {1188, "CreationDate"}, {1189, "ModDate"},
                                                 {1190, "Producer"}};
@@ -67,10 +67,10 @@ BOOL CDocInfoDlg::OnInitDialog()
     }
     float width = 0, height = 0;
     if (PageSize(m_pDocServices, &width, &height))
-        SetDlgItemText(1192, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +
-                                 LoadLangString(IDS_UNIT_INCHES));
-    SetDlgItemText(1191, engine->GetPdfVersion());
-    SetDlgItemText(1193, QString::number(m_pDocServices->GetPageCount()));
+        SetDlgItemText(IDC_DOC_INFO_PAGE_SIZE, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +
+                                                   LoadLangString(IDS_UNIT_INCHES));
+    SetDlgItemText(IDC_DOC_INFO_PDF_VERSION, engine->GetPdfVersion());
+    SetDlgItemText(IDC_DOC_INFO_PAGE_COUNT, QString::number(m_pDocServices->GetPageCount()));
     return TRUE;
 }
 

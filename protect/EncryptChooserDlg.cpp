@@ -51,7 +51,7 @@ BOOL CEncryptChooserDlg::OnInitDialog()
     }
     if (CWnd* properties = GetDlgItem(kTileProperties))
         properties->setEnabled(m_bPropertiesAvailable);
-    if (CWnd* title = GetDlgItem(1231))
+    if (CWnd* title = GetDlgItem(IDC_ENCRYPT_CHOOSER_TITLE))
         title->setFont(m_titleFont);
     move(m_ptAnchor.x - width() / 2, m_ptAnchor.y);
     return TRUE;

@@ -169,8 +169,6 @@ bool CPasswordPage::GetNoMetadata() const
     return metadata && metadata->GetCheck() == BST_CHECKED;
 }
 
-QString CPasswordPage::GetPasswordLabel() const { return GetDlgItemText(PageIds().passwordLabel); }
-
 QString CPasswordPage::GetConfirmLabel() const { return GetDlgItemText(PageIds().confirmLabel); }
 
 void CPasswordPage::WipePasswords()

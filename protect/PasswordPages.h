@@ -42,8 +42,7 @@ public:
     int GetAlgorithm() const;
     // "Don't encrypt metadata" is checked.
     bool GetNoMetadata() const;
-    // The texts of the password and confirmation labels as shown.
-    QString GetPasswordLabel() const;
+    // The text of the confirmation label as shown.
     QString GetConfirmLabel() const;
     // Closes the lower section (telling the dialog when asked) and shows the page.
     void CollapseAndShow(bool resizeDialog);

@@ -45,8 +45,6 @@ public:
     bool m_bOpenPasswordUnknown = false;
     int m_bKeepOpenPassword = 0;
 
-    // The tab shown: 0 or 1.
-    int GetCurrentTab() const { return m_nCurTab; }
     void SelectTab(int tab);
     CPasswordPage* GetPage(int tab) const;
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-CMainFrame* MainFrame()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? qobject_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
-}
-
 // Offers to save at once; the save reports its own failure and keeps the change pending.
 void ShowSaveHint(CVorelPDFDoc* doc, const QString& text)
 {
@@ -105,7 +99,7 @@ void ShowProperties(CVorelPDFDoc* doc, int tab)
 void OnProtect(CVorelPDFView& view)
 {
     CVorelPDFDoc* doc = view.GetDocument();
-    CMainFrame* frame = MainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     if (!doc || !doc->GetEngineDocument() || !frame)
         return;
     CRect button;

@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/Rounding.h"
 #include "resources/ResourceIds.h"
 #include "signatures/SignaturePictures.h"
 #include "signatures/SignatureStore.h"
@@ -30,7 +31,7 @@ int ScriptPixelHeight()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? std::min(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) / 96.0 : 1.0;
-    return int(96 * scale + 0.5);
+    return RoundToInt(96 * scale);
 }
 
 } // namespace
@@ -124,7 +125,7 @@ void CImgSignWnd::OnPaint()
         const double fx = m_image.width() > area.width() ? double(area.width()) / m_image.width() : 1;
         const double fy = m_image.height() > area.height() ? double(area.height()) / m_image.height() : 1;
         const double f = std::min(fx, fy);
-        const QSize shown(int(m_image.width() * f + 0.5), int(m_image.height() * f + 0.5));
+        const QSize shown(RoundToInt(m_image.width() * f), RoundToInt(m_image.height() * f));
         const QRect target(area.left() + (area.width() - shown.width()) / 2,
                            area.top() + (area.height() - shown.height()) / 2, shown.width(), shown.height());
         p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -61,7 +61,6 @@ public:
     void SetMode(Mode mode);
     CEdit* TextBox() const { return m_edtText; }
     CDrawSignWnd* Canvas() const { return m_wndDraw; }
-    CImgSignWnd* ImageView() const { return m_wndImage; }
     // The picture Apply would store (null when the visible view is empty).
     QImage CurrentPicture() const;
 

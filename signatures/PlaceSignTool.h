@@ -55,15 +55,11 @@ public:
     void CopySelected();
 
     bool IsArmed() const { return !m_strSignPath.isEmpty(); }
-    QString ArmedPath() const { return m_strSignPath; }
     // The selected signature and its page (found afresh: the view's pages are rebuilt when the
     // document is saved under another name or reloaded); null without a selection.
     IPdfEnginePageObject* GetSelection() const;
     CBrxEdtPage* GetSelectionPage() const;
-    CSignListPane* GetListPane() const { return m_pListPane; }
     CSignEditPane* GetEditPane() const { return m_pEditPane; }
-    // Where a drag would put the selection (view pixels); empty when nothing is dragged.
-    CRect GetFeedback() const { return m_rcFeedback; }
 
 protected:
     ~CPlaceSignTool() override;

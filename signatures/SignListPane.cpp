@@ -187,7 +187,7 @@ void CSignListPane::OnCreate()
     // The dialog takes the input: the drop-down closes first.
     ShowWindow(SW_HIDE);
     // Owned by the main window, which has the input back when the dialog closes.
-    CWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+    CWnd* main = AfxGetMainWnd();
     CPlaceSignDlg dialog(main);
     const INT_PTR result = dialog.DoModal();
     if (main)

@@ -1,5 +1,7 @@
 #include "signatures/SignatureGeometry.h"
 
+#include "platform/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +11,6 @@ namespace {
 
 constexpr int kHalfHandle = 4;
 constexpr float kLargestSide = 200;
-
-int Round(double v) { return int(std::floor(v + 0.5)); }
 
 } // namespace
 
@@ -131,7 +131,7 @@ CRect ResizeRectByHandle(const CRect& rc, int handle, CPoint pt, bool keepRatio)
             break;
         }
     }
-    CRect out(Round(l), Round(t), Round(r), Round(b));
+    CRect out(RoundToInt(l), RoundToInt(t), RoundToInt(r), RoundToInt(b));
     out.NormalizeRect();
     return out;
 }

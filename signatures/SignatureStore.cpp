@@ -1,6 +1,7 @@
 #include "signatures/SignatureStore.h"
 
 #include "engine/PdfEngine.h"
+#include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
 
 #include <QDir>
@@ -179,8 +180,8 @@ IPdfEngineBitmap* RenderSignaturePreview(const QString& path, int width, int hei
         return nullptr;
     // The page fitted into the box at its own proportions, centred.
     const double scale = std::min(width / double(page->GetWidth()), height / double(page->GetHeight()));
-    const int w = std::max(1, int(page->GetWidth() * scale + 0.5));
-    const int h = std::max(1, int(page->GetHeight() * scale + 0.5));
+    const int w = std::max(1, RoundToInt(page->GetWidth() * scale));
+    const int h = std::max(1, RoundToInt(page->GetHeight() * scale));
     Held<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     page->GetDisplayMatrix(matrix.get(), (width - w) / 2, (height - h) / 2, w, h, 0);
     IPdfEngineBitmap* bitmap = PDSDK_NewDIBitmap(kPdfBitmapIcon, width, height);

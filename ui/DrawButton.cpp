@@ -187,8 +187,7 @@ CWnd* CDrawButton::CommandTarget() const
 {
     if (m_notify)
         return m_notify;
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
+    return AfxGetMainWnd();
 }
 
 void CDrawButton::OnMouseEnter()
@@ -279,8 +278,7 @@ void CDrawButton::ShowDropDownMenu(CPoint)
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return;
-    CWinApp* app = AfxGetApp();
-    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    CWnd* mainWnd = AfxGetMainWnd();
     if (m_menuId == 577) {
         QStringList files;
         if (auto* list = dynamic_cast<IRecentFileList*>(mainWnd))
@@ -361,8 +359,7 @@ bool CDrawButton::AnyMenuItemEnabled()
             walk(menu.GetQMenu());
         }
     }
-    CWinApp* app = AfxGetApp();
-    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    CWnd* mainWnd = AfxGetMainWnd();
     CWnd* anchor = (m_titleBar || m_menuFromMain) && mainWnd ? mainWnd : CommandTarget();
     for (UINT id : m_menuCommands) {
         if (std::find(m_hiddenMenuIds.begin(), m_hiddenMenuIds.end(), int(id)) != m_hiddenMenuIds.end())
@@ -563,16 +560,17 @@ void CDrawButtonGroup::UpdateCmdUI()
 
 // ---------------------------------------------------------------------------------------------
 
-void CDrawButtonTracker::OnMouseMove(CPoint pt)
+bool CDrawButtonTracker::OnMouseMove(CPoint pt)
 {
     CDrawButton* item = m_hit(pt);
     if (item == m_hovered)
-        return;
+        return false;
     if (m_hovered)
         m_hovered->OnMouseLeave();
     m_hovered = item;
     if (m_hovered)
         m_hovered->OnMouseEnter();
+    return true;
 }
 
 void CDrawButtonTracker::OnMouseLeave()

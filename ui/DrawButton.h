@@ -107,7 +107,6 @@ public:
     void GetIconSize(int* w, int* h) const;
     void CalcTextSize(int* w, int* h) const;
     static int GetArrowWidth() { return 12; }
-    CWnd* GetHost() const { return m_host; }
     CWnd* GetNotifyWindow() const { return m_notify; }
     CWnd* GetPopup() const { return m_popup; }
     const QImage& GetStateImage(int state) const { return m_images[state]; } // 0..3
@@ -117,7 +116,6 @@ public:
     void SetTextColor(COLORREF c) { m_textColor = c; }
     void SetHoverTextColor(COLORREF c) { m_hoverTextColor = c; }
     void SetCheckedTextColor(COLORREF c) { m_checkedTextColor = c; }
-    void SetDisabledTextColor(COLORREF c) { m_disabledTextColor = c; }
     void SetBkColor(COLORREF c) { m_bkColor = c; }
     void SetHoverBkColor(COLORREF c) { m_hoverBkColor = c; }
     void SetPressedBkColor(COLORREF c) { m_pressedBkColor = c; }
@@ -206,19 +204,15 @@ public:
     CDrawButton* HitTest(CPoint pt) const; // hidden items included
     void GetRect(CRect* rc) const { *rc = m_rect; }
     const CRect& GetRect() const { return m_rect; }
-    CWnd* GetHost() const { return m_host; }
 
     void SetOrigin(CPoint pt, BOOL relayout = FALSE);
-    CPoint GetOrigin() const { return m_origin; }
     void SetShowText(BOOL on, BOOL relayout = FALSE);
     BOOL GetShowText() const { return m_showText; }
     void SetItemSize(int w, int h);
     void SetWrapWidth(int width);
     void SetSpacing(int gap) { m_spacing = gap; }
-    int GetSpacing() const { return m_spacing; }
     void SetVisible(BOOL on);
     BOOL IsVisible() const { return m_visible; }
-    void SetSeparatorWidth(int w) { m_separatorWidth = w; }
     void Offset(int dx, int dy);
     void Inflate(int dx, int dy);
 
@@ -254,7 +248,8 @@ public:
     // Hit test over the host's groups; the host supplies it.
     using HitTestFn = std::function<CDrawButton*(CPoint)>;
     explicit CDrawButtonTracker(HitTestFn hit) : m_hit(std::move(hit)) {}
-    void OnMouseMove(CPoint pt);
+    // Moves the hover to the item under pt; true when it changed (the host repaints then).
+    bool OnMouseMove(CPoint pt);
     void OnMouseLeave();
     CDrawButton* OnLButtonDown(CPoint pt);
     CDrawButton* OnLButtonUp(CPoint pt);

@@ -1,7 +1,7 @@
 #include "ui/DrawImageFit.h"
 
 #include "platform/DC.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,9 +24,8 @@ void DrawImageFileFit(const QString& path, int left, int top, int right, int bot
 
 void DrawDonePictures(CDC* dc, const QRect& successPlace, const QRect& folderPlace)
 {
-    const QString skin = CSkinImageManager::Instance()->GetSkinFolder();
     const std::pair<const QRect&, const char*> pictures[] = {{successPlace, "CompressPDF/successIcon.png"},
                                                              {folderPlace, "CompressPDF/cmps_folder.png"}};
     for (const auto& [r, file] : pictures)
-        DrawImageFileFit(skin + QString::fromLatin1(file), r.left(), r.top(), r.right() + 1, r.bottom() + 1, dc, 0);
+        DrawImageFileFit(SkinPath(QString::fromLatin1(file)), r.left(), r.top(), r.right() + 1, r.bottom() + 1, dc, 0);
 }

@@ -2,9 +2,9 @@
 
 #include "ui/IconCache.h"
 #include "ui/IconDocument.h"
-#include "ui/SkinImage.h"
 
 #include "VorelVersion.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QGuiApplication>
 #include <QTransform>
@@ -94,9 +94,7 @@ QImage RenderIconToBitmap(const QString& relativePath, int width, int height)
 {
     if (relativePath.isEmpty())
         return {};
-    QString rel = relativePath;
-    rel.replace('\\', '/');
-    return RenderPdfIconToBitmap(CSkinImageManager::Instance()->GetSkinFolder() + rel, 0, width, height);
+    return RenderPdfIconToBitmap(SkinPath(relativePath), 0, width, height);
 }
 
 BOOL LoadPdfStateIcons(const QString& path, int width, int height, QImage* normal, QImage* hover, QImage* pressed,

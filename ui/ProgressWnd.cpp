@@ -1,7 +1,8 @@
 #include "ui/ProgressWnd.h"
 
+#include "platform/Rounding.h"
 #include "platform/WinApp.h"
-#include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -42,8 +43,7 @@ CBrxEdtProgressWnd::CBrxEdtProgressWnd(CWnd* parent, const QString& title, BOOL 
     Q_UNUSED(smooth);
     m_previousFocus = QApplication::focusWidget();
     if (!parent)
-        if (CWinApp* app = AfxGetApp())
-            parent = app->m_pMainWnd;
+        parent = AfxGetMainWnd();
     m_parentWnd = parent;
     if (parent)
         setParent(parent, windowFlags());
@@ -66,8 +66,8 @@ CBrxEdtProgressWnd::CBrxEdtProgressWnd(CWnd* parent, const QString& title, BOOL 
 
     m_cancelButton = std::make_unique<CDrawButton>();
     const QString empty;
-    m_cancelButton->Create(&empty, &empty, CRect(), this, this,
-                           CSkinImageManager::Instance()->GetSkinFolder() + "ProgressCtrl/CancelBtn.pdf", kCancelId);
+    m_cancelButton->Create(&empty, &empty, CRect(), this, this, SkinPath(QStringLiteral("ProgressCtrl/CancelBtn.pdf")),
+                           kCancelId);
     m_showCancel = showCancel;
     m_cancelButton->SetVisible(showCancel);
     CCmdTarget::OnCommand(kCancelId, [this] { Cancel(); });
@@ -109,7 +109,7 @@ int CBrxEdtProgressWnd::PercentOf(int position, int lower, int upper)
 {
     if (upper <= lower)
         return 0;
-    return int(double(position - lower) * 100.0 / double(upper - lower) + 0.5);
+    return RoundToInt(double(position - lower) * 100.0 / double(upper - lower));
 }
 
 void CBrxEdtProgressWnd::LayoutFor(int lines, int width)

@@ -33,9 +33,6 @@ public:
 
     static constexpr int kDragThreshold = 4;
 
-    // The rectangle being dragged, in view pixels (empty when none).
-    CRect GetDragRect() const { return m_dragRect; }
-
 private:
     ~CRectLinkTool() override;
     void Reset();

@@ -217,7 +217,7 @@ void CAnnotEditPane::OnProperty()
 
 bool CAnnotEditPane::OnPointerMove(QPoint global)
 {
-    CMainFrame* frame = MainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     if (frame && frame->IsPointInToolPane(CPoint(global.x(), global.y()))) {
         hide();
         return false;

@@ -23,7 +23,6 @@ public:
 
     void SetAnnot(IPdfEngineAnnot* annot, CBrxEdtPage* page);
     void SetSelectionHandler(ISelectionHandler* handler) { m_handler = handler; }
-    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
 
     // The property pane a type gets from the Property button: 529, 533, 535, or 0 for none.
     static UINT PropertyPaneFor(int type);

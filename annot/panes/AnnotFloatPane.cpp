@@ -83,12 +83,6 @@ void CAnnotFloatPane::ShowAt(QPoint screenTopLeft)
     raise();
 }
 
-CMainFrame* CAnnotFloatPane::MainFrame()
-{
-    CWinApp* app = AfxGetApp();
-    return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
-}
-
 void CAnnotFloatPane::PaintFace(QPainter& g, const CRect& face) { FillRoundRegion(g, face, 8, RGB(255, 255, 255)); }
 
 void CAnnotFloatPane::PaintSeparator(QPainter& g, int staticId) const
@@ -143,7 +137,7 @@ void CAnnotFloatPane::ForwardToOwner(QPoint global, Qt::MouseButton button, QEve
 bool CAnnotFloatPane::OnPointerMove(QPoint global)
 {
     // Another tool's button under the pointer: that tool is what the user turns to.
-    if (CMainFrame* frame = MainFrame()) {
+    if (CMainFrame* frame = GetAppMainFrame()) {
         const int id = frame->GetToolButtonAt(CPoint(global.x(), global.y()), nullptr);
         if (id != -1 && id != m_toolCommand) {
             hide();

@@ -23,7 +23,6 @@ public:
     // Builds the pane from its template (once).
     bool CreatePane();
     QWidget* GetOwnerWindow() const { return m_owner; }
-    void SetOwnerWindow(QWidget* owner) { m_owner = owner; }
     // The command id of the tool-pane button that shows the pane, -1 for none.
     void SetToolCommand(int id) { m_toolCommand = id; }
     int GetToolCommand() const { return m_toolCommand; }
@@ -51,7 +50,6 @@ protected:
     virtual bool OnPointerMove(QPoint global);
     // Draws the one-pixel vertical separator through a hidden static.
     void PaintSeparator(QPainter& g, int staticId) const;
-    static CMainFrame* MainFrame();
 
     void OnPaint() override;
     void mousePressEvent(QMouseEvent* event) override;

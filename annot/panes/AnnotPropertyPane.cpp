@@ -8,6 +8,7 @@
 #include "engine/PdfAnnot.h"
 #include "frame/MainFrame.h"
 #include "platform/Controls.h"
+#include "platform/Rounding.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/ColorButton.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -171,7 +172,7 @@ void CAnnotPropertyPane::LoadValues()
         if (fillType && m_colour == kNone && m_annot->GetInteriorColor(&c) == 1)
             m_colour = COLORREF(c & 0xFFFFFF);
         m_fill = m_annot->GetInteriorColor(&c) == 1 ? COLORREF(c & 0xFFFFFF) : kNone;
-        m_opacity = int(m_annot->GetOpacity() * 100 + 0.5f);
+        m_opacity = RoundToInt(m_annot->GetOpacity() * 100);
         m_thickness = std::clamp(int(m_annot->GetBorderWidth()), 1, kMaxThickness);
     } else {
         IAppServices* host = GetAppServices();
@@ -409,7 +410,7 @@ void CAnnotPropertyPane::OnComboChoice(int id)
 void CAnnotPropertyPane::OnPressOutside(QPoint global, Qt::MouseButton button)
 {
     // A click on the pane's own tool button turns the tool off.
-    CMainFrame* frame = MainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     if (frame && button == Qt::LeftButton && GetToolCommand() != -1 &&
         frame->GetToolButtonAt(CPoint(global.x(), global.y()), nullptr) == GetToolCommand()) {
         frame->ReleaseToolButton(GetToolCommand());

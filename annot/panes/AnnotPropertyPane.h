@@ -42,14 +42,10 @@ public:
     static UINT TemplateFor(int type);
 
     void SetAnnotType(int type) { m_type = type; }
-    int GetAnnotType() const { return m_type; }
     void SetAnnot(IPdfEngineAnnot* annot, CBrxEdtPage* page);
-    IPdfEngineAnnot* GetAnnot() const { return m_annot; }
 
     COLORREF GetColor() const { return m_colour; }
-    COLORREF GetFillColor() const { return m_fill; }
     int GetOpacity() const { return m_opacity; }
-    int GetThickness() const { return m_thickness; }
     // Reads the values shown from the annotation, or in tool mode from the type's defaults.
     void LoadValues();
 

@@ -64,7 +64,6 @@ public:
     virtual void* GetHotPageObject() const = 0;
     virtual void SetHotPageObject(void* object) = 0;
     virtual int ContainsObject(void* object) = 0;
-    virtual int IsAnnotSelected(void* annot) { return ContainsObject(annot); }
     // Non-zero when the engine object is in the document's selection.
     virtual int IsSelected(void* object) { return ContainsObject(object); }
     // The page's annotation list: one per engine page, kept by the page view, so that selection
@@ -76,7 +75,6 @@ public:
     // the annotation has a pop-up annotation) or hidden after its text was written; 0 when there
     // is none.
     virtual int CreateNotePopup(IPdfEngineAnnot* annot, int show) { return 0; }
-    virtual void DestroyNotePopup(IPdfEngineAnnot* annot) {}
     // Writes the text of the page view's pop-up windows into their annotations where it differs.
     virtual void SaveNotePopups() {}
     // The annotation's pop-up window takes the annotation's colour again (none: nothing).

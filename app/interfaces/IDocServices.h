@@ -20,14 +20,12 @@ using PageList = std::vector<int>;
 class IDocServices {
 public:
     virtual IPdfEngineDocument* GetEngineDocument() = 0;
-    virtual void SetEngineDocument(IPdfEngineDocument* doc) = 0;
     virtual int GetPageCount() = 0;
     virtual CBrxEdtPage* GetPage(int index) = 0;
     virtual CBrxEdtPage* FindPageByEnginePage(PdfPageHandle handle) = 0;
     virtual CBrxEdtPage* GetCurrentPage(int* index) = 0;
     virtual int IsModified() = 0;
     virtual void SetModified(int modified) = 0;
-    virtual void AddFlags(int bits) = 0;
     virtual int GetFlags() = 0;
     virtual QString GetPathName() = 0;
 
@@ -39,16 +37,13 @@ public:
     virtual int ExtractPages(const PageList& pages, IPdfEngineDocument* target) = 0;
     virtual int DeletePages(int index, int count) = 0;
     virtual int ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages) = 0;
-    virtual int ApplyPagePair(int a, int b) = 0;
     virtual int RotatePage(int page, int rotation) = 0;
-    virtual int SetPageBoxes(int page, const PdfRectF* firstBox, const PdfRectF* cropBox) = 0;
 
     // 1 when written, 0 when cancelled or failed (a failure has been reported to the user).
     virtual int Save() = 0;
     virtual int SaveAs() = 0;
 
     virtual void SetAuxValue(int value) = 0;
-    virtual int GetAuxValue() = 0;
     virtual ISelItem* GetCachedObject() = 0;
     virtual void SetCachedObject(const ISelItem* item) = 0;
     virtual int IsSelected(void* object) = 0;
@@ -59,11 +54,8 @@ public:
     virtual ISelItem* GetSelectionItem(int index) = 0;
     virtual void DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first) = 0;
     virtual void DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) = 0;
-    virtual void DispatchInvalidateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now) = 0;
     virtual int DispatchKeyDown(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) = 0;
     virtual int DispatchKeyUp(CBrxEdtPage* page, UINT key, UINT repeat, UINT flags) = 0;
-    virtual void SetAuxText(const QByteArray& text) = 0;
-    virtual QByteArray GetAuxText() = 0;
     virtual int ContainsObject(void* object) = 0;
     virtual CUndoManager* GetUndoManager() = 0;
     virtual void ResolveUndoItems() = 0;

@@ -27,14 +27,6 @@ constexpr BarButton kButtons[] = {
 
 CSelTextPane::CSelTextPane(CWnd* owner) : CDialog(kTemplateId, owner) {}
 
-UINT CSelTextPane::CommandOfControl(int controlId)
-{
-    for (const BarButton& b : kButtons)
-        if (b.control == controlId)
-            return b.command;
-    return 0;
-}
-
 BOOL CSelTextPane::OnInitDialog()
 {
     TranslateDialog("VorelPDF", this, kTemplateId);

@@ -27,8 +27,6 @@ public:
     {
         return CDialog::Create(templateId ? templateId : kTemplateId, parent ? parent : GetParent());
     }
-    // The selection command a control sends, 0 for none.
-    static UINT CommandOfControl(int controlId);
     // The bar stands over the selection box it was placed for: when the view scrolls or zooms
     // and the box moves, the bar hides.
     void FollowSelection(const CRect& placedFor, std::function<CRect()> currentBox);

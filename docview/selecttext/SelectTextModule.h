@@ -11,7 +11,6 @@ public:
     void SetHost(IAppServices* host) override { m_host = host; }
     void Release() override { delete this; }
     void Init() override;
-    CSelectTextTool* GetTool() const { return m_tool; }
 
 protected:
     ~CSelectTextModule() override;

@@ -486,8 +486,8 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     case kCmdAddBookmark:
         return AddBookmarkFromSelection(page, site, std::min(s, e), std::max(s, e));
     default:
-        // A markup is made by its tool from this selection; notes, links and
-        // translation belong to subsystems this program does not have yet (disabled).
+        // A markup is made by its tool from this selection; notes, links and translation are not
+        // offered for a text selection (disabled).
         if (const char* markup = MarkupToolOfCommand(commandId)) {
             IPDFTool* tool = m_host ? m_host->FindToolByName(markup) : nullptr;
             if (!tool)

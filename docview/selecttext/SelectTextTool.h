@@ -30,9 +30,8 @@ enum SelectTextCommand : UINT {
 // The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
 const char* MarkupToolOfCommand(UINT commandId);
 // True for the selection commands that can run: copying and selecting always, the markups once
-// their tools are registered with the host; notes, links and translation belong to
-// subsystems this program does not have yet and are shown disabled. Adding a bookmark goes through
-// the navigation panel.
+// their tools are registered with the host; notes, links and translation are not offered for a
+// text selection and are shown disabled. Adding a bookmark goes through the navigation panel.
 bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host);
 
 class IPDFViewSite;
@@ -65,8 +64,6 @@ public:
     // At least two characters are selected by the last finished drag or Select All, in either
     // direction.
     bool HasSelection() const;
-    int GetAnchor() const { return m_anchor; }
-    int GetCommittedEnd() const { return m_committedEnd; }
     CSelTextPane* GetSelectionBar() const { return m_bar; }
     void CloseSelectionBar();
     // Shows the bar over the page's selection, only while the tool works for "Hand".

@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -202,20 +203,18 @@ qint64 MuAttachmentMgr::GetSize(int index) const
 
 int MuAttachmentMgr::GetData(int index, QByteArray* data) const
 {
-    fz_buffer* buf = nullptr;
     if (!data || !Valid(index))
         return 0;
     DocLock lock(m_doc->Mutex());
+    mu::Owned<fz_buffer> buf(mu::Ctx());
     if (!Run([&](fz_context* ctx, pdf_document*) {
-            buf = pdf_load_embedded_file_contents(ctx, m_entries[size_t(index)].fs);
+            buf.reset(pdf_load_embedded_file_contents(ctx, m_entries[size_t(index)].fs));
         }) ||
         !buf)
         return 0;
-    fz_context* ctx = mu::Ctx();
     unsigned char* bytes = nullptr;
-    const size_t len = fz_buffer_storage(ctx, buf, &bytes);
+    const size_t len = fz_buffer_storage(mu::Ctx(), buf, &bytes);
     *data = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(len));
-    fz_drop_buffer(ctx, buf);
     return 1;
 }
 
@@ -322,11 +321,11 @@ int MuAttachmentMgr::AddData(const QString& fileName, const QByteArray& bytes, c
         key = QStringLiteral("%1 (%2)").arg(name).arg(n);
     const QByteArray nameUtf8 = name.toUtf8(), keyUtf8 = key.toUtf8(), descUtf8 = description.toUtf8();
     const QByteArray mime = QMimeDatabase().mimeTypeForFileNameAndData(name, bytes).name().toLatin1();
-    fz_buffer* buf = nullptr;
+    mu::Owned<fz_buffer> buf(mu::Ctx());
     Entry e;
     const bool made = Run([&](fz_context* ctx, pdf_document*) {
-        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                             size_t(bytes.size()));
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                 size_t(bytes.size())));
     });
     if (!made)
         return -1;
@@ -341,7 +340,6 @@ int MuAttachmentMgr::AddData(const QString& fileName, const QByteArray& bytes, c
         e.key = pdf_new_text_string(ctx, keyUtf8.constData());
     });
     fz_context* ctx = mu::Ctx();
-    fz_drop_buffer(ctx, buf);
     if (!added || !e.key) {
         pdf_drop_obj(ctx, e.fs);
         return -1;

@@ -22,12 +22,9 @@ class QtBitmap final : public IPdfEngineBitmap {
 public:
     QtBitmap(int format, QImage image) : m_format(format), m_image(std::move(image)) {}
     void Release() override { delete this; }
-    int GetFormat() const override { return m_format; }
     int GetWidth() const override { return m_image.width(); }
     int GetHeight() const override { return m_image.height(); }
     int GetBitsPerPixel() const override { return m_image.depth(); }
-    int GetStride() const override { return int(m_image.bytesPerLine()); }
-    std::uint8_t* GetBuffer() override { return m_image.bits(); }
     void Fill(std::uint32_t argb) override
     {
         // Colours without alpha bits are opaque, as callers pass 0xFFFFFF for white.

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -83,20 +85,44 @@ void ReadText(fz_context* ctx, fz_stext_page* page, PageLook& look)
     look.text = text.simplified();
 }
 
-PageLook LookAt(pdf_document* doc, int index)
+// A page as the library records it: drawn and read from the record, on any thread.
+class PageRecord {
+public:
+    PageRecord() = default;
+    PageRecord(const PageRecord&) = delete;
+    PageRecord& operator=(const PageRecord&) = delete;
+    ~PageRecord() { fz_drop_display_list(mu::Ctx(), m_list); }
+    // False when the page cannot be loaded or recorded. On the document's own thread.
+    bool Record(pdf_document* doc, int index)
+    {
+        fz_context* ctx = mu::Ctx();
+        fz_page* page = nullptr;
+        fz_display_list* list = nullptr;
+        mu::TryCall(ctx, [&] {
+            page = fz_load_page(ctx, &doc->super, index);
+            list = fz_new_display_list_from_page(ctx, page);
+        });
+        fz_drop_page(ctx, page);
+        m_list = list;
+        return list != nullptr;
+    }
+    fz_display_list* List() const { return m_list; }
+
+private:
+    fz_display_list* m_list = nullptr;
+};
+
+PageLook LookAt(const PageRecord& record)
 {
     fz_context* ctx = mu::Ctx();
-    fz_page* page = nullptr;
-    fz_display_list* list = nullptr;
+    fz_display_list* list = record.List();
     fz_stext_page* text = nullptr;
     fz_pixmap* pix = nullptr;
     const fz_matrix scale = fz_scale(kCheckDpi / 72.f, kCheckDpi / 72.f);
-    const bool ok = mu::TryCall(ctx, [&] {
-        page = fz_load_page(ctx, &doc->super, index);
-        list = fz_new_display_list_from_page(ctx, page);
-        text = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        pix = fz_new_pixmap_from_display_list(ctx, list, scale, fz_device_gray(ctx), 0);
-    });
+    const bool ok = list && mu::TryCall(ctx, [&] {
+                        text = fz_new_stext_page_from_display_list(ctx, list, nullptr);
+                        pix = fz_new_pixmap_from_display_list(ctx, list, scale, fz_device_gray(ctx), 0);
+                    });
     PageLook look;
     if (ok && pix && pix->n == 1) {
         look.loaded = true;
@@ -110,8 +136,6 @@ PageLook LookAt(pdf_document* doc, int index)
     }
     fz_drop_pixmap(ctx, pix);
     fz_drop_stext_page(ctx, text);
-    fz_drop_display_list(ctx, list);
-    fz_drop_page(ctx, page);
     return look;
 }
 
@@ -129,13 +153,20 @@ bool DrawnAlike(const PageLook& a, const PageLook& b)
     return sum / n <= kMaxMeanDifference && loud <= std::max(2.0, n * kMaxLoudShare);
 }
 
+// One page of both files, recorded on the loading thread.
+struct PagePair {
+    int index = 0;
+    PageRecord source, copy;
+};
+
 // Empty when the page matches; else why not, for the user.
-QString ComparePage(pdf_document* source, pdf_document* copy, int index)
+QString ComparePage(const PagePair& pair)
 {
-    const PageLook a = LookAt(source, index);
+    const int index = pair.index;
+    const PageLook a = LookAt(pair.source);
     if (!a.loaded)
         return {}; // a page the engine cannot draw in the source has nothing to compare with
-    const PageLook b = LookAt(copy, index);
+    const PageLook b = LookAt(pair.copy);
     if (!b.loaded)
         return QStringLiteral("page %1 of the copy cannot be read").arg(index + 1);
     if (a.text != b.text)
@@ -184,7 +215,11 @@ int PageCount(fz_context* ctx, pdf_document* doc)
     return n;
 }
 
-// Pages checked by several threads, each with its own opened copies of both files.
+// Pages checked by several threads. One thread opens both files once and records their pages;
+// the others draw and read the records. Drawing is most of the work and most of it is glyphs:
+// with one opened copy of each file every thread draws with the same fonts, so the library's
+// glyph cache holds one set of them instead of one per thread (with a set per thread it
+// evicted and re-rendered glyphs all the time).
 class PageChecks {
 public:
     PageChecks(const QString& source, const QString& copy, const QByteArray& password, int pages)
@@ -197,6 +232,7 @@ public:
     {
         const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
         std::vector<std::thread> workers;
+        workers.emplace_back([this] { Load(); });
         for (int t = 0; t < std::min(threads, std::max(1, m_pages / 4)); ++t)
             workers.emplace_back([this] { Work(); });
         CompressCheckResult result;
@@ -214,9 +250,12 @@ public:
                 m_changed.wait_for(lock, std::chrono::milliseconds(50));
             }
             m_stop = true;
+            m_changed.notify_all();
         }
         for (std::thread& w : workers)
             w.join();
+        // The records go before the documents they were made from.
+        m_queue.clear();
         if (result.cancelled)
             return result;
         result.why = m_why;
@@ -227,19 +266,50 @@ public:
     }
 
 private:
+    static constexpr size_t kQueued = 16; // pages recorded ahead of the drawing
+
+    void Load()
+    {
+        const bool opened = m_sourceDoc.Open(m_source, m_password) && m_copyDoc.Open(m_copy, m_password);
+        for (int index = 0; opened && index < m_pages; ++index) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_queue.size() < kQueued; });
+                if (m_stop)
+                    break;
+            }
+            auto pair = std::make_unique<PagePair>();
+            pair->index = index;
+            // A source page that cannot be recorded is not compared (see ComparePage).
+            if (pair->source.Record(m_sourceDoc.Get(), index))
+                pair->copy.Record(m_copyDoc.Get(), index);
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(pair));
+            m_changed.notify_all();
+        }
+        std::lock_guard lock(m_mutex);
+        if (!opened)
+            Fail(QStringLiteral("the copy cannot be read"));
+        m_loaded = true;
+        ++m_finishedWorkers;
+        m_changed.notify_all();
+    }
+
     void Work()
     {
-        OpenDoc source, copy;
-        const bool opened = source.Open(m_source, m_password) && copy.Open(m_copy, m_password);
-        if (!opened) {
-            std::lock_guard lock(m_mutex);
-            Fail(QStringLiteral("the copy cannot be read"));
-        }
-        while (opened && !m_stop) {
-            const int index = m_next.fetch_add(1);
-            if (index >= m_pages)
-                break;
-            const QString why = ComparePage(source.Get(), copy.Get(), index);
+        for (;;) {
+            std::unique_ptr<PagePair> pair;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_loaded || !m_queue.empty(); });
+                if (m_stop || m_queue.empty())
+                    break;
+                pair = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_changed.notify_all();
+            }
+            const QString why = ComparePage(*pair);
+            pair.reset();
             std::lock_guard lock(m_mutex);
             if (!why.isEmpty())
                 Fail(why);
@@ -263,8 +333,10 @@ private:
     const QString m_source, m_copy;
     const QByteArray m_password;
     const int m_pages;
-    std::atomic<int> m_next{0};
-    std::atomic<bool> m_stop{false};
+    OpenDoc m_sourceDoc, m_copyDoc; // declared before the queue: dropped after the records
+    std::deque<std::unique_ptr<PagePair>> m_queue;
+    bool m_stop = false;
+    bool m_loaded = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_finishedWorkers = 0, m_done = 0;

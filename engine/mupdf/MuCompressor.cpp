@@ -12,6 +12,7 @@
 #include "engine/mupdf/MuDeduplicate.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuImageRecompress.h"
+#include "engine/mupdf/MuOwned.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,14 +111,15 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
     opts.do_encrypt = doc->LoadedEncrypted() ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     WriteState state{file, &progress, from, to, std::max(expected, 1.0)};
     WriteState* statePtr = &state;
-    fz_output* out = nullptr;
+    mu::Owned<fz_output> out(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
-        out = fz_new_output(ctx, 64 * 1024, statePtr, StageWriteFn, nullptr, nullptr);
+        out.reset(fz_new_output(ctx, 64 * 1024, statePtr, StageWriteFn, nullptr, nullptr));
         out->tell = StageTellFn;
         pdf_write_document(ctx, pdf, out, &opts);
         fz_close_output(ctx, out);
     });
-    fz_drop_output(ctx, out);
+    // Collecting with renumbering gives the pages new object numbers in the document itself.
+    doc->PageTreeChanged();
     if (ok && file->flush())
         return {};
     if (progress.Cancelled())

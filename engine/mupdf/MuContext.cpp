@@ -4,6 +4,9 @@
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/MuPageExtensions.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
+
+#include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <thread>
 #ifdef __GLIBC__
@@ -97,6 +100,36 @@ fz_context* Ctx()
 
 namespace {
 
+// The library grows a document's object table by one entry for each new object, each time a
+// realloc of the whole table, which the C library can seldom extend where it stands: past a few
+// thousand objects the copies cost more than the objects (a stamp on every page of a long
+// document and the undo copies of those pages). A large block that grows by a little gets half its
+// size again as room, so such a table is copied a few times in a command, not once per object.
+// Blocks that grow by doubling (buffers), small blocks and real shrinks go to the C library as
+// they are.
+void* Malloc(void*, size_t size) { return std::malloc(size); }
+
+void* Realloc(void*, void* old, size_t size)
+{
+#ifdef __GLIBC__
+    constexpr size_t kLarge = 16 * 1024;
+    if (old && size > kLarge) {
+        const size_t room = malloc_usable_size(old);
+        if (size <= room && size >= room - room / 3)
+            return old;
+        if (size > room && size < room + room / 8 && size < std::numeric_limits<size_t>::max() / 2) {
+            if (void* grown = std::realloc(old, size + size / 2))
+                return grown;
+        }
+    }
+#endif
+    return std::realloc(old, size);
+}
+
+void Free(void*, void* block) { std::free(block); }
+
+const fz_alloc_context kAllocator = {nullptr, Malloc, Realloc, Free};
+
 // The library allocates and frees a page's worth of small blocks for every page it reads (text
 // pools, parsed objects, zlib state), each under its one allocation lock that every thread
 // shares. With the C library's defaults each free at the top of a thread's heap gives the pages
@@ -128,7 +161,7 @@ int LoadBaseContext()
     s.lockContext.user = &s;
     s.lockContext.lock = LockFn;
     s.lockContext.unlock = UnlockFn;
-    fz_context* ctx = fz_new_context(nullptr, &s.lockContext, mu::kStoreLimit);
+    fz_context* ctx = fz_new_context(&kAllocator, &s.lockContext, mu::kStoreLimit);
     if (!ctx)
         return 0;
     InstallCallbacks(ctx);

@@ -3,6 +3,7 @@
 #include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "platform/DiskSpace.h"
 #include <QFileInfo>
 #include <QSaveFile>
@@ -306,15 +307,14 @@ int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& ou
     // Even a write that stops half way has changed the library's security state.
     if (opts.do_encrypt != PDF_ENCRYPT_KEEP)
         m_doc->SetExplicitSecuritySaved();
-    fz_output* output = nullptr;
+    mu::Owned<fz_output> output(ctx);
     SaveSink* sinkPtr = &sink;
     const bool written = mu::TryCall(ctx, [&] {
-        output = fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr);
+        output.reset(fz_new_output(ctx, 64 * 1024, sinkPtr, SinkWriteFn, nullptr, nullptr));
         output->tell = SinkTellFn;
         pdf_write_document(ctx, doc, output, &opts);
         fz_close_output(ctx, output);
     });
-    fz_drop_output(ctx, output);
     if (sink.cancelled)
         return kPdfSaveCancelled;
     return written && !sink.ioError ? kPdfSaveOk : kPdfSaveFailed;
@@ -367,19 +367,18 @@ long long PDSDK_MeasureSaveSize(IPdfEngineDocument* engine)
     opts.do_encrypt = PDF_ENCRYPT_NONE;
     long long counted = 0;
     long long* countedPtr = &counted;
-    fz_output* out = nullptr;
+    mu::Owned<fz_output> out(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
-        out = fz_new_output(
+        out.reset(fz_new_output(
             ctx, 64 * 1024, countedPtr,
             [](fz_context*, void* state, const void*, size_t size) {
                 *static_cast<long long*>(state) += (long long)size;
             },
-            nullptr, nullptr);
+            nullptr, nullptr));
         out->tell = [](fz_context*, void* state) -> int64_t { return *static_cast<long long*>(state); };
         pdf_write_document(ctx, pdf, out, &opts);
         fz_close_output(ctx, out);
     });
-    fz_drop_output(ctx, out);
     return ok ? counted : -1;
 }
 

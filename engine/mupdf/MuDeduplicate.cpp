@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuDeduplicate.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -55,13 +56,12 @@ std::string Text(fz_context* ctx, pdf_obj* obj)
 // The raw (still encoded) data of stream `num`; false when it cannot be read.
 bool RawStream(fz_context* ctx, pdf_document* doc, int num, std::string& data)
 {
-    fz_buffer* buf = nullptr;
-    if (!mu::TryCall(ctx, [&] { buf = pdf_load_raw_stream_number(ctx, doc, num); }))
+    mu::Owned<fz_buffer> buf(ctx);
+    if (!mu::TryCall(ctx, [&] { buf.reset(pdf_load_raw_stream_number(ctx, doc, num)); }))
         return false;
     unsigned char* bytes = nullptr;
     const size_t size = fz_buffer_storage(ctx, buf, &bytes);
     data.assign(reinterpret_cast<const char*>(bytes), size);
-    fz_drop_buffer(ctx, buf);
     return true;
 }
 

@@ -110,6 +110,7 @@ void MuDocument::DropDocument()
     if (mu::BaseContext())
         pdf_drop_document(mu::Ctx(), m_doc);
     m_doc = nullptr;
+    m_pageMap.Invalidate();
     ++m_generation;
 }
 
@@ -162,6 +163,7 @@ int MuDocument::OpenFile(const QString& path)
         // Drawn as far as the library can; the pages it cannot find stay blank and say so.
     }
     m_doc = doc;
+    m_pageMap.Invalidate();
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = doc->crypt != nullptr;
     m_explicitSecuritySaved = false;
@@ -336,12 +338,7 @@ void MuDocument::Close(int flag)
         // Remember each page's position (as a negative number) for the re-bind.
         fz_context* ctx = mu::Ctx();
         for (auto& page : m_pages) {
-            int index = -1;
-            if (!page->Detached()) {
-                pdf_obj* obj = page->PageObject();
-                if (obj)
-                    mu::TryCall(ctx, [&] { index = pdf_lookup_page_number(ctx, m_doc, obj); });
-            }
+            const int index = page->Detached() ? -1 : PageIndexOf(page->ObjectNumber());
             page->DropParsed();
             if (index >= 0)
                 page->SetObjectNumber(-(index + 1));
@@ -395,6 +392,7 @@ int MuDocument::CreateNew(float width, float height, int count)
         return 0;
     }
     m_doc = doc;
+    m_pageMap.Invalidate();
     m_ownerAccess = true;
     m_loadedEncrypted = false;
     m_explicitSecuritySaved = false;
@@ -461,31 +459,69 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
     return n;
 }
 
-std::vector<int> MuDocument::PageObjectNumbers() const
+std::vector<int> MuDocument::PageObjectNumbers()
 {
-    fz_context* ctx = mu::Ctx();
     const int count = GetPageCount();
     std::vector<int> numbers(size_t(std::max(count, 0)), 0);
-    // One walk of the page tree through the library's map instead of a walk per page.
-    const bool mapped = mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
-    const bool byMap = mapped && m_doc->fwd_page_map && m_doc->map_page_count >= count;
-    for (int i = 0; i < count; ++i) {
-        if (byMap)
-            numbers[size_t(i)] = m_doc->fwd_page_map[i];
-        else
-            mu::TryCall(ctx, [&] { numbers[size_t(i)] = pdf_to_num(ctx, pdf_lookup_page_obj(ctx, m_doc, i)); });
-    }
-    if (mapped)
-        pdf_drop_page_tree(ctx, m_doc);
+    for (int i = 0; i < count; ++i)
+        numbers[size_t(i)] = PageObjectNumber(i);
     return numbers;
+}
+
+std::vector<int> MuDocument::PageObjectNumbers(const std::vector<int>& indices)
+{
+    std::vector<int> numbers;
+    numbers.reserve(indices.size());
+    for (int index : indices)
+        numbers.push_back(PageObjectNumber(index));
+    return numbers;
+}
+
+int MuDocument::PageObjectNumber(int index)
+{
+    if (!m_doc || index < 0)
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    const int mapped = m_pageMap.ObjectNumber(ctx, m_doc, index);
+    if (mapped > 0)
+        return mapped;
+    // A tree the map does not serve: the library's walk from the top.
+    int num = 0;
+    mu::TryCall(ctx, [&] {
+        if (index < pdf_count_pages(ctx, m_doc))
+            num = pdf_to_num(ctx, pdf_lookup_page_obj(ctx, m_doc, index));
+    });
+    return num;
+}
+
+int MuDocument::PageIndexOf(int objectNumber)
+{
+    if (!m_doc || objectNumber <= 0)
+        return -1;
+    fz_context* ctx = mu::Ctx();
+    const int mapped = m_pageMap.IndexOf(ctx, m_doc, objectNumber);
+    if (mapped != MuPageMap::kUnknown)
+        return mapped;
+    int index = -1;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* ref = pdf_new_indirect(ctx, m_doc, objectNumber, 0);
+        fz_try(ctx) { index = pdf_lookup_page_number(ctx, m_doc, ref); }
+        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    });
+    return index;
 }
 
 MuPage* MuDocument::PageForObject(pdf_obj* pageObj)
 {
     if (!m_doc || !pageObj)
         return nullptr;
-    const int num = pdf_to_num(mu::Ctx(), pageObj);
-    if (num <= 0)
+    return PageForNumber(pdf_to_num(mu::Ctx(), pageObj));
+}
+
+MuPage* MuDocument::PageForNumber(int num)
+{
+    if (!m_doc || num <= 0)
         return nullptr;
     auto it = m_pageByObject.find(num);
     if (it != m_pageByObject.end())
@@ -500,15 +536,10 @@ void MuDocument::DetachMissingPages()
 {
     if (!m_doc)
         return;
-    fz_context* ctx = mu::Ctx();
     std::set<int> live;
-    const int count = GetPageCount();
-    for (int i = 0; i < count; ++i) {
-        pdf_obj* obj = nullptr;
-        mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, i); });
-        if (obj)
-            live.insert(pdf_to_num(ctx, obj));
-    }
+    for (int num : PageObjectNumbers())
+        if (num > 0)
+            live.insert(num);
     for (auto it = m_pageByObject.begin(); it != m_pageByObject.end();) {
         if (!live.count(it->first)) {
             it->second->Detach();
@@ -532,11 +563,7 @@ IPdfEnginePage* MuDocument::GetPage(int index)
     DocLock lock(m_mutex);
     if (!m_doc || index < 0 || index >= GetPageCount())
         return nullptr;
-    fz_context* ctx = mu::Ctx();
-    pdf_obj* obj = nullptr;
-    if (!mu::TryCall(ctx, [&] { obj = pdf_lookup_page_obj(ctx, m_doc, index); }))
-        return nullptr;
-    MuPage* page = PageForObject(obj);
+    MuPage* page = PageForNumber(PageObjectNumber(index));
     if (page)
         page->AddRef();
     return page;

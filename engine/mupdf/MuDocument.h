@@ -3,6 +3,7 @@
 // its library objects; take it (DocLock) around any direct library call on this document.
 
 #include "engine/PdfDocument.h"
+#include "engine/mupdf/MuPageMap.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/annot/MuRemovedAnnots.h"
 #include <QByteArray>
@@ -76,6 +77,16 @@ public:
     void BumpAnnotsEdition() { ++m_annotsEdition; }
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
+    MuPage* PageForNumber(int objectNumber);
+    // Every change to the page tree (pages inserted, deleted or moved, objects renumbered) must
+    // call this before the next page lookup; the page-number map is walked again on next use.
+    void PageTreeChanged() { m_pageMap.Invalidate(); }
+    // The object number of the page dictionary at `index` (0 when there is none), and the index of
+    // the page whose dictionary is object `objectNumber` (-1 when none is). Use under Mutex().
+    int PageObjectNumber(int index);
+    int PageIndexOf(int objectNumber);
+    // PageObjectNumber of each of `indices`.
+    std::vector<int> PageObjectNumbers(const std::vector<int>& indices);
     // Forgets pages that are no longer in the page tree (after deletions).
     void DetachMissingPages();
     // Whether the file was encrypted when it was loaded. An encrypted save of a document changes
@@ -103,7 +114,7 @@ private:
     void DropDocument();
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
     // The object number of each page's dictionary, in page order (0 where a page cannot be found).
-    std::vector<int> PageObjectNumbers() const;
+    std::vector<int> PageObjectNumbers();
 
     mutable std::recursive_mutex m_mutex;
     pdf_document* m_doc = nullptr;
@@ -119,6 +130,7 @@ private:
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call
     std::map<int, MuPage*> m_pageByObject;           // page dictionary object number -> page
+    MuPageMap m_pageMap;
     MuRemovedAnnots m_removedAnnots;
     std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;

@@ -122,8 +122,8 @@ pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const P
 
 // Copies one annotation to `dst` and appends it to `list`; 1 when copied (a link whose target is
 // gone is left out). Runs inside fz_try.
-int CopyOneAnnot(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list,
-                 pdf_document* src, pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
+int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list, pdf_document* src,
+                 pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
 {
     pdf_obj* prepared = PrepareCopy(ctx, src, annot, set);
     pdf_obj* volatile grafted = nullptr;
@@ -131,7 +131,7 @@ int CopyOneAnnot(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj
     volatile int copied = 0;
     fz_try(ctx)
     {
-        grafted = map ? pdf_graft_mapped_object(ctx, map, prepared) : pdf_keep_obj(ctx, prepared);
+        grafted = map ? GraftObject(ctx, map, prepared) : pdf_keep_obj(ctx, prepared);
         pdf_obj* holder = nullptr;
         pdf_obj* key = nullptr;
         pdf_obj* dest = DestArray(ctx, grafted, &holder, &key);
@@ -184,7 +184,7 @@ void RelinkAnnots(fz_context* ctx, pdf_document* src, pdf_document* dst, const s
             RelinkKey(ctx, src, dst, srcNum, dstNum, key, copies);
 }
 
-void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
+void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
                     pdf_obj* srcPage, const PageSet& set, DestMode mode, std::map<int, int>* allCopies = nullptr)
 {
     int n = 0;
@@ -224,62 +224,91 @@ void CopyPageAnnots(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
 
 } // namespace
 
+namespace {
+
+// References owned for the length of a graft.
+struct OwnedObjects {
+    fz_context* ctx;
+    std::vector<pdf_obj*> list;
+    ~OwnedObjects()
+    {
+        for (pdf_obj* obj : list)
+            pdf_drop_obj(ctx, obj);
+    }
+};
+
+// A new page in `dst` at `to` made of the page-describing keys of `srcPage` (inherited ones
+// included), grafted through `map` or, within one document, shared. The library's own page graft
+// does the same but looks the source page up by its index from the top of the page tree. Returns
+// the new page's reference (kept). Runs inside fz_try.
+pdf_obj* InsertPageCopy(fz_context* ctx, GraftMap* map, pdf_document* dst, int to, pdf_obj* srcPage)
+{
+    static pdf_obj* const keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
+                                    PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
+                                    PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit)};
+    pdf_obj* page = pdf_new_dict(ctx, dst, 8);
+    pdf_obj* volatile ref = nullptr;
+    fz_try(ctx)
+    {
+        pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
+        for (pdf_obj* key : keys) {
+            pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
+            if (value)
+                pdf_dict_put_drop(ctx, page, key, map ? GraftObject(ctx, map, value) : pdf_keep_obj(ctx, value));
+        }
+        ref = pdf_add_object(ctx, dst, page);
+        pdf_insert_page(ctx, dst, to, ref);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, page);
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_rethrow(ctx);
+    }
+    return ref;
+}
+
+} // namespace
+
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer)
+                            const std::vector<int>& indices, OuterLinks outer, const std::vector<int>& srcPageNumbers)
 {
     int count = 0;
     Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
     if (at < 0 || at > count)
         at = count;
-    pdf_graft_map* map = nullptr;
-    if (src != dst)
-        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    GraftMap graftMap(dst);
+    GraftMap* map = src != dst ? &graftMap : nullptr;
     GraftedPages grafted;
     grafted.srcIndices = indices;
     grafted.newDocument = count == 0;
     std::vector<int> srcNums, dstNums;
     std::vector<pdf_obj*> srcPages, dstPages;
+    OwnedObjects owned{ctx, {}};
+    owned.list.reserve(indices.size() * 2);
     int inserted = 0;
     try {
         for (size_t k = 0; k < indices.size(); ++k) {
             const int index = indices[k];
             const int to = at + int(k);
+            const int known = k < srcPageNumbers.size() ? srcPageNumbers[k] : 0;
             pdf_obj* srcPage = nullptr;
-            pdf_obj* dstPage = nullptr;
             Call(ctx, [&] {
-                srcPage = pdf_lookup_page_obj(ctx, src, index);
-                if (map) {
-                    pdf_graft_mapped_page(ctx, map, to, src, index);
-                } else {
-                    // Same document: a new page dictionary sharing the content objects.
-                    pdf_obj* page = pdf_new_dict(ctx, dst, 8);
-                    fz_try(ctx)
-                    {
-                        pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
-                        pdf_obj* keys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
-                                           PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
-                                           PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit)};
-                        for (pdf_obj* key : keys) {
-                            pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key);
-                            if (value)
-                                pdf_dict_put(ctx, page, key, value);
-                        }
-                        pdf_obj* ref = pdf_add_object(ctx, dst, page);
-                        fz_try(ctx) { pdf_insert_page(ctx, dst, to, ref); }
-                        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
-                        fz_catch(ctx) { fz_rethrow(ctx); }
-                    }
-                    fz_always(ctx) { pdf_drop_obj(ctx, page); }
-                    fz_catch(ctx) { fz_rethrow(ctx); }
-                }
-                dstPage = pdf_lookup_page_obj(ctx, dst, to);
-                // The library's page graft leaves out the transparency group, which changes blending.
+                srcPage = known > 0 ? pdf_new_indirect(ctx, src, known, 0)
+                                    : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, src, index));
+            });
+            owned.list.push_back(srcPage);
+            pdf_obj* dstPage = nullptr;
+            Call(ctx, [&] { dstPage = InsertPageCopy(ctx, map, dst, to, srcPage); });
+            owned.list.push_back(dstPage);
+            ++inserted;
+            // The library's page graft leaves out the transparency group, which changes blending.
+            Call(ctx, [&] {
                 pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
                 if (group && !pdf_dict_get(ctx, dstPage, PDF_NAME(Group)))
                     pdf_dict_put_drop(ctx, dstPage, PDF_NAME(Group),
-                                      map ? pdf_graft_mapped_object(ctx, map, group) : pdf_keep_obj(ctx, group));
+                                      map ? GraftObject(ctx, map, group) : pdf_keep_obj(ctx, group));
             });
-            ++inserted;
             srcPages.push_back(srcPage);
             dstPages.push_back(dstPage);
             srcNums.push_back(pdf_to_num(ctx, srcPage));
@@ -293,34 +322,21 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
         grafted.dstPages = dstPages;
         GraftDocumentParts(ctx, map, dst, src, grafted);
     } catch (...) {
-        if (map)
-            pdf_drop_graft_map(ctx, map);
         if (inserted > 0)
             TryCall(ctx, [&] { pdf_delete_page_range(ctx, dst, at, at + inserted); });
         throw;
     }
-    if (map)
-        pdf_drop_graft_map(ctx, map);
     return dstNums;
 }
 
 void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage)
 {
-    pdf_graft_map* map = nullptr;
-    if (src != dst)
-        Call(ctx, [&] { map = pdf_new_graft_map(ctx, dst); });
+    GraftMap graftMap(dst);
+    GraftMap* map = src != dst ? &graftMap : nullptr;
     const int srcNum = pdf_to_num(ctx, srcPage);
     pdf_obj* dstPages[] = {dstPage};
     const PageSet set{&srcNum, dstPages, 1};
-    try {
-        CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
-    } catch (...) {
-        if (map)
-            pdf_drop_graft_map(ctx, map);
-        throw;
-    }
-    if (map)
-        pdf_drop_graft_map(ctx, map);
+    CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
 }
 
 } // namespace mu
@@ -329,12 +345,11 @@ namespace mu {
 
 pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box)
 {
-    pdf_graft_map* map = nullptr;
+    GraftMap map(dst);
     fz_buffer* content = nullptr;
     pdf_obj* res = nullptr;
     pdf_obj* ref = nullptr;
     fz_rect bbox = fz_empty_rect;
-    fz_var(map);
     fz_var(content);
     fz_var(res);
     fz_var(ref);
@@ -355,9 +370,8 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
             fz_drop_buffer(ctx, part);
             fz_append_byte(ctx, content, '\n');
         }
-        map = pdf_new_graft_map(ctx, dst);
         pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-        res = srcRes ? pdf_graft_mapped_object(ctx, map, srcRes) : pdf_new_dict(ctx, dst, 1);
+        res = srcRes ? GraftObject(ctx, &map, srcRes) : pdf_new_dict(ctx, dst, 1);
         ref = pdf_new_xobject(ctx, dst, bbox, fz_identity, res, content);
         // Faded and blended as one picture, not object by object.
         pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
@@ -367,7 +381,6 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
     {
         pdf_drop_obj(ctx, res);
         fz_drop_buffer(ctx, content);
-        pdf_drop_graft_map(ctx, map);
     }
     fz_catch(ctx)
     {

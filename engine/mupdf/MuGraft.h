@@ -17,10 +17,13 @@ enum class OuterLinks {
 // Inserts copies of `src` pages `indices` into `dst` so that the first lands at `at` (-1 appends).
 // Returns the new pages' object numbers in order. Links between the copied pages point at the
 // copies. From another document the pages also bring what they use of it: layers, form fields,
-// named destinations and, into a document without pages, their page labels. `src` may equal `dst`. Throws mu::Error; on
+// named destinations and, into a document without pages, their page labels. `src` may equal `dst`.
+// `srcPageNumbers`, when given, holds the object numbers of those pages' dictionaries (from the
+// source's page map), which spares a walk of the source's page tree per page. Throws mu::Error; on
 // failure the pages inserted so far are removed again.
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer);
+                            const std::vector<int>& indices, OuterLinks outer,
+                            const std::vector<int>& srcPageNumbers = {});
 
 // Replaces the annotations of page `dstPage` in `dst` by copies of those of page `srcPage` in
 // `src`; link targets named by page index are resolved in `dst`.

@@ -19,13 +19,13 @@ pdf_obj* Catalog(fz_context* ctx, pdf_document* doc)
 
 // The catalog's layers: the pages' /OC entries were grafted with the same map, so the layer
 // groups are shared and the default view (what is hidden) applies to them again.
-void CopyOptionalContent(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_document* src)
+void CopyOptionalContent(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src)
 {
     Call(ctx, [&] {
         pdf_obj* layers = pdf_dict_get(ctx, Catalog(ctx, src), PDF_NAME(OCProperties));
         pdf_obj* root = Catalog(ctx, dst);
         if (pdf_is_dict(ctx, layers) && !pdf_dict_get(ctx, root, PDF_NAME(OCProperties)))
-            pdf_dict_put_drop(ctx, root, PDF_NAME(OCProperties), pdf_graft_mapped_object(ctx, map, layers));
+            pdf_dict_put_drop(ctx, root, PDF_NAME(OCProperties), GraftObject(ctx, map, layers));
     });
 }
 
@@ -55,7 +55,7 @@ void AddKid(fz_context* ctx, pdf_document* dst, int parentNum, int childNum)
 
 // A copy in dst of the source field `num` without its kids and parent (the tree is rebuilt from
 // the copied widgets up); its own parent's number in *parentNum (0 at the top).
-int CopyFieldAlone(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_document* src, int num, int* parentNum)
+int CopyFieldAlone(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src, int num, int* parentNum)
 {
     int copyNum = 0;
     Call(ctx, [&] {
@@ -70,7 +70,7 @@ int CopyFieldAlone(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_d
             copy = pdf_copy_dict(ctx, field);
             pdf_dict_del(ctx, copy, PDF_NAME(Kids));
             pdf_dict_del(ctx, copy, PDF_NAME(Parent));
-            grafted = pdf_graft_mapped_object(ctx, map, copy);
+            grafted = GraftObject(ctx, map, copy);
             ref = pdf_add_object(ctx, dst, grafted);
             copyNum = pdf_to_num(ctx, ref);
         }
@@ -90,7 +90,7 @@ int CopyFieldAlone(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_d
 // (names, types, values, inherited appearance settings), holding only the copied widgets as kids;
 // the top fields go into the destination's /AcroForm /Fields, which takes the source form's
 // document-wide entries (default resources and appearance) when it has none of its own.
-void CopyFormFields(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_document* src,
+void CopyFormFields(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src,
                     const std::map<int, int>& annotCopies)
 {
     // A widget's parent that is itself a copied annotation is joined to that copy.
@@ -152,8 +152,7 @@ void CopyFormFields(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_
                 pdf_dict_dels(ctx, copy, "CO");
                 pdf_dict_del(ctx, copy, PDF_NAME(XFA));
                 pdf_dict_put_drop(ctx, root, PDF_NAME(AcroForm),
-                                  pdf_is_dict(ctx, srcForm) ? pdf_graft_mapped_object(ctx, map, copy)
-                                                            : pdf_keep_obj(ctx, copy));
+                                  pdf_is_dict(ctx, srcForm) ? GraftObject(ctx, map, copy) : pdf_keep_obj(ctx, copy));
             }
             fz_always(ctx) { pdf_drop_obj(ctx, copy); }
             fz_catch(ctx) { fz_rethrow(ctx); }
@@ -372,8 +371,7 @@ template <class F> void Part(fz_context* ctx, const char* what, F&& copy)
 
 } // namespace
 
-void GraftDocumentParts(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_document* src,
-                        const GraftedPages& pages)
+void GraftDocumentParts(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src, const GraftedPages& pages)
 {
     if (!map || src == dst)
         return;

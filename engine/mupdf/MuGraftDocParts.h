@@ -4,6 +4,7 @@
 // their links go to, and the page labels they carried. Called by the page graft with its map, so
 // that objects the pages already brought over are shared, not copied twice.
 
+#include "engine/mupdf/MuGraftMap.h"
 #include "engine/mupdf/MuPdf.h"
 #include <map>
 #include <vector>
@@ -20,7 +21,7 @@ struct GraftedPages {
 
 // Each part is copied on its own: a part the source holds damaged is left out (the library logs
 // why) and the pages keep what else they use.
-void GraftDocumentParts(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_document* src,
+void GraftDocumentParts(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src,
                         const GraftedPages& pages);
 
 } // namespace mu

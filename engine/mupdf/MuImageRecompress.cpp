@@ -3,6 +3,7 @@
 #include "engine/JpegEncoder.h"
 #include "engine/PdfBitmap.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -128,27 +129,28 @@ bool MeasureShownSizes(fz_context* ctx, pdf_document* doc, const std::function<b
         std::vector<ImageUse>* usesPtr = &uses;
         std::vector<pdf_obj*>* objectsPtr = &objects;
         std::set<int>* formsPtr = &formsSeen;
-        fz_page* page = nullptr;
-        fz_device* dev = nullptr;
+        mu::Owned<fz_page> page(ctx);
+        mu::Owned<fz_device> dev(ctx);
         // A page that cannot be read leaves its images unmeasured (and so unchanged). A page
         // without image objects in its resources is not run: most pages of a manual are text.
         mu::TryCall(ctx, [&] {
-            page = fz_load_page(ctx, &doc->super, p);
-            CollectImages(ctx, pdf_page_resources(ctx, reinterpret_cast<pdf_page*>(page)), *formsPtr, *objectsPtr);
+            page.reset(fz_load_page(ctx, &doc->super, p));
+            CollectImages(ctx, pdf_page_resources(ctx, reinterpret_cast<pdf_page*>(page.get())), *formsPtr,
+                          *objectsPtr);
             if (objectsPtr->empty())
                 return;
             auto* device = fz_new_derived_device(ctx, UseDevice);
+            dev.reset(&device->super);
             device->uses = usesPtr;
             device->super.fill_image = RecordImage;
-            dev = &device->super;
             fz_run_page(ctx, page, dev, fz_identity, nullptr);
             fz_close_device(ctx, dev);
         });
         // The same image object loads as the same image while anyone holds it, so the store maps
         // the drawn images back to their objects.
         for (pdf_obj* ref : objects) {
-            fz_image* cached = nullptr;
-            mu::TryCall(ctx, [&] { cached = static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, ref)); });
+            mu::Owned<fz_image> cached(ctx);
+            mu::TryCall(ctx, [&] { cached.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, ref))); });
             if (!cached)
                 continue;
             for (const ImageUse& use : uses)
@@ -157,12 +159,9 @@ bool MeasureShownSizes(fz_context* ctx, pdf_document* doc, const std::function<b
                     s.width = std::max(s.width, use.size.width);
                     s.height = std::max(s.height, use.size.height);
                 }
-            fz_drop_image(ctx, cached);
         }
         for (const ImageUse& use : uses)
             fz_drop_image(ctx, use.image);
-        fz_drop_device(ctx, dev);
-        fz_drop_page(ctx, page);
     }
     return true;
 }
@@ -183,35 +182,30 @@ QSize TargetSize(int w, int h, const ShownSize& shown, int maxDpi)
 // Decodes the image at no less than `target` pixels (the decoder may skip detail it can).
 QImage DecodeImage(fz_context* ctx, pdf_document* doc, pdf_obj* ref, QSize target)
 {
-    fz_image* image = nullptr;
-    fz_pixmap* pix = nullptr;
+    mu::Owned<fz_image> image(ctx);
+    mu::Owned<fz_pixmap> pix(ctx);
     fz_matrix scale = fz_scale(float(target.width()), float(target.height()));
     if (!mu::TryCall(ctx, [&] {
-            image = pdf_load_image(ctx, doc, ref);
-            pix = fz_get_pixmap_from_image(ctx, image, nullptr, &scale, nullptr, nullptr);
-        })) {
-        fz_drop_pixmap(ctx, pix);
-        fz_drop_image(ctx, image);
+            image.reset(pdf_load_image(ctx, doc, ref));
+            pix.reset(fz_get_pixmap_from_image(ctx, image, nullptr, &scale, nullptr, nullptr));
+        }))
         return {};
-    }
     QImage result;
     if (pix->alpha == 0 && (pix->n == 1 || pix->n == 3)) {
         const QImage view(pix->samples, pix->w, pix->h, int(pix->stride),
                           pix->n == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         result = view.copy();
     }
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_image(ctx, image);
     return result;
 }
 
 // Replaces the image's data with the JPEG; its colour space stays.
 bool StoreJpeg(fz_context* ctx, pdf_document* doc, pdf_obj* ref, const QByteArray& jpeg, QSize size)
 {
-    fz_buffer* buf = nullptr;
-    const bool ok = mu::TryCall(ctx, [&] {
-        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                                             size_t(jpeg.size()));
+    mu::Owned<fz_buffer> buf(ctx);
+    return mu::TryCall(ctx, [&] {
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                                 size_t(jpeg.size())));
         pdf_dict_del(ctx, ref, PDF_NAME(DecodeParms));
         pdf_dict_put(ctx, ref, PDF_NAME(Filter), PDF_NAME(DCTDecode));
         pdf_dict_put_int(ctx, ref, PDF_NAME(Width), size.width());
@@ -219,8 +213,6 @@ bool StoreJpeg(fz_context* ctx, pdf_document* doc, pdf_obj* ref, const QByteArra
         pdf_dict_put_int(ctx, ref, PDF_NAME(BitsPerComponent), 8);
         pdf_update_stream(ctx, doc, ref, buf, 1);
     });
-    fz_drop_buffer(ctx, buf);
-    return ok;
 }
 
 } // namespace
@@ -239,12 +231,12 @@ bool RecompressImages(fz_context* ctx, pdf_document* doc, const ImageRecompressO
         if (step && step(total + index, total * 2))
             return false;
         ++index;
-        pdf_obj* ref = nullptr;
+        mu::Owned<pdf_obj> ref(ctx);
         bool reproducible = false;
         int w = 0, h = 0;
         long long stored = 0;
         mu::TryCall(ctx, [&] {
-            ref = pdf_new_indirect(ctx, doc, num, 0);
+            ref.reset(pdf_new_indirect(ctx, doc, num, 0));
             reproducible = Reproducible(ctx, ref);
             w = pdf_dict_get_int(ctx, ref, PDF_NAME(Width));
             h = pdf_dict_get_int(ctx, ref, PDF_NAME(Height));
@@ -267,7 +259,6 @@ bool RecompressImages(fz_context* ctx, pdf_document* doc, const ImageRecompressO
                     ++report->replaced;
             }
         }
-        pdf_drop_obj(ctx, ref);
     }
     return true;
 }

@@ -96,11 +96,7 @@ int MuPage::GetIndex() const
         return -1;
     if (m_indexGeneration == m_doc.Generation())
         return m_cachedIndex;
-    fz_context* ctx = mu::Ctx();
-    pdf_obj* obj = PageObject();
-    int index = -1;
-    if (obj)
-        mu::TryCall(ctx, [&] { index = pdf_lookup_page_number(ctx, doc, obj); });
+    const int index = PageObject() ? m_doc.PageIndexOf(m_objectNumber) : -1;
     m_cachedIndex = index;
     m_indexGeneration = m_doc.Generation();
     return index;
@@ -302,13 +298,6 @@ void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int w
         return;
     const fz_matrix m = DisplayMatrix(left, top, width, height, rotation);
     matrix->Set(m.a, m.b, m.c, m.d, m.e, m.f);
-}
-
-int MuPage::HasTransparency() const
-{
-    DocLock lock(m_doc.Mutex());
-    pdf_page* page = Pdf();
-    return page && page->transparency ? 1 : 0;
 }
 
 int MuPage::Regenerate()

@@ -37,10 +37,7 @@ public:
     float GetUnitScale() const override;
     void GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height,
                           int rotation) const override;
-    int HasTransparency() const override;
     int Regenerate() override;
-    void BeginRender() override {}
-    void EndRender() override {}
     IPdfEngineTextPage* GetTextPage() override;
     IPdfEngineAnnotList* GetAnnotList() override;
     int GetObjectCount() override;

@@ -47,7 +47,7 @@ PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle handle)
         doc.CloneScratch() = scratch;
     }
     try {
-        mu::GraftPages(ctx, scratch->doc, -1, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex);
+        mu::GraftPages(ctx, scratch->doc, -1, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex, {page->ObjectNumber()});
     } catch (const mu::Error&) {
         return nullptr;
     }

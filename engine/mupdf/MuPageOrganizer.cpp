@@ -57,6 +57,7 @@ int MuPageOrganizer::DeletePages(int index, int count)
         return 0;
     fz_context* ctx = mu::Ctx();
     const bool ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });
+    m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
     return ok ? 1 : 0;
@@ -74,11 +75,14 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
         return 0;
     fz_context* ctx = mu::Ctx();
     try {
-        mu::GraftPages(ctx, doc, index, src->Pdf(), std::vector<int>(indices, indices + count), mu::OuterLinks::Drop);
+        const std::vector<int> list(indices, indices + count);
+        mu::GraftPages(ctx, doc, index, src->Pdf(), list, mu::OuterLinks::Drop, src->PageObjectNumbers(list));
     } catch (const mu::Error&) {
+        m_doc.PageTreeChanged();
         m_doc.BumpGeneration();
         return 0;
     }
+    m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     return 1;
 }
@@ -97,15 +101,18 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     fz_context* ctx = mu::Ctx();
     // Insert first so that a failure leaves the old pages in place.
     try {
-        mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), std::vector<int>(indices, indices + count),
-                       mu::OuterLinks::Drop);
+        const std::vector<int> list(indices, indices + count);
+        mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list, mu::OuterLinks::Drop,
+                       src->PageObjectNumbers(list));
     } catch (const mu::Error&) {
+        m_doc.PageTreeChanged();
         m_doc.BumpGeneration();
         return 0;
     }
     bool ok = true;
     if (oldCount > 0)
         ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + oldCount); });
+    m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
     return ok ? 1 : 0;
@@ -181,6 +188,7 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
     }
     for (pdf_obj* obj : refs)
         pdf_drop_obj(ctx, obj);
+    m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     return ok ? 1 : 0;
 }

@@ -69,6 +69,7 @@ void WalkNode(Walk& w, pdf_obj* node, int depth)
 struct StrictWalk {
     fz_context* ctx;
     std::unordered_set<int> seen;
+    std::vector<int>* pages; // the pages' object numbers in order, when asked for
 };
 
 // The number of pages below `node`, or -1 when the tree below it is not kept by the book.
@@ -111,6 +112,8 @@ int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
         if (kind == Page) {
             if (!w.seen.insert(kidNum).second)
                 return -1;
+            if (w.pages)
+                w.pages->push_back(kidNum);
             ++total;
             continue;
         }
@@ -122,7 +125,7 @@ int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
     return total == count ? total : -1;
 }
 
-bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages)
+bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<int>* numbers = nullptr)
 {
     pdf_obj* root = nullptr;
     bool topmost = false;
@@ -132,7 +135,7 @@ bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages)
     });
     if (!topmost)
         return false;
-    StrictWalk w{ctx, {}};
+    StrictWalk w{ctx, {}, numbers};
     return StrictCount(w, root, 0) == pages;
 }
 
@@ -161,6 +164,19 @@ bool Irregular(fz_context* ctx, pdf_document* doc)
 }
 
 } // namespace
+
+bool ListPagesKeptByTheBook(fz_context* ctx, pdf_document* doc, std::vector<int>* numbers)
+{
+    int pages = -1;
+    numbers->clear();
+    if (!TryCall(ctx, [&] { pages = pdf_count_pages(ctx, doc); }) || pages < 0)
+        return false;
+    numbers->reserve(size_t(pages));
+    if (KeptByTheBook(ctx, doc, pages, numbers))
+        return true;
+    numbers->clear();
+    return false;
+}
 
 bool RepairPageTree(fz_context* ctx, pdf_document* doc)
 {

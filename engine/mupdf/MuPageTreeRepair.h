@@ -6,11 +6,18 @@
 // ways.
 
 #include "engine/mupdf/MuPdf.h"
+#include <vector>
 
 namespace mu {
 
 // Mends the tree in place where it is irregular; true when something was mended. Leaves a regular
 // tree untouched (the document stays unchanged). Throws mu::Error.
 bool RepairPageTree(fz_context* ctx, pdf_document* doc);
+
+// The object numbers of the pages in order, from one walk, when the tree is kept by the book (every
+// node an object of its own typed /Pages with the right /Count, every page an object of its own typed
+// /Page, every /Parent pointing back, no object twice): then the library's lookups by index and by
+// page agree with the list. False (and an empty list) for any other tree.
+bool ListPagesKeptByTheBook(fz_context* ctx, pdf_document* doc, std::vector<int>* numbers);
 
 } // namespace mu

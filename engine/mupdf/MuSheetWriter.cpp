@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
+#include "engine/mupdf/MuOwned.h"
 #include "platform/FileModes.h"
 
 #include <QByteArray>
@@ -68,19 +69,17 @@ public:
             return 0;
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         fz_context* ctx = mu::Ctx();
-        fz_pixmap* pix = nullptr;
-        fz_image* picture = nullptr;
+        mu::Owned<fz_pixmap> pix(ctx);
+        mu::Owned<fz_image> picture(ctx);
         const fz_matrix place =
             fz_make_matrix(float(where.width()), 0, 0, float(where.height()), float(where.x()), float(where.y()));
         const int ok = Clipped(clip, [&] {
-            pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), rgb.width(), rgb.height(), nullptr, 0);
+            pix.reset(fz_new_pixmap(ctx, fz_device_rgb(ctx), rgb.width(), rgb.height(), nullptr, 0));
             for (int y = 0; y < rgb.height(); ++y)
                 memcpy(pix->samples + size_t(y) * pix->stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-            picture = fz_new_image_from_pixmap(ctx, pix, nullptr);
+            picture.reset(fz_new_image_from_pixmap(ctx, pix, nullptr));
             fz_fill_image(ctx, m_device, picture, place, 1, fz_default_color_params);
         });
-        fz_drop_image(ctx, picture);
-        fz_drop_pixmap(ctx, pix);
         return ok;
     }
 
@@ -89,21 +88,18 @@ public:
         if (!m_device)
             return 0;
         fz_context* ctx = mu::Ctx();
-        fz_path* path = nullptr;
-        fz_stroke_state* stroke = nullptr;
+        mu::Owned<fz_path> path(ctx);
+        mu::Owned<fz_stroke_state> stroke(ctx);
         const float black = 0;
-        const int ok = Try([&] {
-            path = fz_new_path(ctx);
+        return Try([&] {
+            path.reset(fz_new_path(ctx));
             fz_moveto(ctx, path, float(x1), float(y1));
             fz_lineto(ctx, path, float(x2), float(y2));
-            stroke = fz_new_stroke_state(ctx);
+            stroke.reset(fz_new_stroke_state(ctx));
             stroke->linewidth = float(width);
             fz_stroke_path(ctx, m_device, path, stroke, fz_identity, fz_device_gray(ctx), &black, 1,
                            fz_default_color_params);
         });
-        fz_drop_stroke_state(ctx, stroke);
-        fz_drop_path(ctx, path);
-        return ok;
     }
 
     int DrawText(double x, double y, const QString& text, double size) override
@@ -112,20 +108,17 @@ public:
             return 0;
         const QByteArray utf8 = text.toUtf8();
         fz_context* ctx = mu::Ctx();
-        fz_font* font = nullptr;
-        fz_text* run = nullptr;
+        mu::Owned<fz_font> font(ctx);
+        mu::Owned<fz_text> run(ctx);
         const float black = 0;
         // Baseline about four fifths of the height below the top; y grows downward.
         const fz_matrix trm = fz_make_matrix(float(size), 0, 0, float(-size), float(x), float(y + size * 0.8));
-        const int ok = Try([&] {
-            font = fz_new_base14_font(ctx, "Helvetica");
-            run = fz_new_text(ctx);
+        return Try([&] {
+            font.reset(fz_new_base14_font(ctx, "Helvetica"));
+            run.reset(fz_new_text(ctx));
             fz_show_string(ctx, run, font, trm, utf8.constData(), 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
             fz_fill_text(ctx, m_device, run, fz_identity, fz_device_gray(ctx), &black, 1, fz_default_color_params);
         });
-        fz_drop_text(ctx, run);
-        fz_drop_font(ctx, font);
-        return ok;
     }
 
     int EndSheet() override
@@ -198,11 +191,11 @@ private:
     template <class F> int Clipped(const QRectF& clip, F&& draw)
     {
         fz_context* ctx = mu::Ctx();
-        fz_path* path = nullptr;
+        mu::Owned<fz_path> path(ctx);
         const bool clipped = !clip.isEmpty();
         const bool ok = Try([&] {
             if (clipped) {
-                path = fz_new_path(ctx);
+                path.reset(fz_new_path(ctx));
                 fz_rectto(ctx, path, float(clip.left()), float(clip.top()), float(clip.right()), float(clip.bottom()));
                 fz_clip_path(ctx, m_device, path, 0, fz_identity, fz_infinite_rect);
             }
@@ -210,7 +203,6 @@ private:
             if (clipped)
                 fz_pop_clip(ctx, m_device);
         });
-        fz_drop_path(ctx, path);
         return ok ? 1 : 0;
     }
 

@@ -5,6 +5,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include <QImage>
 #include <cmath>
@@ -77,9 +78,10 @@ public:
             return fail(QStringLiteral("The signature page could not be made."));
         fz_context* ctx = mu::Ctx();
         pdf_document* pdf = target->Pdf();
-        fz_image* image = nullptr;
+        mu::Owned<fz_image> image(ctx);
+        mu::Owned<fz_buffer> buf(ctx);
         const bool ok = mu::TryCall(ctx, [&] {
-            image = ImageFromPicture(ctx, picture);
+            image.reset(ImageFromPicture(ctx, picture));
             pdf_obj* pageObj = pdf_lookup_page_obj(ctx, pdf, 0);
             pdf_obj* res = pdf_dict_put_dict(ctx, pageObj, PDF_NAME(Resources), 1);
             pdf_obj* xobj = pdf_dict_put_dict(ctx, res, PDF_NAME(XObject), 1);
@@ -87,15 +89,10 @@ public:
             pdf_dict_puts_drop(ctx, xobj, "Im0", ref);
             char ops[160];
             std::snprintf(ops, sizeof ops, "q %g 0 0 %g 0 0 cm /Im0 Do Q\n", double(w), double(h));
-            fz_buffer* buf =
-                fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), std::strlen(ops));
-            pdf_obj* contents = nullptr;
-            fz_try(ctx) { contents = pdf_add_stream(ctx, pdf, buf, nullptr, 0); }
-            fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-            fz_catch(ctx) fz_rethrow(ctx);
-            pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), contents);
+            buf.reset(
+                fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), std::strlen(ops)));
+            pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, pdf, buf, nullptr, 0));
         });
-        fz_drop_image(ctx, image);
         if (!ok) {
             target->Close(0);
             return fail(QStringLiteral("The signature page could not be made: %1").arg(fz_caught_message(ctx)));
@@ -128,14 +125,12 @@ public:
             return fail(QStringLiteral("The signature file has no page."));
         if (!doc.Pdf() || !target->PageObject())
             return fail(QStringLiteral("There is no page to place the signature on."));
-        pdf_obj* form = nullptr;
+        mu::Owned<pdf_obj> form(ctx);
         fz_rect box = fz_empty_rect;
-        if (!mu::TryCall(ctx, [&] { form = mu::PageAsForm(ctx, doc.Pdf(), source->Pdf(), 0, &box); }))
+        if (!mu::TryCall(ctx, [&] { form.reset(mu::PageAsForm(ctx, doc.Pdf(), source->Pdf(), 0, &box)); }))
             return fail(QStringLiteral("The signature file cannot be read: %1").arg(fz_caught_message(ctx)));
-        if (fz_is_empty_rect(box)) {
-            pdf_drop_obj(ctx, form);
+        if (fz_is_empty_rect(box))
             return fail(QStringLiteral("The signature has no size."));
-        }
         // Built as the page is shown (y down, turned, from the visible box's corner), then taken
         // back into the page's own space: the signature stands upright on a turned page too.
         const fz_matrix toShown = target->PageToFz();
@@ -143,9 +138,7 @@ public:
         const float sx = float(w) / (box.x1 - box.x0), sy = float(h) / (box.y1 - box.y0);
         const fz_matrix shown = fz_make_matrix(sx, 0, 0, -sy, at.x - box.x0 * sx, at.y + box.y1 * sy);
         const fz_matrix placement = fz_concat(shown, fz_invert_matrix(toShown));
-        IPdfEnginePageObject* placed = target->AddSignature(form, box, placement, error);
-        pdf_drop_obj(ctx, form);
-        return placed;
+        return target->AddSignature(form, box, placement, error);
     }
 
     IPdfEnginePageObject* GetSignatureAt(IPdfEnginePage* page, float x, float y, float tolerance) override

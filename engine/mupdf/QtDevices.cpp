@@ -83,21 +83,6 @@ public:
             m_painter->strokePath(path, QPen(FromArgb(stroke), width > 0 ? width : 1.f));
         m_painter->restore();
     }
-    void SaveState() override
-    {
-        if (m_painter)
-            m_painter->save();
-    }
-    void RestoreState() override
-    {
-        if (m_painter)
-            m_painter->restore();
-    }
-    void SetClip(int left, int top, int right, int bottom) override
-    {
-        if (m_painter)
-            m_painter->setClipRect(QRectF(m_origin + QPointF(left, top), QSizeF(right - left, bottom - top)));
-    }
 
 private:
     QPainter* m_painter = nullptr;

@@ -55,8 +55,6 @@ public:
     }
 
     const QImage& BookmarkIcon() const { return m_bookmark; }
-    QModelIndex HotIndex() const { return m_hot; }
-    QModelIndex PressedIndex() const { return m_pressed; }
 
     static constexpr int kIndent = 24, kIcon = 20;
     static inline const QColor kBackground{245, 247, 250};

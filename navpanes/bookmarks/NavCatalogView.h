@@ -48,7 +48,6 @@ public:
     QTreeView* Tree() const;
     CBookmarkEditor& Editor() { return *m_editor; }
     // The tree's text height in pixels: 22 to 32 in steps of 2.
-    int GetTextHeight() const { return m_textHeight; }
     void SetTextHeight(int pixels);
     // The selected item's bookmark id, 0 for none.
     int SelectedId() const;

@@ -42,7 +42,6 @@ struct CAnnotListGroup {
     CRect rect; // from the header's top to the last row's bottom
     bool toggleHovered = false, togglePressed = false;
     std::vector<std::unique_ptr<CAnnotListItem>> rows;
-    int RowsHeight() const { return rows.empty() ? 0 : rows.back()->rect.bottom - rows.front()->rect.top; }
 };
 
 // The caption: title, a search box with its clear box and search button, and the tool bar (whose
@@ -52,7 +51,6 @@ class CNavAnnotListCaption : public CNavViewCaption {
 public:
     explicit CNavAnnotListCaption(QWidget* parent = nullptr);
     void GetHeaderHeight(int width, int* height) override;
-    QLineEdit* SearchBox() const { return m_box; }
     // The search button: searches for the box's text when it has any.
     void OnSearch();
     void OnClear();
@@ -114,7 +112,6 @@ public:
     {
         DropFor(doc);
     }
-    void OnAfterPagePair(IDocServices* doc, int, int) override { DropFor(doc); }
     void OnAfterMovePages(IDocServices* doc, int, const std::vector<int>&) override { DropFor(doc); }
 
 protected:

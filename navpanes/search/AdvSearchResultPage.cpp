@@ -169,7 +169,7 @@ std::vector<AdvSearchFile> CAdvSearchResultPage::OpenDocumentFiles(int scope) co
         add(app->GetActiveDocument());
         return files;
     }
-    auto* services = dynamic_cast<CAppServices*>(app);
+    CAppServices* services = GetAppHub();
     auto* docTemplate = services ? dynamic_cast<CVorelPDFDocTemplate*>(services->GetDocumentTemplate()) : nullptr;
     if (!docTemplate)
         return files;

@@ -40,8 +40,6 @@ public:
     bool IsRunning() const { return m_running; }
     int GetDocumentCount() const { return m_documents; }
     int GetInstanceCount() const { return m_instances; }
-    // Files of the scope that could not be read, by path, in the order met.
-    const QStringList& GetNotRead() const { return m_notRead; }
     CSearchResultTree* GetTree() const { return m_tree; }
     QString GetCountLine() const;
 

@@ -37,14 +37,11 @@ CNavSearchCaption::~CNavSearchCaption()
     delete m_advanced.data();
 }
 
-CAdvancedSearchDlg* CNavSearchCaption::GetAdvancedSearch() const { return m_advanced.data(); }
-
 void CNavSearchCaption::ShowAdvancedSearch()
 {
     if (!m_advanced) {
-        CWinApp* app = AfxGetApp();
-        auto* dlg = new CAdvancedSearchDlg(app ? app->m_pMainWnd : nullptr);
-        if (!dlg->Create(IDD_ADVSEARCH, app ? app->m_pMainWnd : nullptr)) {
+        auto* dlg = new CAdvancedSearchDlg(AfxGetMainWnd());
+        if (!dlg->Create(IDD_ADVSEARCH, AfxGetMainWnd())) {
             delete dlg;
             return;
         }

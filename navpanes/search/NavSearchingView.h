@@ -25,7 +25,6 @@ public:
     explicit CNavSearchCaption(QWidget* parent = nullptr);
     ~CNavSearchCaption() override;
     void ShowAdvancedSearch();
-    CAdvancedSearchDlg* GetAdvancedSearch() const;
 
 private:
     QPointer<CAdvancedSearchDlg> m_advanced;
@@ -67,7 +66,6 @@ public:
     void StopSearch();
     CNormalSearchDlg* GetForm() const { return m_form; }
     CFindResultStatus* GetStatus() const { return m_status; }
-    CSearchReplaceDlg* GetReplaceForm() const { return m_replaceForm; }
     // Shows the normal form or the search-and-replace form above the results list.
     void ShowNormalSearch();
     void ShowSearchReplace();

@@ -2,11 +2,14 @@
 //
 //   vorel_idgen <resources folder> <output header>
 //
-// Each file lists <command|string|dialog|menu id="..." name="..."/>. A dialog or menu must have
-// its template (dialogs/<id>.xml, menus/<id>.xml) and a string its text in strings/*.xml, so a
-// name never points at nothing. A name is given once; one id may carry several names (menus
-// reuse command ids). The header is rewritten only when its text changes, so editing a text
-// does not rebuild the program.
+// Each file lists <command|string|dialog|menu id="..." name="..."/> and <control dialog="..."
+// id="..." name="..."/>. A dialog or menu must have its template (dialogs/<id>.xml, menus/<id>.xml),
+// a string its text in strings/*.xml, and a control must be in the template of each dialog it names
+// (one or more dialog ids separated by blanks: pages that share a control), so a name never points
+// at nothing. A name is given once; one id may carry several names (menus reuse command ids, and
+// control ids count per dialog). Control ids are written as int, the type the dialog calls take.
+// The header is rewritten only when its text changes, so editing a text does not rebuild the
+// program.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,7 @@ namespace {
 struct NamedId {
     QString kind, name, file;
     unsigned id = 0;
+    QStringList dialogs; // a control's dialog templates
 };
 
 int Fail(const QString& text)
@@ -63,6 +67,22 @@ QSet<unsigned> StringIds(const QDir& resources, QString& error)
     return ids;
 }
 
+// Whether the dialog template at `path` holds a control with that id.
+bool TemplateHasControl(const QString& path, unsigned id)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("control") &&
+            xml.attributes().value(QLatin1String("id")).toUInt() == id)
+            return true;
+    }
+    return false;
+}
+
 bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
 {
     QFile file(path);
@@ -71,7 +91,7 @@ bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
         return false;
     }
     static const QStringList kinds = {QStringLiteral("command"), QStringLiteral("string"), QStringLiteral("dialog"),
-                                      QStringLiteral("menu")};
+                                      QStringLiteral("menu"), QStringLiteral("control")};
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -94,6 +114,14 @@ bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
         if (!identifier.match(id.name).hasMatch()) {
             error = where + QStringLiteral(": \"%1\" is not an upper-case identifier").arg(id.name);
             return false;
+        }
+        if (kind == QLatin1String("control")) {
+            id.dialogs =
+                xml.attributes().value(QLatin1String("dialog")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (id.dialogs.isEmpty()) {
+                error = where + QStringLiteral(": control %1 names no dialog").arg(id.name);
+                return false;
+            }
         }
         out.append(id);
     }
@@ -145,6 +173,10 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("%1: menu %2 has no template menus/%2.xml").arg(id.file, n));
         if (id.kind == QLatin1String("string") && !strings.contains(id.id))
             return Fail(QStringLiteral("%1: string %2 has no text in strings/").arg(id.file, n));
+        for (const QString& dialog : id.dialogs) {
+            if (!TemplateHasControl(resources.filePath("dialogs/" + dialog + ".xml"), id.id))
+                return Fail(QStringLiteral("%1: dialog %2 has no control %3 (%4)").arg(id.file, dialog, n, id.name));
+        }
     }
 
     QByteArray text = "#pragma once\n"
@@ -156,7 +188,8 @@ int main(int argc, char** argv)
             text += "\n// " + file.toUtf8() + "\n";
             lastFile = file;
         }
-        text += "constexpr unsigned " + id.name.toUtf8() + " = " + QByteArray::number(id.id) + ";\n";
+        const QByteArray type = id.kind == QLatin1String("control") ? "int" : "unsigned";
+        text += "constexpr " + type + " " + id.name.toUtf8() + " = " + QByteArray::number(id.id) + ";\n";
     }
 
     QFile current(args[2]);

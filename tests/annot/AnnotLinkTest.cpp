@@ -12,6 +12,7 @@
 #include "platform/Dialog.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QApplication>
@@ -282,9 +283,9 @@ TEST_F(LinkHandlerTest, EditingALinkWithoutChangesLeavesItAsItWas)
         LinkSettings shown;
         AnswerNextDialog([&shown](CDialog* d) {
             // What the dialog shows is the link's own look, not the defaults.
-            auto* combo = d->GetDlgItemAs<CComboBox>(1163);
+            auto* combo = d->GetDlgItemAs<CComboBox>(IDC_LINK_BORDER_STYLE);
             shown.borderStyle = combo ? int(combo->GetItemData(combo->GetCurSel())) : 0;
-            shown.webAddress = d->GetDlgItemText(1012).toUtf8();
+            shown.webAddress = d->GetDlgItemText(IDC_LINK_WEB_ADDRESS).toUtf8();
             d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         handler.EditLink(Page(0), link);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 using namespace annottest;
 
@@ -115,6 +116,27 @@ TEST_F(NotePopups, TextStillInAnOpenPopupIsSavedAndUnchangedTextChangesNothing)
     Click(r.left + 10, r.top - 10);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(PopupOf(note), nullptr);
+}
+
+TEST_F(NotePopups, ASaveOverTheSameFileClosesThePopupsOfTheAnnotationsItReplaced)
+{
+    Start();
+    app.SetCurrentTool("Note", 1);
+    Click(200, 500);
+    app.SetCurrentTool("Hand", 1);
+    IPdfEngineAnnot* before = FirstOfType(kPdfAnnotNote);
+    QPointer<CNotePopupWnd> popup = PopupOf(before);
+    ASSERT_FALSE(popup.isNull());
+    QTest::keyClicks(popup->Edit(), "kept");
+    // Ctrl+S onto the open file: the engine reads the written file again and the annotation the
+    // window wrote into is gone, so the window must not paint or write through it any more.
+    ASSERT_EQ(doc->Save(), 1);
+    EXPECT_EQ(PopupOf(before), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_EQ(Written(path, "/Text").value("/Contents").toString(), QStringLiteral("u:kept"));
+    EXPECT_EQ(doc->IsModified(), 0);
+    view->grab(); // paints whatever windows are left
 }
 
 TEST_F(NotePopups, RichTextGoesOnceThePlainTextIsEdited)

@@ -6,6 +6,7 @@
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/SkinButton.h"
@@ -31,16 +32,17 @@ TEST(DocDialogs, PasswordPromptNamesTheFileAndReturnsTheEnteredPassword)
     CUnlockPwdDlg dlg(nullptr);
     dlg.SetStrings("100%s report.pdf", QString(), QString());
     QTimer::singleShot(0, [&] {
-        EXPECT_NE(dlg.GetDlgItemText(1374).indexOf("“100%s report.pdf”"), -1) << dlg.GetDlgItemText(1374).toStdString();
+        EXPECT_NE(dlg.GetDlgItemText(IDC_PASSWORD_MESSAGE).indexOf("“100%s report.pdf”"), -1)
+            << dlg.GetDlgItemText(IDC_PASSWORD_MESSAGE).toStdString();
         auto* edit = dlg.findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-        dlg.SetDlgItemText(1375, "s3cret");
+        dlg.SetDlgItemText(IDC_PASSWORD_EDIT, "s3cret");
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_strPassword, "s3cret");
-    EXPECT_TRUE(dlg.GetDlgItemText(1375).isEmpty()); // the typed password does not stay in the field
+    EXPECT_TRUE(dlg.GetDlgItemText(IDC_PASSWORD_EDIT).isEmpty()); // the typed password does not stay in the field
 }
 
 TEST(DocDialogs, PermissionPromptRefusesPasswordsLongerThan127BytesAndShowsOnRequest)
@@ -57,16 +59,17 @@ TEST(DocDialogs, PermissionPromptRefusesPasswordsLongerThan127BytesAndShowsOnReq
     const QString longest = QString(63, QChar(0x0416)) + QLatin1Char('x');
     bool stayedOpen = false;
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(dlg.GetDlgItemText(1374).contains("Permission Password")) << dlg.GetDlgItemText(1374).toStdString();
+        EXPECT_TRUE(dlg.GetDlgItemText(IDC_PASSWORD_MESSAGE).contains("Permission Password"))
+            << dlg.GetDlgItemText(IDC_PASSWORD_MESSAGE).toStdString();
         auto* edit = dlg.findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
-        dlg.CheckDlgButton(1621, 1);
+        dlg.CheckDlgButton(IDC_PASSWORD_SHOW, 1);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1621, BN_CLICKED), 0);
         EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
-        dlg.SetDlgItemText(1375, tooLong);
+        dlg.SetDlgItemText(IDC_PASSWORD_EDIT, tooLong);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         stayedOpen = dlg.isVisible();
-        dlg.SetDlgItemText(1375, longest);
+        dlg.SetDlgItemText(IDC_PASSWORD_EDIT, longest);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -82,8 +85,8 @@ TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
     TestApp app;
     CBrxEdt_SavePromptDlg prompt("50% off.pdf", nullptr);
     QTimer::singleShot(0, [&] {
-        EXPECT_NE(prompt.GetDlgItemText(1374).indexOf("'50% off.pdf'"), -1)
-            << prompt.GetDlgItemText(1374).toStdString();
+        EXPECT_NE(prompt.GetDlgItemText(IDC_SAVE_PROMPT_MESSAGE).indexOf("'50% off.pdf'"), -1)
+            << prompt.GetDlgItemText(IDC_SAVE_PROMPT_MESSAGE).toStdString();
         prompt.SendMessage(WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
     });
     EXPECT_EQ(prompt.DoModal(), IDNO);
@@ -164,7 +167,7 @@ TEST(DocDialogs, PasswordPromptDrawsThePadlockAndTheEyeFromTheSkin)
     CSkinImageManager::Instance()->SetSkinFolder(skins);
     CUnlockPwdDlg dlg(nullptr);
     QTimer::singleShot(0, [&] {
-        auto* eye = dlg.GetDlgItemAs<CButton>(1621);
+        auto* eye = dlg.GetDlgItemAs<CButton>(IDC_PASSWORD_SHOW);
         ASSERT_NE(eye, nullptr);
         QAbstractButton* button = eye->GetQtButton();
         EXPECT_TRUE(button->text().isEmpty());
@@ -176,7 +179,7 @@ TEST(DocDialogs, PasswordPromptDrawsThePadlockAndTheEyeFromTheSkin)
         button->click();
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         // The padlock is painted where the hidden icon control sits.
-        const QRect slot = dlg.GetDlgItem(1372)->geometry();
+        const QRect slot = dlg.GetDlgItem(IDC_PASSWORD_ICON)->geometry();
         const QImage shot = dlg.grab().toImage();
         int coloured = 0;
         for (int y = slot.top(); y <= slot.bottom(); ++y)
@@ -196,8 +199,9 @@ TEST(DocDialogs, OpenErrorShowsItsMessageTheFileAndTheErrorIcon)
     CBrxEdt_OpenPDFErroDlg dlg(nullptr);
     dlg.SetFilePath("/data/broken report.pdf");
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(dlg.GetDlgItemText(1374).startsWith("Can not open this file"));
-        EXPECT_TRUE(dlg.GetDlgItemText(1374).endsWith("/data/broken report.pdf")) << "the file is named";
+        EXPECT_TRUE(dlg.GetDlgItemText(IDC_OPEN_ERROR_MESSAGE).startsWith("Can not open this file"));
+        EXPECT_TRUE(dlg.GetDlgItemText(IDC_OPEN_ERROR_MESSAGE).endsWith("/data/broken report.pdf"))
+            << "the file is named";
         EXPECT_EQ(dlg.GetWindowText(), "Open Error");
         auto* icon = dlg.findChild<QLabel*>("errorIcon");
         ASSERT_NE(icon, nullptr);

@@ -275,7 +275,7 @@ TEST_F(PageViewInput, ARightClickTheToolLeavesOpensTheViewMenuWhoseRotationGoesR
         Settle();
     }
     EXPECT_TRUE(states[cmd::kCtxZoomIn]);
-    EXPECT_FALSE(states[cmd::kCtxPrint]); // printing is not part of this program yet
+    EXPECT_FALSE(states[cmd::kCtxPrint]); // no print subsystem in this test program
 }
 
 TEST(PermissionCheck, OwnerPasswordGrantsAForbiddenPermissionAndACancelShowsTheMessage)

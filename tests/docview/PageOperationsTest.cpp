@@ -5,6 +5,7 @@
 #include "app/UndoManager.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
+#include "platform/Rounding.h"
 
 #include <QTemporaryDir>
 
@@ -72,7 +73,7 @@ protected:
         IPdfEngineDocument* e = doc->GetEngineDocument();
         for (int i = 0; i < e->GetPageCount(); ++i) {
             IPdfEnginePage* page = e->GetPage(i);
-            w << int(page->GetMediaBox().Width() + 0.5f);
+            w << RoundToInt(page->GetMediaBox().Width());
             page->Release();
         }
         return w;

@@ -8,6 +8,7 @@
 #include "docview/selecttext/SelectTextTool.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -84,12 +85,12 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     EXPECT_LE(bar->geometry().right(), view->width());
     // Copy, and Add Bookmark through the navigation panel, work without other modules; markups,
     // notes, links and translation wait for theirs.
-    EXPECT_TRUE(bar->GetDlgItem(1520)->IsWindowEnabled());
-    EXPECT_TRUE(bar->GetDlgItem(1527)->IsWindowEnabled());
+    EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_COPY)->IsWindowEnabled());
+    EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_BOOKMARK)->IsWindowEnabled());
     for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1526})
         EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
     QGuiApplication::clipboard()->clear();
-    bar->GetDlgItemAs<CButton>(1520)->Click();
+    bar->GetDlgItemAs<CButton>(IDC_SELECT_TEXT_COPY)->Click();
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
     EXPECT_EQ(Tool()->GetSelectionBar(), nullptr); // a command closes the bar
@@ -173,7 +174,7 @@ TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
     EXPECT_TRUE(states[57642]);
     EXPECT_TRUE(states[57633]);
     for (UINT markup : {32917u, 32918u, 32919u})
-        EXPECT_FALSE(states[markup]) << markup; // the annotation module is not there yet
+        EXPECT_FALSE(states[markup]) << markup; // no annotation module in this test program
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Menu over this"));
 
     ChooseFromNextMenu(57642, &states);

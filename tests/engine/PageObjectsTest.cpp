@@ -94,7 +94,6 @@ protected:
                 return page->GetObject(i);
         return nullptr;
     }
-
 };
 
 struct PageHolder {

@@ -2,6 +2,7 @@
 
 #include "frame/AboutDlg.h"
 #include "frame/RestartDlg.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "ui/PdfIcon.h"
@@ -35,7 +36,7 @@ TEST(AboutDlg, ShowsTheVersionAndClosesFromItsCloseBox)
     CAboutDlg dlg;
     QString version;
     QTimer::singleShot(0, [&] {
-        version = dlg.GetDlgItemText(1206);
+        version = dlg.GetDlgItemText(IDC_ABOUT_VERSION);
         dlg.grab().save(vtest::ShotPath("about.png"));
         const CRect box = dlg.GetCloseBox();
         QTest::mouseClick(&dlg, Qt::LeftButton, {}, box.CenterPoint().ToQt());

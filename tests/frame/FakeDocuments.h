@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the document and host view that the later document code supplies: they count
+// Stand-ins for the document and host view that the document view supplies: they count
 // what the main window asks of them and answer as each test sets them up.
 
 #include "frame/ChildFrame.h"

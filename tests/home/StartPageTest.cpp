@@ -278,7 +278,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
     // Refused names change nothing: the file, the records, the entry.
     Messages messages;
     for (const char* bad : {"../x", "a/b", "a\\b"}) {
-        AnswerNextDialog([bad](CDialog* d) { d->SetDlgItemText(1166, QString::fromUtf8(bad)); }, IDOK);
+        AnswerNextDialog([bad](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, QString::fromUtf8(bad)); }, IDOK);
         list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
         EXPECT_TRUE(QFile::exists(path)) << bad;
     }
@@ -286,7 +286,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.pdf"});
 
-    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(1166, "Report"); }, IDOK);
+    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, "Report"); }, IDOK);
     list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
     const QString renamed = dir.filePath("Report.pdf");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Report.pdf"});
@@ -302,7 +302,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
 
     // An existing file of the new name stays untouched.
     WriteFile(dir.filePath("taken.pdf"), "taken");
-    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(1166, "taken"); }, IDOK);
+    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, "taken"); }, IDOK);
     list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
     EXPECT_TRUE(QFile::exists(renamed));
     QFile taken(dir.filePath("taken.pdf"));
@@ -369,7 +369,7 @@ TEST_F(StartPageTest, NewClassificationNames)
     // Blanks are no name: the dialog stays open until Cancel.
     AnswerNextDialog(
         [](CDialog* d) {
-            d->SetDlgItemText(1166, "   ");
+            d->SetDlgItemText(IDC_NEW_CLASSIC_NAME, "   ");
             d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             EXPECT_TRUE(d->isVisible());
         },
@@ -377,7 +377,7 @@ TEST_F(StartPageTest, NewClassificationNames)
     groups.OnNewClassification();
     EXPECT_EQ(CFileRecordStore().GetClassicGroupCount(), 0);
 
-    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(1166, "  Tax 2026 "); }, IDOK);
+    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_NEW_CLASSIC_NAME, "  Tax 2026 "); }, IDOK);
     groups.OnNewClassification();
     CFileRecordStore store;
     ASSERT_EQ(store.GetClassicGroupCount(), 1);
@@ -385,11 +385,11 @@ TEST_F(StartPageTest, NewClassificationNames)
     EXPECT_EQ(groups.GetEntryCount(), 1);
 
     // The same name again is refused; another case is another name; separators stay in the name.
-    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(1166, "Tax 2026"); }, IDOK);
+    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_NEW_CLASSIC_NAME, "Tax 2026"); }, IDOK);
     groups.OnNewClassification();
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(store.GetClassicGroupCount(), 1);
-    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(1166, "a/b\\c"); }, IDOK);
+    AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_NEW_CLASSIC_NAME, "a/b\\c"); }, IDOK);
     groups.OnNewClassification();
     ASSERT_EQ(store.GetClassicGroupCount(), 2);
     EXPECT_TRUE(store.ClassicGroupExists("a/b\\c"));

@@ -309,7 +309,7 @@ protected:
         criteria->SetFolderBrowser([this] { return dir.filePath("tree"); });
         Click(1182);
         criteria->OnBrowse();
-        criteria->SetDlgItemText(1645, text);
+        criteria->SetDlgItemText(IDC_ADVSEARCH_TEXT, text);
         criteria->OnStartSearch();
     }
     bool WaitForEnd()
@@ -325,21 +325,21 @@ TEST_F(AdvancedSearchDialogTest, CriteriaPageEnablesWhatTheScopeAndTextAllow)
 {
     CAdvSearchCriteriaPage* criteria = dlg->GetCriteriaPage();
     ASSERT_NE(criteria, nullptr);
-    EXPECT_FALSE(criteria->GetDlgItem(1668)->isEnabled());
-    EXPECT_FALSE(criteria->GetDlgItem(1077)->isEnabled());
-    EXPECT_FALSE(criteria->GetDlgItem(1653)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_START)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_FOLDER)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_BROWSE)->isEnabled());
     // Bookmarks and attachments are not searched: their boxes show disabled.
-    EXPECT_FALSE(criteria->GetDlgItem(1427)->isEnabled());
-    EXPECT_FALSE(criteria->GetDlgItem(1428)->isEnabled());
-    EXPECT_TRUE(criteria->GetDlgItem(1426)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_BOOKMARKS)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_ATTACHMENTS)->isEnabled());
+    EXPECT_TRUE(criteria->GetDlgItem(IDC_ADVSEARCH_COMMENTS)->isEnabled());
     const auto type = [criteria](const QString& text) {
-        criteria->SetDlgItemText(1645, text);
+        criteria->SetDlgItemText(IDC_ADVSEARCH_TEXT, text);
         criteria->SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
     };
     type(QStringLiteral("a"));
-    EXPECT_TRUE(criteria->GetDlgItem(1668)->isEnabled());
+    EXPECT_TRUE(criteria->GetDlgItem(IDC_ADVSEARCH_START)->isEnabled());
     type(QString());
-    EXPECT_FALSE(criteria->GetDlgItem(1668)->isEnabled());
+    EXPECT_FALSE(criteria->GetDlgItem(IDC_ADVSEARCH_START)->isEnabled());
     // An empty text starts nothing.
     criteria->OnStartSearch();
     EXPECT_TRUE(criteria->isVisible());
@@ -347,16 +347,16 @@ TEST_F(AdvancedSearchDialogTest, CriteriaPageEnablesWhatTheScopeAndTextAllow)
 
     Click(1182);
     EXPECT_EQ(criteria->m_nScope, 2);
-    EXPECT_TRUE(criteria->GetDlgItem(1077)->isEnabled());
+    EXPECT_TRUE(criteria->GetDlgItem(IDC_ADVSEARCH_FOLDER)->isEnabled());
     // A cancelled folder browser empties the folder box.
     criteria->SetFolderBrowser([] { return QString(); });
-    criteria->SetDlgItemText(1077, QStringLiteral("/somewhere"));
+    criteria->SetDlgItemText(IDC_ADVSEARCH_FOLDER, QStringLiteral("/somewhere"));
     criteria->OnBrowse();
-    EXPECT_EQ(criteria->GetDlgItemText(1077), QString());
+    EXPECT_EQ(criteria->GetDlgItemText(IDC_ADVSEARCH_FOLDER), QString());
     Click(1181);
     EXPECT_EQ(criteria->m_nScope, 1);
-    EXPECT_FALSE(dlg->GetCriteriaPage()->GetDlgItemAs<CBrxEdtCheckBox>(1182)->GetCheck());
-    EXPECT_EQ(criteria->GetLocationText(), criteria->GetDlgItemText(1181));
+    EXPECT_FALSE(dlg->GetCriteriaPage()->GetDlgItemAs<CBrxEdtCheckBox>(IDC_ADVSEARCH_IN_FOLDER)->GetCheck());
+    EXPECT_EQ(criteria->GetLocationText(), criteria->GetDlgItemText(IDC_ADVSEARCH_OPEN_DOCUMENTS));
     // Without an open document "Current document" names no place.
     Click(1180);
     EXPECT_EQ(criteria->GetLocationText(), QString());
@@ -434,7 +434,7 @@ TEST_F(AdvancedSearchDialogTest, RestartsLeaveOnlyTheLastSearchAndStopIsImmediat
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->GetNodeCount(), rows);
     EXPECT_EQ(page->GetInstanceCount(), instances);
-    EXPECT_EQ(page->GetDlgItemText(1669), QStringLiteral("New Search"));
+    EXPECT_EQ(page->GetDlgItemText(IDC_ADVSEARCH_NEW_SEARCH), QStringLiteral("New Search"));
 }
 
 TEST_F(AdvancedSearchDialogTest, ClosingDuringASearchEndsItsWorker)

@@ -10,6 +10,7 @@
 #include "engine/PdfEngine.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/navpanes/NavTestSupport.h"
@@ -112,7 +113,7 @@ TEST_F(AttachmentsPaneTest, TheDescriptionDialogShowsItsTitleAboveItsControls)
     dlg.m_strDescription = "About part A";
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.GetCaption(), "Attachement");
-    EXPECT_EQ(dlg.GetDlgItemText(1644), "About part A");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_ATTACHMENT_DESCRIPTION), "About part A");
     // Nothing of the body lies under the caption bar.
     for (int id : {1229, 1644, IDOK, IDCANCEL}) {
         ASSERT_TRUE(dlg.GetDlgItem(id)) << id;

@@ -14,6 +14,7 @@
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/RealCorpus.h"
 
 #include <QAbstractButton>
@@ -317,13 +318,13 @@ TEST_F(FindResultCorpusTest, TheFormsButtonStopsARunningSearchAndFitsBothItsLabe
     pane.show();
     QCoreApplication::processEvents();
     CNormalSearchDlg* form = pane.GetForm();
-    auto* button = form->GetDlgItemAs<CButton>(1646);
+    auto* button = form->GetDlgItemAs<CButton>(IDC_NORMAL_SEARCH_START);
     ASSERT_TRUE(button);
     const QString searchLabel = button->GetQtButton()->text();
     const auto fits = [&] { return button->GetQtButton()->sizeHint().width() <= button->width(); };
     EXPECT_TRUE(fits()) << searchLabel.toStdString() << " in " << button->width();
 
-    form->SetDlgItemText(1645, QStringLiteral("the"));
+    form->SetDlgItemText(IDC_NORMAL_SEARCH_TEXT, QStringLiteral("the"));
     form->OnSearch();
     ASSERT_TRUE(pane.GetResults()->IsSearching());
     EXPECT_EQ(button->GetQtButton()->text(), QStringLiteral("Stop"));

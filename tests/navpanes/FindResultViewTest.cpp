@@ -9,6 +9,7 @@
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -207,16 +208,16 @@ TEST_F(FindResultViewTest, ReplacingWaitsForATextAndAHitAndTheStepsNeedAText)
     const auto enabled = [&form](int id) { return form.GetDlgItem(id) && form.GetDlgItem(id)->isEnabled(); };
     EXPECT_FALSE(enabled(1649));
     EXPECT_FALSE(enabled(1648));
-    form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("P1"));
+    form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(QStringLiteral("P1"));
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
     EXPECT_TRUE(enabled(1649));
     EXPECT_TRUE(enabled(1646));
-    form.GetDlgItemAs<CEdit>(1646)->SetWindowText(QStringLiteral("Q1"));
+    form.GetDlgItemAs<CEdit>(IDC_REPLACE_WITH_TEXT)->SetWindowText(QStringLiteral("Q1"));
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1646, EN_CHANGE), 0);
     // Replace all needs a text; Replace needs a hit shown, and none is yet.
     EXPECT_FALSE(enabled(1652));
     EXPECT_TRUE(enabled(1653));
-    form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QString());
+    form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(QString());
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
     EXPECT_FALSE(enabled(1653));
     // Without a page view a step does nothing and keeps no position.

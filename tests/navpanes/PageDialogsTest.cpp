@@ -122,9 +122,9 @@ TEST_F(PageDialogs, ExtractOddPagesOfARangeOpensAModifiedUntitledDocument)
 {
     QString shown;
     AnswerDialog([&shown](CDialog* dlg) {
-        shown = dlg->GetDlgItemText(1012);
-        dlg->SetDlgItemText(1012, "1-6,");
-        dlg->GetDlgItemAs<CComboBox>(1163)->SetCurSel(1); // odd pages only
+        shown = dlg->GetDlgItemText(IDC_EXTRACT_RANGE);
+        dlg->SetDlgItemText(IDC_EXTRACT_RANGE, "1-6,");
+        dlg->GetDlgItemAs<CComboBox>(IDC_EXTRACT_SUBSET)->SetCurSel(1); // odd pages only
     });
     org->OnExtractPages();
     EXPECT_EQ(shown, "1,") << "the selection (the current page) is offered";
@@ -140,7 +140,7 @@ TEST_F(PageDialogs, ExtractRefusesRangesOutsideTheDocument)
 {
     for (const char* text : {"0,", "7", "5-2", "abc", ""}) {
         messages.clear();
-        AnswerDialog([text](CDialog* dlg) { dlg->SetDlgItemText(1012, QString::fromLatin1(text)); }, true);
+        AnswerDialog([text](CDialog* dlg) { dlg->SetDlgItemText(IDC_EXTRACT_RANGE, QString::fromLatin1(text)); }, true);
         org->OnExtractPages();
         EXPECT_TRUE(app.opened.empty()) << text;
         EXPECT_EQ(messages.size(), 1) << text;
@@ -150,7 +150,7 @@ TEST_F(PageDialogs, ExtractRefusesRangesOutsideTheDocument)
 TEST_F(PageDialogs, InsertBlankPagesBeforeTheFocusedPageAsOneUndoStep)
 {
     org->OnCurrentPageChanged(1); // page 2 has the focus
-    AnswerDialog([](CDialog* dlg) { dlg->SetDlgItemText(1166, "3"); });
+    AnswerDialog([](CDialog* dlg) { dlg->SetDlgItemText(IDC_INSERT_BLANK_COUNT, "3"); });
     org->OnInsertBlankPages();
     EXPECT_EQ(doc->GetPageCount(), 9);
     prompts->SetTarget(dir.filePath("blank.pdf"));
@@ -165,7 +165,8 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
     org->OnCurrentPageChanged(0);
     for (const char* count : {"0", "-5", "1000000000", "1001", ""}) {
         messages.clear();
-        AnswerDialog([count](CDialog* dlg) { dlg->SetDlgItemText(1166, QString::fromLatin1(count)); }, true);
+        AnswerDialog([count](CDialog* dlg) { dlg->SetDlgItemText(IDC_INSERT_BLANK_COUNT, QString::fromLatin1(count)); },
+                     true);
         org->OnInsertBlankPages();
         EXPECT_EQ(doc->GetPageCount(), 6) << count;
         EXPECT_EQ(messages.size(), 1) << count;
@@ -233,7 +234,7 @@ TEST_F(PageDialogs, InsertFromAProtectedFileAfterItsPasswordAtTheChosenPlace)
     prompts->passwords = {"wrong", "pw"};
     AnswerFileThenDialog(locked, [](CDialog* dlg) {
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1176, BN_CLICKED), 0); // Range:
-        dlg->SetDlgItemText(1012, "2-3");
+        dlg->SetDlgItemText(IDC_INSERT_PAGES_RANGE, "2-3");
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1172, BN_CLICKED), 0); // Last Page
     });
     org->OnInsertFromFile();
@@ -305,21 +306,21 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
     WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* w) {
                   auto* dlg = static_cast<CDialog*>(w);
-                  EXPECT_EQ(dlg->GetDlgItemText(1183), "6");
+                  EXPECT_EQ(dlg->GetDlgItemText(IDC_REPLACE_PAGES_COUNT), "6");
                   // OK without a source is refused and the dialog stays.
                   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                   EXPECT_TRUE(dlg->isVisible());
                   AnswerFileThenDialog(locked, nullptr);
                   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1027, BN_CLICKED), 0); // Browse...
-                  EXPECT_EQ(dlg->GetDlgItemText(1184), "5");
-                  dlg->SetDlgItemText(1166, "2");
-                  dlg->SetDlgItemText(1167, "4");
+                  EXPECT_EQ(dlg->GetDlgItemText(IDC_REPLACE_PAGES_SOURCE_COUNT), "5");
+                  dlg->SetDlgItemText(IDC_REPLACE_PAGES_FROM, "2");
+                  dlg->SetDlgItemText(IDC_REPLACE_PAGES_TO, "4");
                   // Pages past the source's count are refused and the dialog stays.
-                  dlg->SetDlgItemText(1168, "1");
-                  dlg->SetDlgItemText(1169, "6");
+                  dlg->SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_FROM, "1");
+                  dlg->SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_TO, "6");
                   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                   EXPECT_TRUE(dlg->isVisible());
-                  dlg->SetDlgItemText(1169, "5");
+                  dlg->SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_TO, "5");
                   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
               });
     org->OnReplacePages();
@@ -378,9 +379,9 @@ TEST_F(CropDialog, HalfInchOnARangeThenAgainWithTheValuesShown)
 {
     QString shownRange;
     AnswerDialog([&](CDialog* dlg) {
-        shownRange = dlg->GetDlgItemText(1012);
+        shownRange = dlg->GetDlgItemText(IDC_CROP_RANGE);
         SetMargins(dlg, "0.5");
-        dlg->SetDlgItemText(1012, "7-10,");
+        dlg->SetDlgItemText(IDC_CROP_RANGE, "7-10,");
     });
     RunCropCommand(ten.get(), 6, nullptr);
     EXPECT_EQ(shownRange, "7,");
@@ -393,7 +394,7 @@ TEST_F(CropDialog, HalfInchOnARangeThenAgainWithTheValuesShown)
     AnswerDialog([&](CDialog* dlg) {
         for (int id : {1166, 1167, 1168, 1169})
             shown << dlg->GetDlgItemText(id);
-        dlg->SetDlgItemText(1012, "7-10,");
+        dlg->SetDlgItemText(IDC_CROP_RANGE, "7-10,");
     });
     RunCropCommand(ten.get(), 8, nullptr);
     EXPECT_EQ(shown, (QStringList{"0.50", "0.50", "0.50", "0.50"}));
@@ -419,7 +420,7 @@ TEST_F(CropDialog, BadRangesAndMarginsAreRefusedAndChangeNothing)
         AnswerDialog(
             [&](CDialog* dlg) {
                 SetMargins(dlg, c.margin);
-                dlg->SetDlgItemText(1012, c.range);
+                dlg->SetDlgItemText(IDC_CROP_RANGE, c.range);
             },
             true);
         RunCropCommand(ten.get(), 0, nullptr);
@@ -451,17 +452,17 @@ TEST_F(CropDialog, DraggingTheBoxFillsTheMarginsAndUnitsConvert)
     QApplication::sendEvent(preview, &press);
     QApplication::sendEvent(preview, &move);
     QApplication::sendEvent(preview, &release);
-    const double top = dlg.GetDlgItemText(1166).toDouble(), left = dlg.GetDlgItemText(1168).toDouble();
+    const double top = dlg.GetDlgItemText(IDC_CROP_TOP).toDouble(), left = dlg.GetDlgItemText(IDC_CROP_LEFT).toDouble();
     EXPECT_GT(top, 0.5);
     EXPECT_GT(left, 0.5);
     EXPECT_NEAR(top, left, 0.02) << "a square drag on an unturned page gives equal margins";
-    EXPECT_EQ(dlg.GetDlgItemText(1167), "0.00");
-    EXPECT_EQ(dlg.GetDlgItemText(1169), "0.00");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_CROP_BOTTOM), "0.00");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_CROP_RIGHT), "0.00");
 
     // Inches to millimetres.
-    dlg.SetDlgItemText(1169, "0.5");
-    dlg.GetDlgItemAs<CComboBox>(1163)->SelectByUser(2);
-    EXPECT_EQ(dlg.GetDlgItemText(1169), "12.70");
+    dlg.SetDlgItemText(IDC_CROP_RIGHT, "0.5");
+    dlg.GetDlgItemAs<CComboBox>(IDC_CROP_UNIT)->SelectByUser(2);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_CROP_RIGHT), "12.70");
     EXPECT_DOUBLE_EQ(ConvertLengthUnit(2.54, IDS_LENGTH_INCHES, IDS_LENGTH_CENTIMETERS), 1.0);
     EXPECT_DOUBLE_EQ(ConvertLengthUnit(3, 12345, IDS_LENGTH_INCHES), 3.0);
     dlg.EndDialog(IDCANCEL);

@@ -13,6 +13,7 @@
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "navpanes/search/TextReplacer.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 
@@ -181,11 +182,11 @@ TEST_F(TextReplaceTest, ReplacingIsOfferedOnlyWhereTheDocumentMayBeChanged)
         ASSERT_TRUE(opened->OnOpenDocument(path));
         CSearchReplaceDlg form(nullptr, opened.get(), nullptr);
         ASSERT_TRUE(form.Create());
-        form.GetDlgItemAs<CEdit>(1645)->SetWindowText(QStringLiteral("foo"));
+        form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(QStringLiteral("foo"));
         form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
         const bool mayChange = path == original;
-        EXPECT_EQ(form.GetDlgItem(1653)->isEnabled(), mayChange) << path.toStdString();
-        EXPECT_EQ(form.GetDlgItem(1646)->isEnabled(), mayChange) << path.toStdString();
+        EXPECT_EQ(form.GetDlgItem(IDC_REPLACE_ALL)->isEnabled(), mayChange) << path.toStdString();
+        EXPECT_EQ(form.GetDlgItem(IDC_REPLACE_WITH_TEXT)->isEnabled(), mayChange) << path.toStdString();
         if (!mayChange) {
             // Even called from code, Replace all changes nothing in a document that forbids it.
             form.ReplaceAll();

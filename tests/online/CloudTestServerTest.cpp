@@ -1,4 +1,4 @@
-// The cloud test server that later features and the driver rely on, spoken to with the real HTTP
+// The cloud test server that the online tests and the driver rely on, spoken to with the real HTTP
 // client: a conversion from policy to result, and a cloud file from upload to removal.
 #include "tests/servers/CloudTestServer.h"
 #include "online/CloudJson.h"

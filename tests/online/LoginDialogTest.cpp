@@ -4,6 +4,7 @@
 #include "online/LoginDlg.h"
 #include "online/LoginPages.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/online/CloudFixture.h"
 #include "ui/controls/BorderEdit.h"
 #include "ui/controls/HoverButton.h"
@@ -70,12 +71,12 @@ TEST_F(LoginDialogTest, ContinueOpensThePageTheAccountNeeds)
                                 {200, "application/json", R"({"successful":false})"});
         const size_t before = Count("sendCode");
         auto dlg = OpenDialog();
-        auto* next = dlg->GetDlgItemAs<CBrxEdtHoverButton>(1468);
+        auto* next = dlg->GetDlgItemAs<CBrxEdtHoverButton>(IDC_LOGIN_CONTINUE);
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(next->IsWindowEnabled()) << "nothing typed yet";
-        Type(dlg->GetDlgItem(1166), "   ");
+        Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "   ");
         EXPECT_FALSE(next->IsWindowEnabled()) << "spaces are no account";
-        Type(dlg->GetDlgItem(1166), QString::fromUtf8(c.account));
+        Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), QString::fromUtf8(c.account));
         ASSERT_TRUE(next->IsWindowEnabled());
         dlg->OnContinue();
         EXPECT_FALSE(next->IsWindowEnabled()) << "Continue spins while the service is asked";
@@ -91,20 +92,20 @@ TEST_F(LoginDialogTest, ContinueOpensThePageTheAccountNeeds)
     // A text that is no account shows the red line and asks nothing.
     const size_t requests = cloud.Http().Requests().size();
     auto dlg = OpenDialog();
-    Type(dlg->GetDlgItem(1166), "Ab@cd.ef");
+    Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "Ab@cd.ef");
     dlg->OnContinue();
-    EXPECT_TRUE(dlg->GetDlgItem(1470)->isVisible());
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT_INVALID)->isVisible());
     EXPECT_EQ(cloud.Http().Requests().size(), requests);
 }
 
 TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
 {
     auto dlg = OpenDialog();
-    Type(dlg->GetDlgItem(1166), "ab@cd.ef");
+    Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "ab@cd.ef");
     dlg->OnContinue();
     ASSERT_TRUE(WaitUntil([&] { return dlg->PasswordPage() != nullptr; }));
     CAccountPwdDlg* page = dlg->PasswordPage();
-    Type(page->GetDlgItem(1166), "wrong");
+    Type(page->GetDlgItem(IDC_LOGIN_PASSWORD), "wrong");
     page->OnLogin();
     ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.takeFirst(), "Invalid password.");
@@ -118,7 +119,7 @@ TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
     EXPECT_EQ(messages.takeFirst(), "Cannot reach the service. Check the connection and try again.");
     SetTestEndpoints(cloud.Port(), false, {});
 
-    Type(page->GetDlgItem(1166), "p;w");
+    Type(page->GetDlgItem(IDC_LOGIN_PASSWORD), "p;w");
     page->OnLogin();
     ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
     EXPECT_TRUE(session.IsSignedIn());
@@ -131,16 +132,16 @@ TEST_F(LoginDialogTest, PasswordPageShowsEachRefusalAndEndsOnceSignedIn)
 TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
 {
     auto dlg = OpenDialog();
-    Type(dlg->GetDlgItem(1166), "new@cd.ef");
+    Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "new@cd.ef");
     dlg->OnContinue();
     ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
     CVeriyCodeDlg* page = dlg->CodePage();
-    CWnd* resend = page->GetDlgItem(1476);
+    CWnd* resend = page->GetDlgItem(IDC_LOGIN_CODE_RESEND);
     EXPECT_FALSE(resend->isVisible());
     for (int i = 0; i < CVeriyCodeDlg::kCountdownSeconds; ++i)
         page->Tick();
     EXPECT_EQ(page->SecondsLeft(), 0);
-    EXPECT_TRUE(page->GetDlgItemText(1475).startsWith("0 seconds"));
+    EXPECT_TRUE(page->GetDlgItemText(IDC_LOGIN_CODE_COUNTDOWN).startsWith("0 seconds"));
     EXPECT_TRUE(resend->isVisible());
     const size_t sent = Count("sendCode");
     page->SendMessage(WM_COMMAND, MAKEWPARAM(1476, BN_CLICKED), LPARAM(resend));
@@ -150,10 +151,10 @@ TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
 
     // Four digits send nothing; the fifth logs in.
     for (int i = 0; i < 4; ++i)
-        Type(page->GetDlgItem(1166 + i), QString::number(i + 1));
+        Type(page->GetDlgItem(IDC_LOGIN_CODE_DIGIT1 + i), QString::number(i + 1));
     QCoreApplication::processEvents();
     EXPECT_EQ(Count("login"), 0u);
-    Type(page->GetDlgItem(1170), "5");
+    Type(page->GetDlgItem(IDC_LOGIN_CODE_DIGIT5), "5");
     ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
     const auto logins = Requests("login");
     ASSERT_EQ(logins.size(), 1u);
@@ -167,15 +168,15 @@ TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
 TEST_F(LoginDialogTest, PastedCodeFillsTheBoxesAndAWrongOneShowsItsText)
 {
     auto dlg = OpenDialog();
-    Type(dlg->GetDlgItem(1166), "new@cd.ef");
+    Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "new@cd.ef");
     dlg->OnContinue();
     ASSERT_TRUE(WaitUntil([&] { return dlg->CodePage() != nullptr; }));
     CVeriyCodeDlg* page = dlg->CodePage();
-    Type(page->GetDlgItem(1166), "5 4-3a21");
+    Type(page->GetDlgItem(IDC_LOGIN_CODE_DIGIT1), "5 4-3a21");
     ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.takeFirst(), "Invalid verification code.");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(page->GetDlgItemText(1166 + i), QString::number(5 - i));
+        EXPECT_EQ(page->GetDlgItemText(IDC_LOGIN_CODE_DIGIT1 + i), QString::number(5 - i));
     const auto logins = Requests("login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_NE(logins[0].body.find("\"codeOrPwd\":\"54321\""), std::string::npos);
@@ -211,7 +212,7 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
     };
     {
         auto dlg = OpenDialog();
-        Type(dlg->GetDlgItem(1166), "new@cd.ef");
+        Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "new@cd.ef");
         dlg->OnContinue();
         ASSERT_TRUE(WaitUntil([&] { return asked("new@cd.ef"); }, 30000));
         // While the service is still being asked, the window's thread answers a posted event (a
@@ -236,7 +237,7 @@ TEST_F(LoginDialogTest, SlowServiceLeavesTheDialogResponsiveAndClosingSendsNothi
     const size_t codes = Count("sendCode");
     {
         auto dlg = OpenDialog();
-        Type(dlg->GetDlgItem(1166), "other@cd.ef");
+        Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), "other@cd.ef");
         dlg->OnContinue();
         ASSERT_TRUE(WaitUntil([&] { return asked("other@cd.ef"); }, 30000));
     }

@@ -5,6 +5,7 @@
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "tests/servers/Digests.h"
 #include "tests/servers/UpdateTestServer.h"
 
@@ -44,7 +45,7 @@ TEST(UpdatePrompt, HeadlineCarriesTheVersionAsGiven)
     dlg.m_strVersion = QStringLiteral("2.1.1.0001");
     dlg.m_strDescription = QStringLiteral("a|b");
     ASSERT_TRUE(dlg.Create());
-    EXPECT_EQ(dlg.GetDlgItemText(1408), QStringLiteral("New version 2.1.1.0001 is released!"));
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE), QStringLiteral("New version 2.1.1.0001 is released!"));
     EXPECT_EQ(dlg.NoteLines(), (QStringList{"a", "b"}));
 }
 
@@ -91,7 +92,7 @@ TEST_F(UpdateDownloadTest, AVerifiedSmallDownloadEnablesInstallAtHundredPercent)
     EXPECT_TRUE(InstallEnabled(dlg));
     EXPECT_EQ(dlg.GetInstallerPath(), Installer());
     EXPECT_EQ(dlg.GetPercent(), 100);
-    EXPECT_EQ(dlg.GetDlgItemText(1422), QStringLiteral("100%"));
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_UPDATE_DOWNLOAD_PERCENT), QStringLiteral("100%"));
     EXPECT_TRUE(QFile::exists(Installer()));
     EXPECT_FALSE(QFileInfo(Installer()).isExecutable());
     EXPECT_FALSE(QFile::exists(out.filePath("ran")));
@@ -110,7 +111,7 @@ TEST_F(UpdateDownloadTest, AWrongFileIsDeletedAndSaysSo)
     ASSERT_TRUE(WaitUntil([&] { return dlg.IsFinished(); }));
     EXPECT_FALSE(InstallEnabled(dlg));
     EXPECT_TRUE(dlg.GetInstallerPath().isEmpty());
-    EXPECT_TRUE(dlg.GetDlgItemText(1421).contains(QStringLiteral("deleted")));
+    EXPECT_TRUE(dlg.GetDlgItemText(IDC_UPDATE_DOWNLOAD_STATUS).contains(QStringLiteral("deleted")));
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

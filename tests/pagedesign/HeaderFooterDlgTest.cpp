@@ -12,6 +12,7 @@
 #include "pagedesign/WatermarkDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
@@ -155,7 +156,8 @@ TEST_F(HeaderFooterDlgTest, EditsReachTheDesignerAndCancelKeepsTheDocument)
     const int result = Run(
         dlg,
         [&] {
-            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1593, BN_CLICKED), LPARAM(dlg.GetDlgItem(1593)));
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1593, BN_CLICKED),
+                            LPARAM(dlg.GetDlgItem(IDC_HEADER_FOOTER_BOTTOM_CENTER)));
             dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Page <<1 of n>> ");
             EXPECT_EQ(m_designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
             EXPECT_EQ(dlg.GetPreview()->GetPage(), 1);
@@ -312,7 +314,7 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
             m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
             EXPECT_FLOAT_EQ(scale, 5.0f);
             EXPECT_FALSE(dlg.GetDlgItem(CBackgroundDlg::kScalePlus)->isEnabled());
-            dlg.CheckDlgButton(1308, 0);
+            dlg.CheckDlgButton(IDC_APPEARANCE_ROTATE_0, 0);
             dlg.CheckDlgButton(CBackgroundDlg::kCustom, 1);
             click(CBackgroundDlg::kCustom);
             for (const auto& [typed, expected] : {std::pair{"720", 360.0f}, {"-720", -360.0f}, {"abc", 0.0f}}) {

@@ -5,6 +5,7 @@
 #include "pages/BlankPageSettingDlg.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QTimer>
 
@@ -32,21 +33,21 @@ bool RunDialog(CBlankPageSettingDlg& dlg, const Answer& a, QStringList* messages
     });
     QTimer::singleShot(0, [&dlg, a] {
         if (a.title)
-            dlg.SetDlgItemText(1392, QString::fromUtf8(a.title));
+            dlg.SetDlgItemText(IDC_BLANK_PAGE_TITLE, QString::fromUtf8(a.title));
         if (a.size >= 0) {
-            dlg.GetDlgItemAs<CComboBox>(1163)->SetCurSel(a.size);
+            dlg.GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_SIZE)->SetCurSel(a.size);
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1163, CBN_SELCHANGE), 0);
         }
         if (a.orientation >= 0) {
-            dlg.GetDlgItemAs<CComboBox>(1164)->SetCurSel(a.orientation);
+            dlg.GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_ORIENTATION)->SetCurSel(a.orientation);
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1164, CBN_SELCHANGE), 0);
         }
         if (a.width)
-            dlg.SetDlgItemText(1166, QString::fromLatin1(a.width));
+            dlg.SetDlgItemText(IDC_BLANK_PAGE_WIDTH, QString::fromLatin1(a.width));
         if (a.height)
-            dlg.SetDlgItemText(1167, QString::fromLatin1(a.height));
+            dlg.SetDlgItemText(IDC_BLANK_PAGE_HEIGHT, QString::fromLatin1(a.height));
         if (a.pages)
-            dlg.SetDlgItemText(1012, QString::fromLatin1(a.pages));
+            dlg.SetDlgItemText(IDC_BLANK_PAGE_COUNT, QString::fromLatin1(a.pages));
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         if (dlg.isVisible())
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

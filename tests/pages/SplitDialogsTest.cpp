@@ -80,7 +80,7 @@ TEST(SplitDialogs, SplitDialogHandsBackModeAndLimits)
         EXPECT_EQ(dlg.m_nMaxMB, c.maxMB);
         EXPECT_EQ(pagesEnabled, c.mode == 0);
         EXPECT_EQ(sizeEnabled, c.mode == 1);
-        EXPECT_FALSE(applyShown); // hidden until the batch tool exists
+        EXPECT_FALSE(applyShown); // the split dialog offers no batch run
     }
     SetMessageBoxResponder({});
 }

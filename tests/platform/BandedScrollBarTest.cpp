@@ -69,7 +69,8 @@ TEST(BandedScrollBar, PaintsWhatQtsOwnScrollBarPaints)
         CBandedScrollBar banded(c.orientation);
         Configure(qt, c.size, c.value, c.enabled);
         Configure(banded, c.size, c.value, c.enabled);
-        EXPECT_EQ(Difference(Picture(banded), Picture(qt)), "") << c.size.width() << "x" << c.size.height() << " at " << c.value;
+        EXPECT_EQ(Difference(Picture(banded), Picture(qt)), "")
+            << c.size.width() << "x" << c.size.height() << " at " << c.value;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "print/PrintCommand.h"
 #include "print/PrintProgressDlg.h"
 #include "print/RecordingPrinterBackend.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 
@@ -172,7 +173,7 @@ TEST(PrintProgress, RunsOnAWorkerReportsAndCancels)
         } else {
             EXPECT_TRUE(device.finished);
             vtest::ProcessEvents();
-            EXPECT_EQ(dlg.GetDlgItemText(1023), "Printing 3 of 3 : 100 %");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_PRINT_PROGRESS_TEXT), "Printing 3 of 3 : 100 %");
         }
     }
     EXPECT_EQ(FormatNumbers("Printing %d of %d : %d ", {1, 3, 33}), "Printing 1 of 3 : 33 ");

@@ -13,6 +13,7 @@
 #include "protect/PasswordPages.h"
 #include "protect/PasswordProtectionDlg.h"
 #include "protect/ProtectCommands.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QDateTime>
@@ -123,11 +124,11 @@ protected:
             if (e.touchRights) {
                 SelectData(perm, 1630, int(e.rights.print));
                 SelectData(perm, 1631, int(e.rights.changes));
-                perm->CheckDlgButton(1632, e.rights.copy ? 1 : 0);
-                perm->CheckDlgButton(1093, e.rights.access ? 1 : 0);
+                perm->CheckDlgButton(IDC_PERMISSION_COPY, e.rights.copy ? 1 : 0);
+                perm->CheckDlgButton(IDC_PERMISSION_ACCESSIBILITY, e.rights.access ? 1 : 0);
             }
             dlg.SelectTab(e.tab);
-            dlg.GetPage(e.tab)->CheckDlgButton(1103, e.noMetadata ? 1 : 0);
+            dlg.GetPage(e.tab)->CheckDlgButton(IDC_PASSWORD_PAGE_PLAIN_METADATA, e.noMetadata ? 1 : 0);
             dlg.OnOK();
             if (dlg.isVisible()) {
                 *stayedOpen = true;
@@ -511,8 +512,8 @@ TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogS
         dlg.m_pDocServices = reopened.get();
         ASSERT_TRUE(dlg.Create());
         // ... as the user's locale writes dates, not as the file stores them.
-        const QString created = dlg.GetInfoPage()->GetDlgItemText(1188);
-        const QString modified = dlg.GetInfoPage()->GetDlgItemText(1189);
+        const QString created = dlg.GetInfoPage()->GetDlgItemText(IDC_DOC_INFO_CREATED);
+        const QString modified = dlg.GetInfoPage()->GetDlgItemText(IDC_DOC_INFO_MODIFIED);
         const QLocale locale = QLocale::system();
         EXPECT_TRUE(created.contains(locale.toString(QDate(2020, 1, 2), QLocale::LongFormat))) << created.toStdString();
         EXPECT_FALSE(created.contains("D:")) << created.toStdString();
@@ -542,22 +543,22 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
     CDocSecurityDlg* security = dlg.GetSecurityPage();
     ASSERT_TRUE(security && security->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.GetInfoPage()->isVisibleTo(&dlg));
-    EXPECT_EQ(security->GetDlgItemText(1195), "Allowed");
-    EXPECT_EQ(security->GetDlgItemText(1198), "Allowed");
+    EXPECT_EQ(security->GetDlgItemText(IDC_DOC_SECURITY_PRINTING), "Allowed");
+    EXPECT_EQ(security->GetDlgItemText(IDC_DOC_SECURITY_ACCESSIBILITY), "Allowed");
     for (int row : {1196, 1197, 1199, 1200, 1201, 1202, 1203})
         EXPECT_EQ(security->GetDlgItemText(row), "Not Allowed") << row;
-    auto* method = security->GetDlgItemAs<CComboBox>(1163);
+    auto* method = security->GetDlgItemAs<CComboBox>(IDC_DOC_SECURITY_METHOD);
     ASSERT_TRUE(method);
     EXPECT_EQ(method->GetLBText(method->GetCurSel()), "Password Protection");
     EXPECT_FALSE(method->isEnabled()); // opened without the permission password
-    EXPECT_FALSE(security->GetDlgItem(1194)->isEnabled());
+    EXPECT_FALSE(security->GetDlgItem(IDC_DOC_SECURITY_CHANGE)->isEnabled());
 
     CDocInfoDlg* info = dlg.GetInfoPage();
-    EXPECT_EQ(info->GetDlgItemText(1170), QString::fromUtf8("alpha, beta"));
-    EXPECT_EQ(info->GetDlgItemText(1192), "8.50 * 11.00 Inches");
-    EXPECT_EQ(info->GetDlgItemText(1193), "1");
-    EXPECT_TRUE(QRegularExpression("^[12]\\.[0-9]$").match(info->GetDlgItemText(1191)).hasMatch())
-        << info->GetDlgItemText(1191).toStdString();
+    EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_KEYWORDS), QString::fromUtf8("alpha, beta"));
+    EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_PAGE_SIZE), "8.50 * 11.00 Inches");
+    EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_PAGE_COUNT), "1");
+    EXPECT_TRUE(QRegularExpression("^[12]\\.[0-9]$").match(info->GetDlgItemText(IDC_DOC_INFO_PDF_VERSION)).hasMatch())
+        << info->GetDlgItemText(IDC_DOC_INFO_PDF_VERSION).toStdString();
 
     // With owner access the security method can be changed.
     auto owner = Open(locked, "o");
@@ -565,7 +566,7 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
     CDocumentPropertiesDlg ownerDlg;
     ownerDlg.m_pDocServices = owner.get();
     ASSERT_TRUE(ownerDlg.Create());
-    EXPECT_TRUE(ownerDlg.GetSecurityPage()->GetDlgItem(1194)->isEnabled());
+    EXPECT_TRUE(ownerDlg.GetSecurityPage()->GetDlgItem(IDC_DOC_SECURITY_CHANGE)->isEnabled());
 }
 
 } // namespace

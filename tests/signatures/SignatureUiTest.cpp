@@ -201,12 +201,12 @@ TEST_F(SignatureDialogTest, TheActiveModesButtonStaysDown)
     EXPECT_EQ(down(), "100");
     // A click on Draw, and on Draw again: Draw stays the one shown down.
     for (int i = 0; i < 2; ++i) {
-        dialog.GetDlgItemAs<CButton>(1028)->Click();
+        dialog.GetDlgItemAs<CButton>(IDC_NEW_SIGNATURE_DRAW)->Click();
         EXPECT_EQ(down(), "010");
     }
     dialog.SetMode(CPlaceSignDlg::Mode::Image);
     EXPECT_EQ(down(), "001");
-    dialog.GetDlgItemAs<CButton>(1368)->Click();
+    dialog.GetDlgItemAs<CButton>(IDC_NEW_SIGNATURE_TYPE)->Click();
     EXPECT_EQ(down(), "100");
     dialog.grab().save(vtest::ShotPath("new-signature-type.png"));
 }

@@ -49,6 +49,17 @@ private:
     int m_w, m_h;
 };
 
+// Adds the buttons (the group owns them) with their command ids, laid out side by side without gaps.
+void AddInRow(CDrawButtonGroup& g, std::initializer_list<std::pair<CDrawButton*, int>> buttons)
+{
+    for (const auto& [button, id] : buttons) {
+        g.Add(button);
+        button->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), id);
+    }
+    g.SetSpacing(0);
+    g.Layout();
+}
+
 std::vector<CRect> LayoutOf(CDrawButtonGroup& g)
 {
     std::vector<CRect> out;
@@ -118,12 +129,7 @@ TEST(DrawButtonGroup, HitTestFindAndRecentre)
     CDrawButtonGroup g(nullptr, FALSE);
     auto* a = new SizedButton(10, 10);
     auto* b = new SizedButton(10, 30);
-    g.Add(a);
-    g.Add(b);
-    a->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
-    b->Create(nullptr, nullptr, CRect(), nullptr, nullptr, QString(), 7);
-    g.SetSpacing(0);
-    g.Layout();
+    AddInRow(g, {{a, 7}, {b, 7}});
     b->SetVisible(FALSE);
     EXPECT_EQ(g.HitTest(CPoint(0, 0)), a);
     EXPECT_EQ(g.HitTest(CPoint(15, 20)), b) << "hidden items are hit too";
@@ -139,6 +145,31 @@ TEST(DrawButtonGroup, HitTestFindAndRecentre)
     g.Remove(a);
     EXPECT_EQ(g.GetCount(), 1);
     delete a;
+}
+
+TEST(DrawButtonTracker, HoverFollowsThePointerAndSaysWhenItMoved)
+{
+    CDrawButtonGroup g(nullptr, FALSE);
+    auto* a = new SizedButton(10, 10);
+    auto* b = new SizedButton(10, 10);
+    AddInRow(g, {{a, 1}, {b, 2}});
+    CDrawButtonTracker tracker([&g](CPoint pt) { return g.HitTest(pt); });
+    const struct {
+        CPoint at;
+        bool moved;
+        CDrawButton* hovered;
+    } steps[] = {
+        {{2, 2}, true, a}, {{5, 5}, false, a}, {{12, 2}, true, b}, {{40, 2}, true, nullptr}, {{50, 2}, false, nullptr}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(tracker.OnMouseMove(s.at), s.moved) << s.at.x;
+        EXPECT_EQ(tracker.Hovered(), s.hovered) << s.at.x;
+        EXPECT_EQ(bool(a->IsHovered()), s.hovered == a) << s.at.x;
+        EXPECT_EQ(bool(b->IsHovered()), s.hovered == b) << s.at.x;
+    }
+    tracker.OnMouseMove(CPoint(12, 2));
+    tracker.OnMouseLeave();
+    EXPECT_EQ(tracker.Hovered(), nullptr);
+    EXPECT_FALSE(b->IsHovered()) << "leaving the host unhovers the button";
 }
 
 class DrawButtonProtocol : public ::testing::Test {

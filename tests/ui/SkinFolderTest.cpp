@@ -5,7 +5,9 @@
 #include "tests/common/TestSupport.h"
 #include "ui/PdfIcon.h"
 #include "ui/SkinImage.h"
+#include "ui/controls/SkinIcons.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -224,6 +226,22 @@ TEST(SkinImageCache, ReadsOnceKeepsCaseAndStartsAfreshAfterRelease)
     EXPECT_FALSE(CSkinImageManager::Exists());
     EXPECT_EQ(CSkinImageManager::Instance()->LoadCount(), 0);
     EXPECT_TRUE(CSkinImageManager::Instance()->GetSkinFolder().isEmpty());
+    CSkinImageManager::Release();
+}
+
+TEST(SkinImageCache, SkinPathJoinsTheFolderAndTableSpellings)
+{
+    CSkinImageManager::Release();
+    EXPECT_TRUE(SkinPath(QStringLiteral("DropArrow.pdf")).isEmpty()) << "no folder, no path";
+    EXPECT_FALSE(CSkinImageManager::Exists()) << "asking does not make the cache";
+    CSkinImageManager::Instance()->SetSkinFolder(kSkin);
+    // The icon tables spell some paths with backslashes; both spellings name the built file.
+    for (const QString& rel :
+         {QStringLiteral("MainToolPane/File/Print.pdf"), QStringLiteral("MainToolPane\\File\\Print.pdf")}) {
+        const QString path = SkinPath(rel);
+        EXPECT_EQ(path, QDir::cleanPath(kSkin + QStringLiteral("MainToolPane/File/Print.pdf"))) << rel.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
     CSkinImageManager::Release();
 }
 

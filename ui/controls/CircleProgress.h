@@ -16,8 +16,6 @@ public:
     void SetIcon(const QString& path);
     void SetBackgroundIcon(const QString& path);
     void SetIconImage(const QImage& spinner) { m_spinner = spinner; }
-    void SetBackgroundImage(const QImage& background) { m_background = background; }
-    bool HasSpinner() const { return !m_spinner.isNull() || !m_strIconPath.isEmpty(); }
     void SetText(const QString& text);
     const QString& GetText() const { return m_strText; }
     void StartAnimation();

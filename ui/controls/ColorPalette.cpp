@@ -1,5 +1,6 @@
 #include "ui/controls/ColorPalette.h"
 
+#include "platform/Rounding.h"
 #include "platform/VirtualKeys.h"
 
 namespace ColorPalette {
@@ -21,7 +22,7 @@ float HueToChannel(float m1, float m2, float x)
     return m1;
 }
 
-int ToByte(float c) { return int(c * 255.0f + 0.5f); }
+int ToByte(float c) { return RoundToInt(c * 255.0f); }
 
 } // namespace
 

@@ -27,7 +27,6 @@ public:
     void AddBorrowedItem(CBrxEdtComboItem* item);
     void SetWidth(int width) { m_nWidth = width; }
     void SetItemHeight(int height) { m_nItemHeight = height; }
-    void SetResultData(int resultData) { m_nResultData = resultData; }
     int GetResultData() const { return m_nResultData; }
     CBrxEdtComboItem* GetSelectedItem() const;
     int GetItemCount() const { return int(m_items.size()); }

@@ -62,16 +62,6 @@ void CBrxEdtHoverButton::DrawControl(QPainter& g, const CRect& rc)
     }
 }
 
-void DoDataExchangeOkCancel(CDialog* dialog, CBrxEdtHoverButton** ok, CBrxEdtHoverButton** cancel)
-{
-    if (!dialog)
-        return;
-    if (ok)
-        *ok = dialog->GetDlgItemAs<CBrxEdtHoverButton>(IDOK);
-    if (cancel)
-        *cancel = dialog->GetDlgItemAs<CBrxEdtHoverButton>(IDCANCEL);
-}
-
 CBrxEdtHoverButton* MakeOkCancelHoverButton(QWidget* parent, bool isOk, const CancelButtonBacks& cancelBacks)
 {
     auto* button = new CBrxEdtHoverButton(parent);

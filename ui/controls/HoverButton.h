@@ -31,12 +31,6 @@ private:
     int m_bShowIcon = 0;
 };
 
-class CDialog;
-
-// Binds a dialog's OK and Cancel template buttons (made as CBrxEdtHoverButton) to its members;
-// a button of another class leaves its member null.
-void DoDataExchangeOkCancel(CDialog* dialog, CBrxEdtHoverButton** ok, CBrxEdtHoverButton** cancel);
-
 // The drawn dialogs' OK and Cancel: OK in the accent colour, Cancel light (its normal, hover and
 // disabled backs given, since the prompts and the framed dialogs use different greys).
 struct CancelButtonBacks {

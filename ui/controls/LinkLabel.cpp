@@ -78,8 +78,6 @@ void CLinkLabel::DrawControl(QPainter& g, const CRect& rc)
         g.setPen(ToQColor(m_text[enabled ? 0 : 2]));
         g.drawText(QRect(x0, rc.top, word + 2, rc.Height()),
                    Qt::TextSingleLine | Qt::AlignLeft | (align & Qt::AlignVertical_Mask), m_splitWord);
-        m_firstPart = CRect(x0 - first, rc.top, x0, rc.bottom);
-        m_secondPart = CRect(x0 + word, rc.top, rc.right, rc.bottom);
         g.setPen(ToQColor(m_text[state]));
     }
     if (m_underline) {

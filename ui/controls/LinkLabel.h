@@ -24,10 +24,6 @@ public:
     CLinkLabel* SetIcon(const QImage& icon);
     void SetSplitWord(const QString& word);
 
-    // Where the two links around the split word were last drawn (empty without one).
-    const CRect& FirstPartRect() const { return m_firstPart; }
-    const CRect& SecondPartRect() const { return m_secondPart; }
-
 protected:
     void DrawControl(QPainter& g, const CRect& rc) override;
 
@@ -39,5 +35,4 @@ private:
     const QFont* m_font = nullptr;
     QImage m_icon;
     QString m_splitWord;
-    CRect m_firstPart, m_secondPart;
 };

@@ -15,10 +15,8 @@ public:
     void SetMode(int mode) { m_nMode = mode; }
     int GetMode() const { return m_nMode; }
     void SetDecimals(int decimals) { m_nDecimals = std::clamp(decimals, 0, 6); }
-    void SetTrim(int trim) { m_bTrim = trim; }
     void SetUnit(QChar unit) { m_chUnit = unit; }
     void SetStep(double step) { m_dStep = step; }
-    double GetStep() const { return m_dStep; }
     void SetRange(double minimum, double maximum);
     void SetIntRange(int minimum, int maximum);
     int SetValue(double value);

@@ -34,8 +34,7 @@ void CBrxEdtOverlayWnd::OnPaint()
 
 std::unique_ptr<CBrxEdtOverlayWnd> DimMainWindow()
 {
-    CWinApp* app = AfxGetApp();
-    CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
+    CWnd* mainWnd = AfxGetMainWnd();
     if (!mainWnd || !mainWnd->isVisible())
         return nullptr;
     auto overlay = std::make_unique<CBrxEdtOverlayWnd>();

@@ -16,7 +16,6 @@ public:
     static int KindToIndex(int kind);
     int IsPanelShown(int kind) const;
     QString GetPanelTitle() const;
-    void NotifyPanel(int, int, int, int, int, int, int, int, int, int, int, int) {}
     IDocServices* GetDocument() const { return m_pDocument; }
 
     IDocServices* m_pDocument = nullptr;

@@ -14,7 +14,10 @@ QString SkinPath(const QString& relativePath)
         folder = CSkinImageManager::Instance()->GetSkinFolder();
     if (folder.isEmpty())
         return {};
-    return QDir::cleanPath(folder + QDir::fromNativeSeparators(relativePath));
+    // Skin tables spell some paths with backslashes.
+    QString rel = relativePath;
+    rel.replace('\\', '/');
+    return QDir::cleanPath(folder + rel);
 }
 
 QImage RenderSkinIcon(const QString& path, int page, int width, int height)

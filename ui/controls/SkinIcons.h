@@ -9,7 +9,8 @@
 
 class QPainter;
 
-// Absolute path of a file in the skin folder ("SelectPagePane/FirstPage.pdf").
+// Absolute path of a file in the skin folder ("SelectPagePane/FirstPage.pdf", backslashes
+// allowed); empty while no skin folder is set.
 QString SkinPath(const QString& relativePath);
 
 // Page of an icon PDF at w x h; null when it cannot be rendered.

@@ -43,9 +43,6 @@ public:
     // 1 (default): the main window is dimmed while the dialog is open.
     int m_bDimOwner = 1;
 
-    // True while the dimming overlay is shown (tests).
-    bool IsOwnerDimmed() const { return m_overlay != nullptr; }
-
 protected:
     BOOL OnInitDialog() override;
     void OnPaint() override;

@@ -10,8 +10,6 @@ public:
     explicit CBrxEdt_Slider(QWidget* parent = nullptr);
 
     void SetRange(int minPos, int maxPos, BOOL redraw = FALSE);
-    int GetRangeMin() const { return m_min; }
-    int GetRangeMax() const { return m_max; }
     void SetPos(int pos);
     int GetPos() const { return m_pos; }
     void GetChannelRect(CRect* rc) const;

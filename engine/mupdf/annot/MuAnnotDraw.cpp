@@ -7,10 +7,12 @@
 #include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/annot/MuAnnotList.h"
 #include "engine/mupdf/annot/MuAnnotScope.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -120,32 +122,21 @@ bool MuAnnot::Render(QImage& image, QPoint origin, fz_matrix pageToDevice) const
     unsigned char* samples = image.bits();
     const int w = image.width(), h = image.height(), stride = int(image.bytesPerLine());
     const int x = origin.x(), y = origin.y();
+    mu::Owned<fz_pixmap> pix(ctx);
+    mu::Owned<fz_device> dev(ctx);
     return mu::TryCall(ctx, [&] {
-        fz_pixmap* pix = nullptr;
-        fz_device* dev = nullptr;
-        fz_var(pix);
-        fz_var(dev);
-        fz_try(ctx)
-        {
-            // BGRA with premultiplied alpha is QImage's ARGB32_Premultiplied byte order.
-            pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), w, h, nullptr, 1, stride, samples);
-            pix->x = x;
-            pix->y = y;
-            dev = fz_new_draw_device(ctx, fz_identity, pix);
-            if (link) {
-                StrokeLinkBorder(ctx, dev, pageToDevice, border);
-            } else {
-                pdf_update_annot(ctx, live);
-                pdf_run_annot(ctx, live, dev, ctm, nullptr);
-            }
-            fz_close_device(ctx, dev);
+        // BGRA with premultiplied alpha is QImage's ARGB32_Premultiplied byte order.
+        pix.reset(fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), w, h, nullptr, 1, stride, samples));
+        pix->x = x;
+        pix->y = y;
+        dev.reset(fz_new_draw_device(ctx, fz_identity, pix));
+        if (link) {
+            StrokeLinkBorder(ctx, dev, pageToDevice, border);
+        } else {
+            pdf_update_annot(ctx, live);
+            pdf_run_annot(ctx, live, dev, ctm, nullptr);
         }
-        fz_always(ctx)
-        {
-            fz_drop_device(ctx, dev);
-            fz_drop_pixmap(ctx, pix);
-        }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        fz_close_device(ctx, dev);
     });
 }
 

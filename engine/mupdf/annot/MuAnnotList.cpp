@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/annot/MuAnnot.h"
 #include "engine/mupdf/annot/MuAnnotScope.h"
@@ -162,42 +163,33 @@ IPdfEngineAnnot* MuAnnotList::Create(int type)
     enum pdf_annot_type libType = PDF_ANNOT_UNKNOWN;
     int id = 0;
     bool ok = false;
+    mu::Owned<pdf_obj> dict(ctx), ref(ctx);
+    mu::Owned<pdf_annot> annot(ctx);
     if (type == kPdfAnnotLink || type == kPdfAnnotPopup) {
         // The library makes neither without a rectangle and an action, so write the dictionary.
         ok = mu::TryCall(ctx, [&] {
-            pdf_obj* dict = pdf_new_dict(ctx, doc, 6);
-            pdf_obj* ref = nullptr;
-            fz_var(ref);
-            fz_try(ctx)
-            {
-                pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Annot));
-                pdf_dict_put(ctx, dict, PDF_NAME(Subtype), type == kPdfAnnotLink ? PDF_NAME(Link) : PDF_NAME(Popup));
-                pdf_dict_put_rect(ctx, dict, PDF_NAME(Rect), fz_rect{0, 0, 0, 0});
-                pdf_dict_put(ctx, dict, PDF_NAME(P), pageObj);
-                if (type == kPdfAnnotLink) {
-                    // Without /Border a link gets a one-point black frame in many readers.
-                    pdf_obj* border = pdf_dict_put_array(ctx, dict, PDF_NAME(Border), 3);
-                    pdf_array_push_int(ctx, border, 0);
-                    pdf_array_push_int(ctx, border, 0);
-                    pdf_array_push_int(ctx, border, 0);
-                }
-                ref = pdf_add_object(ctx, doc, dict);
-                pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
-                if (!pdf_is_array(ctx, annots))
-                    annots = pdf_dict_put_array(ctx, pageObj, PDF_NAME(Annots), 1);
-                pdf_array_push(ctx, annots, ref);
-                id = pdf_to_num(ctx, ref);
+            dict.reset(pdf_new_dict(ctx, doc, 6));
+            pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Annot));
+            pdf_dict_put(ctx, dict, PDF_NAME(Subtype), type == kPdfAnnotLink ? PDF_NAME(Link) : PDF_NAME(Popup));
+            pdf_dict_put_rect(ctx, dict, PDF_NAME(Rect), fz_rect{0, 0, 0, 0});
+            pdf_dict_put(ctx, dict, PDF_NAME(P), pageObj);
+            if (type == kPdfAnnotLink) {
+                // Without /Border a link gets a one-point black frame in many readers.
+                pdf_obj* border = pdf_dict_put_array(ctx, dict, PDF_NAME(Border), 3);
+                pdf_array_push_int(ctx, border, 0);
+                pdf_array_push_int(ctx, border, 0);
+                pdf_array_push_int(ctx, border, 0);
             }
-            fz_always(ctx)
-            {
-                pdf_drop_obj(ctx, ref);
-                pdf_drop_obj(ctx, dict);
-            }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            ref.reset(pdf_add_object(ctx, doc, dict));
+            pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
+            if (!pdf_is_array(ctx, annots))
+                annots = pdf_dict_put_array(ctx, pageObj, PDF_NAME(Annots), 1);
+            pdf_array_push(ctx, annots, ref);
+            id = pdf_to_num(ctx, ref);
         });
     } else if (MuAnnotCreatableType(type, &libType)) {
         ok = mu::TryCall(ctx, [&] {
-            pdf_annot* annot = pdf_create_annot(ctx, page, libType);
+            annot.reset(pdf_create_annot(ctx, page, libType));
             pdf_obj* obj = pdf_annot_obj(ctx, annot);
             id = pdf_to_num(ctx, obj);
             // The library gives some types a pop-up of its own; callers make theirs.
@@ -209,7 +201,6 @@ IPdfEngineAnnot* MuAnnotList::Create(int type)
                     pdf_array_delete(ctx, annots, at);
                 pdf_dict_del(ctx, obj, PDF_NAME(Popup));
             }
-            pdf_drop_annot(ctx, annot);
         });
     }
     if (!ok || id <= 0)
@@ -307,30 +298,26 @@ int MuAnnotList::ReinsertById(int position, int id)
         a = it->second.get();
     } else {
         // Removed through another list: find the dictionary by its number.
-        pdf_obj* ref = nullptr;
+        mu::Owned<pdf_obj> ref(ctx);
         bool isAnnot = false;
         mu::TryCall(ctx, [&] {
             if (id >= pdf_xref_len(ctx, doc))
                 return;
-            ref = pdf_new_indirect(ctx, doc, id, 0);
+            ref.reset(pdf_new_indirect(ctx, doc, id, 0));
             isAnnot =
                 pdf_is_dict(ctx, ref) && pdf_name_eq(ctx, pdf_dict_get(ctx, ref, PDF_NAME(Type)), PDF_NAME(Annot));
         });
-        pdf_drop_obj(ctx, ref);
-        ref = nullptr;
         // Gone from the document since it was re-bound to a saved file: bring back the copy kept.
         if (!isAnnot && m_page.Doc().RemovedAnnots().Restore(ctx, doc, id)) {
+            ref.reset();
             mu::TryCall(ctx, [&] {
-                ref = pdf_new_indirect(ctx, doc, id, 0);
+                ref.reset(pdf_new_indirect(ctx, doc, id, 0));
                 isAnnot =
                     pdf_is_dict(ctx, ref) && pdf_name_eq(ctx, pdf_dict_get(ctx, ref, PDF_NAME(Type)), PDF_NAME(Annot));
             });
-        } else if (isAnnot) {
-            mu::TryCall(ctx, [&] { ref = pdf_new_indirect(ctx, doc, id, 0); });
         }
         if (ref && isAnnot)
             a = Wrap(ctx, ref);
-        pdf_drop_obj(ctx, ref);
     }
     if (!a)
         return 0;

@@ -7,10 +7,12 @@
 #include "engine/PdfAnnot.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/annot/MuAnnot.h"
 #include "engine/mupdf/annot/MuAnnotList.h"
 #include "engine/mupdf/annot/MuAnnotScope.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -137,11 +139,10 @@ IPdfEngineXmlElement* MuAnnot::ToXml() const
     pdf_document* doc = s.doc;
     char* text = nullptr;
     size_t len = 0;
+    mu::Owned<pdf_obj> copy(ctx);
     if (!mu::TryCall(ctx, [&] {
-            pdf_obj* copy = DirectCopy(ctx, doc, m_obj, true, 0);
-            fz_try(ctx) { text = pdf_sprint_obj(ctx, nullptr, 0, &len, copy, 1, 1); }
-            fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            copy.reset(DirectCopy(ctx, doc, m_obj, true, 0));
+            text = pdf_sprint_obj(ctx, nullptr, 0, &len, copy, 1, 1);
         }))
         return nullptr;
     const QString dict = QString::fromLatin1(text, qsizetype(len));
@@ -174,41 +175,26 @@ IPdfEngineAnnot* PDSDK_NewAnnotFromXML(IPdfEngineXmlElement* element, IPdfEngine
         return nullptr;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(text.constData());
     const size_t size = size_t(text.size());
-    pdf_obj* ref = nullptr;
+    mu::Owned<fz_stream> stm(ctx);
+    mu::Owned<pdf_obj> parsed(ctx), clean(ctx), ref(ctx);
+    pdf_lexbuf lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf, PDF_LEXBUF_SMALL);
     const bool ok = mu::TryCall(ctx, [&] {
-        fz_stream* stm = fz_open_memory(ctx, data, size);
-        pdf_lexbuf lexbuf;
-        pdf_lexbuf_init(ctx, &lexbuf, PDF_LEXBUF_SMALL);
-        pdf_obj* parsed = nullptr;
-        pdf_obj* clean = nullptr;
-        fz_var(parsed);
-        fz_var(clean);
-        fz_try(ctx)
-        {
-            parsed = pdf_parse_stm_obj(ctx, doc, stm, &lexbuf);
-            if (!pdf_is_dict(ctx, parsed))
-                fz_throw(ctx, FZ_ERROR_SYNTAX, "annotation XML holds no dictionary");
-            clean = DirectCopy(ctx, doc, parsed, false, 0);
-            const int code = MuAnnotCodeOf(ctx, clean);
-            if (code == kPdfAnnotNone || code == kPdfAnnotWidget)
-                fz_throw(ctx, FZ_ERROR_SYNTAX, "annotation XML holds no annotation");
-            pdf_dict_put(ctx, clean, PDF_NAME(Type), PDF_NAME(Annot));
-            ref = pdf_add_object(ctx, doc, clean);
-        }
-        fz_always(ctx)
-        {
-            pdf_drop_obj(ctx, clean);
-            pdf_drop_obj(ctx, parsed);
-            pdf_lexbuf_fin(ctx, &lexbuf);
-            fz_drop_stream(ctx, stm);
-        }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        stm.reset(fz_open_memory(ctx, data, size));
+        parsed.reset(pdf_parse_stm_obj(ctx, doc, stm, &lexbuf));
+        if (!pdf_is_dict(ctx, parsed))
+            fz_throw(ctx, FZ_ERROR_SYNTAX, "annotation XML holds no dictionary");
+        clean.reset(DirectCopy(ctx, doc, parsed, false, 0));
+        const int code = MuAnnotCodeOf(ctx, clean);
+        if (code == kPdfAnnotNone || code == kPdfAnnotWidget)
+            fz_throw(ctx, FZ_ERROR_SYNTAX, "annotation XML holds no annotation");
+        pdf_dict_put(ctx, clean, PDF_NAME(Type), PDF_NAME(Annot));
+        ref.reset(pdf_add_object(ctx, doc, clean));
     });
+    pdf_lexbuf_fin(ctx, &lexbuf);
     if (!ok || !ref)
         return nullptr;
-    auto* annot = new MuAnnot(nullptr, ctx, ref);
-    pdf_drop_obj(ctx, ref);
-    return annot;
+    return new MuAnnot(nullptr, ctx, ref);
 }
 
 void PDSDK_ReleaseAnnot(IPdfEngineAnnot* annot)

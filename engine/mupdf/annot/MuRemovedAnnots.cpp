@@ -1,6 +1,7 @@
 #include "engine/mupdf/annot/MuRemovedAnnots.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 
 namespace {
 
@@ -39,40 +40,26 @@ void MuRemovedAnnots::KeepAll(fz_context* ctx, pdf_document* doc)
     for (int id : m_removed) {
         if (m_kept.count(id) || id <= 0)
             continue;
-        pdf_obj* kept = nullptr;
+        mu::Owned<pdf_obj> ref(ctx), shallow(ctx), copy(ctx), kept(ctx);
         mu::TryCall(ctx, [&] {
             if (id >= pdf_xref_len(ctx, doc))
                 return;
             if (!m_scratch)
                 m_scratch = pdf_create_document(ctx);
-            pdf_obj* ref = pdf_new_indirect(ctx, doc, id, 0);
-            pdf_obj* shallow = nullptr;
-            pdf_obj* copy = nullptr;
-            fz_var(shallow);
-            fz_var(copy);
-            fz_try(ctx)
-            {
-                if (IsAnnotDict(ctx, ref)) {
-                    // Without these keys the copy would drag in the page, the whole page tree
-                    // and the other annotations.
-                    shallow = pdf_copy_dict(ctx, ref);
-                    static const char* const kLinks[] = {"P", "Popup", "Parent", "IRT", "StructParent"};
-                    for (const char* key : kLinks)
-                        pdf_dict_dels(ctx, shallow, key);
-                    copy = pdf_graft_object(ctx, m_scratch, shallow);
-                    kept = pdf_add_object(ctx, m_scratch, copy);
-                }
-            }
-            fz_always(ctx)
-            {
-                pdf_drop_obj(ctx, copy);
-                pdf_drop_obj(ctx, shallow);
-                pdf_drop_obj(ctx, ref);
-            }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            ref.reset(pdf_new_indirect(ctx, doc, id, 0));
+            if (!IsAnnotDict(ctx, ref))
+                return;
+            // Without these keys the copy would drag in the page, the whole page tree and the
+            // other annotations.
+            shallow.reset(pdf_copy_dict(ctx, ref));
+            static const char* const kLinks[] = {"P", "Popup", "Parent", "IRT", "StructParent"};
+            for (const char* key : kLinks)
+                pdf_dict_dels(ctx, shallow, key);
+            copy.reset(pdf_graft_object(ctx, m_scratch, shallow));
+            kept.reset(pdf_add_object(ctx, m_scratch, copy));
         });
         if (kept)
-            m_kept[id] = kept;
+            m_kept[id] = kept.release();
     }
 }
 
@@ -82,23 +69,20 @@ bool MuRemovedAnnots::Restore(fz_context* ctx, pdf_document* doc, int id)
     if (it == m_kept.end())
         return false;
     bool restored = false;
+    mu::Owned<pdf_obj> ref(ctx), copy(ctx);
     mu::TryCall(ctx, [&] {
         const int len = pdf_xref_len(ctx, doc);
         if (id < len) {
-            pdf_obj* ref = pdf_new_indirect(ctx, doc, id, 0);
-            const bool taken = !pdf_is_null(ctx, ref);
-            pdf_drop_obj(ctx, ref);
-            if (taken)
-                return;
+            ref.reset(pdf_new_indirect(ctx, doc, id, 0));
+            if (!pdf_is_null(ctx, ref))
+                return; // the number is taken
         } else if (id - len > kMaxTableGrowth) {
             return;
         }
         while (pdf_xref_len(ctx, doc) <= id)
             pdf_create_object(ctx, doc);
-        pdf_obj* copy = pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, it->second));
-        fz_try(ctx) { pdf_update_object(ctx, doc, id, copy); }
-        fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        copy.reset(pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, it->second)));
+        pdf_update_object(ctx, doc, id, copy);
         restored = true;
     });
     if (restored) {

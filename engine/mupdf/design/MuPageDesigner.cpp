@@ -5,6 +5,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 
 #include <QStringList>
@@ -474,9 +475,9 @@ int MuPageDesigner::CheckSource(int kind, QString* reason)
     if (s.sourceType != kDesignSourceImage && s.sourceType != kDesignSourcePdf)
         return 1;
     fz_context* ctx = mu::Ctx();
-    pdf_document* scratch = nullptr;
+    mu::Owned<pdf_document> scratch(ctx);
     QString why;
-    mu::TryCall(ctx, [&] { scratch = pdf_create_document(ctx); });
+    mu::TryCall(ctx, [&] { scratch.reset(pdf_create_document(ctx)); });
     if (!scratch)
         return 0;
     const bool ok = mu::TryCall(ctx, [&] {
@@ -490,7 +491,6 @@ int MuPageDesigner::CheckSource(int kind, QString* reason)
     if (!ok)
         why = QString::fromUtf8(fz_caught_message(ctx));
     m_sources.ForgetDocument(ctx, scratch);
-    pdf_drop_document(ctx, scratch);
     if (!ok && reason)
         *reason = why;
     return ok ? 1 : 0;
@@ -505,17 +505,16 @@ int MuPageDesigner::GetSourcePageCount(int kind, int* locked)
     const PageDesignSettings& s = m_kinds[kind];
     const QByteArray file = s.sourcePath.toUtf8();
     fz_context* ctx = mu::Ctx();
-    pdf_document* src = nullptr;
+    mu::Owned<pdf_document> src(ctx);
     int count = 0;
     bool needs = false;
     mu::TryCall(ctx, [&] {
-        src = pdf_open_document(ctx, file.constData());
+        src.reset(pdf_open_document(ctx, file.constData()));
         if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, s.sourcePassword.constData()))
             needs = true;
         else
             count = pdf_count_pages(ctx, src);
     });
-    pdf_drop_document(ctx, src);
     if (locked)
         *locked = needs ? 1 : 0;
     return count;
@@ -955,13 +954,13 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
     fz_context* ctx = mu::Ctx();
     const int count = m_doc.GetPageCount();
     const bool wantStamp = stamp && ValidKind(kind) && CanStamp(kind) && HasContent(kind);
-    pdf_document* scratch = nullptr;
-    fz_page* page = nullptr;
-    fz_pixmap* pix = nullptr;
+    mu::Owned<pdf_document> scratch(ctx);
+    mu::Owned<fz_page> page(ctx);
+    mu::Owned<fz_pixmap> pix(ctx);
     QImage image;
     try {
-        mu::Call(ctx, [&] { scratch = pdf_create_document(ctx); });
-        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop);
+        mu::Call(ctx, [&] { scratch.reset(pdf_create_document(ctx)); });
+        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop, {m_doc.PageObjectNumber(pageIndex)});
         mu::Call(ctx, [&] {
             if (wantStamp) {
                 pdf_obj* copy = pdf_lookup_page_obj(ctx, scratch, 0);
@@ -969,11 +968,11 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
                     mu::design::RemoveMarks(ctx, scratch, copy, kind);
                 Stamp(ctx, scratch, copy, pageIndex, count, kind);
             }
-            page = fz_load_page(ctx, &scratch->super, 0);
+            page.reset(fz_load_page(ctx, &scratch->super, 0));
             const fz_rect bounds = fz_bound_page(ctx, page);
             const float bw = std::max(1.0f, bounds.x1 - bounds.x0), bh = std::max(1.0f, bounds.y1 - bounds.y0);
             const float zoom = std::min(width / bw, height / bh);
-            pix = fz_new_pixmap_from_page(ctx, page, fz_scale(zoom, zoom), fz_device_rgb(ctx), 0);
+            pix.reset(fz_new_pixmap_from_page(ctx, page, fz_scale(zoom, zoom), fz_device_rgb(ctx), 0));
         });
         image = QImage(pix->w, pix->h, QImage::Format_RGB888);
         for (int y = 0; y < pix->h; ++y)
@@ -981,14 +980,11 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
     } catch (const mu::Error&) {
         image = QImage();
     }
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_page(ctx, page);
     if (scratch) {
         m_fonts.ForgetDocument(ctx, scratch);
         m_streams.ForgetDocument(ctx, scratch);
         m_sources.ForgetDocument(ctx, scratch);
         mu::design::ForgetDocumentEntries(ctx, m_sharedForms, scratch);
-        pdf_drop_document(ctx, scratch);
     }
     return image;
 }

@@ -63,10 +63,7 @@ public:
     QString GetBatesSuffix() const override { return m_common.batesSuffix; }
     void SetDate(int year, int month, int day) override;
     void SetDateFormat(int format) override;
-    int GetDateFormat() const override { return m_common.dateFormat; }
     void SetPageNumberFormat(int startPage, int format) override;
-    int GetStartPage() const override { return m_common.startPage; }
-    int GetPageNumberFormat() const override { return m_common.pageNumberFormat; }
     int PageHasBackground(int page, int load) override { return PageHas(page, kDesignBackground, load); }
     int PageHasWatermark(int page, int load) override { return PageHas(page, kDesignWatermark, load); }
     int PageHasHeaderFooter(int page, int load) override { return PageHas(page, kDesignHeaderFooter, load); }

@@ -5,6 +5,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuPageObject.h"
 #include <map>
@@ -155,14 +156,11 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     });
     if (!ok)
         return 0;
+    mu::Owned<fz_buffer> buf(ctx);
     ok = mu::TryCall(ctx, [&] {
-        fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content.data()),
-                                                        s->content.size());
-        pdf_obj* ref = nullptr;
-        fz_try(ctx) { ref = pdf_add_stream(ctx, doc, buf, nullptr, 0); }
-        fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
-        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), ref);
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content.data()),
+                                                 s->content.size()));
+        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
         for (int i = 0; i < kCategories; ++i) {
             std::vector<std::string> drop;
             for (const auto& entry : now[i])

@@ -2,7 +2,9 @@
 // image out as its stored JPEG or as PNG.
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuPageObject.h"
+
 #include <QFile>
 
 namespace muimg {
@@ -32,12 +34,11 @@ fz_image* LoadBuffer(fz_context* ctx, const QByteArray& bytes, QString* error)
         return nullptr;
     }
     fz_image* image = nullptr;
+    mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
-        fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                        size_t(bytes.size()));
-        fz_try(ctx) { image = fz_new_image_from_buffer(ctx, buf); }
-        fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                 size_t(bytes.size())));
+        image = fz_new_image_from_buffer(ctx, buf);
     });
     if (!ok || !image) {
         if (error)
@@ -62,19 +63,18 @@ fz_image* LoadFile(fz_context* ctx, const QString& path, QString* error)
             *error = QStringLiteral("The image file is too large.");
         return nullptr;
     }
-    fz_image* image = LoadBuffer(ctx, file.readAll(), error);
+    mu::Owned<fz_image> image(ctx, LoadBuffer(ctx, file.readAll(), error));
     if (!image)
         return nullptr;
     // Decode once now, so that a damaged file is refused here rather than when drawn.
-    fz_pixmap* pix = nullptr;
-    if (!mu::TryCall(ctx, [&] { pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); })) {
-        fz_drop_image(ctx, image);
+    mu::Owned<fz_pixmap> pix(ctx);
+    if (!mu::TryCall(ctx,
+                     [&] { pix.reset(fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr)); })) {
         if (error)
             *error = QStringLiteral("The image data is damaged.");
         return nullptr;
     }
-    fz_drop_pixmap(ctx, pix);
-    return image;
+    return image.release();
 }
 
 bool IsPlainJpeg(fz_context* ctx, fz_image* image)
@@ -97,43 +97,30 @@ QByteArray Encode(fz_context* ctx, fz_image* image, bool jpegOk, bool* isJpeg)
         *isJpeg = true;
         return QByteArray(reinterpret_cast<const char*>(data), qsizetype(len));
     }
-    fz_pixmap* color = nullptr;
-    fz_pixmap* mask = nullptr;
-    fz_pixmap* rgb = nullptr;
-    fz_pixmap* merged = nullptr;
-    fz_buffer* png = nullptr;
+    mu::Owned<fz_pixmap> color(ctx), mask(ctx), rgb(ctx), merged(ctx);
+    mu::Owned<fz_buffer> png(ctx);
     mu::TryCall(ctx, [&] {
-        fz_try(ctx)
-        {
-            color = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-            fz_pixmap* src = color;
-            if (color->colorspace && fz_colorspace_type(ctx, color->colorspace) != FZ_COLORSPACE_RGB &&
-                fz_colorspace_type(ctx, color->colorspace) != FZ_COLORSPACE_GRAY) {
-                rgb = fz_convert_pixmap(ctx, color, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 1);
-                src = rgb;
-            }
-            if (image->mask && !src->alpha) {
-                mask = fz_get_pixmap_from_image(ctx, image->mask, nullptr, nullptr, nullptr, nullptr);
-                if (mask->w == src->w && mask->h == src->h && mask->n == 1) {
-                    merged = fz_new_pixmap_from_color_and_mask(ctx, src, mask);
-                    src = merged;
-                }
-            }
-            png = fz_new_buffer_from_pixmap_as_png(ctx, src, fz_default_color_params);
-            unsigned char* data = nullptr;
-            const size_t len = fz_buffer_storage(ctx, png, &data);
-            out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(len));
+        color.reset(fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr));
+        fz_pixmap* src = color;
+        if (color->colorspace && fz_colorspace_type(ctx, color->colorspace) != FZ_COLORSPACE_RGB &&
+            fz_colorspace_type(ctx, color->colorspace) != FZ_COLORSPACE_GRAY) {
+            rgb.reset(fz_convert_pixmap(ctx, color, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 1));
+            src = rgb;
         }
-        fz_always(ctx)
-        {
-            fz_drop_buffer(ctx, png);
-            fz_drop_pixmap(ctx, merged);
-            fz_drop_pixmap(ctx, mask);
-            fz_drop_pixmap(ctx, rgb);
-            fz_drop_pixmap(ctx, color);
+        if (image->mask && !src->alpha) {
+            mask.reset(fz_get_pixmap_from_image(ctx, image->mask, nullptr, nullptr, nullptr, nullptr));
+            if (mask->w == src->w && mask->h == src->h && mask->n == 1) {
+                merged.reset(fz_new_pixmap_from_color_and_mask(ctx, src, mask));
+                src = merged;
+            }
         }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        png.reset(fz_new_buffer_from_pixmap_as_png(ctx, src, fz_default_color_params));
     });
+    if (png) {
+        unsigned char* data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, png, &data);
+        out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(len));
+    }
     return out;
 }
 

@@ -66,15 +66,6 @@ int MuPageObject::GetType() const
 
 unsigned MuPageObject::GetId() const { return m_id; }
 
-void MuPageObject::SetId(unsigned id)
-{
-    // Ids of objects on a page are the page's own; only a detached copy takes another.
-    if (m_own) {
-        m_own->id = id;
-        m_id = id;
-    }
-}
-
 PdfRectF MuPageObject::GetBounds() const
 {
     Lock lock(m_page);
@@ -189,13 +180,6 @@ int MuPageObject::GetPixelWidth() const
     return o ? o->pixelW : 0;
 }
 
-int MuPageObject::GetPixelHeight() const
-{
-    Lock lock(m_page);
-    const mupm::Object* o = Data();
-    return o ? o->pixelH : 0;
-}
-
 int MuPageObject::SetCrop(const PdfRectF& rect)
 {
     Lock lock(m_page);
@@ -219,20 +203,6 @@ int MuPageObject::SetCrop(const PdfRectF& rect)
     o->crop = u;
     Touched();
     return 1;
-}
-
-int MuPageObject::HasCrop() const
-{
-    Lock lock(m_page);
-    const mupm::Object* o = Data();
-    return o && o->cropped ? 1 : 0;
-}
-
-PdfRectF MuPageObject::GetCropRect() const
-{
-    Lock lock(m_page);
-    const mupm::Object* o = Data();
-    return o && o->cropped ? ToRect(fz_transform_rect(o->crop, o->Placement())) : PdfRectF{};
 }
 
 int MuPageObject::IsJpeg() const
@@ -279,18 +249,4 @@ int MuPageObject::Export(const QString& path) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return 0;
     return file.commit() ? 1 : 0;
-}
-
-int MuPageObject::IsStroked() const
-{
-    Lock lock(m_page);
-    const mupm::Object* o = Data();
-    return o && o->stroked ? 1 : 0;
-}
-
-int MuPageObject::IsFilled() const
-{
-    Lock lock(m_page);
-    const mupm::Object* o = Data();
-    return o && o->filled ? 1 : 0;
 }

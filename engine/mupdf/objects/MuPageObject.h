@@ -19,7 +19,6 @@ public:
     void Release() override;
     int GetType() const override;
     unsigned GetId() const override;
-    void SetId(unsigned id) override;
     PdfRectF GetBounds() const override;
     PdfQuadF GetQuad() const override;
     int IsExcluded() const override;
@@ -35,20 +34,12 @@ public:
 
     // IPdfEngineImageObject
     int GetPixelWidth() const override;
-    int GetPixelHeight() const override;
     int SetCrop(const PdfRectF& rect) override;
-    int HasCrop() const override;
-    PdfRectF GetCropRect() const override;
     int Export(const QString& path) const override;
     int IsJpeg() const override;
 
-    // IPdfEnginePathObject
-    int IsStroked() const override;
-    int IsFilled() const override;
-
     // The model entry (with the document lock held for page objects); null when gone.
     const mupm::Object* Data() const;
-    bool IsDetached() const { return m_own != nullptr; }
 
 private:
     mupm::Object* Edit();

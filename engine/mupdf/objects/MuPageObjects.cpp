@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuPageObject.h"
 #include <cmath>
@@ -161,12 +162,10 @@ std::string MuPage::AddImageResource(fz_image* image)
     pdf_document* doc = m_doc.Pdf();
     if (!doc)
         return {};
-    pdf_obj* ref = nullptr;
-    if (!mu::TryCall(ctx, [&] { ref = pdf_add_image(ctx, doc, image); }))
+    mu::Owned<pdf_obj> ref(ctx);
+    if (!mu::TryCall(ctx, [&] { ref.reset(pdf_add_image(ctx, doc, image)); }))
         return {};
-    const std::string name = AddXObjectResource(ref, "VImg");
-    pdf_drop_obj(ctx, ref);
-    return name;
+    return AddXObjectResource(ref, "VImg");
 }
 
 std::string MuPage::AddXObjectResource(pdf_obj* ref, const char* prefix)
@@ -377,15 +376,12 @@ bool MuPage::WriteModel()
     if (!doc || !pageObj || !m_model)
         return false;
     const std::string text = m_model->Serialize();
+    mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
-        fz_buffer* buf =
-            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        pdf_obj* ref = nullptr;
-        fz_try(ctx) { ref = pdf_add_stream(ctx, doc, buf, nullptr, 0); }
-        fz_always(ctx) { fz_drop_buffer(ctx, buf); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        buf.reset(
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
         // A new stream: content shared with other pages stays as it is for them.
-        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), ref);
+        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
     });
     if (!ok)
         return false;

@@ -1,7 +1,9 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuTextData.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
@@ -231,12 +233,10 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     const std::string path = file.substr(0, hash);
     const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
     std::string name;
-    fz_buffer* cut = Subset(ctx, path, index, chars);
-    fz_font* part = nullptr;
-    if (cut) {
-        mu::TryCall(ctx, [&] { part = fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0); });
-        fz_drop_buffer(ctx, cut);
-    }
+    mu::Owned<fz_buffer> cut(ctx, Subset(ctx, path, index, chars));
+    mu::Owned<fz_font> part(ctx);
+    if (cut)
+        mu::TryCall(ctx, [&] { part.reset(fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0)); });
     mu::TryCall(ctx, [&] {
         pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
         for (int n = 1; n < 100000; ++n) {
@@ -246,13 +246,11 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
                 break;
             }
         }
-        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part : face->font);
+        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
         pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
         if (part)
             TagSubset(ctx, ref, chars);
     });
-    if (part)
-        fz_drop_font(ctx, part);
     m_pageFonts.erase(name);
     if (!name.empty())
         m_cuts[{file, chars}] = name;

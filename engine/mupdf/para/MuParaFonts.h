@@ -54,7 +54,6 @@ public:
     void Prune(const std::set<std::string>& used);
 
     pdf_document* Doc() const { return m_doc; }
-    pdf_obj* PageObj() const { return m_page; }
 
 private:
     pdf_document* m_doc = nullptr;

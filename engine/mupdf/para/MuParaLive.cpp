@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuMatrix.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
@@ -46,25 +47,16 @@ QImage MuStructAnalyser::RenderLive(const IPdfEngineMatrix* matrix, const QRect&
     // As the library's page runs do: user space through the page transform, then to the device.
     const fz_matrix run = fz_concat(fz_invert_matrix(m_page->PageToFz()), m);
     const bool ok = mu::DrawIntoImage(ctx, image, [&](fz_device* dev) {
+        mu::Owned<fz_buffer> buf(ctx);
+        mu::Owned<pdf_processor> proc(ctx);
         mu::Call(ctx, [&] {
             fz_matrix pageCtm;
             pdf_page_transform(ctx, page, nullptr, &pageCtm);
-            fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
-                                                            content.size());
-            pdf_processor* proc = nullptr;
-            fz_var(proc);
-            fz_try(ctx)
-            {
-                proc = pdf_new_run_processor(ctx, dev, fz_concat(pageCtm, run), "View", nullptr, nullptr, nullptr);
-                pdf_process_glyph(ctx, proc, page->doc, pdf_page_resources(ctx, page), buf);
-                pdf_close_processor(ctx, proc);
-            }
-            fz_always(ctx)
-            {
-                pdf_drop_processor(ctx, proc);
-                fz_drop_buffer(ctx, buf);
-            }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
+                                                     content.size()));
+            proc.reset(pdf_new_run_processor(ctx, dev, fz_concat(pageCtm, run), "View", nullptr, nullptr, nullptr));
+            pdf_process_glyph(ctx, proc, page->doc, pdf_page_resources(ctx, page), buf);
+            pdf_close_processor(ctx, proc);
             MuRunAnnotsInPageOrder(ctx, page, dev, run, nullptr);
             pdf_run_page_widgets(ctx, page, dev, run, nullptr);
         });

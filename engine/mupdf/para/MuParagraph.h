@@ -90,24 +90,17 @@ public:
     int IsBoldAt(int index) const override;
     int IsItalicAt(int index) const override;
     int IsUnderlineAt(int index) const override;
-    int IsDecoration2At(int) const override { return 0; }
     int IsSuperscriptAt(int index) const override;
     int IsSubscriptAt(int index) const override;
     int GetAlignmentAt(int) const override { return m_state.align; }
     int GetCharsetAt(int index) const override;
-    int GetCharValue1At(int) const override { return 0; }
-    int GetCharValue2At(int) const override { return 0; }
-    int GetParaValue() const override { return 0; }
     int IsModified() const override { return m_modified ? 1 : 0; }
     int Commit() override;
 
     // For the analyser.
     mupara::State& State() { return m_state; }
     const mupara::State& State() const { return m_state; }
-    std::vector<mupara::Source>& Sources() { return m_sources; }
-    QString& Reason() { return m_reason; }
     void SetModified(bool m) { m_modified = m; }
-    void SetObjectIndex(int i) { m_objectIndex = i; }
     const mupara::Layout& Lay() const;
     void Invalidate() { m_layoutValid = false; }
 

@@ -225,6 +225,359 @@ bool NameHas(const QString& name, std::initializer_list<const char*> words)
     return false;
 }
 
+struct PGroup {
+    std::vector<PLine*> lines;
+    float step = 0;
+    int markId = 0;
+    float contX0 = 0; // where continuation lines start (from the second line on)
+    float right = 0;  // the right edge so far
+};
+
+// What a group of lines reads as (see ReadParagraph).
+struct PRead {
+    State st;
+    std::vector<Source> sources;
+    QString reason;
+};
+
+// Lines from the glyphs in content order; `zIndex` receives each text object's index in the
+// drawing order.
+std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
+{
+    std::vector<PLine> lines;
+    const auto& order = model.Order();
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const mupm::Object& o = *order[oi];
+        if (o.kind != mupm::Kind::Text || !o.text)
+            continue;
+        zIndex[o.id] = int(oi);
+        const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+        for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
+            const mupm::GlyphRec& g = o.text->glyphs[gi];
+            const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
+            PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
+            if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
+                pg.markId = o.text->marks[size_t(g.mark - 1)].id;
+            const fz_matrix lin = fz_concat(g.tm, ctm);
+            float dl = std::hypot(lin.a, lin.b);
+            pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
+            pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
+            pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
+            pg.problem = ProblemOf(o, g, st, pg.size, pg.dir, lin);
+            const float size = std::max(pg.size, 0.5f);
+            bool join = !lines.empty();
+            if (join) {
+                PLine& l = lines.back();
+                const fz_point d = Sub(g.origin, l.origin);
+                const float along = Dot(d, l.dir), across = Dot(d, l.up);
+                const float gap = std::max(l.size, size);
+                // A smaller glyph raised or lowered right after the text (a footnote mark, an
+                // exponent) belongs to its line: left out, typing would run the line into it.
+                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
+                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
+                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
+                       (script ||
+                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
+            }
+            if (!join) {
+                PLine l;
+                l.origin = g.origin;
+                l.dir = pg.dir;
+                l.up = pg.up;
+                l.markId = pg.markId;
+                lines.push_back(l);
+            }
+            PLine& l = lines.back();
+            const float along = Dot(Sub(g.origin, l.origin), l.dir);
+            const float end = Dot(Sub(g.end, l.origin), l.dir);
+            if (l.glyphs.empty())
+                l.x0 = along, l.x1 = end;
+            l.x0 = std::min(l.x0, along);
+            l.x1 = std::max(l.x1, end);
+            l.size = std::max(l.size, pg.size);
+            l.glyphs.push_back(pg);
+        }
+    }
+    return lines;
+}
+
+// Whether line `l` continues group `g` (which then takes the line's step, continuation start and
+// right edge).
+bool Continues(PGroup& g, const PLine& l)
+{
+    bool join = true;
+    const PLine& first = *g.lines.front();
+    const PLine& last = *g.lines.back();
+    if (l.markId != 0 || g.markId != 0) {
+        join = l.markId == g.markId;
+    } else {
+        const float step = Dot(Sub(last.origin, l.origin), first.up);
+        const float x0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
+        const float x1 = Dot(Sub(l.origin, first.origin), first.dir) + l.x1;
+        float gx0 = 1e30f, gx1 = -1e30f;
+        for (PLine* m : g.lines) {
+            const float off = Dot(Sub(m->origin, first.origin), first.dir);
+            gx0 = std::min(gx0, off + m->x0);
+            gx1 = std::max(gx1, off + m->x1);
+        }
+        const float size = std::max(l.size, last.size);
+        join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
+               step > 0.7f * size && step < 2.0f * size && (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) &&
+               x0 >= gx0 - 2 * size && x0 <= gx1 && x1 > gx0;
+        const float tol = std::max(1.5f, 0.3f * size);
+        const float fx0 = first.x0;
+        if (join && l.label)
+            join = false;
+        else if (join && g.lines.size() == 1) {
+            // A first line that starts further in may be indented, unless it also ends as
+            // much before this one does: then both are centred.
+            const float in = fx0 - x0, out = x1 - first.x1;
+            const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
+            join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
+                   (first.label && std::fabs(x0 - first.textX0) < tol);
+        } else if (join)
+            join = std::fabs(x0 - g.contX0) < tol;
+        if (join) {
+            // The line before must have been full: the first word of this one did not fit.
+            const float lastOff = Dot(Sub(last.origin, first.origin), first.dir);
+            const float right = std::max(g.right, x1);
+            const float wordW = l.firstWordEnd - l.x0;
+            join = lastOff + last.x1 + 0.25f * size + wordW > right - tol;
+        }
+        if (join) {
+            g.step = step;
+            if (g.lines.size() == 1)
+                g.contX0 = x0;
+            g.right = std::max(g.right, x1);
+        }
+    }
+    return join;
+}
+
+// Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
+// with a list label, one that does not start at the paragraph's left edge (after an optional
+// first-line indent or a label's hanging indent), and one after a line that ended although
+// its first word would have fitted there (a heading, a centred line, a paragraph's last line).
+std::vector<PGroup> GroupLines(std::vector<PLine>& lines)
+{
+    for (PLine& l : lines)
+        FindFirstWord(l);
+    std::vector<PGroup> groups;
+    for (PLine& l : lines) {
+        if (groups.empty() || !Continues(groups.back(), l)) {
+            PGroup g;
+            g.markId = l.markId;
+            g.right = l.x1;
+            groups.push_back(g);
+        }
+        groups.back().lines.push_back(&l);
+    }
+    return groups;
+}
+
+// The style a glyph is drawn in, as its paragraph keeps it (`dir`: the paragraph's baseline).
+Style StyleOf(const PGlyph& g, fz_point dir, FontCache& fonts)
+{
+    Style s;
+    s.font = g.st->fontName;
+    s.src = *g.st;
+    const fz_matrix ctm = g.obj->state ? g.obj->state->ctm : fz_identity;
+    const fz_matrix lin = fz_concat(g.g->tm, ctm);
+    s.lin = fz_make_matrix(lin.a, lin.b, lin.c, lin.d, 0, 0);
+    s.size = g.size;
+    s.charSpace = g.st->charSpace;
+    s.scale = g.st->scale;
+    s.render = g.st->render;
+    s.fill = g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillSpace] + g.st->cats[mupm::kFillColour];
+    s.argb = ColourOf(g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillColour]);
+    PageFont* pf = fonts.Page(s.font);
+    const QString fname = pf ? pf->name : QString();
+    s.bold = s.render == 2 || NameHas(fname, {"Bold", "Black", "Heavy", "Semibold"});
+    const float ul = std::hypot(lin.c, lin.d);
+    s.italic =
+        NameHas(fname, {"Italic", "Oblique"}) || (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
+    if (g.st->rise > 0.01f)
+        s.script = 1;
+    else if (g.st->rise < -0.01f)
+        s.script = 2;
+    return s;
+}
+
+// The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
+// gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
+// the text carries one.
+void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead& out, const mupm::ParaMark*& mark)
+{
+    State& st = out.st;
+    std::vector<Source>& sources = out.sources;
+    QString& reason = out.reason;
+    const fz_point dir = grp.lines.front()->dir;
+    for (size_t li = 0; li < grp.lines.size(); ++li) {
+        PLine& l = *grp.lines[li];
+        const fz_point base = fz_transform_point(l.origin, inv);
+        st.oBaselines.push_back(base.y);
+        const PGlyph* prev = nullptr;
+        for (const PGlyph& g : l.glyphs) {
+            if (reason.isEmpty() && !g.problem.isEmpty())
+                reason = g.problem;
+            if (g.g->mark > 0 && !mark)
+                mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
+            const fz_point o = fz_transform_point(g.g->origin, inv);
+            const fz_point e = fz_transform_point(g.g->end, inv);
+            if (prev && g.g->text != U" " && prev->g->text != U" ") {
+                const float prevEnd = fz_transform_point(prev->g->end, inv).x;
+                if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
+                    Char sp;
+                    sp.ch = ' ';
+                    sp.style = st.chars.empty() ? 0 : st.chars.back().style;
+                    sp.ox = prevEnd;
+                    sp.oline = int(li);
+                    st.chars.push_back(sp);
+                }
+            }
+            const Style s = StyleOf(g, dir, fonts);
+            const int si = st.StyleIndex(s);
+            const size_t n = g.g->text.size();
+            for (size_t k = 0; k < n; ++k) {
+                Char c;
+                c.ch = g.g->text[k];
+                c.style = si;
+                c.ox = o.x + (e.x - o.x) * float(k) / float(n);
+                c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
+                c.oline = int(li);
+                if (n == 1)
+                    c.code = g.g->code;
+                st.chars.push_back(c);
+            }
+            sources.push_back(Source{g.obj->id, g.index, int(li)});
+            prev = &g;
+        }
+        // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
+        if (li + 1 < grp.lines.size() && !st.chars.empty()) {
+            const bool hard =
+                mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
+            const bool joined = mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
+            const char32_t lastCh = st.chars.back().ch;
+            if (hard || (!joined && lastCh != ' ' && lastCh != '-')) {
+                Char sp;
+                sp.ch = hard ? '\n' : ' ';
+                sp.style = st.chars.back().style;
+                sp.ox = fz_transform_point(l.glyphs.back().g->end, inv).x;
+                sp.oline = int(li);
+                st.chars.push_back(sp);
+            }
+        }
+    }
+}
+
+// The alignment of a paragraph of several lines without the editor's mark, as read: the common
+// edges of its lines (`left`: the box's left edge along the first line).
+void ReadAlignment(const PGroup& grp, float left, State& st)
+{
+    const PLine& first = *grp.lines.front();
+    const fz_point dir = first.dir;
+    bool lefts = true, rights = true, centres = true;
+    const PLine& f = *grp.lines.front();
+    const float fl = Dot(Sub(f.origin, first.origin), dir) + f.x0 - left;
+    for (size_t li = 0; li < grp.lines.size(); ++li) {
+        const PLine& l = *grp.lines[li];
+        const float l0 = Dot(Sub(l.origin, first.origin), dir) + l.x0 - left;
+        const float l1 = Dot(Sub(l.origin, first.origin), dir) + l.x1 - left;
+        lefts &= std::fabs(l0 - fl) < 1.5f;
+        if (li + 1 < grp.lines.size())
+            rights &= std::fabs(l1 - st.width) < 1.5f;
+        centres &= std::fabs((l0 + l1) / 2 - st.width / 2) < 1.5f;
+    }
+    const PLine& lastLine = *grp.lines.back();
+    const float lastEnd = Dot(Sub(lastLine.origin, first.origin), dir) + lastLine.x1 - left;
+    if (lefts && rights && grp.lines.size() > 2 && std::fabs(lastEnd - st.width) > 1.5f)
+        st.align = 3;
+    else if (lefts)
+        st.align = 0;
+    else if (rights && std::fabs(lastEnd - st.width) < 1.5f)
+        st.align = 2;
+    else if (centres)
+        st.align = 1;
+}
+
+// What a group of lines reads as: the paragraph's state, the glyphs it came from and why it cannot
+// be edited (empty when it can).
+PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
+{
+    const PLine& first = *grp.lines.front();
+    const fz_point dir = first.dir, up = first.up;
+    // The box: left edge at the leftmost line start, top at the first line's ascent.
+    float left = 1e30f, right = -1e30f;
+    for (PLine* l : grp.lines) {
+        const float off = Dot(Sub(l->origin, first.origin), dir);
+        left = std::min(left, off + l->x0);
+        right = std::max(right, off + l->x1);
+    }
+    float ascent = 0;
+    for (const PGlyph& g : first.glyphs)
+        ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
+    const fz_point topLeft =
+        fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
+    PRead out;
+    State& st = out.st;
+    st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, topLeft.x, topLeft.y);
+    const fz_matrix inv = fz_invert_matrix(st.basis);
+    const mupm::ParaMark* mark = nullptr;
+    ReadChars(grp, inv, fonts, out, mark);
+    if (mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(grp.lines.size()) - 1) != mark->breaks.end()) {
+        Char br;
+        br.ch = '\n';
+        br.style = st.chars.empty() ? 0 : st.chars.back().style;
+        br.ox = st.chars.empty() ? 0 : st.chars.back().ox;
+        br.oline = int(grp.lines.size()) - 1;
+        st.chars.push_back(br);
+    }
+    if (!mark)
+        KeepLines(st);
+    st.width = std::max(right - left, 1.0f);
+    st.lineStep = grp.step;
+    st.firstBaseline = st.oBaselines.empty() ? 0 : st.oBaselines.front();
+    const float lastBase = st.oBaselines.empty() ? 0 : st.oBaselines.back();
+    float descent = 0;
+    for (const PGlyph& g : grp.lines.back()->glyphs)
+        descent = std::max(descent, g.size * std::max(0.1f, -g.st->descent));
+    st.height = -lastBase + descent;
+    // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
+    st.autoWidth = grp.lines.size() == 1;
+    if (mark) {
+        st.width = std::max(mark->width, 1.0f);
+        st.align = mark->align;
+        st.autoWidth = mark->autoWidth;
+    } else if (grp.lines.size() > 1) {
+        ReadAlignment(grp, left, st);
+    }
+    return out;
+}
+
+// A stable id: the editor's mark, else a pinned id where the paragraph starts, else one from where it
+// starts and what it says; never one of `used`.
+unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins,
+                  const std::set<unsigned>& used)
+{
+    const PLine& first = *grp.lines.front();
+    unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
+    for (const auto& [pinned, at] : pins)
+        if (!id && !used.count(pinned) && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f)
+            id = pinned;
+    if (!id) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(std::uint64_t(std::llround(first.origin.x * 4)));
+        mix(std::uint64_t(std::llround(first.origin.y * 4)));
+        for (size_t k = 0; k < st.chars.size() && k < 16; ++k)
+            mix(st.chars[k].ch);
+        id = unsigned(h % 0x7FFF0000u) + 0x10000u;
+    }
+    while (used.count(id))
+        ++id;
+    return id;
+}
+
 } // namespace
 
 MuStructAnalyser::~MuStructAnalyser()
@@ -295,306 +648,16 @@ bool MuStructAnalyser::Reanalyse()
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     fz_context* ctx = mu::Ctx();
 
-    // Lines from the glyphs in content order.
-    std::vector<PLine> lines;
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
-    const auto& order = model->Order();
-    for (size_t oi = 0; oi < order.size(); ++oi) {
-        const mupm::Object& o = *order[oi];
-        if (o.kind != mupm::Kind::Text || !o.text)
-            continue;
-        zIndex[o.id] = int(oi);
-        const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
-        for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
-            const mupm::GlyphRec& g = o.text->glyphs[gi];
-            const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
-            PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
-            if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
-                pg.markId = o.text->marks[size_t(g.mark - 1)].id;
-            const fz_matrix lin = fz_concat(g.tm, ctm);
-            float dl = std::hypot(lin.a, lin.b);
-            pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
-            pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
-            pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
-            pg.problem = ProblemOf(o, g, st, pg.size, pg.dir, lin);
-            const float size = std::max(pg.size, 0.5f);
-            bool join = !lines.empty();
-            if (join) {
-                PLine& l = lines.back();
-                const fz_point d = Sub(g.origin, l.origin);
-                const float along = Dot(d, l.dir), across = Dot(d, l.up);
-                const float gap = std::max(l.size, size);
-                // A smaller glyph raised or lowered right after the text (a footnote mark, an
-                // exponent) belongs to its line: left out, typing would run the line into it.
-                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
-                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
-                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
-                       (script ||
-                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
-            }
-            if (!join) {
-                PLine l;
-                l.origin = g.origin;
-                l.dir = pg.dir;
-                l.up = pg.up;
-                l.markId = pg.markId;
-                lines.push_back(l);
-            }
-            PLine& l = lines.back();
-            const float along = Dot(Sub(g.origin, l.origin), l.dir);
-            const float end = Dot(Sub(g.end, l.origin), l.dir);
-            if (l.glyphs.empty())
-                l.x0 = along, l.x1 = end;
-            l.x0 = std::min(l.x0, along);
-            l.x1 = std::max(l.x1, end);
-            l.size = std::max(l.size, pg.size);
-            l.glyphs.push_back(pg);
-        }
-    }
-
-    // Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
-    // with a list label, one that does not start at the paragraph's left edge (after an optional
-    // first-line indent or a label's hanging indent), and one after a line that ended although
-    // its first word would have fitted there (a heading, a centred line, a paragraph's last line).
-    for (PLine& l : lines)
-        FindFirstWord(l);
-    struct PGroup {
-        std::vector<PLine*> lines;
-        float step = 0;
-        int markId = 0;
-        float contX0 = 0; // where continuation lines start (from the second line on)
-        float right = 0;  // the right edge so far
-    };
-    std::vector<PGroup> groups;
-    for (PLine& l : lines) {
-        bool join = !groups.empty();
-        if (join) {
-            PGroup& g = groups.back();
-            PLine& first = *g.lines.front();
-            PLine& last = *g.lines.back();
-            if (l.markId != 0 || g.markId != 0) {
-                join = l.markId == g.markId;
-            } else {
-                const float step = Dot(Sub(last.origin, l.origin), first.up);
-                const float x0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
-                const float x1 = Dot(Sub(l.origin, first.origin), first.dir) + l.x1;
-                float gx0 = 1e30f, gx1 = -1e30f;
-                for (PLine* m : g.lines) {
-                    const float off = Dot(Sub(m->origin, first.origin), first.dir);
-                    gx0 = std::min(gx0, off + m->x0);
-                    gx1 = std::max(gx1, off + m->x1);
-                }
-                const float size = std::max(l.size, last.size);
-                join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
-                       step > 0.7f * size && step < 2.0f * size &&
-                       (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) && x0 >= gx0 - 2 * size && x0 <= gx1 &&
-                       x1 > gx0;
-                const float tol = std::max(1.5f, 0.3f * size);
-                const float fx0 = first.x0;
-                if (join && l.label)
-                    join = false;
-                else if (join && g.lines.size() == 1) {
-                    // A first line that starts further in may be indented, unless it also ends as
-                    // much before this one does: then both are centred.
-                    const float in = fx0 - x0, out = x1 - first.x1;
-                    const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
-                    join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
-                           (first.label && std::fabs(x0 - first.textX0) < tol);
-                } else if (join)
-                    join = std::fabs(x0 - g.contX0) < tol;
-                if (join) {
-                    // The line before must have been full: the first word of this one did not fit.
-                    const float lastOff = Dot(Sub(last.origin, first.origin), first.dir);
-                    const float right = std::max(g.right, x1);
-                    const float wordW = l.firstWordEnd - l.x0;
-                    join = lastOff + last.x1 + 0.25f * size + wordW > right - tol;
-                }
-                if (join) {
-                    g.step = step;
-                    if (g.lines.size() == 1)
-                        g.contX0 = x0;
-                    g.right = std::max(g.right, x1);
-                }
-            }
-        }
-        if (!join) {
-            PGroup g;
-            g.markId = l.markId;
-            g.right = l.x1;
-            groups.push_back(g);
-        }
-        groups.back().lines.push_back(&l);
-    }
+    std::vector<PLine> lines = ReadLines(*model, zIndex);
+    const std::vector<PGroup> groups = GroupLines(lines);
 
     // Paragraph states.
     std::vector<MuParagraph*> list;
     std::set<unsigned> used;
-    for (PGroup& grp : groups) {
-        PLine& first = *grp.lines.front();
-        const fz_point dir = first.dir, up = first.up;
-        // The box: left edge at the leftmost line start, top at the first line's ascent.
-        float left = 1e30f, right = -1e30f;
-        for (PLine* l : grp.lines) {
-            const float off = Dot(Sub(l->origin, first.origin), dir);
-            left = std::min(left, off + l->x0);
-            right = std::max(right, off + l->x1);
-        }
-        float ascent = 0;
-        for (const PGlyph& g : first.glyphs)
-            ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
-        const fz_point topLeft =
-            fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
-        State st;
-        st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, topLeft.x, topLeft.y);
-        const fz_matrix inv = fz_invert_matrix(st.basis);
-        std::vector<Source> sources;
-        QString reason;
-        const mupm::ParaMark* mark = nullptr;
-        for (size_t li = 0; li < grp.lines.size(); ++li) {
-            PLine& l = *grp.lines[li];
-            const fz_point base = fz_transform_point(l.origin, inv);
-            st.oBaselines.push_back(base.y);
-            const PGlyph* prev = nullptr;
-            for (const PGlyph& g : l.glyphs) {
-                if (reason.isEmpty() && !g.problem.isEmpty())
-                    reason = g.problem;
-                if (g.g->mark > 0 && !mark)
-                    mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
-                const fz_point o = fz_transform_point(g.g->origin, inv);
-                const fz_point e = fz_transform_point(g.g->end, inv);
-                if (prev && g.g->text != U" " && prev->g->text != U" ") {
-                    const float prevEnd = fz_transform_point(prev->g->end, inv).x;
-                    if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
-                        Char sp;
-                        sp.ch = ' ';
-                        sp.style = st.chars.empty() ? 0 : st.chars.back().style;
-                        sp.ox = prevEnd;
-                        sp.oline = int(li);
-                        st.chars.push_back(sp);
-                    }
-                }
-                Style s;
-                s.font = g.st->fontName;
-                s.src = *g.st;
-                const fz_matrix ctm = g.obj->state ? g.obj->state->ctm : fz_identity;
-                const fz_matrix lin = fz_concat(g.g->tm, ctm);
-                s.lin = fz_make_matrix(lin.a, lin.b, lin.c, lin.d, 0, 0);
-                s.size = g.size;
-                s.charSpace = g.st->charSpace;
-                s.scale = g.st->scale;
-                s.render = g.st->render;
-                s.fill =
-                    g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillSpace] + g.st->cats[mupm::kFillColour];
-                s.argb = ColourOf(g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillColour]);
-                PageFont* pf = m_fonts.Page(s.font);
-                const QString fname = pf ? pf->name : QString();
-                s.bold = s.render == 2 || NameHas(fname, {"Bold", "Black", "Heavy", "Semibold"});
-                const float ul = std::hypot(lin.c, lin.d);
-                s.italic = NameHas(fname, {"Italic", "Oblique"}) ||
-                           (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
-                if (g.st->rise > 0.01f)
-                    s.script = 1;
-                else if (g.st->rise < -0.01f)
-                    s.script = 2;
-                const int si = st.StyleIndex(s);
-                const size_t n = g.g->text.size();
-                for (size_t k = 0; k < n; ++k) {
-                    Char c;
-                    c.ch = g.g->text[k];
-                    c.style = si;
-                    c.ox = o.x + (e.x - o.x) * float(k) / float(n);
-                    c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
-                    c.oline = int(li);
-                    if (n == 1)
-                        c.code = g.g->code;
-                    st.chars.push_back(c);
-                }
-                sources.push_back(Source{g.obj->id, g.index, int(li)});
-                prev = &g;
-            }
-            // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
-            if (li + 1 < grp.lines.size() && !st.chars.empty()) {
-                const bool hard =
-                    mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
-                const bool joined =
-                    mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
-                const char32_t lastCh = st.chars.back().ch;
-                if (hard || (!joined && lastCh != ' ' && lastCh != '-')) {
-                    Char sp;
-                    sp.ch = hard ? '\n' : ' ';
-                    sp.style = st.chars.back().style;
-                    sp.ox = fz_transform_point(l.glyphs.back().g->end, inv).x;
-                    sp.oline = int(li);
-                    st.chars.push_back(sp);
-                }
-            }
-        }
-        if (mark &&
-            std::find(mark->breaks.begin(), mark->breaks.end(), int(grp.lines.size()) - 1) != mark->breaks.end()) {
-            Char br;
-            br.ch = '\n';
-            br.style = st.chars.empty() ? 0 : st.chars.back().style;
-            br.ox = st.chars.empty() ? 0 : st.chars.back().ox;
-            br.oline = int(grp.lines.size()) - 1;
-            st.chars.push_back(br);
-        }
-        if (!mark)
-            KeepLines(st);
-        st.width = std::max(right - left, 1.0f);
-        st.lineStep = grp.step;
-        st.firstBaseline = st.oBaselines.empty() ? 0 : st.oBaselines.front();
-        const float lastBase = st.oBaselines.empty() ? 0 : st.oBaselines.back();
-        float descent = 0;
-        for (const PGlyph& g : grp.lines.back()->glyphs)
-            descent = std::max(descent, g.size * std::max(0.1f, -g.st->descent));
-        st.height = -lastBase + descent;
-        // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
-        st.autoWidth = grp.lines.size() == 1;
-        if (mark) {
-            st.width = std::max(mark->width, 1.0f);
-            st.align = mark->align;
-            st.autoWidth = mark->autoWidth;
-        } else if (grp.lines.size() > 1) {
-            // Alignment as read: common edges of the lines.
-            bool lefts = true, rights = true, centres = true;
-            const PLine& f = *grp.lines.front();
-            const float fl = Dot(Sub(f.origin, first.origin), dir) + f.x0 - left;
-            for (size_t li = 0; li < grp.lines.size(); ++li) {
-                const PLine& l = *grp.lines[li];
-                const float l0 = Dot(Sub(l.origin, first.origin), dir) + l.x0 - left;
-                const float l1 = Dot(Sub(l.origin, first.origin), dir) + l.x1 - left;
-                lefts &= std::fabs(l0 - fl) < 1.5f;
-                if (li + 1 < grp.lines.size())
-                    rights &= std::fabs(l1 - st.width) < 1.5f;
-                centres &= std::fabs((l0 + l1) / 2 - st.width / 2) < 1.5f;
-            }
-            const PLine& lastLine = *grp.lines.back();
-            const float lastEnd = Dot(Sub(lastLine.origin, first.origin), dir) + lastLine.x1 - left;
-            if (lefts && rights && grp.lines.size() > 2 && std::fabs(lastEnd - st.width) > 1.5f)
-                st.align = 3;
-            else if (lefts)
-                st.align = 0;
-            else if (rights && std::fabs(lastEnd - st.width) < 1.5f)
-                st.align = 2;
-            else if (centres)
-                st.align = 1;
-        }
-        // A stable id: the editor's mark, else where the paragraph starts and what it says.
-        unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
-        for (const auto& [pinned, at] : m_pins)
-            if (!id && !used.count(pinned) && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f)
-                id = pinned;
-        if (!id) {
-            std::uint64_t h = 1469598103934665603ull;
-            auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-            mix(std::uint64_t(std::llround(first.origin.x * 4)));
-            mix(std::uint64_t(std::llround(first.origin.y * 4)));
-            for (size_t k = 0; k < st.chars.size() && k < 16; ++k)
-                mix(st.chars[k].ch);
-            id = unsigned(h % 0x7FFF0000u) + 0x10000u;
-        }
-        while (used.count(id))
-            ++id;
+    for (const PGroup& grp : groups) {
+        PRead read = ReadParagraph(grp, m_fonts);
+        const unsigned id = StableId(grp, read.st, m_pins, used);
         used.insert(id);
         auto& slot = m_all[id];
         if (!slot)
@@ -602,12 +665,12 @@ bool MuStructAnalyser::Reanalyse()
         MuParagraph* p = slot.get();
         p->m_gone = false;
         if (!p->m_modified) {
-            p->m_state = std::move(st);
-            p->m_sources = std::move(sources);
+            p->m_state = std::move(read.st);
+            p->m_sources = std::move(read.sources);
         } else {
-            p->m_sources = std::move(sources);
+            p->m_sources = std::move(read.sources);
         }
-        p->m_reason = reason;
+        p->m_reason = read.reason;
         p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
         p->Invalidate();
         list.push_back(p);

@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include <algorithm>
@@ -22,19 +23,13 @@ int MuTextPage::Prepare()
             return 0;
         fz_context* ctx = mu::Ctx();
         const fz_matrix toPage = fz_invert_matrix(m_page.PageToFz());
-        fz_stext_page* text = nullptr;
+        mu::Owned<fz_stext_page> text(ctx);
         fz_stext_options options{};
         // Text outside the page box cannot be seen, so it is neither selected nor found.
         options.flags = FZ_STEXT_MEDIABOX_CLIP;
-        if (!mu::TryCall(ctx, [&] { text = fz_new_stext_page_from_page(ctx, page, &options); }))
+        if (!mu::TryCall(ctx, [&] { text.reset(fz_new_stext_page_from_page(ctx, page, &options)); }))
             return 0;
-        try {
-            MuFillTextIndex(text, &toPage, index);
-        } catch (...) {
-            fz_drop_stext_page(ctx, text);
-            throw;
-        }
-        fz_drop_stext_page(ctx, text);
+        MuFillTextIndex(text, &toPage, index);
     } catch (const std::exception&) {
         return 0;
     }

@@ -67,7 +67,6 @@ public:
     int GetColumnCount() const override { return layout_.Columns(); }
     void Refresh() override;
     void ResetPages() override;
-    void ReloadPages() override { ResetPages(); }
     void InvalidatePage(int index) override;
     int OnTimer() override;
     void OnViewSettled() override;
@@ -96,7 +95,6 @@ public:
     // Device pixels per client pixel; starts as the application's (Qt's) ratio. The surface and
     // the tiles are made at this density, so pages stay sharp on high-density screens.
     void SetDevicePixelRatio(double ratio);
-    double DevicePixelRatio() const { return dpr_; }
     // Every page in view is drawn at full resolution (or failed to draw).
     bool IsComplete() const;
     static constexpr int kTileSize = 512;

@@ -37,7 +37,6 @@ public:
     void Reprioritise(const std::shared_ptr<RenderJob>& job, int64_t priority);
     // Waits until no job is queued or running (used at shut-down and by tests).
     void Drain();
-    int ThreadCount() const { return int(workers_.size()); }
 
 private:
     void workerMain();

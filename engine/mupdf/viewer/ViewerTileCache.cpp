@@ -33,11 +33,6 @@ QImage ViewerTileCache::Take(const TileKey& key)
     return image;
 }
 
-void ViewerTileCache::DropPage(int page)
-{
-    DropIf([page](const TileKey& k) { return k.page == page; });
-}
-
 void ViewerTileCache::Clear()
 {
     entries_.clear();

@@ -44,7 +44,6 @@ public:
     void Insert(const TileKey& key, QImage image);
     // Removes an entry and hands its picture over; null when there is none.
     QImage Take(const TileKey& key);
-    void DropPage(int page);
     void Clear();
     // Drops entries the predicate selects (stale scales, old versions ...).
     void DropIf(const std::function<bool(const TileKey&)>& stale);

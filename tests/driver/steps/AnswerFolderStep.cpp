@@ -42,7 +42,7 @@ VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Cont
         return drive::Result::Ok(folder);
     }
     if (!cancel)
-        folderBox->SetDlgItemText(1077, folder);
+        folderBox->SetDlgItemText(IDC_SELECT_FOLDER_PATH, folder);
     const int button = cancel ? IDCANCEL : IDOK;
     QTimer::singleShot(0, folderBox,
                        [folderBox, button] { folderBox->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });

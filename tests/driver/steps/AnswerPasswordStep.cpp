@@ -22,20 +22,18 @@ CUnlockPwdDlg* OpenPrompt()
 
 } // namespace
 
-VOREL_DRIVER_STEP("answer-password", "answer-password <password|cancel>",
-                  [](drive::Context& ctx, const QStringList& args) {
-                      if (args.size() != 1)
-                          return drive::Result::Fail("expected a password or cancel");
-                      CUnlockPwdDlg* prompt = OpenPrompt();
-                      if (!prompt)
-                          return ctx.Waited() < 10000 ? drive::Result::Again()
-                                                      : drive::Result::Fail("no password prompt appeared");
-                      const bool cancel = args[0] == QLatin1String("cancel");
-                      if (!cancel)
-                          prompt->SetDlgItemText(kPasswordEdit, args[0]);
-                      const int id = cancel ? IDCANCEL : IDOK;
-                      // Pressed from the prompt's own loop, as a click would be.
-                      QTimer::singleShot(
-                          0, prompt, [prompt, id] { prompt->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
-                      return drive::Result::Ok(cancel ? QStringLiteral("cancelled") : QStringLiteral("answered"));
-                  });
+VOREL_DRIVER_STEP(
+    "answer-password", "answer-password <password|cancel>", [](drive::Context& ctx, const QStringList& args) {
+        if (args.size() != 1)
+            return drive::Result::Fail("expected a password or cancel");
+        CUnlockPwdDlg* prompt = OpenPrompt();
+        if (!prompt)
+            return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no password prompt appeared");
+        const bool cancel = args[0] == QLatin1String("cancel");
+        if (!cancel)
+            prompt->SetDlgItemText(kPasswordEdit, args[0]);
+        const int id = cancel ? IDCANCEL : IDOK;
+        // Pressed from the prompt's own loop, as a click would be.
+        QTimer::singleShot(0, prompt, [prompt, id] { prompt->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+        return drive::Result::Ok(cancel ? QStringLiteral("cancelled") : QStringLiteral("answered"));
+    });

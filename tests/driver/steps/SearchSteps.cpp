@@ -19,6 +19,7 @@
 #include "navpanes/search/NavSearchingView.h"
 #include "navpanes/search/SearchResultTree.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
@@ -107,10 +108,10 @@ VOREL_DRIVER_STEP("search", "search <text> [case] [word] [comments]", [](drive::
     for (const QString& o : options)
         if (o != "case" && o != "word" && o != "comments")
             return drive::Result::Fail("unknown option " + o);
-    form->SetDlgItemText(1645, args[0]);
-    form->CheckDlgButton(1647, options.contains("case") ? BST_CHECKED : BST_UNCHECKED);
-    form->CheckDlgButton(1425, options.contains("word") ? BST_CHECKED : BST_UNCHECKED);
-    form->CheckDlgButton(1426, options.contains("comments") ? BST_CHECKED : BST_UNCHECKED);
+    form->SetDlgItemText(IDC_NORMAL_SEARCH_TEXT, args[0]);
+    form->CheckDlgButton(IDC_NORMAL_SEARCH_MATCH_CASE, options.contains("case") ? BST_CHECKED : BST_UNCHECKED);
+    form->CheckDlgButton(IDC_NORMAL_SEARCH_WHOLE_WORD, options.contains("word") ? BST_CHECKED : BST_UNCHECKED);
+    form->CheckDlgButton(IDC_NORMAL_SEARCH_COMMENTS, options.contains("comments") ? BST_CHECKED : BST_UNCHECKED);
     form->OnSearch();
     return drive::Result::Ok();
 });

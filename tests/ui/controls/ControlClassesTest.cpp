@@ -18,7 +18,7 @@ TEST(ControlClasses, TemplateItemsMakeSkinnedControlsFoundById)
                              "CBrxEdtIconTile",    "CBrxEdt_Slider",    "CCircleProgressStatic", "CMyComboBox",
                              "CBrxEdtLoadingAnim", "CBrxEdtFlatButton", "CBrxEdtNumberEdit",     "CBrxEdtFocusButton"};
     MessageRecorder dialog({});
-    int id = 1000;
+    int id = 1000, iconButtonId = 0;
     for (const char* name : classes) {
         EXPECT_TRUE(IsControlClassRegistered(QString::fromLatin1(name))) << name;
         DialogControlTemplate item;
@@ -27,9 +27,11 @@ TEST(ControlClasses, TemplateItemsMakeSkinnedControlsFoundById)
         CWnd* w = CreateTemplateControl(item, &dialog);
         ASSERT_NE(w, nullptr) << name;
         w->SetDlgCtrlID(item.id);
+        if (qstrcmp(name, "CBrxEdtIconButton") == 0)
+            iconButtonId = item.id;
         EXPECT_STREQ(w->metaObject()->className(), name);
     }
-    EXPECT_NE(dynamic_cast<CBrxEdtIconButton*>(dialog.GetDlgItem(1005)), nullptr);
+    EXPECT_NE(dynamic_cast<CBrxEdtIconButton*>(dialog.GetDlgItem(iconButtonId)), nullptr);
 
     DialogControlTemplate decimal;
     decimal.className = "cbrxedtnumberedit";

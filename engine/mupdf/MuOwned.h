@@ -1,0 +1,82 @@
+#pragma once
+// Owns one reference to a library object and drops it when it goes out of scope.
+//
+// Declare the holder outside mu::Call and fill it inside: a library error unwinds the lambda by
+// longjmp, which runs no destructor, but it ends in a C++ throw that leaves the holder's scope
+// normally. Never declare a holder inside fz_try or inside a mu::Call lambda.
+//
+//     mu::Owned<fz_buffer> buf(ctx);
+//     mu::Call(ctx, [&] { buf.reset(fz_new_buffer(ctx, 1024)); ... });
+//     return buf.release(); // hands the reference over instead of dropping it
+
+#include "engine/mupdf/MuPdf.h"
+
+#include <utility>
+
+namespace mu {
+
+// How each kind of object is dropped.
+template <class T> struct Dropper;
+#define VOREL_MU_DROPPER(T, drop)                                                                                      \
+    template <> struct Dropper<T> {                                                                                    \
+        static void Drop(fz_context* ctx, T* p) { drop(ctx, p); }                                                      \
+    }
+VOREL_MU_DROPPER(pdf_obj, pdf_drop_obj);
+VOREL_MU_DROPPER(pdf_document, pdf_drop_document);
+VOREL_MU_DROPPER(pdf_annot, pdf_drop_annot);
+VOREL_MU_DROPPER(fz_buffer, fz_drop_buffer);
+VOREL_MU_DROPPER(fz_pixmap, fz_drop_pixmap);
+VOREL_MU_DROPPER(fz_image, fz_drop_image);
+VOREL_MU_DROPPER(fz_stext_page, fz_drop_stext_page);
+VOREL_MU_DROPPER(fz_page, fz_drop_page);
+VOREL_MU_DROPPER(fz_font, fz_drop_font);
+VOREL_MU_DROPPER(fz_path, fz_drop_path);
+VOREL_MU_DROPPER(fz_text, fz_drop_text);
+VOREL_MU_DROPPER(fz_stroke_state, fz_drop_stroke_state);
+VOREL_MU_DROPPER(fz_stream, fz_drop_stream);
+VOREL_MU_DROPPER(fz_colorspace, fz_drop_colorspace);
+VOREL_MU_DROPPER(fz_display_list, fz_drop_display_list);
+// A device, an output or a processor must be closed (which may throw) before its holder drops it.
+VOREL_MU_DROPPER(fz_device, fz_drop_device);
+VOREL_MU_DROPPER(fz_output, fz_drop_output);
+VOREL_MU_DROPPER(pdf_processor, pdf_drop_processor);
+#undef VOREL_MU_DROPPER
+
+template <class T> class Owned {
+public:
+    explicit Owned(fz_context* ctx, T* p = nullptr) : m_ctx(ctx), m_p(p) {}
+    ~Owned() { reset(); }
+    Owned(Owned&& other) noexcept : m_ctx(other.m_ctx), m_p(other.release()) {}
+    Owned& operator=(Owned&& other) noexcept
+    {
+        if (this != &other) {
+            reset(other.m_p);
+            m_ctx = other.m_ctx;
+            other.m_p = nullptr;
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    T* get() const { return m_p; }
+    operator T*() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+    // Drops what it held and takes p (whose reference it now owns).
+    void reset(T* p = nullptr)
+    {
+        T* old = std::exchange(m_p, p);
+        if (old)
+            Dropper<T>::Drop(m_ctx, old);
+    }
+    // Gives up the reference without dropping it; the caller owns it now.
+    [[nodiscard]] T* release() { return std::exchange(m_p, nullptr); }
+
+private:
+    fz_context* m_ctx;
+    T* m_p;
+};
+
+} // namespace mu

@@ -1,0 +1,41 @@
+#pragma once
+// A part of the program built as a shared module beside it (bin/) and loaded on first use, so the
+// libraries only that part needs (network transfers, the desktop's secret store, PDF rewriting)
+// are not mapped at every start. A module exports one C function that hands out its interface
+// object (static inside the module) for the interface version the caller was built with.
+
+#include <QString>
+
+#include <mutex>
+
+class CProgramModule {
+public:
+    // fileName: the module's file ("vorel_online_http.so"); entry: the function it exports.
+    CProgramModule(const char* fileName, const char* entry);
+    CProgramModule(const CProgramModule&) = delete;
+    CProgramModule& operator=(const CProgramModule&) = delete;
+
+    // The entry function, loading the module on the first call (from any thread); null when the
+    // module is missing or does not load, with the reason in Error(). A loaded module stays
+    // loaded until the program ends: objects and threads it made may outlive every caller.
+    void* Entry();
+    QString Error();
+    // True when the module's file is in one of the folders searched; loads nothing (update-UI).
+    bool Present() const;
+
+    // The module's path: beside the program, in ../lib/vorelpdf/ of an installed program, or in
+    // the bin/ folder of the build the program comes from; empty when in none of them.
+    QString Locate() const;
+
+private:
+    void Load();
+
+    const char* m_fileName;
+    const char* m_entryName;
+    std::once_flag m_once;
+    void* m_entry = nullptr;
+    QString m_error;
+};
+
+// Marks a module's entry function: the one symbol a module shows the program.
+#define VOREL_MODULE_ENTRY extern "C" __attribute__((visibility("default")))

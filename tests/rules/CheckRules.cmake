@@ -1,0 +1,126 @@
+# Checks the house rules that the compiler cannot see, over every C++ source and test:
+#
+#   cmake -DSOURCE_DIR=<source tree> -P CheckRules.cmake
+#
+# - a dialog control is named by its generated id (resources/ids/*.xml), never by a number, in the
+#   dialog calls (GetDlgItem, GetDlgItemText, CheckDlgButton, OnControlNotify ...); the dialog
+#   machinery's own tests (tests/platform/) build their templates at run time and keep numbers;
+# - fz_try only in engine/mupdf/, where every MuPDF call is wrapped;
+# - the application object is reached through its accessors in app/ (GetVorelApp, GetAppServices,
+#   GetAppHub), never by casting AfxGetApp(), qApp or QCoreApplication::instance() to one of its
+#   classes, and no other pointer is cast to them;
+# - no MuPDF throw (fz_throw, fz_rethrow) inside a C++ catch block: its longjmp would skip the
+#   destructors of the exception and of everything the try block unwound to.
+#
+# Prints every fault with its file and fails when there is one.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckRules.cmake")
+endif()
+
+set(faults "")
+# One fault with the source line that holds it; a list item cannot hold the line's ';'.
+macro(fault text line)
+  string(STRIP "${line}" shown)
+  string(REPLACE ";" "," shown "${shown}")
+  list(APPEND faults "${text}: ${shown}")
+endmacro()
+
+# The sources: every .cpp and .h of the tree, build folders and hidden folders aside.
+file(GLOB tops RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+set(files "")
+foreach(top ${tops})
+  if(IS_DIRECTORY ${SOURCE_DIR}/${top} AND NOT top MATCHES "^(build|\\.)")
+    file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top}/*.cpp ${SOURCE_DIR}/${top}/*.h)
+    list(APPEND files ${found})
+  endif()
+endforeach()
+
+set(dialog_calls "(GetDlgItem|GetDlgItemAs<[^>]*>|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|OnControlNotify|SetDefID)")
+set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
+
+# The catch blocks of one file's text that hold a MuPDF throw, as "catch (...)" heads.
+function(throws_in_catch text out)
+  # Comments, strings and character literals may hold braces; they go first.
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " text "${text}")
+  string(REGEX REPLACE "//[^\n]*" " " text "${text}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" text "${text}")
+  string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)+'" "' '" text "${text}")
+  string(REGEX MATCHALL "[^A-Za-z0-9_]catch[ \t\n]*\\([^)]*\\)[ \t\n]*{|fz_rethrow|fz_throw|[{}]" tokens "${text}")
+  set(open "") # one entry per open brace: the catch head it starts, or "-"
+  set(found "")
+  foreach(token ${tokens})
+    if(token STREQUAL "{")
+      list(APPEND open "-")
+    elseif(token STREQUAL "}")
+      if(open)
+        list(POP_BACK open)
+      endif()
+    elseif(token MATCHES "^fz_")
+      foreach(entry ${open})
+        if(NOT entry STREQUAL "-")
+          list(APPEND found "${token} inside ${entry}")
+          break()
+        endif()
+      endforeach()
+    else()
+      string(REGEX REPLACE "^[^c]*(catch[^{]*[^ \t\n{])[ \t\n]*{$" "\\1" head "${token}")
+      string(REGEX REPLACE "[ \t\n]+" " " head "${head}")
+      list(APPEND open "${head}")
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+foreach(rel ${files})
+  set(path ${SOURCE_DIR}/${rel})
+
+  if(NOT rel MATCHES "^tests/platform/")
+    set(pattern "${dialog_calls}[ \t]*\\([ \t]*[0-9]")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      fault("${rel}: a dialog control by number, not by its generated id name" "${line}")
+    endforeach()
+  endif()
+
+  if(NOT rel MATCHES "^engine/mupdf/")
+    set(pattern "(^|[^A-Za-z0-9_])fz_try[ \t]*\\(")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      fault("${rel}: fz_try outside engine/mupdf/" "${line}")
+    endforeach()
+  endif()
+
+  if(NOT rel MATCHES "^app/")
+    set(pattern "_cast<[^>]*>[ \t]*\\([ \t]*${app_object}[ \t]*\\)|_cast<[ \t]*(const[ \t]+)?C(VorelPDFApp|AppServices|WinApp)[ \t]*\\*[ \t]*>")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      # Asking whether a GUI application runs (for the clipboard, screens) is no downcast of ours.
+      if(line MATCHES "qobject_cast<[ \t]*Q(Gui)?Application[ \t]*\\*[ \t]*>[ \t]*\\([ \t]*${app_object}[ \t]*\\)"
+         AND NOT line MATCHES "_cast<[ \t]*(const[ \t]+)?C(VorelPDFApp|AppServices|WinApp)")
+        continue()
+      endif()
+      fault("${rel}: the application object cast instead of reached through its accessor in app/" "${line}")
+    endforeach()
+  endif()
+
+  file(READ ${path} text)
+  if(text MATCHES "fz_(re)?throw" AND text MATCHES "catch[ \t\n]*\\(")
+    throws_in_catch("${text}" found)
+    foreach(item ${found})
+      list(APPEND faults "${rel}: a MuPDF throw inside a C++ catch block: ${item}")
+    endforeach()
+  endif()
+endforeach()
+
+if(faults)
+  list(LENGTH faults count)
+  foreach(text ${faults})
+    message("rules: ${text}")
+  endforeach()
+  message(FATAL_ERROR "${count} house rule fault(s)")
+endif()
+list(LENGTH files count)
+message("rules: ${count} sources checked, no fault")
