@@ -54,6 +54,9 @@ struct AppFactories {
     std::function<int(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update)> pageDesignDialog;
     // Nonzero when the kind has a dialog.
     std::function<int(int kind)> hasPageDesignDialog;
+    // Runs the batch "Multiple Files" dialog modally in a mode with an opener's task; a page-design
+    // mode takes the designer of the dialog that opened it (not owned). Missing: no batch tool.
+    std::function<void(int mode, const QString& operation, IPdfEnginePageDesigner* designer)> batchDialog;
     // Attaches a popup window to the tool-pane button of a command (null detaches).
     std::function<void(UINT commandId, CWnd* popup)> setToolButtonPopup;
     // Hands a document file to the desktop's mail client as an attachment named after `title`

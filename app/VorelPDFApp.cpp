@@ -431,6 +431,12 @@ int CVorelPDFApp::RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer
     return m_factories.pageDesignDialog(kind, designer, currentPage, update);
 }
 
+void CVorelPDFApp::RunBatchDialog(int mode, const QString& operation, IPdfEnginePageDesigner* designer)
+{
+    if (m_factories.batchDialog)
+        m_factories.batchDialog(mode, operation, designer);
+}
+
 int CVorelPDFApp::SendMail(const QString& path, const QString& title, QString* error)
 {
     return m_factories.sendMail ? m_factories.sendMail(path, title, error) : -1;

@@ -59,6 +59,9 @@ public:
     // The page-design dialog of a kind (see AppFactories); 0 when the kind has none.
     int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
     int HasPageDesignDialog(int kind) const;
+    // The batch dialog (see AppFactories::batchDialog); does nothing when the program has none.
+    void RunBatchDialog(int mode, const QString& operation, IPdfEnginePageDesigner* designer);
+    bool CanRunBatch() const { return bool(m_factories.batchDialog); }
     // Sends a document file by e-mail (see AppFactories::sendMail); -1 when mail is not built.
     int SendMail(const QString& path, const QString& title, QString* error);
     bool CanSendMail() const { return bool(m_factories.sendMail); }

@@ -4,10 +4,10 @@
 //   same library (target: overhead under 10 %).
 // Usage: bench_BatchBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchTasks.h"
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
-#include "home/batch/BatchRun.h"
-#include "home/batch/BatchTasks.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
-#include "home/PageImageExport.h"
+#include "export/PageImageExport.h"
 
 #include <QDir>
 #include <QFile>

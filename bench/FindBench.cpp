@@ -12,7 +12,7 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfSearch.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "platform/WinApp.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "docview/DocPrompts.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "navpanes/search/AdvSearchRun.h"
 #include "navpanes/search/FindResultView.h"
 #include "platform/WinApp.h"

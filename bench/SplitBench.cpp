@@ -4,7 +4,7 @@
 // Usage: bench_SplitBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
 #include "engine/PdfEngine.h"
-#include "navpanes/SplitEngines.h"
+#include "pages/SplitEngines.h"
 
 #include <QDir>
 #include <QFile>

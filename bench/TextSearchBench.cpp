@@ -6,7 +6,7 @@
 
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

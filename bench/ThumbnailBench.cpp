@@ -9,7 +9,7 @@
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
-#include "engine/mupdf/MuViewer.h"
+#include "engine/mupdf/viewer/MuViewer.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanesFactories.h"
 #include "platform/WinApp.h"

@@ -19,7 +19,7 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfParagraph.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "platform/WinApp.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
-#include "engine/mupdf/MuViewer.h"
+#include "engine/mupdf/viewer/MuViewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

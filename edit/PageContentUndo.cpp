@@ -2,6 +2,7 @@
 
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "docview/PageRefresh.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaEditSession.h"
 

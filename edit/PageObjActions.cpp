@@ -6,6 +6,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/HostViewCommands.h"
 #include "docview/PDFViewSite.h"
+#include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "edit/ObjectClipboard.h"
 #include "edit/PageObjSelItem.h"

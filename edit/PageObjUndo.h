@@ -73,6 +73,3 @@ public:
 private:
     int m_mode;
 };
-
-// Regenerates a changed page, has its picture rendered again and repaints the view.
-void RefreshChangedPage(CBrxEdtPage* page);

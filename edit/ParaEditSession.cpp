@@ -5,6 +5,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
 #include "docview/PDFViewSite.h"
+#include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"

@@ -9,9 +9,9 @@
 #include "engine/PdfDevices.h"
 #include "engine/PdfDocument.h"
 #include "navpanes/NavCommandIds.h"
-#include "navpanes/PageRanges.h"
 #include "navpanes/ThumbViewerCallback.h"
 #include "navpanes/ThumbnailItem.h"
+#include "pages/PageRanges.h"
 #include "platform/DC.h"
 
 #include <QEvent>

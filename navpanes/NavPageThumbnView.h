@@ -9,7 +9,7 @@
 #include "docview/EngineHandles.h"
 #include "docview/PdfView.h"
 #include "engine/PdfEngineViewer.h"
-#include "navpanes/PageRanges.h"
+#include "pages/PageRanges.h"
 #include "platform/Wnd.h"
 
 #include <QFont>

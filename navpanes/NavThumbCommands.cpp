@@ -14,9 +14,9 @@
 #include "engine/PdfPage.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPaneTextIds.h"
-#include "navpanes/PageDialogs.h"
-#include "navpanes/SourcePdf.h"
 #include "navpanes/ThumbnailItem.h"
+#include "pages/PageDialogs.h"
+#include "pages/SourcePdf.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 

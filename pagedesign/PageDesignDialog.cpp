@@ -1,9 +1,9 @@
 #include "pagedesign/PageDesignDialog.h"
 
 #include "app/Language.h"
+#include "app/VorelPDFApp.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
-#include "home/batch/BatchOpeners.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
@@ -98,15 +98,18 @@ void CPageDesignDialog::InitApplyToMultiple()
         multiple->LoadIcon(SkinPath(QStringLiteral("PageDesigner/mutiple.pdf")), multiple->width() - 2,
                            multiple->height() - 2);
     multiple->setToolTip(LoadLangString("VorelPDF", 34407));
-    multiple->EnableWindow(TRUE);
+    // The batch tool is a subsystem of its own; without it the button shows disabled.
+    const CVorelPDFApp* app = GetVorelApp();
+    multiple->EnableWindow(app && app->CanRunBatch() ? TRUE : FALSE);
     OnControlNotify(kMultipleId, BN_CLICKED, [this] {
         static const char* const kinds[] = {"bg", "wm", "hf", "bates"};
         if (m_nKind < 0 || m_nKind > 3)
             return;
         // The batch runs the design as this dialog has set it up; Bates numbers are always replaced.
         const bool update = m_bUpdate && m_nKind != 3;
-        RunBatchDialog(4 + m_nKind, QStringLiteral("%1-%2").arg(update ? "update" : "add", kinds[m_nKind]),
-                       m_pDesigner);
+        if (CVorelPDFApp* batchHost = GetVorelApp())
+            batchHost->RunBatchDialog(
+                4 + m_nKind, QStringLiteral("%1-%2").arg(update ? "update" : "add", kinds[m_nKind]), m_pDesigner);
     });
 }
 

@@ -2,35 +2,35 @@
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
 #include "app/VorelPDFApp.h"
+#include "batch/BatchOpeners.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
 #include "docview/SafeFileReplace.h"
 #include "edit/EditModule.h"
+#include "export/ExportCommands.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameFactory.h"
 #include "home/ClassicLists.h"
 #include "home/CloudFileList.h"
-#include "home/ExportCommands.h"
 #include "home/FileListWnd.h"
 #include "home/FileRecordStore.h"
 #include "home/HomePageWnd.h"
 #include "home/SaveToCloud.h"
 #include "home/StarFileList.h"
-#include "home/batch/BatchOpeners.h"
-#include "navpanes/BlankPageSettingDlg.h"
-#include "navpanes/CropCommand.h"
+#include "mail/SendMailRequest.h"
 #include "navpanes/NavPanesFactories.h"
-#include "navpanes/SplitCommand.h"
 #include "online/AccountFactory.h"
 #include "online/AccountUi.h"
 #include "online/ConvertCommands.h"
-#include "online/SendMailRequest.h"
 #include "online/TranslatePane.h"
 #include "online/UpdateUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
+#include "pages/BlankPageSettingDlg.h"
+#include "pages/CropCommand.h"
+#include "pages/SplitCommand.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
-#include "protect/SignatureModule.h"
+#include "signatures/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QFileInfo>
@@ -101,6 +101,7 @@ void FillAppFactories(AppFactories& f)
     FillInputFactories(f);
     f.pageDesignDialog = RunPageDesignDialog;
     f.hasPageDesignDialog = HasPageDesignDialog;
+    f.batchDialog = RunBatchDialog;
     f.modules.push_back([](IAppServices* host) { return CreateEditContentModule(host); });
     f.modules.push_back([](IAppServices* host) { return CreateSignatureModule(host); });
     FillAnnotFactories(f);

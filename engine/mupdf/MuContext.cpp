@@ -3,7 +3,8 @@
 #include "engine/EngineLog.h"
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/MuPageExtensions.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
+
 #include <cstdlib>
 #include <limits>
 #include <mutex>

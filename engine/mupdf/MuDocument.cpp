@@ -1,5 +1,5 @@
 #include "engine/mupdf/MuDocument.h"
-#include "engine/mupdf/MuPageDesigner.h"
+#include "engine/mupdf/design/MuPageDesigner.h"
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuPage.h"

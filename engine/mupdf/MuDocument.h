@@ -5,7 +5,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/mupdf/MuPageMap.h"
 #include "engine/mupdf/MuPdf.h"
-#include "engine/mupdf/MuRemovedAnnots.h"
+#include "engine/mupdf/annot/MuRemovedAnnots.h"
 #include <QByteArray>
 #include <QString>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPageExtensions.h"
-#include "engine/mupdf/MuPageObject.h"
+#include "engine/mupdf/objects/MuPageObject.h"
 #include <cmath>
 
 namespace {

@@ -4,8 +4,8 @@
 // folder (text pages, annotation lists, rendering): call them with the document lock held.
 
 #include "engine/PdfPage.h"
-#include "engine/mupdf/MuPageModel.h"
 #include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/objects/MuPageModel.h"
 #include <atomic>
 #include <map>
 #include <memory>

@@ -3,13 +3,13 @@
 #include "engine/PdfAnnot.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDocument.h"
-#include "engine/mupdf/MuAnnotTypes.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
+#include "engine/mupdf/annot/MuAnnotTypes.h"
 #include <QPainter>
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
-#include "edit/PageObjUndo.h"
+#include "docview/PageRefresh.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"

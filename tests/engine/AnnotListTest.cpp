@@ -6,7 +6,7 @@
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "tests/common/TestSupport.h"
 
 #include "tests/engine/EngineTestSupport.h"

@@ -6,8 +6,8 @@
 #include "engine/PdfTextPage.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
-#include "engine/mupdf/MuSearch.h"
-#include "engine/mupdf/MuSearchContext.h"
+#include "engine/mupdf/search/MuSearch.h"
+#include "engine/mupdf/search/MuSearchContext.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 

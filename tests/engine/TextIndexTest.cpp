@@ -2,7 +2,7 @@
 // code points, soft hyphens at line ends, and whole-word edges.
 
 #include "engine/PdfTextPage.h"
-#include "engine/mupdf/MuTextIndex.h"
+#include "engine/mupdf/search/MuTextIndex.h"
 
 #include <gtest/gtest.h>
 

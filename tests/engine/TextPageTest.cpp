@@ -4,7 +4,7 @@
 
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
-#include "engine/mupdf/MuTextAnnotMakers.h"
+#include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "tests/common/TestSupport.h"
 
 #include "tests/engine/EngineTestSupport.h"

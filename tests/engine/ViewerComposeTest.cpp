@@ -1,7 +1,7 @@
 // The viewer's surface composition: the pixel helpers it is built from, and a surface kept up to date
 // piece by piece while scrolling against the same view composed from scratch.
-#include "engine/mupdf/ViewerCompose.h"
-#include "engine/mupdf/ViewerJobs.h"
+#include "engine/mupdf/viewer/ViewerCompose.h"
+#include "engine/mupdf/viewer/ViewerJobs.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The viewer's zoom, scrolling and navigation on a real document: fit modes, zoom around the
 // pointer, scroll limits, go-to operations with their history, layouts, rotation, thumbnails.
-#include "engine/mupdf/ViewerHistory.h"
+#include "engine/mupdf/viewer/ViewerHistory.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The viewer's worker queue: priority order, abort before and during a run, shut-down with work
 // still queued.
-#include "engine/mupdf/ViewerRenderQueue.h"
+#include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
 #include <gtest/gtest.h>
 

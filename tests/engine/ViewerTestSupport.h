@@ -4,7 +4,7 @@
 
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
-#include "engine/mupdf/MuViewer.h"
+#include "engine/mupdf/viewer/MuViewer.h"
 
 #include <QImage>
 #include <QSize>

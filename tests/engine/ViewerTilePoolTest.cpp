@@ -1,6 +1,6 @@
 // Tile buffers handed out again: reuse, copies that keep a buffer, pictures too small to pool, the
 // number of unused buffers kept, and pictures that outlive their pool.
-#include "engine/mupdf/ViewerTilePool.h"
+#include "engine/mupdf/viewer/ViewerTilePool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // it with them (relative paths: beside the script when there, else below the output folder; all in
 // one folder, as a person picks them). expect-batch <done> <failed>: waits up to 60 s for the
 // batch dialog's run to end and compares how many files ended done and failed.
-#include "home/batch/MultiplDlg.h"
+#include "batch/MultiplDlg.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>

@@ -1,0 +1,112 @@
+#include "batch/BatchOutputs.h"
+
+#include "docview/EngineHandles.h"
+#include "engine/PdfCreator.h"
+#include "engine/PdfDocument.h"
+#include "platform/FileModes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxNumber = 9999;
+
+// A name for a temporary file beside `target` that nobody else holds.
+QString TemporaryBeside(const QString& target)
+{
+    QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.vorelpdf-XXXXXX.part"));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        return {};
+    return temp.fileName();
+}
+
+} // namespace
+
+int BatchPageCount(const QString& path, const QByteArray& password)
+{
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    if (!doc)
+        return -1;
+    if (!password.isEmpty())
+        doc->SetPassword(password);
+    return doc->Load(path, 0) == kPdfLoadOk ? doc->GetPageCount() : -1;
+}
+
+QString BatchBaseName(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (const int dot = name.lastIndexOf(QLatin1Char('.')); dot > 0)
+        name.truncate(dot);
+    return name;
+}
+
+QString FreeOutputPath(const QString& folder, const QString& stem, const QString& ext, const QSet<QString>& sources)
+{
+    const QDir dir(folder);
+    for (int n = 0; n <= kMaxNumber; ++n) {
+        const QString candidate =
+            QDir::cleanPath(dir.absoluteFilePath(stem + (n ? QString::number(n) : QString()) + ext));
+        if (!QFileInfo::exists(candidate) && !sources.contains(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+QString FreeFolderPath(const QString& parent, const QString& name)
+{
+    const QDir dir(parent);
+    for (int n = 0; n <= 1000; ++n) {
+        const QString candidate = QDir::cleanPath(dir.absoluteFilePath(name + (n ? QString::number(n) : QString())));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+QString ReplaceWithChecked(const QString& temp, const QString& target, int expectedPages, const QByteArray& password)
+{
+    const int pages = BatchPageCount(temp, password);
+    if (pages <= 0 || (expectedPages >= 0 && pages != expectedPages)) {
+        QFile::remove(temp);
+        return QStringLiteral("The new file could not be checked; the original is kept.");
+    }
+    // The temporary file was made owner-only; the output gets the mode any new file of the user gets.
+    SetModeForReplacing(temp, target);
+    // rename() replaces the target in one step, so it is never half written.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return QStringLiteral("The file could not be replaced.");
+    }
+    return {};
+}
+
+QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int expectedPages,
+                            const std::function<void(const QString&)>& written, const QByteArray& password)
+{
+    const QString temp = TemporaryBeside(target);
+    if (temp.isEmpty())
+        return QStringLiteral("The output folder cannot be written.");
+    IPdfEngineCreator* creator = PDSDK_NewCreator();
+    if (!creator) {
+        QFile::remove(temp);
+        return QStringLiteral("The file could not be written.");
+    }
+    creator->Begin(doc, 8);
+    const int ok = creator->SaveAs(temp, nullptr, nullptr);
+    const QString error = creator->GetLastError();
+    creator->Release();
+    if (!ok) {
+        QFile::remove(temp);
+        return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
+    }
+    if (written)
+        written(temp);
+    return ReplaceWithChecked(temp, target, expectedPages, password);
+}

@@ -1,0 +1,192 @@
+// Capturing what a page draws and putting it back: the content bytes, a copy of the object model
+// (same ids, so objects and paragraphs named by id stay valid) and the names of the fonts and
+// images in the page's resources. Putting a state back writes the captured bytes themselves, so
+// an edit and its undo draw every pixel as before, whatever the edit rewrote.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/objects/MuPageObject.h"
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+// Resource categories an edit adds names to.
+constexpr int kCategories = 2;
+pdf_obj* CategoryName(int i) { return i == 0 ? PDF_NAME(Font) : PDF_NAME(XObject); }
+
+using Names = std::map<std::string, int>; // name -> object number (0: a direct object)
+
+class MuContentState final : public IPdfEngineContentState {
+public:
+    void Release() override { delete this; }
+
+    const MuPage* page = nullptr;
+    const pdf_document* doc = nullptr;
+    std::string content;
+    std::uint64_t hash = 0;
+    std::unique_ptr<mupm::Model> model;
+    Names names[kCategories];
+};
+
+Names ReadNames(fz_context* ctx, pdf_obj* pageObj, int category)
+{
+    Names out;
+    pdf_obj* res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+    pdf_obj* dict = pdf_dict_get(ctx, res, CategoryName(category));
+    const int n = pdf_dict_len(ctx, dict);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* value = pdf_dict_get_val(ctx, dict, i);
+        out[pdf_to_name(ctx, pdf_dict_get_key(ctx, dict, i))] =
+            pdf_is_indirect(ctx, value) ? pdf_to_num(ctx, value) : 0;
+    }
+    return out;
+}
+
+// The page's own dictionary of a category, copied onto the page first when it is inherited or
+// shared, so that other pages keep theirs.
+pdf_obj* OwnCategory(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, int category)
+{
+    pdf_obj* res = pdf_dict_get(ctx, pageObj, PDF_NAME(Resources));
+    if (!pdf_is_dict(ctx, res) || pdf_is_indirect(ctx, res)) {
+        pdf_obj* from = pdf_is_dict(ctx, res) ? res : pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+        res = pdf_is_dict(ctx, from) ? pdf_copy_dict(ctx, from) : pdf_new_dict(ctx, doc, 2);
+        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Resources), res);
+    }
+    pdf_obj* dict = pdf_dict_get(ctx, res, CategoryName(category));
+    if (!pdf_is_dict(ctx, dict))
+        return pdf_dict_put_dict(ctx, res, CategoryName(category), 4);
+    if (pdf_is_indirect(ctx, dict) || pdf_obj_refs(ctx, dict) > 1) {
+        dict = pdf_copy_dict(ctx, dict);
+        pdf_dict_put_drop(ctx, res, CategoryName(category), dict);
+    }
+    return dict;
+}
+
+} // namespace
+
+int MuPage::RemoveObjects(IPdfEnginePageObject* const* objects, int count)
+{
+    DocLock lock(m_doc.Mutex());
+    mupm::Model* model = ObjectModel();
+    if (!model || !objects || count <= 0)
+        return 0;
+    std::vector<unsigned> ids;
+    ids.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const mupm::Object* o = objects[i] ? model->Find(objects[i]->GetId()) : nullptr;
+        if (o && o->excluded.isEmpty())
+            ids.push_back(o->id);
+    }
+    return model->RemoveMany(ids);
+}
+
+IPdfEngineContentState* MuPage::CaptureContent()
+{
+    DocLock lock(m_doc.Mutex());
+    mupm::Model* model = ObjectModel();
+    pdf_obj* pageObj = PageObject();
+    if (!model || !pageObj)
+        return nullptr;
+    if (model->Dirty() && !Regenerate())
+        return nullptr;
+    model = ObjectModel();
+    if (!model)
+        return nullptr;
+    fz_context* ctx = mu::Ctx();
+    auto state = std::make_unique<MuContentState>();
+    bool split = false;
+    const bool ok = mu::TryCall(ctx, [&] {
+        state->content = mupm::ReadContents(ctx, pageObj, &split);
+        for (int i = 0; i < kCategories; ++i)
+            state->names[i] = ReadNames(ctx, pageObj, i);
+    });
+    if (!ok)
+        return nullptr;
+    state->page = this;
+    state->doc = m_doc.Pdf();
+    state->hash = mupm::Model::Hash(state->content);
+    state->model = model->Copy();
+    return state.release();
+}
+
+int MuPage::IsContentAt(const IPdfEngineContentState* state)
+{
+    auto* s = dynamic_cast<const MuContentState*>(state);
+    DocLock lock(m_doc.Mutex());
+    pdf_obj* pageObj = PageObject();
+    if (!s || s->page != this || !pageObj || (m_model && m_model->Dirty()))
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    bool split = false;
+    std::string now;
+    if (!mu::TryCall(ctx, [&] { now = mupm::ReadContents(ctx, pageObj, &split); }))
+        return 0;
+    return mupm::Model::Hash(now) == s->hash && now == s->content ? 1 : 0;
+}
+
+int MuPage::RestoreContent(const IPdfEngineContentState* state)
+{
+    auto* s = dynamic_cast<const MuContentState*>(state);
+    DocLock lock(m_doc.Mutex());
+    pdf_document* doc = m_doc.Pdf();
+    pdf_obj* pageObj = PageObject();
+    if (!s || s->page != this || !doc || !pageObj || !s->model || m_doc.Writing())
+        return 0;
+    fz_context* ctx = mu::Ctx();
+    // Everything is checked before anything changes: names to put back must still name objects.
+    Names now[kCategories];
+    bool ok = mu::TryCall(ctx, [&] {
+        for (int i = 0; i < kCategories; ++i) {
+            now[i] = ReadNames(ctx, pageObj, i);
+            for (const auto& [name, num] : s->names[i]) {
+                if (now[i].count(name))
+                    continue;
+                if (num <= 0 || s->doc != doc || num >= pdf_xref_len(ctx, doc))
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
+                pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
+                const bool live = pdf_is_dict(ctx, ref);
+                pdf_drop_obj(ctx, ref);
+                if (!live)
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
+            }
+        }
+    });
+    if (!ok)
+        return 0;
+    mu::Owned<fz_buffer> buf(ctx);
+    ok = mu::TryCall(ctx, [&] {
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content.data()),
+                                                 s->content.size()));
+        pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
+        for (int i = 0; i < kCategories; ++i) {
+            std::vector<std::string> drop;
+            for (const auto& entry : now[i])
+                if (!s->names[i].count(entry.first))
+                    drop.push_back(entry.first);
+            std::vector<std::pair<std::string, int>> add;
+            for (const auto& [name, num] : s->names[i])
+                if (!now[i].count(name))
+                    add.emplace_back(name, num);
+            if (drop.empty() && add.empty())
+                continue;
+            pdf_obj* dict = OwnCategory(ctx, doc, pageObj, i);
+            for (const std::string& name : drop)
+                pdf_dict_dels(ctx, dict, name.c_str());
+            for (const auto& [name, num] : add)
+                pdf_dict_puts_drop(ctx, dict, name.c_str(), pdf_new_indirect(ctx, doc, num, 0));
+        }
+    });
+    if (!ok)
+        return 0;
+    m_model = s->model->Copy();
+    m_model->SetWritten(s->hash);
+    m_modelGeneration = m_doc.Generation();
+    DropParsed();
+    pdf_page* page = Pdf();
+    if (page)
+        mu::TryCall(ctx, [&] { pdf_update_page(ctx, page); });
+    return 1;
+}

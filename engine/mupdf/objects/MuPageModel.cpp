@@ -1,0 +1,449 @@
+#include "engine/mupdf/objects/MuPageModel.h"
+
+#include "engine/mupdf/MuContext.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace mupm {
+
+namespace {
+
+bool Regular(unsigned char c)
+{
+    return !(c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || std::strchr("()<>[]{}/%", c));
+}
+
+bool Invertible(const fz_matrix& m) { return std::fabs(m.a * m.d - m.b * m.c) > 1e-9f; }
+
+std::string Num(float v)
+{
+    if (std::fabs(v) < 1e-6f)
+        v = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", double(v));
+    return buf;
+}
+
+} // namespace
+
+QString SignatureReason() { return QStringLiteral("A placed signature is changed with the Place Sign tool."); }
+
+bool IsChangeableSignature(const Object& o) { return o.signatureId != 0 && o.excluded == SignatureReason(); }
+
+std::string SignatureBody(const std::string& resName, unsigned id)
+{
+    return "/" + std::string(kSignatureTag) + " <</" + kSignatureIdKey + " " + std::to_string(id) + ">> BDC\n/" +
+           resName + " Do\nEMC\n";
+}
+
+fz_matrix Object::Placement() const { return fz_concat(state ? state->ctm : fz_identity, edit); }
+
+fz_rect Object::Bounds() const
+{
+    if (kind == Kind::Image && cropped) {
+        fz_rect r = fz_transform_rect(crop, Placement());
+        return r;
+    }
+    return fz_transform_rect(bounds, edit);
+}
+
+std::uint64_t Model::Hash(const std::string& bytes)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h ^ bytes.size();
+}
+
+std::string Model::MatrixOp(const fz_matrix& m)
+{
+    return Num(m.a) + " " + Num(m.b) + " " + Num(m.c) + " " + Num(m.d) + " " + Num(m.e) + " " + Num(m.f) + " cm\n";
+}
+
+namespace {
+
+std::string CropOps(const Object& o)
+{
+    if (!o.cropped)
+        return {};
+    return Num(o.crop.x0) + " " + Num(o.crop.y0) + " " + Num(o.crop.x1 - o.crop.x0) + " " + Num(o.crop.y1 - o.crop.y0) +
+           " re W n\n";
+}
+
+} // namespace
+
+std::string Model::SelfContained(const Object& o)
+{
+    std::string out = "q\n";
+    fz_matrix cur = fz_identity;
+    if (o.state) {
+        for (const Clip& clip : o.state->clips) {
+            if (!Invertible(clip.ctm) || !Invertible(cur))
+                continue;
+            out += MatrixOp(fz_concat(clip.ctm, fz_invert_matrix(cur)));
+            out += clip.ops;
+            cur = clip.ctm;
+        }
+        out += o.state->extGStates;
+        // Text state matters only to text (and names a font of the page).
+        const int cats = o.kind == Kind::Text ? kStateCount : kFont;
+        for (int i = 0; i < cats; ++i)
+            out += o.state->cats[size_t(i)];
+    }
+    out += MatrixOp(fz_concat(o.Placement(), fz_invert_matrix(cur)));
+    out += CropOps(o);
+    out += o.body;
+    if (!o.body.empty() && o.body.back() != '\n')
+        out += '\n';
+    out += "Q\n";
+    return out;
+}
+
+Object* Model::Find(unsigned id) const
+{
+    const auto it = m_index.find(id);
+    return it == m_index.end() ? nullptr : m_order[it->second];
+}
+
+int Model::IndexOf(unsigned id) const
+{
+    const auto it = m_index.find(id);
+    return it == m_index.end() ? -1 : int(it->second);
+}
+
+void Model::Rebuild()
+{
+    m_order.clear();
+    for (auto& o : m_bottom)
+        m_order.push_back(o.get());
+    for (size_t i = 0; i < m_parsedObjects.size(); ++i)
+        if (m_present[i])
+            m_order.push_back(m_parsedObjects[i].get());
+    for (auto& o : m_top)
+        m_order.push_back(o.get());
+    m_index.clear();
+    m_index.reserve(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_index.emplace(m_order[i]->id, i);
+}
+
+bool Model::Remove(unsigned id) { return RemoveMany({id}) == 1; }
+
+int Model::RemoveMany(const std::vector<unsigned>& ids)
+{
+    std::unordered_map<const Object*, bool> detached;
+    int removed = 0;
+    for (unsigned id : ids) {
+        Object* o = Find(id);
+        if (!o)
+            continue;
+        if (o->anchor >= 0) {
+            if (!m_present[size_t(o->anchor)])
+                continue;
+            m_present[size_t(o->anchor)] = false;
+        } else if (!detached.emplace(o, true).second) {
+            continue;
+        }
+        ++removed;
+    }
+    if (!detached.empty()) {
+        auto drop = [&](std::vector<std::unique_ptr<Object>>& list) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const std::unique_ptr<Object>& p) { return detached.count(p.get()) != 0; }),
+                       list.end());
+        };
+        drop(m_bottom);
+        drop(m_top);
+    }
+    if (removed == 0)
+        return 0;
+    m_dirty = true;
+    Rebuild();
+    return removed;
+}
+
+std::unique_ptr<Model> Model::Copy() const
+{
+    std::unique_ptr<Model> copy(new Model);
+    copy->m_parsed = m_parsed;
+    auto deep = [](const std::vector<std::unique_ptr<Object>>& from, std::vector<std::unique_ptr<Object>>& to) {
+        to.reserve(from.size());
+        for (const auto& o : from)
+            to.push_back(std::make_unique<Object>(*o));
+    };
+    deep(m_parsedObjects, copy->m_parsedObjects);
+    deep(m_bottom, copy->m_bottom);
+    deep(m_top, copy->m_top);
+    deep(m_gone, copy->m_gone);
+    copy->m_start = m_start;
+    copy->m_end = m_end;
+    copy->m_present = m_present;
+    copy->m_addedNames = m_addedNames;
+    copy->m_fingerprint = m_fingerprint;
+    copy->m_dirty = m_dirty;
+    copy->m_damage = m_damage;
+    copy->Rebuild();
+    return copy;
+}
+
+std::string Model::LeftState(const Object& o)
+{
+    if (o.kind != Kind::Text || !o.text)
+        return {};
+    const auto& from = o.text->startCats;
+    const auto& to = o.text->endCats;
+    if (to.size() != size_t(kStateCount) || from.size() != to.size())
+        return {};
+    std::string out;
+    for (size_t i = 0; i < to.size(); ++i)
+        if (to[i] != from[i] && !to[i].empty()) {
+            out += to[i];
+            if (out.back() != '\n')
+                out += '\n';
+        }
+    return out;
+}
+
+Object* Model::Insert(int index, const Object& obj)
+{
+    if (Find(obj.id))
+        return nullptr;
+    const int a = obj.homeAnchor;
+    if (a >= 0 && size_t(a) < m_parsedObjects.size() && !m_present[a] && m_parsedObjects[a]->id == obj.id &&
+        m_parsedObjects[a]->state == obj.state) {
+        *m_parsedObjects[a] = obj;
+        m_parsedObjects[a]->anchor = a;
+        m_present[a] = true;
+        m_dirty = true;
+        Rebuild();
+        return m_parsedObjects[a].get();
+    }
+    auto p = std::make_unique<Object>(obj);
+    p->anchor = -1;
+    Object* raw = p.get();
+    const int count = int(m_order.size());
+    const int bottom = int(m_bottom.size());
+    const int topStart = count - int(m_top.size());
+    if (index <= bottom && index < count)
+        m_bottom.insert(m_bottom.begin() + std::max(index, 0), std::move(p));
+    else if (index >= topStart)
+        m_top.insert(m_top.begin() + std::min(index - topStart, int(m_top.size())), std::move(p));
+    else
+        m_top.insert(m_top.begin(), std::move(p));
+    m_dirty = true;
+    Rebuild();
+    return raw;
+}
+
+bool Model::Restore(const Object& obj)
+{
+    Object* o = Find(obj.id);
+    if (!o || o->state != obj.state || o->kind != obj.kind)
+        return false;
+    const int anchor = o->anchor;
+    *o = obj;
+    o->anchor = anchor;
+    m_dirty = true;
+    return true;
+}
+
+bool Model::SetTextBody(unsigned id, std::string body, std::shared_ptr<const TextData> text)
+{
+    Object* o = Find(id);
+    if (!o || o->kind != Kind::Text || !fz_is_identity(o->edit))
+        return false;
+    o->body = std::move(body);
+    o->text = std::move(text);
+    o->bare = o->anchor >= 0; // objects of their own (added on top) stay self-contained
+    m_dirty = true;
+    return true;
+}
+
+bool Model::Unchanged(const Object& o) const
+{
+    if (o.anchor < 0)
+        return false;
+    const size_t a = size_t(o.anchor);
+    return fz_is_identity(o.edit) && !o.cropped && o.body.size() == m_end[a] - m_start[a] &&
+           m_parsed.compare(m_start[a], m_end[a] - m_start[a], o.body) == 0;
+}
+
+Object* Model::AddDetached(Object obj, bool top)
+{
+    obj.anchor = -1;
+    auto p = std::make_unique<Object>(std::move(obj));
+    Object* raw = p.get();
+    if (top)
+        m_top.push_back(std::move(p));
+    else
+        m_bottom.insert(m_bottom.begin(), std::move(p));
+    m_dirty = true;
+    Rebuild();
+    return raw;
+}
+
+bool Model::ToTop(unsigned id)
+{
+    Object* o = Find(id);
+    if (!o || (!m_top.empty() && m_top.back().get() == o) || m_order.back() == o)
+        return o != nullptr;
+    Object copy = *o;
+    Remove(id);
+    AddDetached(std::move(copy), true);
+    return true;
+}
+
+bool Model::ToBack(unsigned id)
+{
+    Object* o = Find(id);
+    if (!o || m_order.front() == o)
+        return o != nullptr;
+    Object copy = *o;
+    Remove(id);
+    AddDetached(std::move(copy), false);
+    return true;
+}
+
+std::shared_ptr<fz_image> HoldImage(fz_image* adopted)
+{
+    return std::shared_ptr<fz_image>(adopted, [](fz_image* im) {
+        if (mu::BaseContext())
+            fz_drop_image(mu::Ctx(), im);
+    });
+}
+
+bool Portable(const Object& o)
+{
+    if (!o.state)
+        return true;
+    if (o.kind == Kind::Text || !o.state->extGStates.empty())
+        return false;
+    for (int cat : {kFillSpace, kFillColour, kStrokeSpace, kStrokeColour}) {
+        const std::string& s = o.state->cats[size_t(cat)];
+        for (size_t at = s.find('/'); at != std::string::npos; at = s.find('/', at + 1))
+            if (s.compare(at, 7, "/Device") != 0)
+                return false;
+    }
+    return true;
+}
+
+bool Model::UsesName(const std::string& name) const
+{
+    auto uses = [&](const Object& o) { return o.resName == name; };
+    for (const auto& o : m_parsedObjects)
+        if (uses(*o))
+            return true;
+    for (const auto& o : m_bottom)
+        if (uses(*o))
+            return true;
+    for (const auto& o : m_top)
+        if (uses(*o))
+            return true;
+    return false;
+}
+
+std::string Model::Serialize() const
+{
+    std::string out;
+    out.reserve(m_parsed.size() + 256);
+    for (const auto& o : m_bottom)
+        out += SelfContained(*o);
+    const bool wrap = !m_top.empty();
+    if (wrap)
+        out += "q\n";
+    size_t pos = 0;
+    for (size_t i = 0; i < m_parsedObjects.size(); ++i) {
+        out.append(m_parsed, pos, m_start[i] - pos);
+        const Object& o = *m_parsedObjects[i];
+        if (!m_present[i]) {
+            // Gone from here (removed, or moved to the top or back): what follows still starts in
+            // the state this object left.
+            out += LeftState(o);
+        } else {
+            if (Unchanged(o)) {
+                out.append(m_parsed, m_start[i], m_end[i] - m_start[i]);
+            } else if (o.bare && fz_is_identity(o.edit)) {
+                // Rewritten text leaves the text state as the original did: no q/Q around it.
+                out += o.body;
+                if (!o.body.empty() && o.body.back() != '\n')
+                    out += '\n';
+            } else {
+                const fz_matrix c = o.state ? o.state->ctm : fz_identity;
+                out += "q\n";
+                out += MatrixOp(fz_concat(fz_concat(c, o.edit), fz_invert_matrix(c)));
+                out += CropOps(o);
+                out += o.body;
+                if (!o.body.empty() && o.body.back() != '\n')
+                    out += '\n';
+                out += "Q\n";
+                out += LeftState(o);
+            }
+        }
+        pos = m_end[i];
+    }
+    out.append(m_parsed, pos, std::string::npos);
+    if (wrap) {
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+        out += "Q\n";
+    }
+    for (const auto& o : m_top)
+        out += SelfContained(*o);
+    return out;
+}
+
+std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top)
+{
+    struct Saved {
+        Object* o;
+        std::string body;
+        bool bare;
+    };
+    std::vector<Saved> saved;
+    for (const auto& [id, body] : bodies)
+        if (Object* o = Find(id)) {
+            saved.push_back({o, o->body, o->bare});
+            o->body = body;
+            o->bare = o->anchor >= 0 && fz_is_identity(o->edit);
+        }
+    std::string out = Serialize();
+    for (Saved& s : saved) {
+        s.o->body = std::move(s.body);
+        s.o->bare = s.bare;
+    }
+    if (!top.empty())
+        out = "q\n" + out + "\nQ\nq\n" + top + "\nQ\n";
+    return out;
+}
+
+std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
+{
+    *splitToken = false;
+    std::string out;
+    pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
+    auto append = [&](pdf_obj* stream) {
+        if (!pdf_is_stream(ctx, stream))
+            return;
+        fz_buffer* buf = pdf_load_stream(ctx, stream);
+        unsigned char* data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, buf, &data);
+        if (!out.empty() && len > 0 && Regular((unsigned char)out.back()) && Regular(data[0]))
+            *splitToken = true;
+        if (!out.empty())
+            out += '\n';
+        out.append(reinterpret_cast<const char*>(data), len);
+        fz_drop_buffer(ctx, buf);
+    };
+    if (pdf_is_array(ctx, contents)) {
+        const int n = pdf_array_len(ctx, contents);
+        for (int i = 0; i < n; ++i)
+            append(pdf_array_get(ctx, contents, i));
+    } else {
+        append(contents);
+    }
+    return out;
+}
+
+} // namespace mupm

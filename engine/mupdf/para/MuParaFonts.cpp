@@ -1,0 +1,444 @@
+#include "engine/mupdf/para/MuParaFonts.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/objects/MuTextData.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <hb-subset.h>
+#include FT_FREETYPE_H
+#include <mutex>
+
+namespace mupara {
+
+FontCache::~FontCache()
+{
+    if (!mu::BaseContext())
+        return;
+    for (auto& [name, f] : m_pageFonts)
+        if (f->desc)
+            pdf_drop_font(mu::Ctx(), f->desc);
+    for (auto& [file, f] : m_faces)
+        if (f->font)
+            fz_drop_font(mu::Ctx(), f->font);
+}
+
+void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
+{
+    if (doc == m_doc && pageObj == m_page)
+        return;
+    for (auto& [name, f] : m_pageFonts)
+        if (f->desc)
+            pdf_drop_font(mu::Ctx(), f->desc);
+    m_pageFonts.clear();
+    m_cuts.clear();
+    m_doc = doc;
+    m_page = pageObj;
+}
+
+PageFont* FontCache::Page(const std::string& resource)
+{
+    auto& slot = m_pageFonts[resource];
+    if (slot)
+        return slot->desc ? slot.get() : nullptr;
+    slot = std::make_unique<PageFont>();
+    fz_context* ctx = mu::Ctx();
+    mu::TryCall(ctx, [&] {
+        pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+        pdf_obj* font = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), resource.c_str());
+        if (!pdf_is_dict(ctx, font))
+            return;
+        slot->desc = pdf_load_font(ctx, m_doc, res, font);
+        slot->name = QString::fromUtf8(pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont))));
+    });
+    if (!slot->desc)
+        return nullptr;
+    pdf_cmap* enc = slot->desc->encoding;
+    bool oneByte = enc != nullptr;
+    for (int i = 0; enc && i < enc->codespace_len; ++i)
+        oneByte &= enc->codespace[i].n == 1;
+    slot->identity = enc && !oneByte && !std::strcmp(enc->cmap_name, "Identity-H");
+    slot->simple = oneByte && !(slot->desc->font && fz_font_t3_procs(ctx, slot->desc->font));
+    return slot.get();
+}
+
+namespace {
+
+char32_t UnicodeOf(pdf_font_desc* font, int cid)
+{
+    const std::u32string text = mupm::GlyphUnicode(font, cid);
+    return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
+}
+
+// Whether the font file holds a glyph for the character id. A space counts only when it has one:
+// fonts made for typesetting often have none, their word gaps being positioning.
+bool HasGlyph(fz_context* ctx, pdf_font_desc* font, int cid)
+{
+    if (!font->is_embedded)
+        return true;
+    return pdf_font_cid_to_gid(ctx, font, cid) > 0;
+}
+
+} // namespace
+
+std::string FontCache::Encode(const std::string& resource, char32_t c)
+{
+    PageFont* f = Page(resource);
+    if (!f || (!f->simple && !f->identity))
+        return {};
+    if (!f->reverseBuilt) {
+        f->reverseBuilt = true;
+        fz_context* ctx = mu::Ctx();
+        const int last = f->simple ? 255 : 65535;
+        mu::TryCall(ctx, [&] {
+            for (int code = last; code >= 0; --code) { // lowest code wins
+                const char32_t u = UnicodeOf(f->desc, code);
+                if (!u || !HasGlyph(ctx, f->desc, code))
+                    continue;
+                std::string bytes;
+                if (f->simple)
+                    bytes.push_back(char(code));
+                else {
+                    bytes.push_back(char(code >> 8));
+                    bytes.push_back(char(code & 0xFF));
+                }
+                f->codes[u] = bytes;
+            }
+        });
+    }
+    auto it = f->codes.find(c);
+    return it == f->codes.end() ? std::string() : it->second;
+}
+
+float FontCache::PageAdvance(const std::string& resource, const std::string& code)
+{
+    PageFont* f = Page(resource);
+    if (!f || code.empty())
+        return 0.5f;
+    int cid = 0;
+    for (unsigned char b : code)
+        cid = (cid << 8) | b;
+    return pdf_lookup_hmtx(mu::Ctx(), f->desc, cid).w / 1000.0f;
+}
+
+float FontCache::FaceAdvance(const std::string& file, char32_t c)
+{
+    Face* face = FaceOf(file);
+    if (!face)
+        return 0.5f;
+    fz_context* ctx = mu::Ctx();
+    float w = 0.5f;
+    mu::TryCall(ctx, [&] { w = fz_advance_glyph(ctx, face->font, fz_encode_character(ctx, face->font, int(c)), 0); });
+    return w;
+}
+
+namespace {
+
+// The glyphs of `chars` cut out of a font file with their ids kept, or null.
+fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std::u32string& chars)
+{
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+    if (!blob)
+        return nullptr;
+    hb_face_t* face = hb_face_create(blob, unsigned(index));
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    fz_buffer* out = nullptr;
+    if (input) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (char32_t c : chars)
+            hb_set_add(unicodes, hb_codepoint_t(c));
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        if (hb_face_t* sub = hb_subset_or_fail(face, input)) {
+            hb_blob_t* bytes = hb_face_reference_blob(sub);
+            unsigned len = 0;
+            const char* data = hb_blob_get_data(bytes, &len);
+            if (data && len > 0)
+                mu::TryCall(ctx, [&] {
+                    out = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(data), len);
+                });
+            hb_blob_destroy(bytes);
+            hb_face_destroy(sub);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return out;
+}
+
+// A font that holds only some glyphs of its face is named with a tag of six capitals and "+".
+void TagSubset(fz_context* ctx, pdf_obj* type0, const std::u32string& chars)
+{
+    std::uint32_t h = 2166136261u;
+    for (char32_t c : chars)
+        h = (h ^ std::uint32_t(c)) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag += char('A' + h % 26);
+    const std::string base = tag + "+" + pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont)));
+    pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
+    pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
+    if (pdf_is_dict(ctx, cid)) {
+        pdf_dict_put_name(ctx, cid, PDF_NAME(BaseFont), base.c_str());
+        pdf_obj* desc = pdf_dict_get(ctx, cid, PDF_NAME(FontDescriptor));
+        if (pdf_is_dict(ctx, desc))
+            pdf_dict_put_name(ctx, desc, PDF_NAME(FontName), base.c_str());
+    }
+}
+
+pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    // Fonts are added to resources of this page alone: inherited or shared dictionaries are
+    // copied onto the page first, so that other pages never see (or lose) them.
+    pdf_obj* res = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    if (!pdf_is_dict(ctx, res) || pdf_is_indirect(ctx, res)) {
+        pdf_obj* from = pdf_is_dict(ctx, res) ? res : pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+        res = pdf_is_dict(ctx, from) ? pdf_copy_dict(ctx, from) : pdf_new_dict(ctx, doc, 2);
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
+    }
+    pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+    if (!pdf_is_dict(ctx, fonts))
+        return pdf_dict_put_dict(ctx, res, PDF_NAME(Font), 4);
+    if (pdf_is_indirect(ctx, fonts) || pdf_obj_refs(ctx, fonts) > 1) {
+        fonts = pdf_copy_dict(ctx, fonts);
+        pdf_dict_put_drop(ctx, res, PDF_NAME(Font), fonts);
+    }
+    return fonts;
+}
+
+} // namespace
+
+std::string FontCache::Embed(const std::string& file, const std::u32string& chars)
+{
+    Face* face = FaceOf(file);
+    if (!face)
+        return {};
+    fz_context* ctx = mu::Ctx();
+    // The same characters of the same face again (a live drawing, then the commit): one font.
+    auto known = m_cuts.find({file, chars});
+    if (known != m_cuts.end()) {
+        bool present = false;
+        mu::TryCall(ctx, [&] {
+            pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+            present = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), known->second.c_str()) != nullptr;
+        });
+        if (present)
+            return known->second;
+        m_cuts.erase(known);
+    }
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
+    std::string name;
+    mu::Owned<fz_buffer> cut(ctx, Subset(ctx, path, index, chars));
+    mu::Owned<fz_font> part(ctx);
+    if (cut)
+        mu::TryCall(ctx, [&] { part.reset(fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0)); });
+    mu::TryCall(ctx, [&] {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int n = 1; n < 100000; ++n) {
+            const std::string candidate = "VF" + std::to_string(n);
+            if (!pdf_dict_gets(ctx, fonts, candidate.c_str())) {
+                name = candidate;
+                break;
+            }
+        }
+        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
+        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+        if (part)
+            TagSubset(ctx, ref, chars);
+    });
+    m_pageFonts.erase(name);
+    if (!name.empty())
+        m_cuts[{file, chars}] = name;
+    return name;
+}
+
+std::string FontCache::Standard(const std::string& baseFont)
+{
+    fz_context* ctx = mu::Ctx();
+    std::string name;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            pdf_obj* f = pdf_dict_get_val(ctx, fonts, i);
+            if (key.rfind("VS", 0) == 0 && baseFont == pdf_to_name(ctx, pdf_dict_get(ctx, f, PDF_NAME(BaseFont)))) {
+                name = key;
+                return;
+            }
+        }
+        for (int n = 1; n < 100000 && name.empty(); ++n) {
+            const std::string candidate = "VS" + std::to_string(n);
+            if (!pdf_dict_gets(ctx, fonts, candidate.c_str()))
+                name = candidate;
+        }
+        fz_font* font = fz_new_base14_font(ctx, baseFont.c_str());
+        pdf_obj* ref = nullptr;
+        fz_try(ctx) { ref = pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN); }
+        fz_always(ctx) { fz_drop_font(ctx, font); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+    });
+    return name;
+}
+
+std::string StandardVariant(const QString& name, bool bold, bool italic)
+{
+    QString n = name;
+    if (n.size() > 7 && n[6] == QLatin1Char('+'))
+        n = n.mid(7);
+    if (n.startsWith(QLatin1String("Helvetica")) || n.startsWith(QLatin1String("Arial")))
+        return bold && italic ? "Helvetica-BoldOblique"
+                              : (bold ? "Helvetica-Bold" : (italic ? "Helvetica-Oblique" : "Helvetica"));
+    if (n.startsWith(QLatin1String("Times")))
+        return bold && italic ? "Times-BoldItalic" : (bold ? "Times-Bold" : (italic ? "Times-Italic" : "Times-Roman"));
+    if (n.startsWith(QLatin1String("Courier")))
+        return bold && italic ? "Courier-BoldOblique"
+                              : (bold ? "Courier-Bold" : (italic ? "Courier-Oblique" : "Courier"));
+    return {};
+}
+
+void FontCache::Prune(const std::set<std::string>& used)
+{
+    fz_context* ctx = mu::Ctx();
+    mu::TryCall(ctx, [&] {
+        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+        // Only the page's own fonts (made so when a font was added) lose entries.
+        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+        if (pdf_is_indirect(ctx, res) || pdf_is_indirect(ctx, fonts))
+            return;
+        std::vector<std::string> drop;
+        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
+            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+            if ((key.rfind("VF", 0) == 0 || key.rfind("VS", 0) == 0) && !used.count(key))
+                drop.push_back(key);
+        }
+        for (const std::string& key : drop) {
+            pdf_dict_dels(ctx, fonts, key.c_str());
+            m_pageFonts.erase(key);
+        }
+    });
+}
+
+namespace {
+
+std::string FileOf(FcPattern* match)
+{
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch || !path)
+        return {};
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    return std::string(reinterpret_cast<const char*>(path)) + "#" + std::to_string(index);
+}
+
+std::mutex g_fcMutex;
+
+} // namespace
+
+std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily)
+{
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    if (!FcInit())
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray fam = family.toUtf8();
+    if (!fam.isEmpty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcCharSet* set = nullptr;
+    if (mustHave) {
+        set = FcCharSetCreate();
+        FcCharSetAddChar(set, FcChar32(mustHave));
+        FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    }
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    std::string out;
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+        for (int i = 0; i < sorted->nfont && out.empty(); ++i) {
+            FcPattern* cand = sorted->fonts[i];
+            if (mustHave) {
+                FcCharSet* cs = nullptr;
+                if (FcPatternGetCharSet(cand, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, mustHave))
+                    continue;
+            }
+            if (exactFamily) {
+                FcChar8* f = nullptr;
+                if (FcPatternGetString(cand, FC_FAMILY, 0, &f) != FcResultMatch ||
+                    QString::fromUtf8(reinterpret_cast<const char*>(f)).compare(family, Qt::CaseInsensitive) != 0)
+                    continue;
+            }
+            // Only TrueType or OpenType outlines embed as Identity-H fonts.
+            FcChar8* format = nullptr;
+            if (FcPatternGetString(cand, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
+                std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
+                continue;
+            out = FileOf(cand);
+        }
+        FcFontSetDestroy(sorted);
+    }
+    if (set)
+        FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+std::function<bool(char32_t)> FaceCoverage(const std::string& file)
+{
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    int count = 0;
+    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, nullptr, &count);
+    if (!p)
+        return {};
+    FcCharSet* cs = nullptr;
+    std::shared_ptr<FcCharSet> set;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
+        set.reset(FcCharSetCopy(cs), FcCharSetDestroy);
+    FcPatternDestroy(p);
+    if (!set)
+        return {};
+    return [set](char32_t c) { return FcCharSetHasChar(set.get(), FcChar32(c)) != 0; };
+}
+
+std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic)
+{
+    std::string f = FindFace(family, bold, italic, c, false);
+    if (f.empty())
+        f = FindFace(QStringLiteral("sans-serif"), false, false, c, false);
+    return f;
+}
+
+Face* FontCache::FaceOf(const std::string& file)
+{
+    auto& slot = m_faces[file];
+    if (slot)
+        return slot->font ? slot.get() : nullptr;
+    slot = std::make_unique<Face>();
+    const size_t hash = file.rfind('#');
+    const std::string path = file.substr(0, hash);
+    const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
+    fz_context* ctx = mu::Ctx();
+    mu::TryCall(ctx, [&] { slot->font = fz_new_font_from_file(ctx, nullptr, path.c_str(), index, 0); });
+    if (!slot->font)
+        return nullptr;
+    slot->file = QString::fromStdString(file);
+    auto* ft = static_cast<FT_Face>(fz_font_ft_face(ctx, slot->font));
+    slot->family = QString::fromUtf8(ft && ft->family_name ? ft->family_name : fz_font_name(ctx, slot->font));
+    slot->bold = fz_font_is_bold(ctx, slot->font);
+    slot->italic = fz_font_is_italic(ctx, slot->font);
+    return slot.get();
+}
+
+} // namespace mupara

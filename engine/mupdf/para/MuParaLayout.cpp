@@ -1,0 +1,483 @@
+#include "engine/mupdf/para/MuParaLayout.h"
+
+#include <QChar>
+#include <algorithm>
+#include <cmath>
+
+namespace mupara {
+
+int State::StyleIndex(const Style& s)
+{
+    for (size_t i = 0; i < styles.size(); ++i)
+        if (styles[i] == s)
+            return int(i);
+    styles.push_back(s);
+    return int(styles.size()) - 1;
+}
+
+bool BreakAfter(char32_t c)
+{
+    // Spaces, hyphens and ideographs (which break anywhere).
+    return c == ' ' || c == '-' || c == 0x2010 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || c == '_' || c == '\''; }
+
+namespace {
+
+float Ascent(const Style& s) { return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0); }
+float Descent(const Style& s) { return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0); }
+
+void Metrics(const State& st, Line& line)
+{
+    line.ascent = line.descent = 0;
+    for (int i = line.start; i < line.end; ++i) {
+        const Style& s = st.styles[size_t(st.chars[size_t(i)].style)];
+        line.ascent = std::max(line.ascent, Ascent(s));
+        line.descent = std::max(line.descent, Descent(s));
+    }
+}
+
+// The original layout: lines and positions as they were read from the page.
+Layout AsRead(const State& st, const Measure& measure)
+{
+    Layout l;
+    l.chars.resize(st.chars.size());
+    int line = -1;
+    for (size_t i = 0; i < st.chars.size(); ++i) {
+        const Char& c = st.chars[i];
+        if (c.oline != line) {
+            Line ln;
+            ln.start = int(i);
+            ln.baseline = size_t(c.oline) < st.oBaselines.size() ? st.oBaselines[size_t(c.oline)] : 0;
+            l.lines.push_back(ln);
+            line = c.oline;
+        }
+        Placed& p = l.chars[i];
+        p.x = c.ox;
+        p.w = c.ch == '\n' ? 0 : measure(c, st.styles[size_t(c.style)]);
+        p.line = int(l.lines.size()) - 1;
+        l.lines.back().end = int(i) + 1;
+    }
+    for (Line& ln : l.lines) {
+        Metrics(st, ln);
+        ln.x0 = l.chars[size_t(ln.start)].x;
+        ln.x1 = l.chars[size_t(ln.end - 1)].x + l.chars[size_t(ln.end - 1)].w;
+    }
+    l.width = st.width;
+    l.height = st.height;
+    return l;
+}
+
+// An edit of text read from the page keeps the page's own layout: every line keeps its start,
+// baseline and breaks, and characters that stood side by side keep their distance (kerning,
+// justified gaps, word gaps set by positioning). Only a line that no longer fits, or the text
+// after a typed line break, is broken again, and only from there on.
+class KeptLayout {
+public:
+    KeptLayout(const State& st, const Measure& measure) : m_st(st), m_n(st.chars.size()), m_w(m_n)
+    {
+        const float gap = st.spaceWidth > 0 ? st.spaceWidth : 0;
+        for (size_t i = 0; i < m_n; ++i) {
+            const Char& c = st.chars[i];
+            if (c.ch == '\n')
+                m_w[i] = 0;
+            else if (c.ch == ' ' && gap > 0)
+                m_w[i] = gap;
+            else
+                m_w[i] = measure(c, st.styles[size_t(c.style)]);
+        }
+    }
+
+    Layout Run()
+    {
+        Layout l;
+        l.chars.resize(m_n);
+        const int lines = int(m_st.oLineX0.size());
+        // The line read from the page each character belongs to; typed ones join their neighbour's.
+        std::vector<int> eline(m_n, 0);
+        int cur = -1;
+        for (size_t i = 0; i < m_n; ++i)
+            if (m_st.chars[i].oidx >= 0) {
+                cur = m_st.chars[i].oline;
+                break;
+            }
+        for (size_t i = 0; i < m_n; ++i) {
+            if (m_st.chars[i].oidx >= 0)
+                cur = m_st.chars[i].oline;
+            eline[i] = std::clamp(cur, 0, std::max(0, lines - 1));
+        }
+        size_t i = 0;
+        size_t rebreak = m_n;
+        while (i < m_n) {
+            const int ol = eline[i];
+            size_t j = i;
+            bool hard = false;
+            while (j < m_n && eline[j] == ol) {
+                const bool typedBreak = m_st.chars[j].ch == '\n' && m_st.chars[j].oidx < 0;
+                ++j;
+                if (typedBreak) {
+                    hard = true;
+                    break;
+                }
+            }
+            Line line;
+            line.start = int(i);
+            line.end = int(j);
+            line.oline = ol;
+            line.baseline = Baseline(ol);
+            line.same = Same(line);
+            if (!Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
+                rebreak = i;
+                break;
+            }
+            l.lines.push_back(line);
+            i = j;
+            if (hard) {
+                rebreak = j;
+                break;
+            }
+        }
+        // From there on the text is broken again at the box's width.
+        size_t s = rebreak;
+        while (s < m_n) {
+            const int k = int(l.lines.size());
+            Line line;
+            line.start = int(s);
+            line.oline = k < lines ? k : -1;
+            line.baseline = Baseline(k);
+            const float x0 = LineX0(std::min(k, lines - 1));
+            const float limit = m_st.autoWidth ? 1e30f : std::max(m_st.width, x0 + 1.0f);
+            float x = x0;
+            size_t lastBreak = size_t(-1), j = s;
+            bool hard = false;
+            for (; j < m_n; ++j) {
+                const char32_t c = m_st.chars[j].ch;
+                if (c == '\n') {
+                    ++j;
+                    hard = true;
+                    break;
+                }
+                if (c != ' ' && x + m_w[j] > limit + Tolerance() && j > s) {
+                    if (lastBreak != size_t(-1))
+                        j = lastBreak + 1;
+                    break;
+                }
+                x += j + 1 < m_n ? Advance(j, true) : m_w[j];
+                if (BreakAfter(c))
+                    lastBreak = j;
+            }
+            line.end = int(j);
+            Place(l, line, x0, !hard && j < m_n, true);
+            l.lines.push_back(line);
+            s = j;
+        }
+        if (m_n > 0 && m_st.chars[m_n - 1].ch == '\n') {
+            Line line;
+            line.start = line.end = int(m_n);
+            line.baseline = Baseline(int(l.lines.size()));
+            l.lines.push_back(line);
+        }
+        for (Line& ln : l.lines) {
+            Metrics(m_st, ln);
+            if (ln.start == ln.end && !m_st.styles.empty()) {
+                const Style& st =
+                    ln.start > 0 ? m_st.styles[size_t(m_st.chars[size_t(ln.start - 1)].style)] : m_st.styles.front();
+                ln.ascent = Ascent(st);
+                ln.descent = Descent(st);
+            }
+        }
+        float right = m_st.width;
+        for (const Line& ln : l.lines)
+            right = std::max(right, ln.x1);
+        l.width = right;
+        l.height =
+            l.lines.empty() ? m_st.height : std::max(m_st.height, -(l.lines.back().baseline - l.lines.back().descent));
+        return l;
+    }
+
+private:
+    float Tolerance() const { return 0.5f; }
+
+    float LineX0(int ol) const
+    {
+        if (m_st.oLineX0.empty())
+            return 0;
+        return m_st.oLineX0[size_t(std::clamp(ol, 0, int(m_st.oLineX0.size()) - 1))];
+    }
+
+    float Baseline(int k) const
+    {
+        const int lines = int(m_st.oBaselines.size());
+        if (k < lines)
+            return m_st.oBaselines[size_t(k)];
+        float step = m_st.lineStep;
+        if (!(step > 0) && !m_st.styles.empty())
+            step = m_st.styles.front().size * 1.2f;
+        const float last = lines > 0 ? m_st.oBaselines.back() : m_st.firstBaseline;
+        return last - step * float(k - std::max(lines - 1, 0));
+    }
+
+    // Distance from character i to the next one: as read when both were read side by side (a word
+    // gap only while its line stands as read: lines broken anew get even gaps).
+    float Advance(size_t i, bool evenGaps = false) const
+    {
+        if (evenGaps && m_st.chars[i].ch == ' ')
+            return m_w[i];
+        if (i + 1 < m_n) {
+            const Char& a = m_st.chars[i];
+            const Char& b = m_st.chars[i + 1];
+            if (a.oidx >= 0 && b.oidx == a.oidx + 1 && a.oline == b.oline && a.style == a.ostyle && b.style == b.ostyle)
+                return b.ox - a.ox;
+        }
+        return m_w[i];
+    }
+
+    bool Same(const Line& line) const
+    {
+        const int ol = line.oline;
+        if (ol < 0 || size_t(ol) >= m_st.oLineFirst.size() || line.end - line.start != m_st.oLineCount[size_t(ol)])
+            return false;
+        for (int i = line.start; i < line.end; ++i) {
+            const Char& c = m_st.chars[size_t(i)];
+            if (c.oidx != m_st.oLineFirst[size_t(ol)] + (i - line.start) || c.style != c.ostyle || c.oline != ol)
+                return false;
+        }
+        return true;
+    }
+
+    // Places [start, end) from x0; false when a changed line does not fit its box (unless
+    // `force`). `fill`: a justified line that is not the last of its paragraph spreads to the box's
+    // right edge.
+    bool Place(Layout& l, Line& line, float x0, bool fill, bool force = false)
+    {
+        const bool evenGaps = force; // a line broken anew
+        const int a = line.start, b = line.end;
+        int visibleEnd = b;
+        while (visibleEnd > a &&
+               (m_st.chars[size_t(visibleEnd - 1)].ch == ' ' || m_st.chars[size_t(visibleEnd - 1)].ch == '\n'))
+            --visibleEnd;
+        std::vector<float> adv(size_t(b - a));
+        int spaces = 0;
+        float natural = 0;
+        for (int i = a; i < b; ++i) {
+            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps) : m_w[size_t(i)];
+            if (i < visibleEnd) {
+                natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
+                spaces += m_st.chars[size_t(i)].ch == ' ' ? 1 : 0;
+            }
+        }
+        float start = x0;
+        if (!line.same && !m_st.autoWidth) {
+            const float room = m_st.width - x0;
+            if (m_st.align == 3 && fill && spaces > 0) {
+                // Word gaps take up the difference, down to 60% of a gap as read.
+                const float each = (room - natural) / float(spaces);
+                const float minGap = (m_st.spaceWidth > 0 ? m_st.spaceWidth : 1.0f) * 0.6f;
+                bool fits = true;
+                for (int i = a; i < visibleEnd; ++i)
+                    if (m_st.chars[size_t(i)].ch == ' ' && adv[size_t(i - a)] + each < minGap)
+                        fits = false;
+                if (!fits && !force)
+                    return false;
+                if (fits) {
+                    for (int i = a; i < visibleEnd; ++i)
+                        if (m_st.chars[size_t(i)].ch == ' ')
+                            adv[size_t(i - a)] += each;
+                    natural = room;
+                }
+            } else if (natural > room + Tolerance() && visibleEnd > a && !force) {
+                return false;
+            }
+            // Centred and right-aligned lines keep their centre or right edge.
+            if (m_st.align == 1)
+                start = std::max(0.0f, (m_st.width - natural) / 2);
+            else if (m_st.align == 2)
+                start = std::max(0.0f, m_st.width - natural);
+        }
+        float x = start;
+        line.x0 = x;
+        for (int i = a; i < b; ++i) {
+            Placed& p = l.chars[size_t(i)];
+            p.x = x;
+            p.w = m_w[size_t(i)];
+            p.line = int(l.lines.size());
+            x += adv[size_t(i - a)];
+        }
+        line.x1 = start + natural;
+        return true;
+    }
+
+    const State& m_st;
+    size_t m_n;
+    std::vector<float> m_w;
+};
+
+} // namespace
+
+Layout LayOut(const State& st, const Measure& measure)
+{
+    if (!st.reflowed && !st.chars.empty())
+        return AsRead(st, measure);
+    if (st.kept && !st.oLineX0.empty())
+        return KeptLayout(st, measure).Run();
+    Layout l;
+    const size_t n = st.chars.size();
+    l.chars.resize(n);
+    std::vector<float> w(n);
+    for (size_t i = 0; i < n; ++i)
+        w[i] = st.chars[i].ch == '\n' ? 0 : measure(st.chars[i], st.styles[size_t(st.chars[i].style)]);
+    const float limit = st.autoWidth ? 1e30f : std::max(st.width, 1.0f);
+    // Greedy breaking: a line ends at a hard break, or before the word that does not fit.
+    size_t i = 0;
+    while (i < n || l.lines.empty()) {
+        Line line;
+        line.start = int(i);
+        float x = 0;
+        size_t lastBreak = size_t(-1);
+        size_t j = i;
+        for (; j < n; ++j) {
+            const char32_t c = st.chars[j].ch;
+            if (c == '\n') {
+                ++j;
+                break;
+            }
+            const bool space = c == ' ';
+            if (!space && x + w[j] > limit + 0.01f && j > i) {
+                if (lastBreak != size_t(-1) && lastBreak >= i)
+                    j = lastBreak + 1;
+                break;
+            }
+            x += w[j];
+            if (BreakAfter(c))
+                lastBreak = j;
+        }
+        line.end = int(j);
+        l.lines.push_back(line);
+        i = j;
+        if (i >= n)
+            break;
+    }
+    if (n > 0 && st.chars[n - 1].ch == '\n') { // an empty last line after a final break
+        Line line;
+        line.start = line.end = int(n);
+        l.lines.push_back(line);
+    }
+    // Positions, alignment and baselines.
+    float maxW = 0;
+    float y = 0;
+    const Style* fallback = st.styles.empty() ? nullptr : &st.styles[0];
+    for (size_t k = 0; k < l.lines.size(); ++k) {
+        Line& line = l.lines[k];
+        Metrics(st, line);
+        if (line.start == line.end && fallback) {
+            const Style& s = line.start > 0 ? st.styles[size_t(st.chars[size_t(line.start - 1)].style)] : *fallback;
+            line.ascent = Ascent(s);
+            line.descent = Descent(s);
+        }
+        const bool hard = line.end > line.start && st.chars[size_t(line.end - 1)].ch == '\n';
+        int visibleEnd = line.end - (hard ? 1 : 0);
+        while (visibleEnd > line.start && st.chars[size_t(visibleEnd - 1)].ch == ' ')
+            --visibleEnd;
+        float lw = 0;
+        int spaces = 0;
+        for (int c = line.start; c < visibleEnd; ++c) {
+            lw += w[size_t(c)];
+            spaces += st.chars[size_t(c)].ch == ' ' ? 1 : 0;
+        }
+        const float box = st.autoWidth ? 0 : st.width;
+        float x = 0, extra = 0;
+        if (st.align == 1)
+            x = (box - lw) / 2;
+        else if (st.align == 2)
+            x = box - lw;
+        else if (st.align == 3 && !hard && k + 1 < l.lines.size() && spaces > 0 && box > lw)
+            extra = (box - lw) / float(spaces);
+        if (st.autoWidth)
+            x = 0;
+        line.x0 = x;
+        for (int c = line.start; c < line.end; ++c) {
+            Placed& p = l.chars[size_t(c)];
+            p.x = x;
+            p.w = w[size_t(c)] + (st.chars[size_t(c)].ch == ' ' && c < visibleEnd ? extra : 0);
+            p.line = int(k);
+            x += p.w;
+        }
+        line.x1 = line.x0 + lw + extra * float(spaces);
+        maxW = std::max(maxW, line.x1);
+        if (k == 0) {
+            y = st.firstBaseline < 0 ? st.firstBaseline : -line.ascent;
+        } else {
+            const Line& prev = l.lines[k - 1];
+            const float natural = (prev.descent + line.ascent) * 1.1f;
+            // The spacing read from the page, unless a larger font in these lines needs more.
+            y -= std::max(st.lineStep > 0 ? st.lineStep : natural, natural * 0.75f);
+        }
+        line.baseline = y;
+    }
+    l.width = st.autoWidth ? std::max(st.width, maxW) : st.width;
+    l.height = l.lines.empty() ? st.height : std::max(st.height, -(l.lines.back().baseline - l.lines.back().descent));
+    return l;
+}
+
+int LineOf(const Layout& l, int index)
+{
+    if (l.lines.empty())
+        return -1;
+    for (size_t k = 0; k < l.lines.size(); ++k) {
+        const Line& ln = l.lines[k];
+        const bool hard = false;
+        (void)hard;
+        if (index < ln.end)
+            return int(k);
+        if (index == ln.end && k + 1 == l.lines.size())
+            return int(k);
+    }
+    return int(l.lines.size()) - 1;
+}
+
+float CaretX(const Layout& l, const State& st, int index)
+{
+    (void)st;
+    const int k = LineOf(l, index);
+    if (k < 0)
+        return 0;
+    const Line& ln = l.lines[size_t(k)];
+    if (index < ln.end && index >= ln.start && size_t(index) < l.chars.size())
+        return l.chars[size_t(index)].x;
+    if (ln.end > ln.start)
+        return l.chars[size_t(ln.end - 1)].x + l.chars[size_t(ln.end - 1)].w;
+    return ln.x0;
+}
+
+int IndexAt(const Layout& l, const State& st, float x, float y)
+{
+    if (l.lines.empty())
+        return -1;
+    size_t best = 0;
+    float bestD = 1e30f;
+    for (size_t k = 0; k < l.lines.size(); ++k) {
+        const Line& ln = l.lines[k];
+        const float top = ln.baseline + ln.ascent, bottom = ln.baseline - ln.descent;
+        const float d = y > top ? y - top : (y < bottom ? bottom - y : 0);
+        if (d < bestD) {
+            bestD = d;
+            best = k;
+        }
+    }
+    const Line& ln = l.lines[best];
+    int last = ln.end;
+    if (last > ln.start && st.chars[size_t(last - 1)].ch == '\n')
+        --last;
+    else if (best + 1 < l.lines.size())
+        last = std::max(ln.start, last - 1); // a soft-wrapped line's end is the next line's start
+    for (int c = ln.start; c < last; ++c) {
+        const Placed& p = l.chars[size_t(c)];
+        if (x < p.x + p.w / 2)
+            return c;
+    }
+    return last;
+}
+
+} // namespace mupara

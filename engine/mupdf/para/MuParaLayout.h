@@ -1,0 +1,101 @@
+#pragma once
+// The editable state of one paragraph and its layout. Positions are in the paragraph's own space:
+// x along the text, y upwards, the box's upper left corner at (0, 0). `basis` maps that space to
+// page points. Widths come from a measuring callback, so the layout itself knows no fonts.
+
+#include "engine/mupdf/MuPdf.h"
+#include "engine/mupdf/objects/MuTextData.h"
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mupara {
+
+// The format of a run of characters.
+struct Style {
+    std::string font; // resource name of a font of the page; empty: `face` (an installed face)
+    std::string face; // file of an installed face ("path#index")
+    float size = 12;  // in page points
+    std::uint32_t argb = 0xFF000000;
+    std::string fill; // fill colour operators as read (empty: from argb)
+    bool bold = false, italic = false, underline = false;
+    int script = 0;
+    float charSpace = 0; // in page points
+    float scale = 1;     // horizontal scaling
+    int render = 0;
+    fz_matrix lin = fz_identity; // text orientation in page space per point of size (no translation)
+    mupm::TextStyle src;         // the state read from the page (cats of the original text)
+    bool operator==(const Style& o) const
+    {
+        return font == o.font && face == o.face && size == o.size && argb == o.argb && fill == o.fill &&
+               bold == o.bold && italic == o.italic && underline == o.underline && script == o.script &&
+               charSpace == o.charSpace && scale == o.scale && render == o.render && lin.a == o.lin.a &&
+               lin.b == o.lin.b && lin.c == o.lin.c && lin.d == o.lin.d && src == o.src;
+    }
+};
+
+struct Char {
+    char32_t ch = 0; // '\n': hard line break
+    int style = 0;
+    float ox = 0;     // position read from the page (original layout)
+    float oy = 0;     // height above its line's baseline as read (a raised footnote mark)
+    int oline = 0;    // line read from the page
+    std::string code; // the character code read from the page (empty for new text)
+    int oidx = -1;    // index among the characters read from the page (-1: typed)
+    int ostyle = -1;  // the style it was read with
+};
+
+struct State {
+    std::vector<Char> chars;
+    std::vector<Style> styles;
+    fz_matrix basis = fz_identity;
+    float width = 0, height = 0;
+    int align = 0;
+    float lineStep = 0; // baseline distance read from the page (0: from the sizes)
+    float firstBaseline = 0;
+    bool autoWidth = false;
+    bool reflowed = false;         // laid out by the editor (else as read)
+    std::vector<float> oBaselines; // baselines read from the page
+    // Lines as read, for edits that keep them: where each starts, its first character and count.
+    bool kept = false;
+    fz_matrix oBasis = fz_identity; // the basis as read (a paragraph moved is written anew)
+    std::vector<float> oLineX0;
+    std::vector<int> oLineFirst, oLineCount;
+    float spaceWidth = 0; // a word gap as read
+    int StyleIndex(const Style& s);
+};
+
+struct Placed {
+    float x = 0, w = 0;
+    int line = 0;
+};
+
+struct Line {
+    int start = 0, end = 0; // characters [start, end); a hard break is the last character
+    int oline = -1;         // the line read from the page it stands for (-1: a new line)
+    bool same = false;      // exactly that line as read: its glyphs stay on the page as they are
+    float baseline = 0;
+    float ascent = 0, descent = 0; // above and below the baseline (descent positive)
+    float x0 = 0, x1 = 0;
+};
+
+struct Layout {
+    std::vector<Placed> chars;
+    std::vector<Line> lines;
+    float width = 0, height = 0;
+};
+
+// Advance of a character in a style, in page points.
+using Measure = std::function<float(const Char&, const Style&)>;
+
+Layout LayOut(const State& st, const Measure& measure);
+
+// Caret and ranges on a layout.
+int LineOf(const Layout& l, int index);
+float CaretX(const Layout& l, const State& st, int index);
+int IndexAt(const Layout& l, const State& st, float x, float y);
+bool BreakAfter(char32_t c);
+bool IsWordChar(char32_t c);
+
+} // namespace mupara

@@ -1,0 +1,838 @@
+// Writing a paragraph back. Each text object the paragraph was read from is written again: its
+// other glyphs exactly where and as they were (their text matrix, state and codes), the
+// paragraph's new text in the first of them, and at the end the state the object left behind, so
+// that what follows draws as before. The page is then regenerated.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/para/MuParagraph.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+using namespace mupara;
+
+namespace {
+
+constexpr float kItalicSkew = 0.2126f;
+
+std::string Num(float v)
+{
+    if (std::fabs(v) < 1e-7f)
+        v = 0;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "<";
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out + ">";
+}
+
+std::string MatrixOps(const fz_matrix& m, const char* op)
+{
+    return Num(m.a) + " " + Num(m.b) + " " + Num(m.c) + " " + Num(m.d) + " " + Num(m.e) + " " + Num(m.f) + " " + op +
+           "\n";
+}
+
+// Values that stand for a state category never set.
+const char* DefaultOf(int cat)
+{
+    switch (cat) {
+    case mupm::kFillColour:
+        return "0 g\n";
+    case mupm::kStrokeColour:
+        return "0 G\n";
+    case mupm::kLineWidth:
+        return "1 w\n";
+    case mupm::kLineCap:
+        return "0 J\n";
+    case mupm::kLineJoin:
+        return "0 j\n";
+    case mupm::kMiter:
+        return "10 M\n";
+    case mupm::kDash:
+        return "[] 0 d\n";
+    case mupm::kCharSpace:
+        return "0 Tc\n";
+    case mupm::kWordSpace:
+        return "0 Tw\n";
+    case mupm::kHScale:
+        return "100 Tz\n";
+    case mupm::kLeading:
+        return "0 TL\n";
+    case mupm::kRise:
+        return "0 Ts\n";
+    case mupm::kRender:
+        return "0 Tr\n";
+    default:
+        return "";
+    }
+}
+
+std::string RgbOps(std::uint32_t argb, bool stroke)
+{
+    return Num(((argb >> 16) & 255) / 255.0f) + " " + Num(((argb >> 8) & 255) / 255.0f) + " " +
+           Num((argb & 255) / 255.0f) + (stroke ? " RG\n" : " rg\n");
+}
+
+// Tracks the state categories written so far in one text object. Every category starts unknown,
+// so rewritten text states its own colour, font and text state instead of inheriting whatever the
+// content before it left (which a move, an undo or a removal elsewhere may change).
+const char* const kUnknownState = "\x02";
+struct Emitter {
+    std::string out;
+    std::vector<std::string> cats;
+    void Set(int cat, const std::string& ops)
+    {
+        if (cats[size_t(cat)] == ops)
+            return;
+        if (ops.empty()) {
+            out += DefaultOf(cat);
+        } else {
+            out += ops;
+            if (ops.back() != '\n')
+                out += '\n';
+        }
+        cats[size_t(cat)] = ops;
+    }
+    void SetColour(int spaceCat, int colourCat, const std::string& space, const std::string& colour)
+    {
+        if (cats[size_t(spaceCat)] != space) {
+            if (!space.empty())
+                out += space;
+            else if (cats[size_t(spaceCat)] == kUnknownState)
+                out += spaceCat == mupm::kFillSpace ? "/DeviceGray cs\n" : "/DeviceGray CS\n";
+            cats[size_t(spaceCat)] = space;
+            cats[size_t(colourCat)] = "\x01"; // a new space resets its colour
+        }
+        Set(colourCat, colour);
+    }
+};
+
+struct ParaMarkOut {
+    unsigned id;
+    float width, height;
+    int align;
+    bool autoWidth;
+    std::vector<int> breaks;
+    std::vector<int> joins;
+};
+
+std::string NumberList(const std::vector<int>& numbers)
+{
+    std::string out;
+    for (int n : numbers)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
+
+std::string MarkDict(const ParaMarkOut& m)
+{
+    // Lines wrapped inside a word are named only when there are any.
+    const std::string joins = m.joins.empty() ? "" : " /Join [" + NumberList(m.joins) + "]";
+    return "/VorelPara <</Id " + std::to_string(m.id) + " /W " + Num(m.width) + " /H " + Num(m.height) + " /Align " +
+           std::to_string(m.align) + " /Auto " + (m.autoWidth ? "1" : "0") + " /Br [" + NumberList(m.breaks) + "]" +
+           joins + ">> BDC\n";
+}
+
+// Every font resource the content selects with Tf.
+void NamedFonts(const std::string& content, std::set<std::string>& out)
+{
+    for (size_t at = content.find("Tf"); at != std::string::npos; at = content.find("Tf", at + 2)) {
+        const size_t after = at + 2;
+        if (after < content.size() && !std::isspace((unsigned char)content[after]) && content[after] != '/' &&
+            content[after] != '[' && content[after] != '<' && content[after] != '(')
+            continue;
+        // Back over the size and to the name before it.
+        const size_t slash = content.rfind('/', at);
+        if (slash == std::string::npos || at - slash > 200)
+            continue;
+        size_t end = slash + 1;
+        while (end < at && !std::isspace((unsigned char)content[end]) && !std::strchr("/[]<>()", content[end]))
+            ++end;
+        out.insert(content.substr(slash + 1, end - slash - 1));
+    }
+}
+
+// A paragraph's mark: its id, box and line breaks, read back by the analyser.
+ParaMarkOut MarkFor(const MuParagraph& p)
+{
+    const State& st = p.State();
+    const Layout& lay = p.Lay();
+    ParaMarkOut mark{p.GetId(), lay.width, lay.height, st.align, st.autoWidth, {}, {}};
+    for (size_t k = 0; k < lay.lines.size(); ++k) {
+        const Line& ln = lay.lines[k];
+        if (ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch == '\n')
+            mark.breaks.push_back(int(k));
+        // A word too long for the box is wrapped inside it: read back, its two parts must not
+        // be parted by a space.
+        else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
+                 st.chars[size_t(ln.end - 1)].ch != '-')
+            mark.joins.push_back(int(k));
+    }
+    return mark;
+}
+
+ParaMarkOut FromRead(const mupm::ParaMark& m)
+{
+    return ParaMarkOut{unsigned(m.id), m.width, m.height, m.align, m.autoWidth, m.breaks, m.joins};
+}
+
+// The paragraph's new text, for an object shown with transformation `ctm`. Each run (one style on
+// one line) is one TJ whose numbers put every glyph where the layout has it: word gaps without a
+// space glyph, kerning and justification included. The runs' underlines are drawn after the text
+// object (Underlines).
+class NewText {
+public:
+    NewText(MuStructAnalyser& analyser, const MuParagraph& p, bool marked, const std::set<int>& keptLines,
+            std::map<std::string, std::string>& faceResource)
+        : m_analyser(analyser), m_p(p), m_st(p.State()), m_lay(p.Lay()), m_marked(marked), m_keptLines(keptLines),
+          m_faceResource(faceResource), m_ctx(mu::Ctx())
+    {
+    }
+    bool Write(const fz_matrix& ctm, Emitter& em);
+    const std::string& Underlines() const { return m_underlines; }
+
+private:
+    // The run from character `i` of line `ln`: the index after it, -1 when a glyph cannot be shown.
+    int WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, Emitter& em);
+    // The text state of a run: font, spacing, rise, colours and rendering (stroked for a bold
+    // its font does not have).
+    void SetRunState(const Style& s, const std::string& resource, float size, float rise, float ky, float det,
+                     Emitter& em);
+    void AddUnderline(const Style& s, const Line& ln, float x0, int lastDrawn);
+
+    MuStructAnalyser& m_analyser;
+    const MuParagraph& m_p;
+    const State& m_st;
+    const Layout& m_lay;
+    const bool m_marked;
+    const std::set<int>& m_keptLines;
+    std::map<std::string, std::string>& m_faceResource;
+    fz_context* m_ctx;
+    std::string m_underlines;
+};
+
+bool NewText::Write(const fz_matrix& ctm, Emitter& em)
+{
+    if (m_st.chars.empty())
+        return true;
+    if (m_marked)
+        em.out += MarkDict(MarkFor(m_p));
+    const fz_matrix ictm = fz_invert_matrix(ctm);
+    const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+    for (size_t k = 0; k < m_lay.lines.size(); ++k) {
+        const Line& ln = m_lay.lines[k];
+        if (m_keptLines.count(ln.oline) && ln.same)
+            continue;
+        int i = ln.start;
+        while (i < ln.end) {
+            const Char& c0 = m_st.chars[size_t(i)];
+            if (c0.ch == '\n' || c0.ch == ' ') {
+                ++i;
+                continue;
+            }
+            i = WriteRun(ln, i, ictm, det, em);
+            if (i < 0)
+                return false;
+        }
+    }
+    if (m_marked)
+        em.out += "EMC\n";
+    return true;
+}
+
+int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, Emitter& em)
+{
+    const Char& c0 = m_st.chars[size_t(i)];
+    const Style& s = m_st.styles[size_t(c0.style)];
+    std::string resource = s.font;
+    if (resource.empty())
+        resource = m_faceResource[s.face];
+    if (resource.empty())
+        return -1;
+    Face* face = s.font.empty() ? m_analyser.Fonts().FaceOf(s.face) : nullptr;
+    const float size = s.script ? s.size * 0.65f : s.size;
+    const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
+    const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+    // Page points along the line -> TJ units (thousandths of text space, negated).
+    const float perPoint = -1000.0f * ky / kx / std::max(1e-6f, size * s.scale);
+    const float x0 = m_lay.chars[size_t(i)].x;
+    float pen = x0;
+    std::string tj = "[";
+    int j = i;
+    int lastDrawn = i;
+    for (; j < ln.end; ++j) {
+        const Char& c = m_st.chars[size_t(j)];
+        if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
+            break;
+        std::string code;
+        if (face) {
+            const int gid = fz_encode_character(m_ctx, face->font, int(c.ch));
+            if (gid > 0) {
+                code.push_back(char((gid >> 8) & 0xFF));
+                code.push_back(char(gid & 0xFF));
+            }
+        } else if (c.style == c0.style) {
+            code = !c.code.empty() ? c.code : m_analyser.Fonts().Encode(s.font, c.ch);
+        }
+        if (code.empty()) {
+            if (c.ch == ' ')
+                continue; // a word gap without a glyph: the next glyph's position makes it
+            return -1;    // never drawn as a missing glyph
+        }
+        const float gap = m_lay.chars[size_t(j)].x - pen;
+        if (std::fabs(gap) > 0.001f)
+            tj += Num(gap * perPoint) + " ";
+        tj += Hex(code);
+        pen = m_lay.chars[size_t(j)].x + m_analyser.Measure(c.ch, s, code);
+        lastDrawn = j;
+    }
+    // Spaces ending the run belong to the next one.
+    while (j > lastDrawn + 1 && m_st.chars[size_t(j - 1)].ch == ' ')
+        --j;
+    tj += "] TJ\n";
+    const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
+    const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline + c0.oy), m_st.basis);
+    fz_matrix lin = s.lin;
+    const bool leaning = std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
+    if (s.italic && !leaning && !m_analyser.FontIsItalic(s)) {
+        lin.c += s.lin.a / kx * ky * kItalicSkew;
+        lin.d += s.lin.b / kx * ky * kItalicSkew;
+    }
+    // Text space -> user space of the object: the orientation in page space undone by ctm.
+    fz_matrix tm = fz_concat(fz_make_matrix(lin.a / ky, lin.b / ky, lin.c / ky, lin.d / ky, at.x, at.y), ictm);
+    SetRunState(s, resource, size, rise, ky, det, em);
+    em.out += MatrixOps(tm, "Tm");
+    em.out += tj;
+    if (s.underline)
+        AddUnderline(s, ln, x0, lastDrawn);
+    return j;
+}
+
+void NewText::SetRunState(const Style& s, const std::string& resource, float size, float rise, float ky, float det,
+                          Emitter& em)
+{
+    em.Set(mupm::kFont, "/" + resource + " " + Num(size / 1.0f) + " Tf\n");
+    em.Set(mupm::kCharSpace, s.charSpace != 0 ? Num(s.charSpace) + " Tc\n" : std::string());
+    em.Set(mupm::kWordSpace, std::string());
+    em.Set(mupm::kHScale, s.scale != 1 ? Num(s.scale * 100) + " Tz\n" : std::string());
+    em.Set(mupm::kRise, rise != 0 ? Num(rise / ky) + " Ts\n" : std::string());
+    const bool synthBold = s.bold && s.render == 0 && !m_analyser.FontIsBold(s);
+    const std::string fill = !s.fill.empty() ? s.fill : RgbOps(s.argb, false);
+    if (!s.fill.empty() && s.fill.find(" cs") != std::string::npos)
+        em.SetColour(mupm::kFillSpace, mupm::kFillColour, s.src.cats[mupm::kFillSpace], s.src.cats[mupm::kFillColour]);
+    else {
+        em.SetColour(mupm::kFillSpace, mupm::kFillColour, std::string(), fill);
+    }
+    if (synthBold || s.render == 2) {
+        em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, std::string(), RgbOps(s.argb, true));
+        em.Set(mupm::kLineWidth, Num(s.size * 0.03f / std::max(det, 1e-6f)) + " w\n");
+        em.Set(mupm::kRender, "2 Tr\n");
+    } else {
+        em.Set(mupm::kRender, s.render ? std::to_string(s.render) + " Tr\n" : std::string());
+    }
+}
+
+void NewText::AddUnderline(const Style& s, const Line& ln, float x0, int lastDrawn)
+{
+    const Placed& last = m_lay.chars[size_t(lastDrawn)];
+    const float x1 = last.x + last.w;
+    const float thick = std::max(0.5f, s.size * 0.05f);
+    const fz_point a = fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f), m_st.basis);
+    const fz_point b = fz_transform_point(fz_make_point(x1, ln.baseline - s.size * 0.12f), m_st.basis);
+    const fz_point n = fz_transform_point(fz_make_point(x0, ln.baseline - s.size * 0.12f - thick), m_st.basis);
+    m_underlines += "q\n" + RgbOps(s.argb, false) + Num(a.x) + " " + Num(a.y) + " m " + Num(b.x) + " " + Num(b.y) +
+                    " l " + Num(b.x + n.x - a.x) + " " + Num(b.y + n.y - a.y) + " l " + Num(n.x) + " " + Num(n.y) +
+                    " l h f\nQ\n";
+}
+
+// Whether the paragraph stands elsewhere than where it was read.
+bool Moved(const State& st)
+{
+    const fz_matrix& b0 = st.oBasis;
+    return b0.a != st.basis.a || b0.b != st.basis.b || b0.c != st.basis.c || b0.d != st.basis.d || b0.e != st.basis.e ||
+           b0.f != st.basis.f;
+}
+
+// A paragraph the editor wrote (its lines not kept as read) or one with a typed line break is the
+// editor's own: written whole, with a mark that keeps its parts one paragraph when the page is read
+// again.
+bool WrittenWhole(const State& st)
+{
+    bool typedBreak = false;
+    for (const Char& c : st.chars)
+        typedBreak |= c.ch == '\n' && c.oidx < 0;
+    return !st.kept || typedBreak;
+}
+
+// Lines that stand as they were read keep their glyphs on the page (unless the paragraph moved or
+// is written whole); the glyphs of every other line go, and the lines are written anew.
+std::set<int> KeptLines(const State& st, const Layout& lay, bool marked)
+{
+    std::set<int> keptLines;
+    if (!marked && !Moved(st))
+        for (const Line& ln : lay.lines)
+            if (ln.same)
+                keptLines.insert(ln.oline);
+    return keptLines;
+}
+
+// The glyphs that go, by text object.
+std::map<unsigned, std::set<int>> RemovedGlyphs(const std::vector<Source>& sources, const std::set<int>& keptLines)
+{
+    std::map<unsigned, std::set<int>> removed;
+    for (const Source& s : sources)
+        if (!keptLines.count(s.line))
+            removed[s.object].insert(s.glyph);
+    return removed;
+}
+
+// The first of the objects in drawing order, which receives the new text; 0 for none.
+unsigned FirstDrawn(mupm::Model& model, const std::map<unsigned, std::set<int>>& removed)
+{
+    for (const mupm::Object* o : model.Order())
+        if (removed.count(o->id))
+            return o->id;
+    return 0;
+}
+
+// Installed faces new characters are shown in: each embedded cut down to what this paragraph shows
+// in it. `faceResource` receives each face's resource name; false when one cannot be embedded.
+bool EmbedFaces(const State& st, FontCache& fonts, std::map<std::string, std::string>& faceResource)
+{
+    std::map<std::string, std::u32string> faceChars;
+    for (const Char& c : st.chars) {
+        const Style& s = st.styles[size_t(c.style)];
+        if (s.font.empty() && c.ch != '\n')
+            faceChars[s.face] += c.ch;
+    }
+    for (auto& [file, chars] : faceChars) {
+        chars += U" ";
+        std::sort(chars.begin(), chars.end());
+        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+        const std::string name = fonts.Embed(file, chars);
+        if (name.empty())
+            return false;
+        faceResource[file] = name;
+    }
+    return true;
+}
+
+// Writes the glyphs of a text object that stay, exactly where and as they were (their text matrix,
+// state and codes), with the new text (when `dest`) in place of the first glyph it replaces; false
+// when the new text cannot be written.
+bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, bool dest, const mupm::GState& state,
+                     NewText& text, Emitter& em)
+{
+    int openMark = 0;
+    size_t g = 0;
+    bool written = false;
+    while (g < td.glyphs.size()) {
+        if (gone.count(int(g))) {
+            // The new text takes the place of the first glyph it replaces, so that it is drawn
+            // and read in the order the old text was.
+            if (dest && !written) {
+                if (openMark)
+                    em.out += "EMC\n";
+                openMark = 0;
+                if (!text.Write(state.ctm, em))
+                    return false;
+                written = true;
+            }
+            ++g;
+            continue;
+        }
+        const mupm::GlyphRec& first = td.glyphs[g];
+        if (first.mark != openMark) {
+            if (openMark)
+                em.out += "EMC\n";
+            if (first.mark)
+                em.out += MarkDict(FromRead(td.marks[size_t(first.mark - 1)]));
+            openMark = first.mark;
+        }
+        const mupm::TextStyle& ts = td.styles[size_t(first.style)];
+        for (int cat = 0; cat < mupm::kStateCount; ++cat)
+            if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                cat != mupm::kStrokeColour)
+                em.Set(cat, ts.cats[size_t(cat)]);
+        em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
+        em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
+                     ts.cats[mupm::kStrokeColour]);
+        std::string codes;
+        size_t h = g;
+        while (h < td.glyphs.size() && !gone.count(int(h)) && td.glyphs[h].piece == first.piece &&
+               td.glyphs[h].style == first.style && td.glyphs[h].mark == first.mark) {
+            codes += td.glyphs[h].code;
+            ++h;
+        }
+        em.out += MatrixOps(first.tm, "Tm");
+        em.out += Hex(codes) + " Tj\n";
+        g = h;
+    }
+    if (openMark)
+        em.out += "EMC\n";
+    if (dest && !written && !text.Write(state.ctm, em))
+        return false;
+    return true;
+}
+
+// The state the object left behind, so that what follows draws as before.
+void WriteEndState(const mupm::TextData& td, Emitter& em)
+{
+    for (int cat = 0; cat < mupm::kStateCount; ++cat)
+        if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+            cat != mupm::kStrokeColour && size_t(cat) < td.endCats.size())
+            em.Set(cat, td.endCats[size_t(cat)]);
+    if (td.endCats.size() == size_t(mupm::kStateCount)) {
+        em.SetColour(mupm::kFillSpace, mupm::kFillColour, td.endCats[mupm::kFillSpace], td.endCats[mupm::kFillColour]);
+        em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, td.endCats[mupm::kStrokeSpace],
+                     td.endCats[mupm::kStrokeColour]);
+    }
+}
+
+// The written content read back into a rewrite: its canonical body, text and bounds. An unreadable
+// result is a failure like the library's own: noted in the handler and answered after the library's
+// error frame, never thrown through it from a C++ handler.
+bool RecordRewrite(fz_context* ctx, pdf_document* doc, pdf_obj* res, const mupm::GState& state,
+                   const std::string& content, Rewrite& pend)
+{
+    bool readable = true;
+    const bool ok = mu::TryCall(ctx, [&] {
+        try {
+            pend.text = mupm::RecordText(ctx, doc, res, state, content, &pend.body, &pend.bounds);
+        } catch (const mu::Error&) {
+            readable = false;
+        }
+    });
+    return ok && readable;
+}
+
+// A new text object on top for a paragraph drawn by none yet.
+bool ComposeFresh(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, MuPage* page, NewText& newText,
+                  mupm::Object& fresh)
+{
+    pdf_obj* res = nullptr;
+    Emitter em;
+    em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
+    em.out = "BT\n";
+    if (!newText.Write(fz_identity, em))
+        return false;
+    em.out += "ET\n" + newText.Underlines();
+    std::string canonical;
+    fz_rect bounds = fz_empty_rect;
+    std::shared_ptr<const mupm::TextData> text;
+    const mupm::GState none;
+    bool readable = true;
+    const bool recorded = mu::TryCall(ctx, [&] {
+        try {
+            // The page's resources now hold the fonts the text names.
+            res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+            text = mupm::RecordText(ctx, doc, res, none, em.out, &canonical, &bounds);
+        } catch (const mu::Error&) {
+            readable = false;
+        }
+    });
+    if (!recorded || !readable)
+        return false;
+    fresh.kind = mupm::Kind::Text;
+    fresh.body = canonical;
+    fresh.text = text;
+    fresh.bounds = bounds;
+    fresh.excluded = QStringLiteral("Text is edited as paragraphs.");
+    fresh.home = page;
+    fresh.id = page->NewObjectId();
+    return true;
+}
+
+} // namespace
+
+bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
+{
+    if (!m_page)
+        return false;
+    mupm::Model* model = m_page->ObjectModel();
+    pdf_document* doc = m_page->Doc().Pdf();
+    pdf_obj* pageObj = m_page->PageObject();
+    if (!model || !doc || !pageObj)
+        return false;
+    m_fonts.Reset(doc, pageObj);
+    fz_context* ctx = mu::Ctx();
+    // The page may have been read again (after saving, or a change elsewhere): find the
+    // paragraph's glyphs anew before writing.
+    for (const Source& s : p.m_sources) {
+        const mupm::Object* o = model->Find(s.object);
+        if (!o || !o->text || size_t(s.glyph) >= o->text->glyphs.size()) {
+            const bool keep = p.m_modified;
+            p.m_modified = true;
+            Reanalyse();
+            p.m_modified = keep;
+            break;
+        }
+    }
+    const State& st = p.m_state;
+    const bool marked = WrittenWhole(st);
+    const std::set<int> keptLines = KeptLines(st, p.Lay(), marked);
+    // The objects the paragraph came from, in drawing order; the first receives the new text.
+    std::map<unsigned, std::set<int>> removed = RemovedGlyphs(p.m_sources, keptLines);
+    const unsigned dest = FirstDrawn(*model, removed);
+    std::map<std::string, std::string> faceResource;
+    if (!EmbedFaces(st, m_fonts, faceResource))
+        return false;
+    NewText text(*this, p, marked, keptLines, faceResource);
+
+    // Each source object written again; a paragraph without one gets a new object on top.
+    pdf_obj* res = nullptr;
+    mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
+    for (auto& [id, gone] : removed) {
+        const mupm::Object* o = model->Find(id);
+        if (!o || !o->text)
+            return false;
+        static const mupm::GState kNoState;
+        const mupm::GState& state = o->state ? *o->state : kNoState;
+        Emitter em;
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
+        em.out = "BT\n";
+        if (!WriteKeptGlyphs(*o->text, gone, id == dest, state, text, em))
+            return false;
+        WriteEndState(*o->text, em);
+        em.out += "ET\n";
+        if (id == dest)
+            em.out += text.Underlines();
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        if (!RecordRewrite(ctx, doc, res, state, em.out, pend))
+            return false;
+        out.rewrites.push_back(std::move(pend));
+    }
+    if (!dest && !st.chars.empty() && p.m_sources.empty()) {
+        if (!ComposeFresh(ctx, doc, pageObj, m_page, text, out.fresh))
+            return false;
+        out.addFresh = true;
+    }
+    return true;
+}
+
+bool MuStructAnalyser::Write(MuParagraph& p)
+{
+    if (!m_page)
+        return false;
+    DocLock lock(m_page->DocMutex());
+    if (!Stage(p))
+        return false;
+    p.m_modified = true; // Finish keeps no fonts for it and marks it written
+    return Finish(&p);
+}
+
+bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
+{
+    mupm::Model* model = m_page ? m_page->ObjectModel() : nullptr;
+    pdf_document* doc = m_page ? m_page->Doc().Pdf() : nullptr;
+    pdf_obj* pageObj = m_page ? m_page->PageObject() : nullptr;
+    if (!model || !doc || !pageObj)
+        return false;
+    fz_context* ctx = mu::Ctx();
+    // Every glyph of the moved paragraphs, read against the model as it is now: each text object
+    // is written once, with all the moves in it.
+    std::map<unsigned, std::map<int, const MuParagraph*>> owners;
+    for (const MuParagraph* p : moved)
+        for (const Source& src : p->m_sources)
+            owners[src.object][src.glyph] = p;
+    std::map<const MuParagraph*, ParaMarkOut> marks;
+    for (const MuParagraph* p : moved)
+        marks.emplace(p, MarkFor(*p));
+    pdf_obj* res = nullptr;
+    mu::TryCall(ctx, [&] { res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources)); });
+    std::vector<Rewrite> rewrites;
+    for (const auto& [id, mine] : owners) {
+        const mupm::Object* o = model->Find(id);
+        if (!o || !o->text)
+            return false;
+        static const mupm::GState kNoState;
+        const mupm::GState& state = o->state ? *o->state : kNoState;
+        const mupm::TextData& td = *o->text;
+        const fz_matrix ictm = fz_invert_matrix(state.ctm);
+        // A named reference: lambdas cannot capture a structured binding with every compiler.
+        const auto& glyphOwners = mine;
+        auto owner = [&](size_t i) -> const MuParagraph* {
+            const auto it = glyphOwners.find(int(i));
+            return it == glyphOwners.end() ? nullptr : it->second;
+        };
+        // Marks: the glyph's own, else (moved text not marked yet) its paragraph's, as -1 - index.
+        std::vector<const MuParagraph*> order(moved.begin(), moved.end());
+        auto markOf = [&](size_t i) {
+            const MuParagraph* p = owner(i);
+            if (!p || td.glyphs[i].mark != 0)
+                return td.glyphs[i].mark;
+            return -1 - int(std::find(order.begin(), order.end(), p) - order.begin());
+        };
+        Emitter em;
+        em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
+        em.out = "BT\n";
+        int openMark = 0;
+        size_t g = 0;
+        while (g < td.glyphs.size()) {
+            const mupm::GlyphRec& first = td.glyphs[g];
+            const MuParagraph* p = owner(g);
+            const int mark = markOf(g);
+            if (mark != openMark) {
+                if (openMark)
+                    em.out += "EMC\n";
+                if (mark > 0)
+                    em.out += MarkDict(FromRead(td.marks[size_t(mark - 1)]));
+                else if (mark < 0)
+                    em.out += MarkDict(marks.at(order[size_t(-1 - mark)]));
+                openMark = mark;
+            }
+            const mupm::TextStyle& ts = td.styles[size_t(first.style)];
+            for (int cat = 0; cat < mupm::kStateCount; ++cat)
+                if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                    cat != mupm::kStrokeColour)
+                    em.Set(cat, ts.cats[size_t(cat)]);
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
+                         ts.cats[mupm::kStrokeColour]);
+            std::string codes;
+            size_t h = g;
+            while (h < td.glyphs.size() && owner(h) == p && td.glyphs[h].piece == first.piece &&
+                   td.glyphs[h].style == first.style && markOf(h) == mark) {
+                codes += td.glyphs[h].code;
+                ++h;
+            }
+            fz_matrix tm = first.tm;
+            if (p) {
+                const fz_point shift = fz_transform_vector(p->m_shift, ictm);
+                tm.e += shift.x;
+                tm.f += shift.y;
+            }
+            em.out += MatrixOps(tm, "Tm");
+            em.out += Hex(codes) + " Tj\n";
+            g = h;
+        }
+        if (openMark)
+            em.out += "EMC\n";
+        for (int cat = 0; cat < mupm::kStateCount; ++cat)
+            if (cat != mupm::kFillSpace && cat != mupm::kStrokeSpace && cat != mupm::kFillColour &&
+                cat != mupm::kStrokeColour && size_t(cat) < td.endCats.size())
+                em.Set(cat, td.endCats[size_t(cat)]);
+        if (td.endCats.size() == size_t(mupm::kStateCount)) {
+            em.SetColour(mupm::kFillSpace, mupm::kFillColour, td.endCats[mupm::kFillSpace],
+                         td.endCats[mupm::kFillColour]);
+            em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, td.endCats[mupm::kStrokeSpace],
+                         td.endCats[mupm::kStrokeColour]);
+        }
+        em.out += "ET\n";
+        Rewrite pend{id, {}, nullptr, fz_empty_rect};
+        const bool ok = mu::TryCall(ctx, [&] {
+            // The throw waits until the catch block has ended: a jump out of it would never free
+            // the caught exception.
+            bool readable = true;
+            try {
+                pend.text = mupm::RecordText(ctx, doc, res, state, em.out, &pend.body, &pend.bounds);
+            } catch (const mu::Error&) {
+                readable = false;
+            }
+            if (!readable)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "text not readable");
+        });
+        if (!ok)
+            return false;
+        rewrites.push_back(std::move(pend));
+    }
+    for (Rewrite& pend : rewrites) {
+        if (!model->SetTextBody(pend.id, pend.body, pend.text))
+            return false;
+        if (mupm::Object* o = model->Find(pend.id))
+            o->bounds = pend.bounds;
+    }
+    model->MarkDirty();
+    for (MuParagraph* p : moved) {
+        p->m_moveOnly = false;
+        p->m_shift = fz_make_point(0, 0);
+        p->m_modified = false;
+    }
+    return true;
+}
+
+bool MuStructAnalyser::Stage(MuParagraph& p)
+{
+    if (p.m_moveOnly)
+        return StageMoves({&p});
+    Composed composed;
+    if (!Compose(p, composed))
+        return false;
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
+    // Everything is ready: change the model.
+    std::vector<unsigned> emptied;
+    for (Rewrite& pend : composed.rewrites) {
+        if (!model->SetTextBody(pend.id, pend.body, pend.text))
+            return false;
+        if (mupm::Object* o = model->Find(pend.id))
+            o->bounds = pend.bounds;
+        // When paragraphs are deleted, a text object left without glyphs is no object any more: it
+        // goes, and the state it set is still written at its place for what follows. Text the
+        // editor added (on top of the page) goes whenever it is emptied, with the fonts it named.
+        // (Other edits keep emptied objects of the page: their undo puts them back by id.)
+        const mupm::Object* o = model->Find(pend.id);
+        if (pend.text && pend.text->glyphs.empty() && (m_dropEmptied || (o && o->anchor < 0)))
+            emptied.push_back(pend.id);
+    }
+    model->RemoveMany(emptied);
+    if (composed.addFresh)
+        model->AddDetached(std::move(composed.fresh), true);
+    if (!composed.rewrites.empty() || composed.addFresh)
+        model->MarkDirty();
+    const Layout& lay = p.Lay();
+    for (const Line& ln : lay.lines) {
+        int i = ln.start;
+        while (i < ln.end && (p.m_state.chars[size_t(i)].ch == ' ' || p.m_state.chars[size_t(i)].ch == '\n'))
+            ++i;
+        if (i < ln.end) {
+            m_pins[p.m_id] = fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline), p.m_state.basis);
+            break;
+        }
+    }
+    p.m_modified = false;
+    return true;
+}
+
+bool MuStructAnalyser::Finish(MuParagraph* written)
+{
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
+    std::set<std::string> fontsUsed;
+    for (const mupm::Object* o : model->Order())
+        if (o->text)
+            for (const mupm::TextStyle& ts : o->text->styles)
+                fontsUsed.insert(ts.fontName);
+    // Fonts the content names without showing a glyph in them (state left for what follows).
+    NamedFonts(model->Serialize(), fontsUsed);
+    for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
+        if (other->m_modified && other != written) {
+            for (const Char& c : other->m_state.chars)
+                fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
+            if (!other->m_state.styles.empty()) // an empty box types in its first style
+                fontsUsed.insert(other->m_state.styles.front().font);
+        }
+    m_fonts.Prune(fontsUsed);
+    if (!m_page->Regenerate())
+        return false;
+    if (written)
+        written->m_modified = false;
+    return Reanalyse();
+}

@@ -1,0 +1,656 @@
+// A paragraph's text, caret and formats. Every change edits the paragraph's own state (the page
+// is untouched until Commit) and is recorded in the undo record passed with it.
+
+#include "engine/mupdf/para/MuParagraph.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
+#include <QChar>
+#include <algorithm>
+#include <cmath>
+
+using namespace mupara;
+
+namespace {
+
+// A font of a paragraph: a font of the page (by resource) or an installed face.
+class MuParaFont final : public IPdfEngineFont {
+public:
+    MuParaFont(QString name, QString family, bool subset, bool bold, bool italic, std::function<bool(char32_t)> has)
+        : m_name(std::move(name)), m_family(std::move(family)), m_subset(subset), m_bold(bold), m_italic(italic),
+          m_has(std::move(has))
+    {
+    }
+    std::string resource, face;
+
+    void Release() override { delete this; }
+    IPdfEngineFont* Clone() const override { return new MuParaFont(*this); }
+    QString GetName() const override { return m_name; }
+    QString GetFamilyName() const override { return m_family; }
+    QString GetAlternateName() const override
+    {
+        QString n = m_name;
+        if (m_subset)
+            n = n.mid(n.indexOf(QLatin1Char('+')) + 1);
+        return n.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    }
+    int IsSubset() const override { return m_subset ? 1 : 0; }
+    int IsBold() const override { return m_bold ? 1 : 0; }
+    int IsItalic() const override { return m_italic ? 1 : 0; }
+    int HasGlyph(char32_t c) const override { return m_has && m_has(c) ? 1 : 0; }
+
+private:
+    QString m_name, m_family;
+    bool m_subset, m_bold, m_italic;
+    std::function<bool(char32_t)> m_has;
+};
+
+bool SubsetName(const QString& n) { return n.size() > 7 && n[6] == QLatin1Char('+'); }
+
+} // namespace
+
+IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family, int bold, int italic)
+{
+    const std::string file = FindFace(family, bold != 0, italic != 0, 0, true);
+    if (file.empty())
+        return nullptr;
+    auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, FaceCoverage(file));
+    f->face = file;
+    return f;
+}
+
+const Layout& MuParagraph::Lay() const
+{
+    if (!m_layoutValid) {
+        MuStructAnalyser* a = m_owner;
+        DocLock lock(a->Page()->DocMutex());
+        a->Fonts().Reset(a->Page()->Doc().Pdf(), a->Page()->PageObject());
+        m_layout = LayOut(m_state, [a](const Char& c, const Style& s) { return a->Measure(c.ch, s, c.code); });
+        m_layoutValid = true;
+    }
+    return m_layout;
+}
+
+int MuParagraph::GetEditability(QString* reason) const
+{
+    if (m_gone) {
+        if (reason)
+            *reason = QStringLiteral("The paragraph is no longer on the page.");
+        return 0;
+    }
+    if (reason)
+        *reason = m_reason;
+    return m_reason.isEmpty() ? 1 : 0;
+}
+
+fz_point MuParagraph::ToPage(float x, float y) const { return fz_transform_point(fz_make_point(x, y), m_state.basis); }
+fz_point MuParagraph::FromPage(float x, float y) const
+{
+    return fz_transform_point(fz_make_point(x, y), fz_invert_matrix(m_state.basis));
+}
+
+void MuParagraph::GetBounds(PdfPointF corners[4]) const
+{
+    const Layout& l = Lay();
+    const fz_point pts[4] = {ToPage(0, -l.height), ToPage(l.width, -l.height), ToPage(l.width, 0), ToPage(0, 0)};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = PdfPointF{pts[i].x, pts[i].y};
+}
+
+int MuParagraph::IsFrameless() const
+{
+    const fz_matrix& b = m_state.basis;
+    return std::fabs(b.b) > 1e-3f && std::fabs(b.a) > 1e-3f ? 1 : 0;
+}
+
+int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
+
+template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, bool reflow)
+{
+    if (!Editable())
+        return 0;
+    auto* u = dynamic_cast<MuParaUndo*>(undo);
+    const mupara::State before = m_state;
+    const int n = change();
+    if (n <= 0) {
+        m_state = before;
+        return 0;
+    }
+    if (u && !u->Recorded())
+        u->Before(m_id, m_owner->Capture(*this, before));
+    if (reflow)
+        m_state.reflowed = true;
+    m_modified = true;
+    m_layoutValid = false;
+    if (u)
+        u->After(Snapshot{true, m_state, {}});
+    return n;
+}
+
+int MuParagraph::Translate(float dx, float dy, IPdfEngineParaUndo* undo)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
+        return 0;
+    // A move keeps the lines as they are: no new line breaks, no lost centring. Text not changed
+    // otherwise is written as its own glyphs, shifted.
+    const bool untouched = !m_modified && !m_state.reflowed && !m_sources.empty();
+    const int r = Change(
+        undo,
+        [&] {
+            m_state.basis.e += dx;
+            m_state.basis.f += dy;
+            return 1;
+        },
+        false);
+    if (r && untouched) {
+        m_moveOnly = true;
+        m_shift.x += dx;
+        m_shift.y += dy;
+    }
+    return r && Commit() ? 1 : 0;
+}
+
+int MuParagraph::SetBoxSize(float width, float height, IPdfEngineParaUndo* undo)
+{
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+        return 0;
+    return Change(undo, [&] {
+        m_state.width = width;
+        m_state.height = height;
+        m_state.autoWidth = false;
+        m_state.kept = false; // a new box: the text flows anew
+        return 1;
+    });
+}
+
+std::pair<int, int> MuParagraph::Range(int from, int to) const
+{
+    const int n = int(m_state.chars.size());
+    if (to < 0)
+        to = n;
+    if (from > to)
+        std::swap(from, to);
+    return {std::clamp(from, 0, n), std::clamp(to, 0, n)};
+}
+
+QString MuParagraph::GetText(int from, int to) const
+{
+    const auto [a, b] = Range(from, to);
+    std::u32string s;
+    for (int i = a; i < b; ++i)
+        s += m_state.chars[size_t(i)].ch;
+    return QString::fromStdU32String(s);
+}
+
+int MuParagraph::GetCharIndexAt(float x, float y) const
+{
+    const fz_point q = FromPage(x, y);
+    return IndexAt(Lay(), m_state, q.x, q.y);
+}
+
+int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const
+{
+    const Layout& l = Lay();
+    const int k = LineOf(l, std::clamp(index, 0, GetCharCount()));
+    if (k < 0)
+        return 0;
+    const Line& ln = l.lines[size_t(k)];
+    const float x = CaretX(l, m_state, index);
+    const fz_point t = ToPage(x, ln.baseline + ln.ascent), b = ToPage(x, ln.baseline - ln.descent);
+    if (top)
+        *top = PdfPointF{t.x, t.y};
+    if (bottom)
+        *bottom = PdfPointF{b.x, b.y};
+    return 1;
+}
+
+int MuParagraph::MoveCaret(int index, int step) const
+{
+    const int n = GetCharCount();
+    index = std::clamp(index, 0, n);
+    if (step == -1 || step == 1) {
+        return std::clamp(index + step, 0, n);
+    }
+    const Layout& l = Lay();
+    const int k = LineOf(l, index);
+    const int target = k + (step < 0 ? -1 : 1);
+    if (k < 0 || target < 0 || size_t(target) >= l.lines.size())
+        return index;
+    const float x = CaretX(l, m_state, index);
+    const Line& ln = l.lines[size_t(target)];
+    return IndexAt(l, m_state, x, ln.baseline);
+}
+
+int MuParagraph::GetLineStart(int index) const
+{
+    const Layout& l = Lay();
+    const int k = LineOf(l, index);
+    return k < 0 ? 0 : l.lines[size_t(k)].start;
+}
+
+int MuParagraph::GetLineEnd(int index) const
+{
+    const Layout& l = Lay();
+    const int k = LineOf(l, index);
+    if (k < 0)
+        return 0;
+    const Line& ln = l.lines[size_t(k)];
+    int e = ln.end;
+    if (e > ln.start && (m_state.chars[size_t(e - 1)].ch == '\n' || size_t(k) + 1 < l.lines.size()))
+        --e;
+    return std::max(e, ln.start);
+}
+
+int MuParagraph::GetRangeQuadCount(int from, int to) const
+{
+    const auto [a, b] = Range(from, to);
+    if (a == b)
+        return 0;
+    const Layout& l = Lay();
+    return LineOf(l, b - 1) - LineOf(l, a) + 1;
+}
+
+int MuParagraph::GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const
+{
+    const auto [a, b] = Range(from, to);
+    if (a == b)
+        return 0;
+    const Layout& l = Lay();
+    const int k = LineOf(l, a) + piece;
+    if (piece < 0 || k > LineOf(l, b - 1))
+        return 0;
+    const Line& ln = l.lines[size_t(k)];
+    const int s = std::max(a, ln.start), e = std::min(b, ln.end);
+    const float x0 = l.chars[size_t(s)].x;
+    const float x1 = l.chars[size_t(e - 1)].x + l.chars[size_t(e - 1)].w;
+    const float y0 = ln.baseline - ln.descent, y1 = ln.baseline + ln.ascent;
+    const fz_point p[4] = {ToPage(x0, y0), ToPage(x1, y0), ToPage(x1, y1), ToPage(x0, y1)};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = PdfPointF{p[i].x, p[i].y};
+    return 1;
+}
+
+int MuParagraph::GetRangeOfChar(int index, int* start, int* end) const
+{
+    const int n = GetCharCount();
+    if (index < 0 || index >= n)
+        return 0;
+    const bool word = IsWordChar(m_state.chars[size_t(index)].ch);
+    int s = index, e = index + 1;
+    if (word) {
+        while (s > 0 && IsWordChar(m_state.chars[size_t(s - 1)].ch))
+            --s;
+        while (e < n && IsWordChar(m_state.chars[size_t(e)].ch))
+            ++e;
+    }
+    if (start)
+        *start = s;
+    if (end)
+        *end = e;
+    return 1;
+}
+
+const Style* MuParagraph::StyleAt(int index) const
+{
+    if (m_state.styles.empty())
+        return nullptr;
+    const int n = GetCharCount();
+    if (n == 0)
+        return &m_state.styles[0];
+    const int i = std::clamp(index > 0 ? index - 1 : 0, 0, n - 1);
+    return &m_state.styles[size_t(m_state.chars[size_t(i)].style)];
+}
+
+int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb,
+                            const std::u32string& text, int style, int decoration, int script, IPdfEngineParaUndo* undo)
+{
+    if (text.empty() || index < 0 || index > GetCharCount())
+        return 0;
+    for (char32_t c : text)
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c < 0x20 && c != '\n') ||
+            QChar::category(c) == QChar::Mark_NonSpacing || (c >= 0x0590 && c <= 0x08FF))
+            return 0; // not shaped here: refused rather than drawn wrongly
+    const Style* near = StyleAt(index);
+    if (!near)
+        return 0;
+    DocLock lock(m_owner->Page()->DocMutex());
+    m_owner->Fonts().Reset(m_owner->Page()->Doc().Pdf(), m_owner->Page()->PageObject());
+    Style base = *near;
+    if (font) {
+        if (auto* f = dynamic_cast<const MuParaFont*>(font)) {
+            base.font = f->resource;
+            base.face = f->face;
+        }
+    }
+    if (size > 0 && std::isfinite(size))
+        base.size = std::min(size, 1000.0f);
+    if (argb != 0 && argb != near->argb) {
+        base.argb = argb | 0xFF000000u;
+        base.fill.clear();
+    }
+    base.bold = (style & kPdfStyleBold) != 0 || (near->bold && style == -1);
+    base.italic = (style & kPdfStyleItalic) != 0 || (near->italic && style == -1);
+    if (style == -1) {
+        base.bold = near->bold;
+        base.italic = near->italic;
+    }
+    if (base.bold != near->bold || base.italic != near->italic)
+        m_owner->RealFace(base);
+    base.underline = decoration >= 0 ? (decoration & kPdfDecorationUnderline) != 0 : near->underline;
+    base.script = script >= 0 ? std::clamp(script, 0, 2) : near->script;
+    return Change(undo, [&] {
+        std::vector<Char> add;
+        for (char32_t c : text) {
+            Char ch;
+            ch.ch = c;
+            ch.style = m_state.StyleIndex(c == '\n' || c == ' ' ? base : m_owner->StyleFor(c, base));
+            add.push_back(ch);
+        }
+        for (const Char& c : add) {
+            const Style& s = m_state.styles[size_t(c.style)];
+            if (s.font.empty() && s.face.empty())
+                return 0; // no installed face shows the character
+        }
+        m_state.chars.insert(m_state.chars.begin() + index, add.begin(), add.end());
+        m_caret = index + int(add.size());
+        return int(add.size());
+    });
+}
+
+int MuParagraph::InsertLineBreak(int index, IPdfEngineParaUndo* undo)
+{
+    return InsertText(index, nullptr, 0, 0, std::u32string(1, U'\n'), -1, -1, -1, undo);
+}
+
+int MuParagraph::DeleteRange(int from, int to, IPdfEngineParaUndo* undo)
+{
+    if (to < 0)
+        return 0;
+    const auto [a, b] = Range(from, to);
+    if (a == b)
+        return 0;
+    return Change(undo, [&, a = a, b = b] {
+        m_state.chars.erase(m_state.chars.begin() + a, m_state.chars.begin() + b);
+        m_caret = a;
+        return b - a;
+    });
+}
+
+int MuParagraph::DeleteBackward(int index, IPdfEngineParaUndo* undo)
+{
+    if (index <= 0 || index > GetCharCount())
+        return 0;
+    return DeleteRange(index - 1, index, undo);
+}
+
+int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfEngineParaUndo* undo)
+{
+    const auto [a, b] = Range(from, to);
+    if (!Editable())
+        return 0;
+    const mupara::State before = m_state;
+    auto* u = dynamic_cast<MuParaUndo*>(undo);
+    // Copied before anything changes: the page still shows the paragraph as it is.
+    const Snapshot pre = u && !u->Recorded() ? m_owner->Capture(*this, before) : Snapshot{};
+    // The replacement takes the format of the first replaced character.
+    const int at = a < b ? a + 1 : a;
+    const Style* s = StyleAt(at);
+    if (!s)
+        return 0;
+    const Style keep = *s;
+    if (b > a)
+        m_state.chars.erase(m_state.chars.begin() + a, m_state.chars.begin() + b);
+    int n = b - a;
+    if (!text.empty()) {
+        // Insert with the kept style as neighbour.
+        const int si = m_state.StyleIndex(keep);
+        Char probe;
+        probe.ch = ' ';
+        probe.style = si;
+        m_state.chars.insert(m_state.chars.begin() + a, probe);
+        const int added = InsertText(a + 1, nullptr, 0, 0, text, -1, -1, -1, nullptr);
+        m_state.chars.erase(m_state.chars.begin() + a);
+        if (added <= 0) {
+            m_state = before;
+            return 0;
+        }
+        m_caret = a + added;
+        n += added;
+    } else {
+        m_caret = a;
+    }
+    if (n <= 0) {
+        m_state = before;
+        return 0;
+    }
+    if (u && !u->Recorded())
+        u->Before(m_id, pre);
+    m_state.reflowed = true;
+    m_modified = true;
+    m_layoutValid = false;
+    if (u)
+        u->After(Snapshot{true, m_state, {}});
+    return n;
+}
+
+template <class F> int MuParagraph::Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit)
+{
+    const auto [a, b] = Range(from, to);
+    if (a == b)
+        return 0;
+    DocLock lock(m_owner->Page()->DocMutex());
+    m_owner->Fonts().Reset(m_owner->Page()->Doc().Pdf(), m_owner->Page()->PageObject());
+    return Change(undo, [&, a = a, b = b] {
+        int changed = 0;
+        for (int i = a; i < b; ++i) {
+            Char& c = m_state.chars[size_t(i)];
+            Style s = m_state.styles[size_t(c.style)];
+            const Style old = s;
+            if (!edit(s, c))
+                return 0;
+            if (!(s == old)) {
+                if (s.font != old.font || s.face != old.face) {
+                    c.code.clear();
+                    s = m_owner->StyleFor(c.ch, s);
+                }
+                c.style = m_state.StyleIndex(s);
+                ++changed;
+            }
+        }
+        return changed;
+    });
+}
+
+int MuParagraph::SetFont(int from, int to, const IPdfEngineFont* font, IPdfEngineParaUndo* undo)
+{
+    auto* f = dynamic_cast<const MuParaFont*>(font);
+    if (!f)
+        return 0;
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.font = f->resource;
+        s.face = f->face;
+        return true;
+    });
+}
+
+int MuParagraph::SetFontSize(int from, int to, float size, IPdfEngineParaUndo* undo)
+{
+    if (!(size > 0) || size > 1000)
+        return 0;
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.size = size;
+        return true;
+    });
+}
+
+int MuParagraph::SetTextColor(int from, int to, std::uint32_t argb, IPdfEngineParaUndo* undo)
+{
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        if (s.argb != (argb | 0xFF000000u) || !s.fill.empty()) {
+            s.argb = argb | 0xFF000000u;
+            s.fill.clear();
+        }
+        return true;
+    });
+}
+
+int MuParagraph::SetBold(int from, int to, int bold, IPdfEngineParaUndo* undo)
+{
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.bold = bold != 0;
+        if (!s.bold && s.render == 2)
+            s.render = 0;
+        m_owner->RealFace(s);
+        return true;
+    });
+}
+
+int MuParagraph::SetItalic(int from, int to, int italic, IPdfEngineParaUndo* undo)
+{
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.italic = italic != 0;
+        m_owner->RealFace(s);
+        return true;
+    });
+}
+
+int MuParagraph::SetUnderline(int from, int to, int underline, IPdfEngineParaUndo* undo)
+{
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.underline = underline != 0;
+        return true;
+    });
+}
+
+int MuParagraph::SetScript(int from, int to, int script, IPdfEngineParaUndo* undo)
+{
+    if (script < 0 || script > 2)
+        return 0;
+    return Restyle(from, to, undo, [&](Style& s, Char&) {
+        s.script = script;
+        return true;
+    });
+}
+
+int MuParagraph::SetAlignment(int, int, int align, IPdfEngineParaUndo* undo)
+{
+    if (align < 0 || align > 3)
+        return 0;
+    return Change(undo, [&] {
+        if (m_state.align == align)
+            return 0;
+        m_state.align = align;
+        m_state.kept = false;
+        if (align != 0)
+            m_state.autoWidth = false;
+        return 1;
+    });
+}
+
+IPdfEngineFont* MuParagraph::GetFontAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    if (!s)
+        return nullptr;
+    MuStructAnalyser* a = m_owner;
+    DocLock lock(a->Page()->DocMutex());
+    a->Fonts().Reset(a->Page()->Doc().Pdf(), a->Page()->PageObject());
+    if (!s->font.empty()) {
+        PageFont* pf = a->Fonts().Page(s->font);
+        const QString name = pf ? pf->name : QString::fromStdString(s->font);
+        const std::string res = s->font;
+        auto* f = new MuParaFont(name, name.mid(SubsetName(name) ? 7 : 0).section(QLatin1Char('-'), 0, 0),
+                                 SubsetName(name), s->bold, s->italic, [a, res](char32_t c) {
+                                     DocLock inner(a->Page()->DocMutex());
+                                     return !a->Fonts().Encode(res, c).empty();
+                                 });
+        f->resource = res;
+        return f;
+    }
+    Face* face = a->Fonts().FaceOf(s->face);
+    const QString family = face ? face->family : QString();
+    const std::string file = s->face;
+    auto* f = new MuParaFont(family, family, false, s->bold, s->italic, [a, file](char32_t c) {
+        DocLock inner(a->Page()->DocMutex());
+        Face* fc = a->Fonts().FaceOf(file);
+        return fc && fz_encode_character(mu::Ctx(), fc->font, int(c)) > 0;
+    });
+    f->face = file;
+    return f;
+}
+
+float MuParagraph::GetFontSizeAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s ? s->size : 0;
+}
+
+std::uint32_t MuParagraph::GetTextColorAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s ? s->argb : 0;
+}
+
+int MuParagraph::IsBoldAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s && s->bold ? 1 : 0;
+}
+
+int MuParagraph::IsItalicAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s && s->italic ? 1 : 0;
+}
+
+int MuParagraph::IsUnderlineAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s && s->underline ? 1 : 0;
+}
+
+int MuParagraph::IsSuperscriptAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s && s->script == 1 ? 1 : 0;
+}
+
+int MuParagraph::IsSubscriptAt(int index) const
+{
+    const Style* s = StyleAt(index);
+    return s && s->script == 2 ? 1 : 0;
+}
+
+int MuParagraph::GetCharsetAt(int index) const
+{
+    const int n = GetCharCount();
+    if (n == 0)
+        return 0;
+    const char32_t c = m_state.chars[size_t(std::clamp(index, 0, n - 1))].ch;
+    if (c < 0x370)
+        return 0;
+    if (c < 0x400)
+        return 161;
+    if (c < 0x530)
+        return 204;
+    if (c >= 0x590 && c < 0x600)
+        return 177;
+    if (c >= 0x600 && c < 0x700)
+        return 178;
+    if ((c >= 0x3040 && c < 0x3100) || (c >= 0x31F0 && c < 0x3200))
+        return 128;
+    if ((c >= 0xAC00 && c < 0xD7B0) || (c >= 0x1100 && c < 0x1200))
+        return 129;
+    if ((c >= 0x4E00 && c < 0xA000) || (c >= 0x3400 && c < 0x4DC0) || (c >= 0x20000 && c < 0x30000))
+        return 134;
+    return 1;
+}
+
+int MuParagraph::Commit()
+{
+    if (!Editable())
+        return 0;
+    if (!m_modified)
+        return 1;
+    return m_owner->Write(*this) ? 1 : 0;
+}

@@ -1,0 +1,220 @@
+#pragma once
+// The engine's paragraphs of one page (see engine/PdfParagraph.h). The analyser finds them in the
+// page's object model; a paragraph keeps its editable state and the glyphs it was read from, and
+// writes itself back by rewriting those text objects without its glyphs and with its new text at
+// the place of the first of them.
+
+#include "engine/PdfParagraph.h"
+#include "engine/mupdf/objects/MuPageModel.h"
+#include "engine/mupdf/para/MuParaFonts.h"
+#include "engine/mupdf/para/MuParaLayout.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+class MuPage;
+class MuStructAnalyser;
+
+namespace mupara {
+
+struct Source {
+    unsigned object = 0; // text object id in the page model
+    int glyph = 0;       // glyph index in its records
+    int line = 0;        // the paragraph line it was read on
+};
+
+// A paragraph written out: the new bodies of the text objects it came from, or a new object.
+struct Rewrite {
+    unsigned id = 0;
+    std::string body;
+    std::shared_ptr<const mupm::TextData> text;
+    fz_rect bounds = fz_empty_rect;
+};
+struct Composed {
+    std::vector<Rewrite> rewrites;
+    bool addFresh = false;
+    mupm::Object fresh;
+};
+
+// A paragraph as it was at some point. `objects` are the page's text objects that drew it then,
+// copied from the page model: written back, they give the page exactly as it was.
+struct Snapshot {
+    bool exists = false;
+    State state;
+    std::vector<mupm::Object> objects;
+};
+
+} // namespace mupara
+
+class MuParagraph final : public IPdfEngineParagraph {
+public:
+    MuParagraph(MuStructAnalyser* owner, unsigned id) : m_owner(owner), m_id(id) {}
+
+    unsigned GetId() const override { return m_id; }
+    int GetEditability(QString* reason) const override;
+    void GetBounds(PdfPointF corners[4]) const override;
+    int IsFrameless() const override;
+    int GetObjectIndex() const override;
+    int Translate(float dx, float dy, IPdfEngineParaUndo* undo) override;
+    int SetBoxSize(float width, float height, IPdfEngineParaUndo* undo) override;
+    int GetCharCount() const override { return int(m_state.chars.size()); }
+    QString GetText(int from, int to) const override;
+    int GetCharIndexAt(float x, float y) const override;
+    int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const override;
+    int MoveCaret(int index, int step) const override;
+    int GetLineStart(int index) const override;
+    int GetLineEnd(int index) const override;
+    int GetCaretIndex() const override { return m_caret; }
+    int GetRangeQuadCount(int from, int to) const override;
+    int GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const override;
+    int GetRangeOfChar(int index, int* start, int* end) const override;
+    int GetEnclosingRange(int index, int* start, int* end) const override;
+    int GetSentenceOfChar(int index, int* start, int* end) const override;
+    int InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb, const std::u32string& text,
+                   int style, int decoration, int script, IPdfEngineParaUndo* undo) override;
+    int InsertLineBreak(int index, IPdfEngineParaUndo* undo) override;
+    int DeleteRange(int from, int to, IPdfEngineParaUndo* undo) override;
+    int DeleteBackward(int index, IPdfEngineParaUndo* undo) override;
+    int ReplaceText(int from, int to, const std::u32string& text, IPdfEngineParaUndo* undo) override;
+    int SetFont(int from, int to, const IPdfEngineFont* font, IPdfEngineParaUndo* undo) override;
+    int SetFontSize(int from, int to, float size, IPdfEngineParaUndo* undo) override;
+    int SetTextColor(int from, int to, std::uint32_t argb, IPdfEngineParaUndo* undo) override;
+    int SetBold(int from, int to, int bold, IPdfEngineParaUndo* undo) override;
+    int SetItalic(int from, int to, int italic, IPdfEngineParaUndo* undo) override;
+    int SetUnderline(int from, int to, int underline, IPdfEngineParaUndo* undo) override;
+    int SetScript(int from, int to, int script, IPdfEngineParaUndo* undo) override;
+    int SetAlignment(int from, int to, int align, IPdfEngineParaUndo* undo) override;
+    IPdfEngineFont* GetFontAt(int index) const override;
+    float GetFontSizeAt(int index) const override;
+    std::uint32_t GetTextColorAt(int index) const override;
+    int IsBoldAt(int index) const override;
+    int IsItalicAt(int index) const override;
+    int IsUnderlineAt(int index) const override;
+    int IsSuperscriptAt(int index) const override;
+    int IsSubscriptAt(int index) const override;
+    int GetAlignmentAt(int) const override { return m_state.align; }
+    int GetCharsetAt(int index) const override;
+    int IsModified() const override { return m_modified ? 1 : 0; }
+    int Commit() override;
+
+    // For the analyser.
+    mupara::State& State() { return m_state; }
+    const mupara::State& State() const { return m_state; }
+    void SetModified(bool m) { m_modified = m; }
+    const mupara::Layout& Lay() const;
+    void Invalidate() { m_layoutValid = false; }
+
+private:
+    bool Editable() const { return m_reason.isEmpty() && !m_gone; }
+    // Runs `change` on the state, recording before/after in `undo`; true when it changed.
+    template <class F> int Change(IPdfEngineParaUndo* undo, F change, bool reflow = true);
+    std::pair<int, int> Range(int from, int to) const;
+    const mupara::Style* StyleAt(int index) const;
+    template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
+    fz_point ToPage(float x, float y) const;
+    fz_point FromPage(float x, float y) const;
+
+    MuStructAnalyser* m_owner;
+    unsigned m_id;
+    mupara::State m_state;
+    std::vector<mupara::Source> m_sources;
+    QString m_reason;
+    bool m_modified = false;
+    // Only moved since it was read (by m_shift, page points): written as its own glyphs shifted.
+    bool m_moveOnly = false;
+    fz_point m_shift{0, 0};
+    bool m_gone = false;
+    int m_objectIndex = -1;
+    int m_caret = 0;
+    mutable mupara::Layout m_layout;
+    mutable bool m_layoutValid = false;
+
+    friend class MuStructAnalyser;
+};
+
+class MuStructAnalyser final : public IPdfEngineStructAnalyser {
+public:
+    ~MuStructAnalyser() override;
+    void Release() override;
+    int Analyse(IPdfEnginePage* page) override;
+    int GetParagraphCount() const override { return int(m_list.size()); }
+    IPdfEngineParagraph* GetParagraph(int index) const override;
+    IPdfEngineParagraph* GetParagraphById(unsigned id) const override;
+    IPdfEngineParagraph* GetParagraphAt(float x, float y, float tolerance) const override;
+    IPdfEngineParagraph* CreateParagraph(float x, float y, float width, float height) override;
+    QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) override;
+    int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) override;
+    int RemoveParagraphs(const unsigned* ids, int count) override;
+    int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) override;
+
+    // For paragraphs and undo records.
+    float Measure(char32_t c, const mupara::Style& s, const std::string& code);
+    // The paragraph's text objects as they would be written (fonts it needs are added to the
+    // page's resources).
+    bool Compose(MuParagraph& p, mupara::Composed& out);
+    bool Write(MuParagraph& p);
+    // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
+    // paragraph into the page's object model, Finish writes the page and reads it again.
+    bool Stage(MuParagraph& p);
+    // Paragraphs only moved (each by its own shift), their text objects written once.
+    bool StageMoves(const std::vector<MuParagraph*>& moved);
+    // `current` (when given) receives the page's objects that `snap` replaces, before they change.
+    int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
+    // The paragraph's state with copies of the text objects it is drawn with now (none while it
+    // holds changes not written yet: then the page does not show the state).
+    mupara::Snapshot Capture(const MuParagraph& p, const mupara::State& state);
+    mupara::FontCache& Fonts() { return m_fonts; }
+    MuPage* Page() const { return m_page; }
+    // Points a style at the standard face of its family for its weight and slant, when its font is
+    // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
+    void RealFace(mupara::Style& s);
+    // Whether the style's font itself is bold / italic.
+    bool FontIsBold(const mupara::Style& s);
+    bool FontIsItalic(const mupara::Style& s);
+    // The style of a new character: `base` when its font can show it, else an installed face.
+    mupara::Style StyleFor(char32_t c, const mupara::Style& base);
+
+private:
+    bool Reanalyse();
+    unsigned NewId() const;
+    // Drops fonts no text uses any more, regenerates the page and reads it again.
+    bool Finish(MuParagraph* written);
+    // Changes several paragraphs and writes the page once.
+    template <class F> int Batch(const unsigned* ids, int count, F change);
+    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
+
+    MuPage* m_page = nullptr;
+    mupara::FontCache m_fonts;
+    std::vector<MuParagraph*> m_list;
+    std::map<unsigned, std::unique_ptr<MuParagraph>> m_all; // every paragraph handed out, by id
+    // Where the first glyph of each paragraph written stands: found there again, it keeps its id
+    // whatever its text now starts with.
+    std::map<unsigned, fz_point> m_pins;
+    bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
+};
+
+class MuParaUndo final : public IPdfEngineParaUndo {
+public:
+    explicit MuParaUndo(int kind) : m_kind(kind) {}
+    void Release() override { delete this; }
+    int GetKind() const override { return m_kind; }
+    int Undo(IPdfEngineStructAnalyser* analyser) override;
+    int Redo(IPdfEngineStructAnalyser* analyser) override;
+
+    bool Recorded() const { return m_recorded; }
+    void Before(unsigned id, const mupara::Snapshot& s)
+    {
+        if (!m_recorded) {
+            m_id = id;
+            m_before = s;
+            m_recorded = true;
+        }
+    }
+    void After(const mupara::Snapshot& s) { m_after = s; }
+
+private:
+    int m_kind;
+    bool m_recorded = false;
+    unsigned m_id = 0;
+    mupara::Snapshot m_before, m_after;
+};

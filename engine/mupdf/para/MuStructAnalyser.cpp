@@ -1,0 +1,1098 @@
+// Finding a page's paragraphs: the glyphs of its text objects, in content order, are joined into
+// lines (same direction and baseline, no large gap), and lines into paragraphs (same direction,
+// similar size, regular baseline steps, overlapping extent). Paragraphs the editor wrote carry a
+// mark with their id, box and hard breaks, and are found again exactly.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/para/MuParagraph.h"
+#include <QChar>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+using namespace mupara;
+
+namespace {
+
+constexpr float kItalicSkew = 0.2126f; // tan 12 degrees
+
+struct PGlyph {
+    const mupm::Object* obj;
+    const mupm::GlyphRec* g;
+    const mupm::TextStyle* st;
+    int index;
+    int markId;
+    fz_point dir, up;
+    float size; // page points
+    QString problem;
+};
+
+struct PLine {
+    std::vector<PGlyph> glyphs;
+    fz_point origin; // first glyph origin
+    fz_point dir, up;
+    float size = 0;
+    float x0 = 0, x1 = 0; // along dir from origin
+    int markId = 0;
+    float firstWordEnd = 0; // along dir from origin
+    bool label = false;     // starts with a list label (bullet, number, letter)
+    float textX0 = 0;       // where the text after a label starts
+};
+
+fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
+float Dot(fz_point a, fz_point b) { return a.x * b.x + a.y * b.y; }
+
+bool IsBullet(char32_t c)
+{
+    return c == 0x2022 || c == 0x25E6 || c == 0x25AA || c == 0x25CF || c == 0x25A0 || c == 0x2023 || c == 0x2043 ||
+           c == 0x2013 || c == 0x2014 || c == 0x00B7 || c == '*' || c == '-' || c == 0x2219 || c == 0xF0B7;
+}
+
+// "1.", "2)", "a.", "(iv)", "A." and the like: a short number or letter closed by a dot or bracket.
+bool IsNumberLabel(const std::u32string& w)
+{
+    if (w.size() < 2 || w.size() > 6)
+        return false;
+    const char32_t last = w.back();
+    if (last != '.' && last != ')')
+        return false;
+    size_t i = w.front() == '(' ? 1 : 0;
+    if (i >= w.size() - 1)
+        return false;
+    bool digits = true, letters = true;
+    for (size_t k = i; k + 1 < w.size(); ++k) {
+        digits &= w[k] >= '0' && w[k] <= '9';
+        letters &= QChar::isLetter(w[k]);
+    }
+    return digits || (letters && w.size() - 1 - i <= 4);
+}
+
+// The first word of a line (its end) and whether it is a list label with text after it.
+void FindFirstWord(PLine& l)
+{
+    std::u32string word;
+    size_t k = 0;
+    const fz_point o = l.origin;
+    l.firstWordEnd = l.x1;
+    for (; k < l.glyphs.size(); ++k) {
+        const PGlyph& g = l.glyphs[k];
+        if (g.g->text == U" ")
+            break;
+        if (k > 0) {
+            const float prevEnd = Dot(Sub(l.glyphs[k - 1].g->end, o), l.dir);
+            if (Dot(Sub(g.g->origin, o), l.dir) - prevEnd > 0.2f * std::max(g.size, 1.0f))
+                break;
+        }
+        word += g.g->text;
+        l.firstWordEnd = Dot(Sub(g.g->end, o), l.dir);
+    }
+    while (k < l.glyphs.size() && l.glyphs[k].g->text == U" ")
+        ++k;
+    const bool label = (word.size() == 1 && IsBullet(word[0])) || IsNumberLabel(word);
+    l.label = label && k < l.glyphs.size();
+    l.textX0 = k < l.glyphs.size() ? Dot(Sub(l.glyphs[k].g->origin, o), l.dir) : l.x1;
+}
+
+bool RightToLeft(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+bool Combining(char32_t c)
+{
+    const auto cat = QChar::category(c);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::TextStyle& st, float size, fz_point dir,
+                  const fz_matrix& lin)
+{
+    if (!o.textBlocked.isEmpty())
+        return o.textBlocked;
+    if (o.text->clips)
+        return QStringLiteral("The text is used as a clipping path.");
+    if (o.text->foreign)
+        return QStringLiteral("The text object also holds tags, replacement text, graphics or state changes that "
+                              "editing would lose.");
+    if (st.fontKind == mupm::FontKind::Type3)
+        return QStringLiteral("The text uses a Type 3 font.");
+    if (st.vertical)
+        return QStringLiteral("Vertical text cannot be edited.");
+    if (st.render == 3)
+        return QStringLiteral("The text is invisible (for example recognised text over a scanned image).");
+    if (g.ctmMoved)
+        return QStringLiteral("The text changes its transformation inside a text object.");
+    if (!(size > 0.01f) || !std::isfinite(size) || size > 5000 || !(std::fabs(st.scale) > 0.01f) ||
+        std::fabs(st.scale) > 10 || std::fabs(st.charSpace) > 10 * std::fabs(st.size) + 10)
+        return QStringLiteral("The text has an unusual size, scaling or spacing.");
+    if (!st.cats.empty() && st.cats[mupm::kFillColour].find('/') != std::string::npos)
+        return QStringLiteral("The text is painted with a pattern.");
+    for (char32_t c : g.text) {
+        if (c == 0xFFFD)
+            return QStringLiteral("The font has no usable encoding or ToUnicode map for its characters.");
+        if (RightToLeft(c))
+            return QStringLiteral("Right-to-left text cannot be edited.");
+        if (Combining(c))
+            return QStringLiteral("Text with combining marks cannot be edited.");
+    }
+    // The text's up direction must stand at a right angle to its baseline (or lean as the
+    // editor's own italics do).
+    const float ul = std::hypot(lin.c, lin.d);
+    if (ul > 0) {
+        const float lean = (lin.c * dir.x + lin.d * dir.y) / ul;
+        if (std::fabs(lean) > 0.02f && std::fabs(std::fabs(lean) - std::sin(std::atan(kItalicSkew))) > 0.02f)
+            return QStringLiteral("Skewed text cannot be edited.");
+        const float cross = dir.x * lin.d - dir.y * lin.c;
+        if (cross <= 0)
+            return QStringLiteral("Mirrored text cannot be edited.");
+    }
+    return {};
+}
+
+std::uint32_t ColourOf(const std::string& fill)
+{
+    // The last operator and its operands: g, rg, k (device colours); anything else shows black.
+    std::vector<float> nums;
+    std::string op;
+    size_t i = 0;
+    while (i < fill.size()) {
+        while (i < fill.size() && std::isspace(static_cast<unsigned char>(fill[i])))
+            ++i;
+        size_t j = i;
+        while (j < fill.size() && !std::isspace(static_cast<unsigned char>(fill[j])))
+            ++j;
+        if (j == i)
+            break;
+        const std::string tok = fill.substr(i, j - i);
+        char* end = nullptr;
+        const float v = std::strtof(tok.c_str(), &end);
+        if (end && *end == 0)
+            nums.push_back(v);
+        else {
+            op = tok;
+            if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
+                nums.clear();
+        }
+        i = j;
+    }
+    auto c8 = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    float r = 0, g = 0, b = 0;
+    if (nums.size() == 1)
+        r = g = b = nums[0];
+    else if (nums.size() == 3)
+        r = nums[0], g = nums[1], b = nums[2];
+    else if (nums.size() == 4)
+        r = (1 - nums[0]) * (1 - nums[3]), g = (1 - nums[1]) * (1 - nums[3]), b = (1 - nums[2]) * (1 - nums[3]);
+    return 0xFF000000u | (c8(r) << 16) | (c8(g) << 8) | c8(b);
+}
+
+// Remembers the lines as read, so that an edit keeps them where it can (see the layout).
+void KeepLines(State& st)
+{
+    st.kept = !st.chars.empty();
+    st.oBasis = st.basis;
+    std::vector<float> gaps;
+    for (size_t i = 0; i < st.chars.size(); ++i) {
+        Char& c = st.chars[i];
+        c.oidx = int(i);
+        c.ostyle = c.style;
+        const size_t line = size_t(std::max(c.oline, 0));
+        if (st.oLineX0.size() <= line) {
+            st.oLineX0.resize(line + 1, c.ox);
+            st.oLineFirst.resize(line + 1, int(i));
+            st.oLineCount.resize(line + 1, 0);
+        }
+        ++st.oLineCount[line];
+        if (c.ch == ' ' && i + 1 < st.chars.size() && st.chars[i + 1].oline == c.oline)
+            gaps.push_back(st.chars[i + 1].ox - c.ox);
+    }
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        st.spaceWidth = gaps[gaps.size() / 2];
+    } else if (!st.styles.empty()) {
+        st.spaceWidth = st.styles.front().size * 0.3f;
+    }
+}
+
+bool NameHas(const QString& name, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+struct PGroup {
+    std::vector<PLine*> lines;
+    float step = 0;
+    int markId = 0;
+    float contX0 = 0; // where continuation lines start (from the second line on)
+    float right = 0;  // the right edge so far
+};
+
+// What a group of lines reads as (see ReadParagraph).
+struct PRead {
+    State st;
+    std::vector<Source> sources;
+    QString reason;
+};
+
+// Lines from the glyphs in content order; `zIndex` receives each text object's index in the
+// drawing order.
+std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
+{
+    std::vector<PLine> lines;
+    const auto& order = model.Order();
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const mupm::Object& o = *order[oi];
+        if (o.kind != mupm::Kind::Text || !o.text)
+            continue;
+        zIndex[o.id] = int(oi);
+        const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+        for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
+            const mupm::GlyphRec& g = o.text->glyphs[gi];
+            const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
+            PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
+            if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
+                pg.markId = o.text->marks[size_t(g.mark - 1)].id;
+            const fz_matrix lin = fz_concat(g.tm, ctm);
+            float dl = std::hypot(lin.a, lin.b);
+            pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
+            pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
+            pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
+            pg.problem = ProblemOf(o, g, st, pg.size, pg.dir, lin);
+            const float size = std::max(pg.size, 0.5f);
+            bool join = !lines.empty();
+            if (join) {
+                PLine& l = lines.back();
+                const fz_point d = Sub(g.origin, l.origin);
+                const float along = Dot(d, l.dir), across = Dot(d, l.up);
+                const float gap = std::max(l.size, size);
+                // A smaller glyph raised or lowered right after the text (a footnote mark, an
+                // exponent) belongs to its line: left out, typing would run the line into it.
+                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
+                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
+                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
+                       (script ||
+                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
+            }
+            if (!join) {
+                PLine l;
+                l.origin = g.origin;
+                l.dir = pg.dir;
+                l.up = pg.up;
+                l.markId = pg.markId;
+                lines.push_back(l);
+            }
+            PLine& l = lines.back();
+            const float along = Dot(Sub(g.origin, l.origin), l.dir);
+            const float end = Dot(Sub(g.end, l.origin), l.dir);
+            if (l.glyphs.empty())
+                l.x0 = along, l.x1 = end;
+            l.x0 = std::min(l.x0, along);
+            l.x1 = std::max(l.x1, end);
+            l.size = std::max(l.size, pg.size);
+            l.glyphs.push_back(pg);
+        }
+    }
+    return lines;
+}
+
+// Whether line `l` continues group `g` (which then takes the line's step, continuation start and
+// right edge).
+bool Continues(PGroup& g, const PLine& l)
+{
+    bool join = true;
+    const PLine& first = *g.lines.front();
+    const PLine& last = *g.lines.back();
+    if (l.markId != 0 || g.markId != 0) {
+        join = l.markId == g.markId;
+    } else {
+        const float step = Dot(Sub(last.origin, l.origin), first.up);
+        const float x0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
+        const float x1 = Dot(Sub(l.origin, first.origin), first.dir) + l.x1;
+        float gx0 = 1e30f, gx1 = -1e30f;
+        for (PLine* m : g.lines) {
+            const float off = Dot(Sub(m->origin, first.origin), first.dir);
+            gx0 = std::min(gx0, off + m->x0);
+            gx1 = std::max(gx1, off + m->x1);
+        }
+        const float size = std::max(l.size, last.size);
+        join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
+               step > 0.7f * size && step < 2.0f * size && (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) &&
+               x0 >= gx0 - 2 * size && x0 <= gx1 && x1 > gx0;
+        const float tol = std::max(1.5f, 0.3f * size);
+        const float fx0 = first.x0;
+        if (join && l.label)
+            join = false;
+        else if (join && g.lines.size() == 1) {
+            // A first line that starts further in may be indented, unless it also ends as
+            // much before this one does: then both are centred.
+            const float in = fx0 - x0, out = x1 - first.x1;
+            const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
+            join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
+                   (first.label && std::fabs(x0 - first.textX0) < tol);
+        } else if (join)
+            join = std::fabs(x0 - g.contX0) < tol;
+        if (join) {
+            // The line before must have been full: the first word of this one did not fit.
+            const float lastOff = Dot(Sub(last.origin, first.origin), first.dir);
+            const float right = std::max(g.right, x1);
+            const float wordW = l.firstWordEnd - l.x0;
+            join = lastOff + last.x1 + 0.25f * size + wordW > right - tol;
+        }
+        if (join) {
+            g.step = step;
+            if (g.lines.size() == 1)
+                g.contX0 = x0;
+            g.right = std::max(g.right, x1);
+        }
+    }
+    return join;
+}
+
+// Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
+// with a list label, one that does not start at the paragraph's left edge (after an optional
+// first-line indent or a label's hanging indent), and one after a line that ended although
+// its first word would have fitted there (a heading, a centred line, a paragraph's last line).
+std::vector<PGroup> GroupLines(std::vector<PLine>& lines)
+{
+    for (PLine& l : lines)
+        FindFirstWord(l);
+    std::vector<PGroup> groups;
+    for (PLine& l : lines) {
+        if (groups.empty() || !Continues(groups.back(), l)) {
+            PGroup g;
+            g.markId = l.markId;
+            g.right = l.x1;
+            groups.push_back(g);
+        }
+        groups.back().lines.push_back(&l);
+    }
+    return groups;
+}
+
+// The style a glyph is drawn in, as its paragraph keeps it (`dir`: the paragraph's baseline).
+Style StyleOf(const PGlyph& g, fz_point dir, FontCache& fonts)
+{
+    Style s;
+    s.font = g.st->fontName;
+    s.src = *g.st;
+    const fz_matrix ctm = g.obj->state ? g.obj->state->ctm : fz_identity;
+    const fz_matrix lin = fz_concat(g.g->tm, ctm);
+    s.lin = fz_make_matrix(lin.a, lin.b, lin.c, lin.d, 0, 0);
+    s.size = g.size;
+    s.charSpace = g.st->charSpace;
+    s.scale = g.st->scale;
+    s.render = g.st->render;
+    s.fill = g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillSpace] + g.st->cats[mupm::kFillColour];
+    s.argb = ColourOf(g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillColour]);
+    PageFont* pf = fonts.Page(s.font);
+    const QString fname = pf ? pf->name : QString();
+    s.bold = s.render == 2 || NameHas(fname, {"Bold", "Black", "Heavy", "Semibold"});
+    const float ul = std::hypot(lin.c, lin.d);
+    s.italic =
+        NameHas(fname, {"Italic", "Oblique"}) || (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
+    if (g.st->rise > 0.01f)
+        s.script = 1;
+    else if (g.st->rise < -0.01f)
+        s.script = 2;
+    return s;
+}
+
+// The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
+// gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
+// the text carries one.
+void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead& out, const mupm::ParaMark*& mark)
+{
+    State& st = out.st;
+    std::vector<Source>& sources = out.sources;
+    QString& reason = out.reason;
+    const fz_point dir = grp.lines.front()->dir;
+    for (size_t li = 0; li < grp.lines.size(); ++li) {
+        PLine& l = *grp.lines[li];
+        const fz_point base = fz_transform_point(l.origin, inv);
+        st.oBaselines.push_back(base.y);
+        const PGlyph* prev = nullptr;
+        for (const PGlyph& g : l.glyphs) {
+            if (reason.isEmpty() && !g.problem.isEmpty())
+                reason = g.problem;
+            if (g.g->mark > 0 && !mark)
+                mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
+            const fz_point o = fz_transform_point(g.g->origin, inv);
+            const fz_point e = fz_transform_point(g.g->end, inv);
+            if (prev && g.g->text != U" " && prev->g->text != U" ") {
+                const float prevEnd = fz_transform_point(prev->g->end, inv).x;
+                if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
+                    Char sp;
+                    sp.ch = ' ';
+                    sp.style = st.chars.empty() ? 0 : st.chars.back().style;
+                    sp.ox = prevEnd;
+                    sp.oline = int(li);
+                    st.chars.push_back(sp);
+                }
+            }
+            const Style s = StyleOf(g, dir, fonts);
+            const int si = st.StyleIndex(s);
+            const size_t n = g.g->text.size();
+            for (size_t k = 0; k < n; ++k) {
+                Char c;
+                c.ch = g.g->text[k];
+                c.style = si;
+                c.ox = o.x + (e.x - o.x) * float(k) / float(n);
+                c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
+                c.oline = int(li);
+                if (n == 1)
+                    c.code = g.g->code;
+                st.chars.push_back(c);
+            }
+            sources.push_back(Source{g.obj->id, g.index, int(li)});
+            prev = &g;
+        }
+        // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
+        if (li + 1 < grp.lines.size() && !st.chars.empty()) {
+            const bool hard =
+                mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
+            const bool joined = mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
+            const char32_t lastCh = st.chars.back().ch;
+            if (hard || (!joined && lastCh != ' ' && lastCh != '-')) {
+                Char sp;
+                sp.ch = hard ? '\n' : ' ';
+                sp.style = st.chars.back().style;
+                sp.ox = fz_transform_point(l.glyphs.back().g->end, inv).x;
+                sp.oline = int(li);
+                st.chars.push_back(sp);
+            }
+        }
+    }
+}
+
+// The alignment of a paragraph of several lines without the editor's mark, as read: the common
+// edges of its lines (`left`: the box's left edge along the first line).
+void ReadAlignment(const PGroup& grp, float left, State& st)
+{
+    const PLine& first = *grp.lines.front();
+    const fz_point dir = first.dir;
+    bool lefts = true, rights = true, centres = true;
+    const PLine& f = *grp.lines.front();
+    const float fl = Dot(Sub(f.origin, first.origin), dir) + f.x0 - left;
+    for (size_t li = 0; li < grp.lines.size(); ++li) {
+        const PLine& l = *grp.lines[li];
+        const float l0 = Dot(Sub(l.origin, first.origin), dir) + l.x0 - left;
+        const float l1 = Dot(Sub(l.origin, first.origin), dir) + l.x1 - left;
+        lefts &= std::fabs(l0 - fl) < 1.5f;
+        if (li + 1 < grp.lines.size())
+            rights &= std::fabs(l1 - st.width) < 1.5f;
+        centres &= std::fabs((l0 + l1) / 2 - st.width / 2) < 1.5f;
+    }
+    const PLine& lastLine = *grp.lines.back();
+    const float lastEnd = Dot(Sub(lastLine.origin, first.origin), dir) + lastLine.x1 - left;
+    if (lefts && rights && grp.lines.size() > 2 && std::fabs(lastEnd - st.width) > 1.5f)
+        st.align = 3;
+    else if (lefts)
+        st.align = 0;
+    else if (rights && std::fabs(lastEnd - st.width) < 1.5f)
+        st.align = 2;
+    else if (centres)
+        st.align = 1;
+}
+
+// What a group of lines reads as: the paragraph's state, the glyphs it came from and why it cannot
+// be edited (empty when it can).
+PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
+{
+    const PLine& first = *grp.lines.front();
+    const fz_point dir = first.dir, up = first.up;
+    // The box: left edge at the leftmost line start, top at the first line's ascent.
+    float left = 1e30f, right = -1e30f;
+    for (PLine* l : grp.lines) {
+        const float off = Dot(Sub(l->origin, first.origin), dir);
+        left = std::min(left, off + l->x0);
+        right = std::max(right, off + l->x1);
+    }
+    float ascent = 0;
+    for (const PGlyph& g : first.glyphs)
+        ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
+    const fz_point topLeft =
+        fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
+    PRead out;
+    State& st = out.st;
+    st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, topLeft.x, topLeft.y);
+    const fz_matrix inv = fz_invert_matrix(st.basis);
+    const mupm::ParaMark* mark = nullptr;
+    ReadChars(grp, inv, fonts, out, mark);
+    if (mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(grp.lines.size()) - 1) != mark->breaks.end()) {
+        Char br;
+        br.ch = '\n';
+        br.style = st.chars.empty() ? 0 : st.chars.back().style;
+        br.ox = st.chars.empty() ? 0 : st.chars.back().ox;
+        br.oline = int(grp.lines.size()) - 1;
+        st.chars.push_back(br);
+    }
+    if (!mark)
+        KeepLines(st);
+    st.width = std::max(right - left, 1.0f);
+    st.lineStep = grp.step;
+    st.firstBaseline = st.oBaselines.empty() ? 0 : st.oBaselines.front();
+    const float lastBase = st.oBaselines.empty() ? 0 : st.oBaselines.back();
+    float descent = 0;
+    for (const PGlyph& g : grp.lines.back()->glyphs)
+        descent = std::max(descent, g.size * std::max(0.1f, -g.st->descent));
+    st.height = -lastBase + descent;
+    // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
+    st.autoWidth = grp.lines.size() == 1;
+    if (mark) {
+        st.width = std::max(mark->width, 1.0f);
+        st.align = mark->align;
+        st.autoWidth = mark->autoWidth;
+    } else if (grp.lines.size() > 1) {
+        ReadAlignment(grp, left, st);
+    }
+    return out;
+}
+
+// A stable id: the editor's mark, else a pinned id where the paragraph starts, else one from where it
+// starts and what it says; never one of `used`.
+unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins,
+                  const std::set<unsigned>& used)
+{
+    const PLine& first = *grp.lines.front();
+    unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
+    for (const auto& [pinned, at] : pins)
+        if (!id && !used.count(pinned) && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f)
+            id = pinned;
+    if (!id) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(std::uint64_t(std::llround(first.origin.x * 4)));
+        mix(std::uint64_t(std::llround(first.origin.y * 4)));
+        for (size_t k = 0; k < st.chars.size() && k < 16; ++k)
+            mix(st.chars[k].ch);
+        id = unsigned(h % 0x7FFF0000u) + 0x10000u;
+    }
+    while (used.count(id))
+        ++id;
+    return id;
+}
+
+} // namespace
+
+MuStructAnalyser::~MuStructAnalyser()
+{
+    if (m_page) {
+        DocLock lock(m_page->DocMutex());
+        m_fonts.Reset(nullptr, nullptr);
+        m_page->Release();
+    }
+}
+
+void MuStructAnalyser::Release() { delete this; }
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraph(int index) const
+{
+    return index >= 0 && size_t(index) < m_list.size() ? m_list[size_t(index)] : nullptr;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraphById(unsigned id) const
+{
+    for (MuParagraph* p : m_list)
+        if (p->GetId() == id)
+            return p;
+    return nullptr;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::GetParagraphAt(float x, float y, float tolerance) const
+{
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it) {
+        MuParagraph* p = *it;
+        const Layout& l = p->Lay();
+        const fz_point q = p->FromPage(x, y);
+        if (q.x >= -tolerance && q.x <= l.width + tolerance && q.y <= tolerance && q.y >= -l.height - tolerance)
+            return p;
+    }
+    return nullptr;
+}
+
+unsigned MuStructAnalyser::NewId() const
+{
+    // Ids of paragraphs read from the page are 0x10000 and up; new ones count below them.
+    unsigned id = 1;
+    while (m_all.count(id))
+        ++id;
+    return id;
+}
+
+int MuStructAnalyser::Analyse(IPdfEnginePage* page)
+{
+    auto* mu = dynamic_cast<MuPage*>(page);
+    if (!mu)
+        return 0;
+    if (mu != m_page) {
+        if (m_page)
+            m_page->Release();
+        mu->AddRef();
+        m_page = mu;
+    }
+    return Reanalyse() ? 1 : 0;
+}
+
+bool MuStructAnalyser::Reanalyse()
+{
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return false;
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    fz_context* ctx = mu::Ctx();
+
+    std::map<unsigned, int> zIndex; // object id -> index in the drawing order
+    std::vector<PLine> lines = ReadLines(*model, zIndex);
+    const std::vector<PGroup> groups = GroupLines(lines);
+
+    // Paragraph states.
+    std::vector<MuParagraph*> list;
+    std::set<unsigned> used;
+    for (const PGroup& grp : groups) {
+        PRead read = ReadParagraph(grp, m_fonts);
+        const unsigned id = StableId(grp, read.st, m_pins, used);
+        used.insert(id);
+        auto& slot = m_all[id];
+        if (!slot)
+            slot = std::make_unique<MuParagraph>(this, id);
+        MuParagraph* p = slot.get();
+        p->m_gone = false;
+        if (!p->m_modified) {
+            p->m_state = std::move(read.st);
+            p->m_sources = std::move(read.sources);
+        } else {
+            p->m_sources = std::move(read.sources);
+        }
+        p->m_reason = read.reason;
+        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
+        p->Invalidate();
+        list.push_back(p);
+    }
+    // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
+    std::set<const MuParagraph*> found(list.begin(), list.end());
+    for (MuParagraph* old : m_list)
+        if (old->m_modified && !found.count(old) && !old->m_gone) {
+            old->m_sources.clear();
+            list.push_back(old);
+            found.insert(old);
+        }
+    for (auto& [id, p] : m_all)
+        if (!found.count(p.get()))
+            p->m_gone = true;
+    m_list = std::move(list);
+    (void)ctx;
+    return true;
+}
+
+float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
+{
+    // ((width x font size + Tc) x Tz) in text space, then to page points along the baseline.
+    const float kx = std::hypot(s.lin.a, s.lin.b), ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+    float em = 0.5f;
+    if (!s.font.empty()) {
+        const std::string bytes = code.empty() ? m_fonts.Encode(s.font, c) : code;
+        em = bytes.empty() ? 0.5f : m_fonts.PageAdvance(s.font, bytes);
+    } else {
+        em = m_fonts.FaceAdvance(s.face, c);
+    }
+    const float size = (s.script ? s.size * 0.65f : s.size) / ky;
+    return (em * size + s.charSpace) * s.scale * kx;
+}
+
+void MuStructAnalyser::RealFace(Style& s)
+{
+    QString family;
+    if (s.font.empty()) {
+        Face* f = m_fonts.FaceOf(s.face);
+        family = f ? f->family : QString();
+    } else {
+        PageFont* pf = m_fonts.Page(s.font);
+        const std::string variant = pf ? StandardVariant(pf->name, s.bold, s.italic) : std::string();
+        if (!variant.empty()) {
+            const std::string resource = pf->name.toStdString() == variant ? s.font : m_fonts.Standard(variant);
+            if (!resource.empty())
+                s.font = resource;
+            return;
+        }
+        family = pf ? pf->name : QString();
+        if (family.size() > 7 && family[6] == QLatin1Char('+'))
+            family = family.mid(7);
+        family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    }
+    // An installed face of the same family in the wanted weight and slant; else the text keeps
+    // its font and is stroked or slanted when written.
+    if (family.isEmpty())
+        return;
+    const std::string file = FindFace(family, s.bold, s.italic, 0, true);
+    Face* face = file.empty() ? nullptr : m_fonts.FaceOf(file);
+    if (face && face->bold == s.bold && face->italic == s.italic) {
+        s.font.clear();
+        s.face = file;
+    }
+}
+
+bool MuStructAnalyser::FontIsBold(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->bold;
+    }
+    return NameHas(pf->name, {"Bold", "Black", "Heavy", "Semibold"});
+}
+
+bool MuStructAnalyser::FontIsItalic(const Style& s)
+{
+    PageFont* pf = s.font.empty() ? nullptr : m_fonts.Page(s.font);
+    if (!pf) {
+        Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
+        return f && f->italic;
+    }
+    return NameHas(pf->name, {"Italic", "Oblique"});
+}
+
+Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
+{
+    if (!base.font.empty() && !m_fonts.Encode(base.font, c).empty())
+        return base;
+    if (base.font.empty() && !base.face.empty()) {
+        Face* f = m_fonts.FaceOf(base.face);
+        if (f && fz_encode_character(mu::Ctx(), f->font, int(c)) > 0)
+            return base;
+    }
+    Style s = base;
+    PageFont* pf = base.font.empty() ? nullptr : m_fonts.Page(base.font);
+    QString family = pf ? pf->name : QString();
+    if (family.contains(QLatin1Char('+')))
+        family = family.mid(family.indexOf(QLatin1Char('+')) + 1);
+    family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+    s.face = FaceFor(c, family, false, false);
+    s.font.clear();
+    return s;
+}
+
+IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float width, float height)
+{
+    if (!m_page || !(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return nullptr;
+    DocLock lock(m_page->DocMutex());
+    const unsigned id = NewId();
+    auto& slot = m_all[id];
+    slot = std::make_unique<MuParagraph>(this, id);
+    MuParagraph* p = slot.get();
+    State& st = p->m_state;
+    // Upright on the page as shown: the text turns against the page's /Rotate.
+    const int r = m_page->GetRotation();
+    const fz_point dirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const fz_point dir = dirs[r & 3];
+    const fz_point up = fz_make_point(-dir.y, dir.x);
+    st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, x, y);
+    st.width = width;
+    st.height = height;
+    st.autoWidth = true;
+    st.reflowed = true;
+    Style s;
+    // A standard face needs no font file; what it cannot show comes from an installed face.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    s.font = m_fonts.Standard("Helvetica");
+    if (s.font.empty())
+        s.face = FindFace(QStringLiteral("sans-serif"), false, false, 'a', false);
+    s.size = std::clamp(height * 0.8f, 4.0f, 72.0f);
+    s.lin = fz_make_matrix(dir.x, dir.y, up.x, up.y, 0, 0);
+    s.src.ascent = 0.718f;
+    s.src.descent = -0.207f;
+    st.styles.push_back(s);
+    p->m_modified = true;
+    m_list.push_back(p);
+    return p;
+}
+
+int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo)
+{
+    auto* p = dynamic_cast<MuParagraph*>(paragraph);
+    if (!p || p->m_owner != this || p->m_gone || !p->m_reason.isEmpty())
+        return 0;
+    if (auto* u = dynamic_cast<MuParaUndo*>(undo); u && !u->Recorded())
+        u->Before(p->m_id, Capture(*p, p->m_state));
+    p->m_state.chars.clear();
+    p->m_modified = true;
+    if (!Write(*p))
+        return 0;
+    if (auto* u = dynamic_cast<MuParaUndo*>(undo))
+        u->After(Snapshot{false, {}, {}});
+    p->m_gone = true;
+    m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
+    return 1;
+}
+
+Snapshot MuStructAnalyser::Capture(const MuParagraph& p, const State& state)
+{
+    Snapshot snap{true, state, {}};
+    if (!m_page || p.m_modified)
+        return snap;
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return snap;
+    std::set<unsigned> ids;
+    for (const Source& s : p.m_sources)
+        ids.insert(s.object);
+    for (unsigned id : ids)
+        if (const mupm::Object* o = model->Find(id))
+            snap.objects.push_back(*o);
+    return snap;
+}
+
+bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current)
+{
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model || snap.objects.empty())
+        return false;
+    // Every object must still be the one copied (the same place and state), or nothing is done.
+    std::vector<mupm::Object> now;
+    for (const mupm::Object& o : snap.objects) {
+        const mupm::Object* there = model->Find(o.id);
+        if (!there || there->state != o.state || there->kind != o.kind)
+            return false;
+        now.push_back(*there);
+    }
+    for (const mupm::Object& o : snap.objects)
+        model->Restore(o);
+    if (current && current->objects.empty())
+        current->objects = std::move(now);
+    model->MarkDirty();
+    if (MuParagraph* p = static_cast<MuParagraph*>(GetParagraphById(id)))
+        p->m_modified = false;
+    return Finish(nullptr);
+}
+
+namespace {
+
+// Paragraphs of a batch in the order they are found, without repeats.
+std::vector<unsigned> Unique(const unsigned* ids, int count)
+{
+    std::vector<unsigned> out;
+    std::set<unsigned> seen;
+    for (int i = 0; ids && i < count; ++i)
+        if (seen.insert(ids[i]).second)
+            out.push_back(ids[i]);
+    return out;
+}
+
+} // namespace
+
+template <class F> int MuStructAnalyser::Batch(const unsigned* ids, int count, F change)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    int changed = 0;
+    std::set<unsigned> touched; // text objects rewritten by this batch so far
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        // A paragraph sharing a text object with one already staged is read again from the model
+        // (its glyphs moved inside the rewritten object); its id stays.
+        bool shared = false;
+        for (const Source& s : p->m_sources)
+            shared |= touched.count(s.object) != 0;
+        if (shared) {
+            if (!Reanalyse())
+                break;
+            p = static_cast<MuParagraph*>(GetParagraphById(id));
+            if (!p || !p->Editable())
+                continue;
+        }
+        for (const Source& s : p->m_sources)
+            touched.insert(s.object);
+        const mupara::State before = p->m_state;
+        change(*p);
+        p->m_modified = true;
+        p->Invalidate();
+        if (!Stage(*p)) {
+            p->m_state = before;
+            p->m_modified = false;
+            p->m_moveOnly = false;
+            p->m_shift = fz_make_point(0, 0);
+            p->Invalidate();
+            continue;
+        }
+        ++changed;
+    }
+    if (changed && !Finish(nullptr))
+        return 0;
+    return changed;
+}
+
+int MuStructAnalyser::RemoveParagraphs(const unsigned* ids, int count)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model)
+        return 0;
+    // Text objects every glyph of which goes are removed whole (what they leave set for later
+    // text is still written at their place); only paragraphs that share an object with text that
+    // stays are written again.
+    std::map<unsigned, std::set<int>> going;
+    std::vector<MuParagraph*> paras;
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        paras.push_back(p);
+        for (const Source& s : p->m_sources)
+            going[s.object].insert(s.glyph);
+    }
+    std::set<unsigned> whole;
+    for (const auto& [object, glyphs] : going) {
+        const mupm::Object* o = model->Find(object);
+        if (o && o->text && glyphs.size() == o->text->glyphs.size())
+            whole.insert(object);
+    }
+    // A paragraph with text in an object that stays is written again, and so are all its objects
+    // (it must still be found, whole, when the page is read again); that may leave others partial.
+    std::vector<unsigned> partial;
+    int removed = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (MuParagraph* p : paras) {
+            bool all = true;
+            for (const Source& s : p->m_sources)
+                all &= whole.count(s.object) != 0;
+            if (all)
+                continue;
+            for (const Source& s : p->m_sources)
+                again |= whole.erase(s.object) != 0;
+        }
+    }
+    for (MuParagraph* p : paras) {
+        bool all = true;
+        for (const Source& s : p->m_sources)
+            all &= whole.count(s.object) != 0;
+        if (all)
+            ++removed;
+        else
+            partial.push_back(p->m_id);
+    }
+    if (model->RemoveMany(std::vector<unsigned>(whole.begin(), whole.end())) == 0 && partial.empty())
+        return 0;
+    model->MarkDirty();
+    if (partial.empty())
+        return Finish(nullptr) ? removed : 0;
+    // The rest read again from the model without the whole objects, then written in one go.
+    if (!Reanalyse())
+        return 0;
+    m_dropEmptied = true;
+    const int rest = Batch(partial.data(), int(partial.size()), [](MuParagraph& p) { p.m_state.chars.clear(); });
+    m_dropEmptied = false;
+    if (rest == 0 && (removed == 0 || !Finish(nullptr)))
+        return 0;
+    return removed + rest;
+}
+
+int MuStructAnalyser::TranslateParagraphs(const unsigned* ids, int count, float dx, float dy)
+{
+    if (!m_page || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    // Text not changed since it was read moves as its own glyphs, all in one write of each text
+    // object; paragraphs with changes not written yet are laid out again at their new place.
+    std::vector<MuParagraph*> moved;
+    std::vector<unsigned> others;
+    for (unsigned id : Unique(ids, count)) {
+        auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+        if (!p || !p->Editable())
+            continue;
+        if (!p->m_modified && !p->m_state.reflowed && !p->m_sources.empty()) {
+            p->m_moveOnly = true;
+            p->m_shift = fz_make_point(dx, dy);
+            p->m_state.basis.e += dx;
+            p->m_state.basis.f += dy;
+            moved.push_back(p);
+        } else {
+            others.push_back(id);
+        }
+    }
+    if (!moved.empty() && !StageMoves(moved)) {
+        for (MuParagraph* p : moved) {
+            p->m_moveOnly = false;
+            p->m_shift = fz_make_point(0, 0);
+            p->m_state.basis.e -= dx;
+            p->m_state.basis.f -= dy;
+        }
+        return 0;
+    }
+    if (!moved.empty() && !Reanalyse())
+        return 0;
+    const int rest = others.empty() ? 0 : Batch(others.data(), int(others.size()), [&](MuParagraph& p) {
+        p.m_state.basis.e += dx;
+        p.m_state.basis.f += dy;
+    });
+    if (rest == 0 && !moved.empty() && !Finish(nullptr))
+        return 0;
+    return int(moved.size()) + rest;
+}
+
+int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot* current)
+{
+    if (!m_page)
+        return 0;
+    DocLock lock(m_page->DocMutex());
+    Reanalyse();
+    // The page's own objects as they were: exactly what was drawn, nothing laid out again.
+    if (RestoreObjects(id, snap, current))
+        return 1;
+    auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+    if (!snap.exists) {
+        return p ? RemoveParagraph(p, nullptr) : 1;
+    }
+    if (!p) {
+        auto& slot = m_all[id];
+        if (!slot)
+            slot = std::make_unique<MuParagraph>(this, id);
+        p = slot.get();
+        p->m_gone = false;
+        p->m_sources.clear();
+        p->m_reason.clear();
+        m_list.push_back(p);
+    }
+    p->m_state = snap.state;
+    p->m_state.reflowed = true;
+    p->m_modified = true;
+    p->Invalidate();
+    return Write(*p) ? 1 : 0;
+}
+
+IPdfEngineStructAnalyser* PDSDK_CreateLogicalStructAnalyser() { return new MuStructAnalyser; }
+
+IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind)
+{
+    static const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 16, 17, 18, 19};
+    if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds))
+        return nullptr;
+    return new MuParaUndo(kind);
+}
+
+int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
+{
+    auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    // The page shows this change now: what undo replaces is kept, so that redo gives it back
+    // exactly.
+    return a && m_recorded ? a->ApplySnapshot(m_id, m_before, &m_after) : 0;
+}
+
+int MuParaUndo::Redo(IPdfEngineStructAnalyser* analyser)
+{
+    auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    return a && m_recorded ? a->ApplySnapshot(m_id, m_after) : 0;
+}

@@ -1,0 +1,300 @@
+#include "engine/mupdf/search/MuSearch.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/search/MuSearchContext.h"
+#include "engine/mupdf/search/MuSearchPage.h"
+#include "engine/mupdf/search/MuTextIndex.h"
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxThreads = 8;
+// Every glyph's advance is looked up under the font library's lock, which all contexts share;
+// past three threads they mostly wait for it (measured: 1,000 text pages in 330 ms on one
+// thread, 170 ms on two or three, 200 ms on seven).
+constexpr int kDefaultMaxThreads = 7;
+// Opening the file again costs a thread about as much as reading a few pages.
+constexpr int kPagesPerThread = 4;
+
+int DefaultThreads()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    // One core stays with the window.
+    return std::clamp(cores - 1, 1, kMaxThreads);
+}
+
+MuSearch::FileIdentity IdentityOf(fz_context* ctx, pdf_document* doc)
+{
+    MuSearch::FileIdentity id;
+    id.size = doc->file_size;
+    id.startxref = doc->startxref;
+    mu::TryCall(ctx, [&] { id.pages = pdf_count_pages(ctx, doc); });
+    return id;
+}
+
+// A handle of the file in the thread's own context.
+class OwnHandle {
+public:
+    OwnHandle(fz_context* ctx, const QString& path, const QByteArray& password) : m_ctx(ctx)
+    {
+        if (!ctx)
+            return;
+        const QByteArray file = QFile::encodeName(path);
+        pdf_document* doc = nullptr;
+        const bool opened = mu::TryCall(ctx, [&] {
+            doc = pdf_open_document(ctx, file.constData());
+            if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password.constData()))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "password");
+        });
+        if (!opened) {
+            pdf_drop_document(ctx, doc);
+            return;
+        }
+        m_doc = doc;
+    }
+    ~OwnHandle()
+    {
+        if (m_doc)
+            pdf_drop_document(m_ctx, m_doc);
+    }
+    OwnHandle(const OwnHandle&) = delete;
+    OwnHandle& operator=(const OwnHandle&) = delete;
+    pdf_document* Get() const { return m_doc; }
+
+private:
+    fz_context* m_ctx;
+    pdf_document* m_doc = nullptr;
+};
+
+} // namespace
+
+namespace {
+
+// Counts one page of a document that this thread may use with `ctx`.
+int CountPage(fz_context* ctx, pdf_document* doc, int index, const QString& text, int flags, fz_cookie& cookie,
+              MuTextIndex& scratch)
+{
+    pdf_page* page = nullptr;
+    if (!mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) || !page)
+        return -1;
+    const int matches = MuCountPageMatches(ctx, &page->super, text, flags, &cookie, scratch);
+    fz_drop_page(ctx, &page->super);
+    return matches;
+}
+
+} // namespace
+
+MuSearch::MuSearch(MuDocument& doc, const PdfSearchRequest& request, PdfSearchPageReport onPage)
+    : m_doc(doc), m_text(request.text), m_flags(request.flags), m_pages(request.pages), m_onPage(std::move(onPage))
+{
+    Start(request);
+}
+
+MuSearch::MuSearch(MuDocument& doc, const PdfSearchRequest& request, bool comments, PdfSearchHitsReport onHits)
+    : m_doc(doc), m_text(request.text), m_flags(request.flags), m_pages(request.pages), m_onHits(std::move(onHits)),
+      m_comments(comments)
+{
+    Start(request);
+}
+
+void MuSearch::Start(const PdfSearchRequest& request)
+{
+    {
+        DocLock lock(m_doc.Mutex());
+        pdf_document* pdf = m_doc.Pdf();
+        fz_context* ctx = mu::Ctx();
+        m_path = m_doc.GetPath();
+        if (pdf && !m_path.isEmpty() && !request.openDocumentOnly && !m_doc.Writing() &&
+            !pdf_has_unsaved_changes(ctx, pdf) && !pdf->repair_attempted) {
+            // A repaired file would be repaired again by every thread: read it once, in memory.
+            m_identity = IdentityOf(ctx, pdf);
+            m_password = m_doc.OpenPassword();
+            m_useFile = m_identity.pages >= 0;
+        }
+    }
+    int threads = request.threads > 0 ? std::min(request.threads, kMaxThreads) : DefaultThreads();
+    // The open document serves one reader at a time.
+    if (!m_useFile)
+        threads = 1;
+    threads = std::clamp(int(m_pages.size() + kPagesPerThread - 1) / kPagesPerThread, 1, threads);
+    m_cookies.resize(size_t(threads), fz_cookie{});
+    m_threads.reserve(size_t(threads));
+    for (size_t i = 0; i < size_t(threads); ++i) {
+        try {
+            m_threads.emplace_back([this, i] { Run(i); });
+        } catch (const std::system_error&) {
+            break; // fewer threads share the pages
+        }
+    }
+    if (m_threads.empty())
+        throw std::runtime_error("no search thread could be started");
+}
+
+MuSearch::~MuSearch() { m_password.clear(); }
+
+void MuSearch::Release()
+{
+    {
+        std::lock_guard lock(m_reportMutex);
+        m_cancelled = true;
+    }
+    // The library polls the cookie; a page being read stops at its next operator.
+    for (fz_cookie& cookie : m_cookies)
+        std::atomic_ref<int>(cookie.abort).store(1);
+    for (std::thread& t : m_threads)
+        t.join();
+    delete this;
+}
+
+void MuSearch::Run(size_t worker)
+{
+    fz_cookie& cookie = m_cookies[worker];
+    if (m_useFile) {
+        MuSearchContext context;
+        OwnHandle own(context.Get(), m_path, m_password);
+        if (own.Get() && IdentityOf(context.Get(), own.Get()) == m_identity) {
+            ReadOwnHandle(context, own.Get(), cookie);
+            return;
+        }
+    }
+    ReadOpenDocument(cookie);
+}
+
+void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie)
+{
+    fz_context* ctx = context.Get();
+    MuTextIndex scratch;
+    int page = -1;
+    while (Claim(&page))
+        ReadPage(ctx, doc, page, cookie, nullptr, scratch);
+}
+
+void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
+                        std::unique_lock<std::recursive_mutex>* held, MuTextIndex& scratch)
+{
+    // The report is made without the open document's lock.
+    if (!m_onHits) {
+        const int matches = CountPage(ctx, doc, index, m_text, m_flags, cookie, scratch);
+        if (held)
+            held->unlock();
+        Report(index, matches);
+        return;
+    }
+    PdfSearchPageHits hits;
+    hits.page = index;
+    pdf_page* page = nullptr;
+    hits.readable = mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) && page &&
+                    MuFindPageHits(ctx, doc, page, m_text, m_flags, m_comments, &cookie, &hits, scratch);
+    if (page)
+        fz_drop_page(ctx, &page->super);
+    if (!hits.readable) {
+        hits.hits.clear();
+        hits.comments.clear();
+    }
+    if (held)
+        held->unlock();
+    Report(std::move(hits));
+}
+
+void MuSearch::ReportUnreadable(int page)
+{
+    if (!m_onHits) {
+        Report(page, -1);
+        return;
+    }
+    PdfSearchPageHits hits;
+    hits.page = page;
+    hits.readable = false;
+    Report(std::move(hits));
+}
+
+void MuSearch::ReadOpenDocument(fz_cookie& cookie)
+{
+    MuTextIndex scratch;
+    int page = -1;
+    while (Claim(&page)) {
+        std::unique_lock lock(m_doc.Mutex(), std::defer_lock);
+        if (!LockOpenDocument(lock))
+            return;
+        // The window may have changed the pages since the request was made.
+        if (pdf_document* pdf = m_doc.Pdf(); pdf && page < m_doc.GetPageCount())
+            ReadPage(mu::Ctx(), pdf, page, cookie, &lock, scratch);
+        else {
+            lock.unlock();
+            ReportUnreadable(page);
+        }
+    }
+}
+
+bool MuSearch::LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock)
+{
+    // Polled rather than waited for: the window's thread may hold the lock while it waits for
+    // this search to end (a save pumps events), and pages must not be read while the writer runs.
+    for (;;) {
+        if (m_cancelled)
+            return false;
+        if (lock.try_lock()) {
+            if (!m_doc.Writing())
+                return true;
+            lock.unlock();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool MuSearch::Claim(int* page)
+{
+    if (m_cancelled)
+        return false;
+    const size_t slot = m_next.fetch_add(1);
+    if (slot >= m_pages.size())
+        return false;
+    *page = m_pages[slot];
+    return true;
+}
+
+void MuSearch::Report(int page, int matches)
+{
+    std::lock_guard lock(m_reportMutex);
+    if (!m_cancelled && m_onPage)
+        m_onPage(page, matches);
+}
+
+void MuSearch::Report(PdfSearchPageHits&& hits)
+{
+    std::lock_guard lock(m_reportMutex);
+    if (!m_cancelled && m_onHits)
+        m_onHits(std::move(hits));
+}
+
+IPdfEngineSearch* PDSDK_StartSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request,
+                                    PdfSearchPageReport onPage)
+{
+    auto* mu = dynamic_cast<MuDocument*>(doc);
+    if (!mu || !mu->IsLoaded() || request.pages.empty())
+        return nullptr;
+    try {
+        return new MuSearch(*mu, request, std::move(onPage));
+    } catch (const std::exception&) {
+        return nullptr; // no thread could be started
+    }
+}
+
+IPdfEngineSearch* PDSDK_StartHitSearch(IPdfEngineDocument* doc, const PdfSearchRequest& request, bool includeComments,
+                                       PdfSearchHitsReport onPage)
+{
+    auto* mu = dynamic_cast<MuDocument*>(doc);
+    if (!mu || !mu->IsLoaded() || request.pages.empty() || !onPage)
+        return nullptr;
+    try {
+        return new MuSearch(*mu, request, includeComments, std::move(onPage));
+    } catch (const std::exception&) {
+        return nullptr; // no thread could be started
+    }
+}

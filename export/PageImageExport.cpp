@@ -1,0 +1,219 @@
+#include "export/PageImageExport.h"
+
+#include "docview/EngineHandles.h"
+#include "engine/PdfEngine.h"
+#include "export/GifWriter.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <future>
+#include <thread>
+
+QString PageImageExtension(int format)
+{
+    switch (format) {
+    case kImageBmp:
+        return QStringLiteral(".bmp");
+    case kImageJpeg:
+        return QStringLiteral(".jpg");
+    case kImagePng:
+        return QStringLiteral(".png");
+    case kImageTiff:
+        return QStringLiteral(".tiff");
+    case kImageGif:
+        return QStringLiteral(".gif");
+    default:
+        return {};
+    }
+}
+
+QString PageImageBaseName(const QString& sourcePath)
+{
+    const QString name = QFileInfo(sourcePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? name.left(dot) : name;
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    base = base.trimmed();
+    return base.isEmpty() ? QStringLiteral("Document") : base;
+}
+
+bool WritePageImage(const QImage& image, const QString& path, int format, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bool ok = false;
+    if (format == kImageGif) {
+        ok = WriteGif(image, &file, error);
+    } else {
+        static const char* const kinds[] = {"bmp", "jpeg", "png", "tiff"};
+        if (format < 0 || format > kImageTiff) {
+            if (error)
+                *error = QStringLiteral("Unknown image format.");
+            file.cancelWriting();
+            return false;
+        }
+        QImageWriter writer(&file, kinds[format]);
+        ok = writer.write(image);
+        if (!ok && error)
+            *error = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    }
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QSize PageImagePixelSize(float width, float height, bool* reduced)
+{
+    // As the page is shown at 100 %: points to pixels at 96 per inch, rounded.
+    double w = std::max(1.0, std::trunc(width / 72.0 * 96.0 + 0.5));
+    double h = std::max(1.0, std::trunc(height / 72.0 * 96.0 + 0.5));
+    const double pixels = w * h;
+    const bool tooLarge = pixels > double(kPdfMaxBitmapPixels);
+    if (tooLarge) {
+        const double f = std::sqrt(double(kPdfMaxBitmapPixels) / pixels);
+        w = std::max(1.0, std::floor(w * f));
+        h = std::max(1.0, std::floor(h * f));
+    }
+    if (reduced)
+        *reduced = tooLarge;
+    return QSize(int(w), int(h));
+}
+
+namespace {
+
+// The page drawn on white at `size`, with its annotations as they print and show; null on failure.
+QImage DrawPage(IPdfEnginePage* page, QSize size)
+{
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0));
+    EngineRef<IPdfEngineBitmap> bitmap(PDSDK_NewDIBitmap(kPdfBitmapPage, size.width(), size.height()));
+    EngineRef<IPdfEngineRenderContext> context(PDSDK_NewRenderContext());
+    if (!matrix || !bitmap || !context)
+        return {};
+    page->GetDisplayMatrix(matrix.get(), 0, 0, size.width(), size.height(), 0);
+    bitmap->Fill(0xFFFFFF);
+    context->AddPage(page, matrix.get(), kPdfRenderWithAnnots);
+    PdfRenderOptions options;
+    if (!context->Render(bitmap.get(), matrix.get(), options))
+        return {};
+    return bitmap->ToImage();
+}
+
+bool Stopped(const std::atomic<int>* stop) { return stop && stop->load() != 0; }
+
+} // namespace
+
+PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
+{
+    PageImageExportResult result;
+    const QString extension = PageImageExtension(m_nImageFormat);
+    if (extension.isEmpty()) {
+        result.error = QStringLiteral("Unknown image format.");
+        return result;
+    }
+    const QString base = PageImageBaseName(m_strFilePath);
+    result.folder = m_strImageFolder.isEmpty() ? QDir::cleanPath(m_strOutputFolder + QLatin1Char('/') + base)
+                                               : QDir::cleanPath(m_strImageFolder);
+
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    if (!doc) {
+        result.error = QStringLiteral("The PDF engine is not available.");
+        return result;
+    }
+    if (!m_strPassword.isEmpty())
+        doc->SetPassword(m_strPassword);
+    const int status = doc->Load(m_strFilePath, 0);
+    if (status != kPdfLoadOk) {
+        result.error = status == kPdfLoadPassword    ? QStringLiteral("The password is wrong or missing.")
+                       : status == kPdfLoadFileError ? QStringLiteral("The file cannot be read.")
+                                                     : QStringLiteral("The file is damaged or is not a PDF document.");
+        return result;
+    }
+    result.opened = true;
+    result.pageCount = doc->GetPageCount();
+    if (!QDir().mkpath(result.folder) || !QFileInfo(result.folder).isDir()) {
+        result.error = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(result.folder));
+        result.failed = result.pageCount;
+        return result;
+    }
+    // Encoding an image costs about as much as drawing it: pages are drawn here, in order, and
+    // written by a few helper threads meanwhile. Results are taken in page order.
+    struct Pending {
+        QString name;
+        std::future<QString> error; // empty when written
+    };
+    std::deque<Pending> pending;
+    const size_t inFlight = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    auto collect = [&](size_t keep) {
+        while (pending.size() > keep) {
+            Pending p = std::move(pending.front());
+            pending.pop_front();
+            const QString error = p.error.get();
+            if (error.isEmpty()) {
+                ++result.written;
+                continue;
+            }
+            ++result.failed;
+            if (result.error.isEmpty())
+                result.error = QStringLiteral("%1: %2").arg(p.name, error);
+        }
+    };
+    for (int i = 0; i < result.pageCount; ++i) {
+        if (Stopped(stop)) {
+            result.cancelled = true;
+            break;
+        }
+        if (onPage)
+            onPage(i, result.pageCount);
+        QImage image;
+        bool reduced = false;
+        if (EngineRef<IPdfEnginePage> page(doc->GetPage(i)); page) {
+            if (!page->IsLoaded())
+                page->Load();
+            const QSize size = PageImagePixelSize(page->GetWidth(), page->GetHeight(), &reduced);
+            image = DrawPage(page.get(), size);
+        }
+        if (Stopped(stop)) {
+            result.cancelled = true;
+            break;
+        }
+        if (reduced)
+            ++result.reduced;
+        const QString name = m_strImageFolder.isEmpty()
+                                 ? QStringLiteral("%1_Page%2%3").arg(base).arg(i + 1).arg(extension)
+                                 : QStringLiteral("Page%1_%2%3").arg(i + 1).arg(base, extension);
+        if (image.isNull()) {
+            std::promise<QString> failed;
+            failed.set_value(QStringLiteral("Page %1 cannot be drawn.").arg(i + 1));
+            pending.push_back({name, failed.get_future()});
+        } else {
+            const QString path = result.folder + QLatin1Char('/') + name;
+            const int format = m_nImageFormat;
+            pending.push_back({name, std::async(std::launch::async, [this, image, path, format] {
+                                   QString error;
+                                   if (!writer(image, path, format, &error) && error.isEmpty())
+                                       error = QStringLiteral("cannot be written");
+                                   return error;
+                               })});
+        }
+        collect(inFlight);
+    }
+    // Images already handed to the writers are finished, so every file left is complete.
+    collect(0);
+    return result;
+}

@@ -1,0 +1,137 @@
+#include "pages/BlankPageSettingDlg.h"
+
+#include "app/AppServices.h"
+#include "app/Language.h"
+#include "pages/PageDialogs.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+
+#include "resources/ResourceIds.h"
+
+namespace {
+
+constexpr int kTitleBox = 1392, kSizeList = 1163, kOrientationList = 1164, kWidthBox = 1166, kHeightBox = 1167,
+              kPagesBox = 1012, kPagesSpin = 1391;
+constexpr int kCustomControls[] = {1388, 1166, 1389, 1167, 1260};
+
+QString Inches(double points) { return QString::number(points / 72.0, 'f', 2); }
+
+} // namespace
+
+std::vector<PageSizeEntry> ParsePageSizeTable(const QString& text)
+{
+    std::vector<PageSizeEntry> sizes;
+    const QStringList pieces = text.split(QLatin1Char('\n'));
+    for (int i = 0; i + 2 < pieces.size(); i += 3) {
+        if (pieces[i].trimmed().isEmpty())
+            break;
+        sizes.push_back(
+            PageSizeEntry{pieces[i].trimmed(), pieces[i + 1].trimmed().toInt(), pieces[i + 2].trimmed().toInt()});
+    }
+    return sizes;
+}
+
+CBlankPageSettingDlg::CBlankPageSettingDlg(CWnd* parent) : CDialogEx(IDD_BLANK_PAGE_SETTINGS, parent) {}
+
+CWnd* CBlankPageSettingDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (item.id == kPagesSpin)
+        return new CSpinArrows(this);
+    return CDialogEx::CreateControl(item);
+}
+
+BOOL CBlankPageSettingDlg::OnInitDialog()
+{
+    m_sizes = ParsePageSizeTable(LoadLangString(IDS_BLANK_PAGE_SIZES));
+    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    if (sizes) {
+        for (const PageSizeEntry& e : m_sizes)
+            sizes->AddString(e.name);
+        sizes->SetCurSel(m_sizes.size() > 1 ? 1 : 0);
+        OnControlNotify(kSizeList, CBN_SELCHANGE, [this] { OnSizeChosen(); });
+    }
+    ShowCustomSize(false);
+    if (auto* orientations = GetDlgItemAs<CComboBox>(kOrientationList)) {
+        const QStringList names = LoadLangString(IDS_BLANK_ORIENTATIONS).split(QLatin1Char('\n'));
+        for (int i = 0; i < std::min<qsizetype>(names.size(), 2); ++i)
+            orientations->AddString(names[i].trimmed());
+        orientations->SetCurSel(0);
+        OnControlNotify(kOrientationList, CBN_SELCHANGE,
+                        [this, orientations] { m_nOrientation = std::max(orientations->GetCurSel(), 0); });
+    }
+    // The custom size is typed in inches, as the label says: Letter to start with.
+    SetDlgItemText(kWidthBox, Inches(612));
+    SetDlgItemText(kHeightBox, Inches(792));
+    SetDlgItemText(kPagesBox, QStringLiteral("1"));
+    if (auto* spin = GetDlgItemAs<CSpinArrows>(kPagesSpin))
+        spin->SetStepHandler([this](int step) {
+            m_nPageCount = std::clamp(GetDlgItemText(kPagesBox).trimmed().toInt() + step, 1, kMaxPages);
+            SetDlgItemText(kPagesBox, QString::number(m_nPageCount));
+        });
+    SetDlgItemText(kTitleBox, LoadLangString(IDS_UNTITLED) + QStringLiteral(".pdf"));
+    return TRUE;
+}
+
+void CBlankPageSettingDlg::ShowCustomSize(bool show)
+{
+    for (int id : kCustomControls)
+        if (CWnd* w = GetDlgItem(id))
+            w->setVisible(show);
+}
+
+void CBlankPageSettingDlg::OnSizeChosen()
+{
+    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    const int index = sizes ? sizes->GetCurSel() : -1;
+    if (index < 0 || index >= int(m_sizes.size()))
+        return;
+    ShowCustomSize(index == 0);
+    if (index > 0) {
+        m_fWidth = float(m_sizes[size_t(index)].width / 100.0);
+        m_fHeight = float(m_sizes[size_t(index)].height / 100.0);
+    }
+}
+
+void CBlankPageSettingDlg::OnOK()
+{
+    QString title = GetDlgItemText(kTitleBox).trimmed();
+    if (title.size() > 4 && title.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        title.chop(4);
+    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    float width = m_fWidth, height = m_fHeight;
+    if (sizes && sizes->GetCurSel() == 0) {
+        bool okW = false, okH = false;
+        const double w = GetDlgItemText(kWidthBox).trimmed().toDouble(&okW);
+        const double h = GetDlgItemText(kHeightBox).trimmed().toDouble(&okH);
+        if (!okW || !okH || w < kMinInches || w > kMaxInches || h < kMinInches || h > kMaxInches) {
+            MessageBox(this, LoadLangString(IDS_BLANK_SIZE_RANGE), QString(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        width = float(w * 72.0);
+        height = float(h * 72.0);
+    }
+    bool ok = false;
+    const int pages = GetDlgItemText(kPagesBox).trimmed().toInt(&ok);
+    if (!ok || pages < 1 || pages > kMaxPages) {
+        MessageBox(this, LoadLangString(IDS_BLANK_PAGES_RANGE), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (m_nOrientation == 1)
+        std::swap(width, height);
+    m_strTitle = title;
+    m_fWidth = width;
+    m_fHeight = height;
+    m_nPageCount = pages;
+    CDialogEx::OnOK();
+}
+
+void CreateBlankDocumentFromDialog(CWnd* owner)
+{
+    IAppServices* app = GetAppServices();
+    if (!app)
+        return;
+    CBlankPageSettingDlg dlg(owner);
+    if (dlg.DoModal() != IDOK)
+        return;
+    app->CreateBlankDocument(dlg.m_fWidth, dlg.m_fHeight, dlg.m_nPageCount, dlg.m_strTitle);
+}

@@ -1,0 +1,246 @@
+#include "pages/CropPageDlg.h"
+
+#include "app/Language.h"
+#include "docview/PageCrop.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "pages/CropPreviewWnd.h"
+#include "pages/PageDialogs.h"
+#include "pages/PageRanges.h"
+#include "platform/Controls.h"
+#include "platform/MessageBox.h"
+#include "ui/controls/NumberEdit.h"
+
+#include "resources/ResourceIds.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTopBox = 1166, kBottomBox = 1167, kLeftBox = 1168, kRightBox = 1169;
+constexpr int kTopSpin = 1179, kBottomSpin = 1180, kLeftSpin = 1181, kRightSpin = 1182;
+constexpr int kUnitList = 1163, kReset = 1303, kAll = 1175, kRange = 1176, kRangeBox = 1012, kCount = 1300,
+              kSubsetList = 1178, kPreviewPlace = 1290;
+constexpr int kBoxes[] = {kTopBox, kBottomBox, kLeftBox, kRightBox};
+constexpr int kSpins[] = {kTopSpin, kBottomSpin, kLeftSpin, kRightSpin};
+constexpr int kInches = IDS_LENGTH_INCHES, kCentimeters = IDS_LENGTH_CENTIMETERS, kMillimeters = IDS_LENGTH_MILLIMETERS;
+
+// Shows a value with two decimals, as the boxes' spin steps and conversions round it.
+void ShowValue(CBrxEdtNumberEdit* box, double value)
+{
+    box->SetValue(value);
+    box->SetWindowText(QString::number(box->GetValue(), 'f', 2));
+}
+
+double PerInch(int unit)
+{
+    switch (unit) {
+    case kInches:
+        return 1;
+    case kCentimeters:
+        return 2.54;
+    case kMillimeters:
+        return 25.4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+double ConvertLengthUnit(double value, int targetUnit, int sourceUnit)
+{
+    const double to = PerInch(targetUnit), from = PerInch(sourceUnit);
+    if (targetUnit == sourceUnit || to == 0 || from == 0)
+        return value;
+    return value * to / from;
+}
+
+CCropPageDlg::CCropPageDlg(IPdfEngineDocument* doc, IPdfEnginePage* page, CWnd* parent)
+    : CDialogEx(IDD_CROP_PAGES, parent), m_doc(doc), m_page(page)
+{
+}
+
+CWnd* CCropPageDlg::CreateControl(const DialogControlTemplate& item)
+{
+    if (std::find(std::begin(kBoxes), std::end(kBoxes), item.id) != std::end(kBoxes))
+        return new CBrxEdtNumberEdit(this);
+    if (std::find(std::begin(kSpins), std::end(kSpins), item.id) != std::end(kSpins))
+        return new CSpinArrows(this);
+    if (item.id == kPreviewPlace) {
+        m_preview = new CCropPreviewWnd(this);
+        return m_preview;
+    }
+    return CDialogEx::CreateControl(item);
+}
+
+CBrxEdtNumberEdit* CCropPageDlg::Box(int id) const { return GetDlgItemAs<CBrxEdtNumberEdit>(id); }
+
+BOOL CCropPageDlg::OnInitDialog()
+{
+    for (int i = 0; i < 4; ++i) {
+        CBrxEdtNumberEdit* box = Box(kBoxes[i]);
+        if (!box)
+            continue;
+        box->SetMode(NumberText::kDecimal);
+        box->SetDecimals(2);
+        box->SetRange(0, 100000);
+        ShowValue(box, 0);
+        if (auto* spin = GetDlgItemAs<CSpinArrows>(kSpins[i]))
+            spin->SetStepHandler([this, box](int step) {
+                box->CommitText();
+                ShowValue(box, std::max(0.0, (box->GetValue() * 10 + step) / 10.0));
+                UpdatePreviewFromEdits();
+            });
+    }
+    if (auto* units = GetDlgItemAs<CComboBox>(kUnitList)) {
+        for (int unit : {kInches, kCentimeters, kMillimeters})
+            units->SetItemData(units->AddString(LoadLangString(unit)), quintptr(unit));
+        units->SetCurSel(0);
+        OnControlNotify(kUnitList, CBN_SELCHANGE, [this] { OnUnitChosen(); });
+    }
+    m_nUnit = kInches;
+    if (auto* subsets = GetDlgItemAs<CComboBox>(kSubsetList)) {
+        for (int subset : {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD})
+            subsets->SetItemData(subsets->AddString(LoadLangString(subset)), quintptr(subset));
+        subsets->SetCurSel(0);
+        OnControlNotify(kSubsetList, CBN_SELCHANGE, [this, subsets] {
+            const int sel = subsets->GetCurSel();
+            m_nSubset = sel >= 0 ? int(subsets->GetItemData(sel)) : 0;
+        });
+    }
+    OnControlNotify(kReset, BN_CLICKED, [this] {
+        for (int id : kBoxes)
+            if (CBrxEdtNumberEdit* box = Box(id))
+                ShowValue(box, 0);
+        if (m_preview)
+            m_preview->SetMargins(0, 0, 0, 0);
+    });
+    OnControlNotify(kAll, BN_CLICKED, [this] { SetAllPages(true); });
+    OnControlNotify(kRange, BN_CLICKED, [this] { SetAllPages(false); });
+
+    const int count = m_doc ? m_doc->GetPageCount() : 0;
+    m_nCurPage = std::clamp(m_nCurPage, 0, std::max(count - 1, 0));
+    SetAllPages(false);
+    SetDlgItemText(kRangeBox, QStringLiteral("%1,").arg(m_nCurPage + 1));
+    SetDlgItemText(kCount, QString::number(count));
+
+    if (m_preview) {
+        m_preview->SetPage(m_page);
+        m_preview->SetMarginsHandler([this](float top, float bottom, float left, float right) {
+            SetMarginsFromPreview(top, bottom, left, right);
+        });
+    }
+    if (m_page) {
+        const CropMargins m = MarginsOfPage(m_page);
+        if (m_preview)
+            m_preview->SetMargins(m.top, m.bottom, m.left, m.right);
+        SetMarginsFromPreview(m.top, m.bottom, m.left, m.right);
+    }
+    return TRUE;
+}
+
+void CCropPageDlg::SetAllPages(bool all)
+{
+    CheckDlgButton(kAll, all);
+    CheckDlgButton(kRange, !all);
+    if (CWnd* box = GetDlgItem(kRangeBox))
+        box->setEnabled(!all);
+}
+
+void CCropPageDlg::SetMarginsFromPreview(float top, float bottom, float left, float right)
+{
+    const float values[] = {top, bottom, left, right};
+    for (int i = 0; i < 4; ++i)
+        if (CBrxEdtNumberEdit* box = Box(kBoxes[i]))
+            ShowValue(box, ConvertLengthUnit(values[i] / 72.0, m_nUnit, kInches));
+}
+
+void CCropPageDlg::UpdatePreviewFromEdits()
+{
+    if (!m_preview)
+        return;
+    float points[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if (CBrxEdtNumberEdit* box = Box(kBoxes[i]))
+            points[i] = float(ConvertLengthUnit(box->GetValue(), kInches, m_nUnit) * 72.0);
+    m_preview->SetMargins(points[0], points[1], points[2], points[3]);
+}
+
+void CCropPageDlg::OnUnitChosen()
+{
+    auto* units = GetDlgItemAs<CComboBox>(kUnitList);
+    const int sel = units ? units->GetCurSel() : -1;
+    if (sel < 0)
+        return;
+    const int unit = int(units->GetItemData(sel));
+    if (unit == m_nUnit)
+        return;
+    for (int id : kBoxes)
+        if (CBrxEdtNumberEdit* box = Box(id)) {
+            box->CommitText();
+            ShowValue(box, ConvertLengthUnit(box->GetValue(), unit, m_nUnit));
+        }
+    m_nUnit = unit;
+}
+
+bool CCropPageDlg::CollectPages()
+{
+    m_arrPages.clear();
+    const int count = m_doc ? m_doc->GetPageCount() : 0;
+    std::vector<int> pages;
+    if (IsDlgButtonChecked(kAll)) {
+        for (int i = 0; i < count; ++i)
+            pages.push_back(i);
+    } else {
+        std::vector<PageSpan> spans;
+        QString error;
+        if (!CheckPageRanges(NormalizeTypedPageRanges(GetDlgItemText(kRangeBox)), count, &spans, &error)) {
+            MessageBox(this, error, QString(), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        pages = PagesOfSpans(spans);
+    }
+    // 0-based indices: odd page numbers are even indices.
+    const int subset = m_nSubset == IDS_SUBSET_ODD ? 1 : m_nSubset == IDS_SUBSET_EVEN ? 2 : 0;
+    m_arrPages = SubsetPages(pages, subset);
+    if (m_arrPages.empty()) {
+        MessageBox(this, LoadLangString(IDS_RANGE_EMPTY), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+bool CCropPageDlg::MarginsFitEveryPage() const
+{
+    const CropMargins margins{m_fLeft, m_fRight, m_fTop, m_fBottom};
+    for (int p : m_arrPages) {
+        IPdfEnginePage* page = m_doc->GetPage(p);
+        const bool fits = page && MarginsFit(page->GetMediaBox(), margins);
+        if (page)
+            page->Release();
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+void CCropPageDlg::OnOK()
+{
+    float* outs[] = {&m_fTop, &m_fBottom, &m_fLeft, &m_fRight};
+    for (int i = 0; i < 4; ++i) {
+        CBrxEdtNumberEdit* box = Box(kBoxes[i]);
+        if (!box)
+            continue;
+        box->CommitText();
+        *outs[i] = float(ConvertLengthUnit(box->GetValue(), kInches, m_nUnit) * 72.0);
+    }
+    if (!CollectPages())
+        return;
+    if (!MarginsFitEveryPage()) {
+        MessageBox(this, LoadLangString(IDS_CROP_MARGINS_TOO_LARGE), QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CDialogEx::OnOK();
+}

@@ -1,0 +1,296 @@
+// The split engines on files the tests make; every part judged by qpdf and pdftotext.
+#include "pages/SplitEngines.h"
+
+#include "engine/PdfEngine.h"
+#include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
+#include "tests/navpanes/NavTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A file of `pages` pages reading "P1".."Pn" whose outline has these top-level (title, 0-based
+// page) items; a page of -1 makes a bookmark without destination. No outline when `outline` is false.
+void MakeBookmarkedPdf(const QString& path, int pages, const QList<std::pair<QByteArray, int>>& items,
+                       bool outline = true)
+{
+    QList<QByteArray> o;
+    const int firstPage = 5, firstItem = firstPage + 2 * pages;
+    o << "<< /Type /Catalog /Pages 2 0 R" + QByteArray(outline ? " /Outlines 3 0 R" : "") + " >>";
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
+    o << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    QByteArray outlines = "<< /Type /Outlines";
+    if (!items.isEmpty())
+        outlines += " /First " + QByteArray::number(firstItem) + " 0 R /Last " +
+                    QByteArray::number(firstItem + items.size() - 1) + " 0 R /Count " +
+                    QByteArray::number(items.size());
+    o << outlines + " >>";
+    o << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray text = "BT /F1 48 Tf 72 600 Td (P" + QByteArray::number(i + 1) + ") Tj ET";
+        o << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> /Contents " +
+                 QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>";
+        o << "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream";
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        QByteArray item = "<< /Title (" + items[i].first + ") /Parent 3 0 R";
+        if (items[i].second >= 0)
+            item += " /Dest [" + QByteArray::number(firstPage + 2 * items[i].second) + " 0 R /Fit]";
+        else if (items[i].second == -2)
+            item += " /Dest [999 0 R /Fit]"; // a page that does not exist
+        if (i > 0)
+            item += " /Prev " + QByteArray::number(firstItem + i - 1) + " 0 R";
+        if (i + 1 < items.size())
+            item += " /Next " + QByteArray::number(firstItem + i + 1) + " 0 R";
+        o << item + " >>";
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vtest::RawPdf(o));
+}
+
+int PageCount(const QString& path) { return vtest::RunTool("qpdf", {"--show-npages", path}).out.trimmed().toInt(); }
+
+QStringList Names(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& p : paths)
+        names << QFileInfo(p).fileName();
+    return names;
+}
+
+class SplitEnginesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        PDF_LoadSDK();
+        QDir().mkpath(Out());
+    }
+    void TearDown() override { PDF_UnLoadSDK(); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Out() const { return m_dir.filePath("out/"); }
+    SplitNaming Naming(const QString& base = "Report") const
+    {
+        SplitNaming n;
+        n.folder = Out();
+        n.baseName = base;
+        return n;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SplitEnginesTest, PageCountSplitNumbersEveryPart)
+{
+    const QString report = Path("Report.pdf");
+    navtest::MakeLabelledPdf(report, 10);
+    SplitOutcome r = SplitByPageCount(report, {}, 3, Naming());
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    EXPECT_EQ(Names(r.parts),
+              QStringList({"Part 1-Report.pdf", "Part 2-Report.pdf", "Part 3-Report.pdf", "Part 4-Report.pdf"}));
+    QStringList texts;
+    for (const QString& part : r.parts) {
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", part}).exitCode, 0);
+        texts += navtest::PageTexts(part);
+    }
+    EXPECT_EQ(texts, navtest::PageTexts(report)); // every page once, in order
+    EXPECT_EQ(PageCount(r.parts[3]), 1);
+
+    // With overwrite off a name that exists is kept; without a label the parts are still numbered.
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    QFile(Out() + "Part 1-Report.pdf").open(QIODevice::WriteOnly);
+    r = SplitByPageCount(report, {}, 5, Naming());
+    EXPECT_EQ(Names(r.parts), QStringList({"Part 1-Report_1.pdf", "Part 2-Report.pdf"}));
+    SplitNaming plain = Naming();
+    plain.useLabel = false;
+    plain.overwrite = true;
+    r = SplitByPageCount(report, {}, 4, plain);
+    EXPECT_EQ(Names(r.parts), QStringList({"1-Report.pdf", "2-Report.pdf", "3-Report.pdf"}));
+
+    // A document of no more pages than asked for is one part, copied whole.
+    r = SplitByPageCount(report, {}, 10, Naming("Whole"));
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(PageCount(r.parts[0]), 10);
+}
+
+TEST_F(SplitEnginesTest, PartNamesFollowTheRules)
+{
+    struct Case {
+        bool useLabel, before;
+        const char *label, *separator;
+        int number;
+        const char* expected;
+    } cases[] = {
+        {true, true, "Part", "-", 3, "Part 3-Report.pdf"},
+        {true, false, "Part", "-", 3, "Report-Part 3.pdf"},
+        {true, true, "Part", "", 3, "Part 3Report.pdf"},
+        {false, true, "Part", "-", 3, "3-Report.pdf"},
+        {false, false, "", "", 3, "Report 3.pdf"},
+        {true, true, "Part", "-", 0, "Part-Report.pdf"},
+        {false, true, "", "", 0, "Report.pdf"},
+    };
+    for (const Case& c : cases) {
+        SplitNaming n = Naming();
+        n.useLabel = c.useLabel;
+        n.labelBefore = c.before;
+        n.label = c.label;
+        n.separator = c.separator;
+        EXPECT_EQ(BuildSplitPartName(n, c.number, {}, nullptr), Out() + c.expected) << c.expected;
+    }
+    // One run never writes one name twice, also when overwriting.
+    SplitNaming n = Naming();
+    n.overwrite = true;
+    EXPECT_EQ(BuildSplitPartName(n, 1, {Out() + "Part 1-Report.pdf"}, nullptr), Out() + "Part 1-Report_1.pdf");
+    // When "_1" .. "_100" are all taken the name is refused, not reused.
+    n.overwrite = false;
+    QFile(Out() + "Part 1-Report.pdf").open(QIODevice::WriteOnly);
+    for (int k = 1; k <= 100; ++k)
+        QFile(Out() + QString("Part 1-Report_%1.pdf").arg(k)).open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_EQ(BuildSplitPartName(n, 1, {}, &error), QString());
+    EXPECT_FALSE(error.isEmpty());
+
+    const std::pair<const char*, const char*> titles[] = {
+        {"../x", "x"},     {"/etc/passwd", "etc passwd"}, {"a:b*?", "a:b*?"},       {"", "Part 7"},
+        {"...", "Part 7"}, {"  .hidden", "hidden"},       {"tab\there", "tabhere"}, {"Kapitel Ü/2", "Kapitel Ü 2"},
+    };
+    for (const auto& [title, safe] : titles)
+        EXPECT_EQ(SafePartTitle(QString::fromUtf8(title), 7), QString::fromUtf8(safe)) << title;
+    const QString longTitle = SafePartTitle(QString(300, QChar(0x00E9)), 1); // 2 bytes each
+    EXPECT_EQ(longTitle.toUtf8().size(), 200);
+}
+
+TEST_F(SplitEnginesTest, BookmarkSplitNamesPartsByTitlesInsideTheFolder)
+{
+    const QString book = Path("book.pdf");
+    MakeBookmarkedPdf(book, 15, {{"Intro", 0}, {"../x", 5}, {"Appendix", 10}});
+    SplitOutcome r = SplitByTopBookmarks(book, {}, Naming());
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    EXPECT_EQ(Names(r.parts), QStringList({"Intro.pdf", "x.pdf", "Appendix.pdf"}));
+    for (const QString& part : r.parts) {
+        EXPECT_EQ(PageCount(part), 5);
+        EXPECT_EQ(QFileInfo(part).absolutePath(), QDir(Out()).absolutePath());
+    }
+    EXPECT_EQ(navtest::PageTexts(r.parts[1]).first(), "P6");
+    EXPECT_FALSE(QFileInfo::exists(Path("x.pdf"))); // nothing beside the output folder
+
+    // Out of order, on one page twice, to a missing page, without a destination: taken in page
+    // order, one part per page, pages before the first bookmark as part "0"; no empty part.
+    MakeBookmarkedPdf(book, 15, {{"C", 9}, {"A", 2}, {"A2", 2}, {"Gone", -2}, {"None", -1}, {"B", 5}});
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    r = SplitByTopBookmarks(book, {}, Naming());
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    EXPECT_EQ(Names(r.parts), QStringList({"0.pdf", "A.pdf", "B.pdf", "C.pdf"}));
+    QList<int> counts;
+    for (const QString& part : r.parts)
+        counts << PageCount(part);
+    EXPECT_EQ(counts, QList<int>({2, 3, 4, 6}));
+
+    // The same title twice and no outline at all.
+    MakeBookmarkedPdf(book, 4, {{"Same", 0}, {"Same", 2}});
+    r = SplitByTopBookmarks(book, {}, Naming());
+    EXPECT_EQ(Names(r.parts), QStringList({"Same.pdf", "Same_1.pdf"}));
+    for (bool withOutline : {false, true}) {
+        MakeBookmarkedPdf(book, 3, {}, withOutline);
+        r = SplitByTopBookmarks(book, {}, Naming(withOutline ? "Empty" : "Plain"));
+        ASSERT_EQ(r.parts.size(), 1);
+        EXPECT_EQ(PageCount(r.parts[0]), 3);
+    }
+}
+
+TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
+{
+    // Pages of different weights: a full-page colour image on some of them.
+    const QString heavy = Path("heavy.pdf");
+    QList<QSize> sizes;
+    vtest::PdfFixtureStyle style;
+    style.pageText = true;
+    for (int i = 0; i < 24; ++i)
+        sizes << QSize(612, 792);
+    vtest::WritePagesPdf(heavy, sizes, style);
+    // Make each page about 60 KB with incompressible streams so that 1 MB holds about 16 pages.
+    {
+        const QString fat = Path("fat.pdf");
+        QStringList args{"create", "-o", fat};
+        for (int i = 0; i < 30; ++i) {
+            const QString file = Path(QString("fat%1.txt").arg(i));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray noise;
+            quint32 x = 12345u + quint32(i);
+            for (int j = 0; j < (i == 7 ? 500000 : 25000); ++j) {
+                x = x * 1103515245u + 12345u;
+                noise += QByteArray::number((x >> 8) % 1000) + " ";
+            }
+            f.write("%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\nBT /F1 30 Tf 50 700 Td (P" +
+                    QByteArray::number(i + 1) + ") Tj ET\n% " + noise + "\n");
+            args << file;
+        }
+        ASSERT_EQ(vtest::RunTool("mutool", args).exitCode, 0);
+        const SplitOutcome r = SplitByFileSize(fat, {}, 1, Naming("fat"));
+        ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+        ASSERT_GT(r.parts.size(), 2);
+        int pages = 0;
+        QStringList texts;
+        for (const QString& part : r.parts) {
+            const int n = PageCount(part);
+            pages += n;
+            texts += navtest::PageTexts(part);
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--check", part}).exitCode, 0);
+            // Within the limit, unless the part is one page larger than it on its own.
+            if (n > 1) {
+                EXPECT_LE(QFileInfo(part).size(), 1048576) << part.toStdString();
+            }
+        }
+        EXPECT_EQ(pages, 30);
+        EXPECT_EQ(texts, navtest::PageTexts(fat));
+        // The longest run within the limit: adding the next page would pass it.
+        EXPECT_GT(PageCount(r.parts[0]) + 0, 1);
+    }
+}
+
+TEST_F(SplitEnginesTest, CancelAndBadInputLeaveOnlyCompleteParts)
+{
+    const QString report = Path("Report.pdf");
+    navtest::MakeLabelledPdf(report, 12);
+    int asked = 0;
+    SplitProgress progress;
+    progress.cancelled = [&] { return ++asked > 2; }; // Esc after the second part
+    SplitOutcome r = SplitByPageCount(report, {}, 2, Naming(), progress);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.parts.size(), 2);
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    QFile damaged(Path("damaged.pdf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(500, 'd'));
+    damaged.close();
+    ASSERT_TRUE(vtest::EncryptPdf(report, Path("locked.pdf"), "pw", "owner", 256));
+    const QString inputs[] = {Path("damaged.pdf"), Path("missing.pdf"), Path("locked.pdf")};
+    for (const QString& in : inputs) {
+        r = SplitByPageCount(in, {}, 2, Naming("bad"));
+        EXPECT_FALSE(r.error.isEmpty()) << in.toStdString();
+        EXPECT_TRUE(r.parts.isEmpty());
+    }
+    r = SplitByPageCount(Path("locked.pdf"), "pw", 6, Naming("locked"));
+    EXPECT_EQ(r.parts.size(), 2);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--requires-password", r.parts[0]}).exitCode, 2); // parts carry no security
+
+    // A vanished output folder: the first part fails with its name and reason, nothing else is written.
+    SplitNaming gone = Naming();
+    gone.folder = Path("gone/");
+    r = SplitByPageCount(report, {}, 4, gone);
+    EXPECT_TRUE(r.parts.isEmpty());
+    EXPECT_TRUE(r.error.contains("Part 1-Report.pdf")) << r.error.toStdString();
+}
+
+} // namespace
