@@ -573,7 +573,7 @@ QByteArray PageInputsPdf(const QString& change = {})
         "<< /Type /ExtGState /CA 1 /Next 14 0 R >>",
         is("cycle") ? "<< /Back 13 0 R /Value 2 >>" : "<< /Back 13 0 R /Value 1 >>",
         "<< /Type /Annot /Subtype /Square /Rect [150 20 250 120] /P 5 0 R /F 4 /AP << /N 17 0 R >> >>",
-        stream("/Length1 " + QByteArray::number(font.size()), font),
+        stream({}, font), // no /Length1: the programs swapped in differ in their data alone
         stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
                is("appearance") ? "0 1 0 rg 0 0 100 100 re f" : "1 0 0 rg 0 0 100 100 re f"),
     });
