@@ -533,7 +533,8 @@ TEST_F(CompressorTest, CheckRefusesCopiesThatDoNotShowTheSourcesPages)
 
 // Three pages whose drawing inputs differ in one place named by `change`: page 1 draws text in an
 // embedded font and an image, page 2 the same font through a shared resource dictionary, page 3 a
-// square under an annotation's appearance with a graphics state whose dictionary holds a cycle.
+// square under an annotation's appearance with a graphics state whose dictionary holds a cycle,
+// and a link to page 1.
 QByteArray PageInputsPdf(const QString& change = {})
 {
     QFile fontFile(change == "other-font" ? "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
@@ -558,7 +559,8 @@ QByteArray PageInputsPdf(const QString& change = {})
         ">> >>",
         "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources 11 0 R" +
             QByteArray(is("mediabox") ? " /MediaBox [0 0 300 201]" : "") + " >>",
-        "<< /Type /Page /Parent 2 0 R /Contents 12 0 R /Resources << /ExtGState << /G0 13 0 R >> >> /Annots [15 0 R]" +
+        "<< /Type /Page /Parent 2 0 R /Contents 12 0 R /Resources << /ExtGState << /G0 13 0 R >> >> /Annots [15 0 R 18 "
+        "0 R]" +
             QByteArray(is("rotate") ? " /Rotate 180" : "") + " >>",
         stream({}, is("content-byte") ? "BT /F1 40 Tf 10 100 Td (Illuminati0n) Tj ET q 50 0 0 50 220 20 cm /Im0 Do Q"
                                       : "BT /F1 40 Tf 10 100 Td (Illumination) Tj ET q 50 0 0 50 220 20 cm /Im0 Do Q"),
@@ -576,6 +578,8 @@ QByteArray PageInputsPdf(const QString& change = {})
         stream({}, font), // no /Length1: the programs swapped in differ in their data alone
         stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
                is("appearance") ? "0 1 0 rg 0 0 100 100 re f" : "1 0 0 rg 0 0 100 100 re f"),
+        is("link-target") ? "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [4 0 R /Fit] >>"
+                          : "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [3 0 R /Fit] >>",
     });
 }
 
@@ -609,6 +613,7 @@ TEST_F(CompressorTest, CheckDrawsThePagesWhoseInputsDifferAndOnlyThose)
         {"renamed", {1}},
         {"cycle", {2}},
         {"appearance", {2}},
+        {"link-target", {2}}, // a page reached from another object stands for its place
         {"layers", {0, 1, 2}},
     };
     VPDCMPSDK_InitEnv();
