@@ -13,6 +13,8 @@ namespace {
 
 struct Stopped {};
 
+constexpr qint64 kMaxInMemory = qint64(256) << 20;
+
 class Reporter final : public QPDFWriter::ProgressReporter {
 public:
     explicit Reporter(const std::function<bool(int)>& progress) : m_progress(progress) {}
@@ -43,7 +45,17 @@ QpdfRewriteResult qpdfmodule::RewriteCompressed(const QString& source, const QBy
         logger->setError(logger->discard());
         pdf.setLogger(logger);
         pdf.setSuppressWarnings(true);
-        pdf.processFile(in.constData(), password.isEmpty() ? nullptr : password.constData());
+        // Parsed from memory: a file of many objects outside object streams is read object by
+        // object, and from the file each read was a seek and a refill of the stream's buffer.
+        QFile file(source);
+        QByteArray data;
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxInMemory)
+            data = file.readAll();
+        const char* pw = password.isEmpty() ? nullptr : password.constData();
+        if (!data.isEmpty())
+            pdf.processMemoryFile(in.constData(), data.constData(), size_t(data.size()), pw);
+        else
+            pdf.processFile(in.constData(), pw);
         QPDFWriter writer(pdf, out.constData());
         writer.setObjectStreamMode(qpdf_o_generate);
         writer.setCompressStreams(true);

@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuCompressCheck.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuPageInputs.h"
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -153,10 +154,11 @@ bool DrawnAlike(const PageLook& a, const PageLook& b)
     return sum / n <= kMaxMeanDifference && loud <= std::max(2.0, n * kMaxLoudShare);
 }
 
-// One page of both files, recorded on the loading thread.
+// One page of both files, each half recorded on its file's loading thread.
 struct PagePair {
     int index = 0;
     PageRecord source, copy;
+    int halves = 0; // recorded so far
 };
 
 // Empty when the page matches; else why not, for the user.
@@ -215,15 +217,18 @@ int PageCount(fz_context* ctx, pdf_document* doc)
     return n;
 }
 
-// Pages checked by several threads. One thread opens both files once and records their pages;
-// the others draw and read the records. Drawing is most of the work and most of it is glyphs:
+// Pages drawn and read by several threads. One thread per file opens it once and records its
+// pages; the others draw and read the records. Drawing is most of the work and most of it is glyphs:
 // with one opened copy of each file every thread draws with the same fonts, so the library's
 // glyph cache holds one set of them instead of one per thread (with a set per thread it
 // evicted and re-rendered glyphs all the time).
 class PageChecks {
 public:
-    PageChecks(const QString& source, const QString& copy, const QByteArray& password, int pages)
-        : m_source(source), m_copy(copy), m_password(password), m_pages(pages)
+    // `toDraw` of the `pages` pages; the others are already known alike.
+    PageChecks(const QString& source, const QString& copy, const QByteArray& password, int pages,
+               std::vector<int> toDraw)
+        : m_source(source), m_copy(copy), m_password(password), m_pages(pages), m_toDraw(std::move(toDraw)),
+          m_slots(m_toDraw.size()), m_done(pages - int(m_toDraw.size()))
     {
     }
 
@@ -232,8 +237,9 @@ public:
     {
         const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
         std::vector<std::thread> workers;
-        workers.emplace_back([this] { Load(); });
-        for (int t = 0; t < std::min(threads, std::max(1, m_pages / 4)); ++t)
+        workers.emplace_back([this] { Load(false); });
+        workers.emplace_back([this] { Load(true); });
+        for (int t = 0; t < std::min(threads, std::max(1, int(m_toDraw.size()) / 4)); ++t)
             workers.emplace_back([this] { Work(); });
         CompressCheckResult result;
         {
@@ -256,6 +262,7 @@ public:
             w.join();
         // The records go before the documents they were made from.
         m_queue.clear();
+        m_slots.clear();
         if (result.cancelled)
             return result;
         result.why = m_why;
@@ -268,29 +275,38 @@ public:
 private:
     static constexpr size_t kQueued = 16; // pages recorded ahead of the drawing
 
-    void Load()
+    // Records one file's pages; a pair is queued for drawing once both of its halves are there.
+    // A source page that cannot be recorded is not compared (see ComparePage).
+    void Load(bool copySide)
     {
-        const bool opened = m_sourceDoc.Open(m_source, m_password) && m_copyDoc.Open(m_copy, m_password);
-        for (int index = 0; opened && index < m_pages; ++index) {
+        OpenDoc& doc = copySide ? m_copyDoc : m_sourceDoc;
+        const bool opened = doc.Open(copySide ? m_copy : m_source, m_password);
+        for (size_t i = 0; opened && i < m_toDraw.size(); ++i) {
+            PagePair* pair = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || m_queue.size() < kQueued; });
+                m_changed.wait(lock, [&] { return m_stop || i < m_taken + kQueued; });
                 if (m_stop)
                     break;
+                if (!m_slots[i]) {
+                    m_slots[i] = std::make_unique<PagePair>();
+                    m_slots[i]->index = m_toDraw[i];
+                }
+                pair = m_slots[i].get();
             }
-            auto pair = std::make_unique<PagePair>();
-            pair->index = index;
-            // A source page that cannot be recorded is not compared (see ComparePage).
-            if (pair->source.Record(m_sourceDoc.Get(), index))
-                pair->copy.Record(m_copyDoc.Get(), index);
+            // The other loader leaves this half alone, and no worker sees the pair before both
+            // halves are in.
+            (copySide ? pair->copy : pair->source).Record(doc.Get(), pair->index);
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(pair));
-            m_changed.notify_all();
+            if (++pair->halves == 2) {
+                m_queue.push_back(std::move(m_slots[i]));
+                m_changed.notify_all();
+            }
         }
         std::lock_guard lock(m_mutex);
         if (!opened)
             Fail(QStringLiteral("the copy cannot be read"));
-        m_loaded = true;
+        m_loaded = ++m_loadersDone == 2;
         ++m_finishedWorkers;
         m_changed.notify_all();
     }
@@ -306,6 +322,7 @@ private:
                     break;
                 pair = std::move(m_queue.front());
                 m_queue.pop_front();
+                ++m_taken;
                 m_changed.notify_all();
             }
             const QString why = ComparePage(*pair);
@@ -333,13 +350,18 @@ private:
     const QString m_source, m_copy;
     const QByteArray m_password;
     const int m_pages;
-    OpenDoc m_sourceDoc, m_copyDoc; // declared before the queue: dropped after the records
-    std::deque<std::unique_ptr<PagePair>> m_queue;
+    const std::vector<int> m_toDraw;
+    OpenDoc m_sourceDoc, m_copyDoc;                 // declared before the records: dropped after them
+    std::vector<std::unique_ptr<PagePair>> m_slots; // being recorded, by place in m_toDraw
+    std::deque<std::unique_ptr<PagePair>> m_queue;  // recorded, waiting to be drawn
+    size_t m_taken = 0;                             // pairs workers took from the queue
+    int m_loadersDone = 0;
     bool m_stop = false;
     bool m_loaded = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_finishedWorkers = 0, m_done = 0;
+    int m_finishedWorkers = 0;
+    int m_done;
     bool m_failed = false;
     QString m_why;
 };
@@ -371,10 +393,24 @@ CompressCheckResult CheckCompressedCopy(const QString& source, const QString& ca
             result.why = QStringLiteral("the copy has a different number of pages");
             return result;
         }
+        // Pages whose drawing inputs came through unchanged show the same by construction; the
+        // rest (images stored again, anything else the rewrite changed) are drawn and read.
+        SamePageInputs inputs(ctx, a.Get(), b.Get());
+        for (int i = 0; i < pages; ++i) {
+            if (!inputs.PageAlike(i))
+                result.drawnPages.push_back(i);
+            if ((i % 32 == 31 || i + 1 == pages) && step && step(i + 1 - int(result.drawnPages.size()), pages)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
     }
-    if (pages == 0) {
+    if (result.drawnPages.empty()) {
         result.passed = true;
         return result;
     }
-    return PageChecks(source, candidate, password, pages).Run(step);
+    std::vector<int> drawn = result.drawnPages;
+    CompressCheckResult checked = PageChecks(source, candidate, password, pages, result.drawnPages).Run(step);
+    checked.drawnPages = std::move(drawn);
+    return checked;
 }

@@ -531,6 +531,111 @@ TEST_F(CompressorTest, CheckRefusesCopiesThatDoNotShowTheSourcesPages)
     VPDCMPSDK_FreeEnv();
 }
 
+// Three pages whose drawing inputs differ in one place named by `change`: page 1 draws text in an
+// embedded font and an image, page 2 the same font through a shared resource dictionary, page 3 a
+// square under an annotation's appearance with a graphics state whose dictionary holds a cycle,
+// and a link to page 1.
+QByteArray PageInputsPdf(const QString& change = {})
+{
+    QFile fontFile(change == "other-font" ? "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+                                          : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_TRUE(fontFile.open(QIODevice::ReadOnly));
+    QByteArray font = fontFile.readAll();
+    if (change == "font-byte")
+        font[font.size() / 2] = char(font[font.size() / 2] ^ 0x01);
+    auto stream = [](const QByteArray& dict, const QByteArray& data) {
+        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    QByteArray pixels(16 * 16, char(40));
+    if (change == "image-byte")
+        pixels[100] = char(41);
+    auto is = [&](const char* name) { return change == name; };
+    return etest::BuildPdf({
+        is("layers") ? "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [] /D << /Order [] >> >> >>"
+                     : "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 300 200]" +
+            QByteArray(is("tree-rotate") ? " /Rotate 90" : "") + " >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /Font << /F1 8 0 R >> /XObject << /Im0 10 0 R >> "
+        ">> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources 11 0 R" +
+            QByteArray(is("mediabox") ? " /MediaBox [0 0 300 201]" : "") + " >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 12 0 R /Resources << /ExtGState << /G0 13 0 R >> >> /Annots [15 0 R 18 "
+        "0 R]" +
+            QByteArray(is("rotate") ? " /Rotate 180" : "") + " >>",
+        stream({}, is("content-byte") ? "BT /F1 40 Tf 10 100 Td (Illuminati0n) Tj ET q 50 0 0 50 220 20 cm /Im0 Do Q"
+                                      : "BT /F1 40 Tf 10 100 Td (Illumination) Tj ET q 50 0 0 50 220 20 cm /Im0 Do Q"),
+        stream({}, "BT /F1 40 Tf 10 100 Td (Illuminated) Tj ET"),
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Embedded /Encoding /WinAnsiEncoding /FontDescriptor 9 0 R >>",
+        "<< /Type /FontDescriptor /FontName /Embedded /Flags 32 /FontBBox [-1000 -400 2000 1200] /ItalicAngle 0 "
+        "/Ascent 900 /Descent -250 /CapHeight 700 /StemV 80 /FontFile2 16 0 R >>",
+        stream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8",
+               pixels),
+        is("renamed") ? "<< /Font << /F2 8 0 R >> >>" : "<< /Font << /F1 8 0 R >> >>",
+        stream({}, "/G0 gs 0 0 1 rg 20 20 100 100 re f"),
+        "<< /Type /ExtGState /CA 1 /Next 14 0 R >>",
+        is("cycle") ? "<< /Back 13 0 R /Value 2 >>" : "<< /Back 13 0 R /Value 1 >>",
+        "<< /Type /Annot /Subtype /Square /Rect [150 20 250 120] /P 5 0 R /F 4 /AP << /N 17 0 R >> >>",
+        stream({}, font), // no /Length1: the programs swapped in differ in their data alone
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+               is("appearance") ? "0 1 0 rg 0 0 100 100 re f" : "1 0 0 rg 0 0 100 100 re f"),
+        is("link-target") ? "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [4 0 R /Fit] >>"
+                          : "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [3 0 R /Fit] >>",
+    });
+}
+
+// The check draws only the pages whose inputs the rewrite changed. Every copy here went through a
+// rewrite that renumbers objects, packs them into object streams and compresses every stream, so
+// only the one change named sets pages apart; each kind of change sends exactly its pages to
+// drawing, and a faithful rewrite sends none.
+TEST_F(CompressorTest, CheckDrawsThePagesWhoseInputsDifferAndOnlyThose)
+{
+    AllowMessages();
+    const QString src = vtest::WriteTestFile(Path("inputs.pdf"), PageInputsPdf());
+    auto rewrite = [&](const QString& change) {
+        const QString plain = vtest::WriteTestFile(Path("plain-" + change + ".pdf"), PageInputsPdf(change));
+        const QString out = Path("rewritten-" + change + ".pdf");
+        EXPECT_EQ(ToolExit("qpdf", {"--object-streams=generate", "--compress-streams=y", "--recompress-flate",
+                                    "--decode-level=generalized", plain, out}),
+                  0);
+        return out;
+    };
+    const struct {
+        const char* change;
+        std::vector<int> drawn;
+    } cases[] = {
+        {"", {}},
+        {"content-byte", {0}},
+        {"font-byte", {0, 1}}, // the font is shared by pages 1 and 2
+        {"image-byte", {0}},
+        {"mediabox", {1}},
+        {"rotate", {2}},
+        {"tree-rotate", {0, 1, 2}},
+        {"renamed", {1}},
+        {"cycle", {2}},
+        {"appearance", {2}},
+        {"link-target", {2}}, // a page reached from another object stands for its place
+        {"layers", {0, 1, 2}},
+    };
+    VPDCMPSDK_InitEnv();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const CompressCheckResult r = CheckCompressedCopy(src, rewrite(c.change), {}, nullptr);
+        EXPECT_EQ(r.drawnPages, c.drawn) << r.why.toStdString();
+        if (c.drawn.empty()) {
+            EXPECT_TRUE(r.passed) << r.why.toStdString();
+        }
+    }
+    // The same file against itself needs no drawing either, and the drawn pages still judge: a
+    // copy whose only change is the font program behind the same font dictionary is refused.
+    EXPECT_TRUE(CheckCompressedCopy(src, src, {}, nullptr).drawnPages.empty());
+    const CompressCheckResult swapped = CheckCompressedCopy(
+        src, vtest::WriteTestFile(Path("other-font.pdf"), PageInputsPdf("other-font")), {}, nullptr);
+    EXPECT_FALSE(swapped.passed);
+    EXPECT_EQ(swapped.drawnPages, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(swapped.why.contains("page 1 does not draw as the original")) << swapped.why.toStdString();
+    VPDCMPSDK_FreeEnv();
+}
+
 // Every file of the real corpus at the compress command's level: each copy passes qpdf where its
 // source does, keeps its page count, and every page reads and draws as before.
 TEST_F(CompressorTest, RealFilesComeOutShowingTheSamePages)
