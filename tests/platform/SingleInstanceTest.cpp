@@ -140,9 +140,8 @@ TEST(SingleInstance, ABoundSocketNobodyListensOnIsTakenOverAndTheNewOneIsPrivate
     CSingleInstance fresh(name);
     EXPECT_FALSE(fresh.CheckAndHandOver({"/p"}, 500)) << "a dead socket is nobody to hand over to";
     ASSERT_TRUE(fresh.IsListening());
-    EXPECT_EQ(QFileInfo(probe.SocketPath()).permissions() &
-                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions())
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(probe.SocketPath()).permissions() & others, QFile::Permissions())
         << "only the owner may connect";
     QSignalSpy spy(&fresh, &CSingleInstance::ArgumentsReceived);
     EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/after-crash.pdf"}));
