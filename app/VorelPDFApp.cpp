@@ -16,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QPrinterInfo>
 #include <QScreen>
 
 namespace {
@@ -413,7 +412,9 @@ void CVorelPDFApp::SetAlwaysShowFloatBar(int on)
 
 QString CVorelPDFApp::GetPrinterDeviceName() const
 {
-    return m_printer ? m_printer->name : QPrinterInfo::defaultPrinterName();
+    // The system's default is asked by the print commands when they need it: the printer list
+    // is not read at every start.
+    return m_printer ? m_printer->name : QString();
 }
 
 QString CVorelPDFApp::GetVersionText(bool withBuild) const

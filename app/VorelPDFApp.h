@@ -36,7 +36,7 @@ public:
     void ApplyUiFont(CWnd* wnd);
     void SetAlwaysShowFloatBar(int on);
     int GetAlwaysShowFloatBar() const { return m_alwaysShowFloatBar; }
-    // The printer of the last print (or the system's default before one) and its settings.
+    // The printer of the last print (empty before one: the system's default) and its settings.
     QString GetPrinterDeviceName() const;
     void SelectPrinter(const PrinterSettings& settings) { m_printer = settings; }
     // Null until a print handed its printer back.

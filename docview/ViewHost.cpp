@@ -9,8 +9,6 @@
 #include "engine/PdfMatrix.h"
 #include "platform/WinApp.h"
 
-#include <QPrinterInfo>
-
 IPdfEngineDocument* CBrxEdtViewHost::GetEngineDocument()
 {
     CVorelPDFDoc* doc = m_view->GetDocument();
@@ -20,7 +18,7 @@ IPdfEngineDocument* CBrxEdtViewHost::GetEngineDocument()
 void CBrxEdtViewHost::GetPrinterName(QString* name)
 {
     const CVorelPDFApp* app = GetVorelApp();
-    *name = app ? app->GetPrinterDeviceName() : QPrinterInfo::defaultPrinterName();
+    *name = app ? app->GetPrinterDeviceName() : QString();
 }
 
 CWnd* CBrxEdtViewHost::GetViewWindow() { return m_view; }

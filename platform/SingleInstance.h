@@ -2,7 +2,10 @@
 // One running program per user: the first start listens on a local socket in a user-private
 // folder; a later start hands its argument list (program path first) to it and ends. A socket
 // left behind by a crash is replaced; a running instance that is busy still receives the list
-// once it reads its socket.
+// once it reads its socket. The socket is served on the thread that made this object, from its
+// event loop; a message is read with a size limit and a time-out and dropped when malformed.
+
+#include "platform/LocalSocket.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +13,7 @@
 
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -34,14 +37,25 @@ public:
     // The "|"-joined form of a list: every entry followed by "|".
     static QString JoinCommandLine(const QStringList& args);
 
+    // The largest message taken from a peer, and how long a peer may take to send it.
+    static constexpr qsizetype kMaxMessageBytes = 1 << 20;
+    static constexpr int kPeerTimeoutMs = 5000;
+    // At most this many peers are read at once; more are turned away until one is done.
+    static constexpr int kMaxPeers = 8;
+
 signals:
     // The list another start handed over (its program path first).
     void ArgumentsReceived(const QStringList& args);
 
 private:
+    class Peer;
     void OnNewConnection();
+    void OnPeerDone(Peer* peer, const QStringList* args);
 
     QString m_socketPath;
     QString m_lockPath;
-    std::unique_ptr<QLocalServer> m_server;
+    CUniqueFd m_listenFd;
+    unsigned long m_socketInode = 0; // of the socket file this object made, removed on Close
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_peers = 0;
 };

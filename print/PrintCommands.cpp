@@ -7,6 +7,7 @@
 #include "platform/CmdTarget.h"
 #include "print/PrintCommand.h"
 #include "print/PrintDlg.h"
+#include "print/PrintModule.h"
 #include "resources/ResourceIds.h"
 
 #include <QFileInfo>
@@ -34,7 +35,9 @@ void InstallPrintCommands(CVorelPDFView& view)
     };
     auto update = [v](CCmdUI* ui) {
         CVorelPDFDoc* doc = v->GetDocument();
-        ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()));
+        // Without the printer module there is nothing to print on (the log says why).
+        ui->Enable(doc && doc->GetEngineDocument() && dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd()) &&
+                   PrintModulePresent());
     };
     // The tool pane, the menus, Ctrl+P and the tab menu send 57607; the page's context menu 32859.
     v->AddCommand(ID_FILE_PRINT, run, update);

@@ -4,12 +4,12 @@
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"
+#include "print/PrintModule.h"
 #include "print/PrintRenderTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -22,54 +22,43 @@ QPageLayout::Orientation ToQt(int orientation)
     return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-QPrinter::DuplexMode ToQt(PrintDuplex duplex)
-{
-    switch (duplex) {
-    case PrintDuplex::LongEdge:
-        return QPrinter::DuplexLongSide;
-    case PrintDuplex::ShortEdge:
-        return QPrinter::DuplexShortSide;
-    default:
-        return QPrinter::DuplexNone;
-    }
-}
-
 } // namespace
 
 QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, bool deviceCopies, int resolution)
     : m_deviceCopies(deviceCopies)
 {
+    QString why;
+    IPrintModule* module = LoadPrintModule(&why);
+    if (!module) {
+        m_error = QStringLiteral("Printing is not available: %1").arg(why);
+        return;
+    }
+    m_printer = module->NewDevice(printerName);
     if (printerName.isEmpty()) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
         // Written beside the target and put in its place only when complete.
         m_target = QFileInfo(outputFile).absoluteFilePath();
         m_temp = QFileInfo(m_target).dir().filePath(
             QStringLiteral(".print-%1.pdf").arg(QFileInfo(m_target).completeBaseName()));
-        m_printer->setOutputFileName(m_temp);
+        m_printer->SetPdfOutput(m_temp);
     } else {
-        m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
         const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
         if (!lp.isEmpty() && m_spool.isValid()) {
             // Qt hands a job to the queue when its painter ends, even after an abort. So the sheets
             // go into a private file first, and the queue gets it only once the run is complete.
-            const int dpi = m_printer->resolution();
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setResolution(dpi);
             m_temp = m_spool.filePath(QStringLiteral("job.pdf"));
-            m_printer->setOutputFileName(m_temp);
+            m_printer->SetPdfOutput(m_temp);
             m_lp = lp;
             m_queue = printerName;
         }
     }
     if (resolution > 0)
-        m_printer->setResolution(resolution);
+        m_printer->SetResolution(resolution);
 }
 
 bool QtSheetSink::SubmitToQueue()
 {
     // The printer name comes from the system's own list and every value is one argument: no shell.
-    QStringList args{QStringLiteral("-d"), m_queue, QStringLiteral("-t"), m_printer->docName()};
+    QStringList args{QStringLiteral("-d"), m_queue, QStringLiteral("-t"), m_printer->DocName()};
     args << QStringLiteral("-n") << QString::number(m_deviceCopies ? std::max(1, m_settings.copies) : 1);
     args << QStringLiteral("-o")
          << (m_settings.collate ? QStringLiteral("collate=true") : QStringLiteral("collate=false"));
@@ -105,11 +94,11 @@ bool QtSheetSink::Fail(const QString& text)
 
 std::vector<PrintPaper> QtSheetSink::Papers() const
 {
-    const QPrinterInfo info(*m_printer);
-    if (info.isNull())
+    std::vector<QPageSize> sizes;
+    if (!m_printer || !m_printer->PrinterPapers(&sizes))
         return StandardPapers();
     std::vector<PrintPaper> papers;
-    for (const QPageSize& size : info.supportedPageSizes()) {
+    for (const QPageSize& size : sizes) {
         const int code = PaperCodeForPageSize(size);
         if (code >= 0) {
             const QSizeF mm = size.size(QPageSize::Millimeter);
@@ -122,24 +111,23 @@ std::vector<PrintPaper> QtSheetSink::Papers() const
 bool QtSheetSink::Begin(const QString& documentName, const PrinterSettings& settings)
 {
     m_settings = settings;
-    m_printer->setDocName(documentName);
-    m_printer->setPageSize(settings.pageSize);
-    m_printer->setPageOrientation(ToQt(settings.orientation));
-    m_printer->setCopyCount(std::max(1, settings.copies));
-    m_printer->setCollateCopies(settings.collate);
-    m_printer->setColorMode(settings.color ? QPrinter::Color : QPrinter::GrayScale);
-    m_printer->setDuplex(ToQt(settings.duplex));
-    if (!m_printer->isValid())
+    if (!m_printer)
+        return false; // the reason was kept when the module did not load
+    m_printer->SetDocName(documentName);
+    m_printer->SetPageSize(settings.pageSize);
+    m_printer->SetOrientation(ToQt(settings.orientation));
+    m_printer->SetJob(settings);
+    if (!m_printer->IsValid())
         return Fail(QStringLiteral("The printer %1 is not available.").arg(settings.name));
     m_started = false;
     m_aborted = false;
     return true;
 }
 
-DeviceMetrics QtSheetSink::MetricsOf(QPrinter& printer)
+DeviceMetrics QtSheetSink::MetricsOf(IPrinterDevice& printer)
 {
-    const int dpi = printer.resolution();
-    const QPageLayout layout = printer.pageLayout();
+    const int dpi = printer.Resolution();
+    const QPageLayout layout = printer.PageLayout();
     const QRect full = layout.fullRectPixels(dpi);
     const QRect paint = layout.paintRectPixels(dpi);
     DeviceMetrics m;
@@ -152,14 +140,16 @@ DeviceMetrics QtSheetSink::MetricsOf(QPrinter& printer)
 
 bool QtSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics)
 {
-    m_printer->setPageSize(paper);
-    m_printer->setPageOrientation(ToQt(orientation));
+    if (!m_printer)
+        return false;
+    m_printer->SetPageSize(paper);
+    m_printer->SetOrientation(ToQt(orientation));
     if (!m_started) {
         // The first sheet's paper must be set before the painter starts the job.
-        if (!m_painter.begin(m_printer.get()))
+        if (!m_painter.begin(m_printer->PaintDevice()))
             return Fail(QStringLiteral("The printer could not start the job."));
         m_started = true;
-    } else if (!m_printer->newPage()) {
+    } else if (!m_printer->NewPage()) {
         return Fail(QStringLiteral("The printer could not start a new sheet."));
     }
     *metrics = MetricsOf(*m_printer);
@@ -232,12 +222,13 @@ bool QtSheetSink::DrawCommands(const PrintDrawList& commands)
 
 bool QtSheetSink::EndSheet()
 {
-    return m_printer->printerState() != QPrinter::Error || Fail(QStringLiteral("The printer reported an error."));
+    return m_printer->PrinterState() != IPrinterDevice::State::Error ||
+           Fail(QStringLiteral("The printer reported an error."));
 }
 
 bool QtSheetSink::Finish()
 {
-    if (!m_started || !m_painter.end() || m_printer->printerState() == QPrinter::Error)
+    if (!m_started || !m_painter.end() || m_printer->PrinterState() == IPrinterDevice::State::Error)
         return Fail(QStringLiteral("The printer could not complete the job."));
     if (!m_queue.isEmpty())
         return SubmitToQueue();
@@ -252,7 +243,7 @@ bool QtSheetSink::Finish()
 void QtSheetSink::Abort()
 {
     if (m_painter.isActive()) {
-        m_printer->abort();
+        m_printer->Abort();
         m_painter.end();
     }
     m_aborted = true;
@@ -264,10 +255,12 @@ PrintJobState QtSheetSink::State()
 {
     if (m_aborted)
         return PrintJobState::Aborted;
-    switch (m_printer->printerState()) {
-    case QPrinter::Error:
+    if (!m_printer)
         return PrintJobState::Failed;
-    case QPrinter::Aborted:
+    switch (m_printer->PrinterState()) {
+    case IPrinterDevice::State::Error:
+        return PrintJobState::Failed;
+    case IPrinterDevice::State::Aborted:
         return PrintJobState::Aborted;
     default:
         return PrintJobState::Active;

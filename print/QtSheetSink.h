@@ -3,13 +3,14 @@
 // of at most 1024 rows onto white, marks drawn with the painter. A printer's job is kept in a private
 // file and handed to the queue (lp) only when the run is complete, so a cancelled or failed run
 // leaves nothing in the queue; where lp is missing Qt submits the job itself. With an output file
-// Qt writes a PDF file in place of a printer (headless runs and tests).
+// Qt writes a PDF file in place of a printer (headless runs and tests). Qt's printer comes from the
+// printer module (print/PrintModule.h); without it the job fails at Begin and says why.
 
 #include "print/RenderPause.h"
 #include "print/SheetSink.h"
 
+class IPrinterDevice;
 #include <QPainter>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,15 +36,15 @@ public:
     static constexpr int kBandRows = 1024;
     // The clock of the time slices after which a page in bands reports its progress.
     void SetPauseClockForTesting(CRenderPause::Clock clock) { m_pauseClock = std::move(clock); }
-    // The measurements of a Qt printer's sheet as it is set up now.
-    static DeviceMetrics MetricsOf(QPrinter& printer);
+    // The measurements of a printer's sheet as it is set up now.
+    static DeviceMetrics MetricsOf(IPrinterDevice& printer);
 
 private:
     bool Fail(const QString& text);
     // Hands the finished file to the queue with the job's settings.
     bool SubmitToQueue();
 
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<IPrinterDevice> m_printer; // null: the printer module is not available
     QPainter m_painter;
     QString m_error;
     QString m_target; // PDF output: the file asked for, and the one written until the job completes

@@ -3,7 +3,9 @@
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QUuid>
@@ -11,11 +13,39 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 QString UniqueName() { return "test-" + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Hands `args` over from another thread, as a second start would; true when it was handed.
+bool HandOverFromAnotherStart(const QString& name, const QStringList& args)
+{
+    bool handed = false;
+    std::thread second([&] { handed = CSingleInstance(name).HandOver(args, 2000); });
+    second.join();
+    return handed;
+}
+
+// Waits (running events) until `spy` has `count` signals or two seconds passed.
+void WaitForSignals(QSignalSpy& spy, int count)
+{
+    for (int i = 0; i < 100 && spy.size() < count; ++i)
+        spy.wait(20);
+}
+
+QByteArray Be32(quint32 v)
+{
+    QByteArray b;
+    QDataStream(&b, QIODevice::WriteOnly) << v;
+    return b;
+}
 
 TEST(SingleInstance, SecondStartHandsItsWholeListToTheFirst)
 {
@@ -87,6 +117,126 @@ TEST(SingleInstance, StaleSocketAfterACrashIsReplaced)
     raw.flush();
     vtest::ProcessEvents(20);
     EXPECT_TRUE(spy.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SingleInstance, ABoundSocketNobodyListensOnIsTakenOverAndTheNewOneIsPrivate)
+{
+    const QString name = UniqueName();
+    CSingleInstance probe(name);
+    const QByteArray path = QFile::encodeName(probe.SocketPath());
+    {
+        // A crash leaves a bound socket file that nobody listens on any more.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    CSingleInstance fresh(name);
+    EXPECT_FALSE(fresh.CheckAndHandOver({"/p"}, 500)) << "a dead socket is nobody to hand over to";
+    ASSERT_TRUE(fresh.IsListening());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(probe.SocketPath()).permissions() & others, QFile::Permissions())
+        << "only the owner may connect";
+    QSignalSpy spy(&fresh, &CSingleInstance::ArgumentsReceived);
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/after-crash.pdf"}));
+    WaitForSignals(spy, 1);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/after-crash.pdf"}));
+
+    fresh.Close();
+    EXPECT_FALSE(QFile::exists(probe.SocketPath())) << "a closed instance leaves no socket behind";
+}
+
+TEST(SingleInstance, ARunningInstancesSocketIsNotTakenFromIt)
+{
+    const QString name = UniqueName();
+    CSingleInstance first(name);
+    ASSERT_TRUE(first.Listen());
+    CSingleInstance second(name);
+    EXPECT_FALSE(second.Listen()) << "the first instance still listens there";
+    second.Close();
+    QSignalSpy spy(&first, &CSingleInstance::ArgumentsReceived);
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/x.pdf"}));
+    WaitForSignals(spy, 1);
+    EXPECT_EQ(spy.size(), 1) << "the first instance still receives the lists";
+}
+
+// What a peer may send that is not a list: each is dropped without a signal, the connection is
+// closed, and the instance goes on serving the next start.
+TEST(SingleInstance, MalformedOrOversizedMessagesAreDroppedAndTheInstanceServesOn)
+{
+    QByteArray wrongTag;
+    QDataStream(&wrongTag, QIODevice::WriteOnly) << quint32(0x12345678) << QStringList{"/p"};
+    QByteArray hugeCount = Be32(0x56504431) + Be32(0x7fffffff) + Be32(2) + QByteArray("\0a", 2);
+    QByteArray oddText = Be32(0x56504431) + Be32(1) + Be32(3) + QByteArray("abc");
+    QByteArray longText = Be32(0x56504431) + Be32(1) + Be32(4000) + QByteArray("abcd");
+    QByteArray trailing;
+    QDataStream(&trailing, QIODevice::WriteOnly) << quint32(0x56504431) << QStringList{"/p"} << quint32(7);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a frame longer than the limit", Be32(quint32(CSingleInstance::kMaxMessageBytes)) + QByteArray(64, 'x')},
+        {"a null frame", Be32(0xFFFFFFFFu)},
+        {"another program's tag", Be32(quint32(wrongTag.size())) + wrongTag},
+        {"a list claiming two billion entries", Be32(quint32(hugeCount.size())) + hugeCount},
+        {"a text of an odd number of bytes", Be32(quint32(oddText.size())) + oddText},
+        {"a text longer than the frame", Be32(quint32(longText.size())) + longText},
+        {"bytes after the list", Be32(quint32(trailing.size())) + trailing},
+    };
+    const QString name = UniqueName();
+    CSingleInstance instance(name);
+    ASSERT_TRUE(instance.Listen());
+    QSignalSpy spy(&instance, &CSingleInstance::ArgumentsReceived);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocalSocket peer;
+        peer.connectToServer(instance.SocketPath());
+        ASSERT_TRUE(peer.waitForConnected(1000));
+        peer.write(c.bytes);
+        peer.flush();
+        for (int i = 0; i < 100 && peer.state() == QLocalSocket::ConnectedState; ++i) {
+            vtest::ProcessEvents(10);
+            if (peer.state() == QLocalSocket::ConnectedState)
+                peer.waitForDisconnected(10);
+        }
+        EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState) << "the instance hangs up on it";
+        EXPECT_TRUE(peer.readAll().isEmpty()) << "and does not acknowledge it";
+        EXPECT_TRUE(spy.isEmpty());
+    }
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/next.pdf"}));
+    WaitForSignals(spy, 1);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/next.pdf"}));
+}
+
+TEST(SingleInstance, APeerThatSendsNothingDoesNotHoldUpTheNextStart)
+{
+    const QString name = UniqueName();
+    CSingleInstance instance(name);
+    ASSERT_TRUE(instance.Listen());
+    QSignalSpy spy(&instance, &CSingleInstance::ArgumentsReceived);
+    QLocalSocket silent, half;
+    silent.connectToServer(instance.SocketPath());
+    half.connectToServer(instance.SocketPath());
+    ASSERT_TRUE(silent.waitForConnected(1000) && half.waitForConnected(1000));
+    half.write(Be32(100) + QByteArray("only part"));
+    half.flush();
+    vtest::ProcessEvents(20);
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/b.pdf"}));
+    WaitForSignals(spy, 1);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/b.pdf"}));
+    // A peer that goes away in the middle of its message is forgotten.
+    half.abort();
+    vtest::ProcessEvents(20);
+    EXPECT_EQ(spy.size(), 1);
 }
 
 } // namespace
