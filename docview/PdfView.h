@@ -22,6 +22,7 @@ class CBrxEdtViewHost;
 class CPdfViewDocObserver;
 class CPageViewInput;
 class QScrollBar;
+class QPainter;
 
 // The zoom steps of Zoom In / Zoom Out (1.0 = 100 %), 8.33 % to 6400 %.
 extern const double ZoomStepTable[19];
@@ -122,7 +123,7 @@ public:
     void OnPageLoaded(int index, int loaded);
     void DrawPageOverlay(IPdfEngineBitmap* target, int index);
     // Says on a page that could not be read that it cannot be shown.
-    void DrawUnreadableNotice(QImage& image, const CRect& page);
+    void DrawUnreadableNotice(QPainter& painter, const CRect& page);
     void OnViewerLayoutChanged(bool paintNow);
     // From the document observer: pages were inserted, deleted, moved or replaced.
     // The view keeps showing `currentPage` (clamped to the new page count).
@@ -165,6 +166,12 @@ private:
     void BroadcastCurrentPage();
     void SaveViewToHistory();
     void DrawTextSelection(QPainter* painter);
+    // The pages, their frames and the background over `area` (client pixels), drawn straight into
+    // the window's buffer when the paint device is a picture in memory; false when nothing is laid out.
+    bool PaintPages(QPainter& painter, const QRegion& area);
+    // The frame lines of the pages in view over `allowed` (pixels of `image`, whose pixel `at` is
+    // the client's top-left).
+    void DrawPageFrames(QImage& image, QPoint at, double dpr, const QRegion& allowed) const;
     void LayoutScrollBars();
 
     CVorelPDFDoc* m_doc = nullptr;

@@ -4,15 +4,17 @@
 #include "docview/DocAppLink.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfBitmap.h"
-#include "engine/PdfDevices.h"
 #include "platform/DC.h"
 #include "resources/ResourceIds.h"
 
+#include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,20 +24,21 @@ constexpr int kSettleDelayMs = 500;
 // Between render portions while the workers are busy; the first portion runs at once.
 constexpr int kRenderPollMs = 15;
 
-// Blends a translucent colour (0xAARRGGBB) over a rectangle of client pixels of a 32-bit picture
-// whose device pixel ratio maps client pixels to its own. The frame lines are drawn here, not with
-// QPainter: its raster engine hands a tall thin fill to a thread pool and waits for it, and that
-// wait stalls scrolling on a busy machine.
-void BlendClientRect(QImage& image, const QRect& client, std::uint32_t argb)
+// Client pixels to device pixels, rounded outwards.
+QRect DeviceRect(const QRect& client, double dpr)
 {
-    if (client.isEmpty() || image.depth() != 32)
-        return;
-    const double dpr = image.devicePixelRatio();
-    const QRect r =
-        QRect(QPoint(int(std::floor(client.left() * dpr)), int(std::floor(client.top() * dpr))),
-              QPoint(int(std::ceil((client.right() + 1) * dpr)) - 1, int(std::ceil((client.bottom() + 1) * dpr)) - 1))
-            .intersected(image.rect());
-    if (r.isEmpty())
+    return QRect(
+        QPoint(int(std::floor(client.left() * dpr)), int(std::floor(client.top() * dpr))),
+        QPoint(int(std::ceil((client.right() + 1) * dpr)) - 1, int(std::ceil((client.bottom() + 1) * dpr)) - 1));
+}
+
+// Blends a translucent colour (0xAARRGGBB) over a rectangle of pixels of a 32-bit picture. The
+// frame lines are drawn here, not with QPainter: its raster engine hands a tall thin fill to a
+// thread pool and waits for it, and that wait stalls scrolling on a busy machine.
+void BlendPixels(QImage& image, const QRect& rect, std::uint32_t argb)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty() || image.depth() != 32)
         return;
     const QRgb source = qPremultiply(QRgb(argb));
     const std::uint32_t keep = 255 - qAlpha(source);
@@ -48,6 +51,36 @@ void BlendClientRect(QImage& image, const QRect& client, std::uint32_t argb)
                           int(mix(qBlue(source), qBlue(d))), int(mix(qAlpha(source), qAlpha(d))));
         }
     }
+}
+
+// The four one-pixel lines around a page, cut to the client area (client pixels).
+std::array<QRect, 4> FrameLines(const CRect& p, const CRect& c)
+{
+    const int left = std::max(p.left, c.left), right = std::min(p.right, c.right);
+    const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
+    return {QRect(QPoint(left, p.top), QPoint(right, p.top)), QRect(QPoint(p.left, top), QPoint(p.left, bottom)),
+            QRect(QPoint(left, p.bottom), QPoint(right, p.bottom)),
+            QRect(QPoint(p.right, top), QPoint(p.right, bottom))};
+}
+
+// The window's buffer when the paint goes into a picture in memory at the viewer's density, with
+// its pixel of the widget's top-left in `at`; null otherwise.
+QImage* WindowBuffer(QPainter& painter, double dpr, QPoint* at)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr || t.dx() != std::round(t.dx()) ||
+        t.dy() != std::round(t.dy()))
+        return nullptr;
+    *at = QPoint(int(t.dx()), int(t.dy()));
+    return image;
 }
 
 } // namespace
@@ -117,19 +150,29 @@ void CBrxEdt_PDFView::DrawPageOverlay(IPdfEngineBitmap* target, int index)
         return;
     CRect p;
     m_viewer->GetPageRect(index, &p, 0);
-    const CRect c = ViewClientRect();
     QImage& image = target->Image();
-    const int left = std::max(p.left, c.left), right = std::min(p.right, c.right);
-    const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
-    BlendClientRect(image, QRect(QPoint(left, p.top), QPoint(right, p.top)), kPageFrameColour);
-    BlendClientRect(image, QRect(QPoint(p.left, top), QPoint(p.left, bottom)), kPageFrameColour);
-    BlendClientRect(image, QRect(QPoint(left, p.bottom), QPoint(right, p.bottom)), kPageFrameColour);
-    BlendClientRect(image, QRect(QPoint(p.right, top), QPoint(p.right, bottom)), kPageFrameColour);
-    if (m_viewer->IsPageUnreadable(index))
-        DrawUnreadableNotice(image, p);
+    for (const QRect& line : FrameLines(p, ViewClientRect()))
+        BlendPixels(image, DeviceRect(line, image.devicePixelRatio()), kPageFrameColour);
+    if (m_viewer->IsPageUnreadable(index)) {
+        QPainter painter(&image);
+        DrawUnreadableNotice(painter, p);
+    }
 }
 
-void CBrxEdt_PDFView::DrawUnreadableNotice(QImage& image, const CRect& page)
+void CBrxEdt_PDFView::DrawPageFrames(QImage& image, QPoint at, double dpr, const QRegion& allowed) const
+{
+    const CRect client = ViewClientRect();
+    for (int index : m_loadedPages) {
+        CRect p;
+        if (!m_viewer->GetPageRect(index, &p, 0))
+            continue;
+        for (const QRect& line : FrameLines(p, client))
+            for (const QRect& r : allowed.intersected(DeviceRect(line, dpr).translated(at)))
+                BlendPixels(image, r, kPageFrameColour);
+    }
+}
+
+void CBrxEdt_PDFView::DrawUnreadableNotice(QPainter& painter, const CRect& page)
 {
     CRect shown = page;
     shown.IntersectRect(shown, ViewClientRect());
@@ -137,15 +180,15 @@ void CBrxEdt_PDFView::DrawUnreadableNotice(QImage& image, const CRect& page)
         return;
     // Words on the white page rather than a page that looks empty; once per page the document
     // asks whether its file changed under it (the usual cause).
-    QPainter painter(&image);
-    painter.setClipRect(shown.ToQt());
+    painter.save();
+    painter.setClipRect(shown.ToQt(), Qt::IntersectClip);
     QFont font = painter.font();
     font.setPointSizeF(std::clamp(page.Width() / 40.0, 7.0, 14.0));
     painter.setFont(font);
     painter.setPen(QColor(96, 96, 96));
     painter.drawText(page.ToQt().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                      LoadLangString(IDS_PAGE_UNREADABLE));
-    painter.end();
+    painter.restore();
     if (!m_unreadableNoticed && m_doc) {
         m_unreadableNoticed = true;
         QPointer<CBrxEdt_PDFView> view = this;
@@ -167,35 +210,60 @@ void CBrxEdt_PDFView::OnViewerLayoutChanged(bool paintNow)
 
 // ---- painting ----
 
+bool CBrxEdt_PDFView::PaintPages(QPainter& painter, const QRegion& area)
+{
+    // The viewer's density: its pictures are made for the application's screens.
+    const double dpr = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);
+    QRegion deviceArea;
+    for (const QRect& r : area)
+        deviceArea += DeviceRect(r, dpr);
+    QPoint at;
+    if (QImage* window = WindowBuffer(painter, dpr, &at)) {
+        // Straight into the window's buffer, no picture in between, and only inside what this
+        // paint may change (children and other windows keep their pixels).
+        QRegion allowed = deviceArea.translated(at);
+        const QRegion system = painter.paintEngine()->systemClip();
+        if (!system.isEmpty())
+            allowed &= system;
+        if (!m_viewer->DrawView(*window, at, allowed.translated(-at)))
+            return false;
+        DrawPageFrames(*window, at, dpr, allowed);
+    } else {
+        // Another kind of paint device: drawn into a picture first, copied one rectangle at a
+        // time (an image drawn through a complex clip is blended span by span on a thread pool).
+        const QRect bounds = deviceArea.boundingRect();
+        QImage picture(bounds.size(), QImage::Format_RGB32);
+        if (picture.isNull() || !m_viewer->DrawView(picture, -bounds.topLeft(), deviceArea))
+            return false;
+        DrawPageFrames(picture, -bounds.topLeft(), dpr, deviceArea.translated(-bounds.topLeft()));
+        picture.setDevicePixelRatio(dpr);
+        for (const QRect& r : area) {
+            painter.setClipRect(r);
+            painter.drawImage(QPointF(bounds.left() / dpr, bounds.top() / dpr), picture);
+        }
+        painter.setClipping(false);
+    }
+    for (int index : m_loadedPages) {
+        CRect p;
+        if (m_viewer->IsPageUnreadable(index) && m_viewer->GetPageRect(index, &p, 0)) {
+            painter.setClipRegion(area);
+            DrawUnreadableNotice(painter, p);
+            painter.setClipping(false);
+        }
+    }
+    return true;
+}
+
 void CBrxEdt_PDFView::OnPaint()
 {
     QPainter painter(this);
     const CRect client = ViewClientRect();
-    if (!m_doc || client.IsRectEmpty() || !m_laidOut || !m_viewer) {
-        painter.fillRect(rect(), QColor(0xE6, 0xE6, 0xE6));
-        return;
-    }
-    IPdfEngineBitmap* surface = m_viewer->GetSurface(1);
-    if (!surface) {
-        painter.fillRect(rect(), QColor(0xE6, 0xE6, 0xE6));
-        return;
-    }
     CRect clip;
-    if (!clip.IntersectRect(m_paintRect.IsRectEmpty() ? client : m_paintRect, client))
+    if (!m_doc || client.IsRectEmpty() || !m_laidOut || !m_viewer ||
+        !clip.IntersectRect(m_paintRect.IsRectEmpty() ? client : m_paintRect, client) ||
+        !PaintPages(painter, visibleRegion().intersected(clip.ToQt()))) {
+        painter.fillRect(rect(), QColor(0xE6, 0xE6, 0xE6));
         return;
-
-    // The surface is opaque and at the screen's density: it is copied straight to the window, one
-    // rectangle at a time. Child windows (the page bar, the scroll bars) make the visible region
-    // complex, and an image drawn through a complex clip goes the slow way: blended span by span
-    // through a thread pool the user-interface thread waits for.
-    {
-        CDC dc(&painter);
-        EngineRef<IPdfEngineWindowsDevice> device(PDSDK_CreateWindowsDevice());
-        if (device && device->Attach(&dc, 0, 0, 2))
-            for (const QRect& r : visibleRegion().intersected(clip.ToQt())) {
-                painter.setClipRect(r);
-                device->DrawBitmap(surface, 0, 0, 0);
-            }
     }
     painter.setClipRect(clip.ToQt());
     CDC dc(&painter);

@@ -20,6 +20,9 @@
 class IPdfEngineDocument;
 class IPdfEnginePage;
 class IPdfEngineBitmap;
+class QImage;
+class QPoint;
+class QRegion;
 
 // Implemented by the application; called by the viewer on the user-interface thread only.
 class IPDFViewerCallback {
@@ -175,6 +178,12 @@ public:
     virtual void OnViewSettled() = 0;
     // The surface (client size, owned by the viewer); flag 1 brings it up to date first.
     virtual IPdfEngineBitmap* GetSurface(int flag) = 0;
+    // Paints the view straight into a 32-bit picture (the window's buffer), with no surface in
+    // between: the background and the page pictures (or their stand-ins) over `area` (client
+    // device pixels), the client's top-left landing on `at`. Overlays are the caller's. Once
+    // called, the viewer keeps no surface (GetSurface composes one again). 0 when there is nothing
+    // to paint.
+    virtual int DrawView(QImage& target, QPoint at, const QRegion& area) = 0;
     // 1 when every page in view is drawn at full resolution (or could not be drawn) and the
     // surface shows it. The render timer alone does not tell: it stops while the render threads
     // work and starts again when their results arrive.

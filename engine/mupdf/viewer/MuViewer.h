@@ -71,6 +71,7 @@ public:
     int OnTimer() override;
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
+    int DrawView(QImage& target, QPoint at, const QRegion& area) override;
     int IsRenderComplete() const override { return IsComplete() ? 1 : 0; }
     int IsPageUnreadable(int index) const override
     {
@@ -178,6 +179,12 @@ private:
     void abortAll();
     void noteActive(int index); // keeps `active_` in step with the slot
     void compose();
+    // What changed since the view was last shown, in client device pixels (all of it after a new
+    // layout or a long scroll); the surface's pixels are moved by a short scroll.
+    QRegion takeChangedArea(const DocRect& band, const QRect& all);
+    // Background, pictures, stand-ins and white over `area` of `target`, whose pixel (0, 0) shows
+    // the document device point (band.left, band.top).
+    void paintArea(QImage& target, const QRegion& area, const DocRect& band) const;
     void composePages(QImage& target, const QRect& clip, const DocRect& band) const;
     bool needsCompose() const;
     QRgb backgroundColour() const;
@@ -233,6 +240,7 @@ private:
     // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only
     // what comes into view.
     bool composed_ = false;
+    bool direct_ = false; // the window is painted from the pictures by DrawView; no surface kept
     int64_t composedX_ = 0, composedY_ = 0;
     QRegion dirtyArea_;
     QRect changed_;       // surface pixels changed since TakeChangedRect

@@ -546,7 +546,7 @@ QRgb MuViewer::backgroundColour() const
 
 bool MuViewer::needsCompose() const
 {
-    if (dirty_ || !composed_ || !surface_ || !dirtyArea_.isEmpty())
+    if (dirty_ || !composed_ || (!surface_ && !direct_) || !dirtyArea_.isEmpty())
         return true;
     const DocRect band = deviceBand(0);
     return band.left != composedX_ || band.top != composedY_;
@@ -588,11 +588,67 @@ void MuViewer::composePages(QImage& target, const QRect& clip, const DocRect& ba
     }
 }
 
+QRegion MuViewer::takeChangedArea(const DocRect& band, const QRect& all)
+{
+    QRegion area;
+    if (dirty_ || !composed_) {
+        area = all;
+    } else {
+        const int64_t dx = composedX_ - band.left, dy = composedY_ - band.top;
+        if (std::abs(dx) >= all.width() || std::abs(dy) >= all.height()) {
+            area = all;
+        } else if (dx || dy) {
+            // The surface's pixels move with the view; a window painted directly is painted again.
+            if (surface_ && !direct_)
+                ShiftPixels(surface_->Image(), int(dx), int(dy));
+            dirtyArea_.translate(int(dx), int(dy));
+            area = QRegion(all).subtracted(QRegion(all.translated(int(dx), int(dy))));
+            changed_ = all; // every pixel moved
+        }
+        area += dirtyArea_.intersected(all);
+    }
+    changed_ |= area.boundingRect();
+    dirty_ = false;
+    composed_ = true;
+    composedX_ = band.left;
+    composedY_ = band.top;
+    dirtyArea_ = QRegion();
+    return area;
+}
+
+void MuViewer::paintArea(QImage& target, const QRegion& area, const DocRect& band) const
+{
+    // The background only around the pages: every pixel of a page is drawn below (a tile, its
+    // preview stretched, or white).
+    QRegion around = area;
+    const int w = target.width(), h = target.height();
+    for (int index : shown_) {
+        const DocRect d = devicePageRect(index);
+        auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x - band.left, 0, w)); };
+        auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y - band.top, 0, h)); };
+        around -= QRect(QPoint(clampX(d.left), clampY(d.top)), QPoint(clampX(d.right) - 1, clampY(d.bottom) - 1));
+    }
+    if (!around.isEmpty()) {
+        const QRgb background = backgroundColour();
+        for (const QRect& r : around)
+            FillPixels(target, r, background);
+    }
+    for (const QRect& r : area)
+        composePages(target, r, band);
+}
+
 void MuViewer::compose()
 {
     if (clientW_ <= 0 || clientH_ <= 0)
         return;
     const int surfaceW = int(std::ceil(clientW_ * dpr_)), surfaceH = int(std::ceil(clientH_ * dpr_));
+    const DocRect band = deviceBand(0);
+    const QRect all(0, 0, surfaceW, surfaceH);
+    if (direct_) {
+        // The window is painted from the pictures (DrawView): only what changed is noted.
+        takeChangedArea(band, all);
+        return;
+    }
     // The surface is opaque: held as RGB32, it is copied to the screen rather than blended.
     auto fresh = [&](auto& bitmap) {
         if (bitmap && bitmap->GetWidth() == surfaceW && bitmap->GetHeight() == surfaceH)
@@ -606,29 +662,7 @@ void MuViewer::compose()
     fresh(surface_);
     if (!surface_)
         return;
-    const DocRect band = deviceBand(0);
-    const QRect all(0, 0, surfaceW, surfaceH);
-    QRegion area;
-    if (dirty_ || !composed_) {
-        area = all;
-    } else {
-        const int64_t dx = composedX_ - band.left, dy = composedY_ - band.top;
-        if (std::abs(dx) >= surfaceW || std::abs(dy) >= surfaceH) {
-            area = all;
-        } else if (dx || dy) {
-            ShiftPixels(surface_->Image(), int(dx), int(dy));
-            dirtyArea_.translate(int(dx), int(dy));
-            area = QRegion(all).subtracted(QRegion(all.translated(int(dx), int(dy))));
-            changed_ = all; // every pixel moved
-        }
-        area += dirtyArea_.intersected(all);
-    }
-    changed_ |= area.boundingRect();
-    dirty_ = false;
-    composed_ = true;
-    composedX_ = band.left;
-    composedY_ = band.top;
-    dirtyArea_ = QRegion();
+    const QRegion area = takeChangedArea(band, all);
     if (area.isEmpty())
         return;
     const bool whole = area.rectCount() == 1 && area.boundingRect() == all;
@@ -636,28 +670,42 @@ void MuViewer::compose()
         fresh(spare_);
     IPdfEngineBitmap* target = whole || !spare_ ? surface_.get() : spare_.get();
     target->Image().setDevicePixelRatio(dpr_);
-    // The background only around the pages: every pixel of a page is drawn below (a tile, its
-    // preview stretched, or white).
-    QRegion around = area;
-    for (int index : shown_) {
-        const DocRect d = devicePageRect(index);
-        auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x - band.left, 0, surfaceW)); };
-        auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y - band.top, 0, surfaceH)); };
-        around -= QRect(QPoint(clampX(d.left), clampY(d.top)), QPoint(clampX(d.right) - 1, clampY(d.bottom) - 1));
-    }
-    if (!around.isEmpty()) {
-        const QRgb background = backgroundColour();
-        for (const QRect& r : around)
-            FillPixels(target->Image(), r, background);
-    }
-    for (const QRect& r : area)
-        composePages(target->Image(), r, band);
+    paintArea(target->Image(), area, band);
     if (callback_)
         for (int index : shown_)
             callback_->DrawPageOverlay(target, index);
     if (target != surface_.get())
         for (const QRect& r : area)
             CopyPixels(surface_->Image(), r.topLeft(), target->Image(), r);
+}
+
+int MuViewer::DrawView(QImage& target, QPoint at, const QRegion& area)
+{
+    if (clientW_ <= 0 || clientH_ <= 0 || target.isNull() || target.depth() != 32)
+        return 0;
+    if (!direct_) {
+        // From now on the window is painted from the pictures: the surface is not kept.
+        direct_ = true;
+        surface_.reset();
+        spare_.reset();
+    }
+    drainResults();
+    syncShownPages();
+    const QRect all(0, 0, int(std::ceil(clientW_ * dpr_)), int(std::ceil(clientH_ * dpr_)));
+    const DocRect band = deviceBand(0);
+    takeChangedArea(band, all);
+    const QRegion painted = area.intersected(all);
+    const QRegion inTarget = painted.translated(at).intersected(target.rect());
+    if (!inTarget.isEmpty())
+        paintArea(target, inTarget,
+                  DocRect{band.left - at.x(), band.top - at.y(), band.right - at.x(), band.bottom - at.y()});
+    // What this paint drew is no longer owed; what it could not reach is painted on the next turn.
+    if (!changed_.isEmpty()) {
+        changed_ = QRegion(changed_).subtracted(painted).boundingRect();
+        if (!changed_.isEmpty() && callback_)
+            callback_->RequestRender();
+    }
+    return 1;
 }
 
 void MuViewer::trimCache()
@@ -725,6 +773,13 @@ void MuViewer::OnViewSettled()
 
 IPdfEngineBitmap* MuViewer::GetSurface(int flag)
 {
+    if (direct_) {
+        // A viewer painting its window directly keeps no surface; asked for one, it composes it
+        // whole again from then on.
+        direct_ = false;
+        composed_ = false;
+        flag = 1;
+    }
     if (flag) {
         drainResults();
         syncShownPages();
