@@ -527,6 +527,13 @@ void MuDocument::MendPageTree() const
     ++m_generation;
 }
 
+void MuDocument::PrepareToWrite()
+{
+    DocLock lock(m_mutex);
+    FinishPageTreeCheck();
+    m_written = true;
+}
+
 void MuDocument::FinishPageTreeCheck()
 {
     DocLock lock(m_mutex);
@@ -536,6 +543,7 @@ void MuDocument::FinishPageTreeCheck()
     for (size_t num = 1; num < m_parentOnTrust.size() && m_pagesOnTrust; ++num) {
         if (!m_parentOnTrust[num])
             continue;
+        const bool cached = mu::IsCached(ctx, m_doc, int(num));
         pdf_obj* page = nullptr;
         mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, int(num)); });
         if (!page) {
@@ -544,6 +552,8 @@ void MuDocument::FinishPageTreeCheck()
         }
         CheckPageOnTrust(ctx, int(num), page);
         pdf_drop_obj(ctx, page);
+        if (!cached && !m_written)
+            mu::DropIfUnchanged(ctx, m_doc, int(num));
     }
 }
 
@@ -672,7 +682,6 @@ IPdfEnginePageDesigner* MuDocument::GetPageDesigner()
     DocLock lock(m_mutex);
     if (!m_doc)
         return nullptr;
-    FinishPageTreeCheck();
     if (!m_designer)
         m_designer = std::make_unique<MuPageDesigner>(*this);
     return m_designer.get();
@@ -683,7 +692,6 @@ IPdfEnginePageOrganizer* MuDocument::GetPageOrganizer()
     DocLock lock(m_mutex);
     if (!m_doc)
         return nullptr;
-    FinishPageTreeCheck();
     return new MuPageOrganizer(*this);
 }
 

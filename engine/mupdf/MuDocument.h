@@ -82,8 +82,8 @@ public:
     // call this before the next page lookup; the page-number map is walked again on next use.
     void PageTreeChanged() { m_pageMap.Invalidate(); }
     // A long document's pages are checked against its tree as their sizes are first read (the open
-    // proved only the inner nodes); a write or a change to the tree first checks the rest, and
-    // mends the tree if a page fails. Use under Mutex().
+    // proved only the inner nodes); a write or a change to the tree (pages inserted, deleted or
+    // moved) first checks the rest, and mends the tree if a page fails.
     void FinishPageTreeCheck();
     // The object number of the page dictionary at `index` (0 when there is none), and the index of
     // the page whose dictionary is object `objectNumber` (-1 when none is). Use under Mutex().
@@ -107,12 +107,8 @@ public:
     void SetWriting(bool writing) { m_writing = writing; }
     // Before the library writes this document (a save, a measure of its size, a rewrite): the page
     // check is finished, and no object is dropped from the library's cache afterwards (the writer
-    // may count changed objects as saved). Use under Mutex().
-    void PrepareToWrite()
-    {
-        FinishPageTreeCheck();
-        m_written = true;
-    }
+    // may count changed objects as saved).
+    void PrepareToWrite();
     // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
     MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
     // The scratch document that the next page clone of this document joins (engine/mupdf/MuPageClone.cpp).
