@@ -115,6 +115,7 @@ void MuDocument::DropDocument()
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;
+    m_measured.clear();
     ++m_generation;
 }
 
@@ -176,6 +177,7 @@ int MuDocument::OpenFile(const QString& path)
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;
+    m_measured.clear();
     m_written = false;
     if (onTrust) {
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -451,6 +453,19 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
     const int n = std::min(count, GetPageCount() - first);
     if (n <= 0)
         return 0;
+    // Each view reads every size; while the document is as it was opened, the second reads what the
+    // first measured (the pages it parsed have left the library's cache).
+    const bool unchanged = !m_written && !mu::HasChanges(ctx, m_doc);
+    if (!unchanged || m_measured.size() != size_t(GetPageCount()))
+        m_measured.assign(unchanged ? size_t(GetPageCount()) : 0, MeasuredSize{});
+    if (unchanged && std::all_of(m_measured.begin() + first, m_measured.begin() + first + n,
+                                 [](const MeasuredSize& m) { return m.known; })) {
+        for (int i = 0; i < n; ++i) {
+            widths[i] = m_measured[size_t(first + i)].width;
+            heights[i] = m_measured[size_t(first + i)].height;
+        }
+        return n;
+    }
     // Looking pages up one by one walks the page tree each time; the page-number map makes the
     // pass linear. A tree the map does not serve (a damaged one) is mapped by the library. With
     // its map loaded, this library version's page lookup hands out a reference it never gives
@@ -487,11 +502,13 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
             mu::TryCall(ctx,
                         [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, first + i), &box, &ctm); });
         pdf_drop_obj(ctx, page);
-        if (num > 0 && !cached && !m_written)
+        if (num > 0 && !cached && unchanged)
             mu::DropIfUnchanged(ctx, m_doc, num);
         const fz_rect bounds = fz_transform_rect(box, ctm);
         widths[i] = bounds.x1 - bounds.x0;
         heights[i] = bounds.y1 - bounds.y0;
+        if (size_t(first + i) < m_measured.size())
+            m_measured[size_t(first + i)] = MeasuredSize{widths[i], heights[i], true};
     }
     if (libraryMapped)
         pdf_drop_page_tree(ctx, m_doc);
@@ -517,6 +534,7 @@ void MuDocument::MendPageTree() const
 {
     m_parentOnTrust = {};
     m_pagesOnTrust = 0;
+    m_measured.clear();
     try {
         mu::RepairPageTree(mu::Ctx(), m_doc);
     } catch (const mu::Error&) {

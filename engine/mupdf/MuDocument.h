@@ -152,6 +152,13 @@ private:
     // objects with nothing left to check), and how many such pages are left.
     mutable std::vector<int> m_parentOnTrust;
     mutable size_t m_pagesOnTrust = 0;
+    // Page sizes measured while the document is as it was opened (any change drops them all).
+    struct MeasuredSize {
+        float width = 0;
+        float height = 0;
+        bool known = false;
+    };
+    mutable std::vector<MeasuredSize> m_measured;
     MuRemovedAnnots m_removedAnnots;
     std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;

@@ -7,6 +7,9 @@
 
 namespace mu {
 
+// Whether the document has any change since it was opened (in memory, not yet written).
+bool HasChanges(fz_context* ctx, pdf_document* doc);
+
 // Whether object `num` is parsed and held by the library's object cache.
 bool IsCached(fz_context* ctx, pdf_document* doc, int num);
 

@@ -65,8 +65,9 @@ TEST_F(ObjectCacheTest, OnlyObjectsAsTheFileHasThemAreDropped)
     }
 }
 
-// A page turned in place, then every size of the document read (the pass that drops what it
-// parsed), then saved: the turn is in the file, and every other page as it was.
+// Every size of the document read (the pass that drops what it parsed), a page turned in place,
+// every size read again, then saved: the second pass measures the turn, the turn is in the file, and
+// every other page is as it was.
 TEST_F(ObjectCacheTest, AnEditSurvivesTheSizePassIntoTheSavedFile)
 {
     constexpr int kPages = 300, kTurned = 150;
@@ -78,12 +79,16 @@ TEST_F(ObjectCacheTest, AnEditSurvivesTheSizePassIntoTheSavedFile)
         SCOPED_TRACE(edit ? "a page turned" : "nothing changed");
         DocPtr doc = Open(source);
         ASSERT_TRUE(doc);
+        std::vector<float> w(kPages), h(kPages);
+        // A first pass (the page view's) measures every page and gives the dictionaries back.
+        ASSERT_EQ(doc->GetPageSizeRange(0, kPages, w.data(), h.data()), kPages);
+        EXPECT_EQ(w[kTurned], 200);
         if (edit) {
             Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
             ASSERT_TRUE(organizer);
             ASSERT_EQ(organizer->SetRotation(kTurned, 1), 1);
         }
-        std::vector<float> w(kPages), h(kPages);
+        // The second (the thumbnails') sees the turn, not what the first measured.
         ASSERT_EQ(doc->GetPageSizeRange(0, kPages, w.data(), h.data()), kPages);
         EXPECT_EQ(w[kTurned], edit ? 300 : 200);
         EXPECT_EQ(w[kTurned + 1], 200);
