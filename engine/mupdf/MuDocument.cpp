@@ -530,6 +530,24 @@ bool MuDocument::CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const
     return true;
 }
 
+// A page is checked when it is first handed out by its index too (a jump to it, a stamp on every
+// page, a page copied into another document), not only when its size is read.
+bool MuDocument::TrustedPageHolds(int num) const
+{
+    if (!m_pagesOnTrust || num <= 0 || size_t(num) >= m_parentOnTrust.size() || !m_parentOnTrust[size_t(num)])
+        return true;
+    fz_context* ctx = mu::Ctx();
+    pdf_obj* page = nullptr;
+    mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+    if (!page) {
+        MendPageTree();
+        return false;
+    }
+    const bool holds = CheckPageOnTrust(ctx, num, page);
+    pdf_drop_obj(ctx, page);
+    return holds;
+}
+
 void MuDocument::MendPageTree() const
 {
     m_parentOnTrust = {};
@@ -562,14 +580,8 @@ void MuDocument::FinishPageTreeCheck()
         if (!m_parentOnTrust[num])
             continue;
         const bool cached = mu::IsCached(ctx, m_doc, int(num));
-        pdf_obj* page = nullptr;
-        mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, int(num)); });
-        if (!page) {
-            MendPageTree();
-            return;
-        }
-        CheckPageOnTrust(ctx, int(num), page);
-        pdf_drop_obj(ctx, page);
+        if (!TrustedPageHolds(int(num)))
+            return; // mended: nothing is left on trust
         if (!cached && !m_written)
             mu::DropIfUnchanged(ctx, m_doc, int(num));
     }
@@ -600,7 +612,7 @@ int MuDocument::PageObjectNumber(int index)
     fz_context* ctx = mu::Ctx();
     const int mapped = m_pageMap.ObjectNumber(ctx, m_doc, index);
     if (mapped > 0)
-        return mapped;
+        return TrustedPageHolds(mapped) ? mapped : PageObjectNumber(index);
     // A tree the map does not serve: the library's walk from the top.
     int num = 0;
     mu::TryCall(ctx, [&] {

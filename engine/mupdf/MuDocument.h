@@ -127,6 +127,7 @@ private:
     // failed: the tree was then mended and the page-number map walked again, so `num` may no longer
     // be the page it was taken for.
     bool CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const;
+    bool TrustedPageHolds(int num) const;
     void MendPageTree() const;
 
     mutable std::recursive_mutex m_mutex;

@@ -129,9 +129,13 @@ TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
         {"parent", Damage::ParentNamesAnotherObject},
         {"node of one page", Damage::NodeOfOnePage},
     };
+    enum class First { Sizes, PageRead, Save };
     for (const auto& c : cases) {
-        for (const bool sizesFirst : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (sizesFirst ? ", sizes read first" : ", saved at once"));
+        for (const First first : {First::Sizes, First::PageRead, First::Save}) {
+            const bool sizesFirst = first == First::Sizes;
+            SCOPED_TRACE(std::string(c.name) + (sizesFirst                 ? ", sizes read first"
+                                                : first == First::PageRead ? ", a page read first"
+                                                                           : ", saved at once"));
             const QString source = MakeLongTree(QString("%1.pdf").arg(c.name), kPages, kAt, c.damage);
             DocPtr doc = Open(source);
             ASSERT_TRUE(doc);
@@ -141,11 +145,15 @@ TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
                 ASSERT_EQ(doc->GetPageSizeRange(0, kPages, w.data(), h.data()), kPages);
                 EXPECT_EQ(w[kAt], 200);
                 EXPECT_EQ(h[kAt], 300);
+            }
+            // A page handed out before its size was read (a jump to it, a stamp on every page) is
+            // the page, not the node that was taken for it.
+            if (first != First::Save) {
                 EXPECT_EQ(EngineText(doc.get(), kAt), expected[kAt]);
             }
             const bool mended = c.damage == Damage::ParentNamesAnotherObject;
-            EXPECT_EQ(doc->IsDirty() != 0, mended && sizesFirst);
-            const QString out = Path(QString("%1-%2-out.pdf").arg(c.name).arg(sizesFirst));
+            EXPECT_EQ(doc->IsDirty() != 0, mended && first != First::Save);
+            const QString out = Path(QString("%1-%2-out.pdf").arg(c.name).arg(int(first)));
             ASSERT_EQ(Save(doc.get(), out), 1);
             EXPECT_EQ(doc->IsDirty() != 0, mended);
             const auto check = vtest::RunTool("qpdf", {"--check", out});
