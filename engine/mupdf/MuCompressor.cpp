@@ -95,6 +95,7 @@ std::unique_ptr<QTemporaryFile> NewStageFile(const QString& folder)
 QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from, int to, double expected)
 {
     fz_context* ctx = mu::Ctx();
+    doc->PrepareToWrite();
     pdf_document* pdf = doc->Pdf();
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;

@@ -304,6 +304,7 @@ int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& ou
 {
     fz_context* ctx = mu::Ctx();
     sink.file = &out;
+    m_doc->PrepareToWrite();
     // Even a write that stops half way has changed the library's security state.
     if (opts.do_encrypt != PDF_ENCRYPT_KEEP)
         m_doc->SetExplicitSecuritySaved();
@@ -360,6 +361,7 @@ long long PDSDK_MeasureSaveSize(IPdfEngineDocument* engine)
     pdf_document* pdf = doc->Pdf();
     if (!pdf)
         return -1;
+    doc->PrepareToWrite();
     fz_context* ctx = mu::Ctx();
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;

@@ -2,6 +2,7 @@
 #include "engine/mupdf/design/MuPageDesigner.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuObjectCache.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPageOrganizer.h"
 #include "engine/mupdf/MuPageTreeRepair.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
 void MuSavedSecurity::Clear()
 {
@@ -111,6 +113,9 @@ void MuDocument::DropDocument()
         pdf_drop_document(mu::Ctx(), m_doc);
     m_doc = nullptr;
     m_pageMap.Invalidate();
+    m_parentOnTrust.clear();
+    m_pagesOnTrust = 0;
+    m_measured.clear();
     ++m_generation;
 }
 
@@ -156,14 +161,35 @@ int MuDocument::OpenFile(const QString& path)
         pdf_drop_document(ctx, doc);
         return !ok ? kPdfLoadFormatError : kPdfLoadPassword;
     }
+    // A long document's pages are checked later, as their sizes are read: parsing every page
+    // object here would delay its first page by most of the open.
+    constexpr int kPagesCheckedAtOpen = 256;
+    std::vector<int> numbers, parents;
+    const bool onTrust = pages > kPagesCheckedAtOpen && mu::ListPagesByTheirNodes(ctx, doc, &numbers, &parents);
     // A page tree the library walks but cannot answer about leaves pages undrawable and unsaved.
     try {
-        mu::RepairPageTree(ctx, doc);
+        if (!onTrust)
+            mu::RepairPageTree(ctx, doc);
     } catch (const mu::Error&) {
         // Drawn as far as the library can; the pages it cannot find stay blank and say so.
     }
     m_doc = doc;
     m_pageMap.Invalidate();
+    m_parentOnTrust.clear();
+    m_pagesOnTrust = 0;
+    m_measured.clear();
+    m_written = false;
+    if (onTrust) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (!parents[i])
+                continue;
+            if (size_t(numbers[i]) >= m_parentOnTrust.size())
+                m_parentOnTrust.resize(size_t(numbers[i]) + 1, 0);
+            m_parentOnTrust[size_t(numbers[i])] = parents[i];
+            ++m_pagesOnTrust;
+        }
+        m_pageMap.Fill(std::move(numbers));
+    }
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = doc->crypt != nullptr;
     m_explicitSecuritySaved = false;
@@ -427,36 +453,138 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
     const int n = std::min(count, GetPageCount() - first);
     if (n <= 0)
         return 0;
-    // Looking pages up one by one walks the page tree each time; a loaded page-tree map makes
-    // the whole pass linear, which matters for the time to first page of long documents. The first
-    // few pages are found faster by the walk than by mapping the whole tree. With the map loaded,
-    // this library version's page lookup hands out a reference it never gives back (every page
-    // dictionary of the file stayed in memory after the document closed), so the mapped object
-    // numbers are loaded here, each reference owned and dropped.
+    // Each view reads every size; while the document is as it was opened, the second reads what the
+    // first measured (the pages it parsed have left the library's cache).
+    const bool unchanged = !m_written && !mu::HasChanges(ctx, m_doc);
+    if (!unchanged || m_measured.size() != size_t(GetPageCount()))
+        m_measured.assign(unchanged ? size_t(GetPageCount()) : 0, MeasuredSize{});
+    if (unchanged && std::all_of(m_measured.begin() + first, m_measured.begin() + first + n,
+                                 [](const MeasuredSize& m) { return m.known; })) {
+        for (int i = 0; i < n; ++i) {
+            widths[i] = m_measured[size_t(first + i)].width;
+            heights[i] = m_measured[size_t(first + i)].height;
+        }
+        return n;
+    }
+    // Looking pages up one by one walks the page tree each time; the page-number map makes the
+    // pass linear. A tree the map does not serve (a damaged one) is mapped by the library. With
+    // its map loaded, this library version's page lookup hands out a reference it never gives
+    // back (every page dictionary of the file stayed in memory after the document closed), so the
+    // mapped object numbers are loaded here, each reference owned and dropped.
+    const bool byMap = m_pageMap.ObjectNumber(ctx, m_doc, first) > 0;
     constexpr int kWalkedPages = 64;
-    const bool mapped = first + n > kWalkedPages && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
-    const bool byMap = mapped && m_doc->fwd_page_map && m_doc->map_page_count >= first + n;
+    const bool libraryMapped =
+        !byMap && first + n > kWalkedPages && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
+    const bool byLibraryMap = libraryMapped && m_doc->fwd_page_map && m_doc->map_page_count >= first + n;
     for (int i = 0; i < n; ++i) {
         fz_rect box = fz_empty_rect;
         fz_matrix ctm = fz_identity;
-        if (byMap) {
-            pdf_obj* page = nullptr;
-            mu::TryCall(ctx, [&] {
-                page = pdf_load_object(ctx, m_doc, m_doc->fwd_page_map[first + i]);
-                pdf_page_obj_transform(ctx, page, &box, &ctm);
-            });
+        int num = byMap          ? m_pageMap.ObjectNumber(ctx, m_doc, first + i)
+                  : byLibraryMap ? m_doc->fwd_page_map[first + i]
+                                 : 0;
+        // A dictionary parsed only for its size is not kept: a long document would hold them all
+        // (about 800 bytes a page) for as long as it is open.
+        const bool cached = num > 0 && mu::IsCached(ctx, m_doc, num);
+        pdf_obj* page = nullptr;
+        if (num > 0)
+            mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+        if (page && !CheckPageOnTrust(ctx, num, page)) {
+            // The tree changed under the check (mended, or the map named a node): look again.
             pdf_drop_obj(ctx, page);
-        } else {
+            page = nullptr;
+            num = m_pageMap.ObjectNumber(ctx, m_doc, first + i);
+            if (num > 0)
+                mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+        }
+        if (page)
+            mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, page, &box, &ctm); });
+        else
             mu::TryCall(ctx,
                         [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, first + i), &box, &ctm); });
-        }
+        pdf_drop_obj(ctx, page);
+        if (num > 0 && !cached && unchanged)
+            mu::DropIfUnchanged(ctx, m_doc, num);
         const fz_rect bounds = fz_transform_rect(box, ctm);
         widths[i] = bounds.x1 - bounds.x0;
         heights[i] = bounds.y1 - bounds.y0;
+        if (size_t(first + i) < m_measured.size())
+            m_measured[size_t(first + i)] = MeasuredSize{widths[i], heights[i], true};
     }
-    if (mapped)
+    if (libraryMapped)
         pdf_drop_page_tree(ctx, m_doc);
     return n;
+}
+
+bool MuDocument::CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const
+{
+    if (!m_pagesOnTrust || num <= 0 || size_t(num) >= m_parentOnTrust.size() || !m_parentOnTrust[size_t(num)])
+        return true;
+    const int parent = std::exchange(m_parentOnTrust[size_t(num)], 0);
+    --m_pagesOnTrust;
+    if (!mu::PageKeptByTheBook(ctx, page, parent)) {
+        MendPageTree();
+        return false;
+    }
+    if (!m_pagesOnTrust)
+        m_parentOnTrust = {};
+    return true;
+}
+
+// A page is checked when it is first handed out by its index too (a jump to it, a stamp on every
+// page, a page copied into another document), not only when its size is read.
+bool MuDocument::TrustedPageHolds(int num) const
+{
+    if (!m_pagesOnTrust || num <= 0 || size_t(num) >= m_parentOnTrust.size() || !m_parentOnTrust[size_t(num)])
+        return true;
+    fz_context* ctx = mu::Ctx();
+    pdf_obj* page = nullptr;
+    mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+    if (!page) {
+        MendPageTree();
+        return false;
+    }
+    const bool holds = CheckPageOnTrust(ctx, num, page);
+    pdf_drop_obj(ctx, page);
+    return holds;
+}
+
+void MuDocument::MendPageTree() const
+{
+    m_parentOnTrust = {};
+    m_pagesOnTrust = 0;
+    m_measured.clear();
+    try {
+        mu::RepairPageTree(mu::Ctx(), m_doc);
+    } catch (const mu::Error&) {
+        // As at the open: drawn as far as the library can.
+    }
+    // The pages found by index may differ from those the open's map named.
+    m_pageMap.Invalidate();
+    ++m_generation;
+}
+
+void MuDocument::PrepareToWrite()
+{
+    DocLock lock(m_mutex);
+    FinishPageTreeCheck();
+    m_written = true;
+}
+
+void MuDocument::FinishPageTreeCheck()
+{
+    DocLock lock(m_mutex);
+    if (!m_doc || !m_pagesOnTrust)
+        return;
+    fz_context* ctx = mu::Ctx();
+    for (size_t num = 1; num < m_parentOnTrust.size() && m_pagesOnTrust; ++num) {
+        if (!m_parentOnTrust[num])
+            continue;
+        const bool cached = mu::IsCached(ctx, m_doc, int(num));
+        if (!TrustedPageHolds(int(num)))
+            return; // mended: nothing is left on trust
+        if (!cached && !m_written)
+            mu::DropIfUnchanged(ctx, m_doc, int(num));
+    }
 }
 
 std::vector<int> MuDocument::PageObjectNumbers()
@@ -484,7 +612,7 @@ int MuDocument::PageObjectNumber(int index)
     fz_context* ctx = mu::Ctx();
     const int mapped = m_pageMap.ObjectNumber(ctx, m_doc, index);
     if (mapped > 0)
-        return mapped;
+        return TrustedPageHolds(mapped) ? mapped : PageObjectNumber(index);
     // A tree the map does not serve: the library's walk from the top.
     int num = 0;
     mu::TryCall(ctx, [&] {

@@ -81,6 +81,10 @@ public:
     // Every change to the page tree (pages inserted, deleted or moved, objects renumbered) must
     // call this before the next page lookup; the page-number map is walked again on next use.
     void PageTreeChanged() { m_pageMap.Invalidate(); }
+    // A long document's pages are checked against its tree as their sizes are first read (the open
+    // proved only the inner nodes); a write or a change to the tree (pages inserted, deleted or
+    // moved) first checks the rest, and mends the tree if a page fails.
+    void FinishPageTreeCheck();
     // The object number of the page dictionary at `index` (0 when there is none), and the index of
     // the page whose dictionary is object `objectNumber` (-1 when none is). Use under Mutex().
     int PageObjectNumber(int index);
@@ -101,6 +105,10 @@ public:
     // writer's security state would decrypt them wrongly).
     bool Writing() const { return m_writing; }
     void SetWriting(bool writing) { m_writing = writing; }
+    // Before the library writes this document (a save, a measure of its size, a rewrite): the page
+    // check is finished, and no object is dropped from the library's cache afterwards (the writer
+    // may count changed objects as saved).
+    void PrepareToWrite();
     // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
     MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
     // The scratch document that the next page clone of this document joins (engine/mupdf/MuPageClone.cpp).
@@ -115,6 +123,12 @@ private:
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
     // The object number of each page's dictionary, in page order (0 where a page cannot be found).
     std::vector<int> PageObjectNumbers();
+    // Checks page dictionary `page` (object `num`) if the open took it on trust. False when it
+    // failed: the tree was then mended and the page-number map walked again, so `num` may no longer
+    // be the page it was taken for.
+    bool CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const;
+    bool TrustedPageHolds(int num) const;
+    void MendPageTree() const;
 
     mutable std::recursive_mutex m_mutex;
     pdf_document* m_doc = nullptr;
@@ -124,13 +138,28 @@ private:
     bool m_loadedEncrypted = false;
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;
-    std::atomic<unsigned> m_generation{1}; // read without the lock by the page geometry cache
+    // Written since it was opened: the library may then count changed objects as saved, so none
+    // is dropped from its cache.
+    bool m_written = false;
+    // Read without the lock by the page geometry cache; grows when a late check mends the tree.
+    mutable std::atomic<unsigned> m_generation{1};
     unsigned m_annotsEdition = 1;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call
     std::map<int, MuPage*> m_pageByObject;           // page dictionary object number -> page
-    MuPageMap m_pageMap;
+    mutable MuPageMap m_pageMap;                     // filled on first question, also by the size readers
+    // Indexed by object number: the node a page the open took on trust must name as /Parent (0 for
+    // objects with nothing left to check), and how many such pages are left.
+    mutable std::vector<int> m_parentOnTrust;
+    mutable size_t m_pagesOnTrust = 0;
+    // Page sizes measured while the document is as it was opened (any change drops them all).
+    struct MeasuredSize {
+        float width = 0;
+        float height = 0;
+        bool known = false;
+    };
+    mutable std::vector<MeasuredSize> m_measured;
     MuRemovedAnnots m_removedAnnots;
     std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;

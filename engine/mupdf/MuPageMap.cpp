@@ -22,11 +22,18 @@ bool MuPageMap::Ready(fz_context* ctx, pdf_document* doc)
         m_state = State::Unmappable;
         return false;
     }
+    Fill(std::move(m_numbers));
+    return true;
+}
+
+void MuPageMap::Fill(std::vector<int> numbers)
+{
+    m_numbers = std::move(numbers);
+    m_index.clear();
     m_index.reserve(m_numbers.size());
     for (size_t i = 0; i < m_numbers.size(); ++i)
         m_index.emplace(m_numbers[i], int(i));
     m_state = State::Mapped;
-    return true;
 }
 
 int MuPageMap::ObjectNumber(fz_context* ctx, pdf_document* doc, int index)

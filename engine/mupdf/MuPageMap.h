@@ -22,6 +22,8 @@ public:
     static constexpr int kUnknown = -2;
     int IndexOf(fz_context* ctx, pdf_document* doc, int objectNumber);
     void Invalidate();
+    // Takes the pages' object numbers from a walk the caller made (the open's check).
+    void Fill(std::vector<int> numbers);
 
 private:
     bool Ready(fz_context* ctx, pdf_document* doc);

@@ -50,6 +50,7 @@ struct PairLock {
 int MuPageOrganizer::DeletePages(int index, int count)
 {
     DocLock lock(m_doc.Mutex());
+    m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     // A document keeps at least one page: a file without pages is not a valid document.
@@ -69,6 +70,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
         !ValidList(indices, count, src->GetPageCount(), false))
@@ -93,6 +95,7 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     if (!doc || !src->Pdf() || index < 0 || oldCount < 0 || index > pages - oldCount ||
@@ -134,6 +137,7 @@ int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocum
 int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
     DocLock lock(m_doc.Mutex());
+    m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     if (!doc || destination < 0 || destination > pages || !ValidList(indices, count, pages, true))

@@ -70,7 +70,29 @@ struct StrictWalk {
     fz_context* ctx;
     std::unordered_set<int> seen;
     std::vector<int>* pages; // the pages' object numbers in order, when asked for
+    // When set, the kids of a node whose /Count equals their number are taken for pages unparsed;
+    // each page's expected /Parent goes here (0 for a page checked by the walk).
+    std::vector<int>* parents = nullptr;
 };
+
+// Takes the kids of node `num` for pages without parsing them: false when one is not an object of
+// its own or was seen before.
+bool TakeKidsUnparsed(StrictWalk& w, pdf_obj* kids, int len, int num)
+{
+    for (int i = 0; i < len; ++i) {
+        int kidNum = 0;
+        TryCall(w.ctx, [&] {
+            pdf_obj* kid = pdf_array_get(w.ctx, kids, i);
+            if (pdf_is_indirect(w.ctx, kid))
+                kidNum = pdf_to_num(w.ctx, kid);
+        });
+        if (kidNum <= 0 || !w.seen.insert(kidNum).second)
+            return false;
+        w.pages->push_back(kidNum);
+        w.parents->push_back(num);
+    }
+    return true;
+}
 
 // The number of pages below `node`, or -1 when the tree below it is not kept by the book.
 int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
@@ -89,6 +111,11 @@ int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
     });
     if (!ok || depth > kMaxDepth || !w.seen.insert(num).second)
         return -1;
+    if (w.parents && count == len) {
+        pdf_obj* kids = nullptr;
+        TryCall(w.ctx, [&] { kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids)); });
+        return TakeKidsUnparsed(w, kids, len, num) ? len : -1;
+    }
     int total = 0;
     for (int i = 0; i < len; ++i) {
         enum { Bad, Page, Node } kind = Bad;
@@ -114,6 +141,8 @@ int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
                 return -1;
             if (w.pages)
                 w.pages->push_back(kidNum);
+            if (w.parents)
+                w.parents->push_back(0);
             ++total;
             continue;
         }
@@ -125,7 +154,8 @@ int StrictCount(StrictWalk& w, pdf_obj* node, int depth)
     return total == count ? total : -1;
 }
 
-bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<int>* numbers = nullptr)
+bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<int>* numbers = nullptr,
+                   std::vector<int>* parents = nullptr)
 {
     pdf_obj* root = nullptr;
     bool topmost = false;
@@ -135,7 +165,7 @@ bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<in
     });
     if (!topmost)
         return false;
-    StrictWalk w{ctx, {}, numbers};
+    StrictWalk w{ctx, {}, numbers, parents};
     return StrictCount(w, root, 0) == pages;
 }
 
@@ -176,6 +206,34 @@ bool ListPagesKeptByTheBook(fz_context* ctx, pdf_document* doc, std::vector<int>
         return true;
     numbers->clear();
     return false;
+}
+
+bool ListPagesByTheirNodes(fz_context* ctx, pdf_document* doc, std::vector<int>* numbers, std::vector<int>* parents)
+{
+    int pages = -1;
+    numbers->clear();
+    parents->clear();
+    if (!TryCall(ctx, [&] { pages = pdf_count_pages(ctx, doc); }) || pages < 0)
+        return false;
+    numbers->reserve(size_t(pages));
+    parents->reserve(size_t(pages));
+    if (KeptByTheBook(ctx, doc, pages, numbers, parents))
+        return true;
+    numbers->clear();
+    parents->clear();
+    return false;
+}
+
+bool PageKeptByTheBook(fz_context* ctx, pdf_obj* page, int parent)
+{
+    bool ok = false;
+    TryCall(ctx, [&] {
+        pdf_obj* up = pdf_dict_get(ctx, page, PDF_NAME(Parent));
+        ok = pdf_name_eq(ctx, pdf_dict_get(ctx, page, PDF_NAME(Type)), PDF_NAME(Page)) &&
+             !pdf_dict_get(ctx, page, PDF_NAME(Kids)) && !pdf_dict_get(ctx, page, PDF_NAME(Count)) &&
+             pdf_is_indirect(ctx, up) && pdf_to_num(ctx, up) == parent;
+    });
+    return ok;
 }
 
 bool RepairPageTree(fz_context* ctx, pdf_document* doc)

@@ -20,4 +20,14 @@ bool RepairPageTree(fz_context* ctx, pdf_document* doc);
 // page agree with the list. False (and an empty list) for any other tree.
 bool ListPagesKeptByTheBook(fz_context* ctx, pdf_document* doc, std::vector<int>* numbers);
 
+// The same proof from the inner nodes alone, for long documents: a node whose /Count equals the
+// length of its /Kids and whose kids are objects of their own is taken to hold pages only, without
+// parsing them. `parents` gets, for each page so taken, the node it must name as /Parent (0 for a
+// page the walk parsed and checked itself); PageKeptByTheBook must then be true for each of them
+// before the tree counts as regular. False (and empty lists) where the nodes already show damage.
+bool ListPagesByTheirNodes(fz_context* ctx, pdf_document* doc, std::vector<int>* numbers, std::vector<int>* parents);
+
+// Whether `page` (resolved) is an object typed /Page without kids whose /Parent is `parent`.
+bool PageKeptByTheBook(fz_context* ctx, pdf_obj* page, int parent);
+
 } // namespace mu

@@ -1,5 +1,7 @@
-// expect-page-pixels <page>: the visible part of that page (1-based) in the active view has the pixels `mutool draw`
-// gives for the document's file at the view's resolution. What a reader sees is judged by a renderer we did not write.
+// expect-page-pixels <page> [near] [password]: the visible part of that page (1-based) in the active view has the
+// pixels `mutool draw` gives for the document's file (opened with the password) at the view's resolution. With `near`
+// a pixel may match the reference one pixel away: lines of text placed a sub-pixel differently still pass, a blank or
+// misdrawn page does not. What a reader sees is judged by a renderer we did not write.
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QImage>
@@ -17,7 +19,27 @@ constexpr int kPixelTolerance = 64;
 
 bool NearWhite(QRgb p) { return qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240; }
 
-VOREL_DRIVER_STEP("expect-page-pixels", "expect-page-pixels <page>", [](drive::Context& ctx, const QStringList& args) {
+int Difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Whether the reference has a pixel like `seen` at (x, y) or one of its eight neighbours.
+bool MatchesNear(const QImage& reference, int x, int y, QRgb seen)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int rx = x + dx, ry = y + dy;
+            if (rx >= 0 && ry >= 0 && rx < reference.width() && ry < reference.height() &&
+                Difference(seen, reference.pixel(rx, ry)) <= kPixelTolerance)
+                return true;
+        }
+    return false;
+}
+
+constexpr char kUsage[] = "expect-page-pixels <page> [near] [password]";
+
+VOREL_DRIVER_STEP("expect-page-pixels", kUsage, [](drive::Context& ctx, const QStringList& args) {
     CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
     CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
     unsigned page = 0;
@@ -25,6 +47,8 @@ VOREL_DRIVER_STEP("expect-page-pixels", "expect-page-pixels <page>", [](drive::C
         return drive::Result::Fail("no document is open");
     if (args.isEmpty() || !drive::ParseUInt(args[0], &page) || page < 1 || int(page) > view->GetPageCount())
         return drive::Result::Fail("expect-page-pixels needs a page number of the document");
+    const bool near = args.size() > 1 && args[1] == QLatin1String("near");
+    const QStringList passwordArg = args.mid(near ? 2 : 1);
     if (view->GetViewRotation() != 0)
         return drive::Result::Fail("the view is rotated");
     CRect rect;
@@ -39,13 +63,20 @@ VOREL_DRIVER_STEP("expect-page-pixels", "expect-page-pixels <page>", [](drive::C
     QImage shot(view->size(), QImage::Format_RGB32);
     shot.fill(Qt::black);
     view->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // Where a child window (a scroll bar, the page bar) covers the view, the render leaves no page pixels to judge.
+    QRegion covered;
+    for (const QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow())
+            covered += child->geometry();
 
     QTemporaryDir dir;
     const QString out = dir.filePath("page.png");
     const double resolution = double(view->GetZoom()) * std::max(view->logicalDpiX(), 1);
     QProcess mutool;
-    mutool.start(QStringLiteral("mutool"), {"draw", "-q", "-o", out, "-r", QString::number(resolution, 'f', 4),
-                                            doc->GetPathName(), QString::number(page)});
+    QStringList mutoolArgs{"draw", "-q", "-o", out, "-r", QString::number(resolution, 'f', 4)};
+    if (!passwordArg.isEmpty())
+        mutoolArgs << "-p" << passwordArg.front();
+    mutool.start(QStringLiteral("mutool"), mutoolArgs << doc->GetPathName() << QString::number(page));
     if (!mutool.waitForFinished(60000) || mutool.exitCode() != 0)
         return drive::Result::Fail("mutool draw failed: " + QString::fromLocal8Bit(mutool.readAllStandardError()));
     const QImage reference = QImage(out).convertToFormat(QImage::Format_RGB32);
@@ -66,11 +97,12 @@ VOREL_DRIVER_STEP("expect-page-pixels", "expect-page-pixels <page>", [](drive::C
         const auto* seen = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         const auto* want = reinterpret_cast<const QRgb*>(reference.constScanLine(y - rect.top));
         for (int x = x0; x < x1; ++x) {
+            if (covered.contains(QPoint(x, y)))
+                continue;
             const QRgb s = seen[x], w = want[x - rect.left];
             ink += NearWhite(w) ? 0 : 1;
-            const int d =
-                std::max({std::abs(qRed(s) - qRed(w)), std::abs(qGreen(s) - qGreen(w)), std::abs(qBlue(s) - qBlue(w))});
-            wrong += d > kPixelTolerance ? 1 : 0;
+            if (Difference(s, w) > kPixelTolerance && !(near && MatchesNear(reference, x - rect.left, y - rect.top, s)))
+                ++wrong;
             ++compared;
         }
     }
