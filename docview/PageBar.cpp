@@ -258,7 +258,24 @@ void CViewNavBar::OnPaint()
     CPaintDC dc(this);
     QPainter* p = dc.GetPainter();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).adjusted(6, 6, -6, -6);
+    // The bar floats over the page view and is painted again with every repaint of the view under
+    // it (each page turn): its antialiased body is drawn once per size and copied after that.
+    const qreal dpr = devicePixelRatioF();
+    if (m_body.size() != size() * dpr || m_body.devicePixelRatio() != dpr) {
+        m_body = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        m_body.setDevicePixelRatio(dpr);
+        m_body.fill(Qt::transparent);
+        QPainter bp(&m_body);
+        DrawBody(&bp, QRectF(rect()));
+    }
+    p->drawImage(QPointF(0, 0), m_body);
+    m_group->Draw(&dc);
+}
+
+void CViewNavBar::DrawBody(QPainter* p, const QRectF& area)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF body = area.adjusted(6, 6, -6, -6);
     double rx = body.width() / 4.3 / 2, ry = body.height() / 4.3 / 2;
     if (std::abs(rx - ry) > 10)
         rx = ry = std::min(rx, ry);
@@ -273,7 +290,6 @@ void CViewNavBar::OnPaint()
     p->fillPath(path, QColor(254, 254, 254));
     p->setPen(QPen(QColor(228, 228, 228), 2));
     p->drawPath(path);
-    m_group->Draw(&dc);
 }
 
 void CViewNavBar::OnLButtonDown(UINT flags, CPoint pt)

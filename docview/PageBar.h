@@ -7,6 +7,8 @@
 #include "platform/Wnd.h"
 #include "resources/ResourceIds.h"
 
+#include <QImage>
+
 #include <memory>
 
 class CToolButtonGroup;
@@ -14,6 +16,8 @@ class CDrawButton;
 class CDrawButtonTracker;
 class CBrxEdt_PDFView;
 class QTimer;
+class QPainter;
+class QRectF;
 
 // The zoom presets of menu 515 (32963 .. 32983) and their factors.
 extern const double ZoomPresetTable[21];
@@ -52,6 +56,8 @@ private:
     bool IsPinned() const;
     // Hides the bar unless it is pinned, under the pointer, holds the focus or has a menu open.
     void HideUnlessInUse();
+    // The bar's shadowed, rounded body within `area`.
+    static void DrawBody(QPainter* p, const QRectF& area);
 
     CBrxEdt_PDFView* m_view;
     std::unique_ptr<CToolButtonGroup> m_group;
@@ -59,4 +65,5 @@ private:
     CDrawButton* m_checkedTool = nullptr;
     QTimer* m_hideTimer = nullptr; // child object
     int m_shownPage = 0;
+    QImage m_body; // the body as last drawn, at the bar's size
 };

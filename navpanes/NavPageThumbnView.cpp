@@ -12,6 +12,7 @@
 #include "navpanes/ThumbViewerCallback.h"
 #include "navpanes/ThumbnailItem.h"
 #include "pages/PageRanges.h"
+#include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
 
 #include <QEvent>
@@ -36,7 +37,7 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_vBar = new CBandedScrollBar(Qt::Vertical, this);
     m_vBar->hide();
     QObject::connect(m_vBar, &QScrollBar::valueChanged, this, [this](int value) {
         if (m_inScrollUpdate || !m_viewer)
@@ -469,9 +470,13 @@ void DrawThumbSelectionFrame(QPainter& painter, const CRect& page, const CRect& 
                            QRect(QPoint(page.right, page.top), QPoint(cell.right - 1, page.bottom - 1)),
                            QRect(QPoint(cell.left, page.bottom), QPoint(cell.right - 1, cell.bottom - 1)),
                            QRect(QPoint(cell.left, page.top), QPoint(page.left - 1, page.bottom - 1))};
+    // A few dozen rows at a time: the painter hands a taller fill to a thread pool this thread
+    // waits for, and the pane repaints the current page's frame on every page turn.
     for (const QRect& band : bands)
-        if (band.isValid())
-            painter.fillRect(band, fill);
+        for (int top = band.isValid() ? band.top() : band.bottom() + 1; top <= band.bottom();
+             top += CBandedScrollBar::kBandRows)
+            painter.fillRect(band.left(), top, band.width(),
+                             std::min(CBandedScrollBar::kBandRows, band.bottom() + 1 - top), fill);
     painter.setPen(QPen(outline, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(cell.left, cell.top, cell.Width() - 1, cell.Height() - 1));
