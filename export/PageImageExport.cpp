@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <future>
-#include <thread>
 
 QString PageImageExtension(int format)
 {
@@ -158,7 +158,7 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         std::future<QString> error; // empty when written
     };
     std::deque<Pending> pending;
-    const size_t inFlight = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t inFlight = size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
     auto collect = [&](size_t keep) {
         while (pending.size() > keep) {
             Pending p = std::move(pending.front());

@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuPageInputs.h"
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -235,7 +236,7 @@ public:
     // Runs the checks; `step` is called on this thread while they go on.
     CompressCheckResult Run(const std::function<bool(int, int)>& step)
     {
-        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
         std::vector<std::thread> workers;
         workers.emplace_back([this] { Load(false); });
         workers.emplace_back([this] { Load(true); });

@@ -7,6 +7,7 @@
 #include "engine/mupdf/search/MuTextIndex.h"
 
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -24,7 +25,8 @@ constexpr int kPagesPerThread = 4;
 
 int DefaultThreads()
 {
-    const int cores = int(std::thread::hardware_concurrency());
+    // The cores this process may run on (its affinity), not all the machine has.
+    const int cores = QThread::idealThreadCount();
     // One core stays with the window.
     return std::clamp(cores - 1, 1, kMaxThreads);
 }
