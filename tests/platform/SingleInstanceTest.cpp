@@ -56,7 +56,7 @@ TEST(SingleInstance, SecondStartHandsItsWholeListToTheFirst)
     QSignalSpy spy(&first, &CSingleInstance::ArgumentsReceived);
 
     // Several files, one with "|" and spaces in its name: each arrives as its own entry.
-    const QStringList args{"/opt/vorelpdf", "/tmp/a.pdf", "/tmp/b|c d.pdf"};
+    const QStringList args{"/opt/vorelpdf", "/docs/a.pdf", "/docs/b|c d.pdf"};
     std::atomic<bool> handed{false};
     std::thread second([&] {
         CSingleInstance other(name);
@@ -69,7 +69,7 @@ TEST(SingleInstance, SecondStartHandsItsWholeListToTheFirst)
     EXPECT_TRUE(handed);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.at(0).at(0).toStringList(), args);
-    EXPECT_EQ(CSingleInstance::JoinCommandLine(args), QString("/opt/vorelpdf|/tmp/a.pdf|/tmp/b|c d.pdf|"));
+    EXPECT_EQ(CSingleInstance::JoinCommandLine(args), QString("/opt/vorelpdf|/docs/a.pdf|/docs/b|c d.pdf|"));
 }
 
 TEST(SingleInstance, BusyInstanceStillReceivesTheListLater)
@@ -83,14 +83,14 @@ TEST(SingleInstance, BusyInstanceStillReceivesTheListLater)
     bool handed = false;
     std::thread second([&] {
         CSingleInstance other(name);
-        handed = other.HandOver({"/p", "/tmp/late.pdf"}, 2000);
+        handed = other.HandOver({"/p", "/docs/late.pdf"}, 2000);
     });
     second.join();
     EXPECT_TRUE(handed);
     for (int i = 0; i < 200 && spy.isEmpty(); ++i)
         spy.wait(20);
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/late.pdf"}));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/docs/late.pdf"}));
 }
 
 TEST(SingleInstance, StaleSocketAfterACrashIsReplaced)
@@ -144,10 +144,10 @@ TEST(SingleInstance, ABoundSocketNobodyListensOnIsTakenOverAndTheNewOneIsPrivate
     EXPECT_EQ(QFileInfo(probe.SocketPath()).permissions() & others, QFile::Permissions())
         << "only the owner may connect";
     QSignalSpy spy(&fresh, &CSingleInstance::ArgumentsReceived);
-    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/after-crash.pdf"}));
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/docs/after-crash.pdf"}));
     WaitForSignals(spy, 1);
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/after-crash.pdf"}));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/docs/after-crash.pdf"}));
 
     fresh.Close();
     EXPECT_FALSE(QFile::exists(probe.SocketPath())) << "a closed instance leaves no socket behind";
@@ -162,7 +162,7 @@ TEST(SingleInstance, ARunningInstancesSocketIsNotTakenFromIt)
     EXPECT_FALSE(second.Listen()) << "the first instance still listens there";
     second.Close();
     QSignalSpy spy(&first, &CSingleInstance::ArgumentsReceived);
-    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/x.pdf"}));
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/docs/x.pdf"}));
     WaitForSignals(spy, 1);
     EXPECT_EQ(spy.size(), 1) << "the first instance still receives the lists";
 }
@@ -210,10 +210,10 @@ TEST(SingleInstance, MalformedOrOversizedMessagesAreDroppedAndTheInstanceServesO
         EXPECT_TRUE(peer.readAll().isEmpty()) << "and does not acknowledge it";
         EXPECT_TRUE(spy.isEmpty());
     }
-    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/next.pdf"}));
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/docs/next.pdf"}));
     WaitForSignals(spy, 1);
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/next.pdf"}));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/docs/next.pdf"}));
 }
 
 TEST(SingleInstance, APeerThatSendsNothingDoesNotHoldUpTheNextStart)
@@ -229,10 +229,10 @@ TEST(SingleInstance, APeerThatSendsNothingDoesNotHoldUpTheNextStart)
     half.write(Be32(100) + QByteArray("only part"));
     half.flush();
     vtest::ProcessEvents(20);
-    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/tmp/b.pdf"}));
+    EXPECT_TRUE(HandOverFromAnotherStart(name, {"/p", "/docs/b.pdf"}));
     WaitForSignals(spy, 1);
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/tmp/b.pdf"}));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/p", "/docs/b.pdf"}));
     // A peer that goes away in the middle of its message is forgotten.
     half.abort();
     vtest::ProcessEvents(20);
