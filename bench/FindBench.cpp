@@ -158,8 +158,9 @@ int main(int argc, char** argv)
 
         ours = TimeNext(pane);
         foundOnPage = ours.found ? pane->GetSearchPage() + 1 : -1;
-        for (int threads : {1, 0})
-            std::printf("counting threads (%s) alone : %6lld ms\n", threads ? "one" : "all",
+        for (int threads : {1, 2, 3, 4, 0})
+            std::printf("counting threads (%s) alone : %6lld ms\n",
+                        threads ? QByteArray::number(threads).constData() : "all",
                         (long long)TimeCounting(doc.GetEngineDocument(), needle, threads));
     }
 

@@ -265,30 +265,51 @@ TEST_F(SearchCountsTest, PagesChangedInMemoryOrOnDiskAreReadAsTheOpenDocumentHas
     }
 }
 
-// A search thread reads through a clone of the base context: the font library, the store and the
-// locks guarding them (and the JPEG 2000 decoder's process-wide state) are the ones every other
-// thread uses, not copies of its own with locking left out.
-TEST_F(SearchCountsTest, SearchThreadsShareTheBaseContextsLocksStoreAndFonts)
+// A search thread's context has its own store, font library and allocation lock, and takes the
+// base context's font library lock (behind which the JPEG 2000 decoder keeps process-wide state)
+// until it is told the document holds no such image.
+TEST_F(SearchCountsTest, SearchThreadsShareOnlyTheFontLibraryLockUntilTheFileIsKnownFreeOfJpx)
 {
     fz_context* base = mu::BaseContext();
     ASSERT_NE(base, nullptr);
-    std::atomic<bool> checked(false);
+    // Whether a thread of the base context can take the font library's lock while the search
+    // context holds its own: waits for the other thread's answer (bounded, not to hang the suite).
+    auto otherThreadGetsTheLock = [](fz_context* held, std::chrono::milliseconds wait) {
+        std::atomic<bool> got(false);
+        fz_lock(held, FZ_LOCK_FREETYPE);
+        std::thread other([&] {
+            fz_context* ctx = mu::Ctx();
+            fz_lock(ctx, FZ_LOCK_FREETYPE);
+            got = true;
+            fz_unlock(ctx, FZ_LOCK_FREETYPE);
+        });
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!got && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool answer = got;
+        fz_unlock(held, FZ_LOCK_FREETYPE);
+        other.join();
+        return answer;
+    };
     std::thread worker([&] {
         MuSearchContext context;
         fz_context* ctx = context.Get();
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(ctx->locks.user, base->locks.user);
-        EXPECT_EQ(ctx->locks.lock, base->locks.lock);
-        EXPECT_EQ(ctx->locks.unlock, base->locks.unlock);
-        EXPECT_EQ(ctx->store, base->store);
-        EXPECT_EQ(ctx->font, base->font);
-        checked = true;
+        EXPECT_NE(ctx->store, base->store);
+        EXPECT_NE(ctx->font, base->font);
+        EXPECT_NE(ctx->locks.user, base->locks.user);
+        // Held by the search context, the shared lock keeps the other thread out (it gets it at
+        // the unlock, which the join proves).
+        EXPECT_FALSE(otherThreadGetsTheLock(ctx, std::chrono::milliseconds(300)));
+        context.SetOwnFontLock(true);
+        EXPECT_TRUE(otherThreadGetsTheLock(ctx, std::chrono::seconds(60)));
     });
     worker.join();
-    EXPECT_TRUE(checked);
 }
 
-// Files with JPX-coded images, and files that needed repairing, are counted right by the threads.
+// Only a file read whole without repair and without a JPX-coded stream lets the threads take a font
+// library lock of their own; files with such images, and files that needed repairing, keep the
+// shared one. Either way the threads count right.
 TEST_F(SearchCountsTest, FilesWithJpegTwoThousandImagesOrRepairsCountRight)
 {
     auto pageWith = [](const QByteArray& imageFilter) {
@@ -308,22 +329,34 @@ TEST_F(SearchCountsTest, FilesWithJpegTwoThousandImagesOrRepairsCountRight)
     struct Case {
         const char* name;
         QByteArray pdf;
+        bool mayDecode;
     };
     QByteArray damaged = BuildPdf(pageWith(""));
     damaged.insert(damaged.indexOf("1 0 obj"), "% every offset of the table is now wrong\n");
     const Case cases[] = {
-        {"plain", BuildPdf(pageWith(""))},
-        {"jpx", BuildPdf(pageWith("/Filter /JPXDecode"))},
-        {"jpx in a chain", BuildPdf(pageWith("/Filter [/ASCIIHexDecode /JPXDecode]"))},
-        {"repaired", damaged},
+        {"plain", BuildPdf(pageWith("")), false},
+        {"jpx", BuildPdf(pageWith("/Filter /JPXDecode")), true},
+        {"jpx in a chain", BuildPdf(pageWith("/Filter [/ASCIIHexDecode /JPXDecode]")), true},
+        {"repaired", damaged, true},
     };
     AllowMessages();
+    fz_context* ctx = mu::Ctx();
+    const std::atomic<bool> notCancelled(false);
+    const std::atomic<bool> cancelled(true);
     for (const Case& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name) + ".pdf");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.pdf);
         file.close();
+        pdf_document* raw = nullptr;
+        ASSERT_TRUE(mu::TryCall(ctx, [&] { raw = pdf_open_document(ctx, QFile::encodeName(path).constData()); }))
+            << c.name;
+        EXPECT_EQ(MuMayDecodeJpx(ctx, raw, notCancelled), c.mayDecode) << c.name;
+        // A cancelled check vouches for nothing.
+        EXPECT_TRUE(MuMayDecodeJpx(ctx, raw, cancelled)) << c.name;
+        pdf_drop_document(ctx, raw);
+
         DocPtr doc = Open(path);
         ASSERT_TRUE(doc) << c.name;
         EXPECT_EQ(Count(doc.get(), "needle"), TextPageCounts(doc.get(), "needle", 0)) << c.name;

@@ -76,6 +76,28 @@ private:
 
 } // namespace
 
+bool MuMayDecodeJpx(fz_context* ctx, pdf_document* doc, const std::atomic<bool>& cancelled)
+{
+    // Reading a huge file's every object costs more time and memory than the shared lock does.
+    constexpr int kMaxObjects = 200000;
+    int count = 0;
+    if (!mu::TryCall(ctx, [&] { count = pdf_xref_len(ctx, doc); }) || count > kMaxObjects)
+        return true;
+    for (int num = 1; num < count; ++num) {
+        if (cancelled)
+            return true;
+        int jpx = 0;
+        const bool read = mu::TryCall(ctx, [&] {
+            pdf_xref_entry* entry = pdf_cache_object(ctx, doc, num);
+            if (entry && (entry->stm_ofs || entry->stm_buf))
+                jpx = pdf_is_jpx_image(ctx, entry->obj);
+        });
+        if (!read || jpx || doc->repair_attempted)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Counts one page of a document that this thread may use with `ctx`.
@@ -171,10 +193,17 @@ void MuSearch::Run(size_t worker)
 void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie)
 {
     fz_context* ctx = context.Get();
+    if (!m_jpxCheckTaken.exchange(true))
+        m_jpxFree = MuMayDecodeJpx(ctx, doc, m_cancelled) ? -1 : 1;
     MuTextIndex scratch;
+    bool ownFontLock = false;
     int page = -1;
-    while (Claim(&page))
+    while (Claim(&page)) {
+        // Switched between pages only, when the context holds no lock.
+        if (!ownFontLock && m_jpxFree == 1)
+            context.SetOwnFontLock(ownFontLock = true);
         ReadPage(ctx, doc, page, cookie, nullptr, scratch);
+    }
 }
 
 void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,

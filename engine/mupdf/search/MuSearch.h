@@ -6,9 +6,9 @@
 // reads it without any lock the window needs. That handle is trusted only while the open
 // document is unchanged and its file is the one it was read from (same size, same cross-reference
 // position, same page count); otherwise the thread reads the open document under its lock.
-// Once the file is known to hold no JPEG 2000 image, the threads also stop sharing the font
-// library's lock, which every glyph takes (1,000 text pages: 200 ms on seven threads sharing it,
-// 110 ms without).
+// Once the first thread has found the file to hold no JPEG 2000 image, the threads also stop
+// sharing the font library's lock, which every character takes (1,000 text pages on five threads:
+// 600 ms sharing it, 130 ms without).
 
 #include "engine/PdfSearch.h"
 #include "engine/mupdf/MuPdf.h"
@@ -44,7 +44,6 @@ private:
     ~MuSearch() override;
     void Run(size_t worker);
     void ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie);
-    // Decides once, on the first thread to ask, whether the file can make the decoder run.
     void ReadOpenDocument(fz_cookie& cookie);
     // Locks the open document for reading; false once the search is cancelled.
     bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
@@ -70,9 +69,17 @@ private:
     FileIdentity m_identity;
     bool m_useFile = false;
 
+    std::atomic<bool> m_jpxCheckTaken{false};
+    std::atomic<int> m_jpxFree{0}; // 1: no JPEG 2000 image anywhere; -1: maybe; 0: not known yet
     std::atomic<size_t> m_next{0};
     std::atomic<bool> m_cancelled{false};
     std::mutex m_reportMutex; // a report runs wholly before or wholly after the cancel
     std::vector<fz_cookie> m_cookies;
     std::vector<std::thread> m_threads;
 };
+
+// Whether reading the document may make the library decode a JPEG 2000 image (whose decoder runs
+// with process-wide state behind the font library's lock). False only when every object was read
+// without repairing the file and no stream is JPX-coded: with every object read, no repair (and no
+// object unseen here) can turn up later. Huge files and a cancel answer true.
+bool MuMayDecodeJpx(fz_context* ctx, pdf_document* doc, const std::atomic<bool>& cancelled);
