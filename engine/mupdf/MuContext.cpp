@@ -13,6 +13,12 @@
 #include <malloc.h>
 #endif
 
+// The library's own set-up of a context's glyph cache; exported but not in its public headers.
+extern "C" {
+void fz_new_glyph_cache_context(fz_context* ctx);
+void fz_drop_glyph_cache_context(fz_context* ctx);
+}
+
 namespace {
 
 // Process-wide library state. The locks outlive every context (clones may be dropped after the
@@ -46,9 +52,14 @@ void InstallCallbacks(fz_context* ctx)
     fz_set_error_callback(ctx, ErrorFn, nullptr);
 }
 
+// A clone has a glyph cache of its own, behind a lock of its own: the library looks every glyph
+// up in the cache under that lock, so with one cache shared by all threads the workers drawing
+// text pages side by side mostly waited for one another (the print preview drew its sheets
+// faster on one worker than on five). Everything else, and the other locks, are the base's.
 struct ThreadClone {
     fz_context* ctx = nullptr;
     unsigned generation = 0;
+    std::mutex glyphCacheLock;
     ~ThreadClone()
     {
         if (ctx)
@@ -56,6 +67,39 @@ struct ThreadClone {
     }
 };
 thread_local ThreadClone t_clone;
+
+void LockCloneFn(void* user, int lock)
+{
+    if (lock == FZ_LOCK_GLYPHCACHE)
+        static_cast<ThreadClone*>(user)->glyphCacheLock.lock();
+    else
+        State().locks[lock].lock();
+}
+
+void UnlockCloneFn(void* user, int lock)
+{
+    if (lock == FZ_LOCK_GLYPHCACHE)
+        static_cast<ThreadClone*>(user)->glyphCacheLock.unlock();
+    else
+        State().locks[lock].unlock();
+}
+
+// Gives a fresh clone its own glyph cache and the lock that guards it. Where memory for the cache
+// runs out, the clone keeps the shared cache and the shared locks.
+void GiveOwnGlyphCache(fz_context* clone, ThreadClone* owner)
+{
+    fz_glyph_cache* shared = clone->glyph_cache;
+    if (!mu::TryCall(clone, [&] { fz_new_glyph_cache_context(clone); }) || clone->glyph_cache == shared)
+        return;
+    fz_glyph_cache* own = clone->glyph_cache;
+    // Give back the clone's reference to the shared cache, under the shared lock.
+    clone->glyph_cache = shared;
+    fz_drop_glyph_cache_context(clone);
+    clone->glyph_cache = own;
+    clone->locks.user = owner;
+    clone->locks.lock = LockCloneFn;
+    clone->locks.unlock = UnlockCloneFn;
+}
 
 } // namespace
 
@@ -90,6 +134,7 @@ fz_context* Ctx()
         if (!clone)
             throw Error(FZ_ERROR_MEMORY, "cannot clone the PDF engine context");
         InstallCallbacks(clone);
+        GiveOwnGlyphCache(clone, &t_clone);
         t_clone.ctx = clone;
         t_clone.generation = generation;
     }
