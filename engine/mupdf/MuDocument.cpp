@@ -605,6 +605,8 @@ std::vector<int> MuDocument::PageObjectNumbers(const std::vector<int>& indices)
     return numbers;
 }
 
+bool MuDocument::MapsPages() { return m_doc && m_pageMap.ObjectNumber(mu::Ctx(), m_doc, 0) > 0; }
+
 int MuDocument::PageObjectNumber(int index)
 {
     if (!m_doc || index < 0)

@@ -89,6 +89,9 @@ public:
     // the page whose dictionary is object `objectNumber` (-1 when none is). Use under Mutex().
     int PageObjectNumber(int index);
     int PageIndexOf(int objectNumber);
+    // Whether PageObjectNumber answers from the document's page-number map (a tree kept by the
+    // book), so that a pass over every page stays linear. Use under Mutex().
+    bool MapsPages();
     // PageObjectNumber of each of `indices`.
     std::vector<int> PageObjectNumbers(const std::vector<int>& indices);
     // Forgets pages that are no longer in the page tree (after deletions).
