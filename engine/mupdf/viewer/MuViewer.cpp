@@ -49,8 +49,8 @@ MuViewer::MuViewer() : cache_(kStartBudget), surface_(nullptr, ReleaseBitmap), s
         if (callback_)
             callback_->RequestRender();
     };
-    tilePool_ = std::make_shared<ViewerTilePool>(kTileSize, kPooledTileBuffers);
-    pagePool_ = std::make_shared<ViewerTilePool>(kPagePoolSide, kPooledPageBuffers);
+    tilePool_ = std::make_shared<ViewerTilePool>(int64_t(kTileSize) * kTileSize, kPooledTileBuffers);
+    pagePool_ = std::make_shared<ViewerTilePool>(kWholePagePixels, kPooledPageBuffers);
     queue_ = std::make_unique<ViewerRenderQueue>(RenderThreads());
     if (qGuiApp)
         dpr_ = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);

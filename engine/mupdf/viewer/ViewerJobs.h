@@ -26,9 +26,10 @@ constexpr int kKeptPreviews = 32;         // previews the cache budget makes roo
 constexpr int kKeptThumbnailPreviews = 8; // the same for the thumbnails, whose pictures are small
 constexpr int kCachedScreens = 3;         // screens of full-resolution tiles the budget makes room for
 constexpr int kPooledTileBuffers = 8;     // unused tile buffers kept for the next tiles
-// Pictures of pages drawn whole come from buffers of this side (a Letter or A4 page at 100 %
-// fits), a few kept for the next pages: a fresh picture pays its page faults every time.
-constexpr int kPagePoolSide = 1152;
+// Pictures of pages drawn whole come from buffers that hold any of them (kWholePagePixels), a few
+// kept for the next pages: a fresh picture pays its page faults every time, and its free hands
+// the memory back to the system on the thread that drops it, mostly the window's (a Letter page
+// at 150 %: 1 to 4 ms a page while scrolling).
 constexpr int kPooledPageBuffers = 2;
 // A page of at most this many device pixels is drawn in one pass and cut into its tiles: one run
 // of its display list and one decode of each picture on it, where tile by tile every tile pays

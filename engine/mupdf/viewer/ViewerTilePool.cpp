@@ -8,13 +8,13 @@
 namespace vorel::viewer {
 
 struct ViewerTilePool::State {
-    int side = 0;
+    int64_t pixels = 0;
     int keep = 0;
     bool closed = false;
     std::mutex mutex;
     std::vector<uchar*> free;
 
-    size_t BufferBytes() const { return size_t(side) * size_t(side) * 4; }
+    size_t BufferBytes() const { return size_t(pixels) * 4; }
     void Give(uchar* buffer)
     {
         {
@@ -34,9 +34,9 @@ struct ViewerTilePool::Lease {
     uchar* buffer;
 };
 
-ViewerTilePool::ViewerTilePool(int side, int keep) : state_(std::make_shared<State>())
+ViewerTilePool::ViewerTilePool(int64_t pixels, int keep) : state_(std::make_shared<State>())
 {
-    state_->side = side;
+    state_->pixels = pixels;
     state_->keep = keep;
 }
 
@@ -57,8 +57,8 @@ QImage ViewerTilePool::Acquire(QSize size)
     if (size.isEmpty())
         return {};
     // A small picture (a thumbnail, a narrow edge of a page) would hold a whole buffer.
-    const int64_t area = int64_t(size.width()) * size.height(), whole = int64_t(state_->side) * state_->side;
-    if (size.width() > state_->side || size.height() > state_->side || area * 2 < whole)
+    const int64_t area = int64_t(size.width()) * size.height();
+    if (area > state_->pixels || area * 8 < state_->pixels)
         return QImage(size, QImage::Format_RGB32);
     uchar* buffer = nullptr;
     {
@@ -74,8 +74,8 @@ QImage ViewerTilePool::Acquire(QSize size)
             return {};
     }
     auto* lease = new Lease{state_, buffer};
-    // Rows packed one after the other: a picture narrower than the buffer touches (and faults in)
-    // only its own bytes.
+    // Rows packed one after the other: any shape of the buffer's area fits, and a picture smaller
+    // than the buffer touches (and faults in) only its own bytes.
     return QImage(
         buffer, size.width(), size.height(), qsizetype(size.width()) * 4, QImage::Format_RGB32,
         [](void* info) {

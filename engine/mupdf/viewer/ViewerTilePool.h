@@ -5,22 +5,24 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <memory>
 
 namespace vorel::viewer {
 
 class ViewerTilePool {
 public:
-    // Buffers hold up to `side` x `side` 32-bit pixels; at most `keep` unused ones are kept.
-    ViewerTilePool(int side, int keep);
+    // Buffers hold up to `pixels` 32-bit pixels, in any shape; at most `keep` unused ones are kept.
+    ViewerTilePool(int64_t pixels, int keep);
     ~ViewerTilePool();
 
     ViewerTilePool(const ViewerTilePool&) = delete;
     ViewerTilePool& operator=(const ViewerTilePool&) = delete;
 
-    // An RGB32 image of `size` (uninitialised pixels) over a pooled buffer; its buffer returns to
-    // the pool when the last copy of the image goes, even after the pool itself is gone. Sizes
-    // beyond the buffer side get an image of their own. Null when memory runs out.
+    // An RGB32 image of `size` (uninitialised pixels) over a pooled buffer, its rows packed; its
+    // buffer returns to the pool when the last copy of the image goes, even after the pool itself
+    // is gone. Pictures larger than a buffer, or smaller than an eighth of one, get an image of
+    // their own. Null when memory runs out.
     QImage Acquire(QSize size);
     // Unused buffers held now (tests).
     int FreeCount() const;
