@@ -10,7 +10,7 @@ using vorel::viewer::ViewerTilePool;
 
 TEST(ViewerTilePool, BuffersComeBackWhenTheLastCopyOfAPictureGoes)
 {
-    ViewerTilePool pool(64 * 64, 3);
+    ViewerTilePool pool(64 * 64, 64 * 64 / 8, 3);
     const uchar* first = nullptr;
     {
         QImage a = pool.Acquire(QSize(64, 64));
@@ -43,17 +43,17 @@ TEST(ViewerTilePool, SmallOrOversizedPicturesAndTheKeptCount)
         // Any shape of the buffer's area: a page taller than a square buffer's side still fits.
         {{32, 128}, true},
         {{256, 16}, true},
-        {{24, 24}, true}, // an eighth of the buffer, just
+        {{24, 24}, true}, // over the smallest pooled, just
         {{20, 20}, false},
         {{65, 64}, false},
         {{64, 200}, false},
     };
     for (const Case& c : cases) {
-        ViewerTilePool fresh(64 * 64, 3);
+        ViewerTilePool fresh(64 * 64, 64 * 64 / 8, 3);
         EXPECT_EQ(fresh.Acquire(c.size).size(), c.size);
         EXPECT_EQ(fresh.FreeCount(), c.pooled ? 1 : 0) << c.size.width() << "x" << c.size.height();
     }
-    ViewerTilePool pool(64 * 64, 3);
+    ViewerTilePool pool(64 * 64, 64 * 64 / 8, 3);
     EXPECT_TRUE(pool.Acquire(QSize(0, 10)).isNull());
 
     std::vector<QImage> many;
@@ -67,7 +67,7 @@ TEST(ViewerTilePool, PicturesOutliveTheirPool)
 {
     QImage kept;
     {
-        ViewerTilePool pool(64 * 64, 3);
+        ViewerTilePool pool(64 * 64, 64 * 64 / 8, 3);
         kept = pool.Acquire(QSize(64, 64));
         kept.fill(Qt::blue);
     }

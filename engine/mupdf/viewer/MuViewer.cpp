@@ -49,8 +49,11 @@ MuViewer::MuViewer() : cache_(kStartBudget), surface_(nullptr, ReleaseBitmap), s
         if (callback_)
             callback_->RequestRender();
     };
-    tilePool_ = std::make_shared<ViewerTilePool>(int64_t(kTileSize) * kTileSize, kPooledTileBuffers);
-    pagePool_ = std::make_shared<ViewerTilePool>(kWholePagePixels, kPooledPageBuffers);
+    // A tile under half a buffer (an edge of a page) would hold a whole one. Pages drawn whole come
+    // in every size the zoom gives, down to an eighth of the largest.
+    const int64_t tilePixels = int64_t(kTileSize) * kTileSize;
+    tilePool_ = std::make_shared<ViewerTilePool>(tilePixels, tilePixels / 2, kPooledTileBuffers);
+    pagePool_ = std::make_shared<ViewerTilePool>(kWholePagePixels, kWholePagePixels / 8, kPooledPageBuffers);
     queue_ = std::make_unique<ViewerRenderQueue>(RenderThreads());
     if (qGuiApp)
         dpr_ = std::clamp(qGuiApp->devicePixelRatio(), 1.0, 8.0);

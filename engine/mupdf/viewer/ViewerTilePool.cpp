@@ -9,6 +9,7 @@ namespace vorel::viewer {
 
 struct ViewerTilePool::State {
     int64_t pixels = 0;
+    int64_t smallest = 0;
     int keep = 0;
     bool closed = false;
     std::mutex mutex;
@@ -34,9 +35,10 @@ struct ViewerTilePool::Lease {
     uchar* buffer;
 };
 
-ViewerTilePool::ViewerTilePool(int64_t pixels, int keep) : state_(std::make_shared<State>())
+ViewerTilePool::ViewerTilePool(int64_t pixels, int64_t smallest, int keep) : state_(std::make_shared<State>())
 {
     state_->pixels = pixels;
+    state_->smallest = smallest;
     state_->keep = keep;
 }
 
@@ -58,7 +60,7 @@ QImage ViewerTilePool::Acquire(QSize size)
         return {};
     // A small picture (a thumbnail, a narrow edge of a page) would hold a whole buffer.
     const int64_t area = int64_t(size.width()) * size.height();
-    if (area > state_->pixels || area * 8 < state_->pixels)
+    if (area > state_->pixels || area < state_->smallest)
         return QImage(size, QImage::Format_RGB32);
     uchar* buffer = nullptr;
     {

@@ -12,8 +12,9 @@ namespace vorel::viewer {
 
 class ViewerTilePool {
 public:
-    // Buffers hold up to `pixels` 32-bit pixels, in any shape; at most `keep` unused ones are kept.
-    ViewerTilePool(int64_t pixels, int keep);
+    // Buffers hold up to `pixels` 32-bit pixels, in any shape; pictures of fewer than `smallest`
+    // pixels get an image of their own; at most `keep` unused buffers are kept.
+    ViewerTilePool(int64_t pixels, int64_t smallest, int keep);
     ~ViewerTilePool();
 
     ViewerTilePool(const ViewerTilePool&) = delete;
@@ -21,8 +22,8 @@ public:
 
     // An RGB32 image of `size` (uninitialised pixels) over a pooled buffer, its rows packed; its
     // buffer returns to the pool when the last copy of the image goes, even after the pool itself
-    // is gone. Pictures larger than a buffer, or smaller than an eighth of one, get an image of
-    // their own. Null when memory runs out.
+    // is gone. Pictures larger than a buffer, or smaller than `smallest`, get an image of their
+    // own. Null when memory runs out.
     QImage Acquire(QSize size);
     // Unused buffers held now (tests).
     int FreeCount() const;
