@@ -466,6 +466,26 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
         }
         return n;
     }
+    VisitPageDicts(first, n, [&](int index, pdf_obj* page) {
+        fz_rect box = fz_empty_rect;
+        fz_matrix ctm = fz_identity;
+        if (page)
+            mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, page, &box, &ctm); });
+        const fz_rect bounds = fz_transform_rect(box, ctm);
+        const int i = index - first;
+        widths[i] = bounds.x1 - bounds.x0;
+        heights[i] = bounds.y1 - bounds.y0;
+        if (size_t(index) < m_measured.size())
+            m_measured[size_t(index)] = MeasuredSize{widths[i], heights[i], true};
+        return true;
+    });
+    return n;
+}
+
+void MuDocument::VisitPageDicts(int first, int count, const std::function<bool(int, pdf_obj*)>& visit) const
+{
+    fz_context* ctx = mu::Ctx();
+    const bool unchanged = !m_written && !mu::HasChanges(ctx, m_doc);
     // Looking pages up one by one walks the page tree each time; the page-number map makes the
     // pass linear. A tree the map does not serve (a damaged one) is mapped by the library. With
     // its map loaded, this library version's page lookup hands out a reference it never gives
@@ -474,15 +494,12 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
     const bool byMap = m_pageMap.ObjectNumber(ctx, m_doc, first) > 0;
     constexpr int kWalkedPages = 64;
     const bool libraryMapped =
-        !byMap && first + n > kWalkedPages && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
-    const bool byLibraryMap = libraryMapped && m_doc->fwd_page_map && m_doc->map_page_count >= first + n;
-    for (int i = 0; i < n; ++i) {
-        fz_rect box = fz_empty_rect;
-        fz_matrix ctm = fz_identity;
-        int num = byMap          ? m_pageMap.ObjectNumber(ctx, m_doc, first + i)
-                  : byLibraryMap ? m_doc->fwd_page_map[first + i]
-                                 : 0;
-        // A dictionary parsed only for its size is not kept: a long document would hold them all
+        !byMap && first + count > kWalkedPages && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, m_doc); });
+    const bool byLibraryMap = libraryMapped && m_doc->fwd_page_map && m_doc->map_page_count >= first + count;
+    bool more = true;
+    for (int index = first; index < first + count && more; ++index) {
+        int num = byMap ? m_pageMap.ObjectNumber(ctx, m_doc, index) : byLibraryMap ? m_doc->fwd_page_map[index] : 0;
+        // A dictionary parsed only for this pass is not kept: a long document would hold them all
         // (about 800 bytes a page) for as long as it is open.
         const bool cached = num > 0 && mu::IsCached(ctx, m_doc, num);
         pdf_obj* page = nullptr;
@@ -492,27 +509,19 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
             // The tree changed under the check (mended, or the map named a node): look again.
             pdf_drop_obj(ctx, page);
             page = nullptr;
-            num = m_pageMap.ObjectNumber(ctx, m_doc, first + i);
+            num = m_pageMap.ObjectNumber(ctx, m_doc, index);
             if (num > 0)
                 mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
         }
-        if (page)
-            mu::TryCall(ctx, [&] { pdf_page_obj_transform(ctx, page, &box, &ctm); });
-        else
-            mu::TryCall(ctx,
-                        [&] { pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, m_doc, first + i), &box, &ctm); });
+        if (!page)
+            mu::TryCall(ctx, [&] { page = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, m_doc, index)); });
+        more = visit(index, page);
         pdf_drop_obj(ctx, page);
         if (num > 0 && !cached && unchanged)
             mu::DropIfUnchanged(ctx, m_doc, num);
-        const fz_rect bounds = fz_transform_rect(box, ctm);
-        widths[i] = bounds.x1 - bounds.x0;
-        heights[i] = bounds.y1 - bounds.y0;
-        if (size_t(first + i) < m_measured.size())
-            m_measured[size_t(first + i)] = MeasuredSize{widths[i], heights[i], true};
     }
     if (libraryMapped)
         pdf_drop_page_tree(ctx, m_doc);
-    return n;
 }
 
 bool MuDocument::CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const
@@ -604,8 +613,6 @@ std::vector<int> MuDocument::PageObjectNumbers(const std::vector<int>& indices)
         numbers.push_back(PageObjectNumber(index));
     return numbers;
 }
-
-bool MuDocument::MapsPages() { return m_doc && m_pageMap.ObjectNumber(mu::Ctx(), m_doc, 0) > 0; }
 
 int MuDocument::PageObjectNumber(int index)
 {

@@ -4,11 +4,13 @@
 
 #include "engine/PdfDocument.h"
 #include "engine/mupdf/MuPageMap.h"
+
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/annot/MuRemovedAnnots.h"
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,9 +91,13 @@ public:
     // the page whose dictionary is object `objectNumber` (-1 when none is). Use under Mutex().
     int PageObjectNumber(int index);
     int PageIndexOf(int objectNumber);
-    // Whether PageObjectNumber answers from the document's page-number map (a tree kept by the
-    // book), so that a pass over every page stays linear. Use under Mutex().
-    bool MapsPages();
+    // Reads the page dictionaries of pages [first, first + count) in order, each found the fastest
+    // way (the page-number map; the library's map for a tree the map does not serve; the walk from
+    // the top for a few first pages) and checked if the open took it on trust. `visit` gets the
+    // page's index and dictionary (null when it cannot be read) and answers false to stop. A
+    // dictionary parsed only for the pass leaves the library's cache again while the document is as
+    // it was opened. The range must lie within the pages. Use under Mutex().
+    void VisitPageDicts(int first, int count, const std::function<bool(int, pdf_obj*)>& visit) const;
     // PageObjectNumber of each of `indices`.
     std::vector<int> PageObjectNumbers(const std::vector<int>& indices);
     // Forgets pages that are no longer in the page tree (after deletions).

@@ -545,34 +545,18 @@ int MuPageDesigner::FindMarkedPage(int kind, int load)
     if (!pdf)
         return -1;
     fz_context* ctx = mu::Ctx();
-    const int count = m_doc.GetPageCount();
-    // Looking pages up one by one walks the page tree each time (the square of the page count
-    // for a flat tree); a map of the pages makes the pass linear. The document's own map needs no
-    // walk of the pages at all for a long tree kept by the book; for other trees the library's map
-    // is made. Only each page's resources are read. The library's mapped lookup keeps a reference
-    // it never gives back, so the mapped object numbers are loaded here, each reference owned and
-    // dropped.
-    const bool ownMap = m_doc.MapsPages();
-    const bool mapped = !ownMap && mu::TryCall(ctx, [&] { pdf_load_page_tree(ctx, pdf); });
-    const bool byMap = mapped && pdf->fwd_page_map && pdf->map_page_count >= count;
+    // One pass over the pages' dictionaries; only each page's resources are read.
     int found = -1;
-    for (int i = 0; i < count && found < 0; ++i) {
-        const int num = ownMap ? m_doc.PageObjectNumber(i) : byMap ? pdf->fwd_page_map[i] : 0;
-        pdf_obj* page = nullptr;
+    m_doc.VisitPageDicts(0, m_doc.GetPageCount(), [&](int index, pdf_obj* page) {
         pdf_obj* mark = nullptr;
-        mu::TryCall(ctx, [&] {
-            page = num > 0 ? pdf_load_object(ctx, pdf, num) : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, pdf, i));
-            mark = mu::design::FindMark(ctx, page, kind);
-        });
-        if (mark) {
-            found = i;
-            if (load)
-                LoadSettingsOf(ctx, mark, kind);
-        }
-        pdf_drop_obj(ctx, page);
-    }
-    if (mapped)
-        pdf_drop_page_tree(ctx, pdf);
+        mu::TryCall(ctx, [&] { mark = mu::design::FindMark(ctx, page, kind); });
+        if (!mark)
+            return true;
+        found = index;
+        if (load)
+            LoadSettingsOf(ctx, mark, kind);
+        return false;
+    });
     return found;
 }
 
