@@ -473,10 +473,7 @@ void DrawThumbSelectionFrame(QPainter& painter, const CRect& page, const CRect& 
     // A few dozen rows at a time: the painter hands a taller fill to a thread pool this thread
     // waits for, and the pane repaints the current page's frame on every page turn.
     for (const QRect& band : bands)
-        for (int top = band.isValid() ? band.top() : band.bottom() + 1; top <= band.bottom();
-             top += CBandedScrollBar::kBandRows)
-            painter.fillRect(band.left(), top, band.width(),
-                             std::min(CBandedScrollBar::kBandRows, band.bottom() + 1 - top), fill);
+        CBandedScrollBar::FillInBands(painter, band, fill);
     painter.setPen(QPen(outline, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(cell.left, cell.top, cell.Width() - 1, cell.Height() - 1));

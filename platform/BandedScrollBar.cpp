@@ -10,6 +10,14 @@
 
 CBandedScrollBar::CBandedScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
 
+void CBandedScrollBar::FillInBands(QPainter& painter, const QRect& area, const QColor& colour)
+{
+    if (!area.isValid())
+        return;
+    for (int top = area.top(); top <= area.bottom(); top += kBandRows)
+        painter.fillRect(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top), colour);
+}
+
 void CBandedScrollBar::mousePressEvent(QMouseEvent* event)
 {
     QStyleOptionSlider opt;

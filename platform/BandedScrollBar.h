@@ -5,9 +5,12 @@
 // the processors are busy (as they are while pages render). In bands, every fill stays on the
 // painting thread.
 
+#include <QColor>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
+
+class QPainter;
 
 class CBandedScrollBar : public QScrollBar {
 public:
@@ -15,6 +18,10 @@ public:
     static constexpr int kBandRows = 64;
 
     explicit CBandedScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // Fills `area` (nothing when it is not valid) kBandRows rows at a time, for other painting
+    // that must not wait for the thread pool either.
+    static void FillInBands(QPainter& painter, const QRect& area, const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
