@@ -2,6 +2,7 @@
 
 #include "annot/AnnotTypes.h"
 #include "app/RegProfile.h"
+#include "platform/Rounding.h"
 
 #include <QtGlobal>
 
@@ -67,7 +68,7 @@ void AnnotSettingRecord::Load(CRegProfile& profile, int code)
     borderColor = COLORREF(ReadInRange(profile, section, "BoderColor", defColour, 0, 0xFFFFFF));
     fillColor = COLORREF(ReadInRange(profile, section, "FillColor", defColour, -1, 0xFFFFFF)); // -1: no fill
     // Opacity is kept in whole percent; tenths written by earlier versions are still read.
-    const int defPercent = int(std::lround(GetDefaultAnnotOpacity(code) * 100));
+    const int defPercent = RoundToInt(GetDefaultAnnotOpacity(code) * 100);
     int percent = ReadInRange(profile, section, "OpacityPercent", -1, 0, 100);
     if (percent < 0) {
         const int tenths = ReadInRange(profile, section, "Opacity", -1, 0, 10);
@@ -89,7 +90,7 @@ void AnnotSettingRecord::Save(CRegProfile& profile, int code) const
     profile.SetInt(section, QStringLiteral("BoderColor"), int(borderColor & 0xFFFFFF));
     profile.SetInt(section, QStringLiteral("FillColor"), fillColor == kNoAnnotFill ? -1 : int(fillColor & 0xFFFFFF));
     const float clamped = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
-    const int percent = int(std::lround(clamped * 100));
+    const int percent = RoundToInt(clamped * 100);
     profile.SetInt(section, QStringLiteral("OpacityPercent"), percent);
     // Earlier versions read tenths.
     profile.SetInt(section, QStringLiteral("Opacity"), percent / 10);

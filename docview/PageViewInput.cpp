@@ -32,22 +32,6 @@ constexpr UINT kIdPrint = ID_FILE_PRINT;
 constexpr UINT kViewContextMenu = IDR_VIEW_CONTEXT;
 constexpr UINT kEditContextMenu = IDR_EDIT_CONTEXT;
 
-UINT FlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-    UINT f = 0;
-    if (buttons & Qt::LeftButton)
-        f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier)
-        f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier)
-        f |= MK_CONTROL;
-    return f;
-}
-
 CPoint PointOf(const QPointF& p) { return CPoint(int(p.x()), int(p.y())); }
 
 bool NameContains(const ISelItem* item, const char* part, bool atStart)
@@ -505,7 +489,7 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
-        const UINT flags = FlagsOf(e->buttons(), e->modifiers());
+        const UINT flags = CWnd::MouseFlags(e->buttons(), e->modifiers());
         const CPoint pt = PointOf(e->position());
         if (event->type() == QEvent::MouseButtonPress)
             m_view->setFocus(Qt::MouseFocusReason);
@@ -526,7 +510,7 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        OnMouseMove(FlagsOf(e->buttons(), e->modifiers()), PointOf(e->position()));
+        OnMouseMove(CWnd::MouseFlags(e->buttons(), e->modifiers()), PointOf(e->position()));
         return true;
     }
     case QEvent::Wheel: {
@@ -534,13 +518,13 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         const int delta = e->angleDelta().y();
         if (delta == 0)
             return false;
-        OnMouseWheel(FlagsOf(e->buttons(), e->modifiers()), short(delta), PointOf(e->globalPosition()));
+        OnMouseWheel(CWnd::MouseFlags(e->buttons(), e->modifiers()), short(delta), PointOf(e->globalPosition()));
         return true;
     }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         const UINT vk = VkFromQtKey(e->key());
-        const UINT flags = FlagsOf(Qt::NoButton, e->modifiers());
+        const UINT flags = CWnd::MouseFlags(Qt::NoButton, e->modifiers());
         bool handled = vk && OnKeyDown(vk, e->isAutoRepeat() ? 1 : 0, flags);
         if (!handled && !e->text().isEmpty() && e->text().at(0).isPrint())
             handled = OnText(e->text(), flags);
@@ -556,7 +540,7 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
         const UINT vk = VkFromQtKey(e->key());
-        return vk && OnKeyUp(vk, 1, FlagsOf(Qt::NoButton, e->modifiers()));
+        return vk && OnKeyUp(vk, 1, CWnd::MouseFlags(Qt::NoButton, e->modifiers()));
     }
     case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);

@@ -33,6 +33,8 @@ public:
     virtual IPdfEnginePage* GetPage(int index) = 0;
     // Called before a page is first shown; nonzero when the page is usable.
     virtual int LoadPage(int index) = 0;
+    // The spare slots keep the interface's slot order; the viewer sends nothing through them and
+    // hosts answer 0 or ignore them.
     virtual int GetSpareValue() = 0;
     virtual std::uint32_t GetTickCount() = 0;
     virtual void OnSpareNoticeA(int value) = 0;

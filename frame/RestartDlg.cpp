@@ -2,6 +2,7 @@
 
 #include "frame/FrameFonts.h"
 #include "platform/Controls.h"
+#include "platform/Rounding.h"
 #include "resources/ResourceIds.h"
 #include "ui/PdfIcon.h"
 #include "ui/controls/HoverButton.h"
@@ -20,9 +21,9 @@ CRestartDlg::CRestartDlg(CWnd* parent) : CDialogEx(IDD_RESTART, parent)
 
 CRect RestartDlgCloseBox(const CRect& client, double scale)
 {
-    const int size = int(std::lround(32 * scale));
-    const int right = client.right - int(std::lround(20 * scale));
-    const int top = client.top + int(std::lround(12 * scale));
+    const int size = RoundToInt(32 * scale);
+    const int right = client.right - RoundToInt(20 * scale);
+    const int top = client.top + RoundToInt(12 * scale);
     return CRect(right - size, top, right, top + size);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/GroupFrames.h"
 
+#include "platform/Rounding.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/Slider.h"
@@ -125,8 +126,8 @@ void CPageDesignAppearanceDialog::ShowAppearance(float scalePercent, float rotat
     for (int id : {int(kCustomRotation), int(kRotateUp), int(kRotateDown)})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(!preset);
-    SetScale(int(std::lround(scalePercent)));
-    SetOpacity(int(std::lround(opacityPercent)));
+    SetScale(RoundToInt(scalePercent));
+    SetOpacity(RoundToInt(opacityPercent));
     m_bReady = saved;
 }
 

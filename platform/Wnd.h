@@ -133,9 +133,13 @@ protected:
     // The rectangle being repainted during OnPaint (client coordinates).
     CRect m_paintRect;
 
+public:
+    // The MK_* flags of the buttons held and the Shift and Ctrl keys, as the mouse handlers get
+    // them; also for widgets that take Qt's events themselves.
+    static UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+
 private:
     void FireTimer(UINT_PTR id);
-    static UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 
     int m_ctrlId = 0;
     QPointer<CWnd> m_owner;

@@ -4,6 +4,7 @@
 #include "ui/IconDocument.h"
 
 #include "VorelVersion.h"
+#include "platform/Rounding.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ public:
         if (width <= 0 || height <= 0 || index < 0 || index >= PageCount())
             return {};
         const qreal ratio = PixelRatio();
-        const int pw = int(std::lround(width * ratio)), ph = int(std::lround(height * ratio));
+        const int pw = RoundToInt(width * ratio), ph = RoundToInt(height * ratio);
         QImage image =
             CIconCache::Instance().Page(m_stamp, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
         if (!image.isNull())
@@ -82,7 +83,7 @@ CSize LogicalSize(const QImage& image)
     if (image.isNull())
         return {0, 0};
     const QSizeF s = image.deviceIndependentSize();
-    return {int(std::lround(s.width())), int(std::lround(s.height()))};
+    return {RoundToInt(s.width()), RoundToInt(s.height())};
 }
 
 QImage RenderPdfIconToBitmap(const QString& path, int pageIndex, int width, int height)

@@ -1,6 +1,7 @@
 #include "annot/link/LinkSettings.h"
 
 #include "engine/PdfAnnot.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ LinkSettings ReadLinkSettings(const IPdfEngineAnnot* link)
     s.visible = hasColour && width > 0 && link->GetOpacity() > 0;
     s.colour = hasColour ? COLORREF(colour) : 0;
     // Widths outside the dialog's list show as the nearest one it offers.
-    s.thickness = std::isfinite(width) ? std::clamp(int(std::lround(width)), 1, 10) : 1;
+    s.thickness = std::isfinite(width) ? std::clamp(RoundToInt(width), 1, 10) : 1;
     const int style = link->GetBorderStyle();
     s.borderStyle = style == kPdfBorderDashed || style == kPdfBorderUnderline ? style : kPdfBorderSolid;
     s.highlight = link->GetHighlightMode();

@@ -179,7 +179,7 @@ void CAnnotPropertyPane::LoadValues()
         const int chosen = host ? host->GetSetting(type) : -1;
         m_colour = chosen >= 0 ? COLORREF(chosen) : AnnotToolColour(*rec, type);
         m_fill = rec->fillColor == kNoAnnotFill ? kNone : rec->fillColor;
-        m_opacity = int(std::lround(rec->opacity * 100));
+        m_opacity = RoundToInt(rec->opacity * 100);
         m_thickness = std::clamp(rec->borderWidth, 1, kMaxThickness);
     }
     MarkSwatches();

@@ -24,6 +24,21 @@ TEST(RoundingTest, RoundsToNearestWithHalvesUpward)
         EXPECT_EQ(RoundToInt(c.in), c.out) << "RoundToInt(" << c.in << ")";
 }
 
+TEST(RoundingTest, SixtyFourBitCoordinatesRoundByTheSameRule)
+{
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    const struct {
+        double in;
+        long long out;
+    } cases[] = {
+        {0.5, 1},     {-0.5, 0},     {-1.5, -1},        {1e12 + 0.5, 1000000000001LL}, {-1e12 - 0.5, -1000000000000LL},
+        {1e19, kMax}, {-1e19, kMin}, {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToInt64(c.in), c.out) << "RoundToInt64(" << c.in << ")";
+}
+
 TEST(RoundingTest, ShiftByWholePixelsKeepsTheRoundedShape)
 {
     // A box edge at x rounds to the same pixel distance from its shifted copy on both sides of 0.

@@ -8,6 +8,7 @@
 #include "engine/mupdf/annot/MuAnnotList.h"
 #include "engine/mupdf/annot/MuAnnotScope.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
+#include "platform/Rounding.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,7 @@ bool IsNoteIcon(const QString& name)
 
 std::uint32_t ColorRef(float r, float g, float b)
 {
-    auto c = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto c = [](float v) { return std::uint32_t(RoundToInt(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return c(r) | (c(g) << 8) | (c(b) << 16);
 }
 
