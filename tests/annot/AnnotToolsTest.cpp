@@ -3,6 +3,7 @@
 
 #include "AnnotTestSupport.h"
 #include "tests/common/MenuTestSupport.h"
+#include "tests/common/PdfWords.h"
 
 #include "annot/AnnotModule.h"
 #include "annot/AnnotSettings.h"
@@ -195,33 +196,13 @@ QString MakeTwoLinePdf(const QString& folder)
     return vtest::RunTool("mutool", {"create", "-o", pdf, content}).exitCode == 0 ? pdf : QString();
 }
 
-struct WordBox {
-    QString word;
-    float xMin, yMin, xMax, yMax; // page points, y growing downwards
-};
-
-// The word boxes of page 1 as pdftotext -bbox reports them.
-std::vector<WordBox> WordBoxes(const QString& pdf)
-{
-    std::vector<WordBox> out;
-    const auto r = vtest::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (auto it = word.globalMatch(r.out); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(5), m.captured(1).toFloat(), m.captured(2).toFloat(), m.captured(3).toFloat(),
-                       m.captured(4).toFloat()});
-    }
-    return out;
-}
-
 TEST_F(AnnotTools, AHighlightDraggedOverTwoLinesHasOneQuadPerLineOverTheDraggedWords)
 {
     const QString pdf = MakeTwoLinePdf(dir.path());
     ASSERT_FALSE(pdf.isEmpty());
     if (!vtest::HaveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is needed";
-    const auto words = WordBoxes(pdf);
+    const auto words = vtest::PdfWords(pdf, {1, 1});
     ASSERT_EQ(words.size(), 8u);
     Start({kLetter}, 0, pdf);
     ASSERT_EQ(app.SetCurrentTool("Highlight", 1), 1);

@@ -2,6 +2,7 @@
 // sentence, with the select-text tool and through the hand tool. What the selection copies is
 // judged against pdftotext's reading of the same file.
 #include "InputTestSupport.h"
+#include "tests/common/PdfWords.h"
 
 #include "docview/InputCommandIds.h"
 #include "engine/PdfPage.h"
@@ -20,25 +21,6 @@ const char* kTwoParagraphs = "%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
                              "BT /F1 12 Tf 20 360 Td (Alpha paragraph starts here. It goes) Tj ET\n"
                              "BT /F1 12 Tf 20 346 Td (on over a second line.) Tj ET\n"
                              "BT /F1 12 Tf 20 318 Td (Beta paragraph is short. Very short.) Tj ET\n";
-
-// pdftotext's text blocks of page 1, each with its words joined by single blanks.
-QStringList PdftotextBlocks(const QString& pdf)
-{
-    const auto r = vtest::RunTool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-bbox-layout"), QStringLiteral("-f"), QStringLiteral("1"),
-                                   QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    QStringList blocks;
-    QXmlStreamReader xml(r.out);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("block"))
-            blocks << QString();
-        else if (xml.name() == QLatin1String("word") && !blocks.isEmpty())
-            blocks.last() += (blocks.last().isEmpty() ? QString() : QStringLiteral(" ")) + xml.readElementText();
-    }
-    return blocks;
-}
 
 class SelectParagraph : public InputFixture {
 protected:
@@ -90,7 +72,7 @@ protected:
 TEST_F(SelectParagraph, ShiftSelectsTheParagraphAndCtrlTheSentenceUnderThePointer)
 {
     OpenTwoParagraphs();
-    const QStringList blocks = PdftotextBlocks(m_pdf);
+    const QStringList blocks = vtest::PdfBlocks(vtest::PdfWords(m_pdf, {1, 1, false, true}));
     ASSERT_EQ(blocks.size(), 2) << blocks.join(QLatin1Char('|')).toStdString();
     const struct {
         UINT tool;

@@ -3,6 +3,7 @@
 // saved file with pdftotext and mutool's trace of the drawing.
 
 #include "EditTestSupport.h"
+#include "tests/common/PdfWords.h"
 
 #include "edit/ContentSelection.h"
 #include "platform/VirtualKeys.h"
@@ -33,11 +34,8 @@ bool MakeMixedPdf(const QString& path, const QString& dir)
 
 double WordTop(const QString& file, const QString& word)
 {
-    const QString xml = vtest::RunTool("pdftotext", {"-bbox", file, "-"}).out;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">%1<").arg(word))
-            .match(xml);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    const auto w = vtest::FindPdfWord(vtest::PdfWords(file), word);
+    return w ? w->yMin : -1;
 }
 
 // Where the image is drawn: the e and f of its drawing matrix in the trace's device space (72 dpi,

@@ -4,6 +4,7 @@
 // with pdftotext's word boxes.
 
 #include "EditTestSupport.h"
+#include "tests/common/PdfWords.h"
 
 #include "edit/ContentSelection.h"
 #include "edit/ParagraphFrames.h"
@@ -48,13 +49,8 @@ struct WordBox {
 std::map<QString, WordBox> Words(const QString& file)
 {
     std::map<QString, WordBox> out;
-    const QString xml = vtest::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"}).out;
-    const QRegularExpression word(
-        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]+)<"));
-    for (auto it = word.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        out[m.captured(3)] = WordBox{m.captured(1).toDouble(), m.captured(2).toDouble()};
-    }
+    for (const vtest::PdfWord& w : vtest::PdfWords(file, {1, 1}))
+        out[w.text] = WordBox{w.xMin, w.yMin};
     return out;
 }
 

@@ -3,6 +3,7 @@
 // saved file with pdftotext, pdffonts and mutool's trace of the drawing.
 
 #include "EditTestSupport.h"
+#include "tests/common/PdfWords.h"
 
 #include "edit/TextEditPane.h"
 #include "ui/controls/IconButton.h"
@@ -23,15 +24,9 @@ struct WordBox {
 // The box pdftotext gives a word of the first page (y grows downwards).
 WordBox BoxOf(const QString& file, const QString& word)
 {
-    const QString xml = vtest::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"}).out;
-    const QRegularExpression re(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                                               "yMax=\"([\\d.]+)\">%1</word>")
-                                    .arg(QRegularExpression::escape(word)));
-    const QRegularExpressionMatch m = re.match(xml);
     WordBox b;
-    if (m.hasMatch())
-        b = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
-             true};
+    if (const auto w = vtest::FindPdfWord(vtest::PdfWords(file, {1, 1}), word))
+        b = {w->xMin, w->yMin, w->xMax, w->yMax, true};
     return b;
 }
 

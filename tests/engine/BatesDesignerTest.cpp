@@ -3,6 +3,7 @@
 // removal gives the pages back exactly.
 
 #include "engine/PdfPageDesigner.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -32,29 +33,13 @@ protected:
         }
         return stamped;
     }
-    // Each word of pdftotext -bbox with its box.
-    struct Word {
-        QString text;
-        double xMin, yMin, xMax, yMax;
-        int page;
-    };
+    using Word = vtest::PdfWord;
+    // Each word of pdftotext -bbox with its box and its 0-based page index.
     static std::vector<Word> Words(const QString& pdf)
     {
-        std::vector<Word> words;
-        const QString xml = vtest::RunTool("pdftotext", {"-bbox", pdf, "-"}).out;
-        int page = -1;
-        for (const QString& line : xml.split('\n')) {
-            if (line.contains("<page "))
-                ++page;
-            if (!line.contains("<word "))
-                continue;
-            auto attr = [&](const char* name) {
-                const int i = int(line.indexOf(QString(name) + "=\""));
-                return line.mid(i + int(strlen(name)) + 2).section('"', 0, 0).toDouble();
-            };
-            words.push_back({line.section('>', 1).section('<', 0, 0), attr("xMin"), attr("yMin"), attr("xMax"),
-                             attr("yMax"), page});
-        }
+        std::vector<Word> words = vtest::PdfWords(pdf);
+        for (Word& w : words)
+            --w.page;
         return words;
     }
 };

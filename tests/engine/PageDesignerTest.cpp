@@ -4,6 +4,7 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfPageDesigner.h"
 #include "engine/PdfPageOrganizer.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -122,26 +123,9 @@ protected:
             page->Regenerate();
         }
     }
+    using Word = vtest::PdfWord;
     // Word boxes of pdftotext -bbox on one page (1-based), in the visible page's space (y down).
-    struct Word {
-        QString text;
-        double xMin, yMin, xMax, yMax;
-    };
-    std::vector<Word> Words(const QString& path, int page)
-    {
-        const auto r = vtest::RunTool(
-            "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "-cropbox", path, "-"});
-        EXPECT_EQ(r.exitCode, 0);
-        std::vector<Word> words;
-        static const QRegularExpression re(
-            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
-        for (auto it = re.globalMatch(r.out); it.hasNext();) {
-            const auto m = it.next();
-            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                             m.captured(3).toDouble(), m.captured(4).toDouble()});
-        }
-        return words;
-    }
+    static std::vector<Word> Words(const QString& path, int page) { return vtest::PdfWords(path, {page, page, true}); }
 };
 
 TEST(PageDesignTokens, ExpandsKnownTokensAndKeepsTheRest)

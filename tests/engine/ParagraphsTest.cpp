@@ -6,11 +6,13 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfRender.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -328,12 +330,12 @@ TEST_F(ParagraphsTest, MoveResizeAndRemoveWithUndo)
     const PdfRectF moved = Box(a.analyser->GetParagraphById(id));
     EXPECT_NEAR(moved.left, before.left + 100, 0.5);
     EXPECT_NEAR(moved.top, before.top - 20, 0.5);
-    const auto words =
-        vtest::RunTool(QStringLiteral("pdftotext"),
-                       {QStringLiteral("-bbox"), Saved(a.doc.get(), QStringLiteral("moved.pdf")), QStringLiteral("-")});
-    EXPECT_TRUE(words.out.contains(QStringLiteral("xMin=\"120.000000\"")) ||
-                words.out.contains(QStringLiteral("xMin=\"119.99")))
-        << words.out.toStdString();
+    const QString movedFile = Saved(a.doc.get(), QStringLiteral("moved.pdf"));
+    const auto movedWords = vtest::PdfWords(movedFile);
+    EXPECT_TRUE(std::any_of(movedWords.begin(), movedWords.end(),
+                            [](const vtest::PdfWord& w) { return w.xMin >= 119.99 && w.xMin <= 120.0; }))
+        << vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), movedFile, QStringLiteral("-")})
+               .out.toStdString();
     ASSERT_EQ(move->Undo(a.analyser.get()), 1);
     EXPECT_NEAR(Box(a.analyser->GetParagraphById(id)).left, before.left, 0.5);
     EXPECT_EQ(DiffOutside(Render(src), Render(Saved(a.doc.get(), QStringLiteral("moved-back.pdf"))), {}, 300), 0);
@@ -727,21 +729,13 @@ TEST_F(ParagraphsTest, LinesAReaderSeesAsSeparateStaySeparate)
     EXPECT_EQ(texts(Load(out).analyser.get()).join(QLatin1Char('|')).toStdString(),
               after.join(QLatin1Char('|')).toStdString());
     // Word boxes as pdftotext finds them: none overlaps another.
-    const QString bbox =
-        vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")}).out;
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     struct Word {
         QRectF box;
         QString text;
     };
     std::vector<Word> words;
-    for (auto it = word.globalMatch(bbox); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)});
-    }
+    for (const vtest::PdfWord& w : vtest::PdfWords(out))
+        words.push_back({QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax)), w.text});
     ASSERT_GE(words.size(), 30u);
     for (size_t i = 0; i < words.size(); ++i)
         for (size_t j = i + 1; j < words.size(); ++j) {

@@ -5,6 +5,7 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/TestSupport.h"
 
 #include "tests/engine/EngineTestSupport.h"
@@ -114,15 +115,11 @@ TEST_F(TextPageTest, CharBoxesAgreeWithPdftotextWordBoxes)
     const QString pdf = MakePdf("boxes", kBody);
     IPdfEngineTextPage* text = Open(pdf);
     ASSERT_TRUE(text);
-    const QString html = Pdftotext(pdf, {"-bbox"});
-    QRegularExpression wordRe(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     int from = 0;
     int words = 0;
     const QString all = All(text);
-    for (auto it = wordRe.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const QString word = m.captured(5).replace("&amp;", "&");
+    for (const vtest::PdfWord& w : vtest::PdfWords(pdf)) {
+        const QString& word = w.text;
         const int at = all.indexOf(word, from);
         ASSERT_GE(at, 0) << word.toStdString();
         // Before `at`, every line break is one index but two UTF-16 units.
@@ -130,8 +127,7 @@ TEST_F(TextPageTest, CharBoxesAgreeWithPdftotextWordBoxes)
         PdfRectF first, last;
         ASSERT_TRUE(text->GetCharBox(index, &first));
         ASSERT_TRUE(text->GetCharBox(index + int(word.size()) - 1, &last));
-        const float xMin = m.captured(1).toFloat(), yMin = m.captured(2).toFloat();
-        const float xMax = m.captured(3).toFloat(), yMax = m.captured(4).toFloat();
+        const float xMin = float(w.xMin), yMin = float(w.yMin), xMax = float(w.xMax), yMax = float(w.yMax);
         EXPECT_NEAR(first.left, xMin, 0.6) << word.toStdString();
         EXPECT_NEAR(last.right, xMax, 0.6) << word.toStdString();
         // Page points grow upwards; pdftotext measures from the top and stops at the cap height,

@@ -6,6 +6,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
 #include "engine/PdfRender.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -128,20 +129,14 @@ TEST_F(WatermarkDesignerTest, PlacedByAlignmentAndOffsets)
         designer->SetPosition(kDesignWatermark, 1, c.unit, c.hAlign, c.h, c.vAlign, c.v);
         Stamp(doc.get(), {0});
         const QString out = SaveChecked(doc.get(), "placed.pdf");
-        const auto r = vtest::RunTool("pdftotext", {"-bbox", out, "-"});
-        const int at = r.out.indexOf(">XX<");
-        ASSERT_GE(at, 0) << r.out.toStdString();
-        const QString tag = r.out.mid(r.out.lastIndexOf("<word", at), at - r.out.lastIndexOf("<word", at));
-        auto attr = [&](const char* name) {
-            const int i = tag.indexOf(QString(name) + "=\"");
-            return tag.mid(i + int(strlen(name)) + 2).section('"', 0, 0).toDouble();
-        };
+        const auto xx = vtest::FindPdfWord(vtest::PdfWords(out), "XX");
+        ASSERT_TRUE(xx) << vtest::RunTool("pdftotext", {"-bbox", out, "-"}).out.toStdString();
         if (c.x < 0) {
-            EXPECT_NEAR(attr("xMin"), c.h, 2);
-            EXPECT_NEAR(attr("yMin"), c.v, 9);
+            EXPECT_NEAR(xx->xMin, c.h, 2);
+            EXPECT_NEAR(xx->yMin, c.v, 9);
         } else {
-            EXPECT_NEAR((attr("xMin") + attr("xMax")) / 2, c.x, 2);
-            EXPECT_NEAR((attr("yMin") + attr("yMax")) / 2, c.y, 6);
+            EXPECT_NEAR((xx->xMin + xx->xMax) / 2, c.x, 2);
+            EXPECT_NEAR((xx->yMin + xx->yMax) / 2, c.y, 6);
         }
     }
 }
