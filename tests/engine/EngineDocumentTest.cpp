@@ -228,11 +228,23 @@ TEST_F(EngineDocumentTest, PermissionFlagsFollowThePermissionWord)
         int owner;
         PdfPermissionFlags expected; // modify assemble annotate fill copy access modify+annotate
     } cases[] = {
-        {0, 1, {1, 1, 1, 1, 1, 1, 1}},          {0, 0, {0, 0, 0, 0, 0, 0, 0}},
-        {0x20, 0, {0, 0, 0, 0, 0, 0, 0}},       {0x20 | 0x100, 0, {0, 0, 1, 1, 0, 0, 0}},
-        {0x10, 0, {0, 0, 0, 0, 0, 0, 0}},       {0x10 | 0x200, 0, {0, 0, 0, 0, 1, 1, 0}},
-        {0x8 | 0x20, 0, {1, 0, 0, 0, 0, 0, 1}}, {0x400, 0, {0, 1, 0, 0, 0, 0, 0}},
+        // owner access lifts a word that forbids everything
+        {0, 1, {1, 1, 1, 1, 1, 1, 1}},
+        {0, 0, {0, 0, 0, 0, 0, 0, 0}},
+        // annotate needs 0x20 and 0x100; 0x20 alone gives neither annotate nor fill forms
+        {0x20, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {0x20 | 0x100, 0, {0, 0, 1, 1, 0, 0, 0}},
+        // copy needs 0x10 and 0x200; extract for accessibility is 0x200 alone
+        {0x10, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {0x200, 0, {0, 0, 0, 0, 0, 1, 0}},
+        {0x10 | 0x200, 0, {0, 0, 0, 0, 1, 1, 0}},
+        // modify-and-annotate needs 0x8 and 0x20
+        {0x8, 0, {1, 0, 0, 0, 0, 0, 0}},
+        {0x8 | 0x20, 0, {1, 0, 0, 0, 0, 0, 1}},
+        {0x400, 0, {0, 1, 0, 0, 0, 0, 0}},
+        // every bit, and the usual word of an unencrypted file (every bit but the two lowest)
         {-1, 0, {1, 1, 1, 1, 1, 1, 1}},
+        {-4, 0, {1, 1, 1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         const PdfPermissionFlags f = PdfComputePermissionFlags(c.p, c.owner);
