@@ -9,8 +9,10 @@
 
 #include <set>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -88,16 +90,31 @@ TEST(PreviewRenderer, ARefreshDropsTheStalePages)
     EXPECT_EQ(spy.count(), 4);
 }
 
+// The threads of this process.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
 {
     Pages pages;
-    QElapsedTimer t;
-    t.start();
+    const int threadsBefore = ThreadCount();
+    int delivered = 0;
     {
         CPreviewRenderer renderer;
+        QObject::connect(&renderer, &CPreviewRenderer::PageReady, &renderer, [&delivered] { ++delivered; });
         renderer.Refresh(pages.Grid(6000, 7800));
+        // Close only once the workers are drawing.
+        QElapsedTimer t;
+        t.start();
+        while (ThreadCount() == threadsBefore && t.elapsed() < 20000)
+            QThread::msleep(1);
+        ASSERT_GT(ThreadCount(), threadsBefore) << "no worker started";
     } // aborted and joined here
-    SUCCEED() << t.elapsed() << " ms";
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a worker outlived the preview";
+    vtest::ProcessEvents();
+    EXPECT_EQ(delivered, 0) << "a page arrived after the preview closed";
 }
 
 } // namespace
