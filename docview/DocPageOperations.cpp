@@ -5,12 +5,33 @@
 #include "docview/DocNotify.h"
 #include "docview/PageUndoItems.h"
 
+#include <set>
+
+namespace {
+
+// Every index names a page of a document of pageCount pages (each once when unique).
+bool PagesExist(const PageList& pages, int pageCount, bool unique)
+{
+    std::set<int> seen;
+    for (int i : pages)
+        if (i < 0 || i >= pageCount || (unique && !seen.insert(i).second))
+            return false;
+    return !pages.empty();
+}
+
+} // namespace
+
 // ---- page operations ----
+// An operation on pages that do not exist is refused before anyone is told of it, so that every
+// before-notice is followed by its after-notice.
 
 int CVorelPDFDoc::DeletePages(int index, int count)
 {
     if (!m_engine || count <= 0)
         return 0;
+    const int pageCount = m_engine->GetPageCount();
+    if (index < 0 || count >= pageCount || index > pageCount - count)
+        return 0; // outside the document, or every page: a document keeps at least one
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
         return 0;
@@ -28,7 +49,8 @@ int CVorelPDFDoc::DeletePages(int index, int count)
 
 int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
 {
-    if (!m_engine || pages.empty())
+    if (!m_engine || !source || index < 0 || index > m_engine->GetPageCount() ||
+        !PagesExist(pages, source->GetPageCount(), false))
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
@@ -48,12 +70,14 @@ int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageL
 
 int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages)
 {
-    if (!m_engine || pages.empty())
+    if (!m_engine || !source || !PagesExist(pages, source->GetPageCount(), false))
+        return 0;
+    const int count = int(pages.size());
+    if (index < 0 || index > m_engine->GetPageCount() - count)
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
         return 0;
-    const int count = int(pages.size());
     auto item = std::make_unique<CReplacePagesUndo>(this, index, count);
     item->CapturePages();
     docnotify::BeforeReplacePages(this, index, source, pages);
@@ -69,7 +93,10 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
 
 int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
 {
-    if (!m_engine || pages.empty())
+    if (!m_engine)
+        return 0;
+    const int pageCount = m_engine->GetPageCount();
+    if (destination < 0 || destination > pageCount || !PagesExist(pages, pageCount, true))
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
@@ -106,7 +133,7 @@ int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target
 
 int CVorelPDFDoc::RotatePage(int page, int rotation)
 {
-    if (!m_engine)
+    if (!m_engine || page < 0 || page >= m_engine->GetPageCount())
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)

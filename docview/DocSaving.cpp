@@ -3,7 +3,6 @@
 
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
-#include "docview/PdfView.h"
 #include "docview/SaveProgress.h"
 
 #include <QDateTime>
@@ -162,8 +161,7 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
         ClearSelection();
         SetCachedObject(nullptr);
         for (IDocumentView* view : m_views)
-            if (auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(view->GetPageViewWnd()))
-                pageView->DropAnnotLists();
+            view->OnDocumentReopened();
         return true;
     }
     if (m_prompts)

@@ -21,6 +21,9 @@ public:
     virtual void OnDocumentTitleChanged() = 0;
     // The document was saved under a new name: the window reads it again.
     virtual void OnDocumentReloaded() = 0;
+    // The file was read again after a save in place: annotation objects made from the document
+    // before answer nothing now; the pages and the place in them stay.
+    virtual void OnDocumentReopened() = 0;
     // Text typed into the window's note pop-ups goes into its annotations.
     virtual void SaveNotePopups() {}
 

@@ -127,6 +127,12 @@ void CVorelPDFView::OnDocumentReloaded()
     Reload();
 }
 
+void CVorelPDFView::OnDocumentReopened()
+{
+    if (CBrxEdt_PDFView* pageView = GetPDFView())
+        pageView->DropAnnotLists();
+}
+
 void CVorelPDFView::SaveNotePopups()
 {
     if (CPageViewInput* input = CPageViewInput::Of(GetPDFView()))

@@ -53,6 +53,7 @@ public:
     // new name (the show view reads it again); its pages, through the page view.
     void OnDocumentTitleChanged() override;
     void OnDocumentReloaded() override;
+    void OnDocumentReopened() override;
     void SaveNotePopups() override;
     void SaveAllNotePopupTexts() override { SaveNotePopups(); }
     int GetViewPageCount() override;

@@ -188,9 +188,9 @@ TEST_F(PageOperations, OperationsWithoutAnEngineDocumentDoNothing)
     EXPECT_TRUE(observer.log.isEmpty());
 }
 
-// Operations the engine refuses (pages out of range) change nothing, answer
-// failure, send no after-notice and leave no undo item.
-TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutAfterNoticeOrUndo)
+// Operations on pages that do not exist change nothing, answer failure, tell no observer (a
+// before-notice would be left without its after-notice) and leave no undo item.
+TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutNoticeOrUndo)
 {
     IPdfEngineDocument* source = PDSDK_NewDocument();
     ASSERT_EQ(source->CreateNew(100.f, 100.f, 1), 1);
@@ -199,16 +199,23 @@ TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutAfterNoticeOrUndo)
         std::function<int()> run;
     } cases[] = {
         {"delete past the end", [&] { return doc->DeletePages(7, 2); }},
+        {"delete every page", [&] { return doc->DeletePages(0, 5); }},
+        {"delete before the start", [&] { return doc->DeletePages(-1, 1); }},
         {"rotate a missing page", [&] { return doc->RotatePage(9, 1); }},
         {"move a missing page", [&] { return doc->MovePages(0, {12}); }},
+        {"move a page twice",
+         [&] {
+             return doc->MovePages(0, {1, 1});
+         }},
+        {"move past the end", [&] { return doc->MovePages(6, {1}); }},
         {"insert a missing source page", [&] { return doc->InsertPages(1, source, {4}); }},
         {"replace past the end", [&] { return doc->ReplacePages(8, source, {0}); }},
+        {"insert past the end", [&] { return doc->InsertPages(6, source, {0}); }},
     };
     for (const auto& c : cases) {
         observer.log.clear();
         EXPECT_EQ(c.run(), 0) << c.name;
-        for (const QString& notice : observer.log)
-            EXPECT_FALSE(notice.startsWith("A-")) << c.name << ": " << notice.toStdString();
+        EXPECT_TRUE(observer.log.isEmpty()) << c.name << ": " << observer.log.join(", ").toStdString();
         EXPECT_FALSE(doc->GetUndoManager()->CanUndo()) << c.name;
         EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240})) << c.name;
     }
