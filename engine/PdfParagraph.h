@@ -53,6 +53,15 @@ enum PdfTextDecoration : int { kPdfDecorationUnderline = 1 };
 enum PdfTextScript : int { kPdfScriptNormal = 0, kPdfScriptSuper = 1, kPdfScriptSub = 2 };
 enum PdfTextAlign : int { kPdfAlignLeft = 0, kPdfAlignCentre = 1, kPdfAlignRight = 2, kPdfAlignJustify = 3 };
 
+// Why a change of a paragraph was refused (GetRefusal).
+enum PdfParaRefusal : int {
+    kPdfParaRefusedNone = 0,
+    // Another line would be needed below the paragraph's last one, over what follows it.
+    kPdfParaRefusedNoRoom = 1,
+    // No font of the page and no installed face of its kind shows the character.
+    kPdfParaRefusedNoFace = 2,
+};
+
 // Kinds of paragraph change an undo record is made for.
 enum PdfParaUndoKind : int {
     kPdfParaUndoRemove = 0,
@@ -174,6 +183,8 @@ public:
 
     // Nonzero when the paragraph changed since it was last written.
     virtual int IsModified() const = 0;
+    // Why the last change asked for was refused (PdfParaRefusal); kPdfParaRefusedNone when it was made.
+    virtual int GetRefusal() const = 0;
     // Writes the paragraph into the page content and regenerates the page. 0 on failure (the
     // page is left as it was).
     virtual int Commit() = 0;

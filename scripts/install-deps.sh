@@ -31,6 +31,15 @@ packages=(
   fonts-dancingscript
 )
 
+# Optional, not installed by default: the programs that made the committed real-world fixtures
+# (tests/fixtures/real/own-sources), needed only to make them again. The tests read the committed
+# files and do not need these. Install them with `scripts/install-deps.sh --fixture-producers`.
+fixture_producers=(
+  texlive-latex-extra texlive-luatex texlive-xetex lmodern ghostscript
+  wkhtmltopdf chromium weasyprint abiword
+)
+[ "${1:-}" = "--fixture-producers" ] && packages+=("${fixture_producers[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

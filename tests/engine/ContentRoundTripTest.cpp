@@ -331,6 +331,163 @@ TEST_P(ContentRoundTrip, TypingAndUndoInTheFirstParagraph)
     }
 }
 
+// The words of a page's text, with words hyphenated at a line end joined as pdftotext readers do.
+QStringList JoinedWords(QString text)
+{
+    text.replace(QRegularExpression(QStringLiteral("([a-z])[-\\x{2010}\\x{00AD}]\\s*\\n\\s*([a-z])")),
+                 QStringLiteral("\\1\\2"));
+    return Words(text);
+}
+
+QString NoHyphens(QString word) { return word.remove(QRegularExpression(QStringLiteral("[-\\x{2010}\\x{00AD}]"))); }
+
+// Whether `got` reads as `want` with exactly one insertion of `typed`: as a word of its own
+// (`alone`), or inside one word. No other word may change, merge or split; a hyphenated word the
+// insertion parts may lose its join.
+bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const QString& typed, bool alone,
+                        std::string* why)
+{
+    int head = 0;
+    while (head < got.size() && head < want.size() && got[head] == want[head])
+        ++head;
+    int tail = 0;
+    while (tail < got.size() - head && tail < want.size() - head &&
+           got[got.size() - 1 - tail] == want[want.size() - 1 - tail])
+        ++tail;
+    const QStringList g = got.mid(head, got.size() - head - tail), w = want.mid(head, want.size() - head - tail);
+    *why = "read \"" + g.join(QLatin1Char(' ')).toStdString() + "\" where the page had \"" +
+           w.join(QLatin1Char(' ')).toStdString() + "\"";
+    if (w.size() > 1 || g.isEmpty())
+        return false;
+    if (!alone) {
+        // Inside the one word typed into.
+        if (g.size() != 1 || w.size() != 1 || !g[0].contains(typed))
+            return false;
+        return NoHyphens(QString(g[0]).remove(typed)) == NoHyphens(w[0]);
+    }
+    const int at = int(g.indexOf(typed));
+    if (at < 0)
+        return false; // glued to a neighbour
+    QStringList rest = g;
+    rest.removeAt(at);
+    if (rest.size() == w.size())
+        return rest.isEmpty() || NoHyphens(rest[0]) == NoHyphens(w[0]);
+    // Typed after the hyphen of a word broken at the line's end: its parts stand on either side.
+    return rest.size() == 2 && at == 1 && w.size() == 1 && NoHyphens(rest.join(QString())) == NoHyphens(w[0]);
+}
+
+// Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
+// False when the engine refused a keystroke (nothing is left half done: the record's undo takes
+// back what was typed).
+bool TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys, IPdfEngineParaUndo* record)
+{
+    int caret = index;
+    for (const char32_t c : keys.toStdU32String()) {
+        IPdfEngineParagraph* para = analyser->GetParagraphById(id);
+        if (!para || para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0 ||
+            !para->Commit())
+            return false;
+        caret = analyser->GetParagraphById(id) ? analyser->GetParagraphById(id)->GetCaretIndex() : -1;
+    }
+    return true;
+}
+
+// Where a user types in a paragraph: after the last glyph of each line (End), at the paragraph's
+// end, and in the middle of a word near the paragraph's middle (-index - 1 for inside a word).
+std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
+{
+    std::vector<int> out;
+    const int n = para->GetCharCount();
+    for (int i = 0; i < n;) {
+        const int end = para->GetLineEnd(i);
+        if (out.empty() || out.back() != end)
+            out.push_back(end);
+        const int next = para->MoveCaret(para->GetLineStart(i), 2);
+        if (next <= i || para->GetLineStart(next) <= para->GetLineStart(i))
+            break;
+        i = para->GetLineStart(next);
+    }
+    const QString text = para->GetText(0, n);
+    for (int i = n / 2; i + 2 < n; ++i)
+        if (text[i - 1].isLetter() && text[i].isLetter() && text[i + 1].isLetter()) {
+            out.push_back(-i - 1);
+            break;
+        }
+    return out;
+}
+
+// Typing where users type (End, Space and a word at each line end; a few letters inside a word),
+// one keystroke at a time as the touch-up tool writes them: the saved page reads as before with
+// exactly that insertion, the lines above it keep every pixel, and undo gives the page back. A
+// keystroke refused with its reason is a good answer.
+TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
+{
+    AllowMessages();
+    const QString name = QString::fromStdString(GetParam());
+    const QString file = vtest::RealCorpusFile(name).path;
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc) << file.toStdString();
+    const bool readingOrderKept = !kReadingOrderMovesList.contains(name);
+    const QString typed = QStringLiteral("Zqx");
+    int typedPlaces = 0, refused = 0;
+    for (int index = 0; index < doc->GetPageCount(); ++index) {
+        Page p = At(doc.get(), index);
+        const QImage original = Draw(p);
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        if (!analyser->Analyse(p.page.get()))
+            continue;
+        const QStringList before = JoinedWords(PageText(file, index + 1));
+        std::vector<unsigned> ids;
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+            if (analyser->GetParagraph(i)->GetEditability() && analyser->GetParagraph(i)->GetCharCount() > 3)
+                ids.push_back(analyser->GetParagraph(i)->GetId());
+        for (unsigned id : ids) {
+            IPdfEngineParagraph* para = analyser->GetParagraphById(id);
+            if (!para)
+                continue;
+            for (const int place : CaretPlaces(para)) {
+                para = analyser->GetParagraphById(id);
+                ASSERT_TRUE(para);
+                const bool inWord = place < 0;
+                const int at = inWord ? -place - 1 : place;
+                const QString where = QStringLiteral("page %1, \"%2|%3\"")
+                                          .arg(index + 1)
+                                          .arg(para->GetText(std::max(0, at - 12), at), para->GetText(at, at + 12));
+                SCOPED_TRACE(where.toStdString());
+                PdfPointF top, bottom, c[4];
+                para->GetCaretLine(at, &top, &bottom);
+                para->GetBounds(c);
+                const PdfRectF box = BoxOf(c);
+                Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+                if (!TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get())) {
+                    ++refused;
+                } else {
+                    ++typedPlaces;
+                    para = analyser->GetParagraphById(id);
+                    ASSERT_TRUE(para);
+                    para->GetBounds(c);
+                    const PdfRectF now = BoxOf(c);
+                    // Lines above the one typed into keep every pixel.
+                    const PdfRectF below{std::min(box.left, now.left), std::min(box.bottom, now.bottom),
+                                         std::max(box.right, now.right), std::max(top.y, bottom.y) + 1};
+                    EXPECT_EQ(DiffOutside(original, Draw(p), {Device(p, below, 3)}), 0)
+                        << "typing changed pixels above the line typed into";
+                    const QString edited = Path(QStringLiteral("typed.pdf"));
+                    if (readingOrderKept && Save(doc.get(), edited)) {
+                        std::string why;
+                        EXPECT_TRUE(
+                            ReadsWithInsertion(JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why))
+                            << why;
+                    }
+                }
+                record->Undo(analyser.get());
+                ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of typing did not give the page back";
+            }
+        }
+    }
+    std::cout << name.toStdString() << ": typed at " << typedPlaces << " places, refused at " << refused << "\n";
+}
+
 std::vector<std::string> Params()
 {
     std::vector<std::string> out;

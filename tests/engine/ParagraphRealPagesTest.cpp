@@ -356,7 +356,13 @@ TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
         const unsigned id = target->GetId();
         const PdfRectF oldBox = Box(target);
         auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-        ASSERT_EQ(target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get()), 4);
+        const int inserted = target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get());
+        if (inserted == 0) {
+            // Refused with its reason (the paragraph has no room for a line more): a good answer.
+            EXPECT_NE(target->GetRefusal(), kPdfParaRefusedNone);
+            continue;
+        }
+        ASSERT_EQ(inserted, 4);
         ASSERT_EQ(target->Commit(), 1);
         ++c.typed;
         IPdfEngineParagraph* edited = analyser->GetParagraphById(id);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -45,6 +46,7 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         {"smask", "/SMask"},
         {"outlines", "/Outlines"},
         {"named-dests", "/Dests"},
+        {"cid-fonts", "/CIDFontType"},
     };
     for (const RealFile& file : vtest::RealCorpus()) {
         SCOPED_TRACE(file.name.toStdString());
@@ -63,6 +65,15 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         }
         if (file.Has("incremental")) {
             EXPECT_GE(bytes.count("%%EOF"), 2);
+        }
+        if (file.Has("no-tounicode")) {
+            EXPECT_FALSE(expanded.contains("/ToUnicode"));
+        }
+        if (file.Has("hyphenated")) {
+            // A word broken at a line end by a hyphen (or the Unicode hyphen some writers use);
+            // pdftotext may set two columns side by side, a space then following the hyphen.
+            const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[a-z][-\\x{2010}]\\s"))));
         }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);

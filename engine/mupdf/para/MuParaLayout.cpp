@@ -22,6 +22,8 @@ bool BreakAfter(char32_t c)
            (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
+bool IsHyphen(char32_t c) { return c == '-' || c == 0x2010 || c == 0x00AD; }
+
 bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || c == '_' || c == '\''; }
 
 namespace {
@@ -164,7 +166,7 @@ public:
                         j = lastBreak + 1;
                     break;
                 }
-                x += j + 1 < m_n ? Advance(j, true) : m_w[j];
+                x += j + 1 < m_n ? Advance(j, true, k) : m_w[j];
                 if (BreakAfter(c))
                     lastBreak = j;
             }
@@ -172,6 +174,8 @@ public:
             Place(l, line, x0, !hard && j < m_n, true);
             l.lines.push_back(line);
             s = j;
+            if (k >= lines && !TypedBreak() && l.grownFrom < 0)
+                l.grownFrom = k;
         }
         if (m_n > 0 && m_st.chars[m_n - 1].ch == '\n') {
             Line line;
@@ -200,6 +204,14 @@ public:
 private:
     float Tolerance() const { return 0.5f; }
 
+    bool TypedBreak() const
+    {
+        for (const Char& c : m_st.chars)
+            if (c.ch == '\n' && c.oidx < 0)
+                return true;
+        return false;
+    }
+
     float LineX0(int ol) const
     {
         if (m_st.oLineX0.empty())
@@ -219,11 +231,13 @@ private:
         return last - step * float(k - std::max(lines - 1, 0));
     }
 
-    // Distance from character i to the next one: as read when both were read side by side (a word
-    // gap only while its line stands as read: lines broken anew get even gaps).
-    float Advance(size_t i, bool evenGaps = false) const
+    // Distance from character i to the next one: as read when both were read side by side. In a
+    // line broken anew (`evenGaps`) a word gap is even, unless it stands on the line it was read
+    // on between the characters it was read between (the gap after a list label, a first line's
+    // spacing before the break point).
+    float Advance(size_t i, bool evenGaps = false, int line = -1) const
     {
-        if (evenGaps && m_st.chars[i].ch == ' ')
+        if (evenGaps && m_st.chars[i].ch == ' ' && !(m_st.chars[i].oidx >= 0 && m_st.chars[i].oline == line))
             return m_w[i];
         if (i + 1 < m_n) {
             const Char& a = m_st.chars[i];
@@ -262,7 +276,7 @@ private:
         int spaces = 0;
         float natural = 0;
         for (int i = a; i < b; ++i) {
-            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps) : m_w[size_t(i)];
+            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, int(l.lines.size())) : m_w[size_t(i)];
             if (i < visibleEnd) {
                 natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
                 spaces += m_st.chars[size_t(i)].ch == ' ' ? 1 : 0;
@@ -470,8 +484,8 @@ int IndexAt(const Layout& l, const State& st, float x, float y)
     int last = ln.end;
     if (last > ln.start && st.chars[size_t(last - 1)].ch == '\n')
         --last;
-    else if (best + 1 < l.lines.size())
-        last = std::max(ln.start, last - 1); // a soft-wrapped line's end is the next line's start
+    else if (best + 1 < l.lines.size() && last > ln.start && st.chars[size_t(last - 1)].ch == ' ')
+        --last; // before the space that joins a soft-wrapped line to the next
     for (int c = ln.start; c < last; ++c) {
         const Placed& p = l.chars[size_t(c)];
         if (x < p.x + p.w / 2)

@@ -84,6 +84,9 @@ struct Layout {
     std::vector<Placed> chars;
     std::vector<Line> lines;
     float width = 0, height = 0;
+    // The first line below the lines read from the page (-1: none), which text read from the page
+    // needs after an edit.
+    int grownFrom = -1;
 };
 
 // Advance of a character in a style, in page points.
@@ -96,6 +99,8 @@ int LineOf(const Layout& l, int index);
 float CaretX(const Layout& l, const State& st, int index);
 int IndexAt(const Layout& l, const State& st, float x, float y);
 bool BreakAfter(char32_t c);
+// A hyphen that ends a line inside a word: the line joins the next without a space.
+bool IsHyphen(char32_t c);
 bool IsWordChar(char32_t c);
 
 } // namespace mupara

@@ -180,7 +180,7 @@ ParaMarkOut MarkFor(const MuParagraph& p)
         // A word too long for the box is wrapped inside it: read back, its two parts must not
         // be parted by a space.
         else if (k + 1 < lay.lines.size() && ln.end > ln.start && st.chars[size_t(ln.end - 1)].ch != ' ' &&
-                 st.chars[size_t(ln.end - 1)].ch != '-')
+                 !IsHyphen(st.chars[size_t(ln.end - 1)].ch))
             mark.joins.push_back(int(k));
     }
     return mark;
@@ -834,5 +834,5 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
         return false;
     if (written)
         written->m_modified = false;
-    return Reanalyse();
+    return Reanalyse(written);
 }

@@ -105,16 +105,45 @@ int MuParagraph::IsFrameless() const
 
 int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
 
+bool MuParagraph::Crowding() const
+{
+    const Layout& l = Lay();
+    if (l.grownFrom < 0 || size_t(l.grownFrom) >= l.lines.size())
+        return false;
+    const Line& first = l.lines[size_t(l.grownFrom)];
+    const Line& last = l.lines.back();
+    fz_rect area = fz_empty_rect;
+    for (const fz_point& q : {ToPage(0, first.baseline + first.ascent), ToPage(l.width, first.baseline + first.ascent),
+                              ToPage(0, last.baseline - last.descent), ToPage(l.width, last.baseline - last.descent)})
+        area = fz_include_point_in_rect(area, q);
+    return m_owner->Occupied(area, this);
+}
+
 template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, bool reflow)
 {
     if (!Editable())
         return 0;
     auto* u = dynamic_cast<MuParaUndo*>(undo);
     const mupara::State before = m_state;
+    m_refusal = kPdfParaRefusedNone;
     const int n = change();
     if (n <= 0) {
         m_state = before;
         return 0;
+    }
+    if (reflow) {
+        // Text read from the page that needs more lines than it had may take them only where
+        // nothing else stands: what follows it is not pushed down.
+        const bool wasReflowed = m_state.reflowed;
+        m_state.reflowed = true;
+        m_layoutValid = false;
+        m_refusal = Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        m_state.reflowed = wasReflowed;
+        m_layoutValid = false;
+        if (m_refusal != kPdfParaRefusedNone) {
+            m_state = before;
+            return 0;
+        }
     }
     if (u && !u->Recorded())
         u->Before(m_id, m_owner->Capture(*this, before));
@@ -235,8 +264,11 @@ int MuParagraph::GetLineEnd(int index) const
     if (k < 0)
         return 0;
     const Line& ln = l.lines[size_t(k)];
+    // After the line's last glyph: before the space or break that joins it to the next line, after
+    // a hyphen (a character like any other).
     int e = ln.end;
-    if (e > ln.start && (m_state.chars[size_t(e - 1)].ch == '\n' || size_t(k) + 1 < l.lines.size()))
+    if (e > ln.start && (m_state.chars[size_t(e - 1)].ch == '\n' ||
+                         (size_t(k) + 1 < l.lines.size() && m_state.chars[size_t(e - 1)].ch == ' ')))
         --e;
     return std::max(e, ln.start);
 }
@@ -348,8 +380,10 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
         }
         for (const Char& c : add) {
             const Style& s = m_state.styles[size_t(c.style)];
-            if (s.font.empty() && s.face.empty())
-                return 0; // no installed face shows the character
+            if (s.font.empty() && s.face.empty()) {
+                m_refusal = kPdfParaRefusedNoFace; // no installed face shows the character
+                return 0;
+            }
         }
         m_state.chars.insert(m_state.chars.begin() + index, add.begin(), add.end());
         m_caret = index + int(add.size());

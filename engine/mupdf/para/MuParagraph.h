@@ -95,6 +95,7 @@ public:
     int GetAlignmentAt(int) const override { return m_state.align; }
     int GetCharsetAt(int index) const override;
     int IsModified() const override { return m_modified ? 1 : 0; }
+    int GetRefusal() const override { return m_refusal; }
     int Commit() override;
 
     // For the analyser.
@@ -103,6 +104,8 @@ public:
     void SetModified(bool m) { m_modified = m; }
     const mupara::Layout& Lay() const;
     void Invalidate() { m_layoutValid = false; }
+    // Page points of the first glyph of each line as laid out.
+    std::vector<fz_point> LineStarts() const;
 
 private:
     bool Editable() const { return m_reason.isEmpty() && !m_gone; }
@@ -113,6 +116,11 @@ private:
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
     fz_point ToPage(float x, float y) const;
     fz_point FromPage(float x, float y) const;
+    // Whether lines the paragraph grew by would stand over other text of the page.
+    bool Crowding() const;
+    // Read again after `written` (laid out as `lay`, the caret at `caret`) was written: spaces the
+    // page does not show are put back and the caret is mapped; false when the page reads otherwise.
+    bool Reconcile(const mupara::State& written, const mupara::Layout& lay, int caret);
 
     MuStructAnalyser* m_owner;
     unsigned m_id;
@@ -126,6 +134,7 @@ private:
     bool m_gone = false;
     int m_objectIndex = -1;
     int m_caret = 0;
+    int m_refusal = kPdfParaRefusedNone;
     mutable mupara::Layout m_layout;
     mutable bool m_layoutValid = false;
 
@@ -164,6 +173,8 @@ public:
     // holds changes not written yet: then the page does not show the state).
     mupara::Snapshot Capture(const MuParagraph& p, const mupara::State& state);
     mupara::FontCache& Fonts() { return m_fonts; }
+    // Whether text of another paragraph than `self` stands in `area` (page points).
+    bool Occupied(const fz_rect& area, const MuParagraph* self) const;
     MuPage* Page() const { return m_page; }
     // Points a style at the standard face of its family for its weight and slant, when its font is
     // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
@@ -175,7 +186,8 @@ public:
     mupara::Style StyleFor(char32_t c, const mupara::Style& base);
 
 private:
-    bool Reanalyse();
+    // `written`: the paragraph just written, whose state the page is read against.
+    bool Reanalyse(MuParagraph* written = nullptr);
     unsigned NewId() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again.
     bool Finish(MuParagraph* written);

@@ -40,6 +40,7 @@ struct PLine {
     float firstWordEnd = 0; // along dir from origin
     bool label = false;     // starts with a list label (bullet, number, letter)
     float textX0 = 0;       // where the text after a label starts
+    bool written = false;   // a line of the paragraph just written
 };
 
 fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
@@ -310,6 +311,15 @@ bool Continues(PGroup& g, const PLine& l)
     const PLine& last = *g.lines.back();
     if (l.markId != 0 || g.markId != 0) {
         join = l.markId == g.markId;
+    } else if (l.written || last.written) {
+        // The paragraph just written keeps its lines, however they were broken anew.
+        join = l.written && last.written;
+        if (join) {
+            if (g.lines.size() == 1)
+                g.contX0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
+            g.step = Dot(Sub(last.origin, l.origin), first.up);
+            g.right = std::max(g.right, Dot(Sub(l.origin, first.origin), first.dir) + l.x1);
+        }
     } else {
         const float step = Dot(Sub(last.origin, l.origin), first.up);
         const float x0 = Dot(Sub(l.origin, first.origin), first.dir) + l.x0;
@@ -358,10 +368,13 @@ bool Continues(PGroup& g, const PLine& l)
 // with a list label, one that does not start at the paragraph's left edge (after an optional
 // first-line indent or a label's hanging indent), and one after a line that ended although
 // its first word would have fitted there (a heading, a centred line, a paragraph's last line).
-std::vector<PGroup> GroupLines(std::vector<PLine>& lines)
+std::vector<PGroup> GroupLines(std::vector<PLine>& lines, const std::vector<fz_point>& written)
 {
-    for (PLine& l : lines)
+    for (PLine& l : lines) {
         FindFirstWord(l);
+        for (const fz_point& w : written)
+            l.written |= std::fabs(w.x - l.origin.x) < 0.5f && std::fabs(w.y - l.origin.y) < 0.5f;
+    }
     std::vector<PGroup> groups;
     for (PLine& l : lines) {
         if (groups.empty() || !Continues(groups.back(), l)) {
@@ -458,7 +471,7 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
                 mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
             const bool joined = mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
             const char32_t lastCh = st.chars.back().ch;
-            if (hard || (!joined && lastCh != ' ' && lastCh != '-')) {
+            if (hard || (!joined && lastCh != ' ' && !IsHyphen(lastCh))) {
                 Char sp;
                 sp.ch = hard ? '\n' : ' ';
                 sp.style = st.chars.back().style;
@@ -639,7 +652,7 @@ int MuStructAnalyser::Analyse(IPdfEnginePage* page)
     return Reanalyse() ? 1 : 0;
 }
 
-bool MuStructAnalyser::Reanalyse()
+bool MuStructAnalyser::Reanalyse(MuParagraph* written)
 {
     DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel();
@@ -650,7 +663,7 @@ bool MuStructAnalyser::Reanalyse()
 
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     std::vector<PLine> lines = ReadLines(*model, zIndex);
-    const std::vector<PGroup> groups = GroupLines(lines);
+    const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 
     // Paragraph states.
     std::vector<MuParagraph*> list;
@@ -664,7 +677,13 @@ bool MuStructAnalyser::Reanalyse()
             slot = std::make_unique<MuParagraph>(this, id);
         MuParagraph* p = slot.get();
         p->m_gone = false;
-        if (!p->m_modified) {
+        if (p == written && read.reason.isEmpty()) {
+            const State was = p->m_state;
+            const Layout lay = p->Lay();
+            p->m_state = std::move(read.st);
+            p->m_sources = std::move(read.sources);
+            p->Reconcile(was, lay, p->m_caret);
+        } else if (!p->m_modified) {
             p->m_state = std::move(read.st);
             p->m_sources = std::move(read.sources);
         } else {
@@ -689,6 +708,22 @@ bool MuStructAnalyser::Reanalyse()
     m_list = std::move(list);
     (void)ctx;
     return true;
+}
+
+bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) const
+{
+    for (const MuParagraph* p : m_list) {
+        if (p == self || p->m_gone)
+            continue;
+        PdfPointF c[4];
+        p->GetBounds(c);
+        fz_rect box = fz_empty_rect;
+        for (const PdfPointF& q : c)
+            box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
+        if (!fz_is_empty_rect(fz_intersect_rect(box, area)))
+            return true;
+    }
+    return false;
 }
 
 float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
