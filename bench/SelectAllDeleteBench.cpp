@@ -1,7 +1,8 @@
-// Select All + Delete on one page of 20,000 objects (16,000 paths in many colours and 4,000 short
-// text objects), as the touch-up tool does it: the page captured for undo, every object and
-// paragraph removed, the page written once and captured again. Beside it, in the same run,
-// `mutool clean` of that page (read, parse and write it once). Target: under 2 s.
+// Select All + Delete as the touch-up tool does it: the page captured for undo, every object and
+// paragraph removed, the page written once and captured again. Two pages: 20,000 objects (16,000
+// paths in many colours and 4,000 short text objects), and the real pgf/TikZ page of the test corpus
+// (3,300 paths, 50 text objects, a pgfplots surface). Beside each, in the same run, `mutool clean`
+// of that page (read, parse and write it once). Target: under a frame (16 ms) for 6,000 objects.
 //
 //   bench_SelectAllDeleteBench [--benchmark_repetitions=N ...]
 
@@ -21,6 +22,7 @@ namespace {
 
 QTemporaryDir* g_dir = nullptr;
 QString g_input;
+const QString g_tikz = QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/real/own-sources/tikz-pdftex.pdf");
 
 // One page: paths in several colours with text objects among them, each word its own object.
 QString MakeInput(const QString& dir)
@@ -63,12 +65,12 @@ template <class T> struct Releaser {
 };
 template <class T> using Ref = std::unique_ptr<T, Releaser<T>>;
 
-void BM_SelectAllDelete(benchmark::State& state)
+void SelectAllDelete(benchmark::State& state, const QString& input)
 {
     for (auto _ : state) {
         state.PauseTiming();
         IPdfEngineDocument* doc = PDSDK_NewDocument();
-        if (doc->Load(g_input, 0) != kPdfLoadOk) {
+        if (doc->Load(input, 0) != kPdfLoadOk) {
             state.SkipWithError("cannot open the input");
             PDSDK_ReleaseDocument(doc);
             return;
@@ -109,19 +111,26 @@ void BM_SelectAllDelete(benchmark::State& state)
     }
 }
 
-void BM_MutoolCleanOfThePage(benchmark::State& state)
+void MutoolClean(benchmark::State& state, const QString& input)
 {
     const QString out = g_dir->filePath(QStringLiteral("clean.pdf"));
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("mutool"), {QStringLiteral("clean"), g_input, out, QStringLiteral("1")});
+        p.start(QStringLiteral("mutool"), {QStringLiteral("clean"), input, out, QStringLiteral("1")});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             state.SkipWithError("mutool clean failed");
     }
 }
 
+void BM_SelectAllDelete(benchmark::State& state) { SelectAllDelete(state, g_input); }
+void BM_MutoolCleanOfThePage(benchmark::State& state) { MutoolClean(state, g_input); }
+void BM_SelectAllDeleteTikz(benchmark::State& state) { SelectAllDelete(state, g_tikz); }
+void BM_MutoolCleanOfTheTikzPage(benchmark::State& state) { MutoolClean(state, g_tikz); }
+
 BENCHMARK(BM_SelectAllDelete)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MutoolCleanOfThePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectAllDeleteTikz)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutoolCleanOfTheTikzPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

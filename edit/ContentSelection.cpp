@@ -15,7 +15,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <climits>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -35,6 +36,26 @@ CRect ViewRect(CBrxEdtPage* page, const PdfPointF corners[4])
         r.bottom = std::max(r.bottom, d.y);
     }
     return r;
+}
+
+// An object's view rectangle. A line thinner than a pixel at this zoom still covers one pixel
+// across, so that it is framed, found under the pointer and taken by a band like any other object.
+CRect ObjectViewRect(CBrxEdtPage* page, IPdfEnginePageObject* object)
+{
+    CRect r = page->PageToDevice(object->GetBounds());
+    r.NormalizeRect();
+    if (r.right == r.left)
+        ++r.right;
+    if (r.bottom == r.top)
+        ++r.bottom;
+    return r;
+}
+
+bool Selectable(IPdfEnginePageObject* o) { return o && !o->IsExcluded() && (o->AsImage() || o->AsPath()); }
+
+CContentSelection::Entry ObjectEntry(IPdfEnginePageObject* o)
+{
+    return CContentSelection::Entry{o->AsImage() ? CContentSelection::kImage : CContentSelection::kPath, 0, o};
 }
 
 bool Inside(const CRect& band, const CRect& r)
@@ -76,12 +97,19 @@ void CContentSelection::Forget(IDocServices* doc)
     m_handle = nullptr;
 }
 
-bool CContentSelection::Add(const Entry& entry)
+bool CContentSelection::AddAll(const std::vector<Entry>& entries)
 {
-    if (std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end())
-        return false;
-    m_entries.push_back(entry);
-    return true;
+    // Thousands of entries on a dense page: a set of what is held, not a search per entry.
+    std::set<std::tuple<int, unsigned, const void*>> held;
+    for (const Entry& e : m_entries)
+        held.emplace(e.kind, e.paragraph, e.object);
+    bool added = false;
+    for (const Entry& e : entries)
+        if (held.emplace(e.kind, e.paragraph, e.object).second) {
+            m_entries.push_back(e);
+            added = true;
+        }
+    return added;
 }
 
 IPdfEngineStructAnalyser* CContentSelection::MoveTo(CBrxEdtPage* page)
@@ -108,9 +136,9 @@ bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
         entry.paragraph = para->GetId();
     } else {
         IPdfEnginePageObject* o = page->GetEnginePage()->GetObjectAt(p.x, p.y, tolerance);
-        if (!o || o->IsExcluded() || (!o->AsImage() && !o->AsPath()))
+        if (!Selectable(o))
             return false;
-        entry = Entry{o->AsImage() ? kImage : kPath, 0, o};
+        entry = ObjectEntry(o);
     }
     const auto at = std::find(m_entries.begin(), m_entries.end(), entry);
     if (at != m_entries.end())
@@ -126,24 +154,21 @@ bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
     IPdfEngineStructAnalyser* analyser = MoveTo(page);
     if (!analyser)
         return false;
-    bool added = false;
+    std::vector<Entry> inside;
     for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
         IPdfEngineParagraph* para = analyser->GetParagraph(i);
         PdfPointF box[4];
         para->GetBounds(box);
         if (Inside(band, ViewRect(page, box)))
-            added |= Add(Entry{kParagraph, para->GetId()});
+            inside.push_back(Entry{kParagraph, para->GetId()});
     }
     IPdfEnginePage* engine = page->GetEnginePage();
     for (int i = 0; i < engine->GetObjectCount(); ++i) {
         IPdfEnginePageObject* o = engine->GetObject(i);
-        if (!o || o->IsExcluded() || (!o->AsImage() && !o->AsPath()))
-            continue;
-        CRect r = page->PageToDevice(o->GetBounds());
-        r.NormalizeRect();
-        if (Inside(band, r))
-            added |= Add(Entry{o->AsImage() ? kImage : kPath, 0, o});
+        if (Selectable(o) && Inside(band, ObjectViewRect(page, o)))
+            inside.push_back(ObjectEntry(o));
     }
+    const bool added = AddAll(inside);
     Repaint();
     return added;
 }
@@ -153,8 +178,18 @@ bool CContentSelection::SelectAll(CBrxEdtPage* page)
     Clear();
     m_doc = nullptr;
     m_handle = nullptr;
-    CRect all(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
-    return AddInside(page, all);
+    IPdfEngineStructAnalyser* analyser = MoveTo(page);
+    if (!analyser)
+        return false;
+    // Every paragraph and every image and path, whatever their size on the screen.
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+        m_entries.push_back(Entry{kParagraph, analyser->GetParagraph(i)->GetId()});
+    IPdfEnginePage* engine = page->GetEnginePage();
+    for (int i = 0; i < engine->GetObjectCount(); ++i)
+        if (IPdfEnginePageObject* o = engine->GetObject(i); Selectable(o))
+            m_entries.push_back(ObjectEntry(o));
+    Repaint();
+    return !m_entries.empty();
 }
 
 CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
@@ -171,9 +206,7 @@ CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
     }
     if (page->GetEnginePage()->GetObjectIndex(entry.object) < 0)
         return CRect();
-    CRect r = page->PageToDevice(entry.object->GetBounds());
-    r.NormalizeRect();
-    return r;
+    return ObjectViewRect(page, entry.object);
 }
 
 const CContentSelection::Entry* CContentSelection::EntryAt(CBrxEdtPage* page, CPoint pt) const

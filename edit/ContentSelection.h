@@ -70,7 +70,8 @@ private:
     // The paragraphs of `page`, the list moved onto it (emptied when it was on another page);
     // null, and the list left alone, when the page cannot be read.
     IPdfEngineStructAnalyser* MoveTo(CBrxEdtPage* page);
-    bool Add(const Entry& entry);
+    // Appends the entries not held yet; true when any was.
+    bool AddAll(const std::vector<Entry>& entries);
     void Repaint() const;
 
     std::shared_ptr<CParaEditSession> m_session;

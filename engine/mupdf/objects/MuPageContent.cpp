@@ -25,7 +25,7 @@ public:
 
     const MuPage* page = nullptr;
     const pdf_document* doc = nullptr;
-    std::string content;
+    std::shared_ptr<const std::string> content;
     std::uint64_t hash = 0;
     std::unique_ptr<mupm::Model> model;
     Names names[kCategories];
@@ -99,7 +99,10 @@ IPdfEngineContentState* MuPage::CaptureContent()
     auto state = std::make_unique<MuContentState>();
     bool split = false;
     const bool ok = mu::TryCall(ctx, [&] {
-        state->content = mupm::ReadContents(ctx, pageObj, &split);
+        // The bytes the model stands for are the page's content: shared, not read again.
+        state->content = model->Source();
+        if (!state->content)
+            state->content = std::make_shared<const std::string>(mupm::ReadContents(ctx, pageObj, &split));
         for (int i = 0; i < kCategories; ++i)
             state->names[i] = ReadNames(ctx, pageObj, i);
     });
@@ -107,7 +110,7 @@ IPdfEngineContentState* MuPage::CaptureContent()
         return nullptr;
     state->page = this;
     state->doc = m_doc.Pdf();
-    state->hash = mupm::Model::Hash(state->content);
+    state->hash = state->content == model->Source() ? model->Fingerprint() : mupm::Model::Hash(*state->content);
     state->model = model->Copy();
     return state.release();
 }
@@ -124,7 +127,7 @@ int MuPage::IsContentAt(const IPdfEngineContentState* state)
     std::string now;
     if (!mu::TryCall(ctx, [&] { now = mupm::ReadContents(ctx, pageObj, &split); }))
         return 0;
-    return mupm::Model::Hash(now) == s->hash && now == s->content ? 1 : 0;
+    return mupm::Model::Hash(now) == s->hash && now == *s->content ? 1 : 0;
 }
 
 int MuPage::RestoreContent(const IPdfEngineContentState* state)
@@ -158,8 +161,8 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
         return 0;
     mu::Owned<fz_buffer> buf(ctx);
     ok = mu::TryCall(ctx, [&] {
-        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content.data()),
-                                                 s->content.size()));
+        buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content->data()),
+                                                 s->content->size()));
         pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
         for (int i = 0; i < kCategories; ++i) {
             std::vector<std::string> drop;
@@ -182,7 +185,7 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     if (!ok)
         return 0;
     m_model = s->model->Copy();
-    m_model->SetWritten(s->hash);
+    m_model->SetWritten(s->content);
     m_modelGeneration = m_doc.Generation();
     DropParsed();
     pdf_page* page = Pdf();

@@ -182,6 +182,7 @@ std::unique_ptr<Model> Model::Copy() const
     copy->m_present = m_present;
     copy->m_addedNames = m_addedNames;
     copy->m_fingerprint = m_fingerprint;
+    copy->m_source = m_source;
     copy->m_dirty = m_dirty;
     copy->m_damage = m_damage;
     copy->Rebuild();
@@ -267,7 +268,7 @@ bool Model::Unchanged(const Object& o) const
         return false;
     const size_t a = size_t(o.anchor);
     return fz_is_identity(o.edit) && !o.cropped && o.body.size() == m_end[a] - m_start[a] &&
-           m_parsed.compare(m_start[a], m_end[a] - m_start[a], o.body) == 0;
+           m_parsed->compare(m_start[a], m_end[a] - m_start[a], o.body) == 0;
 }
 
 Object* Model::AddDetached(Object obj, bool top)
@@ -346,8 +347,9 @@ bool Model::UsesName(const std::string& name) const
 
 std::string Model::Serialize() const
 {
+    const std::string& parsed = *m_parsed;
     std::string out;
-    out.reserve(m_parsed.size() + 256);
+    out.reserve(parsed.size() + 256);
     for (const auto& o : m_bottom)
         out += SelfContained(*o);
     const bool wrap = !m_top.empty();
@@ -355,7 +357,7 @@ std::string Model::Serialize() const
         out += "q\n";
     size_t pos = 0;
     for (size_t i = 0; i < m_parsedObjects.size(); ++i) {
-        out.append(m_parsed, pos, m_start[i] - pos);
+        out.append(parsed, pos, m_start[i] - pos);
         const Object& o = *m_parsedObjects[i];
         if (!m_present[i]) {
             // Gone from here (removed, or moved to the top or back): what follows still starts in
@@ -363,7 +365,7 @@ std::string Model::Serialize() const
             out += LeftState(o);
         } else {
             if (Unchanged(o)) {
-                out.append(m_parsed, m_start[i], m_end[i] - m_start[i]);
+                out.append(parsed, m_start[i], m_end[i] - m_start[i]);
             } else if (o.bare && fz_is_identity(o.edit)) {
                 // Rewritten text leaves the text state as the original did: no q/Q around it.
                 out += o.body;
@@ -383,7 +385,7 @@ std::string Model::Serialize() const
         }
         pos = m_end[i];
     }
-    out.append(m_parsed, pos, std::string::npos);
+    out.append(parsed, pos, std::string::npos);
     if (wrap) {
         if (!out.empty() && out.back() != '\n')
             out += '\n';

@@ -130,11 +130,14 @@ public:
     // The content text with some text objects' bodies replaced and more text drawn on top, for
     // showing changes not written yet. The model is left as it is.
     std::string SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top);
-    // Fingerprint of the content the model stands for (what it parsed or last wrote).
+    // Fingerprint of the content the model stands for (what it parsed or last wrote), and those
+    // bytes themselves, shared with the captures of the page rather than read again.
     std::uint64_t Fingerprint() const { return m_fingerprint; }
-    void SetWritten(std::uint64_t fingerprint)
+    const std::shared_ptr<const std::string>& Source() const { return m_source; }
+    void SetWritten(std::shared_ptr<const std::string> source)
     {
-        m_fingerprint = fingerprint;
+        m_fingerprint = Hash(*source);
+        m_source = std::move(source);
         m_dirty = false;
     }
     // Resource names added by this model (pruned when no object uses them any more).
@@ -160,7 +163,8 @@ public:
 private:
     void Rebuild();
 
-    std::string m_parsed;                                 // canonical text of the parsed content
+    // Canonical text of the parsed content; never changed after parsing, so copies share it.
+    std::shared_ptr<const std::string> m_parsed = std::make_shared<const std::string>();
     std::vector<std::unique_ptr<Object>> m_parsedObjects; // by anchor index
     std::vector<std::size_t> m_start, m_end;              // byte ranges of parsed objects in m_parsed
     std::vector<bool> m_present;                          // parsed object still in its place
@@ -170,6 +174,7 @@ private:
     std::unordered_map<unsigned, size_t> m_index; // id -> place in m_order
     std::vector<std::string> m_addedNames;
     std::uint64_t m_fingerprint = 0;
+    std::shared_ptr<const std::string> m_source;
     bool m_dirty = false;
     QString m_damage;
 

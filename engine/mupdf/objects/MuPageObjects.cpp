@@ -60,6 +60,8 @@ mupm::Model* MuPage::ObjectModel()
         std::string now;
         if (mu::TryCall(ctx, [&] { now = mupm::ReadContents(ctx, pageObj, &split); }) &&
             mupm::Model::Hash(now) == m_model->Fingerprint()) {
+            if (!m_model->Dirty() && *m_model->Source() != now)
+                m_model->SetWritten(std::make_shared<const std::string>(std::move(now)));
             m_modelGeneration = m_doc.Generation();
             return m_model.get();
         }
@@ -375,11 +377,11 @@ bool MuPage::WriteModel()
     pdf_obj* pageObj = PageObject();
     if (!doc || !pageObj || !m_model)
         return false;
-    const std::string text = m_model->Serialize();
+    auto text = std::make_shared<const std::string>(m_model->Serialize());
     mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
         buf.reset(
-            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text->data()), text->size()));
         // A new stream: content shared with other pages stays as it is for them.
         pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
     });
@@ -399,6 +401,6 @@ bool MuPage::WriteModel()
         });
         it = added.erase(it);
     }
-    m_model->SetWritten(mupm::Model::Hash(text));
+    m_model->SetWritten(std::move(text));
     return true;
 }

@@ -1009,7 +1009,6 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     bool split = false;
     std::string source;
     mu::Call(ctx, [&] { source = ReadContents(ctx, pageObj, &split); });
-    model->m_fingerprint = Hash(source);
 
     fz_cookie cookie{};
     fz_buffer* buf = nullptr;
@@ -1042,11 +1041,12 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     }
     fz_catch(ctx) { failed = 1; }
     if (!failed)
-        model->m_parsed.assign(reinterpret_cast<const char*>(buf->data), buf->len);
+        model->m_parsed = std::make_shared<const std::string>(reinterpret_cast<const char*>(buf->data), buf->len);
     fz_drop_buffer(ctx, buf);
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
     const int badOperands = CountBadOperands(source);
+    model->SetWritten(std::make_shared<const std::string>(std::move(source)));
     if (cookie.errors > 0)
         model->m_damage = QStringLiteral("The page content has %1 damaged operators.").arg(cookie.errors);
     else if (badOperands > 0)
