@@ -50,7 +50,7 @@ close_all() {
 } >"$work/cycles.vdrive"
 "$build/bin/vorelpdf-drive" --out "$work/o" "$work/cycles.vdrive" >"$work/log" 2>"$work/err" ||
   { tail -20 "$work/log" "$work/err" >&2; exit 1; }
-grep -o 'memory [^.]*\.\.\. ok: .*' "$work/log" | sed 's/^memory //; s/ \.\.\. ok: [^:]*: /: /'
+grep -o '\.\.\. ok: .*rss.*' "$work/log" | sed 's/^\.\.\. ok: //'
 rss() { grep -o "ok: $1: rss [0-9.]*" "$work/log" | awk '{ print $NF }'; }
 awk -v one="$(rss 'one open-and-close')" -v c1="$(rss 'cycle 1: all closed')" -v c2="$(rss 'cycle 2: all closed')" \
   'BEGIN { printf "after closing all, over one open-and-close: %.1f MB (cycle 1), %.1f MB (cycle 2); cycle 2 over cycle 1: %+.1f MB\n",
