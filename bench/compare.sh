@@ -92,15 +92,25 @@ done
 # overlaying a one-page footer on every page; and the peak memory it adds to the open file.
 printf '%%%%MediaBox 0 0 612 792\n%%%%Font F1 Helvetica\nBT /F1 10 Tf 280 30 Td (Page 1 of 1000) Tj ET\n' >"$work/footer.txt"
 mutool create -o "$work/footer.pdf" "$work/footer.txt"
+# The same pages set in one embedded font (a 380 KB TrueType program) that every page shares, as
+# many producers write them: the footer rows again on those ("sf" in the names).
 for n in 1000 10000; do
+  "$build/bench/inputs/bench_MakeInputs" --font /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$work/sf$n.pdf" $n
+done
+for n in 1000 10000 sf1000 sf10000; do
   f=$work/pages$n.pdf
+  [[ $n == sf* ]] && f=$work/$n.pdf
   printf 'start\nopen %s\nwait-rendered\nquit\n' "$f" >"$work/open$n.vdrive"
   printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
   printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1 600\nsave-as %s\nquit\n' \
     "$f" "$work/stamped$n.pdf" >"$work/stamp$n.vdrive"
-  pair scan$n open$n "$drive --out $work/o $work/scan$n.vdrive" "$drive --out $work/o $work/open$n.vdrive"
+  if [[ $n == sf* ]]; then # the open alone, for the memory the stamping adds to it
+    for ((i = 0; i < runs; i++)); do measure open$n $drive --out $work/o $work/open$n.vdrive; done
+  else
+    pair scan$n open$n "$drive --out $work/o $work/scan$n.vdrive" "$drive --out $work/o $work/open$n.vdrive"
+    pair qpages$n qnpages$n "qpdf --show-pages $f" "qpdf --show-npages $f"
+  fi
   pair stamp$n overlay$n "$drive --out $work/o $work/stamp$n.vdrive" "qpdf $f --overlay $work/footer.pdf --repeat=1 -- $work/theirs$n.pdf"
-  pair qpages$n qnpages$n "qpdf --show-pages $f" "qpdf --show-npages $f"
 done
 
 # In-process benchmarks that time both sides themselves.
@@ -143,6 +153,13 @@ for n in (1000, 10000):
         "s", "<= 2x", lambda o, t, r: r <= 2)
     row(f"footer on {pages} pages: peak memory added to the open file (qpdf --overlay's peak)",
         (col(f"stamp{n}", 2) - col(f"open{n}", 2)) / 1024, col(f"overlay{n}", 2) / 1024, "MB", "flat", lambda o, t, r: o < 100)
+    # The shared-font file beside the plain one: time and added memory within 2x of the plain row's.
+    plain_time, plain_added = col(f"stamp{n}", 0), col(f"stamp{n}", 2) - col(f"open{n}", 2)
+    row(f"footer on {pages} pages sharing one embedded font + save, whole process (qpdf --overlay)",
+        col(f"stampsf{n}", 0), col(f"overlaysf{n}", 0), "s", "<= 2x plain's", lambda o, t, r: o <= 2 * plain_time)
+    row(f"footer on {pages} pages sharing one embedded font: peak memory added (qpdf --overlay's peak)",
+        (col(f"stampsf{n}", 2) - col(f"opensf{n}", 2)) / 1024, col(f"overlaysf{n}", 2) / 1024, "MB", "<= 2x plain's",
+        lambda o, t, r: o <= 2 * max(plain_added / 1024, 1))
 
 view = open(f"{work}/view.txt").read()
 stall = re.findall(r"longest event-loop stall (\d+) ms, 99th percentile (\d+) ms", view)

@@ -85,12 +85,25 @@ QImage Picture(int width, int height, uint32_t seed)
 
 } // namespace
 
-bool MakeTextPdf(const QString& path, int pages)
+bool MakeTextPdf(const QString& path, int pages, const QString& fontFile)
 {
+    QByteArray program;
+    if (!fontFile.isEmpty()) {
+        QFile font(fontFile);
+        if (!font.open(QIODevice::ReadOnly))
+            return false;
+        program = font.readAll();
+    }
     PdfWriter w(path);
     w.Header();
     Tree(w, pages, 4, 2);
-    w.Object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    // The embedded font's descriptor and program follow the pages.
+    const QByteArray descriptor = QByteArray::number(4 + 2 * pages);
+    if (program.isEmpty())
+        w.Object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    else
+        w.Object("<< /Type /Font /Subtype /TrueType /BaseFont /BenchSerif /Encoding /WinAnsiEncoding /FontDescriptor " +
+                 descriptor + " 0 R >>");
     for (int i = 0; i < pages; ++i) {
         w.Object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                  "/Contents " +
@@ -104,6 +117,14 @@ bool MakeTextPdf(const QString& path, int pages)
             c += QByteArray::number(0.1 + 0.02 * r) + " 0.3 0.6 rg " + QByteArray::number(56 + r * 12) + " 40 10 " +
                  QByteArray::number(10 + (r * 7) % 60) + " re f\n";
         w.Object(Stream(c), c, true);
+    }
+    if (!program.isEmpty()) {
+        w.Object("<< /Type /FontDescriptor /FontName /BenchSerif /Flags 34 /FontBBox [-770 -347 2105 1109] "
+                 "/ItalicAngle 0 /Ascent 929 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 " +
+                 QByteArray::number(5 + 2 * pages) + " 0 R >>");
+        w.Object("<< /Length " + QByteArray::number(program.size()) + " /Length1 " +
+                     QByteArray::number(program.size()) + " >>",
+                 program, true);
     }
     return w.Finish();
 }

@@ -6,8 +6,10 @@
 
 namespace bench {
 
-// `pages` Letter pages of 47 lines of Helvetica text and 40 coloured bars each.
-bool MakeTextPdf(const QString& path, int pages);
+// `pages` Letter pages of 47 lines of Helvetica text and 40 coloured bars each. With `fontFile`
+// (a TrueType file), the text is set in that font instead, embedded once and shared by every page,
+// as many producers write it.
+bool MakeTextPdf(const QString& path, int pages, const QString& fontFile = {});
 // `pages` Letter pages, each covered by its own `width` x `height` JPEG (a distinct picture per
 // page, so nothing is shared between pages).
 bool MakeImagePdf(const QString& path, int pages, int width, int height);

@@ -183,6 +183,11 @@ const fz_alloc_context kAllocator = {nullptr, Malloc, Realloc, Free};
 // pages counted on one thread: 3-5 s, 0.6-1.1 s with the memory kept). Up to 4 MB stays free at
 // the top of each heap (16 MB raised the peak of paging runs by up to 10 MB); blocks of 4 MB and
 // more (decoded images) are mapped on their own and still go back at once.
+// Each thread's heap (an arena) keeps that much at its top for good: nothing but the thread's own
+// frees at the top gives it back, not even a trim. Left alone the C library makes up to eight
+// arenas a core as threads come and go with documents (63 after 20 documents opened and closed,
+// 62 MB held at their tops); the library's own allocations are serialised under its allocation
+// lock anyway, so a few arenas cost the drawing threads nothing.
 void KeepFreedMemory()
 {
 #ifdef __GLIBC__
@@ -190,9 +195,21 @@ void KeepFreedMemory()
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 4 << 20);
         mallopt(M_TRIM_THRESHOLD, 4 << 20);
+        mallopt(M_ARENA_MAX, 4);
     });
 #endif
 }
+
+} // namespace
+
+void mu::GiveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+namespace {
 
 int LoadBaseContext()
 {

@@ -27,6 +27,12 @@ fz_context* Ctx();
 // document: a larger store only grows the program while a reader pages through a photo book.
 constexpr size_t kStoreLimit = 96u << 20;
 
+// Hands the memory the C library holds freed back to the system. It keeps freed blocks for reuse
+// (all its arenas, at any place in them, not only at their tops): after a document closes, the
+// program would otherwise stay about as large as it was with the document open (measured: 5 MB of
+// blocks in use and 220 MB held free after closing 20 manuals).
+void GiveBackFreedMemory();
+
 // Runs `f` inside fz_try; a library error is rethrown as mu::Error after fz_catch.
 template <class F> void Call(fz_context* ctx, F&& f)
 {

@@ -101,6 +101,7 @@ MuDocument::~MuDocument()
     for (auto& page : m_pages)
         page->Detach();
     Wipe(m_password);
+    mu::GiveBackFreedMemory();
 }
 
 void MuDocument::DropDocument()

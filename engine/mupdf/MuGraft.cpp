@@ -271,13 +271,15 @@ pdf_obj* InsertPageCopy(fz_context* ctx, GraftMap* map, pdf_document* dst, int t
 } // namespace
 
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer, const std::vector<int>& srcPageNumbers)
+                            const std::vector<int>& indices, OuterLinks outer, const std::vector<int>& srcPageNumbers,
+                            GraftLinks* links)
 {
     int count = 0;
     Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
     if (at < 0 || at > count)
         at = count;
     GraftMap graftMap(dst);
+    graftMap.links = links;
     GraftMap* map = src != dst ? &graftMap : nullptr;
     GraftedPages grafted;
     grafted.srcIndices = indices;
@@ -329,9 +331,11 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
     return dstNums;
 }
 
-void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage)
+void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage,
+                       GraftLinks* links)
 {
     GraftMap graftMap(dst);
+    graftMap.links = links;
     GraftMap* map = src != dst ? &graftMap : nullptr;
     const int srcNum = pdf_to_num(ctx, srcPage);
     pdf_obj* dstPages[] = {dstPage};

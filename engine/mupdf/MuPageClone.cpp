@@ -3,20 +3,28 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuGraftMap.h"
 #include "engine/mupdf/MuPage.h"
 #include <memory>
 
 // A clone keeps the page in a private scratch document; links to other pages are kept by page
 // index so that writing the clone back restores them. A library document carries a 64 KB buffer
 // of its own, so clones share scratch documents (a few hundred pages each): an undo step over
-// every page of a long document then costs about what the pages themselves hold.
+// every page of a long document then costs about what the pages themselves hold. The clones of a
+// scratch document share what their pages share (a font, an image) and what did not change
+// between the copies before and after a change; writing a clone back puts the document's own
+// objects back where they still hold, so undo and redo add nothing to the document either.
 struct MuCloneScratch {
     static constexpr int kPages = 256;
     pdf_document* doc = nullptr;
+    std::unique_ptr<mu::GraftLinks> links; // between the cloned document and this one
     int pages = 0;
     ~MuCloneScratch()
     {
-        if (doc && mu::BaseContext())
+        if (!mu::BaseContext())
+            return;
+        links.reset();
+        if (doc)
             pdf_drop_document(mu::Ctx(), doc);
     }
 };
@@ -44,10 +52,12 @@ PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle handle)
         scratch = std::make_shared<MuCloneScratch>();
         if (!mu::TryCall(ctx, [&] { scratch->doc = pdf_create_document(ctx); }))
             return nullptr;
+        scratch->links = std::make_unique<mu::GraftLinks>(doc.Pdf(), scratch->doc);
         doc.CloneScratch() = scratch;
     }
     try {
-        mu::GraftPages(ctx, scratch->doc, -1, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex, {page->ObjectNumber()});
+        mu::GraftPages(ctx, scratch->doc, -1, doc.Pdf(), {index}, mu::OuterLinks::AsPageIndex, {page->ObjectNumber()},
+                       scratch->links.get());
     } catch (const mu::Error&) {
         return nullptr;
     }
@@ -71,29 +81,24 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
     if (!target || !dst)
         return 0;
     fz_context* ctx = mu::Ctx();
-    pdf_graft_map* map = nullptr;
+    MuCloneScratch& scratch = *clone->scratch;
+    mu::GraftMap map(dst);
+    map.links = scratch.links.get();
     try {
         pdf_obj* source = nullptr;
-        mu::Call(ctx, [&] {
-            source = pdf_lookup_page_obj(ctx, clone->scratch->doc, clone->page);
-            map = pdf_new_graft_map(ctx, dst);
-        });
+        mu::Call(ctx, [&] { source = pdf_lookup_page_obj(ctx, scratch.doc, clone->page); });
         // The page dictionary stays the same object, so the page keeps its identity.
         for (pdf_obj* key : mu::PageContentKeys()) {
             mu::Call(ctx, [&] {
                 pdf_obj* value = pdf_dict_get(ctx, source, key);
                 if (value)
-                    pdf_dict_put_drop(ctx, target, key, pdf_graft_mapped_object(ctx, map, value));
+                    pdf_dict_put_drop(ctx, target, key, mu::GraftObject(ctx, &map, value));
                 else
                     pdf_dict_del(ctx, target, key);
             });
         }
-        pdf_drop_graft_map(ctx, map);
-        map = nullptr;
-        mu::ReplacePageAnnots(ctx, dst, target, clone->scratch->doc, source);
+        mu::ReplacePageAnnots(ctx, dst, target, scratch.doc, source, scratch.links.get());
     } catch (const mu::Error&) {
-        if (map)
-            pdf_drop_graft_map(ctx, map);
         doc.BumpGeneration();
         return 0;
     }

@@ -175,6 +175,23 @@ QImage EngineTest::MutoolRender(const QString& pdf, int page, int dpi)
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
+QList<QByteArray> EngineTest::MutoolDrawAll(const QString& pdf, int dpi)
+{
+    const QString stem = Path(QStringLiteral("mutool-all-%1").arg(m_mutoolRenders++));
+    const auto r =
+        vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                                  QString::number(dpi), QStringLiteral("-o"), stem + "-%d.pam", pdf});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QList<QByteArray> pages;
+    for (int i = 1;; ++i) {
+        QFile f(QStringLiteral("%1-%2.pam").arg(stem).arg(i));
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        pages << f.readAll();
+    }
+    return pages;
+}
+
 EngineTest::AnalysedPage EngineTest::OpenAnalysed(const QString& pdf)
 {
     AnalysedPage a;

@@ -79,6 +79,8 @@ protected:
     QStringList PageTexts(const QString& path, const QString& password = {});
     // A 1-based page as mutool draws it at that resolution (a fresh PNG in the test's folder).
     QImage MutoolRender(const QString& pdf, int page = 1, int dpi = 72);
+    // Every page as mutool draws it at that resolution, one byte string per page (one run of mutool).
+    QList<QByteArray> MutoolDrawAll(const QString& pdf, int dpi = 36);
     // A file's first page with the paragraph analyser run over it.
     struct AnalysedPage {
         DocPtr doc;

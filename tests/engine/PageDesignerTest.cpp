@@ -10,6 +10,7 @@
 #include "tests/engine/EngineTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -285,6 +286,95 @@ TEST_F(PageDesignerTest, PageClonesUndoTheStampExactly)
                                        << QJsonDocument(before[i].toObject()).toJson().toStdString();
 }
 
+// An undo step of a stamping run as the command takes it: each page cloned just before its stamp,
+// every page cloned again after the run. On files whose pages share their fonts (one embedded face
+// for every page, as mutool create and many report writers write it, and the real corpus) undo,
+// redo and undo again draw every page as before and as stamped, and each state keeps as many
+// embedded font programs as it had: restored pages take the document's own objects back instead
+// of copies of them.
+TEST_F(PageDesignerTest, StampUndoAndRedoOnSharedFontsAreExactAndCopyNoFont)
+{
+    const QString face = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    for (const char* tool : {"qpdf", "mutool"})
+        if (!vtest::HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    if (!QFile::exists(face))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    AllowMessages(); // real files make the library repair and warn
+    QStringList sources, pageScripts;
+    for (int i = 1; i <= 6; ++i) {
+        pageScripts << WriteFile(
+            QString("shared-%1.txt").arg(i),
+            QString("%%MediaBox 0 0 200 300\n%%Font F1 %1\nBT /F1 20 Tf 20 150 Td (Page %2) Tj ET\n")
+                .arg(face)
+                .arg(i)
+                .toUtf8());
+    }
+    sources << Path("shared-font.pdf");
+    ASSERT_EQ(vtest::RunTool("mutool", QStringList{"create", "-o", sources[0]} + pageScripts).exitCode, 0);
+    for (const vtest::RealFile& file : vtest::RealCorpus())
+        sources << file.path;
+    auto fontPrograms = [](const QString& pdf) {
+        const QString json = vtest::RunTool("qpdf", {"--json=2", pdf}).out;
+        return json.count("\"/FontFile\"") + json.count("\"/FontFile2\"") + json.count("\"/FontFile3\"");
+    };
+    using Clone = std::unique_ptr<PdfPageHandlerClone, decltype(&PDSDK_DestroyPageHandlerClone)>;
+    int judged = 0;
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const QString stem = QFileInfo(source).completeBaseName();
+        DocPtr doc = Open(source);
+        if (!doc)
+            continue; // a file that needs a password or does not open is another test's business
+        const QString plain = Path(stem + "-plain.pdf");
+        if (Save(doc.get(), plain) != 1)
+            continue;
+        IPdfEngineDocument* engine = doc.get();
+        const int count = engine->GetPageCount();
+        engine->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        std::vector<Clone> before, after;
+        for (int i = 0; i < count; ++i) {
+            Ptr<IPdfEnginePage> page(engine->GetPage(i));
+            before.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
+            ASSERT_TRUE(before.back());
+            ASSERT_EQ(engine->GetPageDesigner()->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
+            page->Regenerate();
+        }
+        for (int i = 0; i < count; ++i) {
+            Ptr<IPdfEnginePage> page(engine->GetPage(i));
+            after.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
+            ASSERT_TRUE(after.back());
+        }
+        const QString stamped = SaveChecked(engine, stem + "-stamped.pdf");
+        auto restore = [&](const std::vector<Clone>& clones, const QString& name) {
+            for (int i = 0; i < count; ++i) {
+                Ptr<IPdfEnginePage> page(engine->GetPage(i));
+                EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)].get()), 1);
+                page->Regenerate();
+            }
+            return SaveChecked(engine, stem + name);
+        };
+        const QString undone = restore(before, "-undone.pdf");
+        const QString redone = restore(after, "-redone.pdf");
+        const QString undoneAgain = restore(before, "-undone-again.pdf");
+        const QList<QByteArray> plainLook = MutoolDrawAll(plain), stampedLook = MutoolDrawAll(stamped);
+        ASSERT_EQ(plainLook.size(), count);
+        EXPECT_NE(stampedLook, plainLook);
+        EXPECT_TRUE(MutoolDrawAll(undone) == plainLook) << "undo draws every page as before";
+        EXPECT_TRUE(MutoolDrawAll(redone) == stampedLook) << "redo draws every page as stamped";
+        EXPECT_TRUE(MutoolDrawAll(undoneAgain) == plainLook) << "a second undo draws every page as before";
+        const int fonts = fontPrograms(plain);
+        EXPECT_EQ(fontPrograms(undone), fonts);
+        EXPECT_EQ(fontPrograms(redone), fontPrograms(stamped));
+        EXPECT_EQ(fontPrograms(undoneAgain), fonts);
+        if (source == sources[0]) {
+            EXPECT_EQ(fonts, 1);
+        }
+        ++judged;
+    }
+    EXPECT_GE(judged * 4, int(sources.size()) * 3) << "most files are judged";
+}
+
 // Standard faces are not embedded; another face is embedded once for all pages; characters the
 // face lacks still come out as text.
 TEST_F(PageDesignerTest, FontsAreSharedAndEmbeddedOnce)
@@ -363,20 +453,6 @@ TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
     ASSERT_FALSE(corpus.isEmpty());
     AllowMessages(); // real files make the library repair and warn
     int judged = 0;
-    // Every page of a file drawn at 36 dpi into one byte string per page.
-    auto draw = [this](const QString& pdf, const QString& stem) {
-        QStringList pages;
-        const vtest::ProcessResult r =
-            vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", Path(stem + "-%d.pam"), pdf});
-        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-        for (int i = 1;; ++i) {
-            QFile f(Path(QString("%1-%2.pam").arg(stem).arg(i)));
-            if (!f.open(QIODevice::ReadOnly))
-                break;
-            pages << QString::fromLatin1(f.readAll().toBase64());
-        }
-        return pages;
-    };
     const int kinds[] = {kDesignHeaderFooter, kDesignWatermark, kDesignBates};
     for (const vtest::RealFile& file : corpus) {
         SCOPED_TRACE(file.name.toStdString());
@@ -425,7 +501,7 @@ TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
             }
             removed = SaveChecked(doc.get(), stem + "-removed.pdf");
         }
-        EXPECT_EQ(draw(removed, stem + "-removed"), draw(plain, stem + "-plain"));
+        EXPECT_EQ(MutoolDrawAll(removed), MutoolDrawAll(plain));
         ++judged;
     }
     EXPECT_GE(judged * 4, int(corpus.size()) * 3) << "most real files are judged";
