@@ -96,7 +96,7 @@ for n in 1000 10000; do
   f=$work/pages$n.pdf
   printf 'start\nopen %s\nwait-rendered\nquit\n' "$f" >"$work/open$n.vdrive"
   printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
-  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1 600\nsave-as %s\nquit\n' \
+  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1\nsave-as %s\nquit\n' \
     "$f" "$work/stamped$n.pdf" >"$work/stamp$n.vdrive"
   pair scan$n open$n "$drive --out $work/o $work/scan$n.vdrive" "$drive --out $work/o $work/open$n.vdrive"
   pair stamp$n overlay$n "$drive --out $work/o $work/stamp$n.vdrive" "qpdf $f --overlay $work/footer.pdf --repeat=1 -- $work/theirs$n.pdf"
