@@ -102,7 +102,7 @@ for n in 1000 10000 sf1000 sf10000; do
   [[ $n == sf* ]] && f=$work/$n.pdf
   printf 'start\nopen %s\nwait-rendered\nquit\n' "$f" >"$work/open$n.vdrive"
   printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
-  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1 600\nsave-as %s\nquit\n' \
+  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1\nsave-as %s\nquit\n' \
     "$f" "$work/stamped$n.pdf" >"$work/stamp$n.vdrive"
   if [[ $n == sf* ]]; then # the open alone, for the memory the stamping adds to it
     for ((i = 0; i < runs; i++)); do measure open$n $drive --out $work/o $work/open$n.vdrive; done

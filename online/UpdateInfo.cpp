@@ -96,14 +96,36 @@ struct DownloadSink : online::IHttpStreamSink {
     bool Cancelled() override { return stop->load(); }
 };
 
+// What ended a transfer that did not complete (a write failure has the file's own text). Every
+// failure has one, whatever the order in which a stall, a cut and the size limit arrive.
+QString DownloadFailure(int code, bool stopped, bool tooLong)
+{
+    if (tooLong)
+        return QStringLiteral("The server sent more than the announced size of the file.");
+    if (stopped)
+        return QStringLiteral("The download was stopped.");
+    switch (code) {
+    case online::HttpBadUrl:
+        return QStringLiteral("The address of the file was refused.");
+    case online::HttpNoConnection:
+        return QStringLiteral("The server could not be reached.");
+    case online::HttpNoRequest:
+        return QStringLiteral("The request could not be made.");
+    default:
+        return QStringLiteral("The transfer failed or the server did not send the file.");
+    }
+}
+
 } // namespace
 
 int CHttpDownloader::Download(const QString& url, const QString& localPath, long long maxBytes)
 {
     m_written = 0;
     m_error.clear();
-    if (localPath.isEmpty())
+    if (localPath.isEmpty()) {
+        m_error = QStringLiteral("No file to save the download to.");
         return 0;
+    }
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
@@ -117,9 +139,7 @@ int CHttpDownloader::Download(const QString& url, const QString& localPath, long
     const int code = online::HttpGetStream(url, sink);
     m_written = sink.written;
     if (code != online::HttpDone || m_stop || sink.writeFailed || sink.tooLong) {
-        m_error = sink.writeFailed ? file.errorString()
-                  : sink.tooLong   ? QStringLiteral("The server sent more than the announced size of the file.")
-                                   : QString();
+        m_error = sink.writeFailed ? file.errorString() : DownloadFailure(code, m_stop, sink.tooLong);
         file.cancelWriting();
         return 0;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Steps of the scripted driver. Each step file registers its steps with VOREL_DRIVER_STEP; a
-// step runs on the UI thread from a zero timer, so it also runs while a modal dialog's loop is
-// active. A step returns Done, Again (run it again on the next turn of the event loop) or
-// Failed with a message. A step never turns the event loop itself (processEvents,
+// step runs on the UI thread from a timer, so it also runs while a modal dialog's loop is
+// active. A step returns Done, Again (run it again after a short pause in which the event loop
+// sleeps until something arrives) or Failed with a message. A step that waits for a condition
+// checks it and returns WaitFor(): it never sleeps or spins itself, and its only limit is the
+// one that stops a hang. A step never turns the event loop itself (processEvents,
 // sendPostedEvents): a modal dialog opened from inside it would run its loop inside the step,
 // where no later step can answer it. It returns Again and lets the loop turn instead, and sends
 // input that may open a dialog from the loop (a zero timer), as the click and key steps do.
@@ -21,6 +23,17 @@ class QWidget;
 namespace drive {
 
 enum class Status { Done, Again, Failed };
+
+// How long any one step may wait before the run counts it as hung. Only a hang stops at it: on a
+// machine loaded to several times its cores a step takes as long as its work takes. The build
+// makes each script's own time limit from it (cmake: VOREL_DRIVE_STEP_LIMIT_S).
+#ifndef VOREL_DRIVE_STEP_LIMIT_S
+#define VOREL_DRIVE_STEP_LIMIT_S 180
+#endif
+inline constexpr qint64 kStepLimitMs = qint64(VOREL_DRIVE_STEP_LIMIT_S) * 1000;
+// The pause between two checks of a waiting step: long enough that the driver takes no processor
+// from the program's workers, short against anything a step waits for.
+inline constexpr int kRecheckMs = 3;
 
 struct Result {
     Status status = Status::Done;
@@ -43,9 +56,17 @@ struct Context {
     // Milliseconds since the current step first ran: what a step waits on, with a limit that only
     // stops a hang (a count of turns says nothing about time on a loaded machine).
     qint64 Waited() const { return stepClock.elapsed(); }
+    bool Hung() const { return Waited() > kStepLimitMs; }
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };
+
+// What a waiting step returns while its condition does not hold yet: check again after the
+// pause, or fail with `failure` once the step has waited past the hang limit.
+inline Result WaitFor(const Context& ctx, const QString& failure)
+{
+    return ctx.Hung() ? Result::Fail(failure) : Result::Again();
+}
 
 using StepFn = std::function<Result(Context& ctx, const QStringList& args)>;
 

@@ -4,10 +4,13 @@
 #include "program/ProgramMain.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace drive {
 
@@ -74,8 +77,43 @@ bool ParseScript(const QString& text, std::vector<ScriptLine>* out, QString* err
 
 ScriptRunner::ScriptRunner(std::vector<ScriptLine> lines, Context& ctx) : m_lines(std::move(lines)), m_ctx(ctx) {}
 
+ScriptRunner::~ScriptRunner()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_watchEnd = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watchdog.joinable())
+        m_watchdog.join();
+}
+
+void ScriptRunner::Watch()
+{
+    // Every step ends by itself within the hang limit; a step that has not ended well past it
+    // is stuck where no check of the script runs (a call that never returns): say which one.
+    constexpr auto kStuck = std::chrono::milliseconds(kStepLimitMs + 60000);
+    std::unique_lock<std::mutex> lock(m_watchMutex);
+    while (!m_watchEnd) {
+        const auto since = m_lastReport;
+        if (m_watchWake.wait_until(lock, since + kStuck, [&] { return m_watchEnd || m_lastReport != since; }))
+            continue;
+        const size_t at = m_next.load();
+        const ScriptLine* line = at < m_lines.size() ? &m_lines[at] : nullptr;
+        std::printf("step %d (line %d): %s ... FAIL: no answer for %lld s (the program is stuck)\n", int(at) + 1,
+                    line ? line->lineNumber : 0, line ? qPrintable(line->text) : "", qint64(kStuck.count() / 1000));
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+}
+
 void ScriptRunner::Report(const ScriptLine& line, const Result& r)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_lastReport = std::chrono::steady_clock::now();
+    }
+    m_watchWake.notify_all();
     const char* verdict = r.status == Status::Failed ? "FAIL" : "ok";
     std::printf("step %d (line %d): %s ... %s%s%s\n", int(&line - m_lines.data()) + 1, line.lineNumber,
                 qPrintable(line.text), verdict, r.message.isEmpty() ? "" : ": ", qPrintable(r.message));
@@ -97,6 +135,8 @@ int ScriptRunner::Run()
     // Each "start" runs the program once; steps after its "quit" run outside it until the next
     // "start" (a restart, as a user closing and opening the program again).
     m_next = 0;
+    m_lastReport = std::chrono::steady_clock::now();
+    m_watchdog = std::thread([this] { Watch(); });
     while (m_next < m_lines.size() && !m_failed) {
         const ScriptLine& startLine = m_lines[m_next];
         std::unique_ptr<CVorelPDFApp> app = CreateVorelApp();
@@ -125,7 +165,7 @@ void ScriptRunner::Tick()
         // A modal loop runs inside the step (a dialog the step opened directly, or a progress
         // window that ends by itself). Wait for it to end; one that waits for input would never
         // end, since no later step runs before this one returns: fail then rather than hang.
-        if (m_blockedSince.isValid() && m_blockedSince.elapsed() > kBlockedLimitMs) {
+        if (m_blockedSince.isValid() && m_blockedSince.elapsed() > kStepLimitMs) {
             QWidget* top = m_ctx.TopWindow();
             Report(line, Result::Fail(QStringLiteral("the step is blocked in a modal loop (%1)")
                                           .arg(top ? QLatin1String(top->metaObject()->className())
@@ -136,7 +176,7 @@ void ScriptRunner::Tick()
         }
         if (!m_blockedSince.isValid())
             m_blockedSince.start();
-        QTimer::singleShot(1, this, &ScriptRunner::Tick);
+        QTimer::singleShot(kRecheckMs, this, &ScriptRunner::Tick);
         return;
     }
     if (line.words[0] == QLatin1String("start")) {
@@ -155,8 +195,10 @@ void ScriptRunner::Tick()
     if (m_failed) // reported while the step was blocked
         return;
     if (r.status == Status::Again) {
+        // The loop sleeps until the pause ends or something arrives: no turn spins a processor
+        // the program's workers need.
         ++m_ctx.turn;
-        QTimer::singleShot(0, this, &ScriptRunner::Tick);
+        QTimer::singleShot(kRecheckMs, this, &ScriptRunner::Tick);
         return;
     }
     Report(line, r);
@@ -187,10 +229,18 @@ bool ScriptRunner::RunStepsOutsideLoop()
         } else {
             m_ctx.turn = 0;
             m_ctx.stepClock.start();
-            do {
+            // No event loop runs here: the pause between checks is a plain sleep.
+            for (;;) {
                 r = step.run(m_ctx, line.words.mid(1));
                 ++m_ctx.turn;
-            } while (r.status == Status::Again && m_ctx.turn < 1000);
+                if (r.status != Status::Again)
+                    break;
+                if (m_ctx.Hung()) {
+                    r = Result::Fail(QStringLiteral("the step was still waiting after %1 s").arg(kStepLimitMs / 1000));
+                    break;
+                }
+                QThread::msleep(kRecheckMs);
+            }
         }
         Report(line, r);
         if (r.status != Status::Done) {

@@ -11,6 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace drive {
@@ -30,6 +35,7 @@ class ScriptRunner : public QObject {
     Q_OBJECT
 public:
     ScriptRunner(std::vector<ScriptLine> lines, Context& ctx);
+    ~ScriptRunner() override;
     // Runs the steps; returns the process exit code (0 when every step passed).
     int Run();
 
@@ -37,15 +43,21 @@ private:
     void Tick();
     bool RunStepsOutsideLoop();
     void Report(const ScriptLine& line, const Result& r);
+    // The watchdog thread: ends the run, naming the step, when no step has ended for well over
+    // the hang limit (the window thread itself is stuck, so no step can fail).
+    void Watch();
 
     std::vector<ScriptLine> m_lines;
     Context& m_ctx;
-    size_t m_next = 0;
-    // How long a step may stay inside a modal loop it entered before the run fails.
-    static constexpr qint64 kBlockedLimitMs = 60000;
+    std::atomic<size_t> m_next{0};
     bool m_inStep = false;
     QElapsedTimer m_blockedSince; // since a tick found the current step inside a modal loop
     bool m_failed = false;
+    std::thread m_watchdog;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    std::chrono::steady_clock::time_point m_lastReport; // under m_watchMutex
+    bool m_watchEnd = false;                            // under m_watchMutex
 };
 
 } // namespace drive

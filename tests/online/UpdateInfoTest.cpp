@@ -261,6 +261,7 @@ TEST_F(UpdateHostTest, BrokenTransfersLeaveNothing)
         d.SetCallback(&rec);
         EXPECT_EQ(d.Download(QString::fromStdString(server->InstallerUrl()), path), c.result) << c.what;
         EXPECT_EQ(rec.finished, c.result) << c.what;
+        EXPECT_EQ(d.LastError().isEmpty(), c.result == 1) << c.what << ": every failure says why";
         EXPECT_EQ(Leftovers().size(), c.result ? 1 : 0) << c.what;
         if (c.result) {
             EXPECT_EQ(rec.total, -1) << c.what;
@@ -271,6 +272,7 @@ TEST_F(UpdateHostTest, BrokenTransfersLeaveNothing)
     // Addresses other than https are refused before any transfer.
     CHttpDownloader d;
     EXPECT_EQ(d.Download(QStringLiteral("file:///etc/passwd"), path), 0);
+    EXPECT_FALSE(d.LastError().isEmpty());
     EXPECT_TRUE(Leftovers().isEmpty());
 }
 
@@ -308,6 +310,7 @@ TEST_F(UpdateHostTest, AStopEndsTheTransferAndKeepsNothing)
     });
     EXPECT_EQ(d.Download(QString::fromStdString(server->InstallerUrl()), out.filePath(QStringLiteral("a"))), 0);
     stopper.join();
+    EXPECT_FALSE(d.LastError().isEmpty());
     EXPECT_TRUE(Leftovers().isEmpty());
 }
 

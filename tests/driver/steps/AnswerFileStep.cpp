@@ -1,4 +1,4 @@
-// answer-file <path>|cancel: waits up to 10 s for a file dialog (open or save) and answers it
+// answer-file <path>|cancel: waits for a file dialog (open or save) and answers it
 // with the path (relative paths: beside the script when there, else below the output folder) or
 // cancels it.
 #include "tests/driver/steps/DocDriverSupport.h"
@@ -15,7 +15,7 @@ VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context&
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
             dialog = d;
     if (!dialog)
-        return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no file dialog appeared");
+        return drive::WaitFor(ctx, "no file dialog appeared");
     if (args[0] == QLatin1String("cancel")) {
         QTimer::singleShot(0, dialog, &QDialog::reject);
         return drive::Result::Ok();

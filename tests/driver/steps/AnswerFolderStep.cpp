@@ -1,4 +1,4 @@
-// answer-folder <path>|cancel: waits up to 10 s for a destination-folder dialog (the folder box of
+// answer-folder <path>|cancel: waits for a destination-folder dialog (the folder box of
 // dialog 380, or the desktop's folder browser) and answers it with the folder (relative paths:
 // below the output folder; made when missing) or cancels it.
 #include "tests/driver/DriverStep.h"
@@ -25,7 +25,7 @@ VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Cont
             folderBox = box;
     }
     if (!folderBox && !browser)
-        return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no folder dialog appeared");
+        return drive::WaitFor(ctx, "no folder dialog appeared");
     const bool cancel = args[0] == QLatin1String("cancel");
     const QString folder = cancel ? QString() : QDir::cleanPath(ctx.Resolve(args[0]));
     // As a person would make a new folder in the chooser before picking it.

@@ -1,4 +1,4 @@
-// answer-message <yes|no|ok|cancel|retry|abort|ignore> [text]: waits (up to 10 s) for a message
+// answer-message <yes|no|ok|cancel|retry|abort|ignore> [text]: waits for a message
 // box, checks that it says the text when one is given, and presses that button.
 #include "platform/Messages.h"
 #include "tests/driver/DriverStep.h"
@@ -31,8 +31,7 @@ VOREL_DRIVER_STEP("answer-message", "answer-message <yes|no|ok|cancel|retry|abor
                           return drive::Result::Fail("expected yes, no, ok, cancel, retry, abort or ignore");
                       QMessageBox* box = OpenMessageBox();
                       if (!box)
-                          return ctx.Waited() < 10000 ? drive::Result::Again()
-                                                      : drive::Result::Fail("no message box appeared");
+                          return drive::WaitFor(ctx, "no message box appeared");
                       const QString want = args.mid(1).join(QLatin1Char(' '));
                       if (!want.isEmpty() && !box->text().contains(want))
                           return drive::Result::Fail(QStringLiteral("the message says \"%1\"").arg(box->text()));

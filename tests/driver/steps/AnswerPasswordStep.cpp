@@ -1,4 +1,4 @@
-// answer-password <password|cancel>: waits (up to 10 s) for a password prompt of any kind (an
+// answer-password <password|cancel>: waits for a password prompt of any kind (an
 // open or a permission password, asked by opening a file, by a page command or by a search worker)
 // and types the password into it and presses Unlock, or presses Cancel. The step ends when the
 // prompt is gone, or when a window that was not up before stands in front of it (a message about a
@@ -73,7 +73,7 @@ VOREL_DRIVER_STEP(
         }
         CUnlockPwdDlg* prompt = OpenPrompt();
         if (!prompt)
-            return ctx.Waited() < 10000 ? drive::Result::Again() : drive::Result::Fail("no password prompt appeared");
+            return drive::WaitFor(ctx, "no password prompt appeared");
         if (!cancel)
             prompt->SetDlgItemText(kPasswordEdit, args[0]);
         const int id = cancel ? IDCANCEL : IDOK;

@@ -1,6 +1,6 @@
-// answer-files <path>...: waits up to 10 s for a file dialog that takes several files and answers
+// answer-files <path>...: waits for a file dialog that takes several files and answers
 // it with them (relative paths: beside the script when there, else below the output folder; all in
-// one folder, as a person picks them). expect-batch <done> <failed>: waits up to 60 s for the
+// one folder, as a person picks them). expect-batch <done> <failed>: waits for the
 // batch dialog's run to end and compares how many files ended done and failed.
 #include "batch/MultiplDlg.h"
 #include "tests/driver/steps/DocDriverSupport.h"
@@ -18,8 +18,7 @@ VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& c
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->fileMode() == QFileDialog::ExistingFiles)
             dialog = d;
     if (!dialog)
-        return ctx.Waited() < 10000 ? drive::Result::Again()
-                                    : drive::Result::Fail("no dialog for several files appeared");
+        return drive::WaitFor(ctx, "no dialog for several files appeared");
     QStringList names;
     QString folder;
     for (const QString& arg : args) {
@@ -44,8 +43,7 @@ VOREL_DRIVER_STEP("expect-batch", "expect-batch <done> <failed>", [](drive::Cont
         if (auto* d = qobject_cast<CMultiplDlg*>(w); d && d->isVisible())
             batch = d;
     if (!batch || !batch->IsFinished())
-        return ctx.Waited() < 60000 ? drive::Result::Again()
-                                    : drive::Result::Fail(batch ? "the batch did not end" : "no batch dialog");
+        return drive::WaitFor(ctx, batch ? "the batch did not end" : "no batch dialog");
     const BatchSummary& s = batch->GetSummary();
     const QString seen = QStringLiteral("%1 done, %2 failed, %3 skipped").arg(s.done).arg(s.failed).arg(s.skipped);
     if (s.done != int(done) || s.failed != int(failed))

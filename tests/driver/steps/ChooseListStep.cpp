@@ -15,7 +15,7 @@ VOREL_DRIVER_STEP("choose-list", "choose-list <text>", [](drive::Context& ctx, c
         if (auto* l = qobject_cast<CBrxEdtDropList*>(w); l && l->isVisible())
             list = l;
     if (!list)
-        return ctx.turn < 200 ? drive::Result::Again() : drive::Result::Fail("no drop-down list is open");
+        return drive::WaitFor(ctx, "no drop-down list is open");
     for (int i = 0; i < list->GetItemCount(); ++i) {
         CBrxEdtComboItem* item = list->GetItem(i);
         if (!item || item->m_strText != text)

@@ -41,7 +41,7 @@ VOREL_DRIVER_STEP("choose-menu", "choose-menu <command id>", [](drive::Context& 
     // The deepest open menu; the items are chosen with the keyboard, as a person could.
     auto* current = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!current)
-        return ctx.turn < 200 ? drive::Result::Again() : drive::Result::Fail("no menu opened");
+        return drive::WaitFor(ctx, "no menu opened");
     QMenu* owner = nullptr;
     QAction* item = FindItem(current, id, &owner);
     if (!item)
@@ -63,5 +63,5 @@ VOREL_DRIVER_STEP("choose-menu", "choose-menu <command id>", [](drive::Context& 
             break;
         }
     }
-    return ctx.turn < 200 ? drive::Result::Again() : drive::Result::Fail("the sub-menu did not open");
+    return drive::WaitFor(ctx, "the sub-menu did not open");
 });

@@ -1,4 +1,4 @@
-// expect-pane <text>: waits up to 10 s until the active page view shows its translation pane with
+// expect-pane <text>: waits until the active page view shows its translation pane with
 // a finished result that contains the text ("" for an empty result).
 #include "online/TranslatePane.h"
 #include "tests/driver/DriverStep.h"
@@ -20,7 +20,5 @@ VOREL_DRIVER_STEP("expect-pane", "expect-pane <text>", [](drive::Context& ctx, c
                 return drive::Result::Ok(text.left(200));
         }
     }
-    if (ctx.Waited() < 10000)
-        return drive::Result::Again();
-    return drive::Result::Fail(seen);
+    return drive::WaitFor(ctx, seen);
 });

@@ -1,6 +1,6 @@
 // expect-visible <template-id|control-id|pane-name> <0|1>: whether a window is shown: a dialog or
 // floating pane made from that template, else a control with that id, else a window of that
-// class name ("CAnnotColorPane"). Waits up to 5 s for the state, as a pane shows or hides after
+// class name ("CAnnotColorPane"). Waits for the state, as a pane shows or hides after
 // the events that led to it.
 #include "platform/Dialog.h"
 #include "tests/driver/DriverStep.h"
@@ -43,13 +43,13 @@ VOREL_DRIVER_STEP("expect-visible", "expect-visible <template-id|control-id|pane
                       if (args.size() != 2 || !drive::ParseUInt(args[1], &want) || want > 1)
                           return drive::Result::Fail("expected a template id, control id or name, and 0 or 1");
                       const int state = ShownState(args[0]);
-                      if (state != int(want) && ctx.Waited() < 5000)
-                          return drive::Result::Again();
                       if (state == int(want))
                           return drive::Result::Ok();
                       // Nothing of that name is hidden too, as far as a user can tell.
                       if (state < 0 && want == 0)
                           return drive::Result::Ok(QStringLiteral("none exists"));
+                      if (!ctx.Hung())
+                          return drive::Result::Again();
                       return drive::Result::Fail(state < 0 ? QStringLiteral("no window %1").arg(args[0])
                                                            : QStringLiteral("shown is %1").arg(state));
                   });

@@ -1,6 +1,6 @@
 // home <recent|starred|cloud|groups>: shows the start page (Home when a document is open) and
 // clicks that list's navigation button; done once the list is the page's current one.
-// expect-entries <n>: waits up to 10 s until the start page's current list, done fetching,
+// expect-entries <n>: waits until the start page's current list, done fetching,
 // holds n entries.
 #include "app/VorelPDFApp.h"
 #include "home/ClassicLists.h"
@@ -18,8 +18,6 @@ CHomePageWnd* StartPage(const drive::Context& ctx)
     QWidget* main = ctx.app ? ctx.app->m_pMainWnd : nullptr;
     return main ? main->findChild<CHomePageWnd*>() : nullptr;
 }
-
-bool WithinTenSeconds(const drive::Context& ctx) { return ctx.Waited() <= 10000; }
 
 } // namespace
 
@@ -39,7 +37,7 @@ VOREL_DRIVER_STEP("home", "home <recent|starred|cloud|groups>", [](drive::Contex
         return drive::Result::Again();
     }
     if (!home->isVisible())
-        return WithinTenSeconds(ctx) ? drive::Result::Again() : drive::Result::Fail("the start page does not show");
+        return !ctx.Hung() ? drive::Result::Again() : drive::Result::Fail("the start page does not show");
     if (home->GetCurrentPage() == page)
         return drive::Result::Ok();
     if (!clicked) {
@@ -47,7 +45,7 @@ VOREL_DRIVER_STEP("home", "home <recent|starred|cloud|groups>", [](drive::Contex
         CDrawButton* button = home->NavGroup()->GetAt(page - 1);
         drive::ClickLater(home, button->GetRect().CenterPoint().ToQt());
     }
-    return WithinTenSeconds(ctx) ? drive::Result::Again() : drive::Result::Fail("the list did not switch");
+    return !ctx.Hung() ? drive::Result::Again() : drive::Result::Fail("the list did not switch");
 });
 
 VOREL_DRIVER_STEP("expect-entries", "expect-entries <n>", [](drive::Context& ctx, const QStringList& args) {
@@ -65,7 +63,7 @@ VOREL_DRIVER_STEP("expect-entries", "expect-entries <n>", [](drive::Context& ctx
     const int got = list->GetEntryCount();
     if (!busy && got == int(want))
         return drive::Result::Ok();
-    if (WithinTenSeconds(ctx))
+    if (!ctx.Hung())
         return drive::Result::Again();
     return drive::Result::Fail(QStringLiteral("%1 entries").arg(got));
 });

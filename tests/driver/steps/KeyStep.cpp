@@ -89,7 +89,7 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
         });
     }
     if (!sent)
-        return ctx.Waited() < 30000 ? drive::Result::Again() : drive::Result::Fail("the key was not delivered");
+        return drive::WaitFor(ctx, "the key was not delivered");
     return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), targetName));
 });
 

@@ -17,7 +17,7 @@ VOREL_DRIVER_STEP("pick-color", "pick-color <rrggbb>", [](drive::Context& ctx, c
         if (auto* p = qobject_cast<CColorPickerPopup*>(w); p && p->isVisible())
             popup = p;
     if (!popup)
-        return ctx.turn < 200 ? drive::Result::Again() : drive::Result::Fail("no colour popup is open");
+        return drive::WaitFor(ctx, "no colour popup is open");
     for (int item = ColorPalette::kFirstSwatch; item <= ColorPalette::kLastSwatch; ++item)
         if (CColorPickerPopup::GetSwatchColor(item, popup->m_crColor) == color) {
             popup->ChooseItem(item);

@@ -54,7 +54,7 @@ VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStr
     // between the file dialog and the progress window neither may show for a moment.
     const CVorelPDFApp* app = GetVorelApp();
     const bool pending = PrintDialogShown() || (app && app->GetLastPrintResult() < 0);
-    if (pending && ctx.Waited() < 60000)
+    if (pending && !ctx.Hung())
         return drive::Result::Again();
     if (PrintDialogShown())
         return drive::Result::Fail("the print did not end");
@@ -75,8 +75,6 @@ VOREL_DRIVER_STEP("wait-preview", "wait-preview", [](drive::Context& ctx, const 
     const int drawn = preview ? preview->RenderedCount() : 0;
     if (preview && drawn >= placed)
         return drive::Result::Ok(QStringLiteral("%1 pages drawn").arg(drawn));
-    if (ctx.Waited() < 30000)
-        return drive::Result::Again();
-    return drive::Result::Fail(preview ? QStringLiteral("the preview drew %1 of %2 pages").arg(drawn).arg(placed)
+    return drive::WaitFor(ctx, preview ? QStringLiteral("the preview drew %1 of %2 pages").arg(drawn).arg(placed)
                                        : QStringLiteral("no print dialog is shown"));
 });

@@ -21,7 +21,7 @@ VOREL_DRIVER_STEP(
         if (!ok)
             return drive::Result::Fail("expected an exit code");
         // A close the program started itself (a key, a command) finishes on later turns.
-        if (ctx.running && ctx.Waited() < 30000)
+        if (ctx.running && !ctx.Hung())
             return drive::Result::Again();
         if (ctx.running)
             return drive::Result::Fail("the program is still running");

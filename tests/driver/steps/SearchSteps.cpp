@@ -24,7 +24,6 @@
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QWheelEvent>
 
 namespace {
@@ -120,10 +119,7 @@ VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QS
     if (CAdvSearchResultPage* page = AdvancedResults(ctx)) {
         if (!page->IsRunning())
             return drive::Result::Ok(page->GetCountLine());
-        if (ctx.Waited() > 60000)
-            return drive::Result::Fail("the advanced search did not end");
-        QThread::msleep(1);
-        return drive::Result::Again();
+        return drive::WaitFor(ctx, "the advanced search did not end");
     }
     QString why;
     CBrxEdt_FindResultView* results = Results(ctx, &why);
@@ -132,10 +128,7 @@ VOREL_DRIVER_STEP("wait-search", "wait-search", [](drive::Context& ctx, const QS
     if (!results->IsSearching())
         return drive::Result::Ok(
             QStringLiteral("%1 row(s): %2").arg(results->GetRowCount()).arg(SearchPane(ctx)->GetStatus()->GetText()));
-    if (ctx.Waited() > 60000)
-        return drive::Result::Fail("the search did not end");
-    QThread::msleep(1);
-    return drive::Result::Again();
+    return drive::WaitFor(ctx, "the search did not end");
 });
 
 VOREL_DRIVER_STEP("expect-results", "expect-results <n>", [](drive::Context& ctx, const QStringList& args) {

@@ -1,11 +1,10 @@
 // second-start [args...]: starts the real program (bin/vorelpdf) a second time with the same
 // environment, as a user double-clicking a file would. It must hand its files to the running
-// program and end with code 0 within 20 s; the running program keeps handling events meanwhile.
+// program and end with code 0; the running program keeps handling events meanwhile.
 // Arguments naming files beside the script are made absolute.
 #include "tests/driver/DriverStep.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,7 +15,6 @@ namespace {
 
 struct SecondStart {
     std::unique_ptr<QProcess> process;
-    QDeadlineTimer deadline;
 };
 
 SecondStart& State()
@@ -40,16 +38,14 @@ VOREL_DRIVER_STEP("second-start", "second-start [args...]", [](drive::Context& c
         s.process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/vorelpdf"), list);
         if (!s.process->waitForStarted(10000))
             return drive::Result::Fail("cannot start " + s.process->program());
-        s.deadline = QDeadlineTimer(20000);
         return drive::Result::Again();
     }
     if (s.process->state() != QProcess::NotRunning) {
-        if (s.deadline.hasExpired()) {
+        if (ctx.Hung()) {
             s.process->kill();
             s.process->waitForFinished(5000);
             return drive::Result::Fail("the second start did not end: it did not find the running program");
         }
-        s.process->waitForFinished(10); // short waits; the loop keeps turning in between
         return drive::Result::Again();
     }
     const int code = s.process->exitStatus() == QProcess::NormalExit ? s.process->exitCode() : -1;

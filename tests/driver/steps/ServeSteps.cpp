@@ -13,11 +13,11 @@
 // "cups <queue>" (right after start, before anything asks for the system's printers): a private CUPS
 // scheduler with that queue, the system's default printer, writing each job to <queue>.pdf in the
 // output folder.
-// wait-queue <queue>: waits up to 30 s until the private scheduler's queue has printed every job.
-// expect-request <method> <path> [body-file]: waits up to 10 s for a request to the served
+// wait-queue <queue>: waits until the private scheduler's queue has printed every job.
+// expect-request <method> <path> [body-file]: waits for a request to the served
 // peers with that method and path (the query left out) that no earlier expect-request took, and
 // compares its body byte for byte with the file (beside the script) when one is given.
-// wait-account <0|1> [name]: waits up to 10 s until the start-up restore of the account has
+// wait-account <0|1> [name]: waits until the start-up restore of the account has
 // ended and the program is signed out (0) or signed in (1), with that account name when given.
 #include "tests/driver/steps/ServeSteps.h"
 
@@ -34,24 +34,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <set>
 
 namespace drive {
 namespace {
-
-// True while a waiting step may try again: ten seconds from its first run. Outside the event
-// loop (after "quit") the tries are paced, since nothing else runs between them.
-bool KeepWaiting(const Context& ctx)
-{
-    if (ctx.Waited() > 10000)
-        return false;
-    if (!ctx.running)
-        QThread::msleep(10);
-    return true;
-}
 
 struct Served {
     std::unique_ptr<testservers::CloudTestServer> cloud;
@@ -212,11 +200,7 @@ VOREL_DRIVER_STEP(
             return drive::Result::Fail("no queue was served: serve cups <queue> first");
         if (testservers::CupsTestScheduler::QueueEmpty(args[0]))
             return drive::Result::Ok();
-        if (ctx.Waited() > 30000)
-            return drive::Result::Fail("the queue still holds a job after 30 s");
-        if (!ctx.running)
-            QThread::msleep(20);
-        return drive::Result::Again();
+        return drive::WaitFor(ctx, "the queue still holds a job");
     },
     false);
 
@@ -299,7 +283,7 @@ VOREL_DRIVER_STEP(
                 return drive::Result::Ok(QStringLiteral("request %1 of %2").arg(i + 1).arg(requests.size()));
             }
         }
-        if (drive::KeepWaiting(ctx))
+        if (!ctx.Hung())
             return drive::Result::Again();
         if (!sameRoute.isEmpty())
             return drive::Result::Fail("the body differs: " + sameRoute.left(300));
@@ -315,7 +299,7 @@ VOREL_DRIVER_STEP("wait-account", "wait-account <0|1> [name]", [](drive::Context
     const bool want = args[0] == QLatin1String("1");
     if (ctx.app->IsAccountChecked() && (signedIn != 0) == want && (args.size() < 2 || name == args[1]))
         return drive::Result::Ok(name);
-    if (drive::KeepWaiting(ctx))
+    if (!ctx.Hung())
         return drive::Result::Again();
     return drive::Result::Fail(QStringLiteral("signed in %1 as \"%2\"%3")
                                    .arg(signedIn)

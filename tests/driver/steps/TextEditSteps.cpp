@@ -17,7 +17,7 @@ VOREL_DRIVER_STEP("ime", "ime <text>", [](drive::Context& ctx, const QStringList
     const QString text = args.join(QLatin1Char(' '));
     QWidget* w = QApplication::focusWidget();
     if (!w)
-        return ctx.turn < 500 ? drive::Result::Again() : drive::Result::Fail("no focused window");
+        return drive::WaitFor(ctx, "no focused window");
     QInputMethodEvent event;
     event.setCommitString(text);
     QApplication::sendEvent(w, &event);

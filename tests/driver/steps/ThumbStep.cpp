@@ -83,7 +83,7 @@ VOREL_DRIVER_STEP("thumb-click", "thumb-click <page> [ctrl|shift]", [](drive::Co
         return drive::Result::Fail("the modifier is ctrl or shift");
     CRect page, cell;
     if (!PageInView(view, index, &page, &cell))
-        return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnail does not come into view");
+        return drive::WaitFor(ctx, "the thumbnail does not come into view");
     const QPoint at = page.CenterPoint().ToQt();
     Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
     Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
@@ -105,7 +105,7 @@ VOREL_DRIVER_STEP(
             return drive::Result::Fail("expected before or after");
         CRect fromPage, fromCell, ontoPage, ontoCell;
         if (!PageInView(view, from, &fromPage, &fromCell) || !PageInView(view, onto, &ontoPage, &ontoCell))
-            return ctx.turn < 50 ? drive::Result::Again() : drive::Result::Fail("the thumbnails are not both in view");
+            return drive::WaitFor(ctx, "the thumbnails are not both in view");
         const bool oneColumn = view->GetViewer() && view->GetViewer()->GetColumnCount() == 1;
         const QPoint start = fromPage.CenterPoint().ToQt();
         QPoint end = ontoCell.CenterPoint().ToQt();

@@ -1,4 +1,4 @@
-// wait-control <id> [text]: waits up to 30 s until the window the user looks at shows the control
+// wait-control <id> [text]: waits until the window the user looks at shows the control
 // with that id (holding the text, when given): the end of work a dialog does on a worker thread.
 #include "app/VorelPDFApp.h"
 #include "tests/driver/steps/ControlSupport.h"
@@ -13,6 +13,5 @@ VOREL_DRIVER_STEP("wait-control", "wait-control <id> [text]", [](drive::Context&
         if (args.size() == 1 || text.contains(args[1]))
             return drive::Result::Ok(text);
     }
-    return ctx.Waited() < 30000 ? drive::Result::Again()
-                                : drive::Result::Fail(QStringLiteral("control %1 did not show").arg(id));
+    return drive::WaitFor(ctx, QStringLiteral("control %1 did not show").arg(id));
 });

@@ -1,4 +1,4 @@
-// wait-file <path>: waits up to 30 s until the file exists (relative paths: below the output
+// wait-file <path>: waits until the file exists (relative paths: below the output
 // folder): the end of work that runs under a progress window and shows nothing when done.
 #include "tests/driver/DriverStep.h"
 
@@ -10,5 +10,5 @@ VOREL_DRIVER_STEP("wait-file", "wait-file <path>", [](drive::Context& ctx, const
     const QString path = ctx.Resolve(args[0]);
     if (QFileInfo::exists(path))
         return drive::Result::Ok(path);
-    return ctx.Waited() < 30000 ? drive::Result::Again() : drive::Result::Fail("missing: " + path);
+    return drive::WaitFor(ctx, "missing: " + path);
 });

@@ -4,8 +4,6 @@
 #include "docview/PageViewInput.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
-#include <QThread>
-
 namespace {
 
 VOREL_DRIVER_STEP("wait-find", "wait-find", [](drive::Context& ctx, const QStringList&) {
@@ -16,10 +14,7 @@ VOREL_DRIVER_STEP("wait-find", "wait-find", [](drive::Context& ctx, const QStrin
         return drive::Result::Fail("the find pane was never opened");
     if (!pane->IsSearching())
         return drive::Result::Ok(QStringLiteral("search page %1").arg(pane->GetSearchPage() + 1));
-    if (ctx.Waited() > 60000)
-        return drive::Result::Fail("the search did not end");
-    QThread::msleep(1);
-    return drive::Result::Again();
+    return drive::WaitFor(ctx, "the search did not end");
 });
 
 } // namespace

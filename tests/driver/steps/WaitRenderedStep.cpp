@@ -2,8 +2,6 @@
 // failed to draw). The render timer is no sign of that: it stops while the render threads work.
 #include "tests/driver/steps/DocDriverSupport.h"
 
-#include <QThread>
-
 namespace {
 
 VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, const QStringList&) {
@@ -12,10 +10,7 @@ VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, cons
         return drive::Result::Fail("no document is open");
     if (view->IsRenderComplete())
         return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
-    if (ctx.Waited() > 60000)
-        return drive::Result::Fail("the pages in view were not rendered");
-    QThread::msleep(1); // leave the renderers the processor between turns
-    return drive::Result::Again();
+    return drive::WaitFor(ctx, "the pages in view were not rendered");
 });
 
 } // namespace
