@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "docview/NudgeKeys.h"
 #include "docview/PDFViewSite.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfAnnot.h"
@@ -53,30 +54,6 @@ std::vector<SelectedAnnot> SelectedAnnots(IDocServices* doc)
 }
 
 void ShowProtected() { AfxMessageBox(LoadLangString("VorelPDF", kIdsProtected), MB_OK); }
-
-// The nudge of a key in page points (y grows upwards); false for other keys.
-bool NudgeOf(UINT key, float* dx, float* dy)
-{
-    *dx = *dy = 0;
-    switch (key) {
-    case VK_LEFT:
-        *dx = -1;
-        return true;
-    case VK_RIGHT:
-        *dx = 1;
-        return true;
-    case VK_UP:
-    case VK_PRIOR:
-        *dy = 1;
-        return true;
-    case VK_DOWN:
-    case VK_NEXT:
-        *dy = -1;
-        return true;
-    default:
-        return false;
-    }
-}
 
 float PageHeightOf(CBrxEdtPage* page)
 {
@@ -290,7 +267,7 @@ int CAnnotSelection::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UIN
         return 1;
     }
     float dx = 0, dy = 0;
-    if (!NudgeOf(key, &dx, &dy))
+    if (!NudgeOfKey(key, &dx, &dy))
         return 0;
     const std::vector<SelectedAnnot> selected = SelectedAnnots(doc);
     if (selected.empty())

@@ -12,7 +12,7 @@ class IPdfEngineAnnot;
 
 class CBoxTool : public IPDFTool {
 public:
-    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type), m_click(type) {}
+    CBoxTool(const char* name, int type) : m_name(name), m_type(type), m_pane(type), m_click(type, true) {}
 
     const char* GetName() const override { return m_name; }
     void SetHost(IAppServices* host) override

@@ -12,7 +12,7 @@ class IPdfEngineAnnot;
 
 class CLineTool : public CAnnotToolBase {
 public:
-    CLineTool() : m_pane(4), m_click(4) {}
+    CLineTool() : m_pane(4), m_click(4, false) {}
 
     void SetHost(IAppServices* host) override
     {

@@ -52,7 +52,7 @@ bool CShapeToolClick::OnClick(CBrxEdtPage* page, CPoint pt)
     if (!annot)
         return false;
     // The second release of a quick double click takes the bar away again.
-    if (m_last.isValid() && m_last.elapsed() < kToggleMs) {
+    if (m_secondClickCloses && m_last.isValid() && m_last.elapsed() < kToggleMs) {
         handler->ClosePane();
         m_last.invalidate();
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // A click (no drag) of the rectangle, ellipse or line tool on a selected annotation of the tool's
-// own type: the annotation's action bar opens beside the click, as with the hand tool; a second
-// click within half a second puts it away again. As the tool's view-event sink it keeps such an
+// own type: the annotation's action bar opens beside the click, as with the hand tool. With the
+// box tools a second click within half a second puts it away again; the line tool opens it on
+// every click. As the tool's view-event sink it keeps such an
 // annotation selected when it is pressed (the press still reaches the tool, which may start a new
 // shape there) and opens its note on a double click.
 
@@ -17,7 +18,8 @@ class IPdfEngineAnnot;
 
 class CShapeToolClick : public IViewEventSink {
 public:
-    explicit CShapeToolClick(int type) : m_type(type) {}
+    // secondClickCloses: a click within kToggleMs of the one that opened the bar takes it away.
+    CShapeToolClick(int type, bool secondClickCloses) : m_type(type), m_secondClickCloses(secondClickCloses) {}
     void SetHost(IAppServices* host) { m_host = host; }
 
     // True when the click at pt (view pixels) was on a selected annotation of the tool's type.
@@ -36,5 +38,6 @@ private:
 
     IAppServices* m_host = nullptr;
     int m_type;
+    bool m_secondClickCloses;
     QElapsedTimer m_last; // since the release that opened the bar
 };

@@ -494,6 +494,9 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress)
             m_view->setFocus(Qt::MouseFocusReason);
         if (e->button() == Qt::LeftButton) {
+            // A double click is a second press within the desktop's double-click time
+            // (QStyleHints::mouseDoubleClickInterval), as the user set it for every window, not
+            // a fixed 500 ms; it still comes as press, release, double click, release.
             if (event->type() == QEvent::MouseButtonPress)
                 OnLButtonDown(flags, pt);
             else if (event->type() == QEvent::MouseButtonRelease)

@@ -5,6 +5,7 @@
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
+#include "docview/NudgeKeys.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "edit/AddImageTool.h"
@@ -995,7 +996,29 @@ int CTouchUpTool::OnChar(UINT ch, UINT flags)
     return m_para->OnText(std::u32string(1, char32_t(ch)));
 }
 
+namespace {
+
+// A key that types a character (a letter, digit or sign): its text comes to OnChar after the key,
+// and only when the key was not taken.
+bool TypesCharacter(UINT key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_OEM_PLUS || key == VK_OEM_MINUS;
+}
+
+} // namespace
+
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
+{
+    // With the touch-up tool current every key stops here, used or not, so that none scrolls or
+    // pages the view under an edit. Three kinds go on: a key that types a character, whose text
+    // then reaches OnChar; a Ctrl combination, one of the program's commands; and Esc when there
+    // was nothing to drop, so that the view still leaves full screen.
+    if (OnToolKey(key, flags))
+        return 1;
+    return TypesCharacter(key) || (flags & MK_CONTROL) || key == VK_ESCAPE ? 0 : 1;
+}
+
+int CTouchUpTool::OnToolKey(UINT key, UINT flags)
 {
     if (m_box.page) {
         // While the box is dragged the text stays as it is; Esc drops the drag.
@@ -1009,6 +1032,10 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     if (m_para->IsEntered()) {
         if (key == VK_BACK || key == VK_RETURN)
             CloseTextBar();
+        // Home and End move a caret to its line's ends; with a range they do nothing (Shift
+        // with them still stretches the range).
+        if ((key == VK_HOME || key == VK_END) && !(flags & MK_SHIFT) && m_para->HasRange())
+            return 1;
         return m_para->OnKey(key, flags);
     }
     if (!m_content->IsEmpty())
@@ -1019,35 +1046,20 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(page);
     if (objects.empty())
         return 0;
-    const float step = 1.0f; // one point a key, Shift or not
-    float dx = 0, dy = 0;
-    switch (key) {
-    case VK_LEFT:
-        dx = -step;
-        break;
-    case VK_RIGHT:
-        dx = step;
-        break;
-    case VK_UP:
-    case VK_PRIOR: // Page Up nudges up, as its name says
-        dy = step;
-        break;
-    case VK_DOWN:
-    case VK_NEXT:
-        dy = -step;
-        break;
-    case VK_DELETE:
+    if (key == VK_DELETE) {
         CloseImageBar();
         return Delete(page);
-    case VK_ESCAPE:
+    }
+    if (key == VK_ESCAPE) {
         CloseImageBar();
         SetCropMode(nullptr, nullptr);
         pageobj::ClearObjectSelection(page->GetDocServices());
         Repaint(page);
         return 1;
-    default:
-        return 0;
     }
+    float dx = 0, dy = 0; // one point a key, Shift or not
+    if (!NudgeOfKey(key, &dx, &dy))
+        return 0;
     CUndoManager* undo = page->GetDocServices()->GetUndoManager();
     if (objects.size() > 1)
         undo->BeginGroup(QStringLiteral("MoveMulti"));

@@ -177,6 +177,8 @@ private:
     void ShowContentMenu(CBrxEdtPage* page, CPoint pt);
     void ShowTextMenu(CBrxEdtPage* page, CPoint pt, bool onEntered);
     int ShowObjectMenu(CBrxEdtPage* page, IPdfEnginePageObject* hit, CPoint pt);
+    // The keys the tool uses; 0 for a key it has no use for.
+    int OnToolKey(UINT key, UINT flags);
     int OnContentKey(UINT key);
     QPointer<CImageEditPane> m_bar;
     QPointer<CTextEditPane> m_textBar;

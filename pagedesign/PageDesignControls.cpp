@@ -103,19 +103,25 @@ bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, 
     IPdfEngineDocument* doc = designer->GetDocument();
     CPagerangeDlg popup(owner);
     popup.SetPageCount(doc ? doc->GetPageCount() : 1);
-    DesignPageRange range;
-    designer->GetPageRange(kind, &range.start, &range.end, &range.odd, &range.even);
-    popup.SetRange(range);
+    DesignPageRange before{-1, -1, 0, 0};
+    designer->GetPageRange(kind, &before.start, &before.end, &before.odd, &before.even);
+    popup.SetRange(before.start, before.end, before.odd, before.even);
     if (button) {
         CRect anchor(0, 0, button->width(), button->height());
         button->ClientToScreen(&anchor);
         popup.m_rcAnchor = anchor;
     }
-    if (popup.DoModal() != IDOK)
+    // The background takes the choice only when it was confirmed; the other kinds also when the
+    // popup ended otherwise: Esc gives back the range it was handed, a right click outside keeps
+    // the choice made so far.
+    const bool confirmed = popup.DoModal() == IDOK;
+    DesignPageRange range;
+    if ((!confirmed && kind == kDesignBackground) || !popup.GetRange(&range))
         return false;
-    range = popup.GetRange();
     designer->SetPageRange(kind, range.start, range.end, range.odd, range.even);
-    return true;
+    DesignPageRange after{-1, -1, 0, 0};
+    designer->GetPageRange(kind, &after.start, &after.end, &after.odd, &after.even);
+    return !(after == before);
 }
 
 CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount, int currentPage)

@@ -5,9 +5,20 @@
 #include "pagedesign/TemplateStore.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/BrxEdtEdit.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ComboItem.h"
+#include "ui/controls/DropList.h"
+#include "ui/controls/GroupFrames.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/SkinIcons.h"
+#include "ui/controls/SkinPaint.h"
+#include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QToolTip>
 
@@ -15,8 +26,6 @@
 
 namespace {
 
-constexpr int kAllPages = 1401, kRangePages = 1402, kFrom = 1403, kTo = 1405, kCountText = 1406, kSubset = 1408;
-constexpr int kNameEdit = 1411;
 constexpr int kPromptText = 1420, kNoteText = 1421;
 
 } // namespace
@@ -56,28 +65,224 @@ bool RangeHasPages(const DesignPageRange& r, int pageCount)
     return !pagedesign::PagesOfRange(std::max(1, pageCount), r.start, r.end, r.odd, r.even).empty();
 }
 
-CPagerangeDlg::CPagerangeDlg(CWnd* parent) : CDialogEx(395, parent) {}
+RangeCheck CheckRangeFields(const PageRangeFields& fields, int pageCount)
+{
+    DesignPageRange range;
+    if (!RangeFromFields(fields, pageCount, &range))
+        return RangeCheck::kNoRange;
+    return RangeHasPages(range, pageCount) ? RangeCheck::kOk : RangeCheck::kNoPages;
+}
+
+CPagerangeDlg::CPagerangeDlg(CWnd* parent)
+    : CDialogEx(IDD_PAGE_RANGE_POPUP, parent), m_groupFrames(new CGroupFrames(this))
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    CBrxEdtDropList::CaptureScreenBehind(this);
+}
+
+CPagerangeDlg::~CPagerangeDlg() { qApp->removeEventFilter(this); }
+
+void CPagerangeDlg::SetPageCount(int count)
+{
+    const bool changed = count != m_nPageCount;
+    m_nPageCount = count;
+    if (changed && m_pRangeMode) {
+        SetBox(IDC_PAGE_RANGE_FIRST, 1);
+        SetBox(IDC_PAGE_RANGE_LAST, count);
+    }
+}
+
+void CPagerangeDlg::SetRange(int start, int end, int odd, int even)
+{
+    PageRangeFields f = FieldsFromRange({start, end, odd, even}, m_nPageCount);
+    if (!odd && !even)
+        f.subset = m_nSubset; // no subset named: it stays
+    m_bAllPages = f.allPages ? 1 : 0;
+    m_nFromPage = f.allPages ? 1 : f.from;
+    m_nToPage = f.allPages ? std::max(1, m_nPageCount) : f.to;
+    m_nSubset = f.subset;
+    m_saved = Fields();
+    if (m_pRangeMode)
+        UpdateControls();
+}
+
+PageRangeFields CPagerangeDlg::Fields() const
+{
+    PageRangeFields f;
+    f.allPages = m_bAllPages != 0;
+    f.from = m_nFromPage;
+    f.to = m_nToPage;
+    f.subset = m_nSubset;
+    return f;
+}
+
+PageRangeFields CPagerangeDlg::ShownFields() const
+{
+    PageRangeFields f = Fields();
+    f.allPages = !m_pRangeMode || m_pRangeMode->GetCurSel() == 0;
+    f.from = BoxValue(IDC_PAGE_RANGE_FIRST);
+    f.to = BoxValue(IDC_PAGE_RANGE_LAST);
+    return f;
+}
+
+bool CPagerangeDlg::GetRange(DesignPageRange* range) const
+{
+    const PageRangeFields f = Fields();
+    return CheckRangeFields(f, m_nPageCount) == RangeCheck::kOk && RangeFromFields(f, m_nPageCount, range);
+}
+
+int CPagerangeDlg::BoxValue(int id) const { return GetDlgItemText(id).trimmed().toInt(); }
+
+void CPagerangeDlg::SetBox(int id, int value)
+{
+    m_rewriting = true;
+    SetDlgItemText(id, QString::number(value));
+    if (auto* box = GetDlgItemAs<CBrxEdtEdit>(id))
+        box->SetSel(int(box->GetWindowText().size()), int(box->GetWindowText().size()));
+    m_rewriting = false;
+}
 
 BOOL CPagerangeDlg::OnInitDialog()
 {
-    CheckDlgButton(kAllPages, m_fields.allPages ? 1 : 0);
-    CheckDlgButton(kRangePages, m_fields.allPages ? 0 : 1);
-    SetDlgItemText(kFrom, QString::number(m_fields.from));
-    SetDlgItemText(kTo, QString::number(m_fields.to));
-    SetDlgItemText(kCountText, QStringLiteral("/ %1").arg(m_nCount));
-    if (auto* subset = GetDlgItemAs<CComboBox>(kSubset)) {
-        subset->AddString(QStringLiteral("All pages in range"));
-        subset->AddString(QStringLiteral("Even pages only"));
-        subset->AddString(QStringLiteral("Odd pages only"));
-        subset->SetCurSel(std::clamp(m_fields.subset, 0, 2));
-    }
-    OnControlNotify(kAllPages, BN_CLICKED, [this] { EnableRangeBoxes(); });
-    OnControlNotify(kRangePages, BN_CLICKED, [this] { EnableRangeBoxes(); });
-    EnableRangeBoxes();
+    auto combo = [this](int id, int placeholder, std::initializer_list<UINT> texts) {
+        auto* list = new CBrxEdtComboBox(this);
+        PlaceOverPlaceholder(this, list, id, placeholder);
+        for (UINT text : texts)
+            list->SetItemData(list->AddString(LoadLangString(text)), int(text));
+        return list;
+    };
+    m_pRangeMode = combo(kRangeModeCombo, IDC_PAGE_RANGE_MODE_PLACE, {IDS_RANGE_MODE_ALL, IDS_RANGE_MODE_CUSTOMIZE});
+    m_pSubset = combo(kSubsetCombo, IDC_PAGE_RANGE_SUBSET_PLACE, {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD});
+    for (int id : {IDC_PAGE_RANGE_FIRST, IDC_PAGE_RANGE_LAST})
+        if (auto* box = GetDlgItemAs<CBrxEdtEdit>(id))
+            box->m_crFrame = RGB(240, 240, 240);
+    for (const auto& [id, icon] : {std::pair{IDC_PAGE_RANGE_FIRST_UP, "up_trangle.pdf"},
+                                   {IDC_PAGE_RANGE_FIRST_DOWN, "down_trangle.pdf"},
+                                   {IDC_PAGE_RANGE_LAST_UP, "up_trangle.pdf"},
+                                   {IDC_PAGE_RANGE_LAST_DOWN, "down_trangle.pdf"}})
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
+            b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
+            b->LoadIcon(SkinPath(QString::fromLatin1(icon)), std::min(12, b->width() - 2),
+                        std::min(12, b->height() - 2));
+        }
+    if (auto* first = GetDlgItemAs<CBrxEdtEdit>(IDC_PAGE_RANGE_FIRST))
+        m_groupFrames->Add(first, GetDlgItem(IDC_PAGE_RANGE_FIRST_UP), first->GetLineEdit());
+    if (auto* last = GetDlgItemAs<CBrxEdtEdit>(IDC_PAGE_RANGE_LAST))
+        m_groupFrames->Add(last, GetDlgItem(IDC_PAGE_RANGE_LAST_UP), last->GetLineEdit());
+
+    OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
+        if (int(id) == kSubsetCombo)
+            OnSubsetChanged();
+        else if (int(id) == kRangeModeCombo)
+            OnRangeModeChanged();
+        return 0;
+    });
+    OnControlNotify(IDC_PAGE_RANGE_FIRST, EN_CHANGE, [this] { OnFirstPageChanged(); });
+    OnControlNotify(IDC_PAGE_RANGE_FIRST_UP, BN_CLICKED, [this] { StepFirstPage(1); });
+    OnControlNotify(IDC_PAGE_RANGE_FIRST_DOWN, BN_CLICKED, [this] { StepFirstPage(-1); });
+    OnControlNotify(IDC_PAGE_RANGE_LAST_UP, BN_CLICKED, [this] { StepLastPage(1); });
+    OnControlNotify(IDC_PAGE_RANGE_LAST_DOWN, BN_CLICKED, [this] { StepLastPage(-1); });
+
+    SetBox(IDC_PAGE_RANGE_FIRST, 1);
+    SetBox(IDC_PAGE_RANGE_LAST, std::max(1, m_nPageCount));
+    UpdateControls();
     Place();
     // Clicks anywhere reach the popup first while it is up.
     qApp->installEventFilter(this);
     return TRUE;
+}
+
+void CPagerangeDlg::UpdateControls()
+{
+    if (m_nFromPage >= 1 && m_nToPage >= m_nFromPage) {
+        SetBox(IDC_PAGE_RANGE_FIRST, m_nFromPage);
+        SetBox(IDC_PAGE_RANGE_LAST, m_nToPage);
+    }
+    const UINT subsets[] = {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD};
+    m_pSubset->SetCurSel(m_pSubset->FindString(LoadLangString(subsets[std::clamp(m_nSubset, 0, 2)])));
+    // A subset the range cannot give falls back to every page of it; nobody asked for it here.
+    if (CheckRangeFields(Fields(), m_nPageCount) == RangeCheck::kNoPages) {
+        m_pSubset->SetCurSel(0);
+        m_nSubset = 0;
+    }
+    SetAllPagesMode(m_bAllPages != 0);
+}
+
+void CPagerangeDlg::SetAllPagesMode(bool all)
+{
+    m_pRangeMode->SetCurSel(all ? 0 : 1);
+    for (int id : {IDC_PAGE_RANGE_FIRST, IDC_PAGE_RANGE_LAST, IDC_PAGE_RANGE_FIRST_UP, IDC_PAGE_RANGE_FIRST_DOWN,
+                   IDC_PAGE_RANGE_LAST_UP, IDC_PAGE_RANGE_LAST_DOWN})
+        if (CWnd* w = GetDlgItem(id))
+            w->setEnabled(!all);
+}
+
+void CPagerangeDlg::OnSubsetChanged()
+{
+    const int index = m_pSubset->GetCurSel();
+    if (index < 0)
+        return;
+    m_nSubset = index;
+    if (CheckRangeFields(ShownFields(), m_nPageCount) == RangeCheck::kNoPages) {
+        // Said in words rather than undone silently, so the choice does not seem ignored.
+        MessageBox(this, LoadLangString(IDS_RANGE_SUBSET_EMPTY), QString(), MB_OK | MB_ICONWARNING);
+        m_pSubset->SetCurSel(0);
+        m_nSubset = 0;
+    }
+}
+
+void CPagerangeDlg::OnRangeModeChanged()
+{
+    const CBrxEdtComboItem* item = m_pRangeMode->GetSelectedItem();
+    const int mode = item ? m_pRangeMode->GetItemData(item) : 0;
+    if (mode == int(IDS_RANGE_MODE_ALL))
+        m_bAllPages = 1;
+    else if (mode == int(IDS_RANGE_MODE_CUSTOMIZE))
+        m_bAllPages = 0;
+    else
+        return;
+    SetAllPagesMode(m_bAllPages != 0);
+}
+
+void CPagerangeDlg::OnFirstPageChanged()
+{
+    if (m_rewriting || m_pRangeMode->GetCurSel() != 1)
+        return;
+    const int typed = BoxValue(IDC_PAGE_RANGE_FIRST);
+    const int last = BoxValue(IDC_PAGE_RANGE_LAST);
+    int first = std::max(typed, 1);
+    // Without a last page of at least 1 there is no upper bound to keep to.
+    if (last >= 1)
+        first = std::min(first, last);
+    if (GetDlgItemText(IDC_PAGE_RANGE_FIRST).trimmed() != QString::number(first))
+        SetBox(IDC_PAGE_RANGE_FIRST, first);
+    m_nFromPage = first;
+}
+
+void CPagerangeDlg::StepFirstPage(int delta)
+{
+    const int previous = BoxValue(IDC_PAGE_RANGE_FIRST);
+    ShowStep(IDC_PAGE_RANGE_FIRST, &m_nFromPage, previous,
+             std::max(1, std::min(previous + delta, BoxValue(IDC_PAGE_RANGE_LAST))));
+}
+
+void CPagerangeDlg::StepLastPage(int delta)
+{
+    const int previous = BoxValue(IDC_PAGE_RANGE_LAST);
+    ShowStep(IDC_PAGE_RANGE_LAST, &m_nToPage, previous,
+             std::min(std::max(previous + delta, BoxValue(IDC_PAGE_RANGE_FIRST)), m_nPageCount));
+}
+
+void CPagerangeDlg::ShowStep(int boxId, int* field, int previous, int value)
+{
+    if (value == *field)
+        return;
+    SetBox(boxId, value);
+    // A step that leaves no page to stamp is undone.
+    if (CheckRangeFields(ShownFields(), m_nPageCount) == RangeCheck::kOk)
+        *field = value;
+    else
+        SetBox(boxId, previous);
 }
 
 void CPagerangeDlg::Place()
@@ -94,14 +299,28 @@ void CPagerangeDlg::Place()
     move(at);
 }
 
+void CPagerangeDlg::OnPaint()
+{
+    QPainter g(this);
+    const QColor back(240, 240, 240);
+    PaintPopupFace(g, rect(), RGB(240, 240, 240));
+    m_groupFrames->Paint(g, back);
+    CRect inner(rect());
+    inner.DeflateRect(6, 6);
+    DrawPopupShadow(g, CRect(rect()), inner);
+}
+
 bool CPagerangeDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress || !isVisible() || QApplication::activeModalWidget() != this)
+    // A list open from one of the popup's combos takes its own clicks.
+    if (event->type() != QEvent::MouseButtonPress || !isVisible() || QApplication::activeModalWidget() != this ||
+        QApplication::activePopupWidget())
         return CDialogEx::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget == this || isAncestorOf(widget))
         return CDialogEx::eventFilter(watched, event);
-    // A press outside: the left button confirms, the right one closes with the choice as it stands.
+    // A press outside: the left button confirms, the right one ends the popup with the choice as
+    // it stands (not given back as Esc does).
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     if (button == Qt::LeftButton)
         OnOK();
@@ -110,44 +329,38 @@ bool CPagerangeDlg::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void CPagerangeDlg::EnableRangeBoxes()
-{
-    const bool range = IsDlgButtonChecked(kRangePages) != 0;
-    for (int id : {kFrom, kTo})
-        if (CWnd* w = GetDlgItem(id))
-            w->setEnabled(range);
-}
-
 void CPagerangeDlg::OnOK()
 {
-    PageRangeFields f;
-    f.allPages = IsDlgButtonChecked(kRangePages) == 0;
-    f.from = GetDlgItemText(kFrom).trimmed().toInt();
-    f.to = GetDlgItemText(kTo).trimmed().toInt();
-    auto* subset = GetDlgItemAs<CComboBox>(kSubset);
-    f.subset = subset ? std::max(0, subset->GetCurSel()) : 0;
-    DesignPageRange r;
-    if (!RangeFromFields(f, m_nCount, &r)) {
-        MessageBox(this,
-                   QStringLiteral("Please enter a page range from 1 to %1 whose last page is not before its first.")
-                       .arg(m_nCount),
-                   QString(), MB_OK | MB_ICONWARNING);
+    m_bAllPages = m_pRangeMode && m_pRangeMode->GetCurSel() == 0 ? 1 : 0;
+    m_nFromPage = BoxValue(IDC_PAGE_RANGE_FIRST);
+    m_nToPage = BoxValue(IDC_PAGE_RANGE_LAST);
+    switch (CheckRangeFields(Fields(), m_nPageCount)) {
+    case RangeCheck::kOk:
+        EndDialog(IDOK);
         return;
-    }
-    if (!RangeHasPages(r, m_nCount)) {
+    case RangeCheck::kNoPages:
         // The subset goes back to every page of the range, and the popup stays for another choice.
-        MessageBox(this, LoadLangString("VorelPDF", 34432), QString(), MB_OK | MB_ICONWARNING);
-        if (subset)
-            subset->SetCurSel(0);
+        MessageBox(this, LoadLangString(IDS_RANGE_SUBSET_EMPTY), QString(), MB_OK | MB_ICONWARNING);
+        if (m_pSubset)
+            m_pSubset->SetCurSel(0);
+        m_nSubset = 0;
+        return;
+    case RangeCheck::kNoRange:
+        MessageBox(this, LoadLangString(IDS_RANGE_MISSING), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    qApp->removeEventFilter(this);
-    m_range = r;
-    m_fields = f;
-    EndDialog(IDOK);
 }
 
-CSaveArtSettingDlg::CSaveArtSettingDlg(CWnd* parent) : CDialogEx(399, parent) {}
+void CPagerangeDlg::OnCancel()
+{
+    m_bAllPages = m_saved.allPages ? 1 : 0;
+    m_nFromPage = m_saved.from;
+    m_nToPage = m_saved.to;
+    m_nSubset = m_saved.subset;
+    EndDialog(IDCANCEL);
+}
+
+CSaveArtSettingDlg::CSaveArtSettingDlg(CWnd* parent) : CDialogEx(IDD_SAVE_TEMPLATE, parent) {}
 
 QString CleanTemplateName(const QString& typed, const QString& previous, UINT* problem)
 {
@@ -168,8 +381,8 @@ QString CleanTemplateName(const QString& typed, const QString& previous, UINT* p
 
 BOOL CSaveArtSettingDlg::OnInitDialog()
 {
-    SetDlgItemText(kNameEdit, m_strName);
-    OnControlNotify(kNameEdit, EN_CHANGE, [this] { OnNameChanged(); });
+    SetDlgItemText(IDC_SAVE_TEMPLATE_NAME, m_strName);
+    OnControlNotify(IDC_SAVE_TEMPLATE_NAME, EN_CHANGE, [this] { OnNameChanged(); });
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->setEnabled(!m_strName.isEmpty());
     return TRUE;
@@ -180,13 +393,13 @@ void CSaveArtSettingDlg::OnNameChanged()
     if (m_rewriting)
         return;
     UINT problem = 0;
-    const QString typed = GetDlgItemText(kNameEdit);
+    const QString typed = GetDlgItemText(IDC_SAVE_TEMPLATE_NAME);
     const QString kept = CleanTemplateName(typed, m_strName, &problem);
     m_strName = kept;
     if (kept != typed) {
         m_rewriting = true;
-        SetDlgItemText(kNameEdit, kept);
-        if (auto* edit = GetDlgItemAs<CEdit>(kNameEdit))
+        SetDlgItemText(IDC_SAVE_TEMPLATE_NAME, kept);
+        if (auto* edit = GetDlgItemAs<CEdit>(IDC_SAVE_TEMPLATE_NAME))
             edit->SetSel(int(kept.size()), int(kept.size()));
         m_rewriting = false;
     }
@@ -198,7 +411,7 @@ void CSaveArtSettingDlg::OnNameChanged()
 
 void CSaveArtSettingDlg::ShowTip(UINT text)
 {
-    CWnd* box = GetDlgItem(kNameEdit);
+    CWnd* box = GetDlgItem(IDC_SAVE_TEMPLATE_NAME);
     if (!box)
         return;
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), LoadLangString("VorelPDF", text), box, QRect(),
@@ -208,7 +421,7 @@ void CSaveArtSettingDlg::ShowTip(UINT text)
 void CSaveArtSettingDlg::OnOK()
 {
     QString cleaned;
-    const QString typed = GetDlgItemText(kNameEdit);
+    const QString typed = GetDlgItemText(IDC_SAVE_TEMPLATE_NAME);
     // An empty name has its own word; OK is disabled then, but Enter still reaches here.
     const int problem = typed.trimmed().isEmpty() ? 34431 : pagedesign::CheckTemplateName(typed, &cleaned);
     if (problem) {

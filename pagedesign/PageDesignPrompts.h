@@ -23,30 +23,72 @@ PageRangeFields FieldsFromRange(const DesignPageRange& range, int pageCount);
 bool RangeFromFields(const PageRangeFields& fields, int pageCount, DesignPageRange* range);
 // Whether the range's odd or even choice leaves any page to stamp ("3 to 3, even pages" leaves none).
 bool RangeHasPages(const DesignPageRange& range, int pageCount);
+// What confirmed fields give: a range with pages, no range at all (last page below the first,
+// or out of the document), or a range whose odd or even subset holds no page.
+enum class RangeCheck { kOk, kNoRange, kNoPages };
+RangeCheck CheckRangeFields(const PageRangeFields& fields, int pageCount);
 
-// The page-range popup (dialog 395), shown under an anchor rectangle (above it when the screen
-// ends below). It behaves as a drop-down: a left click outside confirms it as OK does, a right
-// click outside closes it as Cancel. Its result applies only when it ends with IDOK.
+class CBrxEdtComboBox;
+class CGroupFrames;
+
+// The page-range popup (dialog 395): all pages or a customised first-to-last range, and a subset
+// of them (all, even, odd). It opens under an anchor rectangle (above it when the screen ends
+// below) and behaves as a drop-down: a left click outside confirms it as OK and Enter do, a right
+// click outside ends it at once with IDCANCEL keeping the choice made so far, Esc gives back the
+// range it was handed. The caller reads the public fields afterwards.
 class CPagerangeDlg : public CDialogEx {
     Q_OBJECT
 public:
+    // The two lists are made at run time over the template's placeholders.
+    enum { kRangeModeCombo = 1170, kSubsetCombo = 1163 };
+
     explicit CPagerangeDlg(CWnd* parent = nullptr);
-    void SetPageCount(int count) { m_nCount = count; }
-    void SetRange(const DesignPageRange& range) { m_fields = FieldsFromRange(range, m_nCount); }
-    DesignPageRange GetRange() const { return m_range; }
+    ~CPagerangeDlg() override;
+    // With the window up and a new count, the boxes show 1 and the count.
+    void SetPageCount(int count);
+    // The designer's range (0-based, -1 open; odd and even flags), normalised and kept as the
+    // choice Esc gives back.
+    void SetRange(int start, int end, int odd, int even);
+    // The fields as the designer takes them (the last page held to the document); false when
+    // they form no range with pages.
+    bool GetRange(DesignPageRange* range) const;
+
     CRect m_rcAnchor;
+    int m_nPageCount = 0;
+    int m_bAllPages = 1;
+    int m_nSubset = 0; // 0 all pages in range, 1 even pages only, 2 odd pages only
+    int m_nFromPage = 1;
+    int m_nToPage = -1;
 
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
+    void OnPaint() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void EnableRangeBoxes();
+    PageRangeFields Fields() const;
+    // The choice with the first and last pages as the boxes show them.
+    PageRangeFields ShownFields() const;
+    void UpdateControls();
+    void SetAllPagesMode(bool all);
+    void OnSubsetChanged();
+    void OnRangeModeChanged();
+    void OnFirstPageChanged();
+    void StepFirstPage(int delta);
+    void StepLastPage(int delta);
+    // Shows a step's value in the box and keeps it in the field when the choice stays valid.
+    void ShowStep(int boxId, int* field, int previous, int value);
+    int BoxValue(int id) const;
+    void SetBox(int id, int value);
     void Place();
-    int m_nCount = 1;
-    PageRangeFields m_fields;
-    DesignPageRange m_range;
+
+    PageRangeFields m_saved;
+    CBrxEdtComboBox* m_pRangeMode = nullptr; // children of the dialog
+    CBrxEdtComboBox* m_pSubset = nullptr;
+    CGroupFrames* m_groupFrames;
+    bool m_rewriting = false;
 };
 
 // "Save current setting as:" (dialog 399): keeps the name one a template file can have while it

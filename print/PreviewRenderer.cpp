@@ -5,6 +5,7 @@
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"
 
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -80,7 +81,7 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
         p.page->AddRef(); // kept parsed while the worker reads it
         std::shared_ptr<IPdfEnginePage> page(p.page, EngineReleaser());
         QPointer<CPreviewRenderer> self(this);
-        m_pool.start([self, lists = m_lists, page, p, area, abort, generation, slot] {
+        m_pool.start([self, lists = m_lists, page, p, area, abort, generation, slot, clock = m_pauseClock] {
             if (abort->load())
                 return;
             const int printWhat = p.printWhat;
@@ -98,26 +99,45 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
                 return;
             page->GetDisplayMatrix(matrix.get(), p.rect.left(), p.rect.top(), p.rect.width(), p.rect.height(),
                                    p.rotation);
-            QImage image = list->Rasterise(matrix.get(), area, abort.get());
-            if (image.isNull() || abort->load())
-                return;
-            if (p.grayscale)
-                image = image.convertToFormat(QImage::Format_Grayscale8);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, generation, slot, image, area] {
-                    if (self)
-                        self->Deliver(generation, slot, image, area);
-                },
-                Qt::QueuedConnection);
+            const auto post = [&](const QImage& drawn, bool complete) {
+                const QImage shown = p.grayscale ? drawn.convertToFormat(QImage::Format_Grayscale8) : drawn.copy();
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, slot, shown, area, complete] {
+                        if (self)
+                            self->Deliver(generation, slot, shown, area, complete);
+                    },
+                    Qt::QueuedConnection);
+            };
+            QImage image(area.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            CRenderPause pause = clock ? CRenderPause(clock) : CRenderPause();
+            pause.Start(CRenderPause::kSliceMs);
+            for (int top = 0; top < area.height(); top += kBandRows) {
+                const QRect band(area.left(), area.top() + top, area.width(), std::min(kBandRows, area.height() - top));
+                const QImage drawn = list->Rasterise(matrix.get(), band, abort.get());
+                if (drawn.isNull() || abort->load())
+                    return;
+                QPainter(&image).drawImage(0, top, drawn);
+                // A slice used up with bands still to draw: the window shows what there is.
+                if (top + kBandRows < area.height() && pause.NeedToPause()) {
+                    post(image, false);
+                    pause.Start(CRenderPause::kSliceMs);
+                }
+            }
+            post(image, true);
         });
     }
     return generation;
 }
 
-void CPreviewRenderer::Deliver(int generation, int slot, const QImage& image, const QRect& area)
+void CPreviewRenderer::Deliver(int generation, int slot, const QImage& image, const QRect& area, bool complete)
 {
     // A page of an older sheet is never shown.
-    if (generation == m_generation)
+    if (generation != m_generation)
+        return;
+    if (complete)
         emit PageReady(generation, slot, image, area);
+    else
+        emit PagePartReady(generation, slot, image, area);
 }

@@ -3,12 +3,15 @@
 // into a display list and drawn from it at the sheet's resolution, both on a worker (the window
 // never waits for the document's lock); a new Refresh aborts the work still running and its pages
 // never arrive. The lists of the sheet's pages are kept, so a new layout of the same sheet only
-// draws them again. The window only composes finished pages.
+// draws them again. A page is drawn in bands; once a render slice (CRenderPause, 70 ms) has passed,
+// what is drawn so far goes to the window, so a slow page shows as it grows.
 
 #include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QThreadPool>
+
+#include "print/RenderPause.h"
 
 #include <atomic>
 #include <memory>
@@ -36,17 +39,25 @@ public:
     // Stops everything running and waits for the workers.
     void Stop();
     int Generation() const { return m_generation; }
+    // The clock of the render slices (tests); empty: the system's.
+    void SetPauseClockForTesting(CRenderPause::Clock clock) { m_pauseClock = std::move(clock); }
+
+    // Rows of one band of a page.
+    static constexpr int kBandRows = 128;
 
 signals:
     // A page of the current generation is ready: `image` covers `area` (rect within clip).
     void PageReady(int generation, int slot, const QImage& image, const QRect& area);
+    // A page still being drawn: `image` covers `area`, its rows below the bands drawn so far white.
+    void PagePartReady(int generation, int slot, const QImage& image, const QRect& area);
 
 private:
     struct Lists;
-    void Deliver(int generation, int slot, const QImage& image, const QRect& area);
+    void Deliver(int generation, int slot, const QImage& image, const QRect& area, bool complete);
 
     std::shared_ptr<Lists> m_lists; // shared with the workers
     QThreadPool m_pool;
     int m_generation = 0;
     std::shared_ptr<std::atomic<int>> m_abort;
+    CRenderPause::Clock m_pauseClock;
 };

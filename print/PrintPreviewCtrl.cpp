@@ -24,6 +24,7 @@ CPrintPreviewCtrl::CPrintPreviewCtrl(CWnd* parent) : CWnd(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     connect(&m_renderer, &CPreviewRenderer::PageReady, this, &CPrintPreviewCtrl::OnPageReady);
+    connect(&m_renderer, &CPreviewRenderer::PagePartReady, this, &CPrintPreviewCtrl::OnPagePartReady);
 }
 
 CPrintPreviewCtrl::~CPrintPreviewCtrl() { m_renderer.Stop(); }
@@ -44,7 +45,7 @@ void CPrintPreviewCtrl::Clear()
 
 int CPrintPreviewCtrl::RenderedCount() const
 {
-    return int(std::count_if(m_pictures.begin(), m_pictures.end(), [](const Picture& p) { return !p.image.isNull(); }));
+    return int(std::count_if(m_pictures.begin(), m_pictures.end(), [](const Picture& p) { return p.complete; }));
 }
 
 void CPrintPreviewCtrl::resizeEvent(QResizeEvent* event)
@@ -205,9 +206,17 @@ void CPrintPreviewCtrl::OnPageReady(int, int slot, const QImage& image, const QR
 {
     if (slot < 0 || slot >= int(m_pictures.size()))
         return;
-    m_pictures[slot] = {image, area};
+    m_pictures[slot] = {image, area, true};
     update(area);
     emit PageRendered();
+}
+
+void CPrintPreviewCtrl::OnPagePartReady(int, int slot, const QImage& image, const QRect& area)
+{
+    if (slot < 0 || slot >= int(m_pictures.size()) || m_pictures[slot].complete)
+        return;
+    m_pictures[slot] = {image, area, false};
+    update(area);
 }
 
 void CPrintPreviewCtrl::paintEvent(QPaintEvent*)

@@ -50,7 +50,7 @@ public:
     // Stops the renders and waits for them (before the document goes away).
     void Stop() { m_renderer.Stop(); }
 
-    // Where the pages land in this window, and how many have been drawn.
+    // Where the pages land in this window, and how many have been drawn whole.
     const std::vector<QRect>& PageRects() const { return m_pageRects; }
     QRect SheetRect() const { return m_sheetRect; }
     int RenderedCount() const;
@@ -82,6 +82,8 @@ protected:
 private:
     void Layout();
     void OnPageReady(int generation, int slot, const QImage& image, const QRect& area);
+    // Part of a page, shown until the page is done.
+    void OnPagePartReady(int generation, int slot, const QImage& image, const QRect& area);
     void SetHovered(QPoint tile);
     void DrawTiles(QPainter& painter) const;
     QRect TileRect(QPoint tile) const;
@@ -95,6 +97,7 @@ private:
     struct Picture {
         QImage image;
         QRect area;
+        bool complete = false;
     };
     std::vector<Picture> m_pictures;
     std::vector<QRect> m_tileRects;

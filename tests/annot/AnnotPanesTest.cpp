@@ -7,6 +7,7 @@
 
 #include "annot/AnnotHandlerBase.h"
 #include "annot/AnnotSettings.h"
+#include "annot/ShapeToolClick.h"
 #include "annot/panes/AnnotEditPane.h"
 #include "annot/panes/AnnotPropertyPane.h"
 #include "annot/panes/ToolPropertyPane.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -180,6 +182,38 @@ TEST_F(AnnotPanes, TheRectanglePanesThirdSwatchColoursTheNextSquaresAlsoAfterARe
         EXPECT_FALSE(square.contains("/IC")); // no fill
     }
     EXPECT_TRUE(QpdfCheckOk(saved));
+}
+
+// A click with the line tool on its selected line opens the line's action bar every time; the
+// box tools' second click within half a second takes theirs away.
+TEST_F(AnnotPanes, TheLineToolOpensItsBarOnEveryClickWhereTheBoxToolsToggleIt)
+{
+    Start();
+    app.SetCurrentTool("Line", 1);
+    Drag(100, 600, 300, 600);
+    ASSERT_EQ(doc->GetSelectionCount(), 1);
+    for (int click = 1; click <= 3; ++click) {
+        Click(200, 600);
+        CAnnotEditPane* bar = Bar(kPdfAnnotLine);
+        ASSERT_NE(bar, nullptr) << click;
+        EXPECT_TRUE(bar->isVisible()) << click;
+    }
+    EXPECT_EQ(Shapes().size(), 1u) << "a click makes no line";
+
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 750, 200, 650);
+    ASSERT_EQ(Shapes().size(), 2u);
+    QElapsedTimer between;
+    Click(150, 700);
+    between.start();
+    CAnnotEditPane* bar = Bar(kPdfAnnotSquare);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    Click(150, 700);
+    // Only a second click within the toggle's time is a toggle; a slow machine may miss it.
+    if (between.elapsed() < CShapeToolClick::kToggleMs) {
+        EXPECT_FALSE(Bar(kPdfAnnotSquare) && Bar(kPdfAnnotSquare)->isVisible());
+    }
 }
 
 TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)

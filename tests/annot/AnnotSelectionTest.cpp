@@ -166,8 +166,8 @@ TEST_F(AnnotSelectionCommands, DeleteTakesAllSelectedAsOneUndoStepAndKeysNudgeAs
     const struct {
         UINT key;
         float dx, dy;
-    } nudges[] = {{VK_LEFT, -1, 0}, {VK_RIGHT, 1, 0}, {VK_UP, 0, 1},
-                  {VK_DOWN, 0, -1}, {VK_PRIOR, 0, 1}, {VK_NEXT, 0, -1}};
+    } nudges[] = {{VK_LEFT, -1, 0}, {VK_RIGHT, 1, 0},  {VK_UP, 0, 1},
+                  {VK_DOWN, 0, -1}, {VK_PRIOR, 0, -1}, {VK_NEXT, 0, -1}}; // Page Up moves down too
     for (const auto& n : nudges) {
         SCOPED_TRACE(n.key);
         const PdfRectF before = RectOf(b);

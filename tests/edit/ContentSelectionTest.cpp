@@ -9,6 +9,7 @@
 #include "platform/VirtualKeys.h"
 
 #include <QRegularExpression>
+#include <QScrollBar>
 
 using namespace edittest;
 
@@ -200,14 +201,77 @@ TEST_F(ContentSelection, SideHandlesMoveOneSideAndShiftNudgesOnePoint)
     EXPECT_NEAR(taller.y() + taller.height(), 299, 0.6) << "the bottom side stays";
 }
 
-TEST_F(ContentSelection, KeysTheToolDoesNotUseReachTheView)
+// With the touch-up tool current every key stops at the tool, used or not (none scrolls the view
+// under an edit), except a key that types (its text reaches the tool), a Ctrl combination (the
+// program's commands) and Esc with nothing to drop (the view's way out of full screen).
+class TouchUpKeys : public EditFixture {
+protected:
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(view, key, mods);
+        QCoreApplication::processEvents();
+    }
+    QScrollBar* VerticalBar() const
+    {
+        for (QScrollBar* bar : view->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Vertical)
+                return bar;
+        return nullptr;
+    }
+};
+
+TEST_F(TouchUpKeys, EveryKeyStopsAtTheToolButTypingCommandsAndEsc)
 {
-    for (UINT key : {UINT(VK_F11), UINT(VK_ESCAPE), UINT('P')})
-        EXPECT_EQ(tool->OnKeyDown(key, 0), 0) << key;
-    Click(At(30, 304)); // into "Upper text"
-    ASSERT_TRUE(Session()->IsEntered());
-    EXPECT_EQ(tool->OnKeyDown(VK_F11, 0), 0);
-    EXPECT_EQ(tool->OnKeyDown('P', MK_CONTROL), 0);
+    Start({{"First page"}, {"Second page"}, {"Third page"}});
+    const struct {
+        UINT key, flags;
+        int taken;
+    } keys[] = {
+        {VK_NEXT, 0, 1},   {VK_PRIOR, 0, 1},     {VK_HOME, 0, 1},      {VK_END, 0, 1},       {VK_DOWN, 0, 1},
+        {VK_SPACE, 0, 1},  {VK_TAB, 0, 1},       {VK_F11, 0, 1},       {'A', 0, 0},          {'5', MK_SHIFT, 0},
+        {VK_ESCAPE, 0, 0}, {'P', MK_CONTROL, 0}, {'S', MK_CONTROL, 0}, {'Z', MK_CONTROL, 0},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(tool->OnKeyDown(k.key, k.flags), k.taken) << k.key << " " << k.flags;
+
+    QScrollBar* bar = VerticalBar();
+    ASSERT_TRUE(bar && bar->maximum() > 0);
+    const int top = bar->value();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End, Qt::Key_Space}) {
+        Key(key);
+        EXPECT_EQ(bar->value(), top) << key;
+    }
+    // The same key under the hand tool does scroll.
+    ASSERT_EQ(app.SetCurrentTool("Hand", 1), 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), top);
+}
+
+TEST_F(TouchUpKeys, HomeAndEndMoveACaretAndLeaveARangeAlone)
+{
+    const QString line = QStringLiteral("Alpha beta gamma");
+    Start({{line}});
+    SelectText("beta");
+    const int caret = Session()->Caret(), anchor = Session()->SelectionStart();
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+        Key(key);
+        EXPECT_EQ(std::make_pair(Session()->Caret(), Session()->SelectionStart()), std::make_pair(caret, anchor))
+            << key;
+    }
+    // Shift with them still stretches the range.
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(Session()->SelectionStart(), anchor);
+    EXPECT_EQ(Session()->Caret(), int(line.size()));
+    // With a caret they go to the line's ends, and typing still reaches the text.
+    Key(Qt::Key_Left);
+    ASSERT_FALSE(Session()->HasRange());
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Session()->Caret(), 0);
+    Type("X");
+    EXPECT_EQ(Session()->Caret(), 1);
+    Key(Qt::Key_End);
+    EXPECT_EQ(Session()->Caret(), int(line.size()) + 1);
+    EXPECT_FALSE(Session()->HasRange());
 }
 
 } // namespace

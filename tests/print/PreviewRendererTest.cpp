@@ -117,4 +117,39 @@ TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
     EXPECT_EQ(delivered, 0) << "a page arrived after the preview closed";
 }
 
+// A page that takes longer than a render slice shows what is drawn so far: with a clock on which
+// every check finds the 70 ms slice used up, each page arrives in parts, band by band, before it
+// arrives whole; with a clock that stands still it arrives only whole.
+TEST(PreviewRenderer, APageLongerThanARenderSliceArrivesInPartsFirst)
+{
+    Pages pages;
+    for (const bool slow : {true, false}) {
+        SCOPED_TRACE(slow ? "slices used up" : "slices never used up");
+        std::atomic<std::uint32_t> now{0}; // outlives the renderer's workers
+        CPreviewRenderer renderer;
+        renderer.SetPauseClockForTesting(
+            [&now, slow] { return slow ? now += CRenderPause::kSliceMs + 1 : now.load(); });
+        QSignalSpy parts(&renderer, &CPreviewRenderer::PagePartReady);
+        QSignalSpy done(&renderer, &CPreviewRenderer::PageReady);
+        const int height = 4 * CPreviewRenderer::kBandRows + 10; // five bands of the tallest page
+        renderer.Refresh({pages.Grid(2 * height, 2 * height + 8)[0]});
+        ASSERT_TRUE(WaitFor(done, 1));
+        if (!slow) {
+            EXPECT_EQ(parts.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(parts.count(), 4); // after each band but the last
+        for (int i = 0; i < parts.count(); ++i) {
+            const QImage image = parts[i][2].value<QImage>();
+            const QRect area = parts[i][3].toRect();
+            ASSERT_EQ(image.size(), area.size());
+            const int drawn = (i + 1) * CPreviewRenderer::kBandRows;
+            EXPECT_EQ(image.pixelColor(image.width() / 2, drawn - 1).rgb(), QColor(Qt::red).rgb()) << i;
+            EXPECT_EQ(image.pixelColor(image.width() / 2, drawn).rgb(), QColor(Qt::white).rgb()) << i;
+        }
+        const QImage whole = done[0][2].value<QImage>();
+        EXPECT_EQ(whole.pixelColor(whole.width() / 2, whole.height() - 2).rgb(), QColor(Qt::red).rgb());
+    }
+}
+
 } // namespace

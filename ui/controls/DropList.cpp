@@ -58,18 +58,10 @@ CBrxEdtComboItem* CBrxEdtDropList::GetSelectedItem() const
     return nullptr;
 }
 
-void CBrxEdtDropList::CaptureScreenBehind()
+void CBrxEdtDropList::CaptureScreenBehind(QWidget* popup)
 {
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    setAttribute(Qt::WA_NoSystemBackground, true);
-}
-
-void CBrxEdtDropList::PaintCapturedBackground(QPainter& g, const QRect& rc)
-{
-    g.save();
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.fillRect(rc, Qt::transparent);
-    g.restore();
+    popup->setAttribute(Qt::WA_TranslucentBackground, true);
+    popup->setAttribute(Qt::WA_NoSystemBackground, true);
 }
 
 BOOL CBrxEdtDropList::OnInitDialog()
@@ -79,7 +71,7 @@ BOOL CBrxEdtDropList::OnInitDialog()
     else
         setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating, m_modeless);
-    CaptureScreenBehind();
+    CaptureScreenBehind(this);
     setMouseTracking(true);
     Place();
     return TRUE;
@@ -138,15 +130,9 @@ void CBrxEdtDropList::OnPaint()
 {
     QPainter g(this);
     const QRect client = rect();
-    PaintCapturedBackground(g, client);
-    g.setRenderHint(QPainter::Antialiasing, true);
+    PaintPopupFace(g, client, m_crBack);
     CRect face(client);
     face.DeflateRect(4, 4);
-    FillRoundRegion(g, face, 6, m_crBack);
-    CRect outline = face;
-    outline.right -= 1;
-    outline.bottom -= 1;
-    StrokeRoundRect(g, outline, 6, RGB(204, 204, 204));
     g.save();
     g.setClipRect(face.ToQt().adjusted(1, 1, -1, -1));
     for (const CBrxEdtComboItem* item : m_items)

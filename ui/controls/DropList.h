@@ -34,10 +34,9 @@ public:
     int GetScrollOffset() const { return m_nScroll; }
     CBrxEdtDropList* GetChildList() const { return m_child.get(); }
 
-    // The margin round the face is see-through: the window is translucent, so what lies behind
-    // shows without a screen capture. Paints that margin transparent.
-    void CaptureScreenBehind();
-    static void PaintCapturedBackground(QPainter& g, const QRect& rc);
+    // The margin round a popup's face is see-through: the window is made translucent, so what
+    // lies behind shows without a screen capture (PaintPopupFace paints that margin clear).
+    static void CaptureScreenBehind(QWidget* popup);
 
     CPoint m_ptAnchor;
     int m_bDropUp = 0;

@@ -79,6 +79,8 @@ void CLinkLabel::DrawControl(QPainter& g, const CRect& rc)
         g.drawText(QRect(x0, rc.top, word + 2, rc.Height()),
                    Qt::TextSingleLine | Qt::AlignLeft | (align & Qt::AlignVertical_Mask), m_splitWord);
         g.setPen(ToQColor(m_text[state]));
+        m_rcFirstPart = CRect(x0 - first, rc.top, x0, rc.bottom);
+        m_rcSecondPart = CRect(x0 + word, rc.top, rc.right, rc.bottom);
     }
     if (m_underline) {
         const int y = rc.top + metrics.height() + 1;

@@ -23,6 +23,10 @@ public:
     void SetLinkFont(const QFont* font); // not owned; null: the window's font
     CLinkLabel* SetIcon(const QImage& icon);
     void SetSplitWord(const QString& word);
+    // Where the two links around the split word were last drawn (label coordinates), for the
+    // owner's hit tests; empty until a split word has divided the text.
+    CRect FirstPartRect() const { return m_rcFirstPart; }
+    CRect SecondPartRect() const { return m_rcSecondPart; }
 
 protected:
     void DrawControl(QPainter& g, const CRect& rc) override;
@@ -35,4 +39,6 @@ private:
     const QFont* m_font = nullptr;
     QImage m_icon;
     QString m_splitWord;
+    CRect m_rcFirstPart;
+    CRect m_rcSecondPart;
 };

@@ -157,3 +157,19 @@ void DrawRoundedGroupFrame(QPainter& g, const QRect& frame, QColor around, bool 
     g.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     g.restore();
 }
+
+void PaintPopupFace(QPainter& g, const QRect& client, COLORREF back)
+{
+    g.save();
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(client, Qt::transparent);
+    g.restore();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    CRect face(client);
+    face.DeflateRect(4, 4);
+    FillRoundRegion(g, face, 6, back);
+    CRect outline = face;
+    outline.right -= 1;
+    outline.bottom -= 1;
+    StrokeRoundRect(g, outline, 6, RGB(204, 204, 204));
+}

@@ -25,6 +25,11 @@ void FillRoundRegion(QPainter& g, const CRect& rc, int cornerSize, COLORREF colo
 // Outlines rc as a rounded rectangle (corner ellipse of cornerSize) with a pen of the given width.
 void StrokeRoundRect(QPainter& g, const CRect& rc, int cornerSize, COLORREF color, qreal penWidth = 1.0);
 
+// The face of a drop-down popup over a translucent window: what lies behind shows through, the
+// panel (client shrunk by 4 pixels) is filled rounded with 6 x 6 corners and outlined in 0xCCCCCC
+// (right and bottom one pixel in). The caller draws the shadow once its own content is on.
+void PaintPopupFace(QPainter& g, const QRect& client, COLORREF back);
+
 // Capsule of the slider track: half circles of diameter h at (left + h / 4) and at right.
 QPainterPath CapsulePath(const QRectF& rc);
 

@@ -66,9 +66,9 @@ void CSkinnedDialogFrame::MoveBodyBelowCaption()
     }
 }
 
-void CSkinnedDialogFrame::PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId)
+void PlaceOverPlaceholder(CDialog* dialog, CWnd* control, int newId, int placeholderId)
 {
-    CWnd* placeholder = GetDlgItem(placeholderId);
+    CWnd* placeholder = dialog->GetDlgItem(placeholderId);
     if (!control || !placeholder)
         return;
     control->SetDlgCtrlID(newId);

@@ -13,6 +13,10 @@
 class CBrxEdtOverlayWnd;
 class CGroupFrames;
 
+// Puts `control` where the dialog's template placeholder is, with the new id, and hides the
+// placeholder (a list or button made at run time in the place the template keeps for it).
+void PlaceOverPlaceholder(CDialog* dialog, CWnd* control, int newId, int placeholderId);
+
 class CSkinnedDialogFrame : public CDialogEx {
     Q_OBJECT
 public:
@@ -56,7 +60,10 @@ protected:
     // Moves the template's controls below the drawn caption bar and makes the dialog that much taller.
     void MoveBodyBelowCaption();
     // Puts `control` where the template's placeholder is, with the new id, and hides the placeholder.
-    void PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId);
+    void PlaceOverPlaceholder(CWnd* control, int newId, int placeholderId)
+    {
+        ::PlaceOverPlaceholder(this, control, newId, placeholderId);
+    }
     // Hover buttons for OK and Cancel (accent and light) unless a derived dialog makes its own.
     CWnd* CreateControl(const DialogControlTemplate& item) override;
     // Rounded white frames around an edit and its buttons, painted with the body.

@@ -1,5 +1,5 @@
 // Bordered edit and skinned edit (cue and placeholder texts, Enter kept from the dialog), the
-// path label's shortening and the text tile's title.
+// path label's shortening, the text tile's title and the link label's two parts.
 #include "ControlTestSupport.h"
 
 #include "platform/Dialog.h"
@@ -7,6 +7,7 @@
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/FilePathStatic.h"
 #include "ui/controls/ImageStatic.h"
+#include "ui/controls/LinkLabel.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -130,4 +131,37 @@ TEST(SkinEdit, DestroyingAnEditThatHasTheFocusIsSafe)
     QCoreApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), inner) << "the focus does not stay on a deleted widget";
     EXPECT_EQ(parent.received.size(), before) << "nothing reached the owner from its half-destroyed edit";
+}
+
+// A split word divides the label into two links: the rectangles of the parts around it are kept
+// for the owner's hit tests; a word that is not in the text, or starts it, divides nothing.
+TEST(LinkLabel, ASplitWordRecordsTheTwoPartRectangles)
+{
+    MessageRecorder parent({});
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    const QFontMetrics metrics(font);
+    const struct {
+        const char* text;
+        bool split;
+    } cases[] = {{"License Agreement and Privacy Policy", true}, {"Terms of use", false}, {"and more", false}};
+    for (const auto& c : cases) {
+        auto* label = new CLinkLabel(&parent);
+        label->setGeometry(0, 0, 360, 20);
+        label->SetLinkFont(&font);
+        label->SetAlignment(CLinkLabel::kCenter | CLinkLabel::kVCenter);
+        label->SetWindowText(QString::fromLatin1(c.text));
+        label->SetSplitWord(QStringLiteral("and"));
+        parent.show();
+        label->grab();
+        const CRect first = label->FirstPartRect(), second = label->SecondPartRect();
+        if (!c.split) {
+            EXPECT_TRUE(first.IsRectEmpty() && second.IsRectEmpty()) << c.text;
+            continue;
+        }
+        const QString text = QString::fromLatin1(c.text);
+        const int before = metrics.horizontalAdvance(text.left(text.indexOf("and")));
+        const int left = (360 - metrics.horizontalAdvance(text)) / 2;
+        EXPECT_EQ(first, CRect(left, 0, left + before, 20));
+        EXPECT_EQ(second, CRect(left + before + metrics.horizontalAdvance("and"), 0, 360, 20));
+    }
 }
