@@ -1,5 +1,7 @@
 #include "annot/AnnotBoxHandler.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "annot/AnnotCursors.h"
 #include "annot/AnnotUndo.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -49,7 +51,7 @@ int CAnnotBoxHandler::HitHandle(const CRect& r, CPoint pt)
     GetHandleSquares(r, squares);
     for (int i = 0; i < 8; ++i)
         if (squares[i].PtInRect(pt))
-            return i + 1;
+            return kDragTopLeft + i;
     return 0;
 }
 
@@ -60,10 +62,10 @@ int CAnnotBoxHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, c
         return 0;
     const CRect r = ViewRectOf(page, annot);
     if (const int h = Resizable() ? HitHandle(r, *point) : 0) {
-        *handle = h + 1;
+        *handle = h;
         return 1;
     }
-    *handle = r.PtInRect(*point) ? 1 : 0;
+    *handle = r.PtInRect(*point) ? kDragMove : kDragNothing;
     return *handle;
 }
 
@@ -76,13 +78,12 @@ int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const C
 
 UINT CAnnotBoxHandler::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
 {
-    // Handle codes 2 to 9 run round the frame from the top left corner down the left edge.
     static constexpr UINT kHandleCursors[8] = {kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer,
                                                kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer};
     int handle = 0;
-    if (page->IsSelected(annot) && !IsAnnotLocked(annot) && HitTestHandle(page, annot, point, &handle) && handle >= 2 &&
-        handle <= 9)
-        return kHandleCursors[handle - 2];
+    if (page->IsSelected(annot) && !IsAnnotLocked(annot) && HitTestHandle(page, annot, point, &handle) &&
+        handle >= kDragTopLeft && handle <= kDragTop)
+        return kHandleCursors[handle - kDragTopLeft];
     return CAnnotHandlerBase::CursorAt(page, annot, point);
 }
 
@@ -135,35 +136,35 @@ CRect CAnnotBoxHandler::DraggedRect(const CRect& r, int handle, CPoint press, CP
 {
     CRect f = r;
     switch (handle) {
-    case 1:
+    case kDragMove:
         f.OffsetRect(pt.x - press.x, pt.y - press.y);
         break;
-    case 2:
+    case kDragTopLeft:
         f.left = pt.x;
         f.top = pt.y;
         break;
-    case 3:
+    case kDragLeft:
         f.left = pt.x;
         break;
-    case 4:
+    case kDragBottomLeft:
         f.left = pt.x;
         f.bottom = pt.y;
         break;
-    case 5:
+    case kDragBottom:
         f.bottom = pt.y;
         break;
-    case 6:
+    case kDragBottomRight:
         f.right = pt.x;
         f.bottom = pt.y;
         break;
-    case 7:
+    case kDragRight:
         f.right = pt.x;
         break;
-    case 8:
+    case kDragTopRight:
         f.right = pt.x;
         f.top = pt.y;
         break;
-    case 9:
+    case kDragTop:
         f.top = pt.y;
         break;
     default:
@@ -189,7 +190,7 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
         return;
     if (IsClick(page, press, release))
         return;
-    if (handle == 1) {
+    if (handle == kDragMove) {
         const PdfPointF from = page->DeviceToPage(*press);
         const PdfPointF to = page->DeviceToPage(*release);
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))

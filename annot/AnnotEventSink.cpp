@@ -1,5 +1,7 @@
 #include "annot/AnnotEventSink.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "app/AppServices.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -21,7 +23,7 @@ void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
             entry->GetOwnerName(owner);
         CAnnotHandler* handler = annot ? m_host->FindAnnotHandler(owner, annot) : nullptr;
         int handle = 0;
-        if (handler && handler->HitTestHandle(page, annot, &pt, &handle) && handle >= 2) {
+        if (handler && handler->HitTestHandle(page, annot, &pt, &handle) && handle >= kDragFirstHandle) {
             if (ownerName)
                 *ownerName = QStringLiteral("Annot");
             return annot;

@@ -1,5 +1,7 @@
 #include "annot/AnnotHandlerBase.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "annot/AnnotCursors.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSettings.h"
@@ -77,9 +79,9 @@ int CAnnotHandlerBase::PressToDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
 
 bool CAnnotHandlerBase::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int handle)
 {
-    if (handle <= 0 || IsAnnotLocked(annot))
+    if (handle <= kDragNothing || IsAnnotLocked(annot))
         return false;
-    if (handle == 1)
+    if (handle == kDragMove)
         return true;
     IDocServices* doc = page->GetDocServices();
     ISelItem* anchor = doc ? doc->GetCachedObject() : nullptr;
@@ -194,7 +196,7 @@ UINT CAnnotHandlerBase::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, cons
     int handle = 0;
     if (!page->IsSelected(annot) || IsAnnotLocked(annot) || !HitTestHandle(page, annot, point, &handle))
         return kCursorArrow;
-    return handle == 1 ? kCursorMove : kCursorArrow;
+    return handle == kDragMove ? kCursorMove : kCursorArrow;
 }
 
 int CAnnotHandlerBase::OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint*)

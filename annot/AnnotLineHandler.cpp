@@ -1,5 +1,7 @@
 #include "annot/AnnotLineHandler.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "annot/AnnotNames.h"
 #include "annot/AnnotUndo.h"
 #include "app/UndoManager.h"
@@ -36,7 +38,7 @@ int CAnnotLineHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     else if (EndSquare(ends[1]).PtInRect(*point))
         *handle = kSecondEnd;
     else if (CAnnotHandlerBase::HitTest(page, annot, point))
-        *handle = 1;
+        *handle = kDragMove;
     return *handle > 0 ? 1 : 0;
 }
 
@@ -92,7 +94,7 @@ void CAnnotLineHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, in
     CPoint ends[2];
     if (!TakesPart(page, annot, handle) || !Ends(page, annot, ends))
         return;
-    if (handle == 1) {
+    if (handle == kDragMove) {
         for (CPoint& e : ends)
             e.Offset(current->x - press->x, current->y - press->y);
     } else if (handle == kFirstEnd) {
@@ -115,7 +117,7 @@ void CAnnotLineHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
         return;
     const PdfPointF from = page->DeviceToPage(*press);
     const PdfPointF to = page->DeviceToPage(*release);
-    if (handle == 1) {
+    if (handle == kDragMove) {
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;
     } else if (handle == kFirstEnd || handle == kSecondEnd) {

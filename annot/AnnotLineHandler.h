@@ -3,6 +3,7 @@
 // each end; dragging the body moves it, dragging an end moves only that end; each change is one
 // undo item and stamps the line's modification date.
 
+#include "annot/AnnotDragParts.h"
 #include "annot/AnnotHandlerBase.h"
 #include "platform/WinTypes.h"
 
@@ -24,8 +25,9 @@ public:
                    const CPoint* release) override;
 
     static constexpr int kLineType = 4;
-    static constexpr int kFirstEnd = 2;
-    static constexpr int kSecondEnd = 8;
+    // The ends take the codes of a box's first and seventh frame handle.
+    static constexpr int kFirstEnd = kDragTopLeft;
+    static constexpr int kSecondEnd = kDragTopRight;
 
 private:
     // The two ends in view pixels; false unless the line has exactly two vertices.

@@ -1,5 +1,7 @@
 #include "annot/AnnotPolyHandler.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "annot/AnnotNames.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -53,7 +55,7 @@ int CAnnotPolyHandler::HitTestHandle(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
         const PdfPointF p = page->DeviceToPage(*point);
         if (p.x >= std::min(box.left, box.right) && p.x <= std::max(box.left, box.right) &&
             p.y >= std::min(box.bottom, box.top) && p.y <= std::max(box.bottom, box.top))
-            *handle = 1;
+            *handle = kDragMove;
     }
     return *handle > 0 ? 1 : 0;
 }
@@ -121,7 +123,7 @@ void CAnnotPolyHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, in
         return;
     std::vector<CPoint> vertices = ViewVertices(page, annot);
     const size_t index = size_t(handle - kFirstVertex);
-    if (handle == 1) {
+    if (handle == kDragMove) {
         for (CPoint& v : vertices)
             v.Offset(current->x - press->x, current->y - press->y);
     } else if (index < vertices.size()) {
@@ -141,7 +143,7 @@ void CAnnotPolyHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
         return;
     const PdfPointF from = page->DeviceToPage(*press);
     const PdfPointF to = page->DeviceToPage(*release);
-    if (handle == 1) {
+    if (handle == kDragMove) {
         // One move for the whole drag, measured from the press point.
         if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
             return;

@@ -4,6 +4,7 @@
 // vertex, dragging elsewhere inside the bounding rectangle moves the whole figure; each drag is one
 // undo item. A press always leaves the pressed figure selected (Ctrl plays no part).
 
+#include "annot/AnnotDragParts.h"
 #include "annot/AnnotHandlerBase.h"
 #include "platform/WinTypes.h"
 
@@ -25,7 +26,7 @@ public:
                    const CPoint* release) override;
 
     // Handle code of vertex i is i + kFirstVertex; 1 is the body.
-    static constexpr int kFirstVertex = 2;
+    static constexpr int kFirstVertex = kDragFirstHandle;
     // The vertices in view pixels, in order; empty when any is not a finite number.
     static std::vector<CPoint> ViewVertices(CBrxEdtPage* page, IPdfEngineAnnot* annot);
     static CRect VertexSquare(CPoint p) { return CRect(p.x - 6, p.y - 6, p.x + 7, p.y + 7); }

@@ -1,5 +1,7 @@
 #include "annot/link/AnnotLinkHandler.h"
 
+#include "annot/AnnotDragParts.h"
+
 #include "annot/AnnotNames.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/link/LinkActivation.h"
@@ -228,7 +230,7 @@ void CAnnotLinkHandler::EditLink(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 void CAnnotLinkHandler::UpdateDrag(CBrxEdtPage* page, IPdfEngineAnnot*, int handle, const CPoint*, const CPoint*,
                                    const CPoint*, int)
 {
-    if (handle == 1)
+    if (handle == kDragMove)
         Repaint(page, nullptr, -1);
 }
 
@@ -236,7 +238,7 @@ void CAnnotLinkHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
                                   const CPoint* release)
 {
     // A link moves with the other selected annotations; it has no handles to reshape it by.
-    if (!page || !annot || !press || !release || handle != 1 || !TakesPart(page, annot, handle))
+    if (!page || !annot || !press || !release || handle != kDragMove || !TakesPart(page, annot, handle))
         return;
     const PdfPointF from = page->DeviceToPage(*press);
     const PdfPointF to = page->DeviceToPage(*release);

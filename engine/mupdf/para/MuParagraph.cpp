@@ -360,12 +360,9 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
         base.argb = argb | 0xFF000000u;
         base.fill.clear();
     }
-    base.bold = (style & kPdfStyleBold) != 0 || (near->bold && style == -1);
-    base.italic = (style & kPdfStyleItalic) != 0 || (near->italic && style == -1);
-    if (style == -1) {
-        base.bold = near->bold;
-        base.italic = near->italic;
-    }
+    // -1 keeps the neighbour's weight and slant; otherwise the style's bits say them.
+    base.bold = style == -1 ? near->bold : (style & kPdfStyleBold) != 0;
+    base.italic = style == -1 ? near->italic : (style & kPdfStyleItalic) != 0;
     if (base.bold != near->bold || base.italic != near->italic)
         m_owner->RealFace(base);
     base.underline = decoration >= 0 ? (decoration & kPdfDecorationUnderline) != 0 : near->underline;
