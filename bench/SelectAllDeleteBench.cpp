@@ -97,16 +97,24 @@ void SelectAllDelete(benchmark::State& state, const QString& input)
         analyser->RemoveParagraphs(paragraphs.data(), int(paragraphs.size()));
         page->Regenerate();
         Ref<IPdfEngineContentState> after(page->CaptureContent());
-        if (page->GetObjectCount() != 0)
-            state.SkipWithError("objects left on the page");
 
         state.PauseTiming();
+        // Only what cannot be selected stays (the TikZ page's shaded ball is a form).
+        bool left = false;
+        for (int i = 0; i < page->GetObjectCount(); ++i) {
+            IPdfEnginePageObject* o = page->GetObject(i);
+            left |= !o->IsExcluded() && (o->AsImage() || o->AsPath());
+        }
         after.reset();
         before.reset();
         analyser.reset();
         page.reset();
         doc->Close(0);
         PDSDK_ReleaseDocument(doc);
+        if (left) {
+            state.SkipWithError("objects left on the page");
+            break;
+        }
         state.ResumeTiming();
     }
 }

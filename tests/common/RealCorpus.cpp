@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace vtest {
@@ -58,6 +59,21 @@ QList<RealFile> RealCorpusWith(const QString& trait)
         if (file.Has(trait))
             found.append(file);
     return found;
+}
+
+std::vector<std::string> RealCorpusNames()
+{
+    std::vector<std::string> out;
+    for (const RealFile& file : RealCorpus())
+        out.push_back(file.name.toStdString());
+    return out;
+}
+
+std::string RealCorpusTestName(const std::string& name)
+{
+    return QString::fromStdString(name)
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
+        .toStdString();
 }
 
 RealFile RealCorpusFile(const QString& name)

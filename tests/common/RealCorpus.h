@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 namespace vtest {
 
 struct RealFile {
@@ -22,5 +25,9 @@ QList<RealFile> RealCorpus();
 QList<RealFile> RealCorpusWith(const QString& trait);
 // A file by its name under tests/fixtures/real/; empty path when the manifest does not list it.
 RealFile RealCorpusFile(const QString& name);
+// The files' names, for a test instantiated once per file, and the test name made of one (its
+// letters and digits, every other character an underscore).
+std::vector<std::string> RealCorpusNames();
+std::string RealCorpusTestName(const std::string& name);
 
 } // namespace vtest

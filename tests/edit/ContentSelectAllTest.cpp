@@ -16,21 +16,15 @@ using namespace edittest;
 namespace {
 
 // Hairlines across and down the page, a dot, a box and a line of text.
-bool MakeHairlinePdf(const QString& path, const QString& dir)
+bool MakeHairlinePdf(const QString& path)
 {
-    const QString page = dir + "/hairlines.txt";
-    QFile f(page);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
-            "0.2 w 20 380 m 280 380 l S\n"
-            "0 w 150 20 m 150 200 l S\n"
-            "0.3 w 30 30 m 30 30.01 l S\n"
-            "0.5 g 200 200 0.2 0.2 re f\n"
-            "0 0 1 rg 60 60 80 40 re f\n"
-            "0 g BT /F1 12 Tf 20 300 Td (Hairlines and a box) Tj ET\n");
-    f.close();
-    return vtest::RunTool("mutool", {"create", "-o", path, page}).exitCode == 0;
+    return MakePdfFromPage(path, "%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+                                 "0.2 w 20 380 m 280 380 l S\n"
+                                 "0 w 150 20 m 150 200 l S\n"
+                                 "0.3 w 30 30 m 30 30.01 l S\n"
+                                 "0.5 g 200 200 0.2 0.2 re f\n"
+                                 "0 0 1 rg 60 60 80 40 re f\n"
+                                 "0 g BT /F1 12 Tf 20 300 Td (Hairlines and a box) Tj ET\n");
 }
 
 // How often each painting call appears in mutool's trace of page 1.
@@ -38,12 +32,6 @@ int TraceCount(const QString& pdf, const QString& call)
 {
     const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", pdf, "1"}).out;
     return int(trace.count(QRegularExpression(QStringLiteral("<%1\\b").arg(call))));
-}
-
-QImage MutoolDrawn(const QString& pdf, const QString& png)
-{
-    EXPECT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "72", "-o", png, pdf, "1"}).exitCode, 0);
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 class ContentSelectAll : public EditFixture {
@@ -102,7 +90,7 @@ protected:
 TEST_F(ContentSelectAll, HairlinesAtASmallZoomAreSelectedAndDeleted)
 {
     const QString file = dir.filePath("hairlines.pdf");
-    ASSERT_TRUE(MakeHairlinePdf(file, dir.path()));
+    ASSERT_TRUE(MakeHairlinePdf(file));
     StartFile(file);
     view->SetZoomMode(1, 0.25f);
     QCoreApplication::processEvents();

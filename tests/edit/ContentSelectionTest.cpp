@@ -17,20 +17,14 @@ namespace {
 
 // Two paragraphs and an image: "Upper text" at y 300, "Lower text" at y 200, a 40 x 20 image at
 // (150, 100) drawn 80 x 40.
-bool MakeMixedPdf(const QString& path, const QString& dir)
+bool MakeMixedPdf(const QString& path)
 {
-    const QString page = dir + "/mixed.txt";
-    QFile f(page);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
-                           "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
-                           "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
-                           "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
-                .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
-                .toLatin1());
-    f.close();
-    return vtest::RunTool("mutool", {"create", "-o", path, page}).exitCode == 0;
+    return MakePdfFromPage(path, QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
+                                                "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
+                                                "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
+                                                "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
+                                     .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
+                                     .toLatin1());
 }
 
 double WordTop(const QString& file, const QString& word)
@@ -71,7 +65,7 @@ protected:
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
             GTEST_SKIP() << "mutool and pdftotext are needed";
-        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf"), dir.path()));
+        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf")));
         StartFile(dir.filePath("mixed.pdf"));
     }
     void Band(float x0, float y0, float x1, float y1) { Drag(At(x0, y0), At(x1, y1)); }
@@ -281,28 +275,18 @@ namespace {
 // Text that leans on state set before it: a red 14-point title whose colour and font the next text
 // object inherits (its word gap set by position, as TeX does), a caption drawn white inside a dark
 // box, and a paragraph an opaque yellow box covers.
-bool MakeInheritingPdf(const QString& path, const QString& dir)
+bool MakeInheritingPdf(const QString& path)
 {
-    const QString page = dir + "/inherit.txt";
-    QFile f(page);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
-            "BT 1 0 0 rg /F1 14 Tf 20 350 Td (Red title) Tj ET\n"
-            "BT 20 320 Td [(Inherits)-900(red)] TJ ET\n"
-            "0 0 0.4 rg 10 240 200 40 re f\n"
-            "BT 1 g 20 255 Td (White caption) Tj ET\n"
-            "0 g BT /F1 12 Tf 20 150 Td (Under the box) Tj ET\n"
-            "1 1 0 rg 10 140 150 30 re f\n");
-    f.close();
-    return vtest::RunTool("mutool", {"create", "-o", path, page}).exitCode == 0;
+    return MakePdfFromPage(path, "%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+                                 "BT 1 0 0 rg /F1 14 Tf 20 350 Td (Red title) Tj ET\n"
+                                 "BT 20 320 Td [(Inherits)-900(red)] TJ ET\n"
+                                 "0 0 0.4 rg 10 240 200 40 re f\n"
+                                 "BT 1 g 20 255 Td (White caption) Tj ET\n"
+                                 "0 g BT /F1 12 Tf 20 150 Td (Under the box) Tj ET\n"
+                                 "1 1 0 rg 10 140 150 30 re f\n");
 }
 
-QImage Drawn(const QString& pdf, const QString& png)
-{
-    EXPECT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "72", "-o", png, pdf, "1"}).exitCode, 0);
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
+QImage Drawn(const QString& pdf, const QString& png) { return MutoolDrawn(pdf, png); }
 
 // Pixels of `moved` unlike `original` one pixel higher.
 int DiffOnePixelUp(const QImage& original, const QImage& moved)
@@ -323,7 +307,7 @@ protected:
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
             GTEST_SKIP() << "mutool and pdftotext are needed";
-        ASSERT_TRUE(MakeInheritingPdf(dir.filePath("inherit.pdf"), dir.path()));
+        ASSERT_TRUE(MakeInheritingPdf(dir.filePath("inherit.pdf")));
         StartFile(dir.filePath("inherit.pdf"));
     }
     void Key(Qt::Key key)

@@ -12,6 +12,30 @@
 
 namespace edittest {
 
+// A one-page PDF that `mutool create` makes from a page description (its %% lines, then content).
+inline bool MakePdfFromPage(const QString& path, const QByteArray& page)
+{
+    const QString description = path + QStringLiteral(".txt");
+    QFile f(description);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(page);
+    f.close();
+    return vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), path, description})
+               .exitCode == 0;
+}
+
+// Page 1 of a PDF as `mutool draw` draws it at 72 dpi (written to `png`).
+inline QImage MutoolDrawn(const QString& pdf, const QString& png)
+{
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("mutool"),
+                             {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("72"),
+                              QStringLiteral("-o"), png, pdf, QStringLiteral("1")})
+                  .exitCode,
+              0);
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
 class EditFixture : public inputtest::InputFixture {
 protected:
     // Opens the pages (300 x 400 points, 12-point Helvetica lines from the top) with "EditPara" current.

@@ -172,21 +172,6 @@ protected:
 
 class SelectAllDeleteReal : public SelectAllDelete, public ::testing::WithParamInterface<std::string> {};
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> out;
-    for (const vtest::RealFile& f : vtest::RealCorpus())
-        out.push_back(f.name.toStdString());
-    return out;
-}
-
-std::string CorpusTestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    return QString::fromStdString(info.param)
-        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
-        .toStdString();
-}
-
 } // namespace
 
 TEST_P(SelectAllDeleteReal, LeavesOnlyWhatCannotBeSelected)
@@ -195,7 +180,8 @@ TEST_P(SelectAllDeleteReal, LeavesOnlyWhatCannotBeSelected)
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SelectAllDeleteReal);
-INSTANTIATE_TEST_SUITE_P(Real, SelectAllDeleteReal, ::testing::ValuesIn(CorpusFiles()), CorpusTestName);
+INSTANTIATE_TEST_SUITE_P(Real, SelectAllDeleteReal, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         [](const auto& param) { return vtest::RealCorpusTestName(param.param); });
 
 // A pgf/TikZ page of thousands of paths (grids, arrows in a clipped scope, a pgfplots surface,
 // marks, nodes): nothing of it is painted after the delete but the shaded ball, which is a form
