@@ -195,6 +195,28 @@ TEST_F(ContentSelection, SideHandlesMoveOneSideAndShiftNudgesOnePoint)
     EXPECT_NEAR(taller.y() + taller.height(), 299, 0.6) << "the bottom side stays";
 }
 
+// A selected image moves one point a key, each key one undo step: the arrows each way, Page Up
+// and Page Down both down (trace space: y grows downwards, so down is +1).
+TEST_F(ContentSelection, NudgeKeysMoveASelectedImageByTheirTable)
+{
+    const struct {
+        Qt::Key key;
+        QPointF move;
+    } nudges[] = {{Qt::Key_Left, {-1, 0}}, {Qt::Key_Right, {1, 0}},  {Qt::Key_Up, {0, -1}},
+                  {Qt::Key_Down, {0, 1}},  {Qt::Key_PageUp, {0, 1}}, {Qt::Key_PageDown, {0, 1}}};
+    QPointF at = ImageOrigin(SaveAs("start.pdf"));
+    ASSERT_EQ(at, QPointF(150, 260));
+    for (const auto& n : nudges) {
+        Click(At(190, 120)); // selects the image (150, 100) 80 x 40 again after the save
+        const int steps = UndoCount();
+        Key(n.key);
+        EXPECT_EQ(UndoCount(), steps + 1) << n.key;
+        const QPointF moved = ImageOrigin(SaveAs("nudged.pdf"));
+        EXPECT_EQ(moved - at, n.move) << n.key;
+        at = moved;
+    }
+}
+
 // With the touch-up tool current every key stops at the tool, used or not (none scrolls the view
 // under an edit), except a key that types (its text reaches the tool), a Ctrl combination (the
 // program's commands) and Esc with nothing to drop (the view's way out of full screen).
