@@ -1,12 +1,15 @@
 #include "print/PrinterManager.h"
 
+#include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "print/PdfFileSheetSink.h"
+#include "resources/ResourceIds.h"
 
 const QString& CPrinterManager::PdfFilePrinterName()
 {
-    static const QString name = QStringLiteral("PDF file");
+    // In the interface language, which is chosen before the first print and kept until a restart.
+    static const QString name = LoadLangString(IDS_PRINTER_PDF_FILE);
     return name;
 }
 
