@@ -6,12 +6,8 @@
 #include "print/PdfFileSheetSink.h"
 #include "resources/ResourceIds.h"
 
-const QString& CPrinterManager::PdfFilePrinterName()
-{
-    // In the interface language, which is chosen before the first print and kept until a restart.
-    static const QString name = LoadLangString(IDS_PRINTER_PDF_FILE);
-    return name;
-}
+// In the interface language: the name is what the printer list shows.
+QString CPrinterManager::PdfFilePrinterName() { return LoadLangString(IDS_PRINTER_PDF_FILE); }
 
 CPrinterManager::CPrinterManager(PrinterBackend* backend, std::function<QString()> choosePdfPath)
     : m_backend(backend), m_choosePdfPath(std::move(choosePdfPath))
