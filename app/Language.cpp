@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 
 #include <mutex>
@@ -269,6 +270,24 @@ void SetLanguageId(int id)
 
 int GetCurrentLanguageId() { return State().currentId; }
 
+QLocale GetInterfaceLocale()
+{
+    const QString folder = LanguageFolderOf(LookupLanguageFileName(GetCurrentLanguageId()));
+    // Folders that do not spell their locale: Japanese, the Chinese of Taiwan and Hong Kong,
+    // Czech, Valencian and Latin American Spanish.
+    static const QMap<QString, QString> kLocaleOf = {
+        {QStringLiteral("jp_jp"), QStringLiteral("ja_JP")}, {QStringLiteral("tw_cn"), QStringLiteral("zh_TW")},
+        {QStringLiteral("hk_cn"), QStringLiteral("zh_HK")}, {QStringLiteral("cz_cz"), QStringLiteral("cs_CZ")},
+        {QStringLiteral("va_es"), QStringLiteral("ca_ES")}, {QStringLiteral("es_la"), QStringLiteral("es_419")}};
+    if (folder.isEmpty())
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    const auto known = kLocaleOf.find(folder);
+    if (known != kLocaleOf.end())
+        return QLocale(*known);
+    const qsizetype bar = folder.indexOf(QLatin1Char('_'));
+    return QLocale(bar < 0 ? folder : folder.left(bar) + QLatin1Char('_') + folder.mid(bar + 1).toUpper());
+}
+
 QString GetLanguageFilePath(int id)
 {
     // Folder and file both come from the requested id.
@@ -313,6 +332,7 @@ void FreeLanguageXml()
     if (st.tree)
         st.tree->Release();
     st.tree = nullptr;
+    st.currentId = 0; // the built-in texts are in use
 }
 
 BOOL LoadLanguage(int id)

@@ -6,6 +6,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <QLocale>
 #include <QString>
 
 class CWnd;
@@ -27,6 +28,9 @@ int GetSavedLanguageId();
 void SetLanguageId(int id);
 // The language whose texts are in use now (0: built-in texts).
 int GetCurrentLanguageId();
+// How the interface language writes dates and numbers: the locale of the language in use (the
+// built-in texts are American English), not the system's.
+QLocale GetInterfaceLocale();
 // Loads the file of id. TRUE when its texts are in use; on failure the built-in texts stay and
 // the saved choice is left as it is.
 BOOL LoadLanguage(int id);

@@ -1,5 +1,7 @@
 #include "app/PdfDate.h"
 
+#include "app/Language.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -165,12 +167,15 @@ bool CPdfDate::ToSystemTime(SYSTEMTIME* out) const
     return true;
 }
 
+QString FormatLocalDate(const SYSTEMTIME& st)
+{
+    return GetInterfaceLocale().toString(QDate(int(st.wYear), int(st.wMonth), int(st.wDay)), QLocale::LongFormat);
+}
+
 QString FormatLocalDateTime(const SYSTEMTIME& st)
 {
-    const QLocale locale = QLocale::system();
-    const QDate date(int(st.wYear), int(st.wMonth), int(st.wDay));
     const QTime time(int(st.wHour), int(st.wMinute), int(st.wSecond));
-    return locale.toString(date, QLocale::LongFormat) + QLatin1Char(' ') + locale.toString(time, QLocale::ShortFormat);
+    return FormatLocalDate(st) + QLatin1Char(' ') + GetInterfaceLocale().toString(time, QLocale::ShortFormat);
 }
 
 QString CPdfDate::FormatForDisplay(const CPdfDate& date, bool showZone, bool dateOnly)
@@ -178,13 +183,9 @@ QString CPdfDate::FormatForDisplay(const CPdfDate& date, bool showZone, bool dat
     SYSTEMTIME st;
     if (!date.ToSystemTime(&st))
         return {};
+    if (dateOnly)
+        return FormatLocalDate(st);
     QString text = FormatLocalDateTime(st);
-    if (dateOnly) {
-        const qsizetype space = text.indexOf(QLatin1Char(' '));
-        if (space > 0)
-            text.truncate(space);
-        return text;
-    }
     if (showZone) {
         const bool negative = date.zoneNegative || date.zoneHours < 0;
         const int absHours = date.zoneHours < 0 ? -int(date.zoneHours) : int(date.zoneHours);

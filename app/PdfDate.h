@@ -40,5 +40,6 @@ private:
     void SetLocalZone();
 };
 
-// The user's long date, a space and the time, in the user's locale.
+// A local date (and a space and the time) as the interface language writes it: the long date.
+QString FormatLocalDate(const SYSTEMTIME& st);
 QString FormatLocalDateTime(const SYSTEMTIME& st);

@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
 runs=${RUNS:-3}
 for tool in mutool qpdf pdftoppm /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (scripts/install-deps.sh --test)" >&2; exit 1; }
 done
 
 if [ ! -f "$build/build.ninja" ]; then

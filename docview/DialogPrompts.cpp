@@ -1,13 +1,13 @@
 #include "app/Language.h"
 #include "docview/DocDialogs.h"
 #include "docview/DocPrompts.h"
+#include "docview/OpenFailure.h"
 #include "docview/PendingSecurity.h"
 #include "docview/SaveProgressPopup.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -46,9 +46,13 @@ public:
         return true;
     }
 
-    void ShowOpenError(const QString& path) override
+    void ShowOpenError(const QString& path) override { ShowOpenFailure(path); }
+
+    // The file is looked at again to say why it did not open and what the user can do.
+    static void ShowOpenFailure(const QString& path)
     {
         CBrxEdt_OpenPDFErroDlg dlg(nullptr);
+        dlg.SetMessage(OpenFailureMessage(DiagnoseOpenFailure(path), QFileInfo(path).fileName()));
         dlg.SetFilePath(path);
         dlg.DoModal();
     }
@@ -58,10 +62,7 @@ public:
         AfxMessageBox(LoadLangString(IDS_OPEN_PASSWORD_WRONG).arg(QFileInfo(path).fileName()), MB_OK | MB_ICONERROR);
     }
 
-    void ShowFileUnreadable(const QString& path) override
-    {
-        AfxMessageBox(LoadLangString(IDS_OPEN_FAILED).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
-    }
+    void ShowFileUnreadable(const QString& path) override { ShowOpenFailure(path); }
 
     bool AskSaveTarget(const QString& proposedName, QString* path) override
     {

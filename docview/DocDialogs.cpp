@@ -124,6 +124,8 @@ CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(kIdOpen
 
 BOOL CBrxEdt_OpenPDFErroDlg::OnInitDialog()
 {
+    if (!m_message.isEmpty())
+        SetDlgItemText(kIdMessage, m_message);
     if (!m_path.isEmpty())
         SetDlgItemText(kIdMessage,
                        GetDlgItemText(kIdMessage) + QStringLiteral("\n\n") + QDir::toNativeSeparators(m_path));

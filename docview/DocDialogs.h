@@ -49,12 +49,15 @@ public:
     explicit CBrxEdt_OpenPDFErroDlg(CWnd* parent = nullptr);
     // The file the message is about; its name is shown under the message.
     void SetFilePath(const QString& path) { m_path = path; }
+    // What went wrong and what to do, in place of the template's general message.
+    void SetMessage(const QString& message) { m_message = message; }
 
 protected:
     BOOL OnInitDialog() override;
 
 private:
     QString m_path;
+    QString m_message;
 };
 
 class CBrxEdtHoverButton;

@@ -9,6 +9,7 @@
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFDoc.h"
+#include "docview/VorelPDFView.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "frame/FrameMessages.h"
 #include "frame/MainFrame.h"
@@ -236,8 +237,18 @@ void CBrxEdt_PDFView::InstallDocumentCommands()
 {
     // Printing and the document properties are added on the host view by their subsystems; a
     // program without them shows the commands disabled.
-    for (UINT id : {cmd::kFilePrint, cmd::kProperties, cmd::kCtxPrint})
+    for (UINT id : {cmd::kFilePrint, cmd::kProperties})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    // The context menu's Print is File > Print, asked of the host view that carries it.
+    CCmdTarget::OnCommand(cmd::kCtxPrint, [this] {
+        if (CVorelPDFView* host = CVorelPDFView::Holding(this))
+            host->RunOwnCommand(cmd::kFilePrint, nullptr);
+    });
+    OnUpdateCommandUI(cmd::kCtxPrint, [this](CCmdUI* ui) {
+        CVorelPDFView* host = CVorelPDFView::Holding(this);
+        if (!host || !host->RunOwnCommand(cmd::kFilePrint, ui))
+            ui->Enable(FALSE);
+    });
     CCmdTarget::OnCommand(cmd::kMail, [this] {
         if (m_doc)
             m_doc->SendByEmail(this);

@@ -71,9 +71,7 @@ ITranslatePane* CPageViewPanes::TranslatePane(bool create)
     if (!create)
         return nullptr;
     // The document view that holds this page view knows the pane's maker.
-    CVorelPDFView* host = nullptr;
-    for (QWidget* w = m_view->parentWidget(); w && !host; w = w->parentWidget())
-        host = dynamic_cast<CVorelPDFView*>(w);
+    CVorelPDFView* host = CVorelPDFView::Holding(m_view);
     if (!host || !host->GetTranslatePaneFactory())
         return nullptr;
     ITranslatePane* pane = host->GetTranslatePaneFactory()(m_view);

@@ -151,9 +151,7 @@ void CPageViewSite::SetFocus() { m_view->SetFocus(); }
 
 int CPageViewSite::CanTranslate()
 {
-    CVorelPDFView* host = nullptr;
-    for (QWidget* w = m_view->parentWidget(); w && !host; w = w->parentWidget())
-        host = dynamic_cast<CVorelPDFView*>(w);
+    CVorelPDFView* host = CVorelPDFView::Holding(m_view);
     return host && host->GetTranslatePaneFactory() ? 1 : 0;
 }
 

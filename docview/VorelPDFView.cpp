@@ -62,6 +62,14 @@ CVorelPDFView::~CVorelPDFView()
         m_doc->RemoveView(this);
 }
 
+CVorelPDFView* CVorelPDFView::Holding(const QWidget* child)
+{
+    for (QWidget* w = child ? child->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<CVorelPDFView*>(w))
+            return host;
+    return nullptr;
+}
+
 CBrxEdt_PDFView* CVorelPDFView::GetPDFView() const { return m_pShowView ? m_pShowView->GetPDFView() : nullptr; }
 
 void CVorelPDFView::OnInitialUpdate()

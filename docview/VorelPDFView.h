@@ -29,6 +29,11 @@ public:
     void InstallPageDesignCommands();
     // A command a feature subsystem adds to this window; it routes like the window's own.
     void AddCommand(UINT id, std::function<void()> run, UpdateHandler update);
+    // Runs or updates a command of this window's own table alone, without routing on to the page
+    // view: how the page view reaches what the subsystems added here.
+    BOOL RunOwnCommand(UINT id, CCmdUI* ui) { return DispatchOwn(id, ui); }
+    // The document window that holds a child window (none outside one).
+    static CVorelPDFView* Holding(const QWidget* child);
     // ---- end of the commands block ----
 
     ~CVorelPDFView() override;

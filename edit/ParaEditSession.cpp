@@ -7,6 +7,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
+#include "edit/EditRefusals.h"
 #include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjUndo.h"
@@ -154,7 +155,7 @@ CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags,
         // Told after the press has ended: a modal box inside the press would swallow the release.
         IPDFViewSite* site = GetViewSite(page);
         QPointer<CBrxEdt_PDFView> owner(site ? site->GetView() : nullptr);
-        const QString text = QStringLiteral("This text cannot be edited. %1").arg(reason);
+        const QString text = EditRefusalMessage(reason);
         QTimer::singleShot(0, owner.data(), [owner, text] {
             if (owner)
                 MessageBox(owner.data(), text, QString(), MB_OK | MB_ICONINFORMATION);

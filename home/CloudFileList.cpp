@@ -347,7 +347,7 @@ void CCloudFileList::Download(const QString& id, const QString& target, bool rev
         },
         [this, target, reveal](CCloudTransfer::Outcome outcome) {
             if (!outcome.result) {
-                ShowMessage(QStringLiteral("Download failed."));
+                ShowMessage(LoadLangString(IDS_CLOUD_DOWNLOAD_FAILED));
             } else if (reveal) {
                 RevealFileFolder(target);
             } else if (CVorelPDFApp* app = GetVorelApp()) {
@@ -355,7 +355,7 @@ void CCloudFileList::Download(const QString& id, const QString& target, bool rev
             }
             AfterJob();
         },
-        true, [this] { ShowMessage(QStringLiteral("Download failed.")); });
+        true, [this] { ShowMessage(LoadLangString(IDS_CLOUD_DOWNLOAD_FAILED)); });
 }
 
 void CCloudFileList::OpenEntry(CFileItem* entry)
@@ -421,7 +421,7 @@ void CCloudFileList::UpdateToCloud(CFileItem* entry)
         },
         [this](CCloudTransfer::Outcome outcome) {
             if (!outcome.result)
-                ShowMessage(QStringLiteral("Upload failed."));
+                ShowMessage(LoadLangString(IDS_CLOUD_UPLOAD_FAILED));
             // The new size, time and MD5 come with the next fetch.
             m_fetchPending = true;
             AfterJob();
@@ -453,7 +453,7 @@ void CCloudFileList::Delete(CFileItem* entry)
         m_cloudFiles, [id](online::CCloudFileArray& array, CTransferCallback*) { return array.DeleteCloudFile(id); },
         [this, id](CCloudTransfer::Outcome outcome) {
             if (!outcome.result) {
-                MessageBox(this, QStringLiteral("Fail to remove this file from VorelCloud!\r\nPlease try again."),
+                MessageBox(this, LoadLangString(IDS_CLOUD_REMOVE_FAILED),
                            AfxGetApp() ? AfxGetApp()->GetAppName() : QString(), MB_OK);
                 AfterJob();
                 return;

@@ -525,7 +525,7 @@ void CFileListWnd::UploadFile(const QString& path)
             if (outcome.result)
                 AfterUpload(std::move(outcome.array));
             else
-                ShowMessage(QStringLiteral("Upload failed."));
+                ShowMessage(LoadLangString(IDS_CLOUD_UPLOAD_FAILED));
         },
         true);
 }
@@ -541,8 +541,8 @@ QString CFileListWnd::CloudFolderOrTell()
 {
     const QString folder = CloudDownloadFolder();
     if (folder.isEmpty())
-        ShowMessage(QStringLiteral("Failed to create folder:\r\n") +
-                    QDir(GetDocumentsFolder()).filePath(QStringLiteral("VorelPDF Cloud")));
+        ShowMessage(LoadLangString(IDS_CLOUD_FOLDER_FAILED)
+                        .arg(QDir(GetDocumentsFolder()).filePath(QStringLiteral("VorelPDF Cloud"))));
     return folder;
 }
 

@@ -72,12 +72,13 @@ CRenameDlg::CRenameDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_RENAME, parent)
 {
     // The template's label heads the dialog; a caption bar would cover it.
     SetCaptionBar(false);
-    SetCaption(QStringLiteral("Rename"));
 }
 
 BOOL CRenameDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
+    // The template's caption, in the interface language.
+    SetCaption(GetWindowText());
     m_original = m_name;
     SetDlgItemText(kIdNameEdit, m_name);
     if (CWnd* control = GetDlgItem(kIdNameEdit))

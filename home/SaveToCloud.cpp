@@ -6,6 +6,7 @@
 #include "online/AccountUi.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
 
 #include <QFileInfo>
@@ -72,6 +73,6 @@ int SaveFileToCloud(CWnd* frame, const QString& path)
     const bool cancelled = sink.cancelled;
     progress.DestroyWindow();
     if (!result && !cancelled)
-        MessageBox(frame, QStringLiteral("Upload failed."), app->GetAppName(), MB_OK);
+        MessageBox(frame, LoadLangString(IDS_CLOUD_UPLOAD_FAILED), app->GetAppName(), MB_OK);
     return result;
 }

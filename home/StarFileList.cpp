@@ -7,6 +7,7 @@
 #include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,12 +128,12 @@ void CStarFileList::OpenEntry(CFileItem* entry)
         },
         [this, entry, target, fid, name](CCloudTransfer::Outcome outcome) {
             if (!outcome.result) {
-                ShowMessage(QStringLiteral("Download failed."));
+                ShowMessage(LoadLangString(IDS_CLOUD_DOWNLOAD_FAILED));
                 return;
             }
             OnDownloaded(entry, target, fid, name);
         },
-        true, [this] { ShowMessage(QStringLiteral("Download failed.")); });
+        true, [this] { ShowMessage(LoadLangString(IDS_CLOUD_DOWNLOAD_FAILED)); });
 }
 
 void CStarFileList::OnDownloaded(CFileItem* entry, const QString& target, const QString& fid, const QString& name)

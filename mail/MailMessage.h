@@ -48,6 +48,15 @@ struct CMailAttachment {
     int code = kFailed;
     // What the mail client answered (its exit code), 0 when it was not run.
     int providerValue = 0;
-    // Why it failed, for the user.
+    // Why it failed, in English for the log; `errorText` is the language file's text of it (0:
+    // none), with `errorArg` in the place of its "%1".
     QString error;
+    unsigned errorText = 0;
+    QString errorArg;
+    void SetError(unsigned text, const QString& english, const QString& arg = QString())
+    {
+        errorText = text;
+        error = english;
+        errorArg = arg;
+    }
 };

@@ -1,4 +1,5 @@
 #include "mail/MailSender.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -57,7 +58,7 @@ CMailAttachment CMailSender::DoSend()
 {
     CMailAttachment r;
     r.code = CMailAttachment::kFailed;
-    r.error = QStringLiteral("No mail program is set up.");
+    r.SetError(IDS_MAIL_NOT_SET_UP, QStringLiteral("No mail program is set up."));
     NotifyFinished(r);
     return r;
 }
@@ -78,7 +79,7 @@ void CMailSender::SendAsync()
     if (!m_busy.compare_exchange_strong(idle, true)) {
         CMailAttachment r;
         r.code = CMailAttachment::kBusy;
-        r.error = QStringLiteral("A mail is being sent already.");
+        r.SetError(IDS_MAIL_BUSY, QStringLiteral("A mail is being sent already."));
         NotifyProgress(0);
         NotifyFinished(r);
         return;
@@ -96,7 +97,7 @@ void CMailSender::SendAsync()
     } catch (const std::exception&) {
         CMailAttachment r;
         r.code = CMailAttachment::kNoThread;
-        r.error = QStringLiteral("The mail could not be started.");
+        r.SetError(IDS_MAIL_NOT_STARTED, QStringLiteral("The mail could not be started."));
         NotifyProgress(0);
         NotifyFinished(r);
         m_busy = false;
@@ -111,9 +112,9 @@ std::shared_ptr<CXdgMailSender> CXdgMailSender::Create(int timeoutMs)
 CMailAttachment CXdgMailSender::DoSend()
 {
     CMailAttachment r;
-    auto finish = [&](int code, const QString& error) {
+    auto finish = [&](int code, unsigned text = 0, const QString& error = QString(), const QString& arg = QString()) {
         r.code = code;
-        r.error = error;
+        r.SetError(text, error, arg);
         NotifyProgress(code == CMailAttachment::kSent ? 1.0f : 0.0f);
         NotifyFinished(r);
         return r;
@@ -135,26 +136,27 @@ CMailAttachment CXdgMailSender::DoSend()
         // The mail client names the attachment after its file: the caller gives a file of that name.
         const QFileInfo info(path);
         if (info.fileName().isEmpty() || !info.isFile())
-            return finish(CMailAttachment::kBadAttachment,
-                          QStringLiteral("The attachment %1 is not a file that can be sent.").arg(path));
+            return finish(CMailAttachment::kBadAttachment, IDS_MAIL_BAD_ATTACHMENT,
+                          QStringLiteral("The attachment %1 is not a file that can be sent.").arg(path), path);
         args << QStringLiteral("--attach") << info.absoluteFilePath();
     }
     for (const QString& a : m.To())
         args << a;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
-        return finish(CMailAttachment::kFailed,
+        return finish(CMailAttachment::kFailed, IDS_MAIL_NO_PROGRAM,
                       QStringLiteral("No mail program can be reached: xdg-email (package xdg-utils) is missing."));
     NotifyProgress(0.35f);
     if (IsCancelled())
-        return finish(CMailAttachment::kCancelled, QString());
+        return finish(CMailAttachment::kCancelled);
     NotifyEvent(QStringLiteral("BeforeShowUI"));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, args);
     if (!process.waitForStarted(10000))
-        return finish(CMailAttachment::kFailed, QStringLiteral("The mail program could not be started."));
+        return finish(CMailAttachment::kFailed, IDS_MAIL_PROGRAM_NOT_STARTED,
+                      QStringLiteral("The mail program could not be started."));
     // Waited for in steps, so that a cancel stops it.
     int waited = 0;
     while (!process.waitForFinished(100)) {
@@ -163,14 +165,16 @@ CMailAttachment CXdgMailSender::DoSend()
             process.kill();
             process.waitForFinished(2000);
             NotifyEvent(QStringLiteral("AfterShowUI"));
-            return IsCancelled() ? finish(CMailAttachment::kCancelled, QString())
-                                 : finish(CMailAttachment::kFailed, QStringLiteral("The mail program did not answer."));
+            return IsCancelled() ? finish(CMailAttachment::kCancelled)
+                                 : finish(CMailAttachment::kFailed, IDS_MAIL_NO_ANSWER,
+                                          QStringLiteral("The mail program did not answer."));
         }
     }
     NotifyEvent(QStringLiteral("AfterShowUI"));
     r.providerValue = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     if (r.providerValue == 0)
-        return finish(CMailAttachment::kSent, QString());
-    return finish(CMailAttachment::kFailed,
-                  QStringLiteral("The mail program failed (exit code %1).").arg(r.providerValue));
+        return finish(CMailAttachment::kSent);
+    return finish(CMailAttachment::kFailed, IDS_MAIL_PROGRAM_FAILED,
+                  QStringLiteral("The mail program failed (exit code %1).").arg(r.providerValue),
+                  QString::number(r.providerValue));
 }

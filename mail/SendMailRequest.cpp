@@ -1,4 +1,5 @@
 #include "mail/SendMailRequest.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,8 @@ CMailAttachment CSendMailRequest::Send(const QString& to, const QString& cc, con
         if (file.isEmpty()) {
             CMailAttachment r;
             r.code = CMailAttachment::kBadAttachment;
-            r.error = QStringLiteral("The file %1 cannot be attached.").arg(attachmentPath);
+            r.SetError(IDS_MAIL_CANNOT_ATTACH, QStringLiteral("The file %1 cannot be attached.").arg(attachmentPath),
+                       attachmentPath);
             return r;
         }
         message.AddAttachment(file, QFileInfo(file).fileName());

@@ -9,14 +9,13 @@ namespace {
 constexpr int kIdSeparator = 1489, kIdHeadline = 1724, kIdQuestion = 1374, kIdPicture = 1723;
 } // namespace
 
-COpenCloudFileDlg::COpenCloudFileDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_OPEN_CLOUD_FILE, parent)
-{
-    SetCaption(QStringLiteral("Open Clound File"));
-}
+COpenCloudFileDlg::COpenCloudFileDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_OPEN_CLOUD_FILE, parent) {}
 
 BOOL COpenCloudFileDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
+    // The template's caption, in the interface language.
+    SetCaption(GetWindowText());
     if (m_bChangedInCloud) {
         SetDlgItemText(kIdHeadline, LoadLangString(34438));
         SetDlgItemText(kIdQuestion, LoadLangString(34439));

@@ -437,11 +437,12 @@ CWatermarkExistDlg::CWatermarkExistDlg(CWnd* parent) : CDialogEx(401, parent) {}
 BOOL CWatermarkExistDlg::OnInitDialog()
 {
     const QString kind = LoadLangString("VorelPDF", m_nKindText);
-    setWindowTitle(QString(kind).remove('&'));
+    // The kind's '&' is the word ("Header&Footer"), not a mnemonic.
+    setWindowTitle(kind);
     const UINT prompt = m_nKindText == 34078 ? 34083 : m_nKindText == 34077 ? 34082 : 34081;
     SetDlgItemText(kPromptText, LoadLangString("VorelPDF", prompt));
     QString note = LoadLangString("VorelPDF", 34080);
-    note.replace(QStringLiteral("%s"), QString(kind).remove('&'));
+    note.replace(QStringLiteral("%s"), kind);
     SetDlgItemText(kNoteText, note);
     return TRUE;
 }

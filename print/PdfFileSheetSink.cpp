@@ -1,11 +1,13 @@
 #include "print/PdfFileSheetSink.h"
 
+#include "app/Language.h"
 #include "docview/EngineHandles.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "engine/PdfSheetWriter.h"
 #include "print/PrintAnnotations.h"
+#include "resources/ResourceIds.h"
 
 #include <QTransform>
 
@@ -51,7 +53,7 @@ bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
     m_state = PrintJobState::Active;
     m_path = m_choosePath ? m_choosePath() : QString();
     if (m_path.isEmpty())
-        return Fail(QStringLiteral("No file was chosen to print into."));
+        return Fail(LoadLangString(IDS_PRINT_NO_TARGET));
     m_writer.reset(PDSDK_NewSheetWriter());
     if (!m_writer)
         return Fail(QStringLiteral("The PDF engine is not running."));
@@ -74,7 +76,7 @@ bool PdfFileSheetSink::BeginSheet(const QPageSize& paper, int orientation, Devic
     if (orientation == 2)
         points.transpose();
     if (!m_writer || !m_writer->BeginSheet(points.width(), points.height()))
-        return Fail(QStringLiteral("A page of the PDF file could not be started."));
+        return Fail(LoadLangString(IDS_PRINT_PDF_PAGE_START));
     *metrics = SheetMetrics(paper, orientation);
     return true;
 }
@@ -141,14 +143,14 @@ bool PdfFileSheetSink::DrawCommands(const PrintDrawList& commands)
 bool PdfFileSheetSink::EndSheet()
 {
     if (!m_writer || !m_writer->EndSheet())
-        return Fail(QStringLiteral("A page of the PDF file could not be completed."));
+        return Fail(LoadLangString(IDS_PRINT_PDF_PAGE_END));
     return true;
 }
 
 bool PdfFileSheetSink::Finish()
 {
     if (!m_writer || !m_writer->Finish())
-        return Fail(m_writer ? m_writer->GetLastError() : QStringLiteral("The PDF file was not started."));
+        return Fail(m_writer ? m_writer->GetLastError() : LoadLangString(IDS_PRINT_PDF_NOT_STARTED));
     m_writer.reset();
     m_state = PrintJobState::Completed;
     return true;

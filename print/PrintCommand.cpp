@@ -25,7 +25,7 @@ std::function<QString()> PdfPathChooser(const PrintServices& services)
     if (services.choosePdfPath)
         return services.choosePdfPath;
     return
-        [] { return QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("PDF files (*.pdf)")); };
+        [] { return QFileDialog::getSaveFileName(nullptr, QString(), QString(), LoadLangString(IDS_PDF_FILE_FILTER)); };
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "print/PrintSizePanel.h"
 #include "print/PrinterManager.h"
 #include "print/PrinterPropertiesDlg.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/IconButton.h"
@@ -777,19 +778,16 @@ void CPrintDlg::OnHandling(int index)
 QString CPrintDlg::ValidateSettings()
 {
     if (!m_pSource || !m_pSource->GetDocument() || m_pOptions->m_nPageCount <= 0)
-        return QStringLiteral("There is no document to print.");
+        return LoadLangString(IDS_PRINT_NO_DOCUMENT);
     if (!SelectedPrinter())
-        return QStringLiteral("Choose a printer to print on.");
+        return LoadLangString(IDS_PRINT_CHOOSE_PRINTER);
     int copies = 0;
     if (!ReadCopies(&copies))
-        return QStringLiteral("The number of copies must be between 1 and %1.").arg(kMaxCopies);
+        return LoadLangString(IDS_PRINT_COPIES_RANGE).arg(kMaxCopies);
     if (m_pOptions->m_nRange == kRangeCustom && !CheckPageRange(m_rangeText, m_pOptions->m_nPageCount, m_pHost))
-        return QStringLiteral("The page range \"%1\" is not valid. Enter page numbers and ranges from 1 to %2, "
-                              "separated by commas, for example 1,3,5-12.")
-            .arg(m_rangeText)
-            .arg(m_pOptions->m_nPageCount);
+        return LoadLangString(IDS_PRINT_RANGE_INVALID).arg(m_rangeText).arg(m_pOptions->m_nPageCount);
     if (m_pOptions->m_nLayout == kLayoutCustomScale && m_sizePanel && !m_sizePanel->IsScaleValid())
-        return QStringLiteral("Enter a scale from 1 to 800 %.");
+        return LoadLangString(IDS_PRINT_SCALE_RANGE);
     QString reason;
     if (m_pOptions->m_nLayout == kLayoutPoster && m_posterPanel && !m_posterPanel->Validate(&reason))
         return reason;
@@ -810,14 +808,14 @@ void CPrintDlg::OnOK()
     m_preview->Stop();
     UpdateSheetMetrics();
     if (!GetDeviceMetrics().IsValid()) {
-        AfxMessageBox(QStringLiteral("The printer %1 gives no sheet to print on.").arg(settings.name), MB_OK);
+        AfxMessageBox(LoadLangString(IDS_PRINT_NO_SHEET).arg(settings.name), MB_OK);
         return;
     }
     m_pOptions->m_nPreviewSheet = 0;
     RebuildPageList();
     std::unique_ptr<SheetSink> sink = m_printers->CreateSink(settings);
     if (!sink) {
-        AfxMessageBox(QStringLiteral("The printer %1 cannot take a job.").arg(settings.name), MB_OK);
+        AfxMessageBox(LoadLangString(IDS_PRINT_NO_JOB).arg(settings.name), MB_OK);
         RefreshPreview();
         return;
     }

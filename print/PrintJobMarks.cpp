@@ -1,8 +1,10 @@
 // Cut marks, overlap marks, tile labels and page borders of the print job, as drawing commands.
 #include "print/PrintJob.h"
 
+#include "app/Language.h"
 #include "print/PrintDocSource.h"
 #include "print/PrintUnits.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -153,6 +155,6 @@ void CPrintJob::DrawFrame(PrintDrawList* out, const CRect& r)
 QString CPrintJob::GetFileTitle() const
 {
     if (!m_pSource || m_pSource->GetPath().isEmpty())
-        return QStringLiteral("Select a file first!");
+        return LoadLangString(IDS_PRINT_NO_FILE_TITLE);
     return QFileInfo(m_pSource->GetPath()).fileName();
 }

@@ -2,7 +2,9 @@
 // end the run and a job that ends in the queue.
 #include "print/PrintJob.h"
 
+#include "app/Language.h"
 #include "print/PrintDocSource.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 
@@ -157,7 +159,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
         return result;
     };
     if (!m_pOptions || !m_pSource) {
-        m_strError = QStringLiteral("There is no document to print.");
+        m_strError = LoadLangString(IDS_PRINT_NO_DOCUMENT);
         return done(0);
     }
     // Work lists made once, so the run stays linear in the pages.
@@ -180,7 +182,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
     job.copies = deviceCopies ? copies : 1;
     job.collate = deviceCopies && settings.collate;
     if (!sink.Begin(GetFileTitle(), job)) {
-        m_strError = Fallback(sink.ErrorText(), QStringLiteral("The printer could not start the job."));
+        m_strError = Fallback(sink.ErrorText(), LoadLangString(IDS_PRINT_START_FAILED));
         sink.Abort();
         return done(0);
     }
@@ -209,7 +211,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
             return false;
         }
         if (IsTerminalWhilePrinting(sink.State())) {
-            m_strError = QStringLiteral("The print job was removed from the printer queue.");
+            m_strError = LoadLangString(IDS_PRINT_JOB_REMOVED);
             return false;
         }
         ++emitted;
@@ -232,7 +234,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
     if (ok && m_bCancel)
         ok = false;
     if (ok && !sink.Finish()) {
-        m_strError = Fallback(sink.ErrorText(), QStringLiteral("The job could not be completed."));
+        m_strError = Fallback(sink.ErrorText(), LoadLangString(IDS_PRINT_JOB_INCOMPLETE));
         ok = false;
     }
     if (!ok) {

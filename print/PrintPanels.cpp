@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "print/PrintNumEdit.h"
 #include "print/PrintOptions.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 constexpr double kMinScale = 1, kMaxScale = 800; // percent
@@ -84,12 +85,12 @@ bool CPrintPosterPanel::Validate(QString* reason) const
     bool ok = false;
     const double percent = GetDlgItem(kScale)->GetWindowText().toDouble(&ok);
     if (!ok || percent < kMinScale || percent > kMaxScale) {
-        *reason = QStringLiteral("Enter a tile scale from 1 to 800 %.");
+        *reason = LoadLangString(IDS_PRINT_TILE_SCALE_RANGE);
         return false;
     }
     const double inches = GetDlgItem(kOverlap)->GetWindowText().toDouble(&ok);
     if (!ok || inches < 0 || inches > kMaxOverlap) {
-        *reason = QStringLiteral("Enter an overlap from 0 to 2 in.");
+        *reason = LoadLangString(IDS_PRINT_OVERLAP_RANGE);
         return false;
     }
     return true;

@@ -1,14 +1,13 @@
 #include "print/PrinterManager.h"
 
+#include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
 #include "print/PdfFileSheetSink.h"
+#include "resources/ResourceIds.h"
 
-const QString& CPrinterManager::PdfFilePrinterName()
-{
-    static const QString name = QStringLiteral("PDF file");
-    return name;
-}
+// In the interface language: the name is what the printer list shows.
+QString CPrinterManager::PdfFilePrinterName() { return LoadLangString(IDS_PRINTER_PDF_FILE); }
 
 CPrinterManager::CPrinterManager(PrinterBackend* backend, std::function<QString()> choosePdfPath)
     : m_backend(backend), m_choosePdfPath(std::move(choosePdfPath))

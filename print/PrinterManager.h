@@ -8,7 +8,7 @@ class IViewHost;
 
 class CPrinterManager {
 public:
-    static const QString& PdfFilePrinterName();
+    static QString PdfFilePrinterName();
 
     // `backend` outlives the manager. `choosePdfPath` asks where a "PDF file" job goes.
     CPrinterManager(PrinterBackend* backend, std::function<QString()> choosePdfPath);

@@ -1,11 +1,13 @@
 #include "print/QtSheetSink.h"
 
+#include "app/Language.h"
 #include "docview/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"
 #include "print/PrintModule.h"
 #include "print/PrintRenderTask.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, 
     QString why;
     IPrintModule* module = LoadPrintModule(&why);
     if (!module) {
-        m_error = QStringLiteral("Printing is not available: %1").arg(why);
+        m_error = LoadLangString(IDS_PRINT_UNAVAILABLE).arg(why);
         return;
     }
     m_printer = module->NewDevice(printerName);
@@ -74,7 +76,7 @@ bool QtSheetSink::SubmitToQueue()
     QProcess lp;
     lp.start(m_lp, args);
     if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-        return Fail(QStringLiteral("The printer %1 did not take the job: %2")
+        return Fail(LoadLangString(IDS_PRINT_JOB_REFUSED)
                         .arg(m_queue, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
     QFile::remove(m_temp);
     return true;
@@ -118,7 +120,7 @@ bool QtSheetSink::Begin(const QString& documentName, const PrinterSettings& sett
     m_printer->SetOrientation(ToQt(settings.orientation));
     m_printer->SetJob(settings);
     if (!m_printer->IsValid())
-        return Fail(QStringLiteral("The printer %1 is not available.").arg(settings.name));
+        return Fail(LoadLangString(IDS_PRINT_PRINTER_GONE).arg(settings.name));
     m_started = false;
     m_aborted = false;
     return true;
@@ -147,10 +149,10 @@ bool QtSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetr
     if (!m_started) {
         // The first sheet's paper must be set before the painter starts the job.
         if (!m_painter.begin(m_printer->PaintDevice()))
-            return Fail(QStringLiteral("The printer could not start the job."));
+            return Fail(LoadLangString(IDS_PRINT_START_FAILED));
         m_started = true;
     } else if (!m_printer->NewPage()) {
-        return Fail(QStringLiteral("The printer could not start a new sheet."));
+        return Fail(LoadLangString(IDS_PRINT_SHEET_FAILED));
     }
     *metrics = MetricsOf(*m_printer);
     return true;
@@ -222,14 +224,13 @@ bool QtSheetSink::DrawCommands(const PrintDrawList& commands)
 
 bool QtSheetSink::EndSheet()
 {
-    return m_printer->PrinterState() != IPrinterDevice::State::Error ||
-           Fail(QStringLiteral("The printer reported an error."));
+    return m_printer->PrinterState() != IPrinterDevice::State::Error || Fail(LoadLangString(IDS_PRINT_PRINTER_ERROR));
 }
 
 bool QtSheetSink::Finish()
 {
     if (!m_started || !m_painter.end() || m_printer->PrinterState() == IPrinterDevice::State::Error)
-        return Fail(QStringLiteral("The printer could not complete the job."));
+        return Fail(LoadLangString(IDS_PRINT_END_FAILED));
     if (!m_queue.isEmpty())
         return SubmitToQueue();
     if (!m_temp.isEmpty() &&

@@ -1,8 +1,10 @@
 #include "print/QuickPrintJob.h"
 
+#include "app/Language.h"
 #include "docview/ViewHost.h"
 #include "print/PrintDocSource.h"
 #include "print/PrinterManager.h"
+#include "resources/ResourceIds.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,7 +26,7 @@ int CQuickPrintJob::Run()
         printer = m_pPrinters->GetDefaultPrinterName();
     printer = m_pPrinters->FindPrinterName(printer);
     if (!m_pPrinters->FindPrinter(printer)) {
-        m_strError = QStringLiteral("There is no printer to print on.");
+        m_strError = LoadLangString(IDS_PRINT_NO_PRINTER);
         return 0;
     }
     PrinterSettings settings = m_pPrinters->SettingsFor(printer);
@@ -39,7 +41,7 @@ int CQuickPrintJob::Run()
     }
     const DeviceMetrics metrics = m_pPrinters->Metrics(settings);
     if (!metrics.IsValid()) {
-        m_strError = QStringLiteral("The printer %1 gives no sheet to print on.").arg(printer);
+        m_strError = LoadLangString(IDS_PRINT_NO_SHEET).arg(printer);
         return 0;
     }
     SetDeviceMetrics(metrics);
@@ -65,7 +67,7 @@ int CQuickPrintJob::Run()
     m_bQuick = 1;
     std::unique_ptr<SheetSink> sink = m_pPrinters->CreateSink(settings);
     if (!sink) {
-        m_strError = QStringLiteral("The printer %1 cannot take a job.").arg(printer);
+        m_strError = LoadLangString(IDS_PRINT_NO_JOB).arg(printer);
         return 0;
     }
     return Print(*sink, settings);

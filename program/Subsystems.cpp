@@ -1,6 +1,7 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
 #include "annot/AnnotModule.h"
 #include "app/AppFactories.h"
+#include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "batch/BatchOpeners.h"
 #include "docview/DocTemplate.h"
@@ -30,6 +31,7 @@
 #include "pages/SplitCommand.h"
 #include "print/PrintCommands.h"
 #include "protect/ProtectCommands.h"
+#include "resources/ResourceIds.h"
 #include "signatures/SignatureModule.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -37,6 +39,19 @@
 #include <QPointer>
 
 #include <memory>
+
+namespace {
+
+// A failed send in the interface language (the mail library words it in English only).
+QString MailErrorText(const CMailAttachment& r)
+{
+    if (!r.errorText)
+        return r.error;
+    const QString text = LoadLangString(r.errorText);
+    return text.contains(QStringLiteral("%1")) ? text.arg(r.errorArg) : text;
+}
+
+} // namespace
 
 void FillAppFactories(AppFactories& f)
 {
@@ -110,7 +125,7 @@ void FillAppFactories(AppFactories& f)
                                                                   QString* error) {
         const CMailAttachment r = request->Send({}, {}, {}, {}, {}, path, mail::DecodeAttachmentName(title));
         if (error)
-            *error = r.error;
+            *error = MailErrorText(r);
         return r.code;
     };
     f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };

@@ -37,7 +37,7 @@ bool PageSize(IDocServices* doc, float* width, float* height)
     return engine && engine->GetPageCount() > 0 && engine->GetPageSizes(1, width, height) > 0;
 }
 
-// An information date as the user's locale writes it; text that is not a PDF date as it stands.
+// An information date as the interface language writes it; text that is not a PDF date as it stands.
 QString DisplayDate(const QString& raw)
 {
     static const QRegularExpression pdfDate(QStringLiteral("^(D:)?\\d{8}"));

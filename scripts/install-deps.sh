@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running VorelPDF needs.
-# Idempotent: packages already present are left alone. Runs as root or through sudo.
+# Installs the Debian packages that building and running VorelPDF need; with --test also the
+# tools the tests and benchmarks use (test libraries, the independent checkers, the servers they
+# start). Idempotent: packages already present are left alone. Runs as root or through sudo.
+#   scripts/install-deps.sh [--test]
 set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config ccache clang clang-format clang-tidy libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache
   # user-interface toolkit
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
   # GIF writing for the page-image export (the toolkit reads GIF only)
@@ -15,36 +17,52 @@ packages=(
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
   libjbig2dec0-dev libgumbo-dev libmujs-dev zlib1g-dev libfontconfig-dev
   # structure helpers, network, data formats
-  libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libcpp-httplib-dev libssl-dev
-  # tests, benchmarks and the independent checkers they call
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils mupdf-tools time file
-  # certificates the HTTPS test servers make at test start
-  openssl
-  # the desktop's secret store for the account's tokens, and a private one the tests start
-  libsecret-1-dev gnome-keyring dbus
-  # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
-  cups-daemon cups-client cups-filters
+  libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libssl-dev
+  # the desktop's secret store for the account's tokens
+  libsecret-1-dev
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
   # the script face of typed signatures
   fonts-dancingscript
 )
 
+test_packages=(
+  # compilers of the fuzz and sanitizer runs, the layout and static checks
+  clang clang-format clang-tidy libclang-rt-14-dev
+  # tests, benchmarks and the independent checkers they call
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  qpdf poppler-utils mupdf-tools time file
+  # the spelling pass over the English texts
+  hunspell hunspell-en-us
+  # certificates the HTTPS test servers make at test start
+  openssl
+  # a private secret store the tests start
+  gnome-keyring dbus
+  # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
+  cups-daemon cups-client cups-filters
+)
+
 # Optional, not installed by default: the programs that made the committed real-world fixtures
 # (tests/fixtures/real/own-sources), needed only to make them again. The tests read the committed
-# files and do not need these. Install them with `scripts/install-deps.sh --fixture-producers`.
+# files and do not need these.
 fixture_producers=(
   texlive-latex-extra texlive-luatex texlive-xetex lmodern ghostscript
   wkhtmltopdf chromium weasyprint abiword
 )
-[ "${1:-}" = "--fixture-producers" ] && packages+=("${fixture_producers[@]}")
+
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=("${test_packages[@]}") ;;
+    --fixture-producers) packages+=("${fixture_producers[@]}") ;;
+    *) echo "usage: $0 [--test] [--fixture-producers]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && { echo "All build dependencies are installed."; exit 0; }
+[ ${#missing[@]} -eq 0 ] && { echo "All the packages needed are installed."; exit 0; }
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)

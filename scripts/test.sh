@@ -4,7 +4,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build}
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" --test
+# A build folder that scripts/run.sh configured before the test tools were there has no tests:
+# configuring it again finds them.
+if [ -f "$build/build.ninja" ] && [ ! -f "$build/tests/CTestTestfile.cmake" ]; then
+  cmake "$build" >/dev/null
+fi
 
 stage() { # name, command...
   local name=$1 start=$SECONDS

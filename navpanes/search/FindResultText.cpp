@@ -7,12 +7,13 @@
 
 namespace {
 
-// Characters no font draws: C0 and C1 controls, and format controls that only steer layout.
+// Characters that say nothing to a reader: C0 and C1 controls, non-characters, and the
+// replacement character the engine gives for a glyph its page maps to no character.
 bool IsUndrawable(QChar c)
 {
     const QChar::Category cat = c.category();
     return cat == QChar::Other_Control || c == QChar(0xFFFE) || c == QChar(0xFFFF) ||
-           c == QChar::ObjectReplacementCharacter;
+           c == QChar::ObjectReplacementCharacter || c == QChar::ReplacementCharacter;
 }
 
 } // namespace

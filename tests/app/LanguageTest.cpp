@@ -2,6 +2,7 @@
 // fallback to the built-in texts, and translation of dialogs and menus.
 #include "app/Language.h"
 #include "app/LanguageTable.h"
+#include "app/PdfDate.h"
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "engine/EngineXml.h"
@@ -18,11 +19,15 @@
 #include <QFontMetrics>
 #include <QMap>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -289,9 +294,30 @@ QMap<QString, QString> TextsOf(IPdfEngineXmlElement* element, const QString& key
     return texts;
 }
 
+// The texts of the English file the build enciphers beside the program, by where they sit.
+QMap<QString, QString> BuiltEnglishTexts()
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    IPdfEngineXmlElement* root = ReadLanguageXml(GetLanguageFilePath(10));
+    if (!root)
+        return {};
+    const QMap<QString, QString> texts = TextsOf(root);
+    root->Release();
+    return texts;
+}
+
+// Menus and dialog controls take a single '&' as the mark of an accelerator ("&&" is a plain
+// one); the string table and dialog captions are drawn as they stand, where '&' is the word
+// ("Header&Footer").
+bool TakesMnemonic(const QString& key)
+{
+    static const QRegularExpression control("/Dialogs/[^/]+/");
+    return key.contains("/Menus/") || key.contains(control);
+}
+
 // What a translation must keep of a text: its placeholders, line breaks, tabs, the shortcut after
 // a tab, and whether it has an accelerator.
-QString KeptPartsOf(QString text)
+QString KeptPartsOf(QString text, bool mnemonic)
 {
     QStringList placeholders;
     static const QRegularExpression placeholder(R"(%[-0-9.]*[a-zA-Z]|%[0-9]|%%)");
@@ -300,7 +326,7 @@ QString KeptPartsOf(QString text)
     placeholders.sort();
     const qsizetype tab = text.indexOf("\\t");
     const QString shortcut = tab < 0 ? QString() : text.mid(tab + 2);
-    const bool accelerator = text.remove("&&").contains('&');
+    const bool accelerator = mnemonic && text.remove("&&").contains('&');
     return QString("%1 | %2 line breaks | %3 tabs | shortcut '%4' | accelerator %5")
         .arg(placeholders.join(' '))
         .arg(text.count("\\n"))
@@ -309,13 +335,142 @@ QString KeptPartsOf(QString text)
         .arg(accelerator);
 }
 
-TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
+// A '&' at a word's start in a text drawn as it stands: an accelerator mark the reader sees.
+bool HasStrayAccelerator(const QString& text)
+{
+    static const QRegularExpression stray(R"((?<![\p{L}\p{N}&])&[\p{L}\p{N}])");
+    return QString(text).remove("&&").contains(stray);
+}
+
+TEST(LanguageTextRules, KnowAPlainAmpersandFromAnAccelerator)
+{
+    struct Case {
+        const char* text;
+        bool mnemonic, accelerator, stray; // stray: asked of texts drawn as they stand
+    } const cases[] = {
+        {"&Open...", true, true, false},
+        {"Cu&t", true, true, false},
+        {"Search && Replace", true, false, false},
+        {"Header&Footer", false, false, false},
+        {"Kopf- & Fu\u00DFzeile", false, false, false},
+        {"\u9875\u7709&\u9875\u811A", false, false, false},
+        {"&\u041A\u043E\u043B\u043E\u043D", false, false, true},
+        {"\u00DCst/Alt &Bilgi", false, false, true},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(KeptPartsOf(text, c.mnemonic).endsWith("accelerator 1"), c.accelerator);
+        if (!c.mnemonic) {
+            EXPECT_EQ(HasStrayAccelerator(text), c.stray);
+        }
+    }
+    EXPECT_TRUE(TakesMnemonic("/VorelPDF/Menus/441/|0/32859"));
+    EXPECT_TRUE(TakesMnemonic("/VorelPDF/Dialogs/557/1028"));
+    EXPECT_FALSE(TakesMnemonic("/VorelPDF/Dialogs/557"));
+    EXPECT_FALSE(TakesMnemonic("/VorelPDF/Strings/12789"));
+}
+
+// A stop, question or exclamation mark, semicolon or comma between two words without a blank
+// ("document.To", "Inserting,deleting"); file names and numbers ("a.pdf", "1,3,5") are not words.
+bool MissesBlankAfterStop(const QString& text)
+{
+    static const QRegularExpression missing(R"(\p{Ll}[.!?;]\p{Lu}|\p{Ll},\p{L})");
+    return text.contains(missing);
+}
+
+// The words a reader sees of a text: escapes, placeholders ("%1", "[FSIZE]") and accelerator
+// marks taken out; names in capitals and identifiers in CamelCase ("ViewContext") are not words,
+// nor are words in other scripts (the languages' own names).
+QStringList ReadableWords(QString text, bool mnemonic)
+{
+    static const QRegularExpression escapes(R"(\\[nt])"), placeholders(R"(%[-0-9.]*[a-zA-Z]|%[0-9]|\[[A-Z_]+\])"),
+        word(R"(\p{L}+(?:'\p{L}+)?)"), camel(R"(\p{Ll}\p{Lu})");
+    text.replace(escapes, " ").replace(placeholders, " ");
+    text = mnemonic ? text.replace("&&", " ").remove('&') : text.replace('&', ' ');
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        const bool ascii = std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii && w != w.toUpper() && !w.contains(camel))
+            words << w;
+    }
+    return words;
+}
+
+// The program's own words that a dictionary does not hold: names, file types, units, keys.
+const char* const kOwnWords[] = {
+    "Kestrionex", "Radedaru",  "Vored",     "Youdao",    "Ctrl",    "Esc",       "pdf",   "png",
+    "jpg",        "jpeg",      "jpe",       "tif",       "gif",     "bmp",       "txt",   "docx",
+    "xlsx",       "pptx",      "ofd",       "Png",       "Jpeg",    "Gif",       "PDFs",  "Polyline",
+    "Unstar",     "grayscale", "cancelled", "oversized", "Trapnet", "Printmark", "Picas", "Halfletter",
+    "Valencian",  "Deutsch",   "Italiano",  "https",     "http",    "xdg",       "utils", "Clr",
+};
+
+TEST_F(LanguageTest, DatesAreWrittenAsTheInterfaceLanguageWritesThem)
 {
     SetLanguageBaseDir(vtest::BuildDir() + "/bin");
-    IPdfEngineXmlElement* englishRoot = ReadLanguageXml(GetLanguageFilePath(10));
-    ASSERT_NE(englishRoot, nullptr);
-    const QMap<QString, QString> english = TextsOf(englishRoot);
-    englishRoot->Release();
+    const CPdfDate created("D:20230224120000"); // local time: the same day in every zone
+    const struct {
+        int language;
+        const char* date;
+    } cases[] = {{10, "Friday, February 24, 2023"},
+                 {15, "Freitag, 24. Februar 2023"},
+                 {13, "vendredi 24 f\u00E9vrier 2023"},
+                 {32, "2023\u5E742\u670824\u65E5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(LoadLanguage(c.language));
+        const QString shown = CPdfDate::FormatForDisplay(created, true, false);
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.date))) << shown.toStdString();
+    }
+}
+
+TEST_F(LanguageTest, EnglishTextsAreSpeltAndSpaced)
+{
+    const QMap<QString, QString> english = BuiltEnglishTexts();
+
+    QMap<QString, QString> whereSeen; // word -> a text's key it is in
+    for (auto it = english.begin(); it != english.end(); ++it) {
+        EXPECT_FALSE(MissesBlankAfterStop(it.value())) << it.key().toStdString() << ": " << it.value().toStdString();
+        for (const QString& w : ReadableWords(it.value(), TakesMnemonic(it.key())))
+            whereSeen.insert(w, it.key());
+    }
+    ASSERT_GT(whereSeen.size(), 1000);
+
+    QProcess hunspell;
+    hunspell.start("hunspell", {"-d", "en_US", "-l"});
+    ASSERT_TRUE(hunspell.waitForStarted()) << "hunspell with hunspell-en-us is needed (scripts/install-deps.sh --test)";
+    hunspell.write(QStringList(whereSeen.keys()).join('\n').toUtf8() + '\n');
+    hunspell.closeWriteChannel();
+    ASSERT_TRUE(hunspell.waitForFinished(120000));
+    ASSERT_EQ(hunspell.exitCode(), 0) << hunspell.readAllStandardError().toStdString();
+    QSet<QString> own;
+    for (const char* w : kOwnWords)
+        own.insert(w);
+    const QStringList unknown = QString::fromUtf8(hunspell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QString& w : unknown)
+        EXPECT_TRUE(own.contains(w)) << "\"" << w.toStdString() << "\" in " << whereSeen.value(w).toStdString() << ": "
+                                     << english.value(whereSeen.value(w)).toStdString();
+    // The list holds only words the texts still use.
+    for (const QString& w : own)
+        EXPECT_TRUE(unknown.contains(w)) << w.toStdString() << " is no longer used or the dictionary knows it";
+}
+
+TEST(LanguageTextRules, FindTheFaultsTheyDescribe)
+{
+    EXPECT_TRUE(MissesBlankAfterStop("this document.To remove"));
+    EXPECT_TRUE(MissesBlankAfterStop("Inserting,deleting"));
+    EXPECT_FALSE(MissesBlankAfterStop("e.g. 1,3,5,7-10 in report.pdf. Next"));
+    EXPECT_EQ(ReadableWords("Cu&t %1 [FSIZE] ViewContext PDF Header&Footer\\nTürkçe file's", true),
+              QStringList({"Cut", "file's"}))
+        << "names and identifiers are not words";
+    EXPECT_EQ(ReadableWords("Header&Footer", false), QStringList({"Header", "Footer"}));
+}
+
+TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
+{
+    const QMap<QString, QString> english = BuiltEnglishTexts();
     ASSERT_GT(english.size(), 1000);
 
     // The ids of the languages the More Settings menu lists besides English.
@@ -340,8 +495,13 @@ TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
             if (!it.value().trimmed().isEmpty()) {
                 EXPECT_FALSE(found->trimmed().isEmpty()) << it.key().toStdString();
             }
-            EXPECT_EQ(KeptPartsOf(*found), KeptPartsOf(it.value()))
+            const bool mnemonic = TakesMnemonic(it.key());
+            EXPECT_EQ(KeptPartsOf(*found, mnemonic), KeptPartsOf(it.value(), mnemonic))
                 << it.key().toStdString() << ": " << found->toStdString();
+            if (!mnemonic) {
+                EXPECT_FALSE(HasStrayAccelerator(*found)) << it.key().toStdString() << ": " << found->toStdString();
+            }
+            EXPECT_FALSE(MissesBlankAfterStop(*found)) << it.key().toStdString() << ": " << found->toStdString();
             if (it.value().contains(word)) {
                 ++worded;
                 untranslated += *found == it.value();

@@ -134,8 +134,8 @@ TEST(PdfDate, SystemTimeIsNormalisedAndDisplayUsesTheLocale)
     const QString full = CPdfDate::FormatForDisplay(d, true, false);
     EXPECT_TRUE(full.endsWith(" +00:00")) << full.toStdString();
     const QString dateOnly = CPdfDate::FormatForDisplay(d, false, true);
-    EXPECT_FALSE(dateOnly.contains(' '));
-    EXPECT_TRUE(full.startsWith(dateOnly));
+    EXPECT_EQ(dateOnly, "Thursday, February 1, 2024") << "the whole long date of the built-in texts' English";
+    EXPECT_TRUE(full.startsWith(dateOnly + " "));
 }
 
 } // namespace

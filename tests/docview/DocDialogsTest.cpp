@@ -199,7 +199,8 @@ TEST(DocDialogs, OpenErrorShowsItsMessageTheFileAndTheErrorIcon)
     CBrxEdt_OpenPDFErroDlg dlg(nullptr);
     dlg.SetFilePath("/data/broken report.pdf");
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(dlg.GetDlgItemText(IDC_OPEN_ERROR_MESSAGE).startsWith("Can not open this file"));
+        EXPECT_TRUE(
+            dlg.GetDlgItemText(IDC_OPEN_ERROR_MESSAGE).startsWith("Cannot open this file. It is not a PDF file"));
         EXPECT_TRUE(dlg.GetDlgItemText(IDC_OPEN_ERROR_MESSAGE).endsWith("/data/broken report.pdf"))
             << "the file is named";
         EXPECT_EQ(dlg.GetWindowText(), "Open Error");

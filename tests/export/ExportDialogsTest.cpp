@@ -159,7 +159,7 @@ TEST_F(ExportDialogsTest, ExportEndsWithTheQuestionOrTheReason)
         const char* asks;
         int images;
     } cases[] = {
-        {source, "Converting Finished! Do you want to open the target folder?", 3},
+        {source, "Converting finished. Do you want to open the target folder?", 3},
         {Path("missing.pdf"), "The pages could not be exported.", 0},
     };
     for (const Case& c : cases) {

@@ -112,7 +112,7 @@ TEST_F(AttachmentsPaneTest, TheDescriptionDialogShowsItsTitleAboveItsControls)
     CAttachmentDescDlg dlg(pane.get());
     dlg.m_strDescription = "About part A";
     ASSERT_TRUE(dlg.Create());
-    EXPECT_EQ(dlg.GetCaption(), "Attachement");
+    EXPECT_EQ(dlg.GetCaption(), "Attachment");
     EXPECT_EQ(dlg.GetDlgItemText(IDC_ATTACHMENT_DESCRIPTION), "About part A");
     // Nothing of the body lies under the caption bar.
     for (int id : {1229, 1644, IDOK, IDCANCEL}) {

@@ -69,6 +69,8 @@ TEST(FindRowText, RowsStartAtAWordStartAndMarkTheHit)
         {"a break inside the hit", "the hay\r\nstack is here", "hay\r\nstack", true, 24, 48, "the [hay stack] is here"},
         {"control characters are left out", "Mark Henning, Germany\u0084 URL: http", "URL", true, 24, 48,
          "Mark Henning, Germany [URL]: http"},
+        {"glyphs mapped to no character are left out", "fi\uFFFDnal \uFFFDresult\uFFFD here", "result", true, 24, 48,
+         "final [result] here"},
         {"unspaced scripts start at any character", QString::fromUtf8("検索結果の表示方法について説明します"),
          QString::fromUtf8("表示"), false, 3, 4, QString::fromUtf8("結果の[表示]方法につ")},
         {"quotes, dashes and marks stay", QString::fromUtf8("Copyright c\u20DD 2001\u20132022 \u201CFree\u201D"),
@@ -83,7 +85,8 @@ TEST(FindRowText, RowsStartAtAWordStartAndMarkTheHit)
     }
 }
 
-// Page text as a row shows it: white space runs as one blank, control characters left out.
+// Page text as a row shows it: white space runs as one blank, control characters and glyphs
+// mapped to no character left out.
 QString Normalised(const QString& text)
 {
     QString out;
@@ -91,7 +94,7 @@ QString Normalised(const QString& text)
         if (c.isSpace()) {
             if (!out.endsWith(' '))
                 out += ' ';
-        } else if (c.category() != QChar::Other_Control) {
+        } else if (c.category() != QChar::Other_Control && c != QChar::ReplacementCharacter) {
             out += c;
         }
     }

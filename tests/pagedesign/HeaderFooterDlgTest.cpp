@@ -156,6 +156,8 @@ TEST_F(HeaderFooterDlgTest, EditsReachTheDesignerAndCancelKeepsTheDocument)
     const int result = Run(
         dlg,
         [&] {
+            // What a task switcher and a screen reader get: the caption's '&' is the word.
+            EXPECT_EQ(dlg.windowTitle(), "Header&Footer");
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1593, BN_CLICKED),
                             LPARAM(dlg.GetDlgItem(IDC_HEADER_FOOTER_BOTTOM_CENTER)));
             dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Page <<1 of n>> ");

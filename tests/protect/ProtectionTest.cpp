@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/docview/DocTestSupport.h"
 
+#include "app/Language.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
@@ -511,10 +512,10 @@ TEST_F(Protection, SavesKeepTheCreationDateAndStampTheModificationDateTheDialogS
         CDocumentPropertiesDlg dlg;
         dlg.m_pDocServices = reopened.get();
         ASSERT_TRUE(dlg.Create());
-        // ... as the user's locale writes dates, not as the file stores them.
+        // ... as the interface language writes dates, not as the file stores them.
         const QString created = dlg.GetInfoPage()->GetDlgItemText(IDC_DOC_INFO_CREATED);
         const QString modified = dlg.GetInfoPage()->GetDlgItemText(IDC_DOC_INFO_MODIFIED);
-        const QLocale locale = QLocale::system();
+        const QLocale locale = GetInterfaceLocale();
         EXPECT_TRUE(created.contains(locale.toString(QDate(2020, 1, 2), QLocale::LongFormat))) << created.toStdString();
         EXPECT_FALSE(created.contains("D:")) << created.toStdString();
         EXPECT_TRUE(modified.contains(locale.toString(stamped.date(), QLocale::LongFormat))) << modified.toStdString();

@@ -3,7 +3,7 @@
 #   cmake -DSOURCE_DIR=<source tree> -P CheckFormat.cmake
 #
 # The sources are those git tracks (every .cpp and .h outside build folders when the tree is no git
-# checkout). Needs clang-format 14, the version scripts/install-deps.sh installs: another version
+# checkout). Needs clang-format 14, the version scripts/install-deps.sh --test installs: another version
 # lays out some constructs differently. Names each file that differs and fails.
 
 cmake_minimum_required(VERSION 3.25)

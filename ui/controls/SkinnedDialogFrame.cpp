@@ -33,7 +33,8 @@ INT_PTR CSkinnedDialogFrame::DoModal()
 void CSkinnedDialogFrame::SetCaption(const QString& caption)
 {
     m_caption = caption;
-    setWindowTitle(QString(caption).remove('&'));
+    // A caption has no mnemonic: the window title keeps its '&' as the bar draws it.
+    setWindowTitle(caption);
     update();
 }
 
