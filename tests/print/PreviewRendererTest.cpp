@@ -104,6 +104,7 @@ TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
     {
         CPreviewRenderer renderer;
         QObject::connect(&renderer, &CPreviewRenderer::PageReady, &renderer, [&delivered] { ++delivered; });
+        QObject::connect(&renderer, &CPreviewRenderer::PagePartReady, &renderer, [&delivered] { ++delivered; });
         renderer.Refresh(pages.Grid(6000, 7800));
         // Close only once the workers are drawing.
         QElapsedTimer t;
