@@ -210,5 +210,8 @@ fi
 # mutool draw and pdftoppm: they print their own lines.
 "$build/bench/bench_SplitBench" "$runs" 2>/dev/null
 BENCH_EXPORT_ONLY=1 "$build/bench/bench_CompressExportBench" "$runs" 2>/dev/null
+# Memory given back by closing documents: 20 real files opened in tabs, paged through and closed,
+# twice, beside one open-and-close (its own lines).
+"$top/bench/close-memory.sh"
 # Select All + Delete on a page of 20,000 objects beside mutool clean of that page (target: under 2 s).
 "$build/bench/bench_SelectAllDeleteBench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null

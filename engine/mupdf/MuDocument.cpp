@@ -101,7 +101,12 @@ MuDocument::~MuDocument()
     for (auto& page : m_pages)
         page->Detach();
     Wipe(m_password);
-    mu::GiveBackFreedMemory();
+    // A file a reader had open leaves much freed memory behind (its pages' pictures, parsed
+    // objects, fonts); documents made in memory (split parts, scratch pages) come and go by the
+    // hundred in one command and leave little, and trimming after each would only make the next
+    // one fault its memory in again.
+    if (!m_path.isEmpty())
+        mu::GiveBackFreedMemory();
 }
 
 void MuDocument::DropDocument()

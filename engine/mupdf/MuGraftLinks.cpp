@@ -101,9 +101,23 @@ bool GraftLinks::Same(fz_context* ctx, int side, int a, int b, int depth)
             !StillHolds(ctx, m_docs[1], key.second, pair->second.side[1]))
             return false;
     }
-    pdf_obj* objA = pdf_cache_object(ctx, docA, a)->obj;
-    pdf_obj* objB = pdf_cache_object(ctx, docB, b)->obj;
-    return objA && objB && SameValue(ctx, side, objA, objB, depth + 1);
+    // Held while compared: loading a damaged object on the way may make the library rebuild its
+    // object table and drop what it had cached.
+    pdf_obj* objA = pdf_keep_obj(ctx, pdf_cache_object(ctx, docA, a)->obj);
+    pdf_obj* volatile objB = nullptr;
+    volatile bool same = false;
+    fz_try(ctx)
+    {
+        objB = pdf_keep_obj(ctx, pdf_cache_object(ctx, docB, b)->obj);
+        same = objA && objB && SameValue(ctx, side, objA, objB, depth + 1);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, objB);
+        pdf_drop_obj(ctx, objA);
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
+    return same;
 }
 
 bool GraftLinks::SameValue(fz_context* ctx, int side, pdf_obj* a, pdf_obj* b, int depth)
