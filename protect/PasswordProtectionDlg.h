@@ -50,6 +50,14 @@ public:
 
 protected:
     void PaintBody(QPainter& painter) override;
+    // Cancel is white on white, disabled too, as in the password prompt.
+    CancelButtonBacks CancelBacks() const override
+    {
+        return {RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255)};
+    }
+    void FitTabTitles();
+    void FitNote();
+    static constexpr int kSmallestTabFontPixels = 12;
 
 private:
     void ResizeBy(int delta);
