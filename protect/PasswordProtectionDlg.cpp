@@ -109,6 +109,10 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
     return TRUE;
 }
 
+CWnd* CPasswordProtectionDlg::GetTabTile(int tab) const { return GetDlgItem(tab == 1 ? kIdPermTab : kIdOpenTab); }
+
+CWnd* CPasswordProtectionDlg::GetNote() const { return GetDlgItem(kIdNote); }
+
 void CPasswordProtectionDlg::FitTabTitles()
 {
     // Both titles in one type, the largest in which each fits its tile beside the icon.

@@ -47,6 +47,9 @@ public:
 
     void SelectTab(int tab);
     CPasswordPage* GetPage(int tab) const;
+    // The tab tile of a tab (0 "Document Open", 1 "Permission") and the note above the buttons.
+    CWnd* GetTabTile(int tab) const;
+    CWnd* GetNote() const;
 
 protected:
     void PaintBody(QPainter& painter) override;

@@ -697,12 +697,12 @@ TEST_F(Protection, TabTitlesAndTheNoteShowWholeInEveryLanguage)
         CPasswordProtectionDlg dlg(0);
         dlg.SetDocument(doc->GetEngineDocument());
         QTimer::singleShot(0, [&] {
-            for (int id : {1067, 1617}) {
-                auto* tile = dlg.GetDlgItemAs<CBrxEdtTextStatic>(id);
+            for (int tab : {0, 1}) {
+                auto* tile = dynamic_cast<CBrxEdtTextStatic*>(dlg.GetTabTile(tab));
                 ASSERT_TRUE(tile);
-                EXPECT_TRUE(tile->TitleFits()) << "tab " << id;
+                EXPECT_TRUE(tile->TitleFits()) << "tab " << tab;
             }
-            CWnd* note = dlg.GetDlgItem(1619);
+            CWnd* note = dlg.GetNote();
             CWnd* apply = dlg.GetDlgItem(IDOK);
             ASSERT_TRUE(note && apply);
             const QString text = note->GetWindowText();
