@@ -4,6 +4,7 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "resources/ResourceIds.h"
+#include "ui/UiText.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -233,6 +234,8 @@ BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CR
     m_edit = new CBoxEdit(host);
     m_edit->setFont(m_font.value_or(host->font()));
     m_edit->SetColors(Qt::black, QColor(217, 237, 253));
+    // The box is a real edit: screen readers reach it by itself, under this name.
+    m_edit->setAccessibleName(LoadUiText(IDS_PAGE_RANGE));
     QPointer<CBoxEdit> edit = m_edit;
     m_edit->SetFilter([edit](QKeyEvent* e) {
         if (!IsCharKey(e))

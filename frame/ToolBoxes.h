@@ -72,6 +72,7 @@ public:
     void SetRect(const CRect& rc) override;
     void Draw(CDC* dc) override;
     void SetVisible(BOOL on) override;
+    bool HasOwnWindow() const override { return true; }
 
     // The typed range with "-" trimmed at both ends and a closing ",".
     void GetRangeText(QString* text) const;

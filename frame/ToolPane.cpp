@@ -3,12 +3,14 @@
 #include "app/AppServices.h"
 #include "frame/FrameFonts.h"
 #include "frame/FrameMessages.h"
+#include "frame/ToolPaneAccessible.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/UiText.h"
 #include "ui/controls/SkinIcons.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainterPath>
@@ -16,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -41,6 +45,7 @@ CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent) : CWnd(parent), m_tracker([t
     m_buttonFont = MakeFrameFont(18, 400);
     setFont(m_buttonFont);
     BuildButtons();
+    InstallToolPaneAccessibility();
 }
 
 CBrxEdt_ToolPane::~CBrxEdt_ToolPane() = default;
@@ -242,14 +247,63 @@ void CBrxEdt_ToolPane::CalcLayout(int margin, int gap, int spacing)
                 clear->SetVisible(FALSE);
         g->SetShowText(TRUE);
         // The checked category's outline reaches past its text: the compact layout still keeps
-        // the categories apart.
-        g->SetSpacing(g == m_tabs.get() ? (spacing == 4 ? 32 : 24) : spacing);
+        // the categories apart, by less as their type gets smaller.
+        const int tabSpacing = std::max(16, (spacing == 4 ? 32 : 24) * m_tabFont.pixelSize() / kTabFontPixels);
+        g->SetSpacing(g == m_tabs.get() ? tabSpacing : spacing);
         g->SetOrigin(CPoint(x, 4));
         g->Layout();
         if (g == m_search.get() && m_search->GetRect().Height() < m_tabs->GetRect().Height())
             m_search->Offset(0, (m_tabs->GetRect().Height() - m_search->GetRect().Height()) / 2);
         x = g->GetRect().right + gap;
     }
+}
+
+void CBrxEdt_ToolPane::SetTabFontSize(int pixels)
+{
+    m_tabFont.setPixelSize(pixels);
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        m_tabs->GetAt(i)->SetFont(m_tabFont);
+}
+
+namespace {
+
+// How the labels of the pages sit: beside their icons, or under them on at most two lines at
+// most so wide. Tried in this order; all pages share the first one every page fits in.
+struct PageLabelStyle {
+    int belowWidth; // 0: beside the icon
+    int spacing;
+};
+constexpr PageLabelStyle kPageLabelStyles[] = {{0, 12}, {0, 6}, {240, 8}, {96, 8}, {72, 6}};
+constexpr int kMaxLabelLines = 2;
+
+} // namespace
+
+bool CBrxEdt_ToolPane::LayOutPage(CDrawButtonGroup* page, int belowWidth, int spacing, int room) const
+{
+    page->SetShowText(TRUE);
+    page->SetSpacing(spacing);
+    page->SetItemSize(48, 48);
+    int tallest = 0;
+    bool lines = true;
+    // Wrapped lines sit further apart than single ones: measure the most a label may take.
+    const QString most = QStringList(kMaxLabelLines, QStringLiteral("Xg")).join(QLatin1Char('\n'));
+    const int linesHeight =
+        QFontMetrics(m_buttonFont).boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, most).height();
+    for (int b = 0; b < page->GetCount(); ++b) {
+        CDrawButton* button = page->GetAt(b);
+        button->SetTextBelow(belowWidth);
+        int w = 0, h = 0;
+        button->CalcSize(&w, &h, TRUE);
+        tallest = std::max(tallest, h);
+        int tw = 0, th = 0;
+        button->CalcTextSize(&tw, &th);
+        lines = lines && th <= linesHeight;
+    }
+    // Under their icons, labels of one and two lines keep the icons in one row.
+    if (belowWidth > 0)
+        page->SetItemSize(48, std::max(48, tallest));
+    page->Layout();
+    return lines && page->GetRect().Width() <= room;
 }
 
 void CBrxEdt_ToolPane::Relayout()
@@ -263,12 +317,20 @@ void CBrxEdt_ToolPane::Relayout()
     for (int i = 0; i < m_tabs->GetCount(); ++i)
         m_tabs->GetAt(i)->SetVisible(TRUE);
     m_categoryMore.SetRectEmpty();
+    SetTabFontSize(kTabFontPixels);
     CalcLayout(margin, gap, 4);
     m_requiredHeight = m_left->GetRect().bottom + 4;
-    if (m_search->GetRect().right > width - 4) {
+    // The search group is hidden after every layout: the categories may use its room.
+    const auto tabsOverflow = [&] { return m_tabs->GetRect().right > width - 4; };
+    if (tabsOverflow()) {
         margin = gap = 2;
         CalcLayout(margin, gap, 2);
-        if (m_tabs->GetRect().right > width - 4)
+        // Every category keeps its name in sight: a smaller type before any goes behind "»".
+        for (int px = kTabFontPixels - 1; tabsOverflow() && px >= kSmallestTabFontPixels; --px) {
+            SetTabFontSize(px);
+            CalcLayout(margin, gap, 2);
+        }
+        if (tabsOverflow())
             MoveCategoriesToOverflow(width - 4);
     }
     // A File button wider than its cell with text gets the room it needs.
@@ -289,10 +351,8 @@ void CBrxEdt_ToolPane::Relayout()
             m_left->SetRect(lr, TRUE);
         }
     }
-    const int freeSpace = width - 4 - m_search->GetRect().right;
+    const int freeSpace = width - 4 - std::max(m_tabs->GetRect().right, m_categoryMore.right);
     if (freeSpace > 0) {
-        if (m_search->IsVisible())
-            m_search->Offset(freeSpace, 0);
         m_tabs->Offset(freeSpace, 0);
         const CRect tr = m_tabs->GetRect();
         const int centre = tr.left + tr.Width() / 2;
@@ -306,24 +366,41 @@ void CBrxEdt_ToolPane::Relayout()
     m_x0 = margin + 96 + 2 * gap;
     const int pageTop = m_left->GetRect().bottom + 12;
     const CRect tabsRect = m_tabs->GetRect();
-    for (int i = 0; i < m_tabs->GetCount(); ++i) {
-        CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage();
-        if (!page)
-            continue;
-        page->SetShowText(TRUE);
-        page->SetOrigin(CPoint(m_x0, pageTop));
-        // Labels that do not fit are cut shorter, the buttons closer together (each keeps its
-        // tooltip), before the labels go.
-        const int room = width - m_x0 - 4;
-        for (int cap = 0; cap == 0 || cap >= 32; cap = cap == 0 ? 96 : cap - 8) {
-            page->SetSpacing(cap == 0 ? 12 : 6);
-            for (int b = 0; b < page->GetCount(); ++b)
-                page->GetAt(b)->SetMaxTextWidth(cap);
-            page->Layout();
-            if (page->GetRect().Width() <= room)
-                break;
+    const int room = width - m_x0 - 4;
+    std::vector<CDrawButtonGroup*> pages;
+    for (int i = 0; i < m_tabs->GetCount(); ++i)
+        if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage()) {
+            page->SetOrigin(CPoint(m_x0, pageTop));
+            pages.push_back(page);
         }
-        if (page->GetRect().Width() > room) {
+    // Labels are shown whole or not at all: every page takes the first style all of them fit in;
+    // a page that fits in none shows its icons alone (each button keeps its tooltip and name).
+    const PageLabelStyle* chosen = nullptr;
+    for (const PageLabelStyle& style : kPageLabelStyles) {
+        const bool all = std::all_of(pages.begin(), pages.end(), [&](CDrawButtonGroup* page) {
+            return LayOutPage(page, style.belowWidth, style.spacing, room);
+        });
+        if (all) {
+            chosen = &style;
+            break;
+        }
+    }
+    const PageLabelStyle* firstBelow = std::find_if(std::begin(kPageLabelStyles), std::end(kPageLabelStyles),
+                                                    [](const PageLabelStyle& style) { return style.belowWidth > 0; });
+    for (CDrawButtonGroup* page : pages) {
+        // Where the pages share no style, each takes the roomiest one with labels under the icons
+        // that it fits in; a page that needs it may start under the left group.
+        int left = m_x0;
+        bool fits = chosen && LayOutPage(page, chosen->belowWidth, chosen->spacing, room);
+        for (const int pageRoom : {room, width - margin - 4}) {
+            for (const PageLabelStyle* style = firstBelow; !fits && style != std::end(kPageLabelStyles); ++style)
+                fits = LayOutPage(page, style->belowWidth, style->spacing, pageRoom);
+            if (!fits)
+                left = margin;
+        }
+        if (!fits) {
+            left = m_x0;
+            page->SetItemSize(48, 48);
             page->SetSpacing(12);
             page->SetShowText(FALSE, TRUE);
         }
@@ -332,12 +409,10 @@ void CBrxEdt_ToolPane::Relayout()
         int dx = (tabsRect.left + tabsRect.Width() / 2) - (pr.left + pr.Width() / 2);
         if (pr.right + dx > width - 4)
             dx = width - 4 - pr.right;
-        if (pr.left + dx < m_x0)
-            dx = m_x0 - pr.left;
+        if (pr.left + dx < left)
+            dx = left - pr.left;
         page->Offset(dx, 0);
     }
-    if (m_search->GetRect().left >= m_tabs->GetRect().right + 24)
-        m_search->Offset(-24, 0);
     if (m_rebar)
         m_rebar->SetHeight(m_requiredHeight);
     if (client.Height() < m_requiredHeight)
@@ -567,9 +642,52 @@ QString CBrxEdt_ToolPane::TooltipOf(const CDrawButton* button) const
     const QString argument = m_tooltipArgument ? m_tooltipArgument(UINT(button->GetId())) : QString();
     if (!argument.isEmpty())
         return tip.replace(at, 2, argument);
-    // Nothing to name: drop the placeholder with the word that leads into it ("Undo to %s" -> "Undo").
+    // Nothing to name: drop the placeholder with the word that leads into it ("Undo to %s" -> "Undo");
+    // where words are not spaced apart (CJK), the placeholder alone.
     static const QRegularExpression lead(QStringLiteral("\\s*\\S*\\s*%s"));
-    return tip.remove(lead).trimmed();
+    const QString shorter = QString(tip).remove(lead).trimmed();
+    if (!shorter.isEmpty())
+        return shorter;
+    static const QRegularExpression placeholder(QStringLiteral("[:\\s]*%s"));
+    return tip.remove(placeholder).trimmed();
+}
+
+QString CBrxEdt_ToolPane::AccessibleNameOf(const CDrawButton* button) const
+{
+    return button->GetText().isEmpty() ? TooltipOf(button) : button->GetText();
+}
+
+std::vector<CDrawButton*> CBrxEdt_ToolPane::ShownButtons() const
+{
+    std::vector<CDrawButton*> shown;
+    const auto add = [&](const CDrawButtonGroup* group) {
+        if (!group || !group->IsVisible())
+            return;
+        for (int i = 0; i < group->GetCount(); ++i)
+            if (CDrawButton* b = group->GetAt(i); b->IsVisible() && !b->IsSeparator() && !b->HasOwnWindow())
+                shown.push_back(b);
+    };
+    add(m_left.get());
+    add(m_tabs.get());
+    add(m_search.get());
+    if (m_activeTab)
+        add(m_activeTab->GetPage());
+    return shown;
+}
+
+CDrawButton* CBrxEdt_ToolPane::FindShownButton(int commandId) const
+{
+    for (CDrawButton* b : ShownButtons())
+        if (b->GetId() == commandId)
+            return b;
+    return nullptr;
+}
+
+void CBrxEdt_ToolPane::PressButton(CDrawButton* button)
+{
+    const CPoint centre = button->GetRect().CenterPoint();
+    OnLButtonDown(0, centre);
+    OnLButtonUp(0, centre);
 }
 
 bool CBrxEdt_ToolPane::event(QEvent* e)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CBrxEdt_Rebar;
 
@@ -29,6 +30,13 @@ public:
     // Fills a tooltip's "%s" (Undo to %s) with what the command would act on; empty drops it.
     void SetTooltipArgument(std::function<QString(UINT commandId)> fn) { m_tooltipArgument = std::move(fn); }
     QString TooltipOf(const CDrawButton* button) const;
+    // What assistive tools call a button: its label, or its tooltip when it has none.
+    QString AccessibleNameOf(const CDrawButton* button) const;
+    // The buttons a user sees now (groups, categories and the open page), in reading order.
+    std::vector<CDrawButton*> ShownButtons() const;
+    CDrawButton* FindShownButton(int commandId) const;
+    // What a click on the button does.
+    void PressButton(CDrawButton* button);
     void GetButtonScreenRect(int commandId, CRect* rc) const;
     CDrawButton* HitTest(CPoint pt) const;
     void ReleaseToolButton(int commandId);
@@ -52,6 +60,8 @@ public:
     // The overflow button of categories that do not fit; empty when every category is shown.
     const CRect& GetCategoryOverflowRect() const { return m_categoryMore; }
     static constexpr int kCategoryMoreWidth = 28;
+    // The categories' type, and the smallest it steps down to before categories overflow.
+    static constexpr int kTabFontPixels = 18, kSmallestTabFontPixels = 12;
 
     void OnIdleUpdateCmdUI() override;
 
@@ -68,6 +78,10 @@ private:
     void BuildButtons();
     CToolButtonGroup* BuildPage(const ToolPaneCategory& category);
     void CalcLayout(int margin, int gap, int spacing);
+    void SetTabFontSize(int pixels);
+    // Lays a page out with its labels beside (belowWidth 0) or under its icons; whether it fits
+    // the room with no label over two lines.
+    bool LayOutPage(CDrawButtonGroup* page, int belowWidth, int spacing, int room) const;
     void MoveCategoriesToOverflow(int right);
     void ShowCategoryOverflow();
     template <class Fn> void ForEachButton(Fn fn) const;

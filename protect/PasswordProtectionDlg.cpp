@@ -10,6 +10,7 @@
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/TextStatic.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -72,6 +73,8 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
             tile->SetTexts(LoadLangString(tab.text), QString());
             tile->SetIcon(SkinPath(QString::fromLatin1(tab.icon)));
         }
+    FitTabTitles();
+    FitNote();
     OnControlNotify(kIdOpenTab, BN_CLICKED, [this] {
         SelectTab(0);
         ShowCurrentPage();
@@ -104,6 +107,40 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
     ShowCurrentPage();
     m_bInitDone = true;
     return TRUE;
+}
+
+CWnd* CPasswordProtectionDlg::GetTabTile(int tab) const { return GetDlgItem(tab == 1 ? kIdPermTab : kIdOpenTab); }
+
+CWnd* CPasswordProtectionDlg::GetNote() const { return GetDlgItem(kIdNote); }
+
+void CPasswordProtectionDlg::FitTabTitles()
+{
+    // Both titles in one type, the largest in which each fits its tile beside the icon.
+    const auto fits = [this] {
+        for (int id : {kIdOpenTab, kIdPermTab})
+            if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id); tile && !tile->TitleFits())
+                return false;
+        return true;
+    };
+    for (int px = m_tabFont.pixelSize() - 1; !fits() && px >= kSmallestTabFontPixels; --px)
+        m_tabFont.setPixelSize(px);
+}
+
+void CPasswordProtectionDlg::FitNote()
+{
+    // A translated note may need more lines than the template gives: the note grows, and the
+    // buttons and the dialog's bottom move down with it.
+    CWnd* note = GetDlgItem(kIdNote);
+    if (!note)
+        return;
+    const QRect needed = QFontMetrics(note->font())
+                             .boundingRect(QRect(0, 0, note->width(), 100000), Qt::TextWordWrap, note->GetWindowText());
+    const int extra = needed.height() - note->height();
+    if (extra <= 0)
+        return;
+    note->resize(note->width(), needed.height());
+    ResizeBy(extra);
+    note->move(note->x(), note->y() - extra);
 }
 
 void CPasswordProtectionDlg::PaintBody(QPainter& painter)

@@ -47,9 +47,20 @@ public:
 
     void SelectTab(int tab);
     CPasswordPage* GetPage(int tab) const;
+    // The tab tile of a tab (0 "Document Open", 1 "Permission") and the note above the buttons.
+    CWnd* GetTabTile(int tab) const;
+    CWnd* GetNote() const;
 
 protected:
     void PaintBody(QPainter& painter) override;
+    // Cancel is white on white, disabled too, as in the password prompt.
+    CancelButtonBacks CancelBacks() const override
+    {
+        return {RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255)};
+    }
+    void FitTabTitles();
+    void FitNote();
+    static constexpr int kSmallestTabFontPixels = 12;
 
 private:
     void ResizeBy(int delta);

@@ -66,10 +66,12 @@ void CDrawButton::CalcTextSize(int* w, int* h) const
     if (m_text.isEmpty() || !m_host)
         return;
     QFontMetrics fm(m_font.value_or(m_host->font()));
-    const QRect r =
-        fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
-    *w = m_maxTextWidth > 0 ? std::min(r.width(), m_maxTextWidth) : r.width();
-    *h = fm.height();
+    const int flags = IsTextBelow() ? Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap
+                                    : Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    const int lineWidth = IsTextBelow() ? m_textBelowWidth : 100000;
+    const QRect r = fm.boundingRect(QRect(0, 0, lineWidth, 100000), flags, m_text);
+    *w = r.width();
+    *h = IsTextBelow() ? r.height() : fm.height();
 }
 
 void CDrawButton::CalcSize(int* width, int* height, BOOL withText)
@@ -84,8 +86,14 @@ void CDrawButton::CalcSize(int* width, int* height, BOOL withText)
     int tw = 0, th = 0;
     CalcTextSize(&tw, &th);
     const int gap = (tw == 0 || iw == 0) ? 0 : m_gap;
+    const int arrow = m_arrow ? GetArrowWidth() : 0;
+    if (IsTextBelow()) {
+        *width = std::max(iw + arrow, tw) + 2 * m_paddingX;
+        *height = ih + gap + th + 2 * m_paddingY;
+        return;
+    }
     *height = std::max(ih, th) + 2 * m_paddingY;
-    *width = iw + 2 * m_paddingX + tw + gap + (m_arrow ? GetArrowWidth() : 0);
+    *width = iw + 2 * m_paddingX + tw + gap + arrow;
 }
 
 const QImage& CDrawButton::CurrentImage() const
@@ -119,24 +127,39 @@ void CDrawButton::Draw(CDC* dc)
     const QImage& image = CurrentImage();
     const CSize is = LogicalSize(image);
     const int offset = m_pressed ? 2 : 0;
+    const bool below = IsTextBelow() && IsTextShown();
+    int tw = 0, th = 0;
+    if (IsTextShown())
+        CalcTextSize(&tw, &th);
     int x = m_rect.left + offset;
-    if (m_text.isEmpty() && !image.isNull())
+    if (below)
+        x += (m_rect.Width() - is.cx - (m_arrow ? GetArrowWidth() : 0)) / 2;
+    else if (m_text.isEmpty() && !image.isNull())
         x += (m_rect.Width() - is.cx) / 2;
+    // The icon, and the arrow beside it, sit above the label in the text-below layout.
+    const int iconTop = below ? m_rect.top + m_paddingY + offset : m_rect.top + (m_rect.Height() - is.cy) / 2 + offset;
     int textX = x;
     int arrowX = m_rect.left;
     if (!image.isNull()) {
         if (m_hover && m_hoverBkColor != kNoColor)
             dc->FillSolidRect(m_rect, m_hoverBkColor);
-        dc->DrawImage(x, m_rect.top + (m_rect.Height() - is.cy) / 2 + offset, image);
+        dc->DrawImage(x, iconTop, image);
         textX = x + is.cx + m_gap;
         arrowX = m_rect.left + is.cx + m_gap;
     }
-    if (!m_text.isEmpty() && m_font && m_showText) {
-        int tw = 0, th = 0;
-        CalcTextSize(&tw, &th);
+    if (below)
+        arrowX = x + is.cx;
+    if (m_font && IsTextShown()) {
         if (image.isNull())
             textX = m_rect.left + (m_rect.Width() - tw) / 2 + offset - (m_arrow ? 6 : 0);
-        const int y = m_rect.top + (m_rect.Height() - th) / 2 + offset;
+        int y = m_rect.top + (m_rect.Height() - th) / 2 + offset;
+        QRect textBox(textX, y, tw + 1, th);
+        int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        if (below) {
+            y = iconTop + is.cy + (image.isNull() ? 0 : m_gap);
+            textBox = QRect(m_rect.left + (m_rect.Width() - tw) / 2 + offset, y, tw + 1, th);
+            flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        }
         COLORREF color = m_textColor;
         if (m_hover)
             color = m_hoverTextColor;
@@ -147,20 +170,20 @@ void CDrawButton::Draw(CDC* dc)
         p->save();
         p->setFont(*m_font);
         p->setPen(ToQColor(color & 0xFFFFFF));
-        const QString shown =
-            m_maxTextWidth > 0 ? QFontMetrics(*m_font).elidedText(m_text, Qt::ElideRight, tw + 1) : m_text;
-        p->drawText(QRect(textX, y, tw + 1, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        p->drawText(textBox, flags, m_text);
         p->restore();
-        arrowX = textX + tw + m_paddingX;
+        if (!below)
+            arrowX = textX + tw + m_paddingX;
     }
     if (m_arrow) {
+        const int arrowMid = below ? iconTop + is.cy / 2 : m_rect.top + m_rect.Height() / 2 + offset;
         if (!m_arrowImage.isNull()) {
             const CSize as = LogicalSize(m_arrowImage);
-            dc->DrawImage(arrowX, m_rect.top + (m_rect.Height() - as.cy) / 2 + offset, m_arrowImage);
+            dc->DrawImage(arrowX, arrowMid - as.cy / 2, m_arrowImage);
         } else {
-            const int boxL = m_rect.right - GetArrowWidth();
-            const int boxT = m_rect.top + m_rect.Height() / 2 - GetArrowWidth() / 2;
-            const int boxR = m_rect.right, boxB = boxT + GetArrowWidth();
+            const int boxL = below ? arrowX : m_rect.right - GetArrowWidth();
+            const int boxT = arrowMid - GetArrowWidth() / 2;
+            const int boxR = boxL + GetArrowWidth(), boxB = boxT + GetArrowWidth();
             QPainterPath tri;
             tri.moveTo(boxL + 2, boxT + 4);
             tri.lineTo(boxR - 2, boxT + 4);

@@ -90,6 +90,8 @@ public:
     virtual void OnMouseLeave();
     void ShowDropDownMenu(CPoint pt);
     virtual void SetVisible(BOOL on) { m_visible = on; }
+    // A box that hosts a real child window (an edit), which assistive tools reach by itself.
+    virtual bool HasOwnWindow() const { return false; }
     virtual void LockUpdate() {}
     virtual void UnlockUpdate() {}
 
@@ -123,9 +125,13 @@ public:
     void SetPaddingX(int v) { m_paddingX = v; }
     void SetPaddingY(int v) { m_paddingY = v; }
     void SetShowText(BOOL on) { m_showText = on; }
-    // The widest the label may be (0: as wide as its text); a longer one ends in an ellipsis and
-    // the tooltip tells the rest.
-    void SetMaxTextWidth(int px) { m_maxTextWidth = px; }
+    // The label under the icon instead of beside it, centred and wrapped at word breaks onto
+    // lines at most lineWidth wide (0: beside the icon, on one line). A single word wider than
+    // that keeps its width: a label is never cut.
+    void SetTextBelow(int lineWidth) { m_textBelowWidth = lineWidth; }
+    BOOL IsTextBelow() const { return m_textBelowWidth > 0; }
+    // Whether the label is drawn (a group without texts shows icons only).
+    BOOL IsTextShown() const { return m_showText && !m_text.isEmpty(); }
     void SetSeparator(BOOL on) { m_separator = on; }
     void SetDropDownArrow(BOOL on) { m_arrow = on; }
     void SetMenuId(int id) { m_menuId = id; }
@@ -181,7 +187,7 @@ protected:
     int m_paddingX = 4, m_paddingY = 4;
     int m_gap = 2;
     BOOL m_showText = TRUE;
-    int m_maxTextWidth = 0;
+    int m_textBelowWidth = 0;
     BOOL m_arrow = FALSE;
     QPointer<CWnd> m_popup;
     int m_popupFlags = 4;

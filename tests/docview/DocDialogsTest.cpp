@@ -80,6 +80,42 @@ TEST(DocDialogs, PermissionPromptRefusesPasswordsLongerThan127BytesAndShowsOnReq
     EXPECT_EQ(dlg.m_strPassword, longest);
 }
 
+// The fill a drawn OK or Cancel button shows, enabled and disabled: a user tells by it whether
+// the button can be pressed.
+std::pair<QColor, QColor> ButtonFills(CDialog& dlg, int id)
+{
+    CWnd* button = dlg.GetDlgItem(id);
+    if (!button)
+        return {};
+    const auto fill = [button] { return QColor(button->grab().toImage().pixel(button->width() / 2, 2)); };
+    const QColor enabled = fill();
+    button->EnableWindow(FALSE);
+    const QColor disabled = fill();
+    button->EnableWindow(TRUE);
+    return {enabled, disabled};
+}
+
+TEST(DocDialogs, PromptButtonsShowWhetherTheyCanBePressed)
+{
+    TestApp app;
+    const QColor lilac(192, 143, 255), grey(231, 231, 231);
+    CBrxEdt_SavePromptDlg prompt("report.pdf", nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(ButtonFills(prompt, IDOK), std::make_pair(lilac, grey)) << "Save";
+        EXPECT_EQ(ButtonFills(prompt, IDNO), std::make_pair(lilac, grey)) << "No";
+        EXPECT_EQ(ButtonFills(prompt, IDCANCEL), std::make_pair(QColor(247, 247, 247), QColor(234, 234, 234)));
+        prompt.EndDialog(IDCANCEL);
+    });
+    prompt.DoModal();
+    CUnlockPwdDlg password(nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(ButtonFills(password, IDOK), std::make_pair(lilac, grey)) << "Unlock";
+        EXPECT_EQ(ButtonFills(password, IDCANCEL), std::make_pair(QColor(250, 250, 250), QColor(255, 255, 255)));
+        password.EndDialog(IDCANCEL);
+    });
+    password.DoModal();
+}
+
 TEST(DocDialogs, SavePromptKeepsPercentSignsAndAnswersNo)
 {
     TestApp app;

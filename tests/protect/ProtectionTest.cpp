@@ -5,10 +5,12 @@
 #include "tests/docview/DocTestSupport.h"
 
 #include "app/Language.h"
+#include "app/LanguageTable.h"
 #include "docview/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "protect/DocumentPropertiesDlg.h"
 #include "protect/PasswordPages.h"
@@ -16,9 +18,11 @@
 #include "protect/ProtectCommands.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/ControlClasses.h"
+#include "ui/controls/TextStatic.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -668,4 +672,56 @@ TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
         ++proved;
     }
     EXPECT_GE(proved, 5) << "not written by the engine at all: " << unwritable.join(", ").toStdString();
+}
+
+// Both tab titles show whole and the note's last line stays above the buttons, in English and in
+// every language the menu offers.
+TEST_F(Protection, TabTitlesAndTheNoteShowWholeInEveryLanguage)
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    SetDialogInitHook([](CDialog* dialog, UINT id) { TranslateDialog("VorelPDF", dialog, id); });
+    struct Restore {
+        ~Restore()
+        {
+            SetDialogInitHook({});
+            FreeLanguageXml();
+            SetLanguageBaseDir(QString());
+        }
+    } restore;
+    auto doc = Open(plain);
+    ASSERT_TRUE(doc);
+    const int languages[] = {10, 13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
+    for (int language : languages) {
+        ASSERT_TRUE(LoadLanguage(language)) << language;
+        SCOPED_TRACE(LookupLanguageFileName(language).toStdString());
+        CPasswordProtectionDlg dlg(0);
+        dlg.SetDocument(doc->GetEngineDocument());
+        QTimer::singleShot(0, [&] {
+            for (int tab : {0, 1}) {
+                auto* tile = dynamic_cast<CBrxEdtTextStatic*>(dlg.GetTabTile(tab));
+                ASSERT_TRUE(tile);
+                EXPECT_TRUE(tile->TitleFits()) << "tab " << tab;
+            }
+            CWnd* note = dlg.GetNote();
+            CWnd* apply = dlg.GetDlgItem(IDOK);
+            ASSERT_TRUE(note && apply);
+            const QString text = note->GetWindowText();
+            EXPECT_TRUE(text.contains('\n')) << "the note is translated whole";
+            const QRect needed =
+                QFontMetrics(note->font()).boundingRect(QRect(0, 0, note->width(), 100000), Qt::TextWordWrap, text);
+            EXPECT_LE(needed.height(), note->height()) << text.toStdString();
+            EXPECT_LE(note->geometry().bottom(), apply->geometry().top()) << "the note runs under the buttons";
+            EXPECT_LE(apply->geometry().bottom(), dlg.height());
+            // Apply shows whether it can be pressed: lilac, or light grey while disabled.
+            if (language == 10) {
+                const auto fill = [apply] { return QColor(apply->grab().toImage().pixel(apply->width() / 2, 2)); };
+                EXPECT_EQ(fill(), QColor(192, 143, 255));
+                apply->EnableWindow(FALSE);
+                EXPECT_EQ(fill(), QColor(231, 231, 231));
+                apply->EnableWindow(TRUE);
+            }
+            dlg.OnCancel();
+        });
+        dlg.DoModal();
+    }
 }

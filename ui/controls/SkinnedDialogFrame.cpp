@@ -82,7 +82,7 @@ CWnd* CSkinnedDialogFrame::CreateControl(const DialogControlTemplate& item)
 {
     if (item.id != IDOK && item.id != IDCANCEL)
         return CDialogEx::CreateControl(item);
-    return MakeOkCancelHoverButton(this, item.id == IDOK, {RGB(247, 247, 247), RGB(234, 234, 234), RGB(234, 234, 234)});
+    return MakeOkCancelHoverButton(this, item.id == IDOK, CancelBacks());
 }
 
 CRect CSkinnedDialogFrame::CloseRect() const

@@ -6,6 +6,7 @@
 
 #include "platform/Dialog.h"
 #include "ui/controls/CloseBox.h"
+#include "ui/controls/HoverButton.h"
 
 #include <QFont>
 #include <memory>
@@ -66,6 +67,11 @@ protected:
     }
     // Hover buttons for OK and Cancel (accent and light) unless a derived dialog makes its own.
     CWnd* CreateControl(const DialogControlTemplate& item) override;
+    // The light Cancel button's normal, hover and disabled backgrounds.
+    virtual CancelButtonBacks CancelBacks() const
+    {
+        return {RGB(247, 247, 247), RGB(234, 234, 234), RGB(234, 234, 234)};
+    }
     // Rounded white frames around an edit and its buttons, painted with the body.
     CGroupFrames* GroupFrames() const { return m_groupFrames; }
 

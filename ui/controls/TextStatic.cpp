@@ -3,6 +3,7 @@
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 CBrxEdtTextStatic::CBrxEdtTextStatic(QWidget* parent) : CSkinButton(parent) {}
@@ -64,23 +65,34 @@ void CBrxEdtTextStatic::OnMouseLeave()
     Invalidate();
 }
 
+int CBrxEdtTextStatic::TextLeft() const { return m_icon.isNull() ? 12 : 12 + PictureSize(m_icon).width() + 2; }
+
+QString CBrxEdtTextStatic::Title() const { return m_strTitle.isEmpty() ? GetWindowText() : m_strTitle; }
+
+bool CBrxEdtTextStatic::TitleFits() const
+{
+    const QFontMetrics fm(m_pTitleFont ? *m_pTitleFont : font());
+    return fm.horizontalAdvance(Title()) <= width() - 8 - TextLeft();
+}
+
 void CBrxEdtTextStatic::DrawControl(QPainter& g, const CRect& rc)
 {
     g.fillRect(rc.ToQt(), ToQColor(m_crBack));
     const COLORREF tile = m_bSelected ? m_crSelected : m_bHover ? m_crHover : m_crTile;
     FillRoundRegion(g, rc, 6, tile);
-    int x = 12;
+    const int x = TextLeft();
     if (!m_icon.isNull()) {
         const QSize s = PictureSize(m_icon);
         g.drawImage(QRect(QPoint(12, rc.top + (rc.Height() - s.height()) / 2), s), m_icon);
-        x = 12 + s.width() + 2;
     }
-    const QString title = m_strTitle.isEmpty() ? GetWindowText() : m_strTitle;
-    g.setFont(m_pTitleFont ? *m_pTitleFont : font());
+    const QFont titleFont = m_pTitleFont ? *m_pTitleFont : font();
+    g.setFont(titleFont);
     g.setPen(ToQColor(RGB(96, 96, 96)));
     const int titleBottom = m_strDescription.isEmpty() ? rc.bottom - 8 : rc.bottom;
-    g.drawText(QRect(x, rc.top, rc.right - 8 - x, titleBottom - rc.top),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    // A title too long for the tile ends in an ellipsis rather than a cut letter.
+    const QRect titleBox(x, rc.top, rc.right - 8 - x, titleBottom - rc.top);
+    g.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(titleFont).elidedText(Title(), Qt::ElideRight, titleBox.width()));
     if (!m_strDescription.isEmpty()) {
         g.setFont(m_pDescriptionFont ? *m_pDescriptionFont : font());
         g.setPen(ToQColor(RGB(168, 168, 168)));

@@ -17,6 +17,8 @@ public:
     void SetIcon(const QString& path);
     void SetIconImage(const QImage& icon);
     void SetSelected(int selected);
+    // Whether the title shows whole in its font beside the icon (a longer one ends in "…").
+    bool TitleFits() const;
     int GetSelected() const { return m_bSelected; }
 
 protected:
@@ -25,6 +27,8 @@ protected:
     void OnMouseLeave() override;
 
 private:
+    int TextLeft() const;
+    QString Title() const;
     QImage m_icon;
     COLORREF m_crBack = RGB(240, 240, 240);
     COLORREF m_crTile = RGB(240, 240, 240);
