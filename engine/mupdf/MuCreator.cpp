@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuOwned.h"
 #include "platform/DiskSpace.h"
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -183,7 +184,7 @@ private:
     QString Rewrite(const QString& stage, QSaveFile& out) const;
     bool NeedsRewrite() const
     {
-        return m_choice == SecurityChoice::KeepWithPermissions ||
+        return m_copyTaken || m_choice == SecurityChoice::KeepWithPermissions ||
                (m_choice == SecurityChoice::Set && !m_encryptMetadata);
     }
 
@@ -192,6 +193,8 @@ private:
     MuSavedSecurity m_security;
     bool m_encryptMetadata = true;
     int m_algorithm = 0;
+    bool m_copyTaken = false;   // this write takes the document's taken protection
+    QByteArray m_stagePassword; // of the stage such a write goes through
     int m_status = kPdfSaveOk;
     QString m_error;
 };
@@ -206,6 +209,7 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         return Fail(kPdfSaveFailed, QStringLiteral("the document is not loaded"));
     fz_context* ctx = mu::Ctx();
 
+    m_copyTaken = false;
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;
     opts.do_garbage = 1; // drops objects left behind by page and annotation changes
@@ -224,6 +228,18 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         opts.do_encrypt = PDF_ENCRYPT_KEEP;
     } else if (m_choice == SecurityChoice::KeepWithPermissions) {
         return Fail(kPdfSaveFailed, QStringLiteral("the document has no security of its own to keep"));
+    } else if (m_choice == SecurityChoice::Keep && !m_doc->TakenSecurity().Empty()) {
+        // Pages of a protected file: the stage is encrypted under a password of its own, then
+        // rewritten with the file's encryption. Nothing of them lies on disk in clear.
+        quint32 random[6];
+        QRandomGenerator::system()->fillRange(random);
+        m_stagePassword = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
+        memset(random, 0, sizeof random);
+        opts.do_encrypt = PDF_ENCRYPT_AES_256;
+        opts.permissions = -4;
+        CopyPassword(opts.opwd_utf8, m_stagePassword.toStdString());
+        CopyPassword(opts.upwd_utf8, m_stagePassword.toStdString());
+        m_copyTaken = true;
     } else {
         opts.do_encrypt = PDF_ENCRYPT_NONE;
     }
@@ -285,6 +301,7 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
             return Fail(kPdfSaveFailed, reason);
         }
         const QString error = Rewrite(stage->fileName(), file);
+        m_stagePassword.fill('\0');
         if (!error.isEmpty()) {
             file.cancelWriting();
             return Fail(kPdfSaveFailed, error);
@@ -325,7 +342,11 @@ QString MuCreator::Rewrite(const QString& stage, QSaveFile& out) const
 {
     QpdfSecurityChange change;
     QByteArray openWith;
-    if (m_choice == SecurityChoice::KeepWithPermissions) {
+    if (m_copyTaken) {
+        change.mode = QpdfSecurityChange::CopyFrom;
+        change.from = &m_doc->TakenSecurity();
+        openWith = m_stagePassword;
+    } else if (m_choice == SecurityChoice::KeepWithPermissions) {
         change.mode = QpdfSecurityChange::KeepPasswords;
         openWith = m_doc->OpenPassword(); // the owner password the document was opened with
     } else {
