@@ -57,6 +57,15 @@ void CFileDigest::Start(const QString& path, const FileStamp& stamp)
     m_value.clear();
     if (!stamp.valid)
         return;
+    // A small file is read at once (a few milliseconds), so that a change made right after
+    // the open is judged too; a large one meanwhile.
+    constexpr qint64 kReadAtOnce = 16 << 20;
+    if (stamp.size <= kReadAtOnce) {
+        m_value = DigestOfFile(path, stamp.size);
+        if (!FileStamp::Of(path).Unchanged(stamp))
+            m_value.clear();
+        return;
+    }
     m_stop = std::make_shared<std::atomic_bool>(false);
     m_result = std::async(std::launch::async, [path, stamp, stop = m_stop]() -> QByteArray {
         QByteArray digest = DigestOfFile(path, stamp.size, stop.get());
@@ -76,7 +85,9 @@ void CFileDigest::Stop()
 {
     if (m_stop)
         m_stop->store(true);
-    if (m_result.valid())
+    if (m_result.valid()) {
         m_result.wait();
+        m_result = std::future<QByteArray>();
+    }
     m_stop.reset();
 }

@@ -182,6 +182,10 @@ TEST(KilledSave, DISABLED_WriterChild)
 {
     const QString target = qEnvironmentVariable("VOREL_KILLED_SAVE_TARGET");
     ASSERT_FALSE(target.isEmpty());
+    // The parent's data folder, where it looks for the records of saves (the test main gave this
+    // process a private one).
+    if (qEnvironmentVariableIsSet("VOREL_KILLED_SAVE_DATA"))
+        qputenv("XDG_DATA_HOME", qgetenv("VOREL_KILLED_SAVE_DATA"));
     const WriteResult r = WriteBesideThenReplace(target, [](const QString& temp) {
         if (qEnvironmentVariableIsSet("VOREL_KILLED_SAVE_WAIT"))
             QThread::sleep(120); // killed before it writes a byte
@@ -267,7 +271,7 @@ TEST(KilledSave, KilledAtTheFirstMomentOfItsWorkFolderIsGoneAfterTheNextStart)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VOREL_KILLED_SAVE_TARGET", target);
     env.insert("VOREL_KILLED_SAVE_WAIT", "1");
-    env.insert("XDG_DATA_HOME", data);
+    env.insert("VOREL_KILLED_SAVE_DATA", data);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=KilledSave.DISABLED_WriterChild", "--gtest_also_run_disabled_tests"});
