@@ -737,3 +737,37 @@ TEST_F(Saving, FolderWithoutWriteAccessOffersAnotherName)
 }
 
 } // namespace
+
+namespace {
+
+// Two files of qpdf's own test suite that the program opens: bytes before the header of a
+// linearized file with 128-bit RC4 and an empty open password, and an object stream whose object
+// ends in a damaged token (an object nothing draws). Saved, qpdf and mutool read the copy as they
+// read the original: the same encryption, pages, text and picture; the damaged object is null.
+TEST_F(Saving, QpdfTestSuiteFilesSaveAsTheyRead)
+{
+    for (const QString& name : {QStringLiteral("leading-junk.pdf"), QStringLiteral("eof-reading-token.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString original = vtest::Fixture("docview/qpdf/" + name);
+        const QString copy = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(original, copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto opened = Open(copy);
+        ASSERT_TRUE(opened);
+        opened->SetModified(1);
+        EXPECT_EQ(opened->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", copy}).exitCode, 0)
+            << vtest::RunTool("qpdf", {"--check", copy}).err.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", copy}).out,
+                  vtest::RunTool("qpdf", {"--show-npages", original}).out);
+        EXPECT_EQ(vtest::RunTool("pdftotext", {"-q", copy, "-"}).out,
+                  vtest::RunTool("pdftotext", {"-q", original, "-"}).out);
+        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+        vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", a, original, "1"});
+        vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", b, copy, "1"});
+        EXPECT_EQ(QImage(a).convertToFormat(QImage::Format_RGB32), QImage(b).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(vtest::QpdfEncryptionShown(copy, QString()), vtest::QpdfEncryptionShown(original, QString()));
+    }
+}
+
+} // namespace

@@ -284,7 +284,7 @@ TEST_F(SplitEnginesTest, CancelAndBadInputLeaveOnlyCompleteParts)
     }
     r = SplitByPageCount(Path("locked.pdf"), "pw", 6, Naming("locked"));
     EXPECT_EQ(r.parts.size(), 2);
-    EXPECT_EQ(vtest::RunTool("qpdf", {"--requires-password", r.parts[0]}).exitCode, 2); // parts carry no security
+    EXPECT_TRUE(vtest::QpdfRequiresPassword(r.parts[0])); // parts keep the source's protection
 
     // A vanished output folder: the first part fails with its name and reason, nothing else is written.
     SplitNaming gone = Naming();
