@@ -33,8 +33,15 @@ bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
             m_prompts->ShowProtectionNotKept(sourceName, taken == kSecurityConflict);
         return false;
     }
-    // The document's file stays as the user made it: the pages go in the clear only when asked.
-    return m_prompts && m_prompts->AskInsertProtectedPages(sourceName, m_title);
+    // The document's file stays as the user made it: the pages go in the clear only when asked
+    // (once per source file: a command may take its pages in several steps).
+    const QString sourcePath = source->GetPath();
+    if (!sourcePath.isEmpty() && m_clearPagesAgreed.contains(sourcePath))
+        return true;
+    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title))
+        return false;
+    m_clearPagesAgreed << sourcePath;
+    return true;
 }
 
 int CVorelPDFDoc::DeletePages(int index, int count)

@@ -14,6 +14,7 @@
 #include "platform/CmdTarget.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -139,8 +140,9 @@ private:
 
     QString m_title;
     QString m_pathName;
-    FileStamp m_fileStamp;    // the file as the engine document read it
-    CFileDigest m_fileDigest; // and its content
+    QStringList m_clearPagesAgreed; // protected files whose pages the user let in here in the clear
+    FileStamp m_fileStamp;          // the file as the engine document read it
+    CFileDigest m_fileDigest;       // and its content
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
