@@ -2,6 +2,7 @@
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
 #include "engine/PdfCombiner.h"
+#include "engine/PdfDocument.h"
 
 #include <memory>
 
@@ -64,7 +65,10 @@ void RunCombine(BatchRunContext& run)
         endTaken(false, BatchReasonText(BatchReason::NoFreeName));
         return;
     }
-    const QString error = SaveDocumentChecked(result, output, combiner->GetPageCount());
+    // The combined file takes its protected files' protection, and opens with their password.
+    QByteArray password = result->GetProtectionPassword();
+    const QString error = SaveDocumentChecked(result, output, combiner->GetPageCount(), {}, password);
+    password.fill('\0');
     if (!error.isEmpty()) {
         endTaken(false, error);
         return;

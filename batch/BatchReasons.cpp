@@ -32,6 +32,8 @@ QString BatchReasonText(BatchReason reason)
         return LoadLangString(kBatchTextNoDesign);
     case BatchReason::ChangedInEditor:
         return LoadLangString(kBatchTextChangedInEditor);
+    case BatchReason::ProtectionNotKept:
+        return LoadLangString(kBatchTextProtectionNotKept);
     }
     return {};
 }
@@ -43,6 +45,8 @@ QString BatchLoadReason(int loadResult)
         return BatchReasonText(BatchReason::Password);
     case kCombineNoPages:
         return BatchReasonText(BatchReason::NoPages);
+    case kCombineProtection:
+        return BatchReasonText(BatchReason::ProtectionNotKept);
     default:
         return BatchReasonText(BatchReason::CannotOpen);
     }

@@ -16,6 +16,7 @@ enum class BatchReason {
     DownloadFailed,
     NoDesign,
     ChangedInEditor,
+    ProtectionNotKept,
 };
 
 QString BatchReasonText(BatchReason reason);

@@ -17,4 +17,5 @@ constexpr UINT kBatchTextDownloadFailed = 36909;
 constexpr UINT kBatchTextNoDesign = 36910;
 constexpr UINT kBatchTextChangedInEditor = 36911;
 constexpr UINT kBatchTextFolderMissing = 36912;
+constexpr UINT kBatchTextProtectionNotKept = 36913;
 constexpr UINT kBatchTextMaxValue = 34409;

@@ -90,6 +90,18 @@ public:
                              MB_YESNO | MB_ICONWARNING) == IDYES;
     }
 
+    bool AskSaveCopyFolderNotWritable(const QString& path) override
+    {
+        return AfxMessageBox(LoadLangString(IDS_SAVE_FOLDER_READ_ONLY).arg(QFileInfo(path).fileName()),
+                             MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+
+    bool AskSaveOverHardLinks(const QString& path, int otherNames) override
+    {
+        return AfxMessageBox(LoadLangString(IDS_SAVE_HARD_LINKS).arg(QFileInfo(path).fileName()).arg(otherNames),
+                             MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+
     bool AskFileChangedOnDisk(const QString& path, bool canSaveCopy) override
     {
         const QString name = QFileInfo(path).fileName();
@@ -98,6 +110,18 @@ public:
             return false;
         }
         return AfxMessageBox(LoadLangString(IDS_FILE_CHANGED_SAVE_COPY).arg(name), MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+
+    void ShowProtectionNotKept(const QString& sourceName, bool conflict) override
+    {
+        AfxMessageBox(LoadLangString(conflict ? IDS_PROTECTION_CONFLICT : IDS_PROTECTION_NOT_KEPT).arg(sourceName),
+                      MB_OK | MB_ICONWARNING);
+    }
+
+    bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName) override
+    {
+        return AfxMessageBox(LoadLangString(IDS_INSERT_PROTECTED_PAGES).arg(sourceName, targetName),
+                             MB_YESNO | MB_ICONWARNING) == IDYES;
     }
 
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }

@@ -1,9 +1,13 @@
 // Page operations of a document: each tells the observers before and after and records its undo item.
 #include "docview/VorelPDFDoc.h"
 
+#include "app/Language.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocNotify.h"
 #include "docview/PageUndoItems.h"
+#include "resources/ResourceIds.h"
+
+#include <QFileInfo>
 
 #include <set>
 
@@ -24,6 +28,39 @@ bool PagesExist(const PageList& pages, int pageCount, bool unique)
 // ---- page operations ----
 // An operation on pages that do not exist is refused before anyone is told of it, so that every
 // before-notice is followed by its after-notice.
+
+bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
+{
+    if (!source || !source->IsProtected() || m_engine->IsEncrypted())
+        return true; // nothing to keep, or the document's own protection covers the pages
+    const QString sourceName =
+        source->GetPath().isEmpty() ? LoadLangString(IDS_UNTITLED) : QFileInfo(source->GetPath()).fileName();
+    if (m_createdInMemory) {
+        // A document made here takes the protection of the first protected file its pages come
+        // from, as extracted pages do.
+        const int taken = m_engine->TakeSecurityOf(source);
+        if (taken == kSecurityTaken) {
+            if (m_password.isEmpty()) {
+                QByteArray password = m_engine->GetProtectionPassword();
+                m_password = QString::fromUtf8(password);
+                WipeSecret(password);
+            }
+            return true;
+        }
+        if (m_prompts)
+            m_prompts->ShowProtectionNotKept(sourceName, taken == kSecurityConflict);
+        return false;
+    }
+    // The document's file stays as the user made it: the pages go in the clear only when asked
+    // (once per source file: a command may take its pages in several steps).
+    const QString sourcePath = source->GetPath();
+    if (!sourcePath.isEmpty() && m_clearPagesAgreed.contains(sourcePath))
+        return true;
+    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title))
+        return false;
+    m_clearPagesAgreed << sourcePath;
+    return true;
+}
 
 int CVorelPDFDoc::DeletePages(int index, int count)
 {
@@ -50,7 +87,7 @@ int CVorelPDFDoc::DeletePages(int index, int count)
 int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
 {
     if (!m_engine || !source || index < 0 || index > m_engine->GetPageCount() ||
-        !PagesExist(pages, source->GetPageCount(), false))
+        !PagesExist(pages, source->GetPageCount(), false) || !KeepsProtectionOf(source))
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
@@ -73,7 +110,7 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
     if (!m_engine || !source || !PagesExist(pages, source->GetPageCount(), false))
         return 0;
     const int count = int(pages.size());
-    if (index < 0 || index > m_engine->GetPageCount() - count)
+    if (index < 0 || index > m_engine->GetPageCount() - count || !KeepsProtectionOf(source))
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
     if (!organizer)
@@ -122,6 +159,12 @@ int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target
         return 0;
     if (pages.empty())
         return 1;
+    // The new document keeps this one's protection: its pages are never written in the clear.
+    if (const int taken = target->TakeSecurityOf(m_engine.get()); taken != kSecurityTaken) {
+        if (m_prompts)
+            m_prompts->ShowProtectionNotKept(m_title, taken == kSecurityConflict);
+        return 0;
+    }
     docnotify::BeforeExtractPages(this, pages, target);
     const int ok = organizer->ExtractPages(pages.data(), int(pages.size()), target);
     organizer.reset();

@@ -36,6 +36,21 @@ public:
         (void)path;
         return false;
     }
+    // The file exists and may be written, but its folder takes no new file, so it cannot be
+    // replaced safely: true when the user wants to save a copy under another name instead.
+    virtual bool AskSaveCopyFolderNotWritable(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    // The file has `otherNames` more names (hard links), which keep its old content when it is
+    // saved: true when the user wants it saved all the same.
+    virtual bool AskSaveOverHardLinks(const QString& path, int otherNames)
+    {
+        (void)path;
+        (void)otherNames;
+        return false;
+    }
     // Another program changed the document's file since it was opened. `canSaveCopy`: the
     // document still reads its own content and may be saved under another name (true is the answer
     // yes to that); otherwise it only tells.
@@ -43,6 +58,21 @@ public:
     {
         (void)path;
         (void)canSaveCopy;
+        return false;
+    }
+    // Pages of the protected `sourceName` were not copied: their protection could not be kept
+    // (`conflict`: the document they were to go into carries another one; else it could not be read).
+    virtual void ShowProtectionNotKept(const QString& sourceName, bool conflict)
+    {
+        (void)sourceName;
+        (void)conflict;
+    }
+    // Pages of the protected `sourceName` are to go into `targetName`, which has no protection, so
+    // they would be saved in the clear: true when the user wants them in anyway.
+    virtual bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName)
+    {
+        (void)sourceName;
+        (void)targetName;
         return false;
     }
     // The cancellable progress popup for one save (null: save without showing progress).

@@ -1,12 +1,17 @@
 // Saving a document: the new file replaces the old only when complete, then the document is bound to it.
 #include "docview/VorelPDFDoc.h"
 
+#include "app/Language.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocumentWriter.h"
 #include "docview/SaveProgress.h"
+#include "resources/ResourceIds.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,6 +19,26 @@ QByteArray ModDateText()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return now.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toLatin1();
+}
+
+// Whether `target` names the document's file: the same path, or another name of the same file.
+bool SameTarget(const QString& target, const QString& file)
+{
+    if (QFileInfo(target).absoluteFilePath() == file)
+        return true;
+    struct stat a {
+    }, b{};
+    return ::stat(QFile::encodeName(target).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(file).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// How many more names (hard links) the file at `path` (through its symbolic links) has.
+int OtherHardLinks(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return int(st.st_nlink) - 1;
 }
 
 } // namespace
@@ -47,12 +72,35 @@ int CVorelPDFDoc::SaveAs()
     return SaveTo(chosen, SaveKind::NewFile);
 }
 
+CVorelPDFDoc::FileOnDisk CVorelPDFDoc::CheckFileOnDisk()
+{
+    if (m_createdInMemory || m_pathName.isEmpty() || !m_fileStamp.valid)
+        return FileOnDisk::Same;
+    const FileStamp now = FileStamp::Of(m_pathName);
+    if (!now.valid)
+        return FileOnDisk::Gone;
+    if (m_fileStamp.Unchanged(now))
+        return FileOnDisk::Same;
+    // Size or time differ: the content says whether the file really changed. The bytes the
+    // document read still in place at its start: touched or copied over with the same bytes when
+    // nothing follows them, an update appended after them otherwise.
+    const QByteArray read = m_fileDigest.Result();
+    const bool readBytesKept = !read.isEmpty() && DigestOfFile(m_pathName, m_fileStamp.size) == read;
+    if (readBytesKept && now.size == m_fileStamp.size) {
+        m_fileStamp = now;
+        return FileOnDisk::Same;
+    }
+    // Replaced, the engine still reads its own file; overwritten in place with other bytes, the
+    // file it reads pages from holds another document now.
+    return readBytesKept || !m_fileStamp.SameFile(now) ? FileOnDisk::ChangedReadable : FileOnDisk::Overwritten;
+}
+
 void CVorelPDFDoc::CheckFileAfterUnreadablePage()
 {
-    if (m_toldFileChanged || m_createdInMemory || !m_fileStamp.valid)
+    if (m_toldFileChanged)
         return;
-    const FileStamp now = FileStamp::Of(m_pathName);
-    if (m_fileStamp.Unchanged(now))
+    const FileOnDisk state = CheckFileOnDisk();
+    if (state == FileOnDisk::Same || state == FileOnDisk::Gone)
         return;
     m_toldFileChanged = true;
     // Only tells: a save asks again, with the choice that fits then.
@@ -63,18 +111,16 @@ void CVorelPDFDoc::CheckFileAfterUnreadablePage()
 bool CVorelPDFDoc::FileStillOurs(const QString& target, int* result)
 {
     *result = 0;
-    if (m_createdInMemory || m_pathName.isEmpty() || !m_fileStamp.valid)
-        return true;
-    const FileStamp now = FileStamp::Of(m_pathName);
     // Removed: writing it back (or elsewhere) undoes nobody's work, and the engine reads its own.
-    if (m_fileStamp.Unchanged(now) || !now.valid)
+    const FileOnDisk state = CheckFileOnDisk();
+    if (state == FileOnDisk::Same || state == FileOnDisk::Gone)
         return true;
-    // Overwritten in place, the file the engine reads pages from holds another document now:
-    // whatever it wrote would be that one's content under this document's name. Replaced or
-    // removed, the engine still reads its own file, so a copy elsewhere is sound; over the file
-    // it would undo the other program's work without a word.
-    const bool ownContentReadable = !m_fileStamp.SameFile(now);
-    const bool overTheFile = QFileInfo(target).absoluteFilePath() == m_pathName;
+    // Changed by another program, a copy elsewhere is sound while the engine still reads what it
+    // read; over the file it would undo the other program's work without a word. Overwritten in
+    // place with other bytes, whatever the engine wrote would be that document's content under
+    // this document's name.
+    const bool ownContentReadable = state == FileOnDisk::ChangedReadable;
+    const bool overTheFile = SameTarget(target, m_pathName);
     if (ownContentReadable && !overTheFile)
         return true;
     if (m_prompts && m_prompts->AskFileChangedOnDisk(m_pathName, ownContentReadable))
@@ -87,6 +133,10 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     int instead = 0;
     if (!FileStillOurs(target, &instead))
         return instead;
+    // The new file takes the place of this name only: other names of the file keep what it held.
+    const int otherNames = OtherHardLinks(target);
+    if (otherNames > 0 && !(m_prompts && m_prompts->AskSaveOverHardLinks(target, otherNames)))
+        return 0;
     // Text still being typed into a pop-up window is part of what is saved.
     for (IDocumentView* view : m_views)
         view->SaveNotePopups();
@@ -104,6 +154,8 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
         return 0;
     if (written.outcome == WriteOutcome::NotWritable)
         return m_prompts && m_prompts->AskSaveCopyOfReadOnly(target) ? SaveAs() : 0;
+    if (written.outcome == WriteOutcome::FolderNotWritable)
+        return m_prompts && m_prompts->AskSaveCopyFolderNotWritable(target) ? SaveAs() : 0;
     if (written.outcome == WriteOutcome::Failed) {
         if (m_prompts)
             m_prompts->ShowSaveFailed(target, written.error);
@@ -154,6 +206,7 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
         m_fileStamp = FileStamp::Of(path);
+        m_fileDigest.Start(path, m_fileStamp);
         m_toldFileChanged = false;
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
         // Objects of the document before the save answer nothing now: selection entries and
@@ -165,6 +218,6 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
         return true;
     }
     if (m_prompts)
-        m_prompts->ShowSaveFailed(path, QStringLiteral("The saved file could not be opened again."));
+        m_prompts->ShowSaveFailed(path, LoadLangString(IDS_SAVE_NOT_REOPENED));
     return false;
 }

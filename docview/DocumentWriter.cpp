@@ -1,5 +1,8 @@
 #include "docview/DocumentWriter.h"
 
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+
 #include "docview/EngineHandles.h"
 #include "docview/PendingSecurity.h"
 #include "docview/SaveProgress.h"
@@ -53,15 +56,15 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
         // A document without pages has lost its content (its file was damaged under it): nothing worth a file.
         if (doc && doc->GetPageCount() <= 0) {
-            engineError = QStringLiteral("The document has no readable pages left to save.");
+            engineError = LoadLangString(IDS_SAVE_NO_PAGES_LEFT);
             return WriteOutcome::Failed;
         }
         if (!doc || !creator || !creator->Begin(doc, 12)) {
-            engineError = QStringLiteral("The document could not be prepared for writing.");
+            engineError = LoadLangString(IDS_SAVE_NOT_PREPARED);
             return WriteOutcome::Failed;
         }
         if (!ApplySecurity(creator.get(), security)) {
-            engineError = QStringLiteral("The security settings could not be applied.");
+            engineError = LoadLangString(IDS_SAVE_SECURITY_NOT_APPLIED);
             return WriteOutcome::Failed;
         }
         CSavePause pause;
@@ -73,7 +76,7 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         if (!ok || creator->GetLastStatus() != kPdfSaveOk) {
             engineError = creator->GetLastError();
             if (engineError.isEmpty())
-                engineError = QStringLiteral("The document could not be written.");
+                engineError = LoadLangString(IDS_SAVE_NOT_WRITTEN);
             return WriteOutcome::Failed;
         }
         QString newPassword = password;
@@ -86,7 +89,7 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         const bool whole = ReadsBackWhole(temp, newPassword, doc->GetPageCount());
         WipeSecret(newPassword);
         if (!whole) {
-            engineError = QStringLiteral("The written file could not be read back complete.");
+            engineError = LoadLangString(IDS_SAVE_NOT_READ_BACK);
             return WriteOutcome::Failed;
         }
         return WriteOutcome::Written;

@@ -1,6 +1,9 @@
 #include "docview/FileStamp.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -26,4 +29,65 @@ bool FileStamp::SameFile(const FileStamp& now) const
 bool FileStamp::Unchanged(const FileStamp& now) const
 {
     return SameFile(now) && size == now.size && modifiedNs == now.modifiedNs;
+}
+
+QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop)
+{
+    QFile file(path);
+    if (length < 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 left = length;
+    while (left > 0) {
+        if (stop && stop->load())
+            return {};
+        const qint64 n = file.read(block.data(), std::min<qint64>(left, block.size()));
+        if (n <= 0)
+            return {}; // shorter than `length`, or a read error
+        hash.addData(QByteArrayView(block.constData(), n));
+        left -= n;
+    }
+    return hash.result();
+}
+
+void CFileDigest::Start(const QString& path, const FileStamp& stamp)
+{
+    Stop();
+    m_value.clear();
+    if (!stamp.valid)
+        return;
+    // A small file is read at once (a few milliseconds), so that a change made right after
+    // the open is judged too; a large one meanwhile.
+    constexpr qint64 kReadAtOnce = 16 << 20;
+    if (stamp.size <= kReadAtOnce) {
+        m_value = DigestOfFile(path, stamp.size);
+        if (!FileStamp::Of(path).Unchanged(stamp))
+            m_value.clear();
+        return;
+    }
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_result = std::async(std::launch::async, [path, stamp, stop = m_stop]() -> QByteArray {
+        QByteArray digest = DigestOfFile(path, stamp.size, stop.get());
+        // Changed while it was read: the digest says nothing about what the document read.
+        return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
+    });
+}
+
+QByteArray CFileDigest::Result()
+{
+    if (m_result.valid())
+        m_value = m_result.get();
+    return m_value;
+}
+
+void CFileDigest::Stop()
+{
+    if (m_stop)
+        m_stop->store(true);
+    if (m_result.valid()) {
+        m_result.wait();
+        m_result = std::future<QByteArray>();
+    }
+    m_stop.reset();
 }

@@ -1,10 +1,16 @@
 #pragma once
-// What a file was when a document read it: size, modification time and identity. Another program
-// that overwrites the file in place, or replaces it, changes the stamp; the document then knows
-// that the file no longer holds what it opened.
+// What a file was when a document read it: size, modification time and identity, and a digest of
+// its content. Another program that overwrites the file in place, or replaces it, changes the
+// stamp; the digest then tells a file that really changed from one only touched or copied over
+// with the same bytes.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <atomic>
+#include <future>
+#include <memory>
 
 struct FileStamp {
     bool valid = false; // the file existed when stamped
@@ -19,4 +25,29 @@ struct FileStamp {
     // The same file object, whatever its content: a file replaced by a new one (renamed over it,
     // removed) is not, and the open file still holds what it held.
     bool SameFile(const FileStamp& now) const;
+};
+
+// The digest of the first `length` bytes of the file at `path`; empty when the file is shorter,
+// cannot be read, or `stop` was set.
+QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop = nullptr);
+
+// The digest of a whole file, read on a worker thread so that opening a large file does not wait
+// for it. It counts only when the file still has the stamp it had before it was read.
+class CFileDigest {
+public:
+    CFileDigest() = default;
+    ~CFileDigest() { Stop(); }
+    CFileDigest(const CFileDigest&) = delete;
+    CFileDigest& operator=(const CFileDigest&) = delete;
+
+    // Starts reading the file at `path`, which has `stamp` now.
+    void Start(const QString& path, const FileStamp& stamp);
+    // The digest (waits for the reading); empty when unknown.
+    QByteArray Result();
+    void Stop();
+
+private:
+    std::shared_ptr<std::atomic_bool> m_stop;
+    std::future<QByteArray> m_result;
+    QByteArray m_value;
 };

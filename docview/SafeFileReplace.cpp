@@ -1,6 +1,10 @@
 #include "docview/SafeFileReplace.h"
 
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+
 #include "platform/FileModes.h"
+#include "platform/StandardFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -69,7 +74,99 @@ private:
     int m_fd;
 };
 
+// A save's record in the program's data folder: made and locked before the save's work folder
+// exists, it names the file being saved (where the work folder goes); removed when the save ends.
+// A record whose lock can be taken belongs to a save that did not end.
+class SaveRecord {
+public:
+    explicit SaveRecord(const QString& target)
+    {
+        const QString folder = SaveRecordFolder();
+        if (folder.isEmpty())
+            return;
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("/save-XXXXXX"));
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        m_path = name;
+        (void)::flock(m_fd, LOCK_EX);
+        const QByteArray line = QFile::encodeName(target).toBase64() + '\n';
+        if (::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size()))
+            (void)::fdatasync(m_fd);
+    }
+    ~SaveRecord()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_fd); // drops the lock
+    }
+    SaveRecord(const SaveRecord&) = delete;
+    SaveRecord& operator=(const SaveRecord&) = delete;
+
+private:
+    int m_fd = -1;
+    QByteArray m_path;
+};
+
+bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 } // namespace
+
+QString SaveRecordFolder()
+{
+    const QString data = GetAppDataFolder();
+    if (data.isEmpty())
+        return {};
+    const QString folder = data + QStringLiteral("/saves");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+int RemoveUnfinishedSaves(const QString& recordFolder)
+{
+    const QString folder = recordFolder.isEmpty() ? SaveRecordFolder() : recordFolder;
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList records = QDir(folder).entryList({QStringLiteral("save-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : records) {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // its save is running
+            continue;
+        }
+        QByteArray content;
+        char block[4096];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0 && content.size() < (1 << 16);)
+            content.append(block, qsizetype(n));
+        // The work folders beside the recorded file, found by their shape as a later save finds them.
+        for (const QByteArray& line : content.split('\n'))
+            if (!line.isEmpty())
+                removed += RemoveStaleWrites(QFile::decodeName(QByteArray::fromBase64(line)));
+        ::unlink(path.constData());
+        ::close(fd);
+    }
+    return removed;
+}
+
+QString ResolveLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    // As the system follows them, up to its own limit of links in a row.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = QDir::cleanPath(next);
+    }
+    return current;
+}
 
 int RemoveStaleWrites(const QString& target)
 {
@@ -119,10 +216,11 @@ int RemoveStaleWritesIn(const QStringList& folders)
 WriteResult WriteBesideThenReplace(const QString& target, const std::function<WriteOutcome(const QString&)>& writer)
 {
     WriteResult result;
-    const QFileInfo targetInfo(target);
+    // Through a symbolic link the file it leads to is written, and the link stays a link.
+    const QFileInfo targetInfo(ResolveLinks(target));
     const QDir folder = targetInfo.absoluteDir();
     if (!folder.exists()) {
-        result.error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.path()));
+        result.error = LoadLangString(IDS_SAVE_FOLDER_MISSING).arg(QDir::toNativeSeparators(folder.path()));
         return result;
     }
     struct stat before {};
@@ -132,19 +230,29 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     // the user meant it to be changed.
     if (exists && ::access(targetPath.constData(), W_OK) != 0) {
         result.outcome = WriteOutcome::NotWritable;
-        result.error = QStringLiteral("The file %1 is read-only.").arg(QDir::toNativeSeparators(target));
+        result.error = LoadLangString(IDS_SAVE_FILE_READ_ONLY).arg(QDir::toNativeSeparators(target));
         return result;
     }
-    RemoveStaleWrites(target);
+    // A file the user may write in a folder that takes no new file: replacing it by rename is
+    // impossible, and writing over it in place would leave it half written by any failure.
+    if (::access(QFile::encodeName(folder.path()).constData(), W_OK | X_OK) != 0 && IsAccessError(errno)) {
+        result.outcome = WriteOutcome::FolderNotWritable;
+        result.error = LoadLangString(IDS_SAVE_FOLDER_NOT_WRITABLE).arg(QDir::toNativeSeparators(folder.path()));
+        return result;
+    }
+    RemoveStaleWrites(targetInfo.absoluteFilePath());
 
+    // Recorded before the work folder exists, so that a killed save's folder is found wherever it is.
+    SaveRecord record(targetInfo.absoluteFilePath());
     // A private work folder beside the target (same file system, so the final rename is atomic),
     // created exclusively under a unique name; whatever the writer makes stays inside it. Locked
     // while the save runs, removed with its content when it ends.
     QTemporaryDir work(
         folder.filePath(WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path())) + QStringLiteral("XXXXXX")));
     if (!work.isValid()) {
-        result.error = QStringLiteral("Cannot write in the folder %1: %2")
-                           .arg(QDir::toNativeSeparators(folder.path()), work.errorString());
+        if (IsAccessError(errno))
+            result.outcome = WriteOutcome::FolderNotWritable;
+        result.error = LoadLangString(IDS_SAVE_FOLDER_NOT_WRITABLE).arg(QDir::toNativeSeparators(folder.path()));
         return result;
     }
     FolderLock lock(work.path());
@@ -154,14 +262,14 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     result.outcome = writer(temp);
     if (result.outcome != WriteOutcome::Written) {
         if (result.outcome == WriteOutcome::Failed && result.error.isEmpty())
-            result.error = QStringLiteral("The file could not be written.");
+            result.error = LoadLangString(IDS_SAVE_NOT_WRITTEN);
         return result;
     }
 
     const QFileInfo written(temp);
     if (!written.exists() || written.size() == 0) {
         result.outcome = WriteOutcome::Failed;
-        result.error = QStringLiteral("The file could not be written.");
+        result.error = LoadLangString(IDS_SAVE_NOT_WRITTEN);
         return result;
     }
     if (exists && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
@@ -179,7 +287,7 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     const QByteArray to = QFile::encodeName(targetInfo.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0) {
         result.outcome = WriteOutcome::Failed;
-        result.error = QStringLiteral("Cannot replace %1: %2")
+        result.error = LoadLangString(IDS_SAVE_NOT_REPLACED)
                            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
         return result;
     }

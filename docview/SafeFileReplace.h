@@ -1,23 +1,27 @@
 #pragma once
 // Writing a file so that its old content survives every failure: the new content goes to a fresh, unpredictable
-// work folder beside the target and replaces the target by one rename only when it is complete. A save that is
-// killed leaves its work folder behind; the next save or open of the same file removes it.
+// work folder beside the target and replaces the target by one rename only when it is complete. Each save is
+// recorded in the program's data folder before its work folder is made, and holds a lock on the record while
+// it runs: a save that was killed leaves its work folder behind, and the next start (or the next save or open
+// of the same file) removes it.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// NotWritable: the target exists and this user may not write it; nothing was written (a save
-// then offers to save a copy elsewhere).
-enum class WriteOutcome { Written, Cancelled, Failed, NotWritable };
+// NotWritable: the target exists and this user may not write it; FolderNotWritable: the
+// target's folder takes no new file, so it cannot be replaced safely. Nothing was written in
+// either case (a save then offers to save a copy elsewhere).
+enum class WriteOutcome { Written, Cancelled, Failed, NotWritable, FolderNotWritable };
 
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Failed;
     QString error; // for Failed: what went wrong, in words for the user
 };
 
-// Runs writer on a temporary path beside target; the writer returns its own outcome. Only a Written outcome with
+// Runs writer on a temporary path beside target (the file a symbolic link leads to: the link
+// stays and that file is replaced); the writer returns its own outcome. Only a Written outcome with
 // a non-empty file replaces the target (keeping the target's mode bits, and its owner and group where this user
 // may set them); in every other case the temporary file is removed and the target is untouched. Every name the
 // file system takes for the target can be written: the work folder's name is cut to fit.
@@ -31,3 +35,12 @@ int RemoveStaleWrites(const QString& target);
 // The same for every file of these folders (the folders of recent files at start-up): saves killed
 // there leave nothing behind for long, whichever file they were writing.
 int RemoveStaleWritesIn(const QStringList& folders);
+
+// The file `path` names: itself, or the file its symbolic links lead to (which need not exist).
+QString ResolveLinks(const QString& path);
+
+// Removes what the recorded saves that are no longer running left behind (in `recordFolder`, the
+// program's own by default), wherever their files are; the number of work folders removed.
+int RemoveUnfinishedSaves(const QString& recordFolder = QString());
+// The folder where saves are recorded while they run.
+QString SaveRecordFolder();

@@ -106,6 +106,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_ownerAccess = m_engine->IsOwnerAccess() ? 1 : 0;
         m_pathName = QFileInfo(path).absoluteFilePath();
         m_fileStamp = FileStamp::Of(m_pathName);
+        m_fileDigest.Start(m_pathName, m_fileStamp);
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
         docapp::NotifyDocumentOpened(m_pathName);
@@ -134,6 +135,10 @@ int CVorelPDFDoc::AttachEngineDocument(IPdfEngineDocument* doc, const QString& t
     m_title = title;
     m_createdInMemory = true;
     m_ownerAccess = doc->IsOwnerAccess() ? 1 : 0;
+    // Pages of a protected file keep its protection, so the new file opens with its password.
+    QByteArray password = doc->GetProtectionPassword();
+    m_password = QString::fromUtf8(password);
+    WipeSecret(password);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/CmdTarget.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -115,6 +116,11 @@ private:
     // Before a save to target: false (the user told, or a copy saved instead into *result) when
     // the document's file was changed by another program since it was read.
     bool FileStillOurs(const QString& target, int* result);
+    // What became of the document's file since it was read.
+    enum class FileOnDisk { Same, Gone, ChangedReadable, Overwritten };
+    FileOnDisk CheckFileOnDisk();
+    // Before pages of `source` come in: false (the user told) when they would lose its protection.
+    bool KeepsProtectionOf(IPdfEngineDocument* source);
     void NotifyTitleChanged();
     void AddToRecentFiles(const QString& path);
 
@@ -134,7 +140,9 @@ private:
 
     QString m_title;
     QString m_pathName;
-    FileStamp m_fileStamp; // the file as the engine document read it
+    QStringList m_clearPagesAgreed; // protected files whose pages the user let in here in the clear
+    FileStamp m_fileStamp;          // the file as the engine document read it
+    CFileDigest m_fileDigest;       // and its content
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;

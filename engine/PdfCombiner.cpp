@@ -53,6 +53,8 @@ public:
                 return kCombineCopyFailed;
             }
         }
+        if (m_result->TakeSecurityOf(source.get()) != kSecurityTaken)
+            return kCombineProtection;
         // The organiser copies the pages with their annotations and links, and takes every page
         // or none.
         std::vector<int> indices(static_cast<size_t>(pages));

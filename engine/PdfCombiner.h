@@ -16,9 +16,13 @@ class IPdfEngineDocument;
 // does not open).
 enum PdfCombineStatus : int {
     kCombineTaken = 0,
-    kCombineNoPages = 5,     // the file opened but has no pages
-    kCombineCopyFailed = 6,  // its pages could not be copied
-    kCombineBadArguments = 7 // an empty path, or AddFile after Combine
+    kCombineNoPages = 5,      // the file opened but has no pages
+    kCombineCopyFailed = 6,   // its pages could not be copied
+    kCombineBadArguments = 7, // an empty path, or AddFile after Combine
+    // The file is protected, and its protection cannot be kept: it cannot be read from the file,
+    // or an earlier file brought another one. The combined document takes the protection of its
+    // protected files, so that their pages are never written in the clear.
+    kCombineProtection = 8
 };
 
 class IPdfEngineCombiner {

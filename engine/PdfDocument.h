@@ -34,6 +34,13 @@ enum PdfSecurityAlgorithm : int {
     kPdfRc4_40 = 4
 };
 
+// Results of IPdfEngineDocument::TakeSecurityOf.
+enum PdfTakeSecurity : int {
+    kSecurityTaken = 1,      // taken, or nothing to take
+    kSecurityUnreadable = 0, // the source's protection could not be read from its file
+    kSecurityConflict = -1   // the document already carries another protection
+};
+
 class IPdfEngineDocument {
 public:
     // Opens the file with the password set by SetPassword (empty when none). flag 1 re-binds this
@@ -56,6 +63,17 @@ public:
     virtual void Close(int flag) = 0;
     virtual int IsLoaded() const = 0;
     virtual QString GetPath() const = 0;
+    // Pages copied from a protected document keep its protection: a document without encryption
+    // of its own takes `source`'s (its file's method, permission word and both passwords, with the
+    // rights the source was opened with), and every later write that makes no security choice of
+    // its own writes it. A source without protection, or a document with encryption of its own,
+    // changes nothing. kSecurityTaken, or why not.
+    virtual int TakeSecurityOf(IPdfEngineDocument* source) = 0;
+    // Nonzero when writes of the document are protected: its own file's encryption or one taken.
+    virtual int IsProtected() const = 0;
+    // The UTF-8 password that opens what the document writes without a security choice: the one
+    // that opened its file, or that of the protection it took; empty for none.
+    virtual QByteArray GetProtectionPassword() const = 0;
 
     // Makes a new document in memory with `count` blank pages of width x height points.
     virtual int CreateNew(float width, float height, int count) = 0;

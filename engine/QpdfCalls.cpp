@@ -48,3 +48,12 @@ QpdfOpenPassword QpdfFindOpenPassword(const QString& path, const QByteArray& own
     IQpdfModule* qpdf = Qpdf();
     return qpdf ? qpdf->FindOpenPassword(path, ownerPassword) : QpdfOpenPassword{};
 }
+
+QpdfSecurityTemplate QpdfCaptureSecurity(const QString& path, const QByteArray& password, QString* error)
+{
+    if (IQpdfModule* qpdf = Qpdf())
+        return qpdf->CaptureSecurity(path, password, error);
+    if (error)
+        *error = Missing();
+    return {};
+}

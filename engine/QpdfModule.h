@@ -9,12 +9,13 @@
 class IQpdfModule {
 public:
     // Raised whenever a member's meaning changes; a module of another version is not used.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     virtual QpdfRewriteResult RewriteCompressed(const QString& source, const QByteArray& password,
                                                 const QString& target, const std::function<bool(int)>& progress) = 0;
     virtual QString RewriteSecurity(const QString& source, const QByteArray& openWith, const QpdfSecurityChange& change,
                                     const std::function<bool(const char*, size_t)>& write) = 0;
     virtual QpdfOpenPassword FindOpenPassword(const QString& path, const QByteArray& ownerPassword) = 0;
+    virtual QpdfSecurityTemplate CaptureSecurity(const QString& path, const QByteArray& password, QString* error) = 0;
 
 protected:
     ~IQpdfModule() = default;
@@ -32,4 +33,5 @@ QpdfRewriteResult RewriteCompressed(const QString& source, const QByteArray& pas
 QString RewriteSecurity(const QString& source, const QByteArray& openWith, const QpdfSecurityChange& change,
                         const std::function<bool(const char*, size_t)>& write);
 QpdfOpenPassword FindOpenPassword(const QString& path, const QByteArray& ownerPassword);
+QpdfSecurityTemplate CaptureSecurity(const QString& path, const QByteArray& password, QString* error);
 } // namespace qpdfmodule

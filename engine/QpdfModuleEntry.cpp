@@ -20,6 +20,10 @@ public:
     {
         return qpdfmodule::FindOpenPassword(path, ownerPassword);
     }
+    QpdfSecurityTemplate CaptureSecurity(const QString& path, const QByteArray& password, QString* error) override
+    {
+        return qpdfmodule::CaptureSecurity(path, password, error);
+    }
 };
 
 } // namespace

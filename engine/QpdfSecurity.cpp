@@ -4,6 +4,7 @@
 
 #define POINTERHOLDER_TRANSITION 4
 #include <memory>
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -112,6 +113,8 @@ QString qpdfmodule::RewriteSecurity(const QString& source, const QByteArray& ope
         int R = 0, P = 0;
         const bool encrypted = pdf.isEncrypted(R, P);
         BlockPipeline out(write);
+        // The file whose encryption a CopyFrom write takes; the writer reads it while it writes.
+        std::unique_ptr<QPDF> from;
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&out);
         const Rights r = RightsOf(change.permissions);
@@ -128,6 +131,14 @@ QString qpdfmodule::RewriteSecurity(const QString& source, const QByteArray& ope
             encrypt.replaceKey("/Perms", QPDFObjectHandle::newString(perms));
             encrypt.replaceKey("/EncryptMetadata", QPDFObjectHandle::newBool(change.encryptMetadata));
             writer.setPreserveEncryption(true);
+        } else if (change.mode == QpdfSecurityChange::CopyFrom) {
+            if (!change.from || change.from->Empty())
+                return QStringLiteral("There is no protection to copy.");
+            from = std::make_unique<QPDF>();
+            MakeQuiet(*from);
+            from->processMemoryFile("protection", change.from->pdf.constData(), size_t(change.from->pdf.size()),
+                                    change.from->password.constData());
+            writer.copyEncryptionParameters(*from);
         } else {
             const char* user = change.userPassword.constData();
             const char* owner = change.ownerPassword.constData();
@@ -191,4 +202,40 @@ QpdfOpenPassword qpdfmodule::FindOpenPassword(const QString& path, const QByteAr
         return QpdfOpenPassword{};
     }
     return result;
+}
+
+QpdfSecurityTemplate qpdfmodule::CaptureSecurity(const QString& path, const QByteArray& password, QString* error)
+{
+    QpdfSecurityTemplate result;
+    const QByteArray in = QFile::encodeName(path);
+    try {
+        QPDF source;
+        MakeQuiet(source);
+        source.processFile(in.constData(), password.constData());
+        int R = 0, P = 0;
+        if (!source.isEncrypted(R, P))
+            return result;
+        // A document without pages that carries the source's encryption, its identifier and its
+        // key: the writer copies all of them from it later, as from the source itself.
+        QPDF shell;
+        MakeQuiet(shell);
+        shell.emptyPDF();
+        QPDFWriter writer(shell);
+        writer.setOutputMemory();
+        writer.copyEncryptionParameters(source);
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        result.pdf = QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        memset(buffer->getBuffer(), 0, buffer->getSize());
+        result.password = password;
+        result.revision = R;
+        result.permissions = P;
+        result.ownerAccess = source.ownerPasswordMatched();
+        return result;
+    } catch (const std::exception& e) {
+        result.Wipe();
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return result;
+    }
 }

@@ -1,9 +1,11 @@
 #include "pages/SplitEngines.h"
 
+#include "app/Language.h"
 #include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfOutline.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,12 +67,18 @@ bool WritePart(IPdfEngineDocument* doc, int first, int count, const SplitNaming&
     return true;
 }
 
-// A new document holding copies of the listed pages; null when they cannot be copied.
-EngineDocumentRef PagesDocument(IPdfEngineDocument* doc, const std::vector<int>& pages)
+// A new document holding copies of the listed pages; null (with the reason) when they cannot be copied.
+EngineDocumentRef PagesDocument(IPdfEngineDocument* doc, const std::vector<int>& pages, QString* error = nullptr)
 {
     EngineDocumentRef target(PDSDK_NewDocument());
     if (!target || !target->CreateNew(1.0f, 1.0f, 0))
         return nullptr;
+    // A part of a protected document keeps its protection: never written in the clear.
+    if (target->TakeSecurityOf(doc) != kSecurityTaken) {
+        if (error)
+            *error = LoadLangString(IDS_SPLIT_PROTECTION_NOT_KEPT);
+        return nullptr;
+    }
     EngineRef<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
     if (!organizer || pages.empty() || !organizer->ExtractPages(pages.data(), int(pages.size()), target.get()))
         return nullptr;
@@ -162,10 +170,11 @@ QString SafePartTitle(const QString& title, int index)
 
 bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, const QString& path, QString* error)
 {
-    EngineDocumentRef part = PagesDocument(doc, pages);
+    QString why;
+    EngineDocumentRef part = PagesDocument(doc, pages, &why);
     if (!part) {
         if (error)
-            *error = QStringLiteral("the pages cannot be copied");
+            *error = why.isEmpty() ? QStringLiteral("the pages cannot be copied") : why;
         return false;
     }
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());

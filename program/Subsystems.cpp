@@ -101,6 +101,7 @@ void FillAppFactories(AppFactories& f)
         for (const QString& path : app.GetRecentFileList().Paths())
             folders << QFileInfo(path).absolutePath();
         RemoveStaleWritesIn(folders);
+        RemoveUnfinishedSaves();
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);

@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuOwned.h"
 #include "platform/DiskSpace.h"
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -114,6 +115,21 @@ int MethodOf(int algorithm)
     }
 }
 
+// Replaces every object the library cannot parse by null; how many were.
+int NullUnreadableObjects(pdf_document* doc)
+{
+    fz_context* ctx = mu::Ctx();
+    int count = 0;
+    mu::TryCall(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    int replaced = 0;
+    for (int num = 1; num < count; ++num) {
+        const bool readable = mu::TryCall(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
+        if (!readable && mu::TryCall(ctx, [&] { pdf_update_object(ctx, doc, num, PDF_NULL); }))
+            ++replaced;
+    }
+    return replaced;
+}
+
 void CopyPassword(char* dst, const std::string& src)
 {
     const size_t n = std::min(src.size(), size_t(127));
@@ -183,7 +199,7 @@ private:
     QString Rewrite(const QString& stage, QSaveFile& out) const;
     bool NeedsRewrite() const
     {
-        return m_choice == SecurityChoice::KeepWithPermissions ||
+        return m_copyTaken || m_choice == SecurityChoice::KeepWithPermissions ||
                (m_choice == SecurityChoice::Set && !m_encryptMetadata);
     }
 
@@ -192,6 +208,24 @@ private:
     MuSavedSecurity m_security;
     bool m_encryptMetadata = true;
     int m_algorithm = 0;
+    // Writes the stage encrypted under a password of its own, to be rewritten with a protection
+    // copied whole: nothing of a protected file's pages lies on disk in clear.
+    void EncryptStage(pdf_write_options& opts)
+    {
+        quint32 random[6];
+        QRandomGenerator::system()->fillRange(random);
+        m_stagePassword = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
+        memset(random, 0, sizeof random);
+        opts.do_encrypt = PDF_ENCRYPT_AES_256;
+        opts.permissions = -4;
+        CopyPassword(opts.opwd_utf8, m_stagePassword.toStdString());
+        CopyPassword(opts.upwd_utf8, m_stagePassword.toStdString());
+        m_copyTaken = true;
+    }
+
+    bool m_copyTaken = false;           // this write takes a protection copied whole
+    QpdfSecurityTemplate m_ownSecurity; // the document's own, read from its file
+    QByteArray m_stagePassword;         // of the stage such a write goes through
     int m_status = kPdfSaveOk;
     QString m_error;
 };
@@ -206,6 +240,8 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         return Fail(kPdfSaveFailed, QStringLiteral("the document is not loaded"));
     fz_context* ctx = mu::Ctx();
 
+    m_copyTaken = false;
+    m_ownSecurity.Wipe();
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;
     opts.do_garbage = 1; // drops objects left behind by page and annotation changes
@@ -222,8 +258,20 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         if (m_doc->ExplicitSecuritySaved())
             return Fail(kPdfSaveFailed, QStringLiteral("reload the document before saving it with its own security"));
         opts.do_encrypt = PDF_ENCRYPT_KEEP;
+        if (m_choice == SecurityChoice::Keep && doc->repair_attempted) {
+            // The library writes a repaired file's own encryption back so that no password opens
+            // it: the file's encryption is taken from the file itself, as for pages of another.
+            QString error;
+            m_ownSecurity = QpdfCaptureSecurity(m_doc->GetPath(), m_doc->OpenPassword(), &error);
+            if (m_ownSecurity.Empty())
+                return Fail(kPdfSaveFailed,
+                            error.isEmpty() ? QStringLiteral("the file's protection cannot be read") : error);
+            EncryptStage(opts);
+        }
     } else if (m_choice == SecurityChoice::KeepWithPermissions) {
         return Fail(kPdfSaveFailed, QStringLiteral("the document has no security of its own to keep"));
+    } else if (m_choice == SecurityChoice::Keep && !m_doc->TakenSecurity().Empty()) {
+        EncryptStage(opts);
     } else {
         opts.do_encrypt = PDF_ENCRYPT_NONE;
     }
@@ -266,7 +314,17 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         explicit WritingScope(MuDocument& d) : doc(d) { doc.SetWriting(true); }
         ~WritingScope() { doc.SetWriting(false); }
     } writing(*m_doc);
-    const int wrote = Write(doc, opts, out, sink);
+    int wrote = Write(doc, opts, out, sink);
+    // Objects the library cannot parse (a damaged token, say) stop the writer wherever they are,
+    // also where nothing uses them. Other readers take them as null: written so, once.
+    if (wrote == kPdfSaveFailed && !sink.ioError && NullUnreadableObjects(doc) > 0 && out.seek(0) && out.resize(0)) {
+        SaveSink again;
+        again.pause = pause;
+        again.progress = progress;
+        again.upper = sink.upper;
+        sink = again;
+        wrote = Write(doc, opts, out, sink);
+    }
     memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
     memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
 
@@ -285,6 +343,7 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
             return Fail(kPdfSaveFailed, reason);
         }
         const QString error = Rewrite(stage->fileName(), file);
+        m_stagePassword.fill('\0');
         if (!error.isEmpty()) {
             file.cancelWriting();
             return Fail(kPdfSaveFailed, error);
@@ -325,7 +384,11 @@ QString MuCreator::Rewrite(const QString& stage, QSaveFile& out) const
 {
     QpdfSecurityChange change;
     QByteArray openWith;
-    if (m_choice == SecurityChoice::KeepWithPermissions) {
+    if (m_copyTaken) {
+        change.mode = QpdfSecurityChange::CopyFrom;
+        change.from = m_ownSecurity.Empty() ? &m_doc->TakenSecurity() : &m_ownSecurity;
+        openWith = m_stagePassword;
+    } else if (m_choice == SecurityChoice::KeepWithPermissions) {
         change.mode = QpdfSecurityChange::KeepPasswords;
         openWith = m_doc->OpenPassword(); // the owner password the document was opened with
     } else {

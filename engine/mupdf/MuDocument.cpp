@@ -271,6 +271,13 @@ int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
     DocLock lock(m_mutex);
     if (!m_doc)
         return 0;
+    if (!m_loadedEncrypted && !m_takenSecurity.Empty()) {
+        const int result = AuthenticateTaken(bytes, length);
+        const bool owner = (result & 4) != 0;
+        if (owner)
+            m_ownerAccess = true;
+        return (wantOwner ? owner : result != 0) ? 1 : 0;
+    }
     if (!m_loadedEncrypted) {
         m_ownerAccess = true;
         return 1;
@@ -297,7 +304,7 @@ int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 int MuDocument::IsOwnerAccess() const
 {
     DocLock lock(m_mutex);
-    return m_doc && (m_ownerAccess || !m_loadedEncrypted) ? 1 : 0;
+    return m_doc && (m_ownerAccess || (!m_loadedEncrypted && m_takenSecurity.Empty())) ? 1 : 0;
 }
 
 int MuDocument::IsEncrypted() const
@@ -341,11 +348,17 @@ int MuDocument::GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryp
 int MuDocument::GetPermissions() const
 {
     DocLock lock(m_mutex);
+    if (m_doc && !m_loadedEncrypted && !m_takenSecurity.Empty())
+        return PermissionsOfRevision(m_takenSecurity.permissions, m_takenSecurity.revision);
     if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
         return -1;
     fz_context* ctx = mu::Ctx();
-    int p = pdf_document_permissions(ctx, m_doc);
-    if (pdf_crypt_revision(ctx, m_doc->crypt) < 3) {
+    return PermissionsOfRevision(pdf_document_permissions(ctx, m_doc), pdf_crypt_revision(ctx, m_doc->crypt));
+}
+
+int MuDocument::PermissionsOfRevision(int p, int revision)
+{
+    if (revision < 3) {
         // Revision 2 knows only the print, modify, copy and annotate bits; the later ones are
         // always set there and mean nothing. Each takes the value of the bit that covered it.
         p &= ~(0x100 | 0x200 | 0x400 | 0x800);
@@ -386,6 +399,7 @@ void MuDocument::Close(int flag)
     m_pageByObject.clear();
     DropDocument();
     m_loadedEncrypted = false;
+    m_takenSecurity.Wipe();
     if (flag != 1)
         Wipe(m_password);
 }

@@ -3,6 +3,7 @@
 // its library objects; take it (DocLock) around any direct library call on this document.
 
 #include "engine/PdfDocument.h"
+#include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuPageMap.h"
 
 #include "engine/mupdf/MuPdf.h"
@@ -47,6 +48,9 @@ public:
     void Close(int flag) override;
     int IsLoaded() const override;
     QString GetPath() const override;
+    int TakeSecurityOf(IPdfEngineDocument* source) override;
+    int IsProtected() const override;
+    QByteArray GetProtectionPassword() const override;
     int CreateNew(float width, float height, int count) override;
     int GetPageCount() const override;
     int GetPageSizes(int count, float* widths, float* heights) const override;
@@ -125,9 +129,16 @@ public:
     std::weak_ptr<MuCloneScratch>& CloneScratch() { return m_cloneScratch; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
+    // The protection taken from the document its pages came from (empty when none): written in
+    // place of no encryption. Use under Mutex().
+    const QpdfSecurityTemplate& TakenSecurity() const { return m_takenSecurity; }
 
 private:
     int OpenFile(const QString& path);
+    // The permission word as revision 2 files mean it (their later bits follow the bit that covered them).
+    static int PermissionsOfRevision(int p, int revision);
+    // pdf_authenticate_password's answer for the taken protection (bit 4: the owner password).
+    int AuthenticateTaken(const char* bytes, int length) const;
     void DropDocument();
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
     // The object number of each page's dictionary, in page order (0 where a page cannot be found).
@@ -145,6 +156,7 @@ private:
     QByteArray m_password;
     bool m_ownerAccess = false;
     bool m_loadedEncrypted = false;
+    QpdfSecurityTemplate m_takenSecurity;
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;
     // Written since it was opened: the library may then count changed objects as saved, so none

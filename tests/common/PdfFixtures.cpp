@@ -80,4 +80,32 @@ bool EncryptPdf(const QString& in, const QString& out, const QString& user, cons
     return RunTool("qpdf", args).exitCode == 0;
 }
 
+QList<ProtectedVariant> ProtectedVariants()
+{
+    const QStringList restricted = {"--extract=n", "--print=low"};
+    const QStringList restricted40 = {"--extract=n", "--print=n"}; // the 40-bit method knows no low print
+    return {
+        {"rc4-40-user", 40, restricted40, "u40", "o40", false},
+        {"rc4-128-no-open-password", 128, restricted, "", "o128", false},
+        {"aes-128-user", 128, restricted + QStringList{"--use-aes=y"}, "u128", "o128", false},
+        {"aes-128-owner", 128, restricted + QStringList{"--use-aes=y"}, "u128", "o128", true},
+        {"aes-256-user", 256, restricted, "u256", "o256", false},
+        {"aes-256-owner", 256, restricted, "u256", "o256", true},
+        {"aes-256-no-open-password", 256, restricted, "", "o256", false},
+    };
+}
+
+bool MakeProtectedVariant(const QString& plain, const QString& out, const ProtectedVariant& variant)
+{
+    return EncryptPdf(plain, out, variant.user, variant.owner, variant.bits, variant.extra);
+}
+
+QString QpdfEncryptionShown(const QString& path, const QString& password)
+{
+    const ProcessResult r = RunTool("qpdf", {"--show-encryption", "--password=" + password, path});
+    return QString::number(r.exitCode) + "\n" + r.out;
+}
+
+bool QpdfRequiresPassword(const QString& path) { return RunTool("qpdf", {"--requires-password", path}).exitCode == 0; }
+
 } // namespace vtest

@@ -27,4 +27,23 @@ QByteArray RawPdf(const QList<QByteArray>& objects);
 bool EncryptPdf(const QString& in, const QString& out, const QString& user, const QString& owner, int bits,
                 const QStringList& extra = {});
 
+// The protections a user meets, each made by EncryptPdf: the method, an open password or none, and
+// an owner who forbids copying and high-resolution printing. `password` opens the file (the user
+// password, or the owner password where `byOwner` says so); empty for files without an open password.
+struct ProtectedVariant {
+    const char* name;
+    int bits;
+    QStringList extra;
+    QString user, owner;
+    bool byOwner;
+    QString Password() const { return byOwner ? owner : user; }
+};
+QList<ProtectedVariant> ProtectedVariants();
+bool MakeProtectedVariant(const QString& plain, const QString& out, const ProtectedVariant& variant);
+// What qpdf shows of a file's encryption read with `password` (method, revision, permissions and
+// the user password when the owner password is given); its exit code is kept in the first line.
+QString QpdfEncryptionShown(const QString& path, const QString& password);
+// Whether qpdf needs a password to open the file (qpdf --requires-password).
+bool QpdfRequiresPassword(const QString& path);
+
 } // namespace vtest

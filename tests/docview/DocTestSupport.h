@@ -72,6 +72,10 @@ public:
         int readOnlyAsked = 0;
         int fileChangedAsked = 0;
         bool fileChangedCopyOffered = false;
+        int folderNotWritableAsked = 0;
+        int hardLinksAsked = 0;
+        int protectionNotKept = 0;
+        int protectedInsertAsked = 0;
     };
     explicit ScriptedPrompts(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
@@ -80,8 +84,11 @@ public:
     std::deque<QString> saveTargets;   // an empty queue cancels
     int cancelProgressAt = 0;          // 0: never; n: at the n-th progress report
     std::function<void()> atFirstProgress;
-    bool saveCopyOfReadOnly = false; // the answer to "read-only: save under another name?"
-    bool saveCopyOfChanged = false;  // the answer to "changed by another program: save a copy?"
+    bool saveCopyOfReadOnly = false;          // the answer to "read-only: save under another name?"
+    bool saveCopyOfChanged = false;           // the answer to "changed by another program: save a copy?"
+    bool saveCopyOfFolderNotWritable = false; // "the folder takes no new file: save a copy?"
+    bool saveOverHardLinks = false;           // "other names keep the old content: save?"
+    bool insertProtectedPages = false;        // "protected pages into an unprotected file?"
 
     bool AskOpenPassword(const QString&, QString* password) override;
     bool AskOpenPasswordAgain(const QString& name, QString* password) override
@@ -105,6 +112,22 @@ public:
     {
         ++m_record->readOnlyAsked;
         return saveCopyOfReadOnly;
+    }
+    bool AskSaveCopyFolderNotWritable(const QString&) override
+    {
+        ++m_record->folderNotWritableAsked;
+        return saveCopyOfFolderNotWritable;
+    }
+    bool AskSaveOverHardLinks(const QString&, int) override
+    {
+        ++m_record->hardLinksAsked;
+        return saveOverHardLinks;
+    }
+    void ShowProtectionNotKept(const QString&, bool) override { ++m_record->protectionNotKept; }
+    bool AskInsertProtectedPages(const QString&, const QString&) override
+    {
+        ++m_record->protectedInsertAsked;
+        return insertProtectedPages;
     }
     bool AskFileChangedOnDisk(const QString&, bool canSaveCopy) override
     {

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,7 +171,7 @@ TEST(SafeFileReplace, ReadOnlyFolderIsAFailureAndTheWriterNeverRuns)
         writerRan = true;
         return WriteOutcome::Written;
     });
-    EXPECT_EQ(r.outcome, WriteOutcome::Failed);
+    EXPECT_EQ(r.outcome, WriteOutcome::FolderNotWritable);
     EXPECT_FALSE(writerRan);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -178,7 +182,13 @@ TEST(KilledSave, DISABLED_WriterChild)
 {
     const QString target = qEnvironmentVariable("VOREL_KILLED_SAVE_TARGET");
     ASSERT_FALSE(target.isEmpty());
+    // The parent's data folder, where it looks for the records of saves (the test main gave this
+    // process a private one).
+    if (qEnvironmentVariableIsSet("VOREL_KILLED_SAVE_DATA"))
+        qputenv("XDG_DATA_HOME", qgetenv("VOREL_KILLED_SAVE_DATA"));
     const WriteResult r = WriteBesideThenReplace(target, [](const QString& temp) {
+        if (qEnvironmentVariableIsSet("VOREL_KILLED_SAVE_WAIT"))
+            QThread::sleep(120); // killed before it writes a byte
         QSaveFile out(temp);
         if (!out.open(QIODevice::WriteOnly))
             return WriteOutcome::Failed;
@@ -235,6 +245,77 @@ TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
         Touch(target, "the original content"); // a save that finished replaced it: start again
     }
     EXPECT_GT(killedMidway, 0) << "no run was killed while it wrote";
+}
+
+// A save killed at the first moment its work folder exists (the file in no recent list, its folder
+// nowhere the program looks): the next start finds the folder through the save's record and
+// removes it; a save still running keeps its folder and its record.
+TEST(KilledSave, KilledAtTheFirstMomentOfItsWorkFolderIsGoneAfterTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("anywhere");
+    const QString data = dir.filePath("data");
+    QDir().mkpath(folder);
+    const QString target = folder + "/doc.pdf";
+    Touch(target, "the original content");
+    const QByteArray original = Sha(target);
+    const QByteArray dataBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString records = SaveRecordFolder();
+    ASSERT_TRUE(records.startsWith(data)) << records.toStdString();
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOREL_KILLED_SAVE_TARGET", target);
+    env.insert("VOREL_KILLED_SAVE_WAIT", "1");
+    env.insert("VOREL_KILLED_SAVE_DATA", data);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KilledSave.DISABLED_WriterChild", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // Killed as soon as the work folder appears.
+    bool seen = false;
+    alignas(inotify_event) char events[4096];
+    while (!seen) {
+        pollfd ready{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "the save never made its work folder";
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_ISDIR) && event->len && QByteArray(event->name).startsWith(".~$"))
+                seen = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ::close(watch);
+    ASSERT_EQ(Leftovers(folder).size(), 2);
+    EXPECT_EQ(QDir(records).entryList(QDir::Files).size(), 1);
+
+    // A save running meanwhile keeps its folder; the killed one's goes, with its record.
+    const QString other = dir.filePath("other.pdf");
+    Touch(other, "other");
+    bool running = false;
+    const WriteResult r = WriteBesideThenReplace(other, [&](const QString& temp) {
+        Touch(temp, "new");
+        EXPECT_EQ(RemoveUnfinishedSaves(), 1);
+        running = QFileInfo::exists(temp);
+        EXPECT_EQ(QDir(records).entryList(QDir::Files).size(), 1); // its own
+        return WriteOutcome::Written;
+    });
+    EXPECT_EQ(r.outcome, WriteOutcome::Written);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(Leftovers(folder), QStringList{"doc.pdf"});
+    EXPECT_EQ(Sha(target), original);
+    EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty());
+    if (dataBefore.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataBefore);
 }
 
 // A work folder whose save is still running is left alone; earlier versions' stray files go.

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -150,7 +151,7 @@ TEST_F(Saving, ReadOnlyFolderIsReportedAndTheFileIsUntouched)
     const QByteArray before = FileSha(target);
     locked->SetModified(1);
     EXPECT_EQ(locked->Save(), 0);
-    EXPECT_EQ(record->saveFailures, 1);
+    EXPECT_EQ(record->folderNotWritableAsked, 1);
     EXPECT_EQ(FileSha(target), before);
     EXPECT_EQ(locked->IsModified(), 1);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -494,6 +495,278 @@ TEST_F(Saving, DamagedFilesTheEngineReadsAreSaved)
         ASSERT_EQ(vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", saved, copy, "1"}).exitCode, 0);
         EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_RGB32),
                   QImage(reference).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Appends an incremental update to a classic file, as another program saving its change would: a
+// new object and a cross-reference section for it after the bytes that were there.
+void AppendIncrementalUpdate(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.lastIndexOf("startxref");
+    ASSERT_GT(at, 0);
+    const QByteArray previous = bytes.mid(at + 9).trimmed().split('\n').front().trimmed();
+    const qsizetype rootAt = bytes.lastIndexOf("/Root");
+    const QByteArray root = bytes.mid(rootAt + 5, 12).trimmed().split('R').front() + "R";
+    const qsizetype sizeAt = bytes.lastIndexOf("/Size");
+    const int size = bytes.mid(sizeAt + 5, 12).trimmed().split(' ').front().split('/').front().toInt();
+    ASSERT_GT(size, 0);
+    QByteArray update = "\n";
+    const qsizetype objectAt = bytes.size() + update.size();
+    update += QByteArray::number(size) + " 0 obj\n(appended by another program)\nendobj\n";
+    const qsizetype xrefAt = bytes.size() + update.size();
+    update += "xref\n" + QByteArray::number(size) + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') +
+              " 00000 n \ntrailer\n<< /Size " + QByteArray::number(size + 1) + " /Root " + root + " /Prev " + previous +
+              " >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    f.write(update);
+}
+
+// The on-disk check compares content when size or time differ: what another program did to the
+// file decides whether Save writes over it, and Save As to another file is never refused for it.
+TEST_F(Saving, OnDiskChangesAreJudgedByContent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool reallyChanged;
+    };
+    const QList<Case> cases = {
+        {"touched", [](const QString& f) { ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), nullptr), 0); }, false},
+        {"touched to an older time",
+         [](const QString& f) {
+             const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
+         },
+         false},
+        {"copied over with the same bytes",
+         [this](const QString& f) {
+             const QString twin = dir.filePath("twin.pdf");
+             ASSERT_TRUE(QFile::copy(f, twin));
+             ASSERT_EQ(std::rename(QFile::encodeName(twin).constData(), QFile::encodeName(f).constData()), 0);
+         },
+         false},
+        {"an incremental update appended", [](const QString& f) { AppendIncrementalUpdate(f); }, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("case-%1.pdf").arg(n++));
+        MakePdf(file, 3);
+        auto opened = Open(file);
+        ASSERT_TRUE(opened);
+        auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
+        ASSERT_EQ(opened->RotatePage(1, 1), 1);
+        opened->SetModified(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
+        c.change(file);
+        const QByteArray theirs = FileSha(file);
+        const int askedBefore = record->fileChangedAsked;
+
+        // Save As to another file, whatever happened to this one.
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere-%1.pdf").arg(n));
+        scripted->saveTargets = {elsewhere};
+        EXPECT_EQ(opened->SaveAs(), 1) << record->lastFailure.toStdString();
+        EXPECT_EQ(record->fileChangedAsked, askedBefore);
+        EXPECT_EQ(QpdfPageRotations(elsewhere), (QList<int>{0, 90, 0}));
+        EXPECT_EQ(FileSha(file), theirs);
+        EXPECT_TRUE(QFileInfo::exists(elsewhere));
+        if (c.reallyChanged) {
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", file}).out.trimmed(), "3");
+            continue;
+        }
+
+        // Saved back over the file: as usual, no question.
+        auto again = Open(file);
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->RotatePage(2, 1), 1);
+        again->SetModified(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(file);
+        EXPECT_EQ(again->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_EQ(record->fileChangedAsked, askedBefore);
+        EXPECT_EQ(QpdfPageRotations(file), (QList<int>{0, 0, 90}));
+        // The next check starts from the file just written.
+        ASSERT_EQ(again->RotatePage(0, 1), 1);
+        EXPECT_EQ(again->Save(), 1);
+        EXPECT_EQ(QpdfPageRotations(file), (QList<int>{90, 0, 90}));
+    }
+
+    // Really changed: Save asks; declined, their file stays; accepted, a copy under another name.
+    const QString file = dir.filePath("appended.pdf");
+    MakePdf(file, 3);
+    auto opened = Open(file);
+    ASSERT_TRUE(opened);
+    auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
+    ASSERT_EQ(opened->RotatePage(0, 1), 1);
+    opened->SetModified(1);
+    AppendIncrementalUpdate(file);
+    const QByteArray theirs = FileSha(file);
+    const int asked = record->fileChangedAsked;
+    EXPECT_EQ(opened->Save(), 0);
+    EXPECT_EQ(record->fileChangedAsked, asked + 1);
+    EXPECT_TRUE(record->fileChangedCopyOffered);
+    EXPECT_EQ(FileSha(file), theirs);
+    scripted->saveCopyOfChanged = true;
+    const QString mine = dir.filePath("mine.pdf");
+    scripted->saveTargets = {mine};
+    EXPECT_EQ(opened->Save(), 1);
+    EXPECT_EQ(FileSha(file), theirs);
+    EXPECT_EQ(QpdfPageRotations(mine), (QList<int>{90, 0, 0}));
+    EXPECT_EQ(opened->GetPathName(), QFileInfo(mine).absoluteFilePath());
+}
+
+// Saving through a symbolic link writes the file it leads to and keeps the link; a file with more
+// names (hard links) is saved only when the user agrees, and then its other names keep the old
+// content. Nothing is left beside either.
+TEST_F(Saving, LinksAreKeptOrAskedFor)
+{
+    const QString real = dir.filePath("real");
+    QDir().mkpath(real);
+    const QString file = real + "/doc.pdf";
+    MakePdf(file, 3);
+    struct Case {
+        const char* name;
+        QString link;
+        QString pointsTo;
+    };
+    const QList<Case> links = {
+        {"absolute link", dir.filePath("abs.pdf"), file},
+        {"relative link", dir.filePath("rel.pdf"), "real/doc.pdf"},
+        {"link to a link", dir.filePath("chain.pdf"), dir.filePath("abs.pdf")},
+    };
+    int turn = 0;
+    for (const Case& c : links) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.pointsTo).constData(), QFile::encodeName(c.link).constData()), 0);
+        auto linked = Open(c.link);
+        ASSERT_TRUE(linked);
+        ++turn;
+        ASSERT_EQ(linked->RotatePage(0, turn % 4), 1);
+        linked->SetModified(1);
+        EXPECT_EQ(linked->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(vtest::RunTool("readlink", {c.link}).out.trimmed(), c.pointsTo);
+        EXPECT_EQ(QpdfPageRotations(file), (QList<int>{90 * (turn % 4), 0, 0}));
+        EXPECT_EQ(linked->GetPathName(), QFileInfo(c.link).absoluteFilePath());
+        // The next save still goes through the link.
+        ++turn;
+        ASSERT_EQ(linked->RotatePage(0, turn % 4), 1);
+        linked->SetModified(1);
+        EXPECT_EQ(linked->Save(), 1);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(QpdfPageRotations(file), (QList<int>{90 * (turn % 4), 0, 0}));
+    }
+    EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"doc.pdf"});
+
+    // Hard links: asked; declined, nothing changes; agreed, this name gets the new file.
+    const QString other = dir.filePath("other-name.pdf");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    auto hard = Open(file);
+    ASSERT_TRUE(hard);
+    auto* scripted = static_cast<ScriptedPrompts*>(hard->Prompts());
+    const QByteArray before = FileSha(file);
+    ASSERT_EQ(hard->RotatePage(1, 1), 1);
+    hard->SetModified(1);
+    EXPECT_EQ(hard->Save(), 0);
+    EXPECT_EQ(record->hardLinksAsked, 1);
+    EXPECT_EQ(FileSha(file), before);
+    EXPECT_EQ(hard->IsModified(), 1);
+    scripted->saveOverHardLinks = true;
+    EXPECT_EQ(hard->Save(), 1);
+    EXPECT_EQ(record->hardLinksAsked, 2);
+    EXPECT_EQ(FileSha(other), before);
+    EXPECT_EQ(QpdfPageRotations(file)[1], 90);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+
+// A writable file in a folder that takes no new file: nothing is written over it; the user is
+// offered another name, and the copy holds the document. Root writes any folder, so as root the
+// test runs itself again as an ordinary user.
+TEST_F(Saving, FolderWithoutWriteAccessOffersAnotherName)
+{
+    if (::geteuid() == 0) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", "/tmp");
+        env.insert("HOME", "/tmp");
+        env.remove("XDG_RUNTIME_DIR");
+        child.setProcessEnvironment(env);
+        child.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                     "--gtest_filter=Saving.FolderWithoutWriteAccessOffersAnotherName"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        return;
+    }
+    const QString locked = dir.filePath("locked");
+    QDir().mkpath(locked);
+    const QString file = locked + "/doc.pdf";
+    MakePdf(file, 3);
+    auto opened = Open(file);
+    ASSERT_TRUE(opened);
+    auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFileInfo(file).isWritable());
+    ASSERT_EQ(opened->RotatePage(0, 1), 1);
+    opened->SetModified(1);
+    const QByteArray before = FileSha(file);
+    EXPECT_EQ(opened->Save(), 0);
+    EXPECT_EQ(record->folderNotWritableAsked, 1);
+    EXPECT_EQ(record->saveFailures, 0);
+    EXPECT_EQ(FileSha(file), before);
+    EXPECT_EQ(opened->IsModified(), 1);
+    const QString copy = dir.filePath("copy.pdf");
+    scripted->saveCopyOfFolderNotWritable = true;
+    scripted->saveTargets = {copy};
+    EXPECT_EQ(opened->Save(), 1);
+    EXPECT_EQ(FileSha(file), before);
+    EXPECT_EQ(QpdfPageRotations(copy), (QList<int>{90, 0, 0}));
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"doc.pdf"});
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+namespace {
+
+// Two files of qpdf's own test suite that the program opens: bytes before the header of a
+// linearized file with 128-bit RC4 and an empty open password, and an object stream whose object
+// ends in a damaged token (an object nothing draws). Saved, qpdf and mutool read the copy as they
+// read the original: the same encryption, pages, text and picture; the damaged object is null.
+TEST_F(Saving, QpdfTestSuiteFilesSaveAsTheyRead)
+{
+    for (const QString& name : {QStringLiteral("leading-junk.pdf"), QStringLiteral("eof-reading-token.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString original = vtest::Fixture("docview/qpdf/" + name);
+        const QString copy = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(original, copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto opened = Open(copy);
+        ASSERT_TRUE(opened);
+        opened->SetModified(1);
+        EXPECT_EQ(opened->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", copy}).exitCode, 0)
+            << vtest::RunTool("qpdf", {"--check", copy}).err.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", copy}).out,
+                  vtest::RunTool("qpdf", {"--show-npages", original}).out);
+        EXPECT_EQ(vtest::RunTool("pdftotext", {"-q", copy, "-"}).out,
+                  vtest::RunTool("pdftotext", {"-q", original, "-"}).out);
+        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+        vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", a, original, "1"});
+        vtest::RunTool("mutool", {"draw", "-q", "-r", "36", "-o", b, copy, "1"});
+        EXPECT_EQ(QImage(a).convertToFormat(QImage::Format_RGB32), QImage(b).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(vtest::QpdfEncryptionShown(copy, QString()), vtest::QpdfEncryptionShown(original, QString()));
     }
 }
 

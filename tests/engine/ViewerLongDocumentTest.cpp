@@ -72,6 +72,9 @@ public:
     void Close(int flag) override { doc_->Close(flag); }
     int IsLoaded() const override { return doc_->IsLoaded(); }
     QString GetPath() const override { return doc_->GetPath(); }
+    int TakeSecurityOf(IPdfEngineDocument* source) override { return doc_->TakeSecurityOf(source); }
+    int IsProtected() const override { return doc_->IsProtected(); }
+    QByteArray GetProtectionPassword() const override { return doc_->GetProtectionPassword(); }
     int CreateNew(float width, float height, int count) override { return doc_->CreateNew(width, height, count); }
     int GetPageCount() const override { return doc_->GetPageCount(); }
     IPdfEnginePage* GetPage(int index) override { return doc_->GetPage(index); }

@@ -53,6 +53,14 @@ public:
     void ShowSaveFailed(const QString&, const QString&) override {}
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return nullptr; }
     void ShowProtected() override {}
+    // Pages of a protected file into a document without protection: asked, answered.
+    int protectedInsertAsked = 0;
+    bool insertProtectedPages = false;
+    bool AskInsertProtectedPages(const QString&, const QString&) override
+    {
+        ++protectedInsertAsked;
+        return insertProtectedPages;
+    }
 
 private:
     QString m_target;

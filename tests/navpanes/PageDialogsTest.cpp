@@ -232,6 +232,7 @@ TEST_F(PageDialogs, InsertFromAProtectedFileAfterItsPasswordAtTheChosenPlace)
     MakeLabelledPdf(source, 3);
     ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, locked}).exitCode, 0);
     prompts->passwords = {"wrong", "pw"};
+    prompts->insertProtectedPages = true; // the document has no protection: the user agrees
     AnswerFileThenDialog(locked, [](CDialog* dlg) {
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1176, BN_CLICKED), 0); // Range:
         dlg->SetDlgItemText(IDC_INSERT_PAGES_RANGE, "2-3");
@@ -239,6 +240,7 @@ TEST_F(PageDialogs, InsertFromAProtectedFileAfterItsPasswordAtTheChosenPlace)
     });
     org->OnInsertFromFile();
     EXPECT_EQ(prompts->passwordsAsked, 2);
+    EXPECT_EQ(prompts->protectedInsertAsked, 1);
     EXPECT_EQ(doc->GetPageCount(), 8);
     prompts->SetTarget(dir.filePath("inserted.pdf"));
     ASSERT_TRUE(doc->SaveAs());
@@ -303,6 +305,7 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
     ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "pw", "owner", "256", "--", source, "--rotate=90", locked}).exitCode,
               0);
     prompts->passwords = {"pw"};
+    prompts->insertProtectedPages = true; // the document has no protection: the user agrees, once
     WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* w) {
                   auto* dlg = static_cast<CDialog*>(w);
@@ -324,6 +327,7 @@ TEST_F(PageDialogs, ReplaceWithPagesOfAProtectedFileIsOneUndoStep)
                   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
               });
     org->OnReplacePages();
+    EXPECT_EQ(prompts->protectedInsertAsked, 1);
     EXPECT_EQ(messages.size(), 2);
     ASSERT_EQ(doc->GetPageCount(), 8);
     prompts->SetTarget(dir.filePath("replaced.pdf"));

@@ -3,6 +3,7 @@
 
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/navpanes/NavTestSupport.h"
 
@@ -283,7 +284,7 @@ TEST_F(SplitEnginesTest, CancelAndBadInputLeaveOnlyCompleteParts)
     }
     r = SplitByPageCount(Path("locked.pdf"), "pw", 6, Naming("locked"));
     EXPECT_EQ(r.parts.size(), 2);
-    EXPECT_EQ(vtest::RunTool("qpdf", {"--requires-password", r.parts[0]}).exitCode, 2); // parts carry no security
+    EXPECT_TRUE(vtest::QpdfRequiresPassword(r.parts[0])); // parts keep the source's protection
 
     // A vanished output folder: the first part fails with its name and reason, nothing else is written.
     SplitNaming gone = Naming();
@@ -291,6 +292,52 @@ TEST_F(SplitEnginesTest, CancelAndBadInputLeaveOnlyCompleteParts)
     r = SplitByPageCount(report, {}, 4, gone);
     EXPECT_TRUE(r.parts.isEmpty());
     EXPECT_TRUE(r.error.contains("Part 1-Report.pdf")) << r.error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Parts of a protected file keep its protection, whether it was opened with the user or the owner
+// password, split by pages, by size or at bookmarks (the split command's and the batch tool's roads),
+// and of a real manual as of a made file: qpdf shows each part's encryption as the source's with the
+// same password, each needs a password when the source does, and its pages read as the source's.
+TEST_F(SplitEnginesTest, PartsKeepTheProtectionOfTheirSource)
+{
+    const QString made = Path("made.pdf");
+    navtest::MakeLabelledPdf(made, 5);
+    for (const QString& base : {made, vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf").path}) {
+        for (const vtest::ProtectedVariant& variant : vtest::ProtectedVariants()) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(base).fileName(), variant.name).toStdString());
+            const QString source = Path(QStringLiteral("%1.pdf").arg(variant.name));
+            ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
+            const QByteArray password = variant.Password().toUtf8();
+            QDir(Out()).removeRecursively();
+            QDir().mkpath(Out());
+            QStringList parts;
+            SplitOutcome r = SplitByPageCount(source, password, 2, Naming("pages"));
+            ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+            parts += r.parts;
+            r = SplitByFileSize(source, password, 1, Naming("size"));
+            ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+            parts += r.parts;
+            ASSERT_GE(parts.size(), 3);
+            const QString shown = vtest::QpdfEncryptionShown(source, variant.Password());
+            int pages = 0;
+            for (const QString& part : parts) {
+                SCOPED_TRACE(QFileInfo(part).fileName().toStdString());
+                EXPECT_EQ(vtest::QpdfEncryptionShown(part, variant.Password()), shown);
+                EXPECT_EQ(vtest::QpdfRequiresPassword(part), !variant.user.isEmpty());
+                EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=" + variant.Password(), part}).exitCode, 0);
+                pages += vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), part})
+                             .out.trimmed()
+                             .toInt();
+            }
+            EXPECT_EQ(pages, 2 * vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), source})
+                                     .out.trimmed()
+                                     .toInt());
+        }
+    }
 }
 
 } // namespace

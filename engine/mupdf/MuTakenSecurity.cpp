@@ -1,0 +1,99 @@
+// Protection taken from the document that pages came from: a document made in memory from a
+// protected file's pages is written with that file's encryption, and grants the rights the file
+// was opened with.
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
+
+namespace {
+
+bool SameProtection(const QpdfSecurityTemplate& a, const QpdfSecurityTemplate& b)
+{
+    return a.revision == b.revision && a.permissions == b.permissions && a.password == b.password &&
+           a.ownerAccess == b.ownerAccess;
+}
+
+} // namespace
+
+int MuDocument::TakeSecurityOf(IPdfEngineDocument* sourceDocument)
+{
+    auto* source = dynamic_cast<MuDocument*>(sourceDocument);
+    if (!source || source == this)
+        return kSecurityTaken;
+    QpdfSecurityTemplate found;
+    QString path;
+    QByteArray password;
+    bool ownerAccess = false;
+    {
+        DocLock lock(source->Mutex());
+        if (!source->m_doc)
+            return kSecurityTaken;
+        if (source->m_loadedEncrypted) {
+            path = source->m_path;
+            password = source->m_password;
+            ownerAccess = source->m_ownerAccess;
+        } else if (!source->m_takenSecurity.Empty()) {
+            found = source->m_takenSecurity;
+        } else {
+            return kSecurityTaken;
+        }
+    }
+    if (found.Empty()) {
+        // Read from the source's file with the password that opened it; the rights are those the
+        // document has now (an owner password given after opening counts).
+        QString error;
+        found = QpdfCaptureSecurity(path, password, &error);
+        password.fill('\0');
+        if (found.Empty())
+            return kSecurityUnreadable;
+        found.ownerAccess = found.ownerAccess || ownerAccess;
+    }
+    DocLock lock(m_mutex);
+    if (!m_doc || m_loadedEncrypted) {
+        found.Wipe();
+        return m_doc ? kSecurityTaken : kSecurityUnreadable; // its own protection stays
+    }
+    if (!m_takenSecurity.Empty()) {
+        const bool same = SameProtection(m_takenSecurity, found);
+        found.Wipe();
+        return same ? kSecurityTaken : kSecurityConflict;
+    }
+    m_takenSecurity = found;
+    found.Wipe();
+    m_ownerAccess = m_takenSecurity.ownerAccess;
+    return kSecurityTaken;
+}
+
+int MuDocument::IsProtected() const
+{
+    DocLock lock(m_mutex);
+    return m_doc && (m_loadedEncrypted || !m_takenSecurity.Empty()) ? 1 : 0;
+}
+
+QByteArray MuDocument::GetProtectionPassword() const
+{
+    DocLock lock(m_mutex);
+    if (!m_doc)
+        return {};
+    return m_loadedEncrypted ? m_password : m_takenSecurity.password;
+}
+
+int MuDocument::AuthenticateTaken(const char* bytes, int length) const
+{
+    fz_context* ctx = mu::Ctx();
+    QByteArray password(bytes ? bytes : "", bytes ? std::max(length, 0) : 0);
+    int result = 0;
+    mu::Owned<fz_buffer> buffer(ctx);
+    mu::Owned<fz_stream> stream(ctx);
+    mu::Owned<pdf_document> doc(ctx);
+    mu::TryCall(ctx, [&] {
+        buffer.reset(
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(m_takenSecurity.pdf.constData()),
+                                           size_t(m_takenSecurity.pdf.size())));
+        stream.reset(fz_open_buffer(ctx, buffer));
+        doc.reset(pdf_open_document_with_stream(ctx, stream));
+        result = pdf_authenticate_password(ctx, doc, password.constData());
+    });
+    password.fill('\0');
+    return result;
+}
