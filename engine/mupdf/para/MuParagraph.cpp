@@ -144,12 +144,12 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         return 0;
     }
     if (reflow) {
-        // Text read from the page that needs more lines than it had may take them only where
-        // nothing else stands: what follows it is not pushed down.
+        // Text read from the page that needs more room than it had may take it only where nothing
+        // else stands: what follows it is not pushed down. (A box the user sized is theirs.)
         const bool wasReflowed = m_state.reflowed;
         m_state.reflowed = true;
         m_layoutValid = false;
-        m_refusal = Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        m_refusal = m_state.kept && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
         m_state.reflowed = wasReflowed;
         m_layoutValid = false;
         if (m_refusal != kPdfParaRefusedNone) {
