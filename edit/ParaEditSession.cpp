@@ -1,5 +1,6 @@
 #include "edit/ParaEditSession.h"
 
+#include "app/Language.h"
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -16,6 +17,7 @@
 #include "engine/PdfPage.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -350,8 +352,10 @@ bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUnd
             const Format& f = m_format;
             const int style = (f.bold ? kPdfStyleBold : 0) | (f.italic ? kPdfStyleItalic : 0);
             if (para->InsertText(m_caret, f.font.get(), f.size, f.argb, piece, style,
-                                 f.underline ? kPdfDecorationUnderline : 0, f.script, record) <= 0)
-                return changed; // a character no font has: stop before it
+                                 f.underline ? kPdfDecorationUnderline : 0, f.script, record) <= 0) {
+                ExplainRefusal(para->GetRefusal()); // stop before what cannot go in, and say why
+                return changed;
+            }
             changed = true;
             m_caret = para->GetCaretIndex();
         }
@@ -365,6 +369,15 @@ bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUnd
     }
     m_anchor = m_caret;
     return changed;
+}
+
+void CParaEditSession::ExplainRefusal(int refusal)
+{
+    const UINT id = refusal == kPdfParaRefusedNoRoom   ? IDS_PARA_REFUSED_NO_ROOM
+                    : refusal == kPdfParaRefusedNoFace ? IDS_PARA_REFUSED_NO_FACE
+                                                       : 0;
+    if (id)
+        MessageBox(Owner(Page()), LoadLangString(id), QString(), MB_OK | MB_ICONINFORMATION);
 }
 
 int CParaEditSession::OnText(const std::u32string& typed)

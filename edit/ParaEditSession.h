@@ -129,6 +129,8 @@ private:
                  const std::function<int(IPdfEngineParagraph*, int lo, int hi, IPdfEngineParaUndo*)>& change);
     void LoadFormat();
     bool DeleteSelection(IPdfEngineParaUndo* record);
+    // Tells the user why the engine refused a keystroke (a PdfParaRefusal).
+    void ExplainRefusal(int refusal);
     bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
     void MoveCaretTo(int index, bool extend);
     void Repaint();

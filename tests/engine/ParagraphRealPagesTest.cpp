@@ -225,6 +225,61 @@ TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
     EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("break-undone.pdf")), 72)), 0);
 }
 
+// End puts the caret after the last glyph of the line the user sees: before the word gap that joins
+// it to the next line, after a hyphen that ends it (a character like any other). A space typed
+// there stays a word gap after the paragraph is written and read again, and the next keystroke
+// goes after it.
+TEST_F(ParagraphRealPagesTest, EndStopsAfterTheLinesLastGlyphAndTypingGoesThere)
+{
+    auto a = Load(Real("tex-justified.pdf"));
+    int hyphens = 0, gaps = 0;
+    for (IPdfEngineParagraph* p : Candidates(a.analyser.get(), 12)) {
+        const QString text = p->GetText(0, -1);
+        for (int i = 0; i < p->GetCharCount(); i = p->GetLineEnd(i) + 1) {
+            const int end = p->GetLineEnd(i);
+            if (end >= p->GetCharCount() || end <= 0)
+                break;
+            SCOPED_TRACE(text.mid(std::max(0, end - 10), 20).toStdString());
+            EXPECT_NE(text[end - 1], QLatin1Char(' ')) << "End stopped after a gap";
+            if (text[end - 1] == QLatin1Char('-'))
+                ++hyphens; // after the hyphen; the next line follows without a gap
+            else if (text[end] == QLatin1Char(' '))
+                ++gaps;
+            else
+                ADD_FAILURE() << "End stopped inside a word";
+        }
+    }
+    EXPECT_GT(hyphens, 0) << "the page has words hyphenated at a line's end";
+    EXPECT_GT(gaps, 0);
+
+    // End, Space, a word, each keystroke written: the word stands between the line's last word
+    // and the next line's first, each parted by a gap.
+    IPdfEngineParagraph* p = Candidates(a.analyser.get(), 12).front();
+    const unsigned id = p->GetId();
+    const QString text = p->GetText(0, -1);
+    const int end = p->GetLineEnd(0);
+    ASSERT_EQ(text[end], QLatin1Char(' '));
+    int caret = end;
+    for (const char32_t c : std::u32string(U" Zqx")) {
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        if (p->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, nullptr) == 0) {
+            EXPECT_NE(p->GetRefusal(), kPdfParaRefusedNone);
+            return;
+        }
+        ASSERT_EQ(p->Commit(), 1);
+        caret = a.analyser->GetParagraphById(id)->GetCaretIndex();
+    }
+    p = a.analyser->GetParagraphById(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Flat(p->GetText(0, -1)).toStdString(),
+              Flat(text.left(end) + QStringLiteral(" Zqx") + text.mid(end)).toStdString());
+    const QString read = Flat(Text(SaveChecked(a.doc.get(), QStringLiteral("line-end.pdf"))));
+    EXPECT_TRUE(read.contains(Flat(text.left(end)).section(QLatin1Char(' '), -2) + QStringLiteral(" Zqx ") +
+                              Flat(text.mid(end)).section(QLatin1Char(' '), 0, 1)))
+        << read.toStdString();
+}
+
 // Characters the page's subset fonts lack come from an installed face embedded for them (never a
 // missing glyph): pdffonts lists the new font as embedded, pdftotext reads the characters.
 TEST_F(ParagraphRealPagesTest, CharactersMissingFromASubsetComeFromAnInstalledFace)

@@ -108,15 +108,27 @@ int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
 bool MuParagraph::Crowding() const
 {
     const Layout& l = Lay();
-    if (l.grownFrom < 0 || size_t(l.grownFrom) >= l.lines.size())
-        return false;
-    const Line& first = l.lines[size_t(l.grownFrom)];
-    const Line& last = l.lines.back();
-    fz_rect area = fz_empty_rect;
-    for (const fz_point& q : {ToPage(0, first.baseline + first.ascent), ToPage(l.width, first.baseline + first.ascent),
-                              ToPage(0, last.baseline - last.descent), ToPage(l.width, last.baseline - last.descent)})
-        area = fz_include_point_in_rect(area, q);
-    return m_owner->Occupied(area, this);
+    auto box = [&](float x0, float x1, const Line& from, const Line& to) {
+        fz_rect area = fz_empty_rect;
+        for (const fz_point& q : {ToPage(x0, from.baseline + from.ascent), ToPage(x1, from.baseline + from.ascent),
+                                  ToPage(x0, to.baseline - to.descent), ToPage(x1, to.baseline - to.descent)})
+            area = fz_include_point_in_rect(area, q);
+        return area;
+    };
+    // Lines below the ones read.
+    if (l.grownFrom >= 0 && size_t(l.grownFrom) < l.lines.size() &&
+        m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], l.lines.back()), this))
+        return true;
+    // A line grown past the box's right edge, up to where the page would read it as joined to
+    // what stands beside it.
+    for (const Line& ln : l.lines) {
+        if (ln.same || ln.end <= ln.start || ln.x1 <= m_state.width + 0.5f)
+            continue;
+        const float size = m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
+        if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
+            return true;
+    }
+    return false;
 }
 
 template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, bool reflow)
@@ -132,12 +144,12 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         return 0;
     }
     if (reflow) {
-        // Text read from the page that needs more lines than it had may take them only where
-        // nothing else stands: what follows it is not pushed down.
+        // Text read from the page that needs more room than it had may take it only where nothing
+        // else stands: what follows it is not pushed down. (A box the user sized is theirs.)
         const bool wasReflowed = m_state.reflowed;
         m_state.reflowed = true;
         m_layoutValid = false;
-        m_refusal = Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        m_refusal = m_state.kept && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
         m_state.reflowed = wasReflowed;
         m_layoutValid = false;
         if (m_refusal != kPdfParaRefusedNone) {

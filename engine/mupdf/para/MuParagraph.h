@@ -116,7 +116,8 @@ private:
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
     fz_point ToPage(float x, float y) const;
     fz_point FromPage(float x, float y) const;
-    // Whether lines the paragraph grew by would stand over other text of the page.
+    // Whether lines the paragraph grew by, or lines grown past its right edge, would stand over (or
+    // be read as one with) other text of the page.
     bool Crowding() const;
     // Read again after `written` (laid out as `lay`, the caret at `caret`) was written: spaces the
     // page does not show are put back and the caret is mapped; false when the page reads otherwise.
