@@ -522,6 +522,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     }
     std::cout << name.toStdString() << ": typed at " << typedPlaces << " places (" << damaged
               << " damaged), refused at " << refused << "\n";
+    // The list holds only files still damaged: one typed into cleanly leaves it.
+    EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }
 
 std::vector<std::string> Params()
