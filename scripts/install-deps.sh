@@ -19,6 +19,8 @@ packages=(
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils mupdf-tools time file
+  # instruction counts of the start benchmark (bench/startup/first-page-instructions.sh)
+  valgrind
   # certificates the HTTPS test servers make at test start
   openssl
   # the desktop's secret store for the account's tokens, and a private one the tests start
