@@ -342,6 +342,12 @@ void CVorelPDFApp::Logout()
         m_account->Logout();
 }
 
+void CVorelPDFApp::StopRendering()
+{
+    if (m_engineLoaded)
+        PDF_StopRendering();
+}
+
 int CVorelPDFApp::ExitInstance()
 {
     if (m_instance)

@@ -67,6 +67,8 @@ public:
     bool CanSendMail() const { return bool(m_factories.sendMail); }
     // A document was opened from a file: the start page's records learn of it.
     void OnDocumentOpened(const QString& path);
+    // The main window is about to go: page drawing stops everywhere at once.
+    void StopRendering();
 
     // The cloud account. Null when the program has no account service.
     IAccountService* GetAccountService() const { return m_account.get(); }

@@ -22,3 +22,7 @@ int PDF_LoadSDK();
 void PDF_UnLoadSDK();
 // Nonzero while the engine is loaded.
 int PDF_IsSDKLoaded();
+// The program is ending: every page view's workers stop what they draw and start nothing more,
+// all at once, so that the views, as they go one after another, wait only for steps already
+// stopping together.
+void PDF_StopRendering();

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/RegProfile.h"
+#include "app/VorelPDFApp.h"
 #include "frame/ChildFrame.h"
 #include "frame/FrameMessages.h"
 #include "frame/ToolPane.h"
@@ -571,6 +572,9 @@ void CMainFrame::OnClose()
     if (!QueryCloseDocuments())
         return;
     m_closed = TRUE;
+    // Every view's workers stop together before the views go one by one, each waiting for its own.
+    if (CVorelPDFApp* app = GetVorelApp())
+        app->StopRendering();
     // The application ends its loop when its main window is gone.
     DestroyWindow();
 }

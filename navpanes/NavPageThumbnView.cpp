@@ -299,7 +299,15 @@ void CBrxEdt_NavPageThumbnView::ViewMoved()
 
 void CBrxEdt_NavPageThumbnView::OnTimer(UINT_PTR id)
 {
+    // The page view comes first: until the pages in view are drawn, the thumbnails start no
+    // work of their own (it would share the workers' processors with them) and wait with their
+    // finished work (a move of their own repaints them at once).
+    const bool pageViewBusy = m_pageView && m_pageView->isVisible() &&
+                              (m_pageView->HasTimer(CBrxEdt_PDFView::kTimerRender) ||
+                               (!m_pageView->LoadedPages().empty() && !m_pageView->IsRenderComplete()));
     if (id == kTimerSettle) {
+        if (pageViewBusy)
+            return; // the timer fires again
         KillTimer(kTimerSettle);
         if (m_viewer)
             m_viewer->OnViewSettled();
@@ -311,10 +319,6 @@ void CBrxEdt_NavPageThumbnView::OnTimer(UINT_PTR id)
         CancelRender();
         return;
     }
-    // The page view comes first: while it renders, the thumbnails wait with their finished work
-    // (a move of their own repaints them at once).
-    const bool pageViewBusy =
-        m_pageView && m_pageView->isVisible() && m_pageView->HasTimer(CBrxEdt_PDFView::kTimerRender);
     if (pageViewBusy) {
         if (HasTimer(kTimerRender))
             SetTimer(kTimerRender, kRenderPollMs);

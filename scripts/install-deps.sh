@@ -34,6 +34,8 @@ test_packages=(
   qpdf poppler-utils mupdf-tools time file
   # the spelling pass over the English texts
   hunspell hunspell-en-us
+  # instruction counts of the start benchmark (bench/startup/first-page-instructions.sh)
+  valgrind
   # certificates the HTTPS test servers make at test start
   openssl
   # a private secret store the tests start

@@ -4,6 +4,7 @@
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/MuPageExtensions.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
+#include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
 #include <cstdlib>
 #include <limits>
@@ -152,10 +153,16 @@ namespace {
 // size again as room, so such a table is copied a few times in a command, not once per object.
 // Blocks that grow by doubling (buffers), small blocks and real shrinks go to the C library as
 // they are.
-void* Malloc(void*, size_t size) { return std::malloc(size); }
+thread_local const std::atomic<bool>* t_refuseLarge = nullptr;
+
+bool Refused(size_t size) { return size >= mu::kStoppedBlock && t_refuseLarge && t_refuseLarge->load(); }
+
+void* Malloc(void*, size_t size) { return Refused(size) ? nullptr : std::malloc(size); }
 
 void* Realloc(void*, void* old, size_t size)
 {
+    if (Refused(size))
+        return nullptr;
 #ifdef __GLIBC__
     constexpr size_t kLarge = 16 * 1024;
     if (old && size > kLarge) {
@@ -244,6 +251,12 @@ int LoadBaseContext()
 
 } // namespace
 
+namespace mu {
+
+void RefuseLargeBlocksWhen(const std::atomic<bool>* stop) { t_refuseLarge = stop; }
+
+} // namespace mu
+
 int PDF_LoadSDK()
 {
     const int result = LoadBaseContext();
@@ -262,6 +275,8 @@ void PDF_UnLoadSDK()
     s.base = nullptr;
     ++s.generation;
 }
+
+void PDF_StopRendering() { vorel::viewer::ViewerRenderQueue::HaltAll(); }
 
 int PDF_IsSDKLoaded()
 {

@@ -6,6 +6,7 @@
 // destructor, and must not throw C++ exceptions.
 
 #include "engine/mupdf/MuPdf.h"
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,14 @@ fz_context* BaseContext();
 // The calling thread's context: the base context on the thread that loaded the engine, a clone
 // (made on first use, dropped at thread exit) on every other thread. Throws when not loaded.
 fz_context* Ctx();
+
+// While *stop is set, the calling thread's large allocations (a decoded or converted picture:
+// kStoppedBlock and more) fail, so the library's long uninterruptible steps (decoding a large
+// image, converting an indexed one to its base colours, scaling it) end at their next picture
+// instead of running to the end of the band. For threads whose work is only thrown away once
+// stopped: a failure there empties the library's store. Null clears it.
+constexpr size_t kStoppedBlock = 1u << 20;
+void RefuseLargeBlocksWhen(const std::atomic<bool>* stop);
 
 // Soft cap on the resource store (decoded images, fonts), in bytes. The viewer keeps its own
 // pictures of what it shows, so the store needs room for the pages being drawn, not for the

@@ -34,6 +34,9 @@ inline constexpr qint64 kStepLimitMs = qint64(VOREL_DRIVE_STEP_LIMIT_S) * 1000;
 // The pause between two checks of a waiting step: long enough that the driver takes no processor
 // from the program's workers, short against anything a step waits for.
 inline constexpr int kRecheckMs = 3;
+// A step's first turns come again at once: input a step sent from a zero timer is delivered
+// before them, and its outcome is seen before the program may end.
+inline constexpr int kQuickTurns = 2;
 
 struct Result {
     Status status = Status::Done;

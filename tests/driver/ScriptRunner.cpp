@@ -195,10 +195,12 @@ void ScriptRunner::Tick()
     if (m_failed) // reported while the step was blocked
         return;
     if (r.status == Status::Again) {
-        // The loop sleeps until the pause ends or something arrives: no turn spins a processor
-        // the program's workers need.
+        // A step that sent input from a zero timer (a key, a click) looks at its outcome on the
+        // next turns, before anything later can run (a key that ends the program ends the loop
+        // with it); from then on the loop sleeps until the pause ends or something arrives, so
+        // no waiting step spins a processor the program's workers need.
         ++m_ctx.turn;
-        QTimer::singleShot(kRecheckMs, this, &ScriptRunner::Tick);
+        QTimer::singleShot(m_ctx.turn <= kQuickTurns ? 0 : kRecheckMs, this, &ScriptRunner::Tick);
         return;
     }
     Report(line, r);

@@ -81,3 +81,39 @@ TEST(ViewerRenderQueue, AbortReachesARunningJobAndShutDownDropsTheRest)
     }
     EXPECT_EQ(ran.load(), 0);
 }
+
+TEST(ViewerRenderQueue, HaltStopsEveryLiveQueueAtOnceAndSparesLaterOnes)
+{
+    std::atomic<int> ran{0};
+    ViewerRenderQueue pageView(1), thumbnails(1);
+    std::promise<void> started[2];
+    std::atomic<int> stopped{0};
+    ViewerRenderQueue* queues[] = {&pageView, &thumbnails};
+    for (int i = 0; i < 2; ++i) {
+        queues[i]->Submit(0, [&, i](const std::atomic<int>& abort) {
+            started[i].set_value();
+            while (!abort.load())
+                std::this_thread::yield();
+            ++stopped;
+        });
+        queues[i]->Submit(1, [&](const std::atomic<int>&) { ++ran; });
+    }
+    for (auto& p : started)
+        p.get_future().wait();
+    ViewerRenderQueue::HaltAll();
+    // Both running jobs are told at once, not as each queue goes; what was queued never runs,
+    // and what comes later is stopped as it arrives.
+    pageView.Drain();
+    thumbnails.Drain();
+    EXPECT_EQ(stopped.load(), 2);
+    auto late = pageView.Submit(0, [&](const std::atomic<int>&) { ++ran; });
+    EXPECT_TRUE(late->finished);
+    EXPECT_EQ(late->abort.load(), 1);
+    pageView.Drain();
+    EXPECT_EQ(ran.load(), 0);
+    // A queue made afterwards (the program started again in the same process) works as usual.
+    ViewerRenderQueue next(1);
+    next.Submit(0, [&](const std::atomic<int>&) { ++ran; });
+    next.Drain();
+    EXPECT_EQ(ran.load(), 1);
+}

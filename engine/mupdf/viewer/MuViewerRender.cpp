@@ -489,9 +489,10 @@ void MuViewer::schedule(bool prefetch)
             for (int tx = tx0; tx <= tx1; ++tx)
                 scheduleTile(index, tx, ty, kTileBand + distance(tileRect(index, tx, ty)));
     }
-    if (!prefetch)
+    // Ahead of need, once the pages in view are drawn (before, the work ahead would share the
+    // workers with them): the pages within a client height above and below get lists and previews.
+    if (!prefetch || !std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
         return;
-    // Ahead of need: the pages within a client height above and below get lists and previews.
     std::vector<int> around;
     layout_.PagesInBand(band.top - clientH_, band.bottom + clientH_, around);
     for (int index : around) {

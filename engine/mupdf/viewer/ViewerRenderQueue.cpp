@@ -1,5 +1,7 @@
 #include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
+#include "engine/mupdf/MuContext.h"
+
 #include <algorithm>
 
 #ifdef __linux__
@@ -12,8 +14,22 @@
 namespace vorel::viewer {
 
 namespace {
+
 constexpr int kWorkerNice = 5;
+
+// The queues alive in the process, for HaltAll.
+struct LiveQueues {
+    std::mutex mutex;
+    std::vector<ViewerRenderQueue*> queues;
+};
+
+LiveQueues& Live()
+{
+    static LiveQueues live;
+    return live;
 }
+
+} // namespace
 
 ViewerRenderQueue::ViewerRenderQueue(int threads)
 {
@@ -21,10 +37,17 @@ ViewerRenderQueue::ViewerRenderQueue(int threads)
     workers_.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i)
         workers_.emplace_back([this] { workerMain(); });
+    std::lock_guard lock(Live().mutex);
+    Live().queues.push_back(this);
 }
 
 ViewerRenderQueue::~ViewerRenderQueue()
 {
+    {
+        std::lock_guard lock(Live().mutex);
+        auto& queues = Live().queues;
+        queues.erase(std::remove(queues.begin(), queues.end(), this), queues.end());
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -40,6 +63,29 @@ ViewerRenderQueue::~ViewerRenderQueue()
         t.join();
 }
 
+void ViewerRenderQueue::HaltAll()
+{
+    std::lock_guard lock(Live().mutex);
+    for (ViewerRenderQueue* queue : Live().queues)
+        queue->halt();
+}
+
+void ViewerRenderQueue::halt()
+{
+    std::lock_guard lock(mutex_);
+    halted_ = true;
+    haltedNow_ = true;
+    for (auto& job : queue_) {
+        job->abort = 1;
+        job->finished = true;
+    }
+    queue_.clear();
+    for (auto& job : running_)
+        job->abort = 1;
+    if (running_.empty())
+        idle_.notify_all();
+}
+
 std::shared_ptr<RenderJob> ViewerRenderQueue::Submit(int64_t priority, std::function<void(const std::atomic<int>&)> run)
 {
     auto job = std::make_shared<RenderJob>();
@@ -47,6 +93,11 @@ std::shared_ptr<RenderJob> ViewerRenderQueue::Submit(int64_t priority, std::func
     job->run = std::move(run);
     {
         std::lock_guard lock(mutex_);
+        if (halted_) {
+            job->abort = 1;
+            job->finished = true;
+            return job;
+        }
         job->order = nextOrder_++;
         queue_.push_back(job);
     }
@@ -87,6 +138,9 @@ void ViewerRenderQueue::workerMain()
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
     pthread_setname_np(pthread_self(), "page-render"); // told apart from the window thread in profiles
 #endif
+    // Once the program ends, a render stops at its next picture, not at the end of its band: an
+    // indexed image converted whole before it is scaled down holds a band for a second or more.
+    mu::RefuseLargeBlocksWhen(&haltedNow_);
     for (;;) {
         std::shared_ptr<RenderJob> job;
         {

@@ -37,9 +37,14 @@ public:
     void Reprioritise(const std::shared_ptr<RenderJob>& job, int64_t priority);
     // Waits until no job is queued or running (used at shut-down and by tests).
     void Drain();
+    // Stops every live queue at once, as the program ends: what is queued is dropped, what runs
+    // is told to stop, and later jobs are stopped as they arrive. The workers of every view then
+    // end their current step together, not one view's after another's as the views go.
+    static void HaltAll();
 
 private:
     void workerMain();
+    void halt();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -48,6 +53,8 @@ private:
     std::vector<std::shared_ptr<RenderJob>> running_;
     uint64_t nextOrder_ = 0;
     bool stopping_ = false;
+    bool halted_ = false;                // every job is stopped as it is submitted
+    std::atomic<bool> haltedNow_{false}; // the same, read by the workers' allocations
     std::vector<std::thread> workers_;
 };
 
