@@ -427,7 +427,7 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
 const QStringList kLineEndTypingDamagesList = {
-    QStringLiteral("libtasn1-doc/libtasn1-manual.pdf"), QStringLiteral("asymptote-doc/asy-latex.pdf"),
+    QStringLiteral("libtasn1-doc/libtasn1-manual.pdf"), QStringLiteral("own-sources/tikz-pdftex.pdf"),
     QStringLiteral("octave-doc/refcard-a4.pdf"),        QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
     QStringLiteral("cups-filters/form_english.pdf"),    QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"),
     QStringLiteral("bash/bash-man-gropdf.pdf"),         QStringLiteral("own-sources/form-pdftex.pdf"),
