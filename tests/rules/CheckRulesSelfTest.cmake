@@ -4,6 +4,7 @@
 #   cmake -DCHECK=<CheckRules.cmake> -DWORK=<scratch folder> -P CheckRulesSelfTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/PlantedFaults.cmake)
 
 set(failures "")
 
@@ -60,18 +61,7 @@ function(check_case name expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -P ${CHECK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(out "${out}${err}")
-  if(expected STREQUAL "OK")
-    if(NOT rc EQUAL 0)
-      set(failures "${failures}\n${name}: a sound tree was refused:\n${out}" PARENT_SCOPE)
-    endif()
-  elseif(rc EQUAL 0)
-    set(failures "${failures}\n${name}: the fault passed unnoticed" PARENT_SCOPE)
-  else()
-    string(FIND "${out}" "${expected}" at)
-    if(at LESS 0)
-      set(failures "${failures}\n${name}: expected \"${expected}\" in:\n${out}" PARENT_SCOPE)
-    endif()
-  endif()
+  judge_planted_case("${name}" "${expected}" "${rc}" "${out}")
 endfunction()
 
 check_case(sound OK)
