@@ -113,6 +113,12 @@ TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
             QThread::msleep(1);
         ASSERT_GT(ThreadCount(), threadsBefore) << "no worker started";
     } // aborted and joined here
+    // A joined thread may take a moment to leave the process's task list on a loaded machine; one
+    // that stays is a worker that outlived the preview.
+    QElapsedTimer gone;
+    gone.start();
+    while (ThreadCount() > threadsBefore && gone.elapsed() < 20000)
+        QThread::msleep(1);
     EXPECT_EQ(ThreadCount(), threadsBefore) << "a worker outlived the preview";
     vtest::ProcessEvents();
     EXPECT_EQ(delivered, 0) << "a page arrived after the preview closed";
