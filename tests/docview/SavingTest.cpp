@@ -375,26 +375,33 @@ TEST_F(Saving, FileReplacedOnDiskOffersACopyAndLeavesTheNewFile)
     EXPECT_EQ(doc->IsModified(), 0);
 }
 
+// Root writes any file and folder: a test of permissions runs itself again in a child process as
+// the ordinary user "nobody" and passes when that run passes.
+void RunAgainAsOrdinaryUser(const char* testName)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", "/tmp");
+    env.insert("HOME", "/tmp");
+    env.remove("XDG_RUNTIME_DIR");
+    child.setProcessEnvironment(env);
+    child.start("setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=%1").arg(testName)});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+}
+
 // A file the user may not write is not replaced behind the permission: the user is asked for
 // another name, and the file stays as it was. Root may write any file, so as root the test runs
 // itself again as an ordinary user.
 TEST_F(Saving, ReadOnlyFileAsksForAnotherName)
 {
     if (::geteuid() == 0) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", "/tmp");
-        env.insert("HOME", "/tmp");
-        env.remove("XDG_RUNTIME_DIR");
-        child.setProcessEnvironment(env);
-        child.start("setpriv",
-                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
-                     "--gtest_filter=Saving.ReadOnlyFileAsksForAnotherName"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
-        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
-        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        RunAgainAsOrdinaryUser("Saving.ReadOnlyFileAsksForAnotherName");
         return;
     }
     ASSERT_EQ(doc->RotatePage(0, 1), 1);
@@ -693,20 +700,7 @@ TEST_F(Saving, LinksAreKeptOrAskedFor)
 TEST_F(Saving, FolderWithoutWriteAccessOffersAnotherName)
 {
     if (::geteuid() == 0) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", "/tmp");
-        env.insert("HOME", "/tmp");
-        env.remove("XDG_RUNTIME_DIR");
-        child.setProcessEnvironment(env);
-        child.start("setpriv",
-                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", QCoreApplication::applicationFilePath(),
-                     "--gtest_filter=Saving.FolderWithoutWriteAccessOffersAnotherName"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
-        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
-        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        RunAgainAsOrdinaryUser("Saving.FolderWithoutWriteAccessOffersAnotherName");
         return;
     }
     const QString locked = dir.filePath("locked");
