@@ -101,10 +101,36 @@ std::string Model::SelfContained(const Object& o)
     return out;
 }
 
-Object* Model::Find(unsigned id) const
+const Object* Model::Find(unsigned id) const
 {
     const auto it = m_index.find(id);
     return it == m_index.end() ? nullptr : m_order[it->second];
+}
+
+Model::Held* Model::Slot(unsigned id)
+{
+    const Object* o = Find(id);
+    if (!o)
+        return nullptr;
+    if (o->anchor >= 0)
+        return &m_parsedObjects[size_t(o->anchor)];
+    for (auto* list : {&m_bottom, &m_top})
+        for (Held& held : *list)
+            if (held.get() == o)
+                return &held;
+    return nullptr;
+}
+
+Object* Model::Edit(unsigned id)
+{
+    Held* slot = Slot(id);
+    if (!slot)
+        return nullptr;
+    if (slot->use_count() > 1) {
+        *slot = std::make_shared<Object>(**slot);
+        m_order[m_index[id]] = slot->get();
+    }
+    return slot->get();
 }
 
 int Model::IndexOf(unsigned id) const
@@ -136,7 +162,7 @@ int Model::RemoveMany(const std::vector<unsigned>& ids)
     std::unordered_map<const Object*, bool> detached;
     int removed = 0;
     for (unsigned id : ids) {
-        Object* o = Find(id);
+        const Object* o = Find(id);
         if (!o)
             continue;
         if (o->anchor >= 0) {
@@ -149,10 +175,10 @@ int Model::RemoveMany(const std::vector<unsigned>& ids)
         ++removed;
     }
     if (!detached.empty()) {
-        auto drop = [&](std::vector<std::unique_ptr<Object>>& list) {
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const std::unique_ptr<Object>& p) { return detached.count(p.get()) != 0; }),
-                       list.end());
+        auto drop = [&](std::vector<Held>& list) {
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [&](const Held& p) { return detached.count(p.get()) != 0; }),
+                list.end());
         };
         drop(m_bottom);
         drop(m_top);
@@ -168,15 +194,9 @@ std::unique_ptr<Model> Model::Copy() const
 {
     std::unique_ptr<Model> copy(new Model);
     copy->m_parsed = m_parsed;
-    auto deep = [](const std::vector<std::unique_ptr<Object>>& from, std::vector<std::unique_ptr<Object>>& to) {
-        to.reserve(from.size());
-        for (const auto& o : from)
-            to.push_back(std::make_unique<Object>(*o));
-    };
-    deep(m_parsedObjects, copy->m_parsedObjects);
-    deep(m_bottom, copy->m_bottom);
-    deep(m_top, copy->m_top);
-    deep(m_gone, copy->m_gone);
+    copy->m_parsedObjects = m_parsedObjects;
+    copy->m_bottom = m_bottom;
+    copy->m_top = m_top;
     copy->m_start = m_start;
     copy->m_end = m_end;
     copy->m_present = m_present;
@@ -214,14 +234,14 @@ Object* Model::Insert(int index, const Object& obj)
     const int a = obj.homeAnchor;
     if (a >= 0 && size_t(a) < m_parsedObjects.size() && !m_present[a] && m_parsedObjects[a]->id == obj.id &&
         m_parsedObjects[a]->state == obj.state) {
-        *m_parsedObjects[a] = obj;
+        m_parsedObjects[a] = std::make_shared<Object>(obj); // a copy of the model may share the old one
         m_parsedObjects[a]->anchor = a;
         m_present[a] = true;
         m_dirty = true;
         Rebuild();
         return m_parsedObjects[a].get();
     }
-    auto p = std::make_unique<Object>(obj);
+    auto p = std::make_shared<Object>(obj);
     p->anchor = -1;
     Object* raw = p.get();
     const int count = int(m_order.size());
@@ -240,9 +260,10 @@ Object* Model::Insert(int index, const Object& obj)
 
 bool Model::Restore(const Object& obj)
 {
-    Object* o = Find(obj.id);
-    if (!o || o->state != obj.state || o->kind != obj.kind)
+    const Object* found = Find(obj.id);
+    if (!found || found->state != obj.state || found->kind != obj.kind)
         return false;
+    Object* o = Edit(obj.id);
     const int anchor = o->anchor;
     *o = obj;
     o->anchor = anchor;
@@ -252,9 +273,10 @@ bool Model::Restore(const Object& obj)
 
 bool Model::SetTextBody(unsigned id, std::string body, std::shared_ptr<const TextData> text)
 {
-    Object* o = Find(id);
-    if (!o || o->kind != Kind::Text || !fz_is_identity(o->edit))
+    const Object* found = Find(id);
+    if (!found || found->kind != Kind::Text || !fz_is_identity(found->edit))
         return false;
+    Object* o = Edit(id);
     o->body = std::move(body);
     o->text = std::move(text);
     o->bare = o->anchor >= 0; // objects of their own (added on top) stay self-contained
@@ -274,7 +296,7 @@ bool Model::Unchanged(const Object& o) const
 Object* Model::AddDetached(Object obj, bool top)
 {
     obj.anchor = -1;
-    auto p = std::make_unique<Object>(std::move(obj));
+    auto p = std::make_shared<Object>(std::move(obj));
     Object* raw = p.get();
     if (top)
         m_top.push_back(std::move(p));
@@ -287,7 +309,7 @@ Object* Model::AddDetached(Object obj, bool top)
 
 bool Model::ToTop(unsigned id)
 {
-    Object* o = Find(id);
+    const Object* o = Find(id);
     if (!o || (!m_top.empty() && m_top.back().get() == o) || m_order.back() == o)
         return o != nullptr;
     Object copy = *o;
@@ -298,7 +320,7 @@ bool Model::ToTop(unsigned id)
 
 bool Model::ToBack(unsigned id)
 {
-    Object* o = Find(id);
+    const Object* o = Find(id);
     if (!o || m_order.front() == o)
         return o != nullptr;
     Object copy = *o;
@@ -405,7 +427,7 @@ std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, 
     };
     std::vector<Saved> saved;
     for (const auto& [id, body] : bodies)
-        if (Object* o = Find(id)) {
+        if (Object* o = Edit(id)) {
             saved.push_back({o, o->body, o->bare});
             o->body = body;
             o->bare = o->anchor >= 0 && fz_is_identity(o->edit);

@@ -10,6 +10,8 @@
 // - a removed object is left out but kept, so that undo can put it back in its place.
 // The model holds no library objects: only text, numbers and resource names, so it outlives the
 // re-binding of its document to the saved file.
+// Copies of a model (the page captured for undo) share its objects: a copy costs a pointer per
+// object, and an object is copied only when one of the models sharing it changes it (Edit).
 
 #include "engine/EngineTypes.h"
 #include "engine/mupdf/MuPdf.h"
@@ -100,9 +102,11 @@ public:
                                         const void* home);
 
     // Objects in drawing order.
-    const std::vector<Object*>& Order() const { return m_order; }
-    Object* Find(unsigned id) const;
+    const std::vector<const Object*>& Order() const { return m_order; }
+    const Object* Find(unsigned id) const;
     int IndexOf(unsigned id) const;
+    // The object to change, made this model's own first when a copy of the model shares it.
+    Object* Edit(unsigned id);
 
     bool Remove(unsigned id);
     // Removes several objects with one rebuild of the order (a selection of thousands stays
@@ -146,7 +150,8 @@ public:
     bool Damaged() const { return !m_damage.isEmpty(); }
     QString Damage() const { return m_damage; }
 
-    // A deep copy (the same ids, bodies and places), for putting the page back as it was.
+    // A copy (the same ids, bodies and places) for putting the page back as it was; it shares the
+    // objects until either side changes one.
     std::unique_ptr<Model> Copy() const;
 
     static std::uint64_t Hash(const std::string& bytes);
@@ -161,16 +166,18 @@ public:
     static std::string LeftState(const Object& o);
 
 private:
+    using Held = std::shared_ptr<Object>;
     void Rebuild();
+    // The slot holding the object with `id`, or null.
+    Held* Slot(unsigned id);
 
     // Canonical text of the parsed content; never changed after parsing, so copies share it.
     std::shared_ptr<const std::string> m_parsed = std::make_shared<const std::string>();
-    std::vector<std::unique_ptr<Object>> m_parsedObjects; // by anchor index
-    std::vector<std::size_t> m_start, m_end;              // byte ranges of parsed objects in m_parsed
-    std::vector<bool> m_present;                          // parsed object still in its place
-    std::vector<std::unique_ptr<Object>> m_bottom, m_top; // detached, in drawing order
-    std::vector<std::unique_ptr<Object>> m_gone;          // removed detached objects (kept for undo)
-    std::vector<Object*> m_order;
+    std::vector<Held> m_parsedObjects;       // by anchor index
+    std::vector<std::size_t> m_start, m_end; // byte ranges of parsed objects in m_parsed
+    std::vector<bool> m_present;             // parsed object still in its place
+    std::vector<Held> m_bottom, m_top;       // detached, in drawing order
+    std::vector<const Object*> m_order;
     std::unordered_map<unsigned, size_t> m_index; // id -> place in m_order
     std::vector<std::string> m_addedNames;
     std::uint64_t m_fingerprint = 0;

@@ -47,7 +47,9 @@ mupm::Object* MuPageObject::Edit()
     // Placed signatures are left alone by the editing tools but move and resize like the rest.
     if (!o || (!o->excluded.isEmpty() && !mupm::IsChangeableSignature(*o)))
         return nullptr;
-    return const_cast<mupm::Object*>(o);
+    if (m_own)
+        return m_own.get();
+    return m_page->ObjectModel()->Edit(m_id); // the page's captures keep the object as it was
 }
 
 void MuPageObject::Touched()

@@ -292,8 +292,8 @@ int MuPage::ReplaceImageObject(IPdfEnginePageObject* object, const QString& path
 {
     DocLock lock(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
-    mupm::Object* o = model && object ? model->Find(object->GetId()) : nullptr;
-    if (!o || o->kind != mupm::Kind::Image || !o->excluded.isEmpty()) {
+    const mupm::Object* found = model && object ? model->Find(object->GetId()) : nullptr;
+    if (!found || found->kind != mupm::Kind::Image || !found->excluded.isEmpty()) {
         if (error)
             *error = QStringLiteral("The object is not an editable image.");
         return 0;
@@ -302,6 +302,7 @@ int MuPage::ReplaceImageObject(IPdfEnginePageObject* object, const QString& path
     fz_image* image = muimg::LoadFile(ctx, path, error);
     if (!image)
         return 0;
+    mupm::Object* o = model->Edit(found->id);
     const std::shared_ptr<fz_image> held = mupm::HoldImage(image);
     const std::string name = AddImageResource(image);
     if (name.empty()) {

@@ -754,7 +754,7 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
     for (Rewrite& pend : rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
-        if (mupm::Object* o = model->Find(pend.id))
+        if (mupm::Object* o = model->Edit(pend.id))
             o->bounds = pend.bounds;
     }
     model->MarkDirty();
@@ -781,7 +781,7 @@ bool MuStructAnalyser::Stage(MuParagraph& p)
     for (Rewrite& pend : composed.rewrites) {
         if (!model->SetTextBody(pend.id, pend.body, pend.text))
             return false;
-        if (mupm::Object* o = model->Find(pend.id))
+        if (mupm::Object* o = model->Edit(pend.id))
             o->bounds = pend.bounds;
         // When paragraphs are deleted, a text object left without glyphs is no object any more: it
         // goes, and the state it set is still written at its place for what follows. Text the
