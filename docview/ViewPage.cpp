@@ -112,13 +112,11 @@ IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
 
 int CBrxEdtViewPage::ReloadTextPage()
 {
+    // The page's text changed: its text and paragraphs are read again when next asked for, not
+    // here, so that a change to a page of thousands of objects does not also wait for its text.
     m_textPage.reset();
-    m_analyser.reset(); // the page's text changed: its paragraphs are read again when asked for
-    IPdfEnginePage* page = GetEnginePage();
-    if (!page)
-        return 0;
-    m_textPage.reset(page->GetTextPage());
-    return m_textPage ? m_textPage->Prepare() : 0;
+    m_analyser.reset();
+    return GetEnginePage() ? 1 : 0;
 }
 
 void CBrxEdtViewPage::ReleaseEngineObjects()
@@ -174,8 +172,10 @@ void CBrxEdtViewPage::SetTextSelection(int start, int end, int)
 
 int CBrxEdtViewPage::GetSelectionRegions(QRegion* previous, QRegion* current)
 {
+    if (m_prevStart == -1 && m_prevEnd == -1 && m_selStart == -1 && m_selEnd == -1)
+        return 0; // nothing to show: the page's text is not needed
     IPdfEngineTextPage* text = GetTextPage();
-    if (!text || (m_prevStart == -1 && m_prevEnd == -1 && m_selStart == -1 && m_selEnd == -1))
+    if (!text)
         return 0;
     auto build = [&](int s, int e, QRegion* out) {
         *out = QRegion();

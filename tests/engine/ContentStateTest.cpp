@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegularExpression>
+#include <functional>
 
 using namespace etest;
 
@@ -161,4 +162,92 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
     EXPECT_EQ(Read(back).images, Read(pdf).images);
     EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"), {back, QStringLiteral("-")}).out,
               vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out);
+}
+
+// Captures share the page's objects until one side changes them. An object changed after the page
+// was captured (moved, cropped, typed into), then changed again after the page was put back, leaves
+// each capture as it was taken: each state is judged after the page was written from its objects
+// again (a neighbouring box nudged away and back), not only from the bytes put back.
+TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)
+{
+    AllowMessages();
+    const QString png = Path(QStringLiteral("pic.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(png));
+    using Edit = std::function<bool(IPdfEnginePage*, IPdfEngineStructAnalyser*, int round)>;
+    const std::pair<QString, Edit> cases[] = {
+        {QStringLiteral("moved"),
+         [](IPdfEnginePage* page, IPdfEngineStructAnalyser*, int round) {
+             IPdfEnginePageObject* box = page->GetObjectAt(220, 40, 0);
+             return box && box->Translate(25.0f * float(round), 10) == 1;
+         }},
+        {QStringLiteral("cropped"),
+         [](IPdfEnginePage* page, IPdfEngineStructAnalyser*, int round) {
+             IPdfEnginePageObject* image = page->GetObjectAt(250, 250, 0);
+             const float cut = 10.0f * float(round);
+             return image && image->AsImage() &&
+                    image->AsImage()->SetCrop(PdfRectF{200 + cut, 200, 260, 260 - cut}) == 1;
+         }},
+        {QStringLiteral("typed"),
+         [](IPdfEnginePage* page, IPdfEngineStructAnalyser* analyser, int round) {
+             if (analyser->Analyse(page) != 1)
+                 return false;
+             for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+                 IPdfEngineParagraph* para = analyser->GetParagraph(i);
+                 if (para->GetText().startsWith(QStringLiteral("Red")))
+                     return para->InsertText(0, nullptr, 0, 0, round == 1 ? U"Once " : U"Twice ", -1, -1, -1, nullptr) >
+                                0 &&
+                            para->Commit() == 1;
+             }
+             return false;
+         }},
+    };
+    // Each case on its own document; a failed assertion ends only its case.
+    auto run = [&](const QString& name, const Edit& edit) {
+        const QString pdf =
+            MakePdfFromContents(name + QStringLiteral(".pdf"),
+                                {QString::fromLatin1(kPage) + QStringLiteral("0 0 1 rg 200 20 40 40 re f\n")}, 300, 300,
+                                QStringLiteral("%%Font F1 Helvetica\n"));
+        DocPtr doc = Open(pdf);
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        ASSERT_TRUE(page->AddImageObject(png, PdfRectF{200, 200, 260, 260}));
+        ASSERT_EQ(page->Regenerate(), 1);
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        int saved = 0;
+        auto drawn = [&] {
+            return Render(SaveChecked(doc.get(), name + QString::number(++saved) + QStringLiteral(".pdf")));
+        };
+        auto rewrite = [&] {
+            IPdfEnginePageObject* box = page->GetObjectAt(85, 145, 0); // the yellow box
+            ASSERT_TRUE(box);
+            ASSERT_EQ(box->Translate(0, 30), 1);
+            ASSERT_EQ(box->Translate(0, -30), 1);
+            ASSERT_EQ(page->Regenerate(), 1);
+        };
+
+        Ptr<IPdfEngineContentState> before(page->CaptureContent());
+        const QImage original = drawn();
+        ASSERT_TRUE(edit(page.get(), analyser.get(), 1));
+        ASSERT_EQ(page->Regenerate(), 1);
+        Ptr<IPdfEngineContentState> after(page->CaptureContent());
+        const QImage edited = drawn();
+        ASSERT_NE(edited, original);
+
+        ASSERT_EQ(page->RestoreContent(before.get()), 1); // undo
+        rewrite();
+        EXPECT_EQ(drawn(), original) << "the undo state took the later change";
+        ASSERT_TRUE(edit(page.get(), analyser.get(), 2)); // a new change of the same object
+        ASSERT_EQ(page->Regenerate(), 1);
+        ASSERT_EQ(page->RestoreContent(after.get()), 1); // redo
+        rewrite();
+        EXPECT_EQ(drawn(), edited) << "the redo state took the change made after the undo";
+        ASSERT_EQ(page->RestoreContent(before.get()), 1);
+        rewrite();
+        EXPECT_EQ(drawn(), original) << "the undo state took the change made after the undo";
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        run(name, edit);
+    }
 }
