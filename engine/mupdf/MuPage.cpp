@@ -300,11 +300,15 @@ void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int w
     matrix->Set(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
-int MuPage::Regenerate()
+int MuPage::Regenerate() { return RegenerateFrom(nullptr); }
+
+int MuPage::Regenerate(std::string content) { return RegenerateFrom(&content); }
+
+int MuPage::RegenerateFrom(std::string* content)
 {
     DocLock lock(m_doc.Mutex());
     if (m_model && m_model->Dirty()) {
-        if (!WriteModel())
+        if (!WriteModel(content))
             return 0;
         DropParsed();
     } else {

@@ -38,6 +38,9 @@ public:
     void GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int width, int height,
                           int rotation) const override;
     int Regenerate() override;
+    // The same, writing `content` when the model has changes: its serialisation, made by a caller
+    // that needed the text itself (so a page of thousands of objects is serialised once).
+    int Regenerate(std::string content);
     IPdfEngineTextPage* GetTextPage() override;
     IPdfEngineAnnotList* GetAnnotList() override;
     int GetObjectCount() override;
@@ -127,7 +130,8 @@ private:
     std::map<unsigned, std::unique_ptr<MuPageObject>> m_objects;
 
     MuPageObject* Wrap(unsigned id);
-    bool WriteModel();
+    bool WriteModel(std::string* content = nullptr);
+    int RegenerateFrom(std::string* content);
     mutable unsigned m_indexGeneration = 0;
 
     void ForgetGeometry() const;

@@ -371,14 +371,14 @@ int MuPage::IsContentModified()
     return m_model && m_model->Dirty() ? 1 : 0;
 }
 
-bool MuPage::WriteModel()
+bool MuPage::WriteModel(std::string* content)
 {
     fz_context* ctx = mu::Ctx();
     pdf_document* doc = m_doc.Pdf();
     pdf_obj* pageObj = PageObject();
     if (!doc || !pageObj || !m_model)
         return false;
-    auto text = std::make_shared<const std::string>(m_model->Serialize());
+    auto text = std::make_shared<const std::string>(content ? std::move(*content) : m_model->Serialize());
     mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
         buf.reset(

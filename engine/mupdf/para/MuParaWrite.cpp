@@ -821,7 +821,8 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
             for (const mupm::TextStyle& ts : o->text->styles)
                 fontsUsed.insert(ts.fontName);
     // Fonts the content names without showing a glyph in them (state left for what follows).
-    NamedFonts(model->Serialize(), fontsUsed);
+    std::string content = model->Serialize();
+    NamedFonts(content, fontsUsed);
     for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
         if (other->m_modified && other != written) {
             for (const Char& c : other->m_state.chars)
@@ -830,7 +831,7 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
                 fontsUsed.insert(other->m_state.styles.front().font);
         }
     m_fonts.Prune(fontsUsed);
-    if (!m_page->Regenerate())
+    if (!m_page->Regenerate(std::move(content))) // the text just read: the page is serialised once
         return false;
     if (written)
         written->m_modified = false;
