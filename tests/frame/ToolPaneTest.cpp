@@ -172,6 +172,7 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     CDrawButton* first = pane->FocusedButton();
     ASSERT_EQ(first, order.front());
     const QImage focused = pane->grab().toImage();
+    focused.save(vtest::ShotPath("tool-pane-focus.png"));
     ASSERT_EQ(focused.size(), unfocused.size());
     const QRect ring = first->GetRect().ToQt();
     int inside = 0, outside = 0;
