@@ -82,7 +82,7 @@ CVorelPDFApp::CVorelPDFApp(AppFactories factories)
                                   [this](CCmdUI* ui) { ui->Enable(m_factories.showAbout ? TRUE : FALSE); });
     CCmdTarget::OnCommand(ID_FILE_OPEN, [this] {
         const QStringList files =
-            QFileDialog::getOpenFileNames(m_pMainWnd, QString(), QString(), QStringLiteral("PDF Files (*.pdf)"));
+            QFileDialog::getOpenFileNames(m_pMainWnd, QString(), QString(), LoadLangString(IDS_FILTER_PDF));
         OpenFiles(files);
     });
     CCmdTarget::OnUpdateCommandUI(ID_FILE_OPEN,

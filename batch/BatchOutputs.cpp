@@ -1,9 +1,11 @@
 #include "batch/BatchOutputs.h"
 
+#include "app/Language.h"
 #include "docview/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
 #include "platform/FileModes.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,14 +77,14 @@ QString ReplaceWithChecked(const QString& temp, const QString& target, int expec
     const int pages = BatchPageCount(temp, password);
     if (pages <= 0 || (expectedPages >= 0 && pages != expectedPages)) {
         QFile::remove(temp);
-        return QStringLiteral("The new file could not be checked; the original is kept.");
+        return LoadLangString(IDS_OUTPUT_NOT_CHECKED);
     }
     // The temporary file was made owner-only; the output gets the mode any new file of the user gets.
     SetModeForReplacing(temp, target);
     // rename() replaces the target in one step, so it is never half written.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
-        return QStringLiteral("The file could not be replaced.");
+        return LoadLangString(IDS_FILE_NOT_REPLACED);
     }
     return {};
 }
@@ -92,11 +94,11 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
 {
     const QString temp = TemporaryBeside(target);
     if (temp.isEmpty())
-        return QStringLiteral("The output folder cannot be written.");
+        return LoadLangString(IDS_OUTPUT_FOLDER_READ_ONLY);
     IPdfEngineCreator* creator = PDSDK_NewCreator();
     if (!creator) {
         QFile::remove(temp);
-        return QStringLiteral("The file could not be written.");
+        return LoadLangString(IDS_FILE_NOT_WRITTEN);
     }
     creator->Begin(doc, 8);
     const int ok = creator->SaveAs(temp, nullptr, nullptr);
@@ -104,7 +106,7 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     creator->Release();
     if (!ok) {
         QFile::remove(temp);
-        return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
+        return error.isEmpty() ? LoadLangString(IDS_FILE_NOT_WRITTEN) : error;
     }
     if (written)
         written(temp);

@@ -506,8 +506,7 @@ void CMultiplDlg::OnOK()
         return;
     BatchOptions options = SnapshotOptions();
     if (const unsigned problem = BatchStartProblem(options, GetDlgItemText(IDC_NUMBER), &options.splitValue)) {
-        MessageBox(this, Text(problem, problem == 34409 ? "Max value need input." : "Please choose an output folder."),
-                   QString(), MB_OK);
+        MessageBox(this, LoadLangString(problem), QString(), MB_OK);
         return;
     }
     std::vector<BatchFile> files;

@@ -1,8 +1,10 @@
 // Sending the document by e-mail through the mail layer the program was built with.
 #include "docview/VorelPDFDoc.h"
 
+#include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 
@@ -22,7 +24,6 @@ int CVorelPDFDoc::SendByEmail(CWnd* owner)
     const int code = app->SendMail(m_pathName, m_title + QStringLiteral(".pdf"), &error);
     if (code == 0 || code == 1)
         return 1;
-    MessageBox(owner, error.isEmpty() ? QStringLiteral("The document could not be handed to the mail program.") : error,
-               QString(), MB_OK | MB_ICONERROR);
+    MessageBox(owner, error.isEmpty() ? LoadLangString(IDS_MAIL_NOT_HANDED) : error, QString(), MB_OK | MB_ICONERROR);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "edit/AddImageTool.h"
 
 #include "app/AppServices.h"
+#include "app/Language.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/HostViewCommands.h"
@@ -37,10 +38,8 @@ QSizeF CAddImageTool::PlacedSize(int w, int h)
 
 QString CAddImageTool::AskImageFile()
 {
-    return AskOpenFileName(
-        nullptr, QStringLiteral("Add Image"),
-        QStringLiteral("All Supported Formats (*.jpg *.jpeg *.png *.bmp *.tiff *.gif);;BMP Files (*.bmp);;"
-                       "PNG Files (*.png);;JPG Files (*.jpg *.jpeg);;TIFF Files (*.tiff);;GIF Files (*.gif)"));
+    // The same formats as a signature picture's.
+    return AskOpenFileName(nullptr, LoadLangString(12784), LoadLangString(34088));
 }
 
 IPdfEnginePageObject* CAddImageTool::PlaceAt(CBrxEdtPage* page, const QString& path, QSize pixels, CPoint pt)

@@ -15,6 +15,7 @@
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <cmath>
 
@@ -22,8 +23,7 @@ namespace pageobj {
 
 namespace {
 
-const QString kImageFilter =
-    QStringLiteral("Jpg Files (*.jpg *.jpeg);;Png Files (*.png);;Bitmap Files (*.bmp);;All Files (*)");
+QString ImageFilter() { return LoadLangString(IDS_IMAGE_FILTER_EXPORT); }
 
 void OpenFolder(const QString& path) { RevealFileFolder(path); }
 void (*g_reveal)(const QString&) = OpenFolder;
@@ -188,7 +188,7 @@ bool ExportImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString&
     if (!image || path.isEmpty())
         return false;
     if (!image->Export(path)) {
-        ShowError(page, QStringLiteral("The image could not be written to %1.").arg(path));
+        ShowError(page, LoadLangString(IDS_IMAGE_NOT_WRITTEN).arg(path));
         return false;
     }
     g_reveal(path);
@@ -226,7 +226,7 @@ IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, const Pdf
     QString error;
     IPdfEnginePageObject* object = engine->AddImageObject(path, rect, &error);
     if (!object) {
-        ShowError(page, error.isEmpty() ? QStringLiteral("The image could not be added.") : error);
+        ShowError(page, error.isEmpty() ? LoadLangString(IDS_IMAGE_NOT_ADDED) : error);
         return nullptr;
     }
     auto* item = new CPageObjAddUndo(Doc(page), page, object);
@@ -299,7 +299,7 @@ void ReplaceWithDialog(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
     if (!Editable(page, object) || !MayModify(page))
         return;
-    const QString path = AskOpenFileName(Owner(page), QStringLiteral("Replace Image"), kImageFilter);
+    const QString path = AskOpenFileName(Owner(page), LoadLangString(IDS_REPLACE_IMAGE), ImageFilter());
     if (!path.isEmpty())
         ReplaceImage(page, object, path);
 }
@@ -310,7 +310,7 @@ void ExportWithDialog(CBrxEdtPage* page, IPdfEnginePageObject* object)
         return;
     const QString name =
         object->AsImage()->IsJpeg() ? QStringLiteral("ExportImg.jpg") : QStringLiteral("ExportImg.png");
-    const QString path = AskSaveFileName(Owner(page), QStringLiteral("Export Image"), name, kImageFilter);
+    const QString path = AskSaveFileName(Owner(page), LoadLangString(IDS_EXPORT_IMAGE), name, ImageFilter());
     if (!path.isEmpty())
         ExportImage(page, object, path);
 }

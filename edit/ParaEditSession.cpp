@@ -298,8 +298,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
         if (newRun && record)
             record->Release();
         Resync();
-        MessageBox(Owner(page), QStringLiteral("The text could not be written into the page."), QString(),
-                   MB_OK | MB_ICONERROR);
+        MessageBox(Owner(page), LoadLangString(IDS_EDIT_TEXT_NOT_WRITTEN), QString(), MB_OK | MB_ICONERROR);
         return false;
     }
     if (newRun && record) {

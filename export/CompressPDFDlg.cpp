@@ -7,6 +7,7 @@
 #include "platform/DC.h"
 #include "platform/ExternalOpener.h"
 #include "platform/StandardFolders.h"
+#include "resources/ResourceIds.h"
 #include "ui/DrawImageFit.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ BOOL CCompressPDFDlg::OnInitDialog()
     }
     m_strOutputPath = CompressOutputPath(folder, m_strFilePath);
     if (m_strOutputPath.isEmpty()) {
-        Fail(QStringLiteral("No free file name is left in %1.").arg(QDir::toNativeSeparators(folder)));
+        Fail(LoadLangString(IDS_NO_FREE_NAME).arg(QDir::toNativeSeparators(folder)));
         return TRUE;
     }
     SetState(kWorking);
@@ -99,8 +100,7 @@ BOOL CCompressPDFDlg::OnInitDialog()
             error = VPDCMPSDK_GetLastError(doc);
             VPDCMPSDK_CloseDocument(doc);
         } else {
-            error = needs ? QStringLiteral("The password is wrong or missing.")
-                          : QStringLiteral("The file cannot be opened; it may be damaged or not a PDF document.");
+            error = needs ? LoadLangString(IDS_PASSWORD_WRONG) : LoadLangString(IDS_FILE_NOT_OPENED);
         }
         VPDCMPSDK_FreeEnv();
         QMetaObject::invokeMethod(

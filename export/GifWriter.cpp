@@ -1,5 +1,8 @@
 #include "export/GifWriter.h"
 
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+
 #include <QIODevice>
 #include <gif_lib.h>
 #include <memory>
@@ -27,7 +30,7 @@ bool WriteGif(const QImage& image, QIODevice* device, QString* error)
         return false;
     };
     if (image.isNull() || image.width() > 65535 || image.height() > 65535)
-        return fail(QStringLiteral("The image is too large for a GIF file."));
+        return fail(LoadLangString(IDS_GIF_TOO_LARGE));
     // The toolkit picks a palette for the picture and diffuses the error of the rest.
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither | Qt::PreferDither);
     const QList<QRgb> table = indexed.colorTable();
@@ -36,7 +39,7 @@ bool WriteGif(const QImage& image, QIODevice* device, QString* error)
         entries *= 2;
     std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(entries, nullptr));
     if (!map)
-        return fail(QStringLiteral("Out of memory."));
+        return fail(LoadLangString(IDS_OUT_OF_MEMORY));
     for (int i = 0; i < entries; ++i) {
         const QRgb c = i < table.size() ? table[i] : 0;
         map->Colors[i] = {GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};

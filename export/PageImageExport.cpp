@@ -1,8 +1,10 @@
 #include "export/PageImageExport.h"
 
+#include "app/Language.h"
 #include "docview/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "export/GifWriter.h"
+#include "resources/ResourceIds.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -57,7 +59,7 @@ bool WritePageImage(const QImage& image, const QString& path, int format, QStrin
         static const char* const kinds[] = {"bmp", "jpeg", "png", "tiff"};
         if (format < 0 || format > kImageTiff) {
             if (error)
-                *error = QStringLiteral("Unknown image format.");
+                *error = LoadLangString(IDS_UNKNOWN_IMAGE_FORMAT);
             file.cancelWriting();
             return false;
         }
@@ -123,7 +125,7 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
     PageImageExportResult result;
     const QString extension = PageImageExtension(m_nImageFormat);
     if (extension.isEmpty()) {
-        result.error = QStringLiteral("Unknown image format.");
+        result.error = LoadLangString(IDS_UNKNOWN_IMAGE_FORMAT);
         return result;
     }
     const QString base = PageImageBaseName(m_strFilePath);
@@ -132,22 +134,22 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
 
     EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc) {
-        result.error = QStringLiteral("The PDF engine is not available.");
+        result.error = LoadLangString(IDS_ENGINE_UNAVAILABLE);
         return result;
     }
     if (!m_strPassword.isEmpty())
         doc->SetPassword(m_strPassword);
     const int status = doc->Load(m_strFilePath, 0);
     if (status != kPdfLoadOk) {
-        result.error = status == kPdfLoadPassword    ? QStringLiteral("The password is wrong or missing.")
-                       : status == kPdfLoadFileError ? QStringLiteral("The file cannot be read.")
-                                                     : QStringLiteral("The file is damaged or is not a PDF document.");
+        result.error = status == kPdfLoadPassword    ? LoadLangString(IDS_PASSWORD_WRONG)
+                       : status == kPdfLoadFileError ? LoadLangString(IDS_FILE_UNREADABLE)
+                                                     : LoadLangString(IDS_FILE_DAMAGED);
         return result;
     }
     result.opened = true;
     result.pageCount = doc->GetPageCount();
     if (!QDir().mkpath(result.folder) || !QFileInfo(result.folder).isDir()) {
-        result.error = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(result.folder));
+        result.error = LoadLangString(IDS_FOLDER_NOT_CREATED).arg(QDir::toNativeSeparators(result.folder));
         result.failed = result.pageCount;
         return result;
     }
@@ -199,7 +201,7 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
                                  : QStringLiteral("Page%1_%2%3").arg(i + 1).arg(base, extension);
         if (image.isNull()) {
             std::promise<QString> failed;
-            failed.set_value(QStringLiteral("Page %1 cannot be drawn.").arg(i + 1));
+            failed.set_value(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(i + 1));
             pending.push_back({name, failed.get_future()});
         } else {
             const QString path = result.folder + QLatin1Char('/') + name;
@@ -207,7 +209,7 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
             pending.push_back({name, std::async(std::launch::async, [this, image, path, format] {
                                    QString error;
                                    if (!writer(image, path, format, &error) && error.isEmpty())
-                                       error = QStringLiteral("cannot be written");
+                                       error = LoadLangString(IDS_FILE_NOT_WRITTEN);
                                    return error;
                                })});
         }

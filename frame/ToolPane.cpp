@@ -41,6 +41,7 @@ QString Text(int id) { return id > 0 ? LoadUiText(UINT(id)) : QString(); }
 CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent) : CWnd(parent), m_tracker([this](CPoint pt) { return HitTest(pt); })
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     m_tabFont = MakeFrameFont(24, 700);
     m_buttonFont = MakeFrameFont(18, 400);
     setFont(m_buttonFont);
@@ -574,6 +575,7 @@ void CBrxEdt_ToolPane::OnPaint()
     for (int i = 0; i < m_tabs->GetCount(); ++i)
         if (CDrawButtonGroup* page = m_tabs->GetAt(i)->GetPage(); page && page->IsVisible())
             page->Draw(&dc);
+    DrawFocusRing(p);
 }
 
 void CBrxEdt_ToolPane::OnSize(UINT, int cx, int cy)

@@ -14,6 +14,8 @@
 #include <vector>
 
 class CBrxEdt_Rebar;
+class QFocusEvent;
+class QPainter;
 
 class CBrxEdt_ToolPane : public CWnd {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     CDrawButton* FindShownButton(int commandId) const;
     // What a click on the button does.
     void PressButton(CDrawButton* button);
+    // The button that keyboard focus is on (drawn with a ring while the pane has focus); null
+    // when none is shown and enabled.
+    CDrawButton* FocusedButton() const;
     void GetButtonScreenRect(int commandId, CRect* rc) const;
     CDrawButton* HitTest(CPoint pt) const;
     void ReleaseToolButton(int commandId);
@@ -73,8 +78,15 @@ protected:
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnLButtonUp(UINT flags, CPoint pt) override;
     bool event(QEvent* e) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Moves focus to the next or previous enabled shown button; false past the last or first.
+    bool MoveFocus(bool next);
+    void DrawFocusRing(QPainter* p) const;
     void BuildButtons();
     CToolButtonGroup* BuildPage(const ToolPaneCategory& category);
     void CalcLayout(int margin, int gap, int spacing);
@@ -92,6 +104,7 @@ private:
     std::unique_ptr<CToolButtonGroup> m_tabs;
     std::unique_ptr<CSearchButtonGroup> m_search;
     CDrawButton* m_activeTab = nullptr;
+    CDrawButton* m_focused = nullptr;
     CRect m_categoryMore;
     QFont m_tabFont;
     QFont m_buttonFont;

@@ -62,6 +62,8 @@ public:
         s.checkable = true;
         s.checked = b->IsChecked();
         s.hotTracked = b->IsHovered();
+        s.focusable = b->IsEnabled();
+        s.focused = m_pane->hasFocus() && m_pane->FocusedButton() == b;
         s.invisible = !b->IsVisible();
         return s;
     }

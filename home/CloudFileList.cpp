@@ -313,7 +313,7 @@ bool CCloudFileList::OnEntryCommand(UINT command, CFileItem* target)
         if (id.isEmpty())
             return true;
         const QString path = AskSaveFileName(this, QString(), QDir(GetDocumentsFolder()).filePath(target->GetName()),
-                                             QStringLiteral("All Files (*)"));
+                                             LoadLangString(IDS_FILTER_ALL_FILES));
         if (!path.isEmpty())
             Download(id, path, true);
         return true;
@@ -480,10 +480,7 @@ void CCloudFileList::OnUpload()
     }
     if (m_transfer.Busy())
         return;
-    const QString path = AskOpenFileName(
-        this, QString(),
-        QStringLiteral("All Supported Files (*.pdf *.ofd *.docx *.pptx *.xlsx);;PDF Files (*.pdf);;Image Files (*.bmp "
-                       "*.dib *.jpg *.jpeg *.jpe *.gif *.tif *.tiff *.png)"));
+    const QString path = AskOpenFileName(this, QString(), LoadLangString(IDS_FILTER_CLOUD_UPLOAD));
     if (path.isEmpty())
         return;
     UploadFile(path);

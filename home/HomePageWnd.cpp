@@ -524,9 +524,16 @@ void CHomePageWnd::OnPaint()
                      QFontMetrics(m_captionFont).elidedText(m_caption, Qt::ElideRight, textRight - x));
     painter.setFont(m_panelFont);
     painter.setPen(QColor(151, 151, 151));
-    painter.drawText(QRect(QPoint(x, y + caption.height() + 1), QPoint(textRight, y + iconHeight - 1)),
-                     Qt::TextSingleLine | Qt::AlignBottom,
-                     QFontMetrics(m_panelFont).elidedText(m_hint, Qt::ElideRight, textRight - x));
+    // The hint sits on the icon's bottom line; a translation too long for one line wraps under
+    // the caption, down into the panel's margin below the icon.
+    const QRect hintBox(QPoint(x, y + caption.height() + 1), QPoint(textRight, y + iconHeight - 1));
+    if (QFontMetrics(m_panelFont).horizontalAdvance(m_hint) <= hintBox.width()) {
+        painter.drawText(hintBox, Qt::TextSingleLine | Qt::AlignBottom, m_hint);
+        m_hintWhole = true;
+    } else {
+        const QRect wrapBox(hintBox.topLeft(), QPoint(textRight, m_openPanel.bottom - RoundToInt(10 * m_s)));
+        m_hintWhole = DrawWrappedElidedText(painter, wrapBox, m_panelFont, m_hint);
+    }
 
     m_openGroup->Draw(&dc);
     m_tools->Draw(&dc);

@@ -95,6 +95,8 @@ public:
     const CRect& ToolsPanel() const { return m_toolsPanel; }
     // The navigation buttons, the tiles and the open arrow (the scripted driver clicks them).
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
+    // Whether the open panel's hint showed whole when last drawn (not cut with an ellipsis).
+    bool HintShownWhole() const { return m_hintWhole; }
     // The tables of the tiles.
     static bool BatchRequestFor(UINT command, BatchTileRequest* request);
 
@@ -120,6 +122,7 @@ private:
     double m_s = 1.0, m_sy = 1.0;
     QFont m_captionFont, m_panelFont, m_tileTitleFont, m_tileTextFont, m_navFont;
     QString m_caption, m_hint, m_toolsCaption;
+    bool m_hintWhole = true;
     CRect m_leftPane, m_captionRect, m_openPanel, m_toolsCaptionRect, m_toolsPanel;
     std::unique_ptr<CToolButtonGroup> m_nav;
     std::unique_ptr<CDrawButtonGroup> m_openGroup;

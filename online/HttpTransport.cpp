@@ -13,13 +13,13 @@ CProgramModule& Module()
 
 } // namespace
 
-IHttpTransport* LoadHttpTransport(std::string* error)
+IHttpTransport* LoadHttpTransport(std::string* logText)
 {
     auto entry = reinterpret_cast<IHttpTransport* (*)(int)>(Module().Entry());
     IHttpTransport* transport = entry ? entry(IHttpTransport::kVersion) : nullptr;
-    if (!transport && error) {
+    if (!transport && logText) {
         const QString why = Module().Error();
-        *error =
+        *logText =
             (why.isEmpty() ? QStringLiteral("%1 is of another version").arg(QString::fromLatin1(kHttpModuleFile)) : why)
                 .toStdString();
     }

@@ -58,9 +58,9 @@ protected:
 inline constexpr const char* kHttpModuleFile = "vorel_online_http.so";
 inline constexpr const char* kHttpModuleEntry = "VorelHttpTransport";
 
-// The transport, loading the module on the first call; null (with the reason in *error) when
-// it is missing or does not load.
-IHttpTransport* LoadHttpTransport(std::string* error = nullptr);
+// The transport, loading the module on the first call; null (with the reason for the log in
+// *logText) when it is missing or does not load.
+IHttpTransport* LoadHttpTransport(std::string* logText = nullptr);
 // True when the module's file is where the program looks for it; loads nothing.
 bool HttpTransportPresent();
 

@@ -1,9 +1,11 @@
 #include "online/UpdateInfo.h"
 
+#include "app/Language.h"
 #include "engine/EngineCallbacks.h"
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
 #include "platform/StandardFolders.h"
+#include "resources/ResourceIds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -101,18 +103,18 @@ struct DownloadSink : online::IHttpStreamSink {
 QString DownloadFailure(int code, bool stopped, bool tooLong)
 {
     if (tooLong)
-        return QStringLiteral("The server sent more than the announced size of the file.");
+        return LoadLangString(IDS_UPDATE_TOO_LONG);
     if (stopped)
-        return QStringLiteral("The download was stopped.");
+        return LoadLangString(IDS_UPDATE_STOPPED);
     switch (code) {
     case online::HttpBadUrl:
-        return QStringLiteral("The address of the file was refused.");
+        return LoadLangString(IDS_UPDATE_BAD_URL);
     case online::HttpNoConnection:
-        return QStringLiteral("The server could not be reached.");
+        return LoadLangString(IDS_UPDATE_NO_CONNECTION);
     case online::HttpNoRequest:
-        return QStringLiteral("The request could not be made.");
+        return LoadLangString(IDS_UPDATE_NO_REQUEST);
     default:
-        return QStringLiteral("The transfer failed or the server did not send the file.");
+        return LoadLangString(IDS_UPDATE_TRANSFER_FAILED);
     }
 }
 
@@ -123,7 +125,7 @@ int CHttpDownloader::Download(const QString& url, const QString& localPath, long
     m_written = 0;
     m_error.clear();
     if (localPath.isEmpty()) {
-        m_error = QStringLiteral("No file to save the download to.");
+        m_error = LoadLangString(IDS_UPDATE_NO_TARGET);
         return 0;
     }
     QSaveFile file(localPath);

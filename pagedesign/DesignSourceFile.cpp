@@ -5,6 +5,7 @@
 #include "engine/PdfPageDesigner.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 
@@ -20,12 +21,13 @@ QString AskSourceFile(CWnd* parent, bool images, bool pdfs)
     const QString imageTypes = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff");
     QString filter;
     if (images && pdfs)
-        filter = QStringLiteral("Images and PDF files (*.pdf %1);;").arg(imageTypes);
+        filter = LoadLangString(IDS_FILTER_IMAGES_AND_PDF).arg(imageTypes);
     else if (pdfs)
-        filter = QStringLiteral("PDF files (*.pdf);;");
+        filter = LoadLangString(IDS_FILTER_PDF);
     else
-        filter = QStringLiteral("Images (%1);;").arg(imageTypes);
-    return AskOpenFileName(parent, LoadLangString("VorelPDF", 34077), filter + QStringLiteral("All files (*)"));
+        filter = LoadLangString(IDS_FILTER_IMAGES).arg(imageTypes);
+    return AskOpenFileName(parent, LoadLangString("VorelPDF", 34077),
+                           filter + QStringLiteral(";;") + LoadLangString(IDS_FILTER_ALL_FILES));
 }
 
 QString SourceProblem(IPdfEnginePageDesigner* designer, int kind)

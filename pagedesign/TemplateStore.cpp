@@ -1,7 +1,9 @@
 #include "pagedesign/TemplateStore.h"
 
+#include "app/Language.h"
 #include "engine/EngineXml.h"
 #include "platform/StandardFolders.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,12 +66,12 @@ bool WriteTemplate(const QString& path, const IPdfEngineXmlElement& root, QStrin
     QByteArray bytes(size > 0 ? size : 0, '\0');
     if (size <= 0 || root.Serialize(bytes.data(), size) != size) {
         if (error)
-            *error = QStringLiteral("the settings could not be written as XML");
+            *error = LoadLangString(IDS_TEMPLATE_NOT_SERIALIZED);
         return false;
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         if (error)
-            *error = QStringLiteral("the folder %1 cannot be made").arg(QFileInfo(path).absolutePath());
+            *error = LoadLangString(IDS_TEMPLATE_FOLDER_NOT_MADE).arg(QFileInfo(path).absolutePath());
         return false;
     }
     QSaveFile file(path);

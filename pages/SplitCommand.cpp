@@ -8,6 +8,7 @@
 #include "pages/SplitEngines.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ QString MakeSplitOutputFolder(const QString& parent, const QString& name, QStrin
     const QDir dir(parent);
     if (!QFileInfo(parent).isDir()) {
         if (error)
-            *error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(parent));
+            *error = LoadLangString(IDS_FOLDER_MISSING).arg(QDir::toNativeSeparators(parent));
         return {};
     }
     for (int n = 0; n <= kMaxFolderNumber; ++n) {
@@ -38,7 +39,7 @@ QString MakeSplitOutputFolder(const QString& parent, const QString& name, QStrin
             continue;
         if (!dir.mkdir(QFileInfo(candidate).fileName())) {
             if (error)
-                *error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(candidate));
+                *error = LoadLangString(IDS_FOLDER_NOT_CREATED).arg(QDir::toNativeSeparators(candidate));
             return {};
         }
         return candidate + QLatin1Char('/');

@@ -56,7 +56,7 @@ bool WritePart(IPdfEngineDocument* doc, int first, int count, const SplitNaming&
     QString error;
     const QString path = BuildSplitPartName(naming, number, outcome->parts, &error);
     if (path.isEmpty() || !InsideFolder(path, naming.folder)) {
-        outcome->error = error.isEmpty() ? QStringLiteral("The part name leads outside the output folder.") : error;
+        outcome->error = error.isEmpty() ? LoadLangString(IDS_PART_OUTSIDE) : error;
         return false;
     }
     if (!ExtractPagesToFile(doc, Run(first, count), path, &error)) {
@@ -90,16 +90,16 @@ template <class Split> SplitOutcome OpenAndSplit(const QString& source, const QB
     SplitOutcome outcome;
     EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc) {
-        outcome.error = QStringLiteral("The PDF engine is not available.");
+        outcome.error = LoadLangString(IDS_ENGINE_UNAVAILABLE);
         return outcome;
     }
     if (!password.isEmpty())
         doc->SetPassword(password);
     const int status = doc->Load(source, 0);
     if (status != kPdfLoadOk) {
-        outcome.error = status == kPdfLoadPassword    ? QStringLiteral("The password is wrong or missing.")
-                        : status == kPdfLoadFileError ? QStringLiteral("The file cannot be read.")
-                                                      : QStringLiteral("The file is damaged or is not a PDF document.");
+        outcome.error = status == kPdfLoadPassword    ? LoadLangString(IDS_PASSWORD_WRONG)
+                        : status == kPdfLoadFileError ? LoadLangString(IDS_FILE_UNREADABLE)
+                                                      : LoadLangString(IDS_FILE_DAMAGED);
         return outcome;
     }
     return split(doc.get());
@@ -138,7 +138,7 @@ QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringL
     for (int k = 1; !free(path); ++k) {
         if (k > kMaxNameSuffix) {
             if (error)
-                *error = QStringLiteral("No free file name is left for \"%1\" in %2.")
+                *error = LoadLangString(IDS_NO_FREE_PART_NAME)
                              .arg(name + QStringLiteral(".pdf"), QDir::toNativeSeparators(naming.folder));
             return {};
         }
@@ -174,13 +174,13 @@ bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, 
     EngineDocumentRef part = PagesDocument(doc, pages, &why);
     if (!part) {
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("the pages cannot be copied") : why;
+            *error = why.isEmpty() ? LoadLangString(IDS_SPLIT_PAGES_NOT_COPIED) : why;
         return false;
     }
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator || !creator->Begin(part.get(), 10) || !creator->SaveAs(path, nullptr, nullptr)) {
         if (error)
-            *error = creator ? creator->GetLastError() : QStringLiteral("the file cannot be written");
+            *error = creator ? creator->GetLastError() : LoadLangString(IDS_SPLIT_PART_NOT_WRITTEN);
         return false;
     }
     return true;
@@ -226,7 +226,7 @@ int MeasurePartByFileSize(IPdfEngineDocument* doc, int first, long long limitByt
     };
     auto fail = [&](long long code) {
         if (code == -1 && error)
-            *error = QStringLiteral("The size of pages %1 and after cannot be measured.").arg(first + 1);
+            *error = LoadLangString(IDS_PAGE_SIZE_UNMEASURED).arg(first + 1);
         return code == -2 ? 0 : -1;
     };
     // Grow the run by doubling while it fits, then halve the step between the last fit and the
@@ -264,7 +264,7 @@ SplitOutcome SplitByPageCount(IPdfEngineDocument* doc, int pagesPerPart, const S
     SplitOutcome outcome;
     const int n = doc ? doc->GetPageCount() : 0;
     if (n <= 0 || pagesPerPart <= 0) {
-        outcome.error = n <= 0 ? QStringLiteral("The document has no pages.") : QStringLiteral("Bad page count.");
+        outcome.error = n <= 0 ? LoadLangString(IDS_NO_PAGES) : LoadLangString(IDS_BAD_PAGE_COUNT);
         return outcome;
     }
     if (n <= pagesPerPart)
@@ -290,7 +290,7 @@ SplitOutcome SplitByFileSize(IPdfEngineDocument* doc, int megabytesPerPart, cons
     SplitOutcome outcome;
     const int n = doc ? doc->GetPageCount() : 0;
     if (n <= 0 || megabytesPerPart <= 0) {
-        outcome.error = n <= 0 ? QStringLiteral("The document has no pages.") : QStringLiteral("Bad size limit.");
+        outcome.error = n <= 0 ? LoadLangString(IDS_NO_PAGES) : LoadLangString(IDS_BAD_SIZE_LIMIT);
         return outcome;
     }
     const long long limit = (long long)megabytesPerPart * 1048576LL;
@@ -323,7 +323,7 @@ SplitOutcome SplitByTopBookmarks(IPdfEngineDocument* doc, const SplitNaming& nam
     SplitOutcome outcome;
     const int n = doc ? doc->GetPageCount() : 0;
     if (n <= 0) {
-        outcome.error = QStringLiteral("The document has no pages.");
+        outcome.error = LoadLangString(IDS_NO_PAGES);
         return outcome;
     }
     // Top-level bookmarks with a page of this document, in page order; one per page.

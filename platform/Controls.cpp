@@ -105,7 +105,33 @@ CStatic::CStatic(CWnd* parent, Qt::Alignment align) : CQtControl(parent)
     SetInner(m_label);
 }
 
-void CStatic::ApplyText(const QString& text) { m_label->setText(text); }
+void CStatic::ApplyText(const QString& text)
+{
+    m_label->setText(text);
+    KeepMarksInside();
+}
+
+int CStatic::TextTop() const { return m_label->contentsMargins().top(); }
+
+void CStatic::changeEvent(QEvent* e)
+{
+    CQtControl::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        KeepMarksInside();
+}
+
+// A top-aligned label draws its first line from its top edge, which would cut the marks that rise
+// above the font's ascent: such a text starts lower by that much (its control has the room below).
+void CStatic::KeepMarksInside()
+{
+    int rise = 0;
+    const QString first = m_label->text().section(QLatin1Char('\n'), 0, 0);
+    if ((m_label->alignment() & Qt::AlignTop) && !first.isEmpty()) {
+        const QFontMetrics fm(font());
+        rise = std::max(0, -fm.tightBoundingRect(first).top() - fm.ascent());
+    }
+    m_label->setContentsMargins(0, rise, 0, 0);
+}
 
 // ---- CEdit
 

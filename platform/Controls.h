@@ -66,11 +66,17 @@ class CStatic : public CQtControl {
     Q_OBJECT
 public:
     explicit CStatic(CWnd* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+    // How far below its top edge a top-aligned label starts its first line: the height by which
+    // marks over capitals (Ö, É, İ) rise above the font's ascent, 0 for most texts.
+    int TextTop() const;
 
 protected:
     void ApplyText(const QString& text) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    void KeepMarksInside();
+
     QLabel* m_label = nullptr;
 };
 

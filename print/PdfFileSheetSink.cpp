@@ -56,7 +56,7 @@ bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
         return Fail(LoadLangString(IDS_PRINT_NO_TARGET));
     m_writer.reset(PDSDK_NewSheetWriter());
     if (!m_writer)
-        return Fail(QStringLiteral("The PDF engine is not running."));
+        return Fail(LoadLangString(IDS_ENGINE_UNAVAILABLE));
     if (!m_writer->Begin(m_path))
         return Fail(m_writer->GetLastError());
     return true;
@@ -90,7 +90,7 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
         return IsAnnotationPrintedWithFlags(type, flags, printWhat);
     });
     if (!list)
-        return Fail(QStringLiteral("Page %1 could not be read from the document.").arg(page.pageIndex + 1));
+        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
     if (cancel)
         return false;
     const QRectF clip = ToPoints(page.clip.IsRectEmpty() ? page.rect : page.clip);
@@ -115,7 +115,7 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
     page.page->GetDisplayMatrix(matrix.get(), 0, 0, w, h, page.rotation);
     QImage image = list->Rasterise(matrix.get(), QRect(0, 0, w, h), &cancel);
     if (image.isNull())
-        return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
+        return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
     if (page.grayscale)
         image = image.convertToFormat(QImage::Format_Grayscale8);
     if (!m_writer->DrawImage(image, where, clip))

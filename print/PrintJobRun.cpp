@@ -55,7 +55,7 @@ bool CPrintJob::DrawEntry(SheetSink& sink, int index, const CRect& rect, const C
     SheetPage page;
     page.page = GetPage(e.m_nPage);
     if (!page.page) {
-        m_strError = QStringLiteral("Page %1 could not be read from the document.").arg(e.m_nPage + 1);
+        m_strError = LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(e.m_nPage + 1);
         return false;
     }
     page.pageIndex = e.m_nPage;
@@ -205,9 +205,10 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
         }
         if (!ok) {
             if (!m_bCancel)
-                m_strError = QStringLiteral("Sheet %1 could not be printed: %2")
-                                 .arg(sheet + 1)
-                                 .arg(Fallback(m_strError, Fallback(sink.ErrorText(), QStringLiteral("device error"))));
+                m_strError =
+                    LoadLangString(IDS_PRINT_SHEET_NOT_PRINTED)
+                        .arg(sheet + 1)
+                        .arg(Fallback(m_strError, Fallback(sink.ErrorText(), LoadLangString(IDS_PRINT_PRINTER_ERROR))));
             return false;
         }
         if (IsTerminalWhilePrinting(sink.State())) {

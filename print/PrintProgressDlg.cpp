@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "platform/Controls.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 
@@ -39,9 +40,7 @@ CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const Prin
     OnMessage(kMsgProgress, [this](WPARAM sheet, LPARAM count) -> LRESULT {
         const int done = int(sheet) + 1;
         const int n = std::max(1, int(count));
-        QString text = LoadLangString("BrxPDFEdt", kProgressText);
-        if (text.isEmpty())
-            text = QStringLiteral("Printing %d of %d : %d ");
+        const QString text = LoadLangString("BrxPDFEdt", kProgressText);
         ShowProgress(done, n, FormatNumbers(text, {done, n, int(float(done) / n * 100)}) + QLatin1Char('%'));
         return 1;
     });
@@ -51,9 +50,7 @@ CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const Prin
         const LPARAM count = std::max<LPARAM>(1, packed / (kPermille + 1));
         const LPARAM permille = packed % (kPermille + 1);
         const double fraction = (double(sheet) + double(permille) / kPermille) / double(count);
-        QString text = LoadLangString("BrxPDFEdt", kProgressText);
-        if (text.isEmpty())
-            text = QStringLiteral("Printing %d of %d : %d ");
+        const QString text = LoadLangString("BrxPDFEdt", kProgressText);
         const int shown = int(std::min<LPARAM>(count, LPARAM(sheet) + 1));
         ShowProgress(int(fraction * 1000), 1000,
                      FormatNumbers(text, {shown, int(count), int(fraction * 100)}) + QLatin1Char('%'));
@@ -62,7 +59,8 @@ CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const Prin
     OnMessage(kMsgFlatten, [this](WPARAM band, LPARAM count) -> LRESULT {
         const int n = std::max(1, int(count));
         ShowProgress(int(band), n,
-                     FormatNumbers(QStringLiteral("Flattening : %d"), {int(float(band) / n * 100)}) + QLatin1Char('%'));
+                     FormatNumbers(LoadLangString(IDS_PRINT_FLATTENING), {int(float(band) / n * 100)}) +
+                         QLatin1Char('%'));
         return 1;
     });
     OnMessage(kMsgDone, [this](WPARAM, LPARAM) -> LRESULT {

@@ -173,7 +173,7 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
         return IsAnnotationPrintedWithFlags(type, flags, printWhat);
     });
     if (!list)
-        return Fail(QStringLiteral("Page %1 could not be read from the document.").arg(page.pageIndex + 1));
+        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
     CPrintRenderTask task;
     task.page = page.page;
     task.pageValue = page.pageIndex;
@@ -192,7 +192,7 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
         const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
         QImage image = task.renderer->Rasterise(task.matrix.get(), band, &cancel);
         if (image.isNull())
-            return cancel ? false : Fail(QStringLiteral("Page %1 could not be drawn.").arg(page.pageIndex + 1));
+            return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
         if (page.grayscale)
             image = image.convertToFormat(QImage::Format_Grayscale8);
         m_painter.drawImage(band.topLeft(), image);
@@ -236,7 +236,7 @@ bool QtSheetSink::Finish()
     if (!m_temp.isEmpty() &&
         std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
         QFile::remove(m_temp);
-        return Fail(QStringLiteral("%1 cannot be replaced.").arg(m_target));
+        return Fail(LoadLangString(IDS_PRINT_NOT_REPLACED).arg(m_target));
     }
     return true;
 }

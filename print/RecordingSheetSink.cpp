@@ -1,9 +1,12 @@
 #include "print/RecordingSheetSink.h"
 
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+
 bool RecordingSheetSink::Begin(const QString& name, const PrinterSettings& jobSettings)
 {
     if (failBegin) {
-        m_error = QStringLiteral("The printer refused the job.");
+        m_error = LoadLangString(IDS_PRINT_REFUSED);
         return false;
     }
     documentName = name;
@@ -24,7 +27,7 @@ DeviceMetrics RecordingSheetSink::MetricsFor(const QPageSize& paper, int orienta
 bool RecordingSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetrics* metrics)
 {
     if (failAtSheet == int(sheets.size()) + 1) {
-        m_error = QStringLiteral("The printer stopped at sheet %1.").arg(failAtSheet);
+        m_error = LoadLangString(IDS_PRINT_STOPPED_AT_SHEET).arg(failAtSheet);
         return false;
     }
     sheets.push_back({paper, orientation, {}, {}, false});
@@ -58,7 +61,7 @@ bool RecordingSheetSink::EndSheet()
 bool RecordingSheetSink::Finish()
 {
     if (failFinish) {
-        m_error = QStringLiteral("The printer could not complete the job.");
+        m_error = LoadLangString(IDS_PRINT_END_FAILED);
         return false;
     }
     finished = true;

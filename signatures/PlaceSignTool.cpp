@@ -258,7 +258,7 @@ void CPlaceSignTool::Place(CBrxEdtPage* page, CPoint pt)
     QString error;
     IPdfEnginePageObject* placed = nullptr;
     if (!signature || signature->Load(m_strSignPath, 0) != 0 || signature->GetPageCount() < 1) {
-        error = QStringLiteral("The signature %1 cannot be read.").arg(m_strSignPath);
+        error = LoadLangString(IDS_SIGN_UNREADABLE).arg(m_strSignPath);
     } else {
         float w = 0, h = 0;
         signature->GetPageSizes(1, &w, &h);

@@ -1,8 +1,10 @@
 #include "signatures/SignaturePictures.h"
 
 #include "app/AppServices.h"
+#include "app/Language.h"
 #include "app/fonts/BrxEdtFontManager.h"
 #include "engine/PdfSigner.h"
+#include "resources/ResourceIds.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -97,11 +99,10 @@ QImage LoadPictureFile(const QString& path, QString* error)
     if (size.isValid() &&
         (size.width() > IPdfEngineSigner::kMaxPictureSide || size.height() > IPdfEngineSigner::kMaxPictureSide ||
          double(size.width()) * size.height() > double(IPdfEngineSigner::kMaxPicturePixels)))
-        return fail(QStringLiteral("The picture is too large for a signature (at most %1 x %1 pixels).")
-                        .arg(IPdfEngineSigner::kMaxPictureSide));
+        return fail(LoadLangString(IDS_SIGN_PICTURE_TOO_LARGE).arg(IPdfEngineSigner::kMaxPictureSide));
     QImage image = reader.read();
     if (image.isNull())
-        return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
+        return fail(LoadLangString(IDS_SIGN_PICTURE_UNREADABLE).arg(reader.errorString()));
     return image;
 }
 

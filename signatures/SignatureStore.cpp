@@ -1,8 +1,10 @@
 #include "signatures/SignatureStore.h"
 
+#include "app/Language.h"
 #include "engine/PdfEngine.h"
 #include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,19 +105,19 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
     };
     const QString folder = Folder();
     if (folder.isEmpty())
-        return fail(QStringLiteral("The signature folder cannot be made."));
+        return fail(LoadLangString(IDS_SIGN_FOLDER_NOT_MADE));
 
     // 1. The new signature, written under a private name and read back.
     DocPtr doc(PDSDK_NewDocument());
     Held<IPdfEngineSigner> signer(PDSDK_CreateSigner());
     if (!doc || !signer)
-        return fail(QStringLiteral("The signature could not be made."));
+        return fail(LoadLangString(IDS_SIGN_NOT_MADE));
     QString why;
     if (!signer->MakeImagePage(picture, doc.get(), &why))
         return fail(why);
     const QString fresh = FreeName(folder, QStringLiteral(".new-XXXXXX.pdf"));
     if (fresh.isEmpty())
-        return fail(QStringLiteral("The signature folder cannot be written."));
+        return fail(LoadLangString(IDS_SIGN_FOLDER_READ_ONLY));
     auto dropFresh = [&](const QString& reason) {
         QFile::remove(fresh);
         return fail(reason);
@@ -124,12 +126,12 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         Held<IPdfEngineCreator> creator(PDSDK_NewCreator());
         if (!creator || !creator->Begin(doc.get(), 2) || m_failAt == FailAt::Write ||
             !creator->SaveAs(fresh, nullptr, nullptr))
-            return dropFresh(QStringLiteral("The signature could not be written into %1.").arg(folder));
+            return dropFresh(LoadLangString(IDS_SIGN_NOT_WRITTEN).arg(folder));
     }
     {
         DocPtr check(PDSDK_NewDocument());
         if (!check || m_failAt == FailAt::ReadBack || check->Load(fresh, 0) != 0 || check->GetPageCount() != 1)
-            return dropFresh(QStringLiteral("The signature written into %1 does not read back.").arg(folder));
+            return dropFresh(LoadLangString(IDS_SIGN_NOT_READ_BACK).arg(folder));
     }
 
     // 2. Room at number 1: every numbered file moves up one, from the highest down; those pushed
@@ -155,14 +157,14 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         if (last && !to.isEmpty())
             QFile::remove(to); // reserved name, free for the rename
         if (to.isEmpty() || m_failAt == FailAt::Move || !QFile::rename(from, to))
-            return undo(QStringLiteral("The stored signature %1 could not be moved to make room.").arg(from));
+            return undo(LoadLangString(IDS_SIGN_NOT_MOVED).arg(from));
         done.push_back({from, to});
         if (last)
             setAside.push_back(to);
     }
     const QString newest = dir.filePath(NumberedName(1));
     if (!QFile::rename(fresh, newest))
-        return undo(QStringLiteral("The new signature could not be stored as %1.").arg(newest));
+        return undo(LoadLangString(IDS_SIGN_NOT_STORED).arg(newest));
     for (const QString& old : setAside)
         QFile::remove(old);
     return newest;

@@ -6,6 +6,7 @@
 #include "app/RegProfile.h"
 #include "engine/EngineCrypto.h"
 #include "engine/EngineXml.h"
+#include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
@@ -519,8 +520,9 @@ TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
 }
 
 // Every label of the four largest dialogs (print with its four layout panels, watermark, header
-// and footer, Bates numbering) shows whole in every language the menu offers: its text, in the
-// dialog's font, fits the control where the language file puts it.
+// and footer, Bates numbering), of the crop settings and of the open password page shows whole in
+// every language the menu offers: its text, in the dialog's font, fits the control where the
+// language file puts it.
 TEST_F(LanguageTest, LabelsOfTheLargestDialogsShowWholeInEveryLanguage)
 {
     SetLanguageBaseDir(vtest::BuildDir() + "/bin");
@@ -542,7 +544,7 @@ TEST_F(LanguageTest, LabelsOfTheLargestDialogsShowWholeInEveryLanguage)
     // What a control draws before its text: a radio button's or check box's mark and the gap after
     // it (the skinned check box's is larger). Labels do not take '&' as a mnemonic; buttons do.
     const QMap<QString, int> lead = {{"static", 0}, {"radio", 20}, {"checkbox", 20}, {"cbrxedtradiobutton", 25}};
-    const UINT dialogs[] = {551, 311, 313, 315, 317, 555, 557, 559};
+    const UINT dialogs[] = {551, 311, 313, 315, 317, 555, 557, 559, 445, 565};
     const int offered[] = {13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
     for (int language : offered) {
         ASSERT_TRUE(LoadLanguage(language)) << language;
@@ -567,6 +569,21 @@ TEST_F(LanguageTest, LabelsOfTheLargestDialogsShowWholeInEveryLanguage)
                 EXPECT_LT(metrics.horizontalAdvance(text) + lead[item.className], control->width())
                     << LookupLanguageFileName(language).toStdString() << ", dialog " << id << ", control " << item.id
                     << ": " << text.toStdString();
+                // A label's first line starts at its top edge (or, centred, half its spare height
+                // lower): the marks over capitals (Ö, É, İ) that rise above the line's ascent need
+                // the label to start the line lower, and the line still to end inside it.
+                if (const auto* label = dynamic_cast<const CStatic*>(control);
+                    label && !text.isEmpty() && !text.contains('\n')) {
+                    const int top = item.HasStyle(QStringLiteral("vcenter"))
+                                        ? std::max(0, (control->height() - metrics.height()) / 2)
+                                        : label->TextTop();
+                    EXPECT_LE(-metrics.tightBoundingRect(text).top(), metrics.ascent() + top)
+                        << LookupLanguageFileName(language).toStdString() << ", dialog " << id << ", control "
+                        << item.id << ": " << text.toStdString() << " rises above its label";
+                    EXPECT_LE(top + metrics.height(), control->height() + 1)
+                        << LookupLanguageFileName(language).toStdString() << ", dialog " << id << ", control "
+                        << item.id << ": " << text.toStdString() << " ends below its label";
+                }
             }
         }
     }

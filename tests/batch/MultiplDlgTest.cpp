@@ -157,7 +157,7 @@ TEST_F(MultiplDlgTest, StartRefusesAMissingFolderAndABadNumber)
     dlg->AddFiles({MakePdf(In("report.pdf"), 3)});
     dlg->SetDlgItemText(CMultiplDlg::IDC_NUMBER, "0");
     dlg->OnOK();
-    EXPECT_EQ(m_messages, QStringList({"Max value need input."}));
+    EXPECT_EQ(m_messages, QStringList({"Please enter a maximum value."}));
     dlg->SetDlgItemText(CMultiplDlg::IDC_NUMBER, "2");
     dlg->SetDlgItemText(CMultiplDlg::IDC_FOLDER, "");
     dlg->OnOK();

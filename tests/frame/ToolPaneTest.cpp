@@ -9,6 +9,7 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +110,104 @@ TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(pane->HitTest(pane->FindPageButton(12814)->GetRect().CenterPoint()), pane->FindPageButton(12814));
     EXPECT_EQ(pane->HitTest(CPoint(-5, -5)), nullptr);
+}
+
+// The drawn buttons take keyboard focus as a user expects: Tab walks every enabled button shown,
+// in reading order, and then leaves the pane; Shift+Tab walks back; Space and Enter press the
+// button with focus, which is drawn with a ring; a click leaves focus where it was.
+TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
+{
+    // The pane between two edits of one window, as under the title bar.
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    pane->setParent(&window);
+    auto* after = new QLineEdit(&window);
+    before->setGeometry(0, 0, 200, 24);
+    pane->setGeometry(0, 30, 1280, 140);
+    after->setGeometry(0, 180, 200, 24);
+    struct GiveBack {
+        CBrxEdt_ToolPane* pane;
+        ~GiveBack() { pane->setParent(nullptr); }
+    } giveBack{pane};
+    window.resize(1280, 210);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    vtest::ProcessEvents();
+
+    CDrawButton* disabled = pane->FindButton(57643); // Undo
+    ASSERT_NE(disabled, nullptr);
+    disabled->Enable(FALSE);
+    const auto enabledShown = [&] {
+        std::vector<CDrawButton*> usable;
+        for (CDrawButton* b : pane->ShownButtons())
+            if (b->IsEnabled())
+                usable.push_back(b);
+        return usable;
+    };
+    const std::vector<CDrawButton*> order = enabledShown();
+    ASSERT_GT(order.size(), 10u);
+    const QImage unfocused = pane->grab().toImage();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(pane->hasFocus());
+    std::vector<CDrawButton*> walked{pane->FocusedButton()};
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(pane, Qt::Key_Tab);
+        walked.push_back(pane->FocusedButton());
+    }
+    EXPECT_EQ(walked, order);
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), disabled), 0);
+    QTest::keyClick(pane, Qt::Key_Tab);
+    EXPECT_FALSE(pane->hasFocus()) << "Tab after the last button leaves the pane";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(pane->hasFocus());
+    EXPECT_EQ(pane->FocusedButton(), order.back()) << "Shift+Tab comes back to the last button";
+    QTest::keyClick(pane, Qt::Key_Backtab);
+    EXPECT_EQ(pane->FocusedButton(), order[order.size() - 2]);
+
+    // The ring: the focused button's pixels change, nothing outside it does.
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    CDrawButton* first = pane->FocusedButton();
+    ASSERT_EQ(first, order.front());
+    const QImage focused = pane->grab().toImage();
+    focused.save(vtest::ShotPath("tool-pane-focus.png"));
+    ASSERT_EQ(focused.size(), unfocused.size());
+    const QRect ring = first->GetRect().ToQt();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                ++(ring.contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 2 * (ring.width() + ring.height())) << "a ring around the button";
+    EXPECT_EQ(outside, 0);
+
+    // Space presses a command button, Enter a category tab (whose page joins the walk).
+    while (pane->FocusedButton() && pane->FocusedButton()->GetId() != 57607)
+        QTest::keyClick(pane, Qt::Key_Tab);
+    ASSERT_NE(pane->FocusedButton(), nullptr) << "Print is reached by Tab";
+    QTest::keyClick(pane, Qt::Key_Space);
+    vtest::ProcessEvents();
+    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607}));
+    CDrawButton* comment = pane->FindTab(kCategoryComment);
+    while (pane->FocusedButton() && pane->FocusedButton() != comment)
+        QTest::keyClick(pane, Qt::Key_Tab);
+    ASSERT_EQ(pane->FocusedButton(), comment);
+    QTest::keyClick(pane, Qt::Key_Return);
+    vtest::ProcessEvents();
+    EXPECT_EQ(pane->GetActiveTab(), comment);
+    EXPECT_EQ(pane->FocusedButton(), comment) << "focus stays on the tab pressed";
+    const std::vector<CDrawButton*> walkable = enabledShown();
+    EXPECT_NE(std::find(walkable.begin(), walkable.end(), pane->FindPageButton(12793)), walkable.end())
+        << "the Comment page's Highlight is now in the walk";
+
+    // A click presses without taking focus from where the user was.
+    after->setFocus();
+    vtest::ProcessEvents();
+    Click(pane->FindTab(kCategoryEdit));
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(kCategoryEdit));
 }
 
 // Categories that do not fit keep their names and wait behind an overflow button instead of

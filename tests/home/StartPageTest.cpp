@@ -1,6 +1,8 @@
 // The start page: where its navigation and tiles go at several widths, what each tile asks of
 // the batch dialog, the rename rules with the file and its records, the classification dialog's
 // name rules, the starred list's unstar, and the marks of changed cloud copies.
+#include "app/Language.h"
+#include "app/LanguageTable.h"
 #include "engine/PdfEngine.h"
 #include "home/ClassicLists.h"
 #include "home/CloudFileList.h"
@@ -158,6 +160,41 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
     page.grab().save(vtest::ShotPath("start-page-420.png"));
     // The recent list moves below the tiles.
     EXPECT_GE(page.RecentList()->geometry().top(), tiles.back().bottom);
+}
+
+// The open panel's hint ("Drag and drop files here to open") shows whole at 1024 pixels in English
+// and every language the menu offers: on the icon's bottom line, or over two lines when a
+// translation is longer. A panel too narrow for it reports the cut.
+TEST_F(StartPageTest, TheOpenPanelsHintShowsWholeAt1024InEveryLanguage)
+{
+    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+    struct Restore {
+        ~Restore()
+        {
+            FreeLanguageXml();
+            SetLanguageBaseDir(QString());
+        }
+    } restore;
+    const int languages[] = {0, 13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
+    for (int language : languages) {
+        SCOPED_TRACE(language ? LookupLanguageFileName(language).toStdString() : std::string("built-in"));
+        if (language)
+            ASSERT_TRUE(LoadLanguage(language));
+        else
+            FreeLanguageXml();
+        CHomePageWnd page;
+        page.resize(1024, 640);
+        page.show();
+        vtest::ProcessEvents();
+        page.grab();
+        EXPECT_TRUE(page.HintShownWhole()) << LoadLangString(33943).toStdString();
+        if (language == 30) {
+            page.resize(360, 640);
+            vtest::ProcessEvents();
+            page.grab();
+            EXPECT_FALSE(page.HintShownWhole()) << "a panel too narrow cuts the hint";
+        }
+    }
 }
 
 TEST_F(StartPageTest, TheOpenPanelsPictureSitsOnThePanelsOwnGrey)

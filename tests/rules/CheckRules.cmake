@@ -10,7 +10,12 @@
 #   GetAppHub), never by casting AfxGetApp(), qApp or QCoreApplication::instance() to one of its
 #   classes, and no other pointer is cast to them;
 # - no MuPDF throw (fz_throw, fz_rethrow) inside a C++ catch block: its longjmp would skip the
-#   destructors of the exception and of everything the try block unwound to.
+#   destructors of the exception and of everything the try block unwound to;
+# - what a message box, an error prompt or a file dialog shows, and an error reason handed on to be
+#   shown (assigned to an error or reason, or given to a failure), comes from the language files,
+#   never from an English literal of two or more words in code. The engine and the platform layer
+#   sit below the language files and give English reasons that the layers above translate; the
+#   resource generators, tests and benchmarks are not shown to users.
 #
 # Prints every fault with its file and fails when there is one.
 
@@ -39,6 +44,9 @@ foreach(top ${tops})
 endforeach()
 
 set(dialog_calls "(GetDlgItem|GetDlgItemAs<[^>]*>|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|OnControlNotify|SetDefID)")
+set(message_calls "(AfxMessageBox|MessageBox|QMessageBox::[a-z]+|ShowError|AskOpenFileName|AskSaveFileName|QFileDialog::get[A-Za-z]+)")
+set(worded_literal "\"[^\"\n]*[A-Za-z][a-z]* [A-Za-z][a-z]+[^\"\n]*\"")
+set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]ail|Finish)[ \t]*\\()[^;=]*${worded_literal}")
 set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
 
 # The catch blocks of one file's text that hold a MuPDF throw, as "catch (...)" heads.
@@ -107,6 +115,18 @@ foreach(rel ${files})
   endif()
 
   file(READ ${path} text)
+  if(NOT rel MATCHES "^(engine|platform|resources|tests|bench)/")
+    string(REGEX MATCHALL "${message_calls}[ \t]*\\([^;]*" calls "${text}")
+    foreach(call ${calls})
+      if(call MATCHES "${worded_literal}")
+        fault("${rel}: a message or file dialog shows an English literal, not a text of the language files" "${call}")
+      endif()
+    endforeach()
+    string(REGEX MATCHALL "${error_reason}" reasons "${text}")
+    foreach(reason ${reasons})
+      fault("${rel}: an error reason given as an English literal, not a text of the language files" "${reason}")
+    endforeach()
+  endif()
   if(text MATCHES "fz_(re)?throw" AND text MATCHES "catch[ \t\n]*\\(")
     throws_in_catch("${text}" found)
     foreach(item ${found})

@@ -26,6 +26,20 @@ void CAboutDlg::OnInitDialog()
         gui->beep();
 }
 ]=])
+  file(WRITE ${root}/export/ExportDlg.cpp [=[
+void CExportDlg::OnOK()
+{
+    if (MessageBox(this, LoadLangString(IDS_EXPORT_FAILED).replace(QStringLiteral("%1"), m_error), QString(),
+                   MB_YESNO) != IDYES)
+        return;
+    const QString path = AskSaveFileName(this, LoadLangString(IDS_EXPORT_IMAGE), QStringLiteral("Page 1.png"),
+                                         LoadLangString(IDS_FILTER_ALL_FILES));
+    QString error = LoadLangString(IDS_FILE_NOT_WRITTEN).arg(path);
+    m_font = QFont(QStringLiteral("Segoe UI"));
+}
+]=])
+  file(WRITE ${root}/engine/mupdf/MuWriter.cpp
+       "bool Write(QString* error) { *error = QStringLiteral(\"The file could not be written.\")\; return false\; }\n")
   file(WRITE ${root}/tests/platform/ResourceDialogTest.cpp
        "TEST(Dialog, Items) { EXPECT_NE(dlg.GetDlgItem(1001), nullptr); }\n")
   file(WRITE ${root}/engine/mupdf/MuDocument.cpp [=[
@@ -83,6 +97,16 @@ check_case(app_services_downcast "frame/Bad.cpp: the application object cast"
            frame/Bad.cpp "if (auto* s = dynamic_cast<IAppServices*>(AfxGetApp())) s->Ping()<semi>")
 check_case(app_hub_downcast_of_another_pointer "navpanes/Bad.cpp: the application object cast"
            navpanes/Bad.cpp "auto* services = dynamic_cast<CAppServices*>(app)<semi>")
+check_case(message_box_literal "edit/Bad.cpp: a message or file dialog shows an English literal"
+           edit/Bad.cpp "void F(CWnd* w) {\n    MessageBox(w,\n               QStringLiteral(\"The text could not be written.\"), QString(), MB_OK)<semi>\n}")
+check_case(message_box_literal_as_fallback "docview/Bad.cpp: a message or file dialog shows an English literal"
+           docview/Bad.cpp "MessageBox(owner, e.isEmpty() ? QStringLiteral(\"It failed badly.\") : e, QString(), MB_OK)<semi>")
+check_case(file_dialog_filter_literal "home/Bad.cpp: a message or file dialog shows an English literal"
+           home/Bad.cpp "auto p = AskSaveFileName(this, QString(), name, QStringLiteral(\"All Files (*)\"))<semi>")
+check_case(error_reason_literal "pages/Bad.cpp: an error reason given as an English literal"
+           pages/Bad.cpp "if (!ok)\n    *error = QStringLiteral(\"the pages cannot be copied\")<semi>")
+check_case(failure_literal "print/Bad.cpp: an error reason given as an English literal"
+           print/Bad.cpp "return Fail(QStringLiteral(\"%1 cannot be replaced.\").arg(m_target))<semi>")
 check_case(throw_in_catch "engine/mupdf/Bad.cpp: a MuPDF throw inside a C++ catch block: fz_throw inside catch (const mu::Error&)"
            engine/mupdf/Bad.cpp "void F() {\n    try {\n        G()<semi>\n    } catch (const mu::Error&) {\n        if (x) {\n            fz_throw(ctx, FZ_ERROR_GENERIC, \"bad\")<semi>\n        }\n    }\n}")
 check_case(rethrow_in_catch_all "engine/mupdf/Bad.cpp: a MuPDF throw inside a C++ catch block: fz_rethrow inside catch (...)"

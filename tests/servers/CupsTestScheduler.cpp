@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <dlfcn.h>
 
 namespace testservers {
 
@@ -32,6 +33,21 @@ ToolResult RunTool(const QString& program, const QStringList& args)
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+// The CUPS client library reads CUPS_SERVER once and keeps that server for the rest of the
+// process: when Qt's print support has already asked for printers (an earlier test of the same
+// program), the library still talks to the system's scheduler. It is told of the server in use
+// (null: back to the default). A library not loaded yet reads the variable when it loads.
+void PointCupsClientAt(const QByteArray& server)
+{
+    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using SetServer = void (*)(const char*);
+    if (auto setServer = reinterpret_cast<SetServer>(dlsym(library, "cupsSetServer")))
+        setServer(server.isEmpty() ? nullptr : server.constData());
+    dlclose(library);
 }
 
 bool WriteFile(const QString& path, const QString& text)
@@ -104,6 +120,7 @@ bool CupsTestScheduler::Start(QString* why)
         return false;
     }
     qputenv("CUPS_SERVER", (d + "/run/cups.sock").toUtf8());
+    PointCupsClientAt(qgetenv("CUPS_SERVER"));
     QElapsedTimer ready;
     ready.start();
     while (RunTool("lpstat", {"-r"}).exitCode != 0) {
@@ -169,8 +186,10 @@ void CupsTestScheduler::Stop()
             m_cupsd.waitForFinished(5000);
         }
     }
-    if (qgetenv("CUPS_SERVER").startsWith(m_dir.path().toUtf8()))
+    if (qgetenv("CUPS_SERVER").startsWith(m_dir.path().toUtf8())) {
         qunsetenv("CUPS_SERVER");
+        PointCupsClientAt({});
+    }
 }
 
 } // namespace testservers
