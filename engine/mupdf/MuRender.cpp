@@ -9,6 +9,7 @@
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
+#include "engine/mupdf/MuStoppableDevice.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
 #include <QPainter>
 #include <algorithm>
@@ -264,6 +265,7 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
     const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
                                     fz_translate(float(-origin.x()), float(-origin.y())));
     // Bands keep an abort request from waiting for a whole large render; a band is a whole tile.
+    // Within a band the stoppable device ends the draw at its next command or picture row.
     // Every band runs the display list once more, but only what falls in the band reaches the
     // draw device: the rest (most of a page's text) is passed over by its bounds.
     constexpr int kBand = 512;
@@ -280,7 +282,16 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
         const fz_rect scissor = fz_make_rect(0, 0, float(image.width()), float(rows));
         fz_cookie cookie = {};
         const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {
-            mu::Call(ctx, [&] { fz_run_display_list(ctx, m_list, dev, m, scissor, &cookie); });
+            mu::Call(ctx, [&] {
+                fz_device* stoppable = mu::NewStoppableDevice(ctx, dev, abort, &cookie);
+                fz_try(ctx)
+                {
+                    fz_run_display_list(ctx, m_list, stoppable, m, scissor, &cookie);
+                    fz_close_device(ctx, stoppable);
+                }
+                fz_always(ctx) { fz_drop_device(ctx, stoppable); }
+                fz_catch(ctx) { fz_rethrow(ctx); }
+            });
         });
         if (!ok)
             return false;

@@ -1,0 +1,17 @@
+#pragma once
+// A device for draws that may be called off (the viewer's tiles and previews, print bands): it
+// passes every call to `target` until *stop is raised, then draws nothing more and raises the
+// cookie's abort, so the display list's run ends at its next command. Large indexed-colour images
+// are decoded at their drawn size by MuIndexedImage, which looks at the same flag between rows,
+// instead of by the library, which converts them whole first and cannot be stopped meanwhile.
+
+#include "engine/mupdf/MuPdf.h"
+#include <atomic>
+
+namespace mu {
+
+// `target` stays the caller's (closed and dropped by the caller); `stop` and `cookie` may be null
+// and must outlive the device. Throws a library error (call inside mu::Call).
+fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie);
+
+} // namespace mu
