@@ -17,7 +17,7 @@ build=${VOREL_BUILD_DIR:-$top/build-release}
 for tool in valgrind callgrind_annotate mutool; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
-VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive bench_MakeInputs" \
+VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
   "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
