@@ -207,6 +207,7 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     if (status == kPdfLoadOk) {
         m_fileStamp = FileStamp::Of(path);
         m_fileDigest.Start(path, m_fileStamp);
+        m_fileDigest.Release(); // the pages are drawn already
         m_toldFileChanged = false;
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
         // Objects of the document before the save answer nothing now: selection entries and

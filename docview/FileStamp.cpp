@@ -57,25 +57,38 @@ void CFileDigest::Start(const QString& path, const FileStamp& stamp)
     m_value.clear();
     if (!stamp.valid)
         return;
-    // A small file is read at once (a few milliseconds), so that a change made right after
-    // the open is judged too; a large one meanwhile.
-    constexpr qint64 kReadAtOnce = 16 << 20;
+    // A small file is read at once (a few milliseconds), so that a change made right after the
+    // open is judged too. A larger one is read later; a change made before its reading ends
+    // leaves the digest unknown, and the on-disk check then takes the file as changed.
+    constexpr qint64 kReadAtOnce = 1 << 20;
     if (stamp.size <= kReadAtOnce) {
         m_value = DigestOfFile(path, stamp.size);
         if (!FileStamp::Of(path).Unchanged(stamp))
             m_value.clear();
         return;
     }
+    m_path = path;
+    m_stamp = stamp;
+    m_held = true;
+}
+
+void CFileDigest::Release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
     m_stop = std::make_shared<std::atomic_bool>(false);
-    m_result = std::async(std::launch::async, [path, stamp, stop = m_stop]() -> QByteArray {
+    m_result = std::async(std::launch::async, [path = m_path, stamp = m_stamp, stop = m_stop]() -> QByteArray {
         QByteArray digest = DigestOfFile(path, stamp.size, stop.get());
-        // Changed while it was read: the digest says nothing about what the document read.
+        // Changed before it was read to the end: the digest says nothing about what the
+        // document read.
         return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
     });
 }
 
 QByteArray CFileDigest::Result()
 {
+    Release();
     if (m_result.valid())
         m_value = m_result.get();
     return m_value;
@@ -83,6 +96,7 @@ QByteArray CFileDigest::Result()
 
 void CFileDigest::Stop()
 {
+    m_held = false;
     if (m_stop)
         m_stop->store(true);
     if (m_result.valid()) {

@@ -31,8 +31,10 @@ struct FileStamp {
 // cannot be read, or `stop` was set.
 QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop = nullptr);
 
-// The digest of a whole file, read on a worker thread so that opening a large file does not wait
-// for it. It counts only when the file still has the stamp it had before it was read.
+// The digest of a whole file. A small file is read at once; a larger one on a worker thread,
+// which starts at Release() (the document's first pages drawn: the first page does not wait
+// behind the read) or when the result is asked for. It counts only when the file still has the
+// stamp it had at Start when the reading ends.
 class CFileDigest {
 public:
     CFileDigest() = default;
@@ -40,13 +42,18 @@ public:
     CFileDigest(const CFileDigest&) = delete;
     CFileDigest& operator=(const CFileDigest&) = delete;
 
-    // Starts reading the file at `path`, which has `stamp` now.
+    // Takes the file at `path`, which has `stamp` now.
     void Start(const QString& path, const FileStamp& stamp);
+    // Lets the reading of a larger file begin.
+    void Release();
     // The digest (waits for the reading); empty when unknown.
     QByteArray Result();
     void Stop();
 
 private:
+    QString m_path;
+    FileStamp m_stamp;
+    bool m_held = false; // a larger file not yet given to the worker
     std::shared_ptr<std::atomic_bool> m_stop;
     std::future<QByteArray> m_result;
     QByteArray m_value;

@@ -108,6 +108,8 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
         } else {
             KillTimer(kTimerRender);
         }
+        if (m_doc && IsRenderComplete())
+            m_doc->OnPagesInViewDrawn();
         // Only what changed is painted again: a tile that arrives repaints its own square, not the
         // whole view and the page bar floating over it.
         {

@@ -31,6 +31,8 @@ public:
     BOOL OnOpenDocument(const QString& path);
     // Tells the document-event sinks that the document closes.
     void OnCloseDocument();
+    // A view has drawn the pages it shows: the work that waits for the first page may begin.
+    void OnPagesInViewDrawn() { m_fileDigest.Release(); }
     // Takes an engine document made in memory (blank, extracted, combined); 0 for null.
     int AttachEngineDocument(IPdfEngineDocument* doc, const QString& title);
     // "Untitled", or the first free "UntitledN.pdf" in the documents folder.

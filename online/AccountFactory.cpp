@@ -44,14 +44,16 @@ std::unique_ptr<ISessionStore> CreateDefaultSessionStore()
 {
     return std::make_unique<CFallbackSessionStore>(
         std::make_unique<CSecretServiceSessionStore>(),
-        std::make_unique<CSealedFileSessionStore>(SessionFilePath(), SessionFileKey()));
+        std::make_unique<CSealedFileSessionStore>(SessionFilePath(), std::function<QByteArray()>(SessionFileKey)));
 }
 
 std::unique_ptr<IAccountService> CreateAccountService()
 {
     // The secret store (and the key of the sealed file kept there) is first asked by the restore
-    // of the stored session, which runs off the window thread: nothing of it delays the start.
-    return std::make_unique<CAccountSession>(std::make_unique<CDeferredSessionStore>(CreateDefaultSessionStore));
+    // of the stored session, which runs off the window thread, and only when a session was left
+    // stored: a start without one loads none of it.
+    return std::make_unique<CAccountSession>(
+        std::make_unique<CDeferredSessionStore>(CreateDefaultSessionStore, std::make_unique<CSettingsSessionMark>()));
 }
 
 } // namespace online

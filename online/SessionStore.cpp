@@ -1,5 +1,6 @@
 #include "online/SessionStore.h"
 
+#include "app/RegProfile.h"
 #include "online/CloudJson.h"
 #include "online/SealedFile.h"
 
@@ -10,8 +11,19 @@
 namespace online {
 
 CSealedFileSessionStore::CSealedFileSessionStore(QString path, QByteArray key)
-    : m_path(std::move(path)), m_key(std::move(key))
+    : CSealedFileSessionStore(std::move(path), [key] { return key; })
 {
+}
+
+CSealedFileSessionStore::CSealedFileSessionStore(QString path, std::function<QByteArray()> key)
+    : m_path(std::move(path)), m_makeKey(std::move(key))
+{
+}
+
+const QByteArray& CSealedFileSessionStore::Key()
+{
+    std::call_once(m_keyMade, [this] { m_key = m_makeKey(); });
+    return m_key;
 }
 
 std::string EncodeSessionRecord(const SessionRecord& record)
@@ -46,14 +58,14 @@ bool CSealedFileSessionStore::Load(SessionRecord& record)
 {
     record = SessionRecord();
     QByteArray sealed, plain;
-    if (!ReadOwnerOnlyFile(m_path, sealed) || !OpenSealedBytes(m_key, sealed, plain))
+    if (!ReadOwnerOnlyFile(m_path, sealed) || !OpenSealedBytes(Key(), sealed, plain))
         return false;
     return DecodeSessionRecord(plain.toStdString(), record);
 }
 
 bool CSealedFileSessionStore::Save(const SessionRecord& record)
 {
-    const QByteArray sealed = SealBytes(m_key, QByteArray::fromStdString(EncodeSessionRecord(record)));
+    const QByteArray sealed = SealBytes(Key(), QByteArray::fromStdString(EncodeSessionRecord(record)));
     if (sealed.isEmpty() || !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return false;
     return WriteOwnerOnlyFile(m_path, sealed);
@@ -86,9 +98,44 @@ void CFallbackSessionStore::Clear()
     m_second->Clear();
 }
 
-CDeferredSessionStore::CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make)
-    : m_make(std::move(make))
+namespace {
+
+const QString kMarkSection = QStringLiteral("Account");
+const QString kMarkName = QStringLiteral("SessionStored");
+
+} // namespace
+
+SessionMark CSettingsSessionMark::Read()
 {
+    switch (CRegProfile().GetInt(kMarkSection, kMarkName, -1)) {
+    case 0:
+        return SessionMark::None;
+    case 1:
+        return SessionMark::Stored;
+    default:
+        return SessionMark::Unknown;
+    }
+}
+
+void CSettingsSessionMark::Write(SessionMark mark)
+{
+    CRegProfile profile;
+    if (mark == SessionMark::Unknown)
+        profile.DeleteValue(kMarkSection, kMarkName);
+    else
+        profile.SetInt(kMarkSection, kMarkName, mark == SessionMark::Stored ? 1 : 0);
+}
+
+CDeferredSessionStore::CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make,
+                                             std::unique_ptr<ISessionMark> mark)
+    : m_make(std::move(make)), m_mark(std::move(mark))
+{
+}
+
+void CDeferredSessionStore::Mark(SessionMark mark)
+{
+    if (m_mark && m_mark->Read() != mark)
+        m_mark->Write(mark);
 }
 
 ISessionStore& CDeferredSessionStore::Store()
@@ -97,10 +144,34 @@ ISessionStore& CDeferredSessionStore::Store()
     return *m_store;
 }
 
-bool CDeferredSessionStore::Load(SessionRecord& record) { return Store().Load(record); }
+bool CDeferredSessionStore::Load(SessionRecord& record)
+{
+    if (m_mark && m_mark->Read() == SessionMark::None) {
+        record = SessionRecord();
+        return false;
+    }
+    const bool found = Store().Load(record);
+    // A stored session that does not load now (a locked secret store) is looked for again next
+    // time; only the first look of this version settles that there is none.
+    if (found)
+        Mark(SessionMark::Stored);
+    else if (m_mark && m_mark->Read() == SessionMark::Unknown)
+        m_mark->Write(SessionMark::None);
+    return found;
+}
 
-bool CDeferredSessionStore::Save(const SessionRecord& record) { return Store().Save(record); }
+bool CDeferredSessionStore::Save(const SessionRecord& record)
+{
+    if (!Store().Save(record))
+        return false;
+    Mark(SessionMark::Stored);
+    return true;
+}
 
-void CDeferredSessionStore::Clear() { Store().Clear(); }
+void CDeferredSessionStore::Clear()
+{
+    Store().Clear();
+    Mark(SessionMark::None);
+}
 
 } // namespace online

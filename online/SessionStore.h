@@ -29,16 +29,23 @@ public:
     virtual void Clear() = 0;
 };
 
-// The record sealed in an owner-only file under a key kept elsewhere (the settings).
+// The record sealed in an owner-only file under a key kept elsewhere.
 class CSealedFileSessionStore : public ISessionStore {
 public:
     CSealedFileSessionStore(QString path, QByteArray key);
+    // The key asked for only when there is a file to open or a record to seal: a start with no
+    // file neither reads nor makes one.
+    CSealedFileSessionStore(QString path, std::function<QByteArray()> key);
     bool Load(SessionRecord& record) override;
     bool Save(const SessionRecord& record) override;
     void Clear() override;
 
 private:
+    const QByteArray& Key();
+
     QString m_path;
+    std::function<QByteArray()> m_makeKey;
+    std::once_flag m_keyMade;
     QByteArray m_key;
 };
 
@@ -57,20 +64,43 @@ private:
     std::unique_ptr<ISessionStore> m_second;
 };
 
+// Whether a session was left stored, kept apart from the stores: reading the stores opens the
+// desktop's secret store (and GLib's D-Bus stack with it), which a start with no session needs
+// not. Unknown until this version has looked once (a session an earlier version stored).
+enum class SessionMark { Unknown, None, Stored };
+
+class ISessionMark {
+public:
+    virtual ~ISessionMark() = default;
+    virtual SessionMark Read() = 0;
+    virtual void Write(SessionMark mark) = 0;
+};
+
+// The mark in the settings, Account\SessionStored.
+class CSettingsSessionMark : public ISessionMark {
+public:
+    SessionMark Read() override;
+    void Write(SessionMark mark) override;
+};
+
 // A store made on its first use, on whichever thread that is: the stores it stands for open the
 // desktop's secret store, which the start-up leaves to the account's restore off the window
-// thread.
+// thread. With a mark, a load while the mark says nothing is stored makes no store at all; each
+// load, save and clear that settles the question writes the mark.
 class CDeferredSessionStore : public ISessionStore {
 public:
-    explicit CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make);
+    explicit CDeferredSessionStore(std::function<std::unique_ptr<ISessionStore>()> make,
+                                   std::unique_ptr<ISessionMark> mark = nullptr);
     bool Load(SessionRecord& record) override;
     bool Save(const SessionRecord& record) override;
     void Clear() override;
 
 private:
     ISessionStore& Store();
+    void Mark(SessionMark mark);
 
     std::function<std::unique_ptr<ISessionStore>()> m_make;
+    std::unique_ptr<ISessionMark> m_mark;
     std::once_flag m_made;
     std::unique_ptr<ISessionStore> m_store;
 };

@@ -2,16 +2,23 @@
 # Instructions from the start to the first drawn page of a generated 1,000-page file (callgrind,
 # the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi. Instruction counts
 # do not follow the machine's load. The program runs once unmeasured first, so the measured run
-# starts as a user's second start does (settings and caches there).
+# starts as a user's second start does (settings and caches there). The driver's `profile-mark`
+# right after `wait-rendered` ends the first part of the profile: the row is that part; the work
+# after the first page (the thumbnails, the shut-down) is the second part, printed apart.
 #
-#   bench/startup/first-page-instructions.sh     (VOREL_BUILD_DIR for another build folder)
+# The build is the one `scripts/run.sh` makes (RelWithDebInfo: -O2 -g), in build-release/ beside
+# the test build (made here when missing; unity batches, which change no flag), or
+# VOREL_BUILD_DIR for another build folder.
+#
+#   bench/startup/first-page-instructions.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${VOREL_BUILD_DIR:-$top/build}
+build=${VOREL_BUILD_DIR:-$top/build-release}
 for tool in valgrind callgrind_annotate mutool; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
-cmake --build "$build" --target vorelpdf-drive bench_MakeInputs >/dev/null
+VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
+  "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/inputs/bench_MakeInputs" "$work/text.pdf" 1000
@@ -19,16 +26,25 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME
   XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf 'start\nopen %s\nwait-rendered\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
+printf 'start\nopen %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
-count() { # command... -> its instructions
+total() { # callgrind file -> its instructions
+  callgrind_annotate "$1" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+}
+count() { # command... -> callgrind's files in $work (cg.out, and cg.out.1 for a marked run)
+  rm -f "$work"/cg.out*
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
     { tail -5 "$work/run.log" >&2; exit 1; }
-  callgrind_annotate "$work/cg.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
-ours=$(count $drive)
-theirs=$(count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1)
-awk -v o="$ours" -v t="$theirs" 'BEGIN {
+count $drive
+[ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
+ours=$(total "$work/cg.out.1")
+after=$(total "$work/cg.out")
+[ -z "${VOREL_KEEP_PROFILE:-}" ] || cp "$work"/cg.out* "$VOREL_KEEP_PROFILE"/
+count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1
+theirs=$(total "$work/cg.out")
+awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
   printf "| start to first drawn page, 1,000 pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
-         o / 1e6, t / 1e6, o / t }'
+         o / 1e6, t / 1e6, o / t
+  printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'

@@ -72,9 +72,12 @@ int GraftLinks::Partner(fz_context* ctx, pdf_document* from, int num)
     const auto found = m_latest[side].find(num);
     if (found == m_latest[side].end())
         return 0;
-    const int partner = found->second;
+    int partner = found->second;
     m_comparing.clear();
     bool same = false;
+    // Kept out of registers across the library's setjmp (the optimiser warns otherwise).
+    fz_var(partner);
+    fz_var(same);
     fz_try(ctx) { same = Same(ctx, side, num, partner, 0); }
     fz_catch(ctx) { same = false; }
     m_comparing.clear();

@@ -1,3 +1,4 @@
+#include "docview/FileStamp.h"
 #include "docview/NewDocumentName.h"
 #include "docview/PendingSecurity.h"
 #include "docview/SafeFileReplace.h"
@@ -12,13 +13,16 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -390,6 +394,83 @@ TEST(PendingSecurity, ClearForgetsPasswordsAndAction)
     EXPECT_TRUE(s.OpenPassword.isEmpty());
     EXPECT_TRUE(s.PermPassword.isEmpty());
     EXPECT_EQ(shared, "open-secret");
+}
+
+} // namespace
+
+// The digest of what a document read: a small file at once, a larger one after the first pages are
+// drawn (or when asked for), and unknown when the file changed before it was read to the end.
+namespace {
+
+// Overwrites the bytes in place and puts the time back: only the content tells.
+void RewriteKeepingStamp(const QString& path)
+{
+    const FileStamp before = FileStamp::Of(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(QByteArray(before.size, 'y')), before.size);
+    f.close();
+    const struct timespec back[2] = {{before.modifiedNs / 1000000000LL, before.modifiedNs % 1000000000LL},
+                                     {before.modifiedNs / 1000000000LL, before.modifiedNs % 1000000000LL}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), back, 0), 0);
+    ASSERT_TRUE(before.Unchanged(FileStamp::Of(path)));
+}
+
+void TouchTime(const QString& path) { ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), nullptr), 0); }
+
+TEST(FileDigest, ReadAtOnceWhenSmallAfterTheReleaseWhenLarger)
+{
+    constexpr qint64 kSmall = 100 << 10, kLarge = 3 << 20;
+    enum class Expect { Opened, Now, Unknown };
+    struct Case {
+        const char* name;
+        qint64 size;
+        std::function<void(const QString&)> afterStart;
+        bool release;
+        Expect expect;
+    } cases[] = {
+        {"small, unchanged", kSmall, nullptr, false, Expect::Opened},
+        {"small, touched after the open", kSmall, TouchTime, false, Expect::Opened},
+        {"small, rewritten after the open", kSmall, RewriteKeepingStamp, false, Expect::Opened},
+        {"large, released", kLarge, nullptr, true, Expect::Opened},
+        {"large, asked for without a release", kLarge, nullptr, false, Expect::Opened},
+        {"large, touched before the release", kLarge, TouchTime, true, Expect::Unknown},
+        {"large, rewritten before the release: not read at the open", kLarge, RewriteKeepingStamp, true, Expect::Now},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::number(n++));
+        Touch(path, QByteArray(c.size, 'x'));
+        const QByteArray opened = Sha(path);
+        CFileDigest digest;
+        digest.Start(path, FileStamp::Of(path));
+        if (c.afterStart)
+            c.afterStart(path);
+        if (c.release)
+            digest.Release();
+        const QByteArray result = digest.Result();
+        switch (c.expect) {
+        case Expect::Opened:
+            EXPECT_EQ(result, opened);
+            break;
+        case Expect::Now:
+            EXPECT_EQ(result, Sha(path));
+            EXPECT_NE(result, opened);
+            break;
+        case Expect::Unknown:
+            EXPECT_TRUE(result.isEmpty());
+            break;
+        }
+    }
+    // Stopped before the release, nothing is read and nothing waits.
+    const QString path = dir.filePath("stopped");
+    Touch(path, QByteArray(kLarge, 'x'));
+    CFileDigest stopped;
+    stopped.Start(path, FileStamp::Of(path));
+    stopped.Stop();
+    EXPECT_TRUE(stopped.Result().isEmpty());
 }
 
 } // namespace

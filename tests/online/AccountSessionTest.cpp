@@ -1,9 +1,11 @@
 // The account session against a cloud service on 127.0.0.1 with tokens that expire on demand.
 #include "online/AccountSession.h"
+#include "app/RegProfile.h"
 #include "online/Endpoints.h"
 #include "online/SealedFile.h"
 #include "tests/servers/TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -226,4 +228,68 @@ TEST_F(AccountSessionTest, LogoutAlwaysSignsOut)
     offline->Logout();
     EXPECT_FALSE(offline->IsSignedIn());
     EXPECT_FALSE(QFile::exists(StorePath()));
+}
+
+// The start-up restore opens the stores (and with them the desktop's secret store) only when a
+// session was left stored; the mark in the settings says so, and an earlier version's session
+// (no mark yet) is looked for once.
+TEST_F(AccountSessionTest, AStartOpensTheStoresOnlyWhenASessionWasLeftThere)
+{
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName("VorelPDF");
+    CRegProfile().DeleteValue("Account", "SessionStored");
+    int storesMade = 0;
+    int keysAsked = 0;
+    QByteArray sealKey = key;
+    auto start = [&] {
+        return std::make_unique<CAccountSession>(std::make_unique<CDeferredSessionStore>(
+            [&] {
+                ++storesMade;
+                return std::make_unique<CSealedFileSessionStore>(StorePath(), [&] {
+                    ++keysAsked;
+                    return sealKey;
+                });
+            },
+            std::make_unique<CSettingsSessionMark>()));
+    };
+    auto mark = [] { return CSettingsSessionMark().Read(); };
+
+    // The first start of this version looks once; nothing there, and no key made for it.
+    EXPECT_EQ(start()->LoadSession(), 0);
+    EXPECT_EQ(storesMade, 1);
+    EXPECT_EQ(keysAsked, 0);
+    EXPECT_EQ(mark(), SessionMark::None);
+    // Later starts open nothing.
+    EXPECT_EQ(start()->LoadSession(), 0);
+    EXPECT_EQ(storesMade, 1);
+
+    // A sign-in stores the session and the mark; the next start restores it.
+    auto signedIn = start();
+    ASSERT_EQ(signedIn->LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    EXPECT_EQ(mark(), SessionMark::Stored);
+    auto restored = start();
+    ASSERT_EQ(restored->LoadSession(), 1);
+    EXPECT_EQ(restored->GetAccessToken(), "T1");
+
+    // A session an earlier version stored (no mark) is found and marked.
+    CRegProfile().DeleteValue("Account", "SessionStored");
+    ASSERT_EQ(start()->LoadSession(), 1);
+    EXPECT_EQ(mark(), SessionMark::Stored);
+
+    // A stored session that does not open this time (here: another key) is looked for again at the
+    // next start rather than forgotten.
+    sealKey = NewSessionKey();
+    EXPECT_EQ(start()->LoadSession(), 0);
+    EXPECT_EQ(mark(), SessionMark::Stored);
+    sealKey = key;
+    ASSERT_EQ(start()->LoadSession(), 1);
+
+    // Signing out clears the mark: the next start opens nothing again.
+    restored->Logout();
+    EXPECT_EQ(mark(), SessionMark::None);
+    EXPECT_FALSE(QFile::exists(StorePath()));
+    const int before = storesMade;
+    EXPECT_EQ(start()->LoadSession(), 0);
+    EXPECT_EQ(storesMade, before);
+    CRegProfile().DeleteValue("Account", "SessionStored");
 }
