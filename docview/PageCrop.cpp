@@ -3,8 +3,8 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocNotify.h"
-#include "docview/EngineHandles.h"
 #include "docview/PageUndoItems.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 
 #include <cmath>
