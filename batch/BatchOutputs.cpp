@@ -93,7 +93,7 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     const QString temp = TemporaryBeside(target);
     if (temp.isEmpty())
         return QStringLiteral("The output folder cannot be written.");
-    IPdfEngineCreator* creator = PDSDK_NewCreator();
+    const EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator) {
         QFile::remove(temp);
         return QStringLiteral("The file could not be written.");
@@ -101,7 +101,6 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     creator->Begin(doc, 8);
     const int ok = creator->SaveAs(temp, nullptr, nullptr);
     const QString error = creator->GetLastError();
-    creator->Release();
     if (!ok) {
         QFile::remove(temp);
         return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;

@@ -11,12 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-void XmlRootDeleter::operator()(IPdfEngineXmlElement* root) const
-{
-    if (root)
-        root->Release();
-}
-
 namespace pagedesign {
 
 QString TemplateFolder(const QString& kindFolder)

@@ -32,12 +32,6 @@ QTransform ToTransform(const IPdfEngineMatrix& m)
 
 } // namespace
 
-void PdfFileSheetSink::WriterReleaser::operator()(IPdfEngineSheetWriter* w) const
-{
-    if (w)
-        w->Release();
-}
-
 PdfFileSheetSink::PdfFileSheetSink(std::function<QString()> choosePath) : m_choosePath(std::move(choosePath)) {}
 
 PdfFileSheetSink::~PdfFileSheetSink() { Abort(); }

@@ -1,5 +1,6 @@
 #include "signatures/SignatureStore.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
@@ -13,25 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct DocDeleter {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
-    }
-};
-using DocPtr = std::unique_ptr<IPdfEngineDocument, DocDeleter>;
-template <class T> struct Releaser {
-    void operator()(T* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-template <class T> using Held = std::unique_ptr<T, Releaser<T>>;
 
 QString NumberedName(int n) { return QStringLiteral("%1.pdf").arg(n); }
 
@@ -106,8 +88,8 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         return fail(QStringLiteral("The signature folder cannot be made."));
 
     // 1. The new signature, written under a private name and read back.
-    DocPtr doc(PDSDK_NewDocument());
-    Held<IPdfEngineSigner> signer(PDSDK_CreateSigner());
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    EngineRef<IPdfEngineSigner> signer(PDSDK_CreateSigner());
     if (!doc || !signer)
         return fail(QStringLiteral("The signature could not be made."));
     QString why;
@@ -121,13 +103,13 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         return fail(reason);
     };
     {
-        Held<IPdfEngineCreator> creator(PDSDK_NewCreator());
+        EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
         if (!creator || !creator->Begin(doc.get(), 2) || m_failAt == FailAt::Write ||
             !creator->SaveAs(fresh, nullptr, nullptr))
             return dropFresh(QStringLiteral("The signature could not be written into %1.").arg(folder));
     }
     {
-        DocPtr check(PDSDK_NewDocument());
+        EngineDocumentRef check(PDSDK_NewDocument());
         if (!check || m_failAt == FailAt::ReadBack || check->Load(fresh, 0) != 0 || check->GetPageCount() != 1)
             return dropFresh(QStringLiteral("The signature written into %1 does not read back.").arg(folder));
     }
@@ -168,32 +150,30 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
     return newest;
 }
 
-IPdfEngineBitmap* RenderSignaturePreview(const QString& path, int width, int height)
+EngineRef<IPdfEngineBitmap> RenderSignaturePreview(const QString& path, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    DocPtr doc(PDSDK_NewDocument());
+    EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc || doc->Load(path, 0) != 0 || doc->GetPageCount() < 1)
         return nullptr;
-    Held<IPdfEnginePage> page(doc->GetPage(0));
+    EngineRef<IPdfEnginePage> page(doc->GetPage(0));
     if (!page || !page->Load() || !(page->GetWidth() > 0) || !(page->GetHeight() > 0))
         return nullptr;
     // The page fitted into the box at its own proportions, centred.
     const double scale = std::min(width / double(page->GetWidth()), height / double(page->GetHeight()));
     const int w = std::max(1, RoundToInt(page->GetWidth() * scale));
     const int h = std::max(1, RoundToInt(page->GetHeight() * scale));
-    Held<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     page->GetDisplayMatrix(matrix.get(), (width - w) / 2, (height - h) / 2, w, h, 0);
-    IPdfEngineBitmap* bitmap = PDSDK_NewDIBitmap(kPdfBitmapIcon, width, height);
+    EngineRef<IPdfEngineBitmap> bitmap(PDSDK_NewDIBitmap(kPdfBitmapIcon, width, height));
     if (!bitmap)
         return nullptr;
     bitmap->Image().fill(Qt::transparent);
-    Held<IPdfEngineRenderContext> render(PDSDK_NewRenderContext());
+    EngineRef<IPdfEngineRenderContext> render(PDSDK_NewRenderContext());
     PdfRenderOptions options;
     options.background = 0xFFFFFF;
-    if (!render || !render->AddPage(page.get(), matrix.get()) || !render->Render(bitmap, matrix.get(), options)) {
-        bitmap->Release();
+    if (!render || !render->AddPage(page.get(), matrix.get()) || !render->Render(bitmap.get(), matrix.get(), options))
         return nullptr;
-    }
     return bitmap;
 }
