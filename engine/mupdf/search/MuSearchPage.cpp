@@ -22,6 +22,7 @@ mu::Owned<fz_stext_page> ReadStructuredText(fz_context* ctx, fz_page* page, fz_c
     int failed = 0;
     fz_var(text);
     fz_var(dev);
+    fz_var(failed);
     fz_try(ctx)
     {
         fz_stext_options options{};
