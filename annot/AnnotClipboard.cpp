@@ -42,12 +42,6 @@ bool PageHeightOf(IPdfEngineXmlElement* e, float* height)
 
 } // namespace
 
-void XmlRootReleaser::operator()(IPdfEngineXmlElement* e) const
-{
-    if (e)
-        e->Release();
-}
-
 IPdfEngineXmlElement* AppendElementCopy(IPdfEngineXmlElement* parent, IPdfEngineXmlElement* element)
 {
     if (!parent || !element)

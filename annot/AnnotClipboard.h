@@ -4,22 +4,20 @@
 // "PageIndex", "PageWidth" and "PageHeight" of the page it was copied from. Any program may write
 // the format, so reading checks everything before anything is pasted.
 
+#include "engine/EngineHandles.h"
+#include "engine/EngineXml.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class IPdfEngineXmlElement;
-
 extern const QString kAnnotClipboardMimeType;
 constexpr qsizetype kMaxAnnotClipboardBytes = 8 * 1024 * 1024;
 constexpr int kMaxAnnotClipboardChildren = 10000;
 
-struct XmlRootReleaser {
-    void operator()(IPdfEngineXmlElement* e) const;
-};
-using XmlRootRef = std::unique_ptr<IPdfEngineXmlElement, XmlRootReleaser>;
+using XmlRootRef = EngineRef<IPdfEngineXmlElement>;
 
 // One annotation to paste: its element and its pop-up's (or null), and the height of the page it
 // came from (0 when unknown).

@@ -10,8 +10,8 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
-#include "docview/EngineHandles.h"
 #include "docview/PDFViewSite.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
@@ -91,14 +91,12 @@ bool CAnnotHandlerBase::TakesPart(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
 bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, float dx, float dy)
 {
     IDocServices* doc = page->GetDocServices();
-    auto* item = NewAnnotItem<CAnnotMoveUndo>(doc, page, annot);
-    if (!annot->Move(dx, dy)) {
-        item->Release();
+    EngineRef<CAnnotMoveUndo> item(NewAnnotItem<CAnnotMoveUndo>(doc, page, annot));
+    if (!annot->Move(dx, dy))
         return false;
-    }
     item->dx = dx;
     item->dy = dy;
-    doc->GetUndoManager()->AddItem(item);
+    doc->GetUndoManager()->AddItem(item.release());
     TellChanged(page, annot);
     return true;
 }
@@ -106,15 +104,13 @@ bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
 bool CAnnotHandlerBase::ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, const std::function<bool()>& reshape)
 {
     IDocServices* doc = page->GetDocServices();
-    auto* item = NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot);
+    EngineRef<CAnnotReshapeUndo> item(NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot));
     item->oldShape = CaptureAnnotShape(annot);
-    if (!reshape()) {
-        item->Release();
+    if (!reshape())
         return false;
-    }
     annot->UpdateAppearance();
     item->newShape = CaptureAnnotShape(annot);
-    doc->GetUndoManager()->AddItem(item);
+    doc->GetUndoManager()->AddItem(item.release());
     TellChanged(page, annot);
     return true;
 }

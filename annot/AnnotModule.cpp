@@ -32,7 +32,7 @@ CAnnotModule::~CAnnotModule()
 {
     CAnnotSettings::ReleaseInstance();
     for (IPDFTool* tool : m_tools)
-        tool->Release();
+        tool->Release(); // by hand: the module owns its tools
 }
 
 void CAnnotModule::AddTool(IPDFTool* tool)

@@ -9,6 +9,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/NudgeKeys.h"
 #include "docview/PDFViewSite.h"
+#include "engine/EngineHandles.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfPage.h"
@@ -189,25 +190,23 @@ int CAnnotSelection::Paste(IDocServices* doc)
 
     // Everything is made before anything changes, so that unusable data changes nothing.
     struct Made {
-        IPdfEngineAnnot* annot;
-        IPdfEngineAnnot* popup;
+        EngineAnnotRef annot;
+        EngineAnnotRef popup;
         float pageHeight;
     };
-    auto make = [&](IPdfEngineXmlElement* element, int expectedType) -> IPdfEngineAnnot* {
-        IPdfEngineAnnot* annot = element ? PDSDK_NewAnnotFromXML(element, engineDoc) : nullptr;
+    auto make = [&](IPdfEngineXmlElement* element, int expectedType) {
+        EngineAnnotRef annot(element ? PDSDK_NewAnnotFromXML(element, engineDoc) : nullptr);
         // The element's type must be what its dictionary holds.
-        if (annot && annot->GetType() != expectedType) {
-            PDSDK_ReleaseAnnot(annot);
-            return nullptr;
-        }
+        if (annot && annot->GetType() != expectedType)
+            annot.reset();
         return annot;
     };
     std::vector<Made> made;
     for (const AnnotClipEntry& e : content.entries) {
-        IPdfEngineAnnot* annot = make(e.annot, e.annot->GetAttributeInt(QStringLiteral("Type")));
+        EngineAnnotRef annot = make(e.annot, e.annot->GetAttributeInt(QStringLiteral("Type")));
         if (!annot)
             continue;
-        made.push_back({annot, make(e.popup, kPdfAnnotPopup), e.pageHeight});
+        made.push_back({std::move(annot), make(e.popup, kPdfAnnotPopup), e.pageHeight});
     }
     if (made.empty())
         return 0;
@@ -217,34 +216,31 @@ int CAnnotSelection::Paste(IDocServices* doc)
     doc->ClearSelection();
     CUndoManager* undo = doc->GetUndoManager();
     undo->BeginGroup(QStringLiteral("Paste Annots"), 1);
-    auto place = [&](IPdfEngineAnnot* annot, float dy) {
-        if (!annot)
-            return false;
-        if (!list->Add(annot)) {
-            PDSDK_ReleaseAnnot(annot);
-            return false;
-        }
+    // Placed on the page, the annotation belongs to the page's list; one not placed is given back
+    // by its holder.
+    auto place = [&](EngineAnnotRef& held, float dy) -> IPdfEngineAnnot* {
+        if (!held || !list->Add(held.get()))
+            return nullptr;
+        IPdfEngineAnnot* annot = held.release();
         // A copy is a new annotation: it must not share its name with the original.
         annot->SetName(NewAnnotName());
         annot->Move(offset.dx, offset.dy + dy);
-        return true;
+        return annot;
     };
     int pasted = 0;
-    for (const Made& m : made) {
+    for (Made& m : made) {
         // Keep the distance from the top edge of the page.
         const float dy = m.pageHeight > 0 ? height - m.pageHeight : 0;
-        if (!place(m.annot, dy)) {
-            if (m.popup)
-                PDSDK_ReleaseAnnot(m.popup);
+        IPdfEngineAnnot* annot = place(m.annot, dy);
+        if (!annot)
             continue;
-        }
-        if (place(m.popup, dy))
-            m.annot->SetPopup(m.popup);
+        if (IPdfEngineAnnot* popup = place(m.popup, dy))
+            annot->SetPopup(popup);
         if (IPDFViewSite* site = GetViewSite(page))
-            site->NotifyAnnotAdded(page, m.annot);
-        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(m.annot, page);
+            site->NotifyAnnotAdded(page, annot);
+        const CAnnotSelItem entry = CAnnotSelItem::ForAnnot(annot, page);
         doc->AddToSelection(&entry);
-        undo->AddItem(NewAnnotItem<CAnnotAddUndo>(doc, page, m.annot));
+        undo->AddItem(NewAnnotItem<CAnnotAddUndo>(doc, page, annot));
         ++pasted;
     }
     undo->EndGroup();

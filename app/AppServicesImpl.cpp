@@ -2,6 +2,7 @@
 
 #include "app/AppFactories.h"
 #include "app/fonts/BrxEdtFontManager.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "platform/WinApp.h"
 
@@ -32,12 +33,12 @@ void CAppServices::ReleaseAll()
     m_modules.clear();
     for (IModule* m : modules)
         if (m)
-            m->Release();
+            m->Release(); // by hand: the services own their modules
     m_currentTool = nullptr;
     if (m_handTool) {
         IPDFTool* hand = m_handTool;
         m_handTool = nullptr;
-        hand->Release();
+        hand->Release(); // by hand: the services own the default tool
     }
     m_baseSink.reset();
     // Every registry is emptied: whatever the modules registered is gone with them.
@@ -73,17 +74,13 @@ IDocServices* CAppServices::CreateBlankDocument(float width, float height, int p
 {
     if (!m_template)
         return nullptr;
-    IPdfEngineDocument* doc = PDSDK_NewDocument();
-    if (!doc)
-        return nullptr;
+    EngineDocumentRef doc(PDSDK_NewDocument());
     // The engine answers 1 for a document made, 0 when it refused.
-    if (doc->CreateNew(width, height, pageCount) != 1) {
-        PDSDK_ReleaseDocument(doc);
+    if (!doc || doc->CreateNew(width, height, pageCount) != 1)
         return nullptr;
-    }
-    IDocServices* services = m_template->OpenEngineDocument(doc, title, true);
-    if (!services)
-        PDSDK_ReleaseDocument(doc);
+    IDocServices* services = m_template->OpenEngineDocument(doc.get(), title, true);
+    if (services)
+        (void)doc.release(); // the document owns it now
     return services;
 }
 

@@ -23,16 +23,11 @@ namespace {
 
 struct LanguageState {
     std::mutex mutex; // guards tree against lookups from worker threads
-    IPdfEngineXmlElement* tree = nullptr;
+    EngineRef<IPdfEngineXmlElement> tree;
     int currentId = 0;
     bool initialised = false;
     bool translatingDialogItself = false;
     QString baseDir;
-    ~LanguageState()
-    {
-        if (tree)
-            tree->Release();
-    }
 };
 
 LanguageState& State() { return AppScoped<LanguageState>(); }
@@ -143,7 +138,7 @@ AllAttrib ParseAllAttrib(const QString& value)
 void TranslateDialogChild(LanguageState& st, const QString& section, const QString& dialogKey, CWnd* wnd)
 {
     const QString controlKey = QString::number(wnd->GetDlgCtrlID());
-    const AllAttrib a = ParseAllAttrib(GetLangXmlValue(st.tree, section, QStringLiteral("Dialogs"), dialogKey,
+    const AllAttrib a = ParseAllAttrib(GetLangXmlValue(st.tree.get(), section, QStringLiteral("Dialogs"), dialogKey,
                                                        controlKey, QStringLiteral("All Attrib")));
     if (a.left >= 0 && a.top >= 0 && a.width > 0 && a.height > 0) {
         if (a.left != 0 || a.top != 0)
@@ -202,7 +197,7 @@ void TranslateMenuItems(LanguageState& st, QMenu* menu, const QString& section, 
             key = QString::number(id);
         }
         const QString text =
-            GetLangXmlValue(st.tree, section, QStringLiteral("Menus"), menuKey, key, QStringLiteral("text"));
+            GetLangXmlValue(st.tree.get(), section, QStringLiteral("Menus"), menuKey, key, QStringLiteral("text"));
         if (!text.isEmpty())
             a->setText(text);
         if (a->menu())
@@ -305,7 +300,7 @@ QString GetLanguageFilePath(int id)
     return path + file;
 }
 
-IPdfEngineXmlElement* ReadLanguageXml(const QString& path)
+EngineRef<IPdfEngineXmlElement> ReadLanguageXml(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -316,12 +311,10 @@ IPdfEngineXmlElement* ReadLanguageXml(const QString& path)
     const QByteArray key = CipherKey().toUtf8();
     PDSDK_ArcFourCryptBlock(reinterpret_cast<unsigned char*>(bytes.data()), size_t(bytes.size()),
                             reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
-    IPdfEngineXmlElement* root = PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size()));
+    EngineRef<IPdfEngineXmlElement> root(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
     // A file that parses but holds no section of ours is not a language file.
-    if (root && !ChildByName(root, QStringLiteral("VorelPDF"))) {
-        root->Release();
-        root = nullptr;
-    }
+    if (root && !ChildByName(root.get(), QStringLiteral("VorelPDF")))
+        root.reset();
     return root;
 }
 
@@ -329,9 +322,7 @@ void FreeLanguageXml()
 {
     LanguageState& st = State();
     std::lock_guard lock(st.mutex);
-    if (st.tree)
-        st.tree->Release();
-    st.tree = nullptr;
+    st.tree.reset();
     st.currentId = 0; // the built-in texts are in use
 }
 
@@ -346,7 +337,7 @@ BOOL LoadLanguage(int id)
         st.currentId = 0;
         return id == 0;
     }
-    IPdfEngineXmlElement* tree = ReadLanguageXml(path);
+    EngineRef<IPdfEngineXmlElement> tree = ReadLanguageXml(path);
     if (!tree) {
         // Built-in texts for this run; the user's choice stays saved for when the file returns.
         if (QFile::exists(path))
@@ -359,7 +350,7 @@ BOOL LoadLanguage(int id)
     FreeLanguageXml();
     {
         std::lock_guard lock(st.mutex);
-        st.tree = tree;
+        st.tree = std::move(tree);
     }
     SetLanguageId(id);
     return TRUE;
@@ -389,7 +380,7 @@ QString LoadLangString(const char* section, UINT id)
     {
         std::lock_guard lock(st.mutex);
         if (st.tree)
-            result = GetLangXmlValue(st.tree, QString::fromLatin1(section), QStringLiteral("Strings"),
+            result = GetLangXmlValue(st.tree.get(), QString::fromLatin1(section), QStringLiteral("Strings"),
                                      QString::number(id), QString(), QStringLiteral("text"));
     }
     if (result.isEmpty())

@@ -4,6 +4,8 @@
 // <file> (see LanguageTable), enciphered with RC4 under the key of the setting
 // "CmnSettings\Lan"/"LangKey". A language change is saved at once and shown after a restart.
 
+#include "engine/EngineHandles.h"
+#include "engine/EngineXml.h"
 #include "platform/WinTypes.h"
 
 #include <QLocale>
@@ -11,7 +13,6 @@
 
 class CWnd;
 class CMenu;
-class IPdfEngineXmlElement;
 
 constexpr const char* kLangSettingsSection = "CmnSettings\\Lan";
 constexpr const char* kDefaultLangKey = "Kx7mQw2Rt9Zb4e";
@@ -36,8 +37,8 @@ QLocale GetInterfaceLocale();
 BOOL LoadLanguage(int id);
 QString GetLanguageFilePath(int id);
 // Deciphers and parses a language file; null when it is missing, empty, damaged or not a
-// language file. The caller releases the result.
-IPdfEngineXmlElement* ReadLanguageXml(const QString& path);
+// language file.
+EngineRef<IPdfEngineXmlElement> ReadLanguageXml(const QString& path);
 void FreeLanguageXml();
 // Folder holding the "lang" tree (the program's folder unless set, e.g. by tests).
 void SetLanguageBaseDir(const QString& dir);

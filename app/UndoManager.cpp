@@ -5,7 +5,7 @@
 CUndoGroup::~CUndoGroup()
 {
     for (IUndoItem* item : m_items)
-        item->Release();
+        item->Release(); // by hand: the group owns its items
 }
 
 void CUndoGroup::Undo()
@@ -33,7 +33,7 @@ CUndoManager::~CUndoManager()
 {
     Clear();
     if (m_group)
-        m_group->Release();
+        m_group->Release(); // by hand: the manager owns its items
 }
 
 void CUndoManager::AddItem(IUndoItem* item)
@@ -55,7 +55,7 @@ void CUndoManager::AddItem(IUndoItem* item)
 void CUndoManager::Clear()
 {
     for (IUndoItem* item : m_items)
-        item->Release();
+        item->Release(); // by hand: the manager owns its items
     m_items.clear();
     m_position = 0;
 }
@@ -81,7 +81,7 @@ void CUndoManager::EndGroup()
     if (group->GetCount() > 0)
         AddItem(group);
     else
-        group->Release();
+        group->Release(); // by hand: an empty group is no undo step
 }
 
 void CUndoManager::Undo()
@@ -106,7 +106,7 @@ void CUndoManager::Redo()
 void CUndoManager::TruncateRedo()
 {
     while (int(m_items.size()) > m_position) {
-        m_items.back()->Release();
+        m_items.back()->Release(); // by hand: the manager owns its items
         m_items.pop_back();
     }
 }
@@ -121,7 +121,7 @@ void CUndoManager::DeleteOldest()
 {
     if (m_items.empty())
         return;
-    m_items.front()->Release();
+    m_items.front()->Release(); // by hand: the manager owns its items
     m_items.erase(m_items.begin());
     if (m_position > 0)
         --m_position;

@@ -1,24 +1,15 @@
 // Combine: every file's pages, in list order, into "<first base name>_Combine.pdf".
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
 
 #include <memory>
 
-namespace {
-struct CombinerReleaser {
-    void operator()(IPdfEngineCombiner* c) const
-    {
-        if (c)
-            c->Release();
-    }
-};
-} // namespace
-
 void RunCombine(BatchRunContext& run)
 {
-    std::unique_ptr<IPdfEngineCombiner, CombinerReleaser> combiner(PDSDK_NewPDFCombinner());
+    const EngineRef<IPdfEngineCombiner> combiner(PDSDK_NewPDFCombinner());
     const int n = run.Count();
     QString first, firstFolder;
     std::vector<int> taken;

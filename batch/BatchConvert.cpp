@@ -4,6 +4,7 @@
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
 #include "batch/BatchTasks.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
 #include "export/PageImageExport.h"
@@ -112,8 +113,7 @@ void FinishCreate(BatchRunContext& run, const std::vector<CreatedFile>& created)
 {
     run.report.Progress(50);
     if (run.options.allInOne) {
-        std::unique_ptr<IPdfEngineCombiner, void (*)(IPdfEngineCombiner*)> combiner(
-            PDSDK_NewPDFCombinner(), [](IPdfEngineCombiner* c) { c->Release(); });
+        const EngineRef<IPdfEngineCombiner> combiner(PDSDK_NewPDFCombinner());
         std::vector<int> taken;
         for (const CreatedFile& c : created) {
             if (const int r = combiner->AddFile(c.temp, c.base, nullptr); r == kCombineTaken)
@@ -140,7 +140,7 @@ void FinishCreate(BatchRunContext& run, const std::vector<CreatedFile>& created)
         return;
     }
     for (const CreatedFile& c : created) {
-        IPdfEngineDocument* doc = PDSDK_NewDocument();
+        EngineDocumentRef doc(PDSDK_NewDocument());
         QString error;
         if (!doc || doc->Load(c.temp, 0) != kPdfLoadOk || doc->GetPageCount() <= 0) {
             error = BatchReasonText(BatchReason::Refused);
@@ -149,14 +149,11 @@ void FinishCreate(BatchRunContext& run, const std::vector<CreatedFile>& created)
             doc->SetInfo("Producer", QStringLiteral("VorelPDF"));
             const QString output = FreeOutputPath(c.folder, c.base, QStringLiteral(".pdf"), run.sources);
             error = output.isEmpty() ? BatchReasonText(BatchReason::NoFreeName)
-                                     : SaveDocumentChecked(doc, output, doc->GetPageCount());
+                                     : SaveDocumentChecked(doc.get(), output, doc->GetPageCount());
             if (error.isEmpty())
                 run.Wrote(output);
         }
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
+        doc.reset();
         QFile::remove(c.temp);
         error.isEmpty() ? run.Done(c.index) : run.Failed(c.index, error);
     }

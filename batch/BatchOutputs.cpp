@@ -1,7 +1,7 @@
 #include "batch/BatchOutputs.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
 #include "platform/FileModes.h"
@@ -95,7 +95,7 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     const QString temp = TemporaryBeside(target);
     if (temp.isEmpty())
         return LoadLangString(IDS_OUTPUT_FOLDER_READ_ONLY);
-    IPdfEngineCreator* creator = PDSDK_NewCreator();
+    const EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator) {
         QFile::remove(temp);
         return LoadLangString(IDS_FILE_NOT_WRITTEN);
@@ -103,7 +103,6 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     creator->Begin(doc, 8);
     const int ok = creator->SaveAs(temp, nullptr, nullptr);
     const QString error = creator->GetLastError();
-    creator->Release();
     if (!ok) {
         QFile::remove(temp);
         return error.isEmpty() ? LoadLangString(IDS_FILE_NOT_WRITTEN) : error;

@@ -4,7 +4,7 @@
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
 #include "batch/BatchTasks.h"
-#include "docview/EngineHandles.h"
+#include "engine/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
@@ -52,20 +52,18 @@ bool ChangePages(BatchRunContext& run, IPdfEngineDocument* doc, IPdfEnginePageDe
     for (int k : pages) {
         if (run.Cancelled())
             return false;
-        IPdfEnginePage* page = doc->GetPage(k);
-        if (page) {
+        if (const EngineRef<IPdfEnginePage> page{doc->GetPage(k)}) {
             if (!page->IsLoaded())
                 page->Load();
             int changed = 0;
             if (action == 2 || removeFirst)
-                changed |= designer->RemoveFromPage(page, kind);
-            if (action != 2 && designer->ApplyToPage(page, k, kind)) {
+                changed |= designer->RemoveFromPage(page.get(), kind);
+            if (action != 2 && designer->ApplyToPage(page.get(), k, kind)) {
                 changed = 1;
                 ++*applied;
             }
             if (changed)
                 page->Regenerate();
-            page->Release();
         }
         run.report.Progress(RoundToInt((k + 1) * 100.0 / count / 2));
     }

@@ -6,6 +6,7 @@
 #include "batch/BatchTasks.h"
 #include "docview/DocDialogs.h"
 #include "docview/PageDesignCommands.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "home/FileListView.h"
@@ -434,7 +435,7 @@ bool CMultiplDlg::PromptPassword(const QString& path, QString* password)
 
 QString CMultiplDlg::ProbePdfPassword(const QString& path)
 {
-    IPdfEngineDocument* doc = PDSDK_NewDocument();
+    const EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc)
         return {};
     QString accepted;
@@ -448,8 +449,6 @@ QString CMultiplDlg::ProbePdfPassword(const QString& path)
         if (r == kPdfLoadOk)
             accepted = typed;
     }
-    doc->Close(0);
-    PDSDK_ReleaseDocument(doc);
     return accepted;
 }
 

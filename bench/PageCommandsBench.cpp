@@ -7,10 +7,10 @@
 #include "bench/inputs/BenchFiles.h"
 #include "docview/DocPrompts.h"
 #include "docview/DocumentWriter.h"
-#include "docview/EngineHandles.h"
 #include "docview/PendingSecurity.h"
 #include "docview/SaveProgress.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
 

@@ -60,7 +60,7 @@ void AddUndoItem(CUndoManager* manager, IUndoItem* item)
     if (manager)
         manager->AddItem(item);
     else if (item)
-        item->Release();
+        item->Release(); // by hand: no undo list takes it
 }
 
 void ResolveUndoItems(CUndoManager* manager)

@@ -4,6 +4,7 @@
 #include "docview/DocPrompts.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "engine/EngineHandles.h"
 #include "frame/ChildFrame.h"
 #include "frame/MainFrame.h"
 #include "platform/WinApp.h"
@@ -97,16 +98,12 @@ IDocServices* CVorelPDFDocTemplate::OpenEngineDocument(IPdfEngineDocument* engin
 
 IDocServices* CVorelPDFDocTemplate::NewDocument()
 {
-    IPdfEngineDocument* engine = PDSDK_NewDocument();
-    if (!engine)
+    EngineDocumentRef engine(PDSDK_NewDocument());
+    if (!engine || !engine->CreateNew(595.0f, 842.0f, 1))
         return nullptr;
-    if (!engine->CreateNew(595.0f, 842.0f, 1)) {
-        PDSDK_ReleaseDocument(engine);
-        return nullptr;
-    }
-    IDocServices* doc = OpenEngineDocument(engine, QString(), true);
-    if (!doc)
-        PDSDK_ReleaseDocument(engine);
+    IDocServices* doc = OpenEngineDocument(engine.get(), QString(), true);
+    if (doc)
+        (void)engine.release(); // the document owns it now
     return doc;
 }
 

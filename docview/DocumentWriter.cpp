@@ -3,9 +3,9 @@
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
 
-#include "docview/EngineHandles.h"
 #include "docview/PendingSecurity.h"
 #include "docview/SaveProgress.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/DocAppLink.h"
 #include "docview/DocNotify.h"
-#include "docview/EngineHandles.h"
 #include "docview/PageUndoItems.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 
 #include <cmath>
@@ -16,12 +16,8 @@ constexpr float kMinRemaining = 1.0f; // points
 
 PdfRectF MediaBoxOf(IPdfEngineDocument* engine, int index)
 {
-    IPdfEnginePage* page = engine->GetPage(index);
-    if (!page)
-        return {};
-    const PdfRectF media = page->GetMediaBox();
-    page->Release();
-    return media;
+    const EngineRef<IPdfEnginePage> page(engine->GetPage(index));
+    return page ? page->GetMediaBox() : PdfRectF{};
 }
 
 bool Finite(const CropMargins& m)
@@ -81,10 +77,10 @@ int CropPages(IDocServices* doc, const PageList& pages, const CropMargins& margi
         const PdfRectF box = InsetBox(media, margins);
         if (box.IsEmpty())
             continue;
-        IPdfEnginePage* page = engine->GetPage(p);
-        const PdfRectF old = page ? page->GetCropBox() : PdfRectF{};
-        if (page)
-            page->Release();
+        const PdfRectF old = [&] {
+            const EngineRef<IPdfEnginePage> page(engine->GetPage(p));
+            return page ? page->GetCropBox() : PdfRectF{};
+        }();
         undo->CapturePage(p);
         docnotify::BeforeSetPageBoxes(doc, p, &old, &box);
         if (!organizer->SetCropBox(p, box)) {

@@ -7,10 +7,10 @@
 #include "app/interfaces/SelItem.h"
 #include "docview/DocPrompts.h"
 #include "docview/DocumentView.h"
-#include "docview/EngineHandles.h"
 #include "docview/FileStamp.h"
 #include "docview/FrameDocumentLink.h"
 #include "docview/PendingSecurity.h"
+#include "engine/EngineHandles.h"
 #include "platform/CmdTarget.h"
 
 #include <QString>

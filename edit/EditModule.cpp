@@ -52,9 +52,9 @@ private:
 CEditContentModule::~CEditContentModule()
 {
     if (m_touchUp)
-        m_touchUp->Release();
+        m_touchUp->Release(); // by hand: the module owns its tools
     if (m_addImage)
-        m_addImage->Release();
+        m_addImage->Release(); // by hand: the module owns its tools
 }
 
 void CEditContentModule::Init()

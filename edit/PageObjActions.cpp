@@ -11,6 +11,7 @@
 #include "edit/ObjectClipboard.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
+#include "engine/EngineHandles.h"
 #include "engine/EngineXml.h"
 #include "platform/ExternalOpener.h"
 #include "platform/FileDialogs.h"
@@ -61,13 +62,11 @@ template <class F> bool Modify(CBrxEdtPage* page, IPdfEnginePageObject* object, 
 {
     if (!Editable(page, object) || !MayModify(page))
         return false;
-    auto* item = new CPageObjModifyUndo(Doc(page), page, object);
-    if (!change()) {
-        item->Release();
+    EngineRef<CPageObjModifyUndo> item(new CPageObjModifyUndo(Doc(page), page, object));
+    if (!change())
         return false;
-    }
     item->CaptureAfter(object);
-    Undo(page)->AddItem(item);
+    Undo(page)->AddItem(item.release());
     Select(page, object);
     Changed(page);
     return true;
@@ -117,18 +116,16 @@ bool Delete(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
     if (!Editable(page, object) || !MayModify(page))
         return false;
-    auto* item = new CPageObjDeleteUndo(Doc(page), page, object);
+    EngineRef<CPageObjDeleteUndo> item(new CPageObjDeleteUndo(Doc(page), page, object));
     for (int i = 0; i < Doc(page)->GetSelectionCount(); ++i)
         if (ISelItem* e = Doc(page)->GetSelectionItem(i); e && e->GetObject() == object) {
             Doc(page)->RemoveFromSelection(e);
             break;
         }
-    if (!Engine(page)->RemoveObject(object)) {
-        item->Release();
+    if (!Engine(page)->RemoveObject(object))
         return false;
-    }
     page->SetHotPageObject(nullptr);
-    Undo(page)->AddItem(item);
+    Undo(page)->AddItem(item.release());
     Changed(page);
     return true;
 }
@@ -201,13 +198,11 @@ bool Reorder(CBrxEdtPage* page, IPdfEnginePageObject* object, int mode)
 {
     if (!Editable(page, object) || !MayModify(page))
         return false;
-    auto* item = new CPageObjOrderUndo(Doc(page), page, object, mode);
+    EngineRef<CPageObjOrderUndo> item(new CPageObjOrderUndo(Doc(page), page, object, mode));
     const int done = mode == 1 ? Engine(page)->SendObjectToBack(object) : Engine(page)->BringObjectToTop(object);
-    if (!done) {
-        item->Release();
+    if (!done)
         return false;
-    }
-    Undo(page)->AddItem(item);
+    Undo(page)->AddItem(item.release());
     Changed(page);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "edit/PageObjSelectionHandler.h"
 
 #include "app/interfaces/IDocServices.h"
-#include "docview/EngineHandles.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
+#include "engine/EngineHandles.h"
 #include "engine/EngineXml.h"
 
 namespace {

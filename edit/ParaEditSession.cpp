@@ -287,22 +287,18 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
                      ? dynamic_cast<CParaUndoItem*>(history->GetItem(position - 1))
                      : nullptr;
     const bool newRun = !m_run || m_runKind != kind || !last || last->Record() != m_run;
-    IPdfEngineParaUndo* record = newRun ? PDSDK_CreateParaUndoItem(kind) : m_run;
-    if (!change(para, record)) {
-        if (newRun && record)
-            record->Release();
+    EngineRef<IPdfEngineParaUndo> fresh(newRun ? PDSDK_CreateParaUndoItem(kind) : nullptr);
+    IPdfEngineParaUndo* record = newRun ? fresh.get() : m_run;
+    if (!change(para, record))
         return false;
-    }
     if (!para->Commit()) {
         // The page keeps what it had; the paragraph's model is read again from it.
-        if (newRun && record)
-            record->Release();
         Resync();
         MessageBox(Owner(page), LoadLangString(IDS_EDIT_TEXT_NOT_WRITTEN), QString(), MB_OK | MB_ICONERROR);
         return false;
     }
     if (newRun && record) {
-        history->AddItem(new CParaUndoItem(m_doc, m_handle, record, name, weak_from_this()));
+        history->AddItem(new CParaUndoItem(m_doc, m_handle, fresh.release(), name, weak_from_this()));
         m_run = record;
         m_runKind = kind;
     }
@@ -550,15 +546,12 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
     if (!para || !para->GetEditability() || !pageobj::MayModify(page))
         return false;
     EndRun();
-    IPdfEngineParaUndo* record = PDSDK_CreateParaUndoItem(kPdfParaUndoMove);
-    if (!para->Translate(dx, dy, record)) {
-        if (record)
-            record->Release();
+    EngineRef<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+    if (!para->Translate(dx, dy, record.get()))
         return false;
-    }
     if (record)
         m_doc->GetUndoManager()->AddItem(
-            new CParaUndoItem(m_doc, m_handle, record, QStringLiteral("Move Text"), weak_from_this()));
+            new CParaUndoItem(m_doc, m_handle, record.release(), QStringLiteral("Move Text"), weak_from_this()));
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
     RefreshChangedPage(page);

@@ -782,7 +782,7 @@ void CTouchUpTool::EndDrag(bool keep)
             else if (moved)
                 m.object->Translate(-drag.applied.x, -drag.applied.y);
             if (m.item)
-                m.item->Release();
+                m.item->Release(); // by hand: a move taken back leaves no undo step
         }
     }
     if (moved && keep && undo && drag.objects.size() > 1)

@@ -1,5 +1,6 @@
 #include "engine/PdfCombiner.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageOrganizer.h"
 
@@ -9,25 +10,6 @@
 
 namespace {
 
-struct DocumentReleaser {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
-    }
-};
-using DocumentPtr = std::unique_ptr<IPdfEngineDocument, DocumentReleaser>;
-
-struct OrganizerReleaser {
-    void operator()(IPdfEnginePageOrganizer* o) const
-    {
-        if (o)
-            o->Release();
-    }
-};
-
 class CPdfCombiner : public IPdfEngineCombiner {
 public:
     void Release() override { delete this; }
@@ -36,7 +18,7 @@ public:
     {
         if (path.isEmpty() || m_combined)
             return kCombineBadArguments;
-        DocumentPtr source(PDSDK_NewDocument());
+        EngineDocumentRef source(PDSDK_NewDocument());
         if (!source)
             return kPdfLoadFileError;
         if (utf8Password)
@@ -59,7 +41,7 @@ public:
         // or none.
         std::vector<int> indices(static_cast<size_t>(pages));
         std::iota(indices.begin(), indices.end(), 0);
-        std::unique_ptr<IPdfEnginePageOrganizer, OrganizerReleaser> organizer(m_result->GetPageOrganizer());
+        EngineRef<IPdfEnginePageOrganizer> organizer(m_result->GetPageOrganizer());
         if (!organizer ||
             !organizer->InsertPages(m_result->GetPageCount(), source.get(), indices.data(), int(indices.size())))
             return kCombineCopyFailed;
@@ -79,7 +61,7 @@ public:
 
 private:
     ~CPdfCombiner() override = default;
-    DocumentPtr m_result;
+    EngineDocumentRef m_result;
     int m_files = 0;
     bool m_combined = false;
 };

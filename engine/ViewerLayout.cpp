@@ -1,4 +1,5 @@
 #include "engine/ViewerLayout.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,8 +69,8 @@ void ViewerLayout::Build(const LayoutParams& params)
                 f = tallest / ph;
             pageFactor_[size_t(i)] = f;
         }
-        pageW_[size_t(i)] = std::max<int64_t>(1, std::llround(w * params_.scaleX * f));
-        pageH_[size_t(i)] = std::max<int64_t>(1, std::llround(h * params_.scaleY * f));
+        pageW_[size_t(i)] = std::max<int64_t>(1, RoundToInt64(w * params_.scaleX * f));
+        pageH_[size_t(i)] = std::max<int64_t>(1, RoundToInt64(h * params_.scaleY * f));
         columnWidth_ = std::max(columnWidth_, pageW_[size_t(i)]);
     }
 

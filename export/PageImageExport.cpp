@@ -1,7 +1,7 @@
 #include "export/PageImageExport.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "export/GifWriter.h"
 #include "resources/ResourceIds.h"

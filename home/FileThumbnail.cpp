@@ -1,5 +1,6 @@
 #include "home/FileThumbnail.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
@@ -11,14 +12,6 @@
 #include <memory>
 
 namespace {
-
-struct DocumentCloser {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        doc->Close(0);
-        PDSDK_ReleaseDocument(doc);
-    }
-};
 
 // The lock picture, square, in the middle of a white page-sized picture.
 QImage LockPicture(int width, int height)
@@ -40,7 +33,7 @@ QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int hei
 {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
         return {};
-    std::unique_ptr<IPdfEngineDocument, DocumentCloser> doc(PDSDK_NewDocument());
+    EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc)
         return {};
     const int loaded = doc->Load(path, 0);
@@ -48,14 +41,11 @@ QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int hei
         return LockPicture(width, height);
     if (loaded != kPdfLoadOk || pageIndex < 0 || pageIndex >= doc->GetPageCount())
         return {};
-    IPdfEnginePage* page = doc->GetPage(pageIndex);
+    const EngineRef<IPdfEnginePage> page(doc->GetPage(pageIndex));
     if (!page)
         return {};
-    std::unique_ptr<IPdfEngineMatrix, void (*)(IPdfEngineMatrix*)> matrix(PDSDK_NewMatrix(),
-                                                                          [](IPdfEngineMatrix* m) { m->Release(); });
+    const EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     // The page fills the whole picture, as the tile frames it.
     page->GetDisplayMatrix(matrix.get(), 0, 0, width, height, 0);
-    QImage image = PdfRenderPageToImage(page, matrix.get(), QRect(0, 0, width, height));
-    page->Release();
-    return image;
+    return PdfRenderPageToImage(page.get(), matrix.get(), QRect(0, 0, width, height));
 }

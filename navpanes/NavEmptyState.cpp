@@ -1,5 +1,6 @@
 #include "navpanes/NavEmptyState.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "ui/PdfIcon.h"
 #include "ui/controls/SkinIcons.h"
@@ -16,14 +17,13 @@ const char* const kPicture = "Navagation/NoComments.pdf";
 
 QImage NavEmptyPicture(const QWidget* screenOf)
 {
-    IPdfEngineDocument* doc = PDSDK_NewDocument();
-    if (!doc)
-        return {};
     float w = 0, h = 0;
-    const bool loaded = doc->Load(SkinPath(QLatin1String(kPicture)), 0) == 0 && doc->GetPageSizes(1, &w, &h) == 1;
-    doc->Close(0);
-    PDSDK_ReleaseDocument(doc);
-    if (!loaded || w <= 0 || h <= 0)
+    {
+        const EngineDocumentRef doc(PDSDK_NewDocument());
+        if (!doc || doc->Load(SkinPath(QLatin1String(kPicture)), 0) != 0 || doc->GetPageSizes(1, &w, &h) != 1)
+            return {};
+    }
+    if (w <= 0 || h <= 0)
         return {};
     const QScreen* screen = screenOf && screenOf->screen() ? screenOf->screen() : nullptr;
     const double dpiX = screen ? screen->logicalDotsPerInchX() : 96, dpiY = screen ? screen->logicalDotsPerInchY() : 96;

@@ -6,8 +6,8 @@
 // Pages are moved by dragging their thumbnails.
 
 #include "app/Listeners.h"
-#include "docview/EngineHandles.h"
 #include "docview/PdfView.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngineViewer.h"
 #include "pages/PageRanges.h"
 #include "platform/Wnd.h"

@@ -9,6 +9,7 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/HostViewCommands.h"
 #include "docview/VorelPDFDoc.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
@@ -174,17 +175,17 @@ void CBrxEdt_NavPageThumbnView::OnExtractPages()
         MessageBox(this, LoadLangString(navtext::kRangeEmpty), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    IPdfEngineDocument* target = PDSDK_NewDocument();
+    EngineDocumentRef target(PDSDK_NewDocument());
     if (!target)
         return;
     IAppServices* app = GetAppServices();
     IDocServices* opened = nullptr;
-    if (target->CreateNew(1.0f, 1.0f, 0) && m_doc->ExtractPages(pages, target) && target->GetPageCount() > 0 && app)
-        opened = app->OpenEngineDocument(target, LoadLangString(IDS_UNTITLED));
-    if (!opened) {
-        PDSDK_ReleaseDocument(target);
+    if (target->CreateNew(1.0f, 1.0f, 0) && m_doc->ExtractPages(pages, target.get()) && target->GetPageCount() > 0 &&
+        app)
+        opened = app->OpenEngineDocument(target.get(), LoadLangString(IDS_UNTITLED));
+    if (!opened)
         return;
-    }
+    (void)target.release(); // the opened document owns it now
     opened->SetModified(1);
 }
 
@@ -205,17 +206,16 @@ void CBrxEdt_NavPageThumbnView::OnInsertBlankPages()
     if (dlg.DoModal() != IDOK)
         return;
     const int count = std::clamp(dlg.m_nBlankCount, 1, CInsertBlankPagesDlg::kMaxBlankPages);
-    IPdfEngineDocument* blank = PDSDK_NewDocument();
+    const EngineDocumentRef blank(PDSDK_NewDocument());
     if (!blank)
         return;
     if (blank->CreateNew(width, height, count)) {
         std::vector<int> pages(size_t(blank->GetPageCount()));
         std::iota(pages.begin(), pages.end(), 0);
         // The new pages go in before the focused page.
-        if (m_doc->InsertPages(m_focus, blank, pages, 1, 0, QString()))
+        if (m_doc->InsertPages(m_focus, blank.get(), pages, 1, 0, QString()))
             m_doc->SetModified(1);
     }
-    PDSDK_ReleaseDocument(blank);
 }
 
 void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
@@ -227,7 +227,7 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
     const QString path = AskOpenFileName(this, QString(), LoadLangString(IDS_PDF_FILE_FILTER));
     if (path.isEmpty())
         return;
-    IPdfEngineDocument* source = OpenSourcePdf(this, m_doc->Prompts(), path, m_doc->GetPathName());
+    const EngineDocumentRef source = OpenSourcePdf(this, m_doc->Prompts(), path, m_doc->GetPathName());
     if (!source)
         return;
     int position = std::max(m_focus, 0);
@@ -264,10 +264,9 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
             go = false;
         }
     }
-    if (go && m_doc->InsertPages(dlg.m_nInsertAt, source, pages, 1, 0, QString()))
+    if (go && m_doc->InsertPages(dlg.m_nInsertAt, source.get(), pages, 1, 0, QString()))
         m_doc->SetModified(1);
     setFocus();
-    PDSDK_ReleaseDocument(source);
 }
 
 void CBrxEdt_NavPageThumbnView::OnReplacePages()
@@ -289,7 +288,7 @@ void CBrxEdt_NavPageThumbnView::OnReplacePages()
     dlg.m_strTargetName = m_doc->GetTitle();
     if (dlg.DoModal() != IDOK)
         return;
-    IPdfEngineDocument* source = dlg.TakeSource();
+    const EngineDocumentRef source = dlg.TakeSource();
     if (!source)
         return;
     const int targets = dlg.m_nToPage - dlg.m_nFromPage + 1;
@@ -301,13 +300,12 @@ void CBrxEdt_NavPageThumbnView::OnReplacePages()
             std::vector<int> surplus;
             for (int p = dlg.m_nSourceFromPage + targets; p <= dlg.m_nSourceToPage; ++p)
                 surplus.push_back(p);
-            m_doc->InsertPages(dlg.m_nFromPage + targets, source, surplus, 1, 0, QString());
+            m_doc->InsertPages(dlg.m_nFromPage + targets, source.get(), surplus, 1, 0, QString());
         }
         std::vector<int> replacing;
         for (int k = 0; k < std::min(sources, targets); ++k)
             replacing.push_back(dlg.m_nSourceFromPage + k);
-        m_doc->ReplacePages(dlg.m_nFromPage, source, replacing);
+        m_doc->ReplacePages(dlg.m_nFromPage, source.get(), replacing);
         m_doc->SetModified(1);
     }
-    PDSDK_ReleaseDocument(source);
 }

@@ -163,7 +163,7 @@ void CBrxEdt_OCRProgressDlg::StopTask()
 {
     if (!m_task)
         return;
-    m_task->Release();
+    m_task->Release(); // by hand: the task stops its reports before the dialog forgets it
     m_task = nullptr;
 }
 

@@ -13,12 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-void XmlRootDeleter::operator()(IPdfEngineXmlElement* root) const
-{
-    if (root)
-        root->Release();
-}
-
 namespace pagedesign {
 
 QString TemplateFolder(const QString& kindFolder)

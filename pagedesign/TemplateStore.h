@@ -3,17 +3,15 @@
 // the user's application data. Writing is atomic (the old file stays until the new one is
 // complete); reading refuses files that are too big or do not parse.
 
+#include "engine/EngineHandles.h"
+#include "engine/EngineXml.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class IPdfEngineXmlElement;
-
-struct XmlRootDeleter {
-    void operator()(IPdfEngineXmlElement* root) const;
-};
-using XmlRoot = std::unique_ptr<IPdfEngineXmlElement, XmlRootDeleter>;
+using XmlRoot = EngineRef<IPdfEngineXmlElement>;
 
 namespace pagedesign {
 

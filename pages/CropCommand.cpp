@@ -5,6 +5,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "pages/CropPageDlg.h"
@@ -23,11 +24,7 @@ void RunCropCommand(IDocServices* doc, int currentPage, CWnd* owner)
     if (count <= 0)
         return;
     currentPage = std::clamp(currentPage, 0, count - 1);
-    std::unique_ptr<IPdfEnginePage, void (*)(IPdfEnginePage*)> page(engine->GetPage(currentPage),
-                                                                    [](IPdfEnginePage* p) {
-                                                                        if (p)
-                                                                            p->Release();
-                                                                    });
+    const EngineRef<IPdfEnginePage> page(engine->GetPage(currentPage));
     CCropPageDlg dialog(engine, page.get(), owner);
     dialog.m_nCurPage = currentPage;
     if (dialog.DoModal() != IDOK)

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "docview/PageCrop.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "pages/CropPreviewWnd.h"
@@ -216,11 +217,8 @@ bool CCropPageDlg::MarginsFitEveryPage() const
 {
     const CropMargins margins{m_fLeft, m_fRight, m_fTop, m_fBottom};
     for (int p : m_arrPages) {
-        IPdfEnginePage* page = m_doc->GetPage(p);
-        const bool fits = page && MarginsFit(page->GetMediaBox(), margins);
-        if (page)
-            page->Release();
-        if (!fits)
+        const EngineRef<IPdfEnginePage> page(m_doc->GetPage(p));
+        if (!page || !MarginsFit(page->GetMediaBox(), margins))
             return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "pages/CropPreviewWnd.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
@@ -46,19 +47,13 @@ CCropPreviewWnd::CCropPreviewWnd(CWnd* parent) : CWnd(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CCropPreviewWnd::~CCropPreviewWnd()
-{
-    if (m_page)
-        m_page->Release();
-}
+CCropPreviewWnd::~CCropPreviewWnd() = default;
 
 void CCropPreviewWnd::SetPage(IPdfEnginePage* page)
 {
     if (page)
         page->AddRef();
-    if (m_page)
-        m_page->Release();
-    m_page = page;
+    m_page.reset(page);
     m_media = page ? page->GetMediaBox() : PdfRectF{};
     m_rotation = page ? ((page->GetRotation() % 4) + 4) % 4 : 0;
     LayoutPageRect(width(), height());
@@ -140,15 +135,10 @@ void CCropPreviewWnd::OnPaint()
         return;
     if (m_bitmap.isNull() && m_page) {
         const QTransform t = m_toPixels * QTransform::fromTranslate(-m_pageRect.left, -m_pageRect.top);
-        std::unique_ptr<IPdfEngineMatrix, void (*)(IPdfEngineMatrix*)> matrix(
-            PDSDK_NewMatrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()),
-                            float(t.dy())),
-            [](IPdfEngineMatrix* m) {
-                if (m)
-                    m->Release();
-            });
-        m_bitmap = PdfRenderPageToImage(m_page, matrix.get(), QRect(0, 0, m_pageRect.Width(), m_pageRect.Height()),
-                                        kPdfRenderWithAnnots);
+        const EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix(float(t.m11()), float(t.m12()), float(t.m21()),
+                                                                 float(t.m22()), float(t.dx()), float(t.dy())));
+        m_bitmap = PdfRenderPageToImage(m_page.get(), matrix.get(),
+                                        QRect(0, 0, m_pageRect.Width(), m_pageRect.Height()), kPdfRenderWithAnnots);
     }
     const QRect page(m_pageRect.left, m_pageRect.top, m_pageRect.Width(), m_pageRect.Height());
     if (m_bitmap.isNull())

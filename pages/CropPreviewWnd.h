@@ -3,6 +3,7 @@
 // The box's corners, edge middles or the whole box are dragged with the mouse; on release the box
 // goes back to the dialog as four margins in points.
 
+#include "engine/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "platform/Wnd.h"
 
@@ -48,7 +49,7 @@ private:
     void DragTo(CPoint pt);
     void ReportMargins();
 
-    IPdfEnginePage* m_page = nullptr;
+    EngineRef<IPdfEnginePage> m_page;
     PdfRectF m_media;
     int m_rotation = 0;
     QTransform m_toPixels; // page points to client pixels

@@ -217,13 +217,9 @@ CReplacePagesDlg::CReplacePagesDlg(IDocPrompts* prompts, const QString& ownPath,
 {
 }
 
-CReplacePagesDlg::~CReplacePagesDlg()
-{
-    if (m_source)
-        PDSDK_ReleaseDocument(m_source);
-}
+CReplacePagesDlg::~CReplacePagesDlg() = default;
 
-IPdfEngineDocument* CReplacePagesDlg::TakeSource() { return std::exchange(m_source, nullptr); }
+EngineDocumentRef CReplacePagesDlg::TakeSource() { return std::move(m_source); }
 
 CWnd* CReplacePagesDlg::CreateControl(const DialogControlTemplate& item)
 {
@@ -274,15 +270,13 @@ void CReplacePagesDlg::OnBrowse()
     if (path.isEmpty())
         return;
     m_strSourcePath = path;
-    IPdfEngineDocument* source = OpenSourcePdf(this, m_prompts, path, m_ownPath);
+    EngineDocumentRef source = OpenSourcePdf(this, m_prompts, path, m_ownPath);
     if (!source) {
         SetDlgItemText(kRepSrcName, QString());
         return;
     }
-    if (m_source)
-        PDSDK_ReleaseDocument(m_source);
-    m_source = source;
     m_nSourcePageCount = source->GetPageCount();
+    m_source = std::move(source);
     SetDlgItemText(kRepSrcName, QFileInfo(path).fileName());
     SetDlgItemText(kRepSrcCount, QString::number(m_nSourcePageCount));
     for (int id : {kRepSrcFrom, kRepSrcTo})

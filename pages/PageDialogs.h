@@ -2,6 +2,7 @@
 // The page dialogs of the thumbnails and the organiser: how many blank pages to insert and which
 // pages to extract. They change no document; the commands read their members after IDOK.
 
+#include "engine/EngineHandles.h"
 #include "platform/Dialog.h"
 
 #include <functional>
@@ -91,7 +92,7 @@ public:
     int m_nSourcePageCount = 0;
     QString m_strSourcePath; // out, never empty after IDOK
     // The opened source; the caller takes it after IDOK (and releases it).
-    IPdfEngineDocument* TakeSource();
+    EngineDocumentRef TakeSource();
 
 protected:
     BOOL OnInitDialog() override;
@@ -105,5 +106,5 @@ private:
 
     IDocPrompts* m_prompts;
     QString m_ownPath;
-    IPdfEngineDocument* m_source = nullptr;
+    EngineDocumentRef m_source;
 };

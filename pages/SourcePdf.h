@@ -2,12 +2,13 @@
 // Opens the PDF file that a page command takes pages from: the open password asked at most three
 // times, a file that cannot be read or is no PDF reported, the document's own file refused.
 
+#include "engine/EngineHandles.h"
+
 #include <QString>
 
 class CWnd;
 class IDocPrompts;
-class IPdfEngineDocument;
 
-// The opened document (the caller releases it with PDSDK_ReleaseDocument), or null when it was not
-// opened; every reason but a cancelled password prompt has been shown to the user.
-IPdfEngineDocument* OpenSourcePdf(CWnd* owner, IDocPrompts* prompts, const QString& path, const QString& ownPath);
+// The opened document, or null when it was not opened; every reason but a cancelled password
+// prompt has been shown to the user.
+EngineDocumentRef OpenSourcePdf(CWnd* owner, IDocPrompts* prompts, const QString& path, const QString& ownPath);

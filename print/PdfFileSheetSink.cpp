@@ -1,7 +1,7 @@
 #include "print/PdfFileSheetSink.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
@@ -31,12 +31,6 @@ QTransform ToTransform(const IPdfEngineMatrix& m)
 }
 
 } // namespace
-
-void PdfFileSheetSink::WriterReleaser::operator()(IPdfEngineSheetWriter* w) const
-{
-    if (w)
-        w->Release();
-}
 
 PdfFileSheetSink::PdfFileSheetSink(std::function<QString()> choosePath) : m_choosePath(std::move(choosePath)) {}
 

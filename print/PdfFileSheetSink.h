@@ -3,6 +3,7 @@
 // (pages in grayscale or printed as images are placed as pictures). The file is asked for when
 // the job starts and appears only when the job completes.
 
+#include "engine/EngineHandles.h"
 #include "print/SheetSink.h"
 
 #include <functional>
@@ -43,8 +44,5 @@ private:
     QString m_path;
     QString m_error;
     PrintJobState m_state = PrintJobState::Active;
-    struct WriterReleaser {
-        void operator()(IPdfEngineSheetWriter* w) const;
-    };
-    std::unique_ptr<IPdfEngineSheetWriter, WriterReleaser> m_writer;
+    EngineRef<IPdfEngineSheetWriter> m_writer;
 };

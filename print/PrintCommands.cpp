@@ -4,6 +4,7 @@
 #include "docview/ViewHost.h"
 #include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
+#include "engine/EngineHandles.h"
 #include "platform/CmdTarget.h"
 #include "print/PrintCommand.h"
 #include "print/PrintDlg.h"
@@ -29,9 +30,8 @@ void InstallPrintCommands(CVorelPDFView& view)
         auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
         if (!pageView)
             return;
-        IPrintCommand* command = CreatePrintCommand(pageView->GetViewHost(), 0, QString());
+        const EngineRef<IPrintCommand> command(CreatePrintCommand(pageView->GetViewHost(), 0, QString()));
         command->Execute();
-        command->Release();
     };
     auto update = [v](CCmdUI* ui) {
         CVorelPDFDoc* doc = v->GetDocument();

@@ -2,8 +2,8 @@
 // current-view rectangle and the paper for a page.
 #include "print/PrintJob.h"
 
-#include "docview/EngineHandles.h"
 #include "docview/ViewHost.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "print/PrintDocSource.h"

@@ -7,6 +7,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageObject.h"
 #include "platform/DC.h"
@@ -31,16 +32,6 @@ constexpr int kHitPixels = 2;
 constexpr int kSmallestSide = 4;
 // Where a copy lands, in points right and down of its original.
 constexpr float kCopyOffset = 10;
-
-struct DocDeleter {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
-    }
-};
 
 bool ShiftDown(UINT flags) { return (flags & MK_SHIFT) || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); }
 
@@ -86,11 +77,7 @@ void DrawFrame(QPainter& p, const CRect& rc, QRgb colour, Qt::PenStyle style)
 
 CPlaceSignTool::CPlaceSignTool() : m_pSigner(PDSDK_CreateSigner()) {}
 
-CPlaceSignTool::~CPlaceSignTool()
-{
-    if (m_pSigner)
-        m_pSigner->Release();
-}
+CPlaceSignTool::~CPlaceSignTool() = default;
 
 void CPlaceSignTool::SetHost(IAppServices* host)
 {
@@ -112,10 +99,8 @@ void CPlaceSignTool::LoadPreview()
     m_preview = QImage();
     if (m_strSignPath.isEmpty())
         return;
-    if (IPdfEngineBitmap* bitmap = RenderSignaturePreview(m_strSignPath, kPreviewWidth, kPreviewHeight)) {
+    if (const EngineRef<IPdfEngineBitmap> bitmap = RenderSignaturePreview(m_strSignPath, kPreviewWidth, kPreviewHeight))
         m_preview = bitmap->ToImage();
-        bitmap->Release();
-    }
 }
 
 int CPlaceSignTool::Activate(int)
@@ -254,7 +239,7 @@ void CPlaceSignTool::Place(CBrxEdtPage* page, CPoint pt)
     CWnd* owner = GetViewSite(page) ? GetViewSite(page)->GetView() : nullptr;
     if (!engine || !doc || !m_pSigner || !CheckDocPermission(doc, DocPermission::Modify, owner))
         return;
-    std::unique_ptr<IPdfEngineDocument, DocDeleter> signature(PDSDK_NewDocument());
+    EngineDocumentRef signature(PDSDK_NewDocument());
     QString error;
     IPdfEnginePageObject* placed = nullptr;
     if (!signature || signature->Load(m_strSignPath, 0) != 0 || signature->GetPageCount() < 1) {
@@ -377,15 +362,13 @@ int CPlaceSignTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
         // The signature is carried from where it is onto where it was dragged, in page points.
         const PdfRectF from = selected->GetBounds();
         const PdfRectF to = selPage->DeviceToPage(now);
-        IPdfEngineMatrix* m = PDSDK_NewMatrix();
+        const EngineRef<IPdfEngineMatrix> m(PDSDK_NewMatrix());
         if (m && m->MapRectToRect(to, from)) {
             PdfMatrixF f;
             m->GetValues(&f.a, &f.b, &f.c, &f.d, &f.e, &f.f);
             if (selected->Transform(f))
                 Changed(selPage);
         }
-        if (m)
-            m->Release();
     } else if (IPDFViewSite* site = GetViewSite(selPage)) {
         site->Invalidate();
     }

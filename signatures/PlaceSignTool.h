@@ -8,6 +8,7 @@
 
 #include "app/AppServices.h"
 #include "app/ToolInterfaces.h"
+#include "engine/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 #include "signatures/SignEditPane.h"
@@ -80,7 +81,7 @@ private:
     void UpdateCursor(CBrxEdtPage* page, int handle) const;
 
     IAppServices* m_pHost = nullptr;
-    IPdfEngineSigner* m_pSigner = nullptr;
+    EngineRef<IPdfEngineSigner> m_pSigner;
     CPoint m_ptPress{0, 0};
     CPoint m_ptLast{0, 0};
     QString m_strSignPath;

@@ -17,14 +17,7 @@ namespace {
 constexpr int kNoSignerPicture = 1500, kNoSignerText = 1501;
 constexpr QRgb kFace = qRgb(0xF0, 0xF0, 0xF0);
 
-QImage ToImage(IPdfEngineBitmap* bitmap)
-{
-    if (!bitmap)
-        return {};
-    QImage image = bitmap->ToImage();
-    bitmap->Release();
-    return image;
-}
+QImage ToImage(const EngineRef<IPdfEngineBitmap>& bitmap) { return bitmap ? bitmap->ToImage() : QImage(); }
 
 } // namespace
 

@@ -17,7 +17,7 @@ void CSignatureModule::Init()
 CSignatureModule::~CSignatureModule()
 {
     if (m_pTool)
-        m_pTool->Release();
+        m_pTool->Release(); // by hand: the module owns its tool
 }
 
 IModule* CreateSignatureModule(IAppServices* host)

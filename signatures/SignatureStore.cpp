@@ -1,6 +1,7 @@
 #include "signatures/SignatureStore.h"
 
 #include "app/Language.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "platform/Rounding.h"
 #include "platform/StandardFolders.h"
@@ -15,25 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct DocDeleter {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        if (doc) {
-            doc->Close(0);
-            PDSDK_ReleaseDocument(doc);
-        }
-    }
-};
-using DocPtr = std::unique_ptr<IPdfEngineDocument, DocDeleter>;
-template <class T> struct Releaser {
-    void operator()(T* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-template <class T> using Held = std::unique_ptr<T, Releaser<T>>;
 
 QString NumberedName(int n) { return QStringLiteral("%1.pdf").arg(n); }
 
@@ -108,8 +90,8 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         return fail(LoadLangString(IDS_SIGN_FOLDER_NOT_MADE));
 
     // 1. The new signature, written under a private name and read back.
-    DocPtr doc(PDSDK_NewDocument());
-    Held<IPdfEngineSigner> signer(PDSDK_CreateSigner());
+    EngineDocumentRef doc(PDSDK_NewDocument());
+    EngineRef<IPdfEngineSigner> signer(PDSDK_CreateSigner());
     if (!doc || !signer)
         return fail(LoadLangString(IDS_SIGN_NOT_MADE));
     QString why;
@@ -123,13 +105,13 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         return fail(reason);
     };
     {
-        Held<IPdfEngineCreator> creator(PDSDK_NewCreator());
+        EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
         if (!creator || !creator->Begin(doc.get(), 2) || m_failAt == FailAt::Write ||
             !creator->SaveAs(fresh, nullptr, nullptr))
             return dropFresh(LoadLangString(IDS_SIGN_NOT_WRITTEN).arg(folder));
     }
     {
-        DocPtr check(PDSDK_NewDocument());
+        EngineDocumentRef check(PDSDK_NewDocument());
         if (!check || m_failAt == FailAt::ReadBack || check->Load(fresh, 0) != 0 || check->GetPageCount() != 1)
             return dropFresh(LoadLangString(IDS_SIGN_NOT_READ_BACK).arg(folder));
     }
@@ -170,32 +152,30 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
     return newest;
 }
 
-IPdfEngineBitmap* RenderSignaturePreview(const QString& path, int width, int height)
+EngineRef<IPdfEngineBitmap> RenderSignaturePreview(const QString& path, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    DocPtr doc(PDSDK_NewDocument());
+    EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc || doc->Load(path, 0) != 0 || doc->GetPageCount() < 1)
         return nullptr;
-    Held<IPdfEnginePage> page(doc->GetPage(0));
+    EngineRef<IPdfEnginePage> page(doc->GetPage(0));
     if (!page || !page->Load() || !(page->GetWidth() > 0) || !(page->GetHeight() > 0))
         return nullptr;
     // The page fitted into the box at its own proportions, centred.
     const double scale = std::min(width / double(page->GetWidth()), height / double(page->GetHeight()));
     const int w = std::max(1, RoundToInt(page->GetWidth() * scale));
     const int h = std::max(1, RoundToInt(page->GetHeight() * scale));
-    Held<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     page->GetDisplayMatrix(matrix.get(), (width - w) / 2, (height - h) / 2, w, h, 0);
-    IPdfEngineBitmap* bitmap = PDSDK_NewDIBitmap(kPdfBitmapIcon, width, height);
+    EngineRef<IPdfEngineBitmap> bitmap(PDSDK_NewDIBitmap(kPdfBitmapIcon, width, height));
     if (!bitmap)
         return nullptr;
     bitmap->Image().fill(Qt::transparent);
-    Held<IPdfEngineRenderContext> render(PDSDK_NewRenderContext());
+    EngineRef<IPdfEngineRenderContext> render(PDSDK_NewRenderContext());
     PdfRenderOptions options;
     options.background = 0xFFFFFF;
-    if (!render || !render->AddPage(page.get(), matrix.get()) || !render->Render(bitmap, matrix.get(), options)) {
-        bitmap->Release();
+    if (!render || !render->AddPage(page.get(), matrix.get()) || !render->Render(bitmap.get(), matrix.get(), options))
         return nullptr;
-    }
     return bitmap;
 }

@@ -3,6 +3,8 @@
 // "PlaceSign" folder of the program's application data. There is no index: the names carry the
 // order, and only those five names count (other files in the folder are left alone).
 
+#include "engine/EngineHandles.h"
+
 #include <QImage>
 #include <QString>
 #include <array>
@@ -44,5 +46,5 @@ private:
 
 // Page 1 of a signature file drawn into a new engine bitmap of width x height pixels (the page
 // fitted in, proportions kept, centred on a transparent ground). Null when the file cannot be
-// read or has no page. The caller releases the bitmap.
-IPdfEngineBitmap* RenderSignaturePreview(const QString& path, int width, int height);
+// read or has no page.
+EngineRef<IPdfEngineBitmap> RenderSignaturePreview(const QString& path, int width, int height);

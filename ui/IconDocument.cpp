@@ -1,25 +1,10 @@
 #include "ui/IconDocument.h"
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 
-namespace {
-struct DocumentDeleter {
-    void operator()(IPdfEngineDocument* doc) const
-    {
-        doc->Close(0);
-        PDSDK_ReleaseDocument(doc);
-    }
-};
-struct PageDeleter {
-    void operator()(IPdfEnginePage* page) const { page->Release(); }
-};
-struct MatrixDeleter {
-    void operator()(IPdfEngineMatrix* m) const { m->Release(); }
-};
-} // namespace
-
 struct CIconDocument::Impl {
-    std::unique_ptr<IPdfEngineDocument, DocumentDeleter> doc;
+    EngineDocumentRef doc;
     int pageCount = 0;
 };
 
@@ -45,11 +30,11 @@ QImage CIconDocument::RenderPage(int index, int width, int height) const
 {
     if (!IsLoaded() || index < 0 || index >= m_impl->pageCount || width <= 0 || height <= 0)
         return {};
-    std::unique_ptr<IPdfEnginePage, PageDeleter> page(m_impl->doc->GetPage(index));
+    EngineRef<IPdfEnginePage> page(m_impl->doc->GetPage(index));
     if (!page || !page->Load())
         return {};
     // The whole page stretched over width x height, unrotated, on white.
-    std::unique_ptr<IPdfEngineMatrix, MatrixDeleter> matrix(PDSDK_NewMatrix());
+    EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     if (!matrix)
         return {};
     page->GetDisplayMatrix(matrix.get(), 0, 0, width, height, 0);

@@ -6,7 +6,7 @@
 CSelectTextModule::~CSelectTextModule()
 {
     if (m_tool)
-        m_tool->Release();
+        m_tool->Release(); // by hand: the module owns its tool
 }
 
 void CSelectTextModule::Init()

@@ -41,8 +41,8 @@ public:
         fz_context* ctx = mu::Ctx();
         for (auto* list : {&m_entries, &m_takenOut})
             for (Entry& e : *list) {
-                pdf_drop_obj(ctx, e.key);
-                pdf_drop_obj(ctx, e.fs);
+                pdf_drop_obj(ctx, e.key); // by hand: the manager owns its entries
+                pdf_drop_obj(ctx, e.fs);  // by hand: the manager owns its entries
             }
     }
     void Release() override { delete this; }
@@ -329,25 +329,25 @@ int MuAttachmentMgr::AddData(const QString& fileName, const QByteArray& bytes, c
     });
     if (!made)
         return -1;
+    mu::Owned<pdf_obj> fs(mu::Ctx()), keyString(mu::Ctx());
     const bool added = Run([&](fz_context* ctx, pdf_document* pdf) {
         const int64_t c = created.isEmpty() ? -1 : pdf_parse_date(ctx, created.constData());
         const int64_t m = modified.isEmpty() ? -1 : pdf_parse_date(ctx, modified.constData());
-        pdf_obj* fs = pdf_add_embedded_file(ctx, pdf, nameUtf8.constData(), mime.constData(), buf, c, m, 1);
-        e.fs = fs;
+        fs.reset(pdf_add_embedded_file(ctx, pdf, nameUtf8.constData(), mime.constData(), buf, c, m, 1));
         e.id = pdf_to_num(ctx, fs);
         if (!descUtf8.isEmpty())
             pdf_dict_put_text_string(ctx, fs, PDF_NAME(Desc), descUtf8.constData());
-        e.key = pdf_new_text_string(ctx, keyUtf8.constData());
+        keyString.reset(pdf_new_text_string(ctx, keyUtf8.constData()));
     });
-    fz_context* ctx = mu::Ctx();
-    if (!added || !e.key) {
-        pdf_drop_obj(ctx, e.fs);
+    if (!added || !keyString)
         return -1;
-    }
+    e.fs = fs;
+    e.key = keyString;
     const int index = Insert(e);
-    if (index < 0) {
-        pdf_drop_obj(ctx, e.key);
-        pdf_drop_obj(ctx, e.fs);
+    if (index >= 0) {
+        // The list holds them from now on.
+        (void)fs.release();
+        (void)keyString.release();
     }
     return index;
 }

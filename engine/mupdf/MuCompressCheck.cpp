@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuCompressCheck.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPageInputs.h"
 #include <QFile>
 #include <QStringList>
@@ -34,7 +35,7 @@ public:
     ~OpenDoc()
     {
         if (m_doc)
-            pdf_drop_document(mu::Ctx(), m_doc);
+            pdf_drop_document(mu::Ctx(), m_doc); // by hand: dropped by whichever thread ends it
     }
     // False when the file cannot be opened or the password does not open it.
     bool Open(const QString& path, const QByteArray& password)
@@ -93,20 +94,19 @@ public:
     PageRecord() = default;
     PageRecord(const PageRecord&) = delete;
     PageRecord& operator=(const PageRecord&) = delete;
-    ~PageRecord() { fz_drop_display_list(mu::Ctx(), m_list); }
+    ~PageRecord() { fz_drop_display_list(mu::Ctx(), m_list); } // by hand: dropped by whichever thread ends it
     // False when the page cannot be loaded or recorded. On the document's own thread.
     bool Record(pdf_document* doc, int index)
     {
         fz_context* ctx = mu::Ctx();
-        fz_page* page = nullptr;
-        fz_display_list* list = nullptr;
+        mu::Owned<fz_page> page(ctx);
+        mu::Owned<fz_display_list> list(ctx);
         mu::TryCall(ctx, [&] {
-            page = fz_load_page(ctx, &doc->super, index);
-            list = fz_new_display_list_from_page(ctx, page);
+            page.reset(fz_load_page(ctx, &doc->super, index));
+            list.reset(fz_new_display_list_from_page(ctx, page));
         });
-        fz_drop_page(ctx, page);
-        m_list = list;
-        return list != nullptr;
+        m_list = list.release();
+        return m_list != nullptr;
     }
     fz_display_list* List() const { return m_list; }
 
@@ -118,12 +118,12 @@ PageLook LookAt(const PageRecord& record)
 {
     fz_context* ctx = mu::Ctx();
     fz_display_list* list = record.List();
-    fz_stext_page* text = nullptr;
-    fz_pixmap* pix = nullptr;
+    mu::Owned<fz_stext_page> text(ctx);
+    mu::Owned<fz_pixmap> pix(ctx);
     const fz_matrix scale = fz_scale(kCheckDpi / 72.f, kCheckDpi / 72.f);
     const bool ok = list && mu::TryCall(ctx, [&] {
-                        text = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-                        pix = fz_new_pixmap_from_display_list(ctx, list, scale, fz_device_gray(ctx), 0);
+                        text.reset(fz_new_stext_page_from_display_list(ctx, list, nullptr));
+                        pix.reset(fz_new_pixmap_from_display_list(ctx, list, scale, fz_device_gray(ctx), 0));
                     });
     PageLook look;
     if (ok && pix && pix->n == 1) {
@@ -136,8 +136,6 @@ PageLook LookAt(const PageRecord& record)
             std::memcpy(look.pixels.data() + size_t(y) * size_t(pix->w), pix->samples + size_t(y) * pix->stride,
                         size_t(pix->w));
     }
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_stext_page(ctx, text);
     return look;
 }
 

@@ -17,7 +17,7 @@
 // The library's own set-up of a context's glyph cache; exported but not in its public headers.
 extern "C" {
 void fz_new_glyph_cache_context(fz_context* ctx);
-void fz_drop_glyph_cache_context(fz_context* ctx);
+void fz_drop_glyph_cache_context(fz_context* ctx); // by hand: the library's own, declared here
 }
 
 namespace {
@@ -64,7 +64,7 @@ struct ThreadClone {
     ~ThreadClone()
     {
         if (ctx)
-            fz_drop_context(ctx);
+            fz_drop_context(ctx); // by hand: a context, which holders need
     }
 };
 thread_local ThreadClone t_clone;
@@ -95,7 +95,7 @@ void GiveOwnGlyphCache(fz_context* clone, ThreadClone* owner)
     fz_glyph_cache* own = clone->glyph_cache;
     // Give back the clone's reference to the shared cache, under the shared lock.
     clone->glyph_cache = shared;
-    fz_drop_glyph_cache_context(clone);
+    fz_drop_glyph_cache_context(clone); // by hand: the clone's share of the cache
     clone->glyph_cache = own;
     clone->locks.user = owner;
     clone->locks.lock = LockCloneFn;
@@ -127,7 +127,7 @@ fz_context* Ctx()
     if (!base)
         throw Error(FZ_ERROR_GENERIC, "the PDF engine is not loaded");
     if (t_clone.ctx && t_clone.generation != generation) {
-        fz_drop_context(t_clone.ctx);
+        fz_drop_context(t_clone.ctx); // by hand: a context, which holders need
         t_clone.ctx = nullptr;
     }
     if (!t_clone.ctx) {
@@ -239,7 +239,7 @@ int LoadBaseContext()
     fz_try(ctx) { fz_register_document_handlers(ctx); }
     fz_catch(ctx) { ok = 0; }
     if (!ok) {
-        fz_drop_context(ctx);
+        fz_drop_context(ctx); // by hand: a context, which holders need
         return 0;
     }
     s.base = ctx;
@@ -271,7 +271,7 @@ void PDF_UnLoadSDK()
     std::lock_guard lock(s.guard);
     if (s.loadCount == 0 || --s.loadCount > 0)
         return;
-    fz_drop_context(s.base);
+    fz_drop_context(s.base); // by hand: a context, which holders need
     s.base = nullptr;
     ++s.generation;
 }

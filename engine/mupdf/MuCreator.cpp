@@ -123,7 +123,9 @@ int NullUnreadableObjects(pdf_document* doc)
     mu::TryCall(ctx, [&] { count = pdf_xref_len(ctx, doc); });
     int replaced = 0;
     for (int num = 1; num < count; ++num) {
-        const bool readable = mu::TryCall(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
+        mu::Owned<pdf_obj> obj(ctx);
+        const bool readable = mu::TryCall(ctx, [&] { obj.reset(pdf_load_object(ctx, doc, num)); });
+        obj.reset();
         if (!readable && mu::TryCall(ctx, [&] { pdf_update_object(ctx, doc, num, PDF_NULL); }))
             ++replaced;
     }

@@ -112,19 +112,17 @@ public:
                 continue;
             if (step && num % 256 == 0 && step(passIndex * count + num, kMaxPasses * count))
                 return -1;
-            pdf_obj* obj = nullptr;
+            mu::Owned<pdf_obj> obj(m_ctx);
             bool apart = true, stream = false;
             mu::TryCall(m_ctx, [&] {
-                obj = pdf_load_object(m_ctx, m_doc, num);
+                obj.reset(pdf_load_object(m_ctx, m_doc, num));
                 stream = pdf_obj_num_is_stream(m_ctx, m_doc, num);
                 apart = MustStayApart(m_ctx, obj);
             });
-            if (!obj || apart) {
-                pdf_drop_obj(m_ctx, obj);
+            if (!obj || apart)
                 continue;
-            }
             std::string key = Text(m_ctx, obj);
-            pdf_drop_obj(m_ctx, obj);
+            obj.reset();
             if (key.empty())
                 continue;
             StreamKey streamKey;
@@ -147,13 +145,13 @@ public:
         }
         if (merged == 0)
             return 0;
+        mu::Owned<pdf_obj> obj(m_ctx);
         const bool ok = mu::TryCall(m_ctx, [&] {
             for (int num = 1; num < count; ++num) {
                 if (m_gone[size_t(num)])
                     continue;
-                pdf_obj* obj = pdf_load_object(m_ctx, m_doc, num);
+                obj.reset(pdf_load_object(m_ctx, m_doc, num));
                 Redirect(m_ctx, m_doc, obj, m_keep);
-                pdf_drop_obj(m_ctx, obj);
             }
             Redirect(m_ctx, m_doc, pdf_trailer(m_ctx, m_doc), m_keep);
         });

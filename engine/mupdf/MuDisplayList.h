@@ -15,7 +15,7 @@ public:
     ~MuDisplayList() override
     {
         if (mu::BaseContext())
-            fz_drop_display_list(mu::Ctx(), m_list);
+            fz_drop_display_list(mu::Ctx(), m_list); // by hand: dropped by whichever thread ends it
     }
     QRectF Bounds() const override
     {

@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuObjectCache.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPageOrganizer.h"
 #include "engine/mupdf/MuPageTreeRepair.h"
@@ -69,7 +70,7 @@ int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const cha
                 pdf_dict_put_int(ctx, copy, PDF_NAME(V), 2);
             candidate = pdf_new_crypt(ctx, copy, id);
         }
-        fz_always(ctx) pdf_drop_obj(ctx, copy);
+        fz_always(ctx) pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
         fz_catch(ctx) candidate = nullptr;
         if (!candidate)
             continue;
@@ -80,11 +81,11 @@ int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const cha
         fz_try(ctx) auth = pdf_authenticate_password(ctx, doc, password);
         fz_catch(ctx) auth = 0;
         if (auth) {
-            pdf_drop_crypt(ctx, recordedCrypt);
+            pdf_drop_crypt(ctx, recordedCrypt); // by hand: a longjmp skips holders
             return auth;
         }
         doc->crypt = recordedCrypt;
-        pdf_drop_crypt(ctx, candidate);
+        pdf_drop_crypt(ctx, candidate); // by hand: a longjmp skips holders
     }
     return 0;
 }
@@ -116,7 +117,7 @@ void MuDocument::DropDocument()
     for (auto& page : m_pages)
         page->DropParsed();
     if (mu::BaseContext())
-        pdf_drop_document(mu::Ctx(), m_doc);
+        pdf_drop_document(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
     m_doc = nullptr;
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();
@@ -132,9 +133,9 @@ int MuDocument::OpenFile(const QString& path)
         return kPdfLoadFileError;
     fz_context* ctx = mu::Ctx();
     const QByteArray file = QFile::encodeName(path);
-    pdf_document* doc = nullptr;
+    mu::Owned<pdf_document> doc(ctx);
     try {
-        mu::Call(ctx, [&] { doc = pdf_open_document(ctx, file.constData()); });
+        mu::Call(ctx, [&] { doc.reset(pdf_open_document(ctx, file.constData())); });
     } catch (const mu::Error& e) {
         if (IsUnsupportedSecurity(e.what()))
             return kPdfLoadUnsupportedSecurity;
@@ -163,10 +164,8 @@ int MuDocument::OpenFile(const QString& path)
             pages = pdf_count_pages(ctx, doc);
         }
     });
-    if (!ok || pages < 0) {
-        pdf_drop_document(ctx, doc);
+    if (!ok || pages < 0)
         return !ok ? kPdfLoadFormatError : kPdfLoadPassword;
-    }
     // A long document's pages are checked later, as their sizes are read: parsing every page
     // object here would delay its first page by most of the open.
     constexpr int kPagesCheckedAtOpen = 256;
@@ -179,7 +178,7 @@ int MuDocument::OpenFile(const QString& path)
     } catch (const mu::Error&) {
         // Drawn as far as the library can; the pages it cannot find stay blank and say so.
     }
-    m_doc = doc;
+    m_doc = doc.release();
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;
@@ -197,7 +196,7 @@ int MuDocument::OpenFile(const QString& path)
         m_pageMap.Fill(std::move(numbers));
     }
     m_ownerAccess = owner != 0;
-    m_loadedEncrypted = doc->crypt != nullptr;
+    m_loadedEncrypted = m_doc->crypt != nullptr;
     m_explicitSecuritySaved = false;
     m_path = path;
     ++m_generation;
@@ -423,21 +422,18 @@ int MuDocument::CreateNew(float width, float height, int count)
         return 0;
     Close(0);
     fz_context* ctx = mu::Ctx();
-    pdf_document* doc = nullptr;
+    mu::Owned<pdf_document> doc(ctx);
+    mu::Owned<pdf_obj> page(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
-        doc = pdf_create_document(ctx);
+        doc.reset(pdf_create_document(ctx));
         for (int i = 0; i < count; ++i) {
-            pdf_obj* page = pdf_add_page(ctx, doc, fz_make_rect(0, 0, width, height), 0, nullptr, nullptr);
-            fz_try(ctx) { pdf_insert_page(ctx, doc, -1, page); }
-            fz_always(ctx) { pdf_drop_obj(ctx, page); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            page.reset(pdf_add_page(ctx, doc, fz_make_rect(0, 0, width, height), 0, nullptr, nullptr));
+            pdf_insert_page(ctx, doc, -1, page);
         }
     });
-    if (!ok) {
-        pdf_drop_document(ctx, doc);
+    if (!ok)
         return 0;
-    }
-    m_doc = doc;
+    m_doc = doc.release();
     m_pageMap.Invalidate();
     m_ownerAccess = true;
     m_loadedEncrypted = false;
@@ -522,26 +518,25 @@ void MuDocument::VisitPageDicts(int first, int count, const std::function<bool(i
         // A dictionary parsed only for this pass is not kept: a long document would hold them all
         // (about 800 bytes a page) for as long as it is open.
         const bool cached = num > 0 && mu::IsCached(ctx, m_doc, num);
-        pdf_obj* page = nullptr;
+        mu::Owned<pdf_obj> page(ctx);
         if (num > 0)
-            mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+            mu::TryCall(ctx, [&] { page.reset(pdf_load_object(ctx, m_doc, num)); });
         if (page && !CheckPageOnTrust(ctx, num, page)) {
             // The tree changed under the check (mended, or the map named a node): look again.
-            pdf_drop_obj(ctx, page);
-            page = nullptr;
+            page.reset();
             num = m_pageMap.ObjectNumber(ctx, m_doc, index);
             if (num > 0)
-                mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+                mu::TryCall(ctx, [&] { page.reset(pdf_load_object(ctx, m_doc, num)); });
         }
         if (!page)
-            mu::TryCall(ctx, [&] { page = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, m_doc, index)); });
+            mu::TryCall(ctx, [&] { page.reset(pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, m_doc, index))); });
         more = visit(index, page);
-        pdf_drop_obj(ctx, page);
+        page.reset();
         if (num > 0 && !cached && unchanged)
             mu::DropIfUnchanged(ctx, m_doc, num);
     }
     if (libraryMapped)
-        pdf_drop_page_tree(ctx, m_doc);
+        pdf_drop_page_tree(ctx, m_doc); // by hand: the library's page map, no reference
 }
 
 bool MuDocument::CheckPageOnTrust(fz_context* ctx, int num, pdf_obj* page) const
@@ -566,15 +561,13 @@ bool MuDocument::TrustedPageHolds(int num) const
     if (!m_pagesOnTrust || num <= 0 || size_t(num) >= m_parentOnTrust.size() || !m_parentOnTrust[size_t(num)])
         return true;
     fz_context* ctx = mu::Ctx();
-    pdf_obj* page = nullptr;
-    mu::TryCall(ctx, [&] { page = pdf_load_object(ctx, m_doc, num); });
+    mu::Owned<pdf_obj> page(ctx);
+    mu::TryCall(ctx, [&] { page.reset(pdf_load_object(ctx, m_doc, num)); });
     if (!page) {
         MendPageTree();
         return false;
     }
-    const bool holds = CheckPageOnTrust(ctx, num, page);
-    pdf_drop_obj(ctx, page);
-    return holds;
+    return CheckPageOnTrust(ctx, num, page);
 }
 
 void MuDocument::MendPageTree() const
@@ -660,11 +653,10 @@ int MuDocument::PageIndexOf(int objectNumber)
     if (mapped != MuPageMap::kUnknown)
         return mapped;
     int index = -1;
+    mu::Owned<pdf_obj> ref(ctx);
     mu::TryCall(ctx, [&] {
-        pdf_obj* ref = pdf_new_indirect(ctx, m_doc, objectNumber, 0);
-        fz_try(ctx) { index = pdf_lookup_page_number(ctx, m_doc, ref); }
-        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        ref.reset(pdf_new_indirect(ctx, m_doc, objectNumber, 0));
+        index = pdf_lookup_page_number(ctx, m_doc, ref);
     });
     return index;
 }
@@ -808,13 +800,12 @@ int MuDocument::SetInfo(const char* key, const QString& value)
         return 0;
     fz_context* ctx = mu::Ctx();
     const QByteArray utf8 = value.toUtf8();
+    mu::Owned<pdf_obj> name(ctx);
     return mu::TryCall(ctx,
                        [&] {
                            pdf_obj* info = InfoDict(ctx, m_doc, true);
-                           pdf_obj* name = pdf_new_name(ctx, key);
-                           fz_try(ctx) { pdf_dict_put_text_string(ctx, info, name, utf8.constData()); }
-                           fz_always(ctx) { pdf_drop_obj(ctx, name); }
-                           fz_catch(ctx) { fz_rethrow(ctx); }
+                           name.reset(pdf_new_name(ctx, key));
+                           pdf_dict_put_text_string(ctx, info, name, utf8.constData());
                        })
                ? 1
                : 0;

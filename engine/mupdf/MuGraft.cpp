@@ -2,7 +2,9 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuGraftDocParts.h"
+#include "engine/mupdf/MuOwned.h"
 #include <map>
+#include <utility>
 
 namespace mu {
 
@@ -114,7 +116,7 @@ pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const P
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, copy);
+        pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return copy;
@@ -145,9 +147,9 @@ int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dst
     }
     fz_always(ctx)
     {
-        pdf_drop_obj(ctx, ref);
-        pdf_drop_obj(ctx, grafted);
-        pdf_drop_obj(ctx, prepared);
+        pdf_drop_obj(ctx, ref);      // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, grafted);  // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, prepared); // by hand: a longjmp skips holders
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
     return copied;
@@ -158,21 +160,20 @@ void RelinkKey(fz_context* ctx, pdf_document* src, pdf_document* dst, int srcNum
                const std::map<int, int>& copies)
 {
     int targetNum = 0;
+    Owned<pdf_obj> original(ctx);
     Call(ctx, [&] {
-        pdf_obj* original = pdf_load_object(ctx, src, srcNum);
+        original.reset(pdf_load_object(ctx, src, srcNum));
         pdf_obj* target = pdf_dict_get(ctx, original, key);
         targetNum = pdf_is_indirect(ctx, target) ? pdf_to_num(ctx, target) : 0;
-        pdf_drop_obj(ctx, original);
     });
     auto it = copies.find(targetNum);
     if (targetNum <= 0 || it == copies.end())
         return;
     const int copyNum = it->second;
+    Owned<pdf_obj> copy(ctx);
     Call(ctx, [&] {
-        pdf_obj* copy = pdf_load_object(ctx, dst, dstNum);
-        fz_try(ctx) { pdf_dict_put_drop(ctx, copy, key, pdf_new_indirect(ctx, dst, copyNum, 0)); }
-        fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        copy.reset(pdf_load_object(ctx, dst, dstNum));
+        pdf_dict_put_drop(ctx, copy, key, pdf_new_indirect(ctx, dst, copyNum, 0));
     });
 }
 
@@ -189,34 +190,29 @@ void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* 
 {
     int n = 0;
     Call(ctx, [&] { n = pdf_array_len(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots))); });
-    pdf_obj* list = nullptr;
-    Call(ctx, [&] { list = pdf_new_array(ctx, dst, n > 0 ? n : 1); });
+    Owned<pdf_obj> list(ctx);
+    Call(ctx, [&] { list.reset(pdf_new_array(ctx, dst, n > 0 ? n : 1)); });
     std::map<int, int> copies;
-    try {
-        for (int i = 0; i < n; ++i) {
-            pdf_obj* annot = nullptr;
-            int srcNum = 0, dstNum = 0, copied = 0;
-            Call(ctx, [&] {
-                annot = pdf_array_get(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots)), i);
-                if (pdf_is_dict(ctx, annot)) {
-                    srcNum = pdf_to_num(ctx, annot);
-                    copied = CopyOneAnnot(ctx, map, dst, dstPage, list, src, annot, set, mode, &dstNum);
-                }
-            });
-            if (copied && srcNum > 0)
-                copies[srcNum] = dstNum;
-        }
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* annot = nullptr;
+        int srcNum = 0, dstNum = 0, copied = 0;
         Call(ctx, [&] {
-            if (pdf_array_len(ctx, list) > 0)
-                pdf_dict_put(ctx, dstPage, PDF_NAME(Annots), list);
-            else
-                pdf_dict_del(ctx, dstPage, PDF_NAME(Annots));
+            annot = pdf_array_get(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots)), i);
+            if (pdf_is_dict(ctx, annot)) {
+                srcNum = pdf_to_num(ctx, annot);
+                copied = CopyOneAnnot(ctx, map, dst, dstPage, list, src, annot, set, mode, &dstNum);
+            }
         });
-    } catch (...) {
-        pdf_drop_obj(ctx, list);
-        throw;
+        if (copied && srcNum > 0)
+            copies[srcNum] = dstNum;
     }
-    pdf_drop_obj(ctx, list);
+    Call(ctx, [&] {
+        if (pdf_array_len(ctx, list) > 0)
+            pdf_dict_put(ctx, dstPage, PDF_NAME(Annots), list);
+        else
+            pdf_dict_del(ctx, dstPage, PDF_NAME(Annots));
+    });
+    list.reset();
     RelinkAnnots(ctx, src, dst, copies);
     if (allCopies)
         allCopies->insert(copies.begin(), copies.end());
@@ -225,17 +221,6 @@ void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* 
 } // namespace
 
 namespace {
-
-// References owned for the length of a graft.
-struct OwnedObjects {
-    fz_context* ctx;
-    std::vector<pdf_obj*> list;
-    ~OwnedObjects()
-    {
-        for (pdf_obj* obj : list)
-            pdf_drop_obj(ctx, obj);
-    }
-};
 
 // A new page in `dst` at `to` made of the page-describing keys of `srcPage` (inherited ones
 // included), grafted through `map` or, within one document, shared. The library's own page graft
@@ -259,10 +244,10 @@ pdf_obj* InsertPageCopy(fz_context* ctx, GraftMap* map, pdf_document* dst, int t
         ref = pdf_add_object(ctx, dst, page);
         pdf_insert_page(ctx, dst, to, ref);
     }
-    fz_always(ctx) pdf_drop_obj(ctx, page);
+    fz_always(ctx) pdf_drop_obj(ctx, page); // by hand: a longjmp skips holders
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return ref;
@@ -286,23 +271,24 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
     grafted.newDocument = count == 0;
     std::vector<int> srcNums, dstNums;
     std::vector<pdf_obj*> srcPages, dstPages;
-    OwnedObjects owned{ctx, {}};
-    owned.list.reserve(indices.size() * 2);
+    // References held for the length of the graft.
+    std::vector<Owned<pdf_obj>> owned;
+    owned.reserve(indices.size() * 2);
     int inserted = 0;
     try {
         for (size_t k = 0; k < indices.size(); ++k) {
             const int index = indices[k];
             const int to = at + int(k);
             const int known = k < srcPageNumbers.size() ? srcPageNumbers[k] : 0;
-            pdf_obj* srcPage = nullptr;
+            owned.emplace_back(ctx);
             Call(ctx, [&] {
-                srcPage = known > 0 ? pdf_new_indirect(ctx, src, known, 0)
-                                    : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, src, index));
+                owned.back().reset(known > 0 ? pdf_new_indirect(ctx, src, known, 0)
+                                             : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, src, index)));
             });
-            owned.list.push_back(srcPage);
-            pdf_obj* dstPage = nullptr;
-            Call(ctx, [&] { dstPage = InsertPageCopy(ctx, map, dst, to, srcPage); });
-            owned.list.push_back(dstPage);
+            pdf_obj* srcPage = owned.back();
+            owned.emplace_back(ctx);
+            Call(ctx, [&] { owned.back().reset(InsertPageCopy(ctx, map, dst, to, srcPage)); });
+            pdf_obj* dstPage = owned.back();
             ++inserted;
             // The library's page graft leaves out the transparency group, which changes blending.
             Call(ctx, [&] {
@@ -351,10 +337,12 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
 {
     GraftMap map(dst);
     fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
     pdf_obj* res = nullptr;
     pdf_obj* ref = nullptr;
     fz_rect bbox = fz_empty_rect;
     fz_var(content);
+    fz_var(part);
     fz_var(res);
     fz_var(ref);
     fz_try(ctx)
@@ -369,9 +357,9 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
             pdf_obj* stream = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
             if (!pdf_is_stream(ctx, stream))
                 continue;
-            fz_buffer* part = pdf_load_stream(ctx, stream);
+            part = pdf_load_stream(ctx, stream);
             fz_append_buffer(ctx, content, part);
-            fz_drop_buffer(ctx, part);
+            fz_drop_buffer(ctx, std::exchange(part, nullptr)); // by hand: a longjmp skips holders
             fz_append_byte(ctx, content, '\n');
         }
         pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
@@ -383,12 +371,13 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
     }
     fz_always(ctx)
     {
-        pdf_drop_obj(ctx, res);
-        fz_drop_buffer(ctx, content);
+        pdf_drop_obj(ctx, res);       // by hand: a longjmp skips holders
+        fz_drop_buffer(ctx, content); // by hand: a longjmp skips holders
+        fz_drop_buffer(ctx, part);    // by hand: a longjmp skips holders
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     *box = bbox;

@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuGraftDocParts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include <algorithm>
 #include <set>
 #include <string>
@@ -32,24 +33,15 @@ void CopyOptionalContent(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_
 // Appends child to the /Kids of parent and points the child's /Parent at it (both in dst).
 void AddKid(fz_context* ctx, pdf_document* dst, int parentNum, int childNum)
 {
+    Owned<pdf_obj> parent(ctx), child(ctx);
     Call(ctx, [&] {
-        pdf_obj* parent = pdf_load_object(ctx, dst, parentNum);
-        pdf_obj* volatile child = nullptr;
-        fz_try(ctx)
-        {
-            child = pdf_load_object(ctx, dst, childNum);
-            pdf_obj* kids = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
-            if (!pdf_is_array(ctx, kids))
-                kids = pdf_dict_put_array(ctx, parent, PDF_NAME(Kids), 1);
-            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, childNum, 0));
-            pdf_dict_put_drop(ctx, child, PDF_NAME(Parent), pdf_new_indirect(ctx, dst, parentNum, 0));
-        }
-        fz_always(ctx)
-        {
-            pdf_drop_obj(ctx, child);
-            pdf_drop_obj(ctx, parent);
-        }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        parent.reset(pdf_load_object(ctx, dst, parentNum));
+        child.reset(pdf_load_object(ctx, dst, childNum));
+        pdf_obj* kids = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+        if (!pdf_is_array(ctx, kids))
+            kids = pdf_dict_put_array(ctx, parent, PDF_NAME(Kids), 1);
+        pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, childNum, 0));
+        pdf_dict_put_drop(ctx, child, PDF_NAME(Parent), pdf_new_indirect(ctx, dst, parentNum, 0));
     });
 }
 
@@ -58,30 +50,17 @@ void AddKid(fz_context* ctx, pdf_document* dst, int parentNum, int childNum)
 int CopyFieldAlone(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src, int num, int* parentNum)
 {
     int copyNum = 0;
+    Owned<pdf_obj> field(ctx), copy(ctx), grafted(ctx), ref(ctx);
     Call(ctx, [&] {
-        pdf_obj* field = pdf_load_object(ctx, src, num);
-        pdf_obj* volatile copy = nullptr;
-        pdf_obj* volatile grafted = nullptr;
-        pdf_obj* volatile ref = nullptr;
-        fz_try(ctx)
-        {
-            pdf_obj* up = pdf_dict_get(ctx, field, PDF_NAME(Parent));
-            *parentNum = pdf_is_indirect(ctx, up) ? pdf_to_num(ctx, up) : 0;
-            copy = pdf_copy_dict(ctx, field);
-            pdf_dict_del(ctx, copy, PDF_NAME(Kids));
-            pdf_dict_del(ctx, copy, PDF_NAME(Parent));
-            grafted = GraftObject(ctx, map, copy);
-            ref = pdf_add_object(ctx, dst, grafted);
-            copyNum = pdf_to_num(ctx, ref);
-        }
-        fz_always(ctx)
-        {
-            pdf_drop_obj(ctx, ref);
-            pdf_drop_obj(ctx, grafted);
-            pdf_drop_obj(ctx, copy);
-            pdf_drop_obj(ctx, field);
-        }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        field.reset(pdf_load_object(ctx, src, num));
+        pdf_obj* up = pdf_dict_get(ctx, field, PDF_NAME(Parent));
+        *parentNum = pdf_is_indirect(ctx, up) ? pdf_to_num(ctx, up) : 0;
+        copy.reset(pdf_copy_dict(ctx, field));
+        pdf_dict_del(ctx, copy, PDF_NAME(Kids));
+        pdf_dict_del(ctx, copy, PDF_NAME(Parent));
+        grafted.reset(GraftObject(ctx, map, copy));
+        ref.reset(pdf_add_object(ctx, dst, grafted));
+        copyNum = pdf_to_num(ctx, ref);
     });
     return copyNum;
 }
@@ -100,14 +79,15 @@ void CopyFormFields(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_docum
         // Named copies: lambdas cannot capture a structured binding with every compiler.
         const int srcNum = copied.first, dstNum = copied.second;
         int widget = 0, parentNum = 0, ownField = 0;
+        Owned<pdf_obj> annot(ctx);
         Call(ctx, [&] {
-            pdf_obj* annot = pdf_load_object(ctx, src, srcNum);
+            annot.reset(pdf_load_object(ctx, src, srcNum));
             widget = pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget));
             pdf_obj* up = pdf_dict_get(ctx, annot, PDF_NAME(Parent));
             parentNum = pdf_is_indirect(ctx, up) ? pdf_to_num(ctx, up) : 0;
             ownField = pdf_dict_get(ctx, annot, PDF_NAME(T)) || pdf_dict_get(ctx, annot, PDF_NAME(FT));
-            pdf_drop_obj(ctx, annot);
         });
+        annot.reset();
         if (!widget)
             continue;
         if (parentNum <= 0) {
@@ -137,25 +117,20 @@ void CopyFormFields(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_docum
     }
     if (roots.empty())
         return;
+    Owned<pdf_obj> copy(ctx);
     Call(ctx, [&] {
         pdf_obj* root = Catalog(ctx, dst);
         pdf_obj* form = pdf_dict_get(ctx, root, PDF_NAME(AcroForm));
         if (!pdf_is_dict(ctx, form)) {
             pdf_obj* srcForm = pdf_dict_get(ctx, Catalog(ctx, src), PDF_NAME(AcroForm));
-            pdf_obj* volatile copy =
-                pdf_is_dict(ctx, srcForm) ? pdf_copy_dict(ctx, srcForm) : pdf_new_dict(ctx, dst, 2);
-            fz_try(ctx)
-            {
-                // The field list is rebuilt; the calculation order and XFA name every field of
-                // the source (with their pages).
-                pdf_dict_del(ctx, copy, PDF_NAME(Fields));
-                pdf_dict_dels(ctx, copy, "CO");
-                pdf_dict_del(ctx, copy, PDF_NAME(XFA));
-                pdf_dict_put_drop(ctx, root, PDF_NAME(AcroForm),
-                                  pdf_is_dict(ctx, srcForm) ? GraftObject(ctx, map, copy) : pdf_keep_obj(ctx, copy));
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            copy.reset(pdf_is_dict(ctx, srcForm) ? pdf_copy_dict(ctx, srcForm) : pdf_new_dict(ctx, dst, 2));
+            // The field list is rebuilt; the calculation order and XFA name every field of the
+            // source (with their pages).
+            pdf_dict_del(ctx, copy, PDF_NAME(Fields));
+            pdf_dict_dels(ctx, copy, "CO");
+            pdf_dict_del(ctx, copy, PDF_NAME(XFA));
+            pdf_dict_put_drop(ctx, root, PDF_NAME(AcroForm),
+                              pdf_is_dict(ctx, srcForm) ? GraftObject(ctx, map, copy) : pdf_keep_obj(ctx, copy));
             form = pdf_dict_get(ctx, root, PDF_NAME(AcroForm));
         }
         if (!pdf_is_array(ctx, pdf_dict_get(ctx, form, PDF_NAME(Fields))))
@@ -188,35 +163,21 @@ pdf_obj* NamedDest(fz_context* ctx, pdf_obj* annot)
 // /Dests dictionary) and strings (the /Dests name tree) as the source keeps them.
 void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const GraftedPages& pages)
 {
-    std::vector<pdf_obj*> names; // kept references
-    std::map<std::string, pdf_obj*> treeEntries;
-    struct Dropper {
-        fz_context* ctx;
-        std::vector<pdf_obj*>& names;
-        std::map<std::string, pdf_obj*>& entries;
-        ~Dropper()
-        {
-            for (pdf_obj* o : names)
-                pdf_drop_obj(ctx, o);
-            for (auto& entry : entries)
-                pdf_drop_obj(ctx, entry.second);
-        }
-    } dropper{ctx, names, treeEntries};
-
+    std::vector<Owned<pdf_obj>> names;
+    std::map<std::string, Owned<pdf_obj>> treeEntries;
     for (const auto& copy : pages.annotCopies) {
-        pdf_obj* name = nullptr;
+        Owned<pdf_obj> annot(ctx), name(ctx);
         Call(ctx, [&] {
-            pdf_obj* annot = pdf_load_object(ctx, dst, copy.second);
-            name = pdf_keep_obj(ctx, NamedDest(ctx, annot));
-            pdf_drop_obj(ctx, annot);
+            annot.reset(pdf_load_object(ctx, dst, copy.second));
+            name.reset(pdf_keep_obj(ctx, NamedDest(ctx, annot)));
         });
         if (name)
-            names.push_back(name);
+            names.push_back(std::move(name));
     }
     const int copied = int(pages.srcNums.size());
     for (pdf_obj* name : names) {
         int target = -1;
-        pdf_obj* dest = nullptr;
+        Owned<pdf_obj> dest(ctx);
         Call(ctx, [&] {
             pdf_obj* found = pdf_lookup_dest(ctx, src, name);
             if (pdf_is_dict(ctx, found))
@@ -231,7 +192,7 @@ void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const
                 return;
             // The page, then the view's numbers and names (direct values, no document of their own).
             const int n = pdf_array_len(ctx, found);
-            dest = pdf_new_array(ctx, dst, n);
+            dest.reset(pdf_new_array(ctx, dst, n));
             pdf_array_push(ctx, dest, pages.dstPages[size_t(target)]);
             for (int i = 1; i < n; ++i) {
                 pdf_obj* item = pdf_array_get(ctx, found, i);
@@ -246,13 +207,11 @@ void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const
                 pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
                 if (!pdf_is_dict(ctx, dests))
                     dests = pdf_dict_put_dict(ctx, root, PDF_NAME(Dests), 4);
-                pdf_dict_put_drop(ctx, dests, name, dest);
+                pdf_dict_put(ctx, dests, name, dest);
             });
         } else {
-            std::string key(pdf_to_str_buf(ctx, name), pdf_to_str_len(ctx, name));
-            auto [it, added] = treeEntries.emplace(std::move(key), dest);
-            if (!added)
-                pdf_drop_obj(ctx, dest);
+            // A name met twice keeps its first destination.
+            treeEntries.emplace(std::string(pdf_to_str_buf(ctx, name), pdf_to_str_len(ctx, name)), std::move(dest));
         }
     }
     if (treeEntries.empty())
@@ -269,7 +228,7 @@ void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const
         pdf_obj* list = pdf_dict_put_array(ctx, tree, PDF_NAME(Names), int(treeEntries.size()) * 2);
         for (const auto& [key, value] : treeEntries) {
             pdf_array_push_drop(ctx, list, pdf_new_string(ctx, key.data(), key.size()));
-            pdf_array_push(ctx, list, value);
+            pdf_array_push(ctx, list, value.get());
         }
     });
 }

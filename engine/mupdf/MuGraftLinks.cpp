@@ -42,8 +42,8 @@ bool GraftLinks::StillHolds(fz_context* ctx, pdf_document* doc, int num, const D
 
 void GraftLinks::Forget(fz_context* ctx, DataIdentity& id)
 {
-    fz_drop_buffer(ctx, id.buffer);
-    fz_drop_stream(ctx, id.file);
+    fz_drop_buffer(ctx, id.buffer); // by hand: the cache drops with its caller's context
+    fz_drop_stream(ctx, id.file);   // by hand: the cache drops with its caller's context
     id = {};
 }
 
@@ -116,8 +116,8 @@ bool GraftLinks::Same(fz_context* ctx, int side, int a, int b, int depth)
     }
     fz_always(ctx)
     {
-        pdf_drop_obj(ctx, objB);
-        pdf_drop_obj(ctx, objA);
+        pdf_drop_obj(ctx, objB); // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, objA); // by hand: a longjmp skips holders
     }
     fz_catch(ctx) fz_rethrow(ctx);
     return same;

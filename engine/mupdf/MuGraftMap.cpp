@@ -37,12 +37,12 @@ pdf_obj* GraftIndirect(fz_context* ctx, GraftMap* map, pdf_obj* obj, pdf_documen
     }
     fz_always(ctx)
     {
-        pdf_drop_obj(ctx, copy);
-        fz_drop_buffer(ctx, data);
+        pdf_drop_obj(ctx, copy);   // by hand: a longjmp skips holders
+        fz_drop_buffer(ctx, data); // by hand: a longjmp skips holders
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return ref;
@@ -79,7 +79,7 @@ pdf_obj* GraftObject(fz_context* ctx, GraftMap* map, pdf_obj* obj)
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, copy);
+        pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return copy;

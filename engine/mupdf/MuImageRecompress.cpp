@@ -161,7 +161,7 @@ bool MeasureShownSizes(fz_context* ctx, pdf_document* doc, const std::function<b
                 }
         }
         for (const ImageUse& use : uses)
-            fz_drop_image(ctx, use.image);
+            fz_drop_image(ctx, use.image); // by hand: each use holds the image the device kept
     }
     return true;
 }

@@ -39,7 +39,7 @@ bool DropIfUnchanged(fz_context* ctx, pdf_document* doc, int num)
         const bool inFile = (entry->type == 'n' || entry->type == 'o') && entry->ofs > 0;
         if (!entry->obj || !inFile || entry->stm_buf || pdf_obj_refs(ctx, entry->obj) != 1)
             return;
-        pdf_drop_obj(ctx, entry->obj);
+        pdf_drop_obj(ctx, entry->obj); // by hand: the library's own cache slot
         entry->obj = nullptr;
         dropped = true;
     });

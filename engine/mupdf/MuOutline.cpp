@@ -28,7 +28,7 @@ public:
     ~MuBookmark() override
     {
         if (obj && mu::BaseContext())
-            pdf_drop_obj(mu::Ctx(), obj);
+            pdf_drop_obj(mu::Ctx(), obj); // by hand: dropped by whichever thread ends it
     }
 
     MuOutline* outline = nullptr;

@@ -41,6 +41,10 @@ VOREL_MU_DROPPER(fz_device, fz_drop_device);
 VOREL_MU_DROPPER(fz_output, fz_drop_output);
 VOREL_MU_DROPPER(pdf_processor, pdf_drop_processor);
 #undef VOREL_MU_DROPPER
+// A PDF page is the library's page underneath.
+template <> struct Dropper<pdf_page> {
+    static void Drop(fz_context* ctx, pdf_page* p) { fz_drop_page(ctx, &p->super); }
+};
 
 template <class T> class Owned {
 public:

@@ -51,9 +51,9 @@ void MuPage::DropParsed() const
     // After the engine was unloaded nothing can be dropped any more (and nothing needs to be).
     fz_context* ctx = mu::BaseContext() ? mu::Ctx() : nullptr;
     if (m_page && ctx)
-        fz_drop_page(ctx, &m_page->super);
+        fz_drop_page(ctx, &m_page->super); // by hand: dropped by whichever thread ends it
     if (m_ref && ctx)
-        pdf_drop_obj(ctx, m_ref);
+        pdf_drop_obj(ctx, m_ref); // by hand: dropped by whichever thread ends it
     m_page = nullptr;
     m_ref = nullptr;
     m_parsedGeneration = 0;

@@ -25,7 +25,7 @@ struct MuCloneScratch {
             return;
         links.reset();
         if (doc)
-            pdf_drop_document(mu::Ctx(), doc);
+            pdf_drop_document(mu::Ctx(), doc); // by hand: dropped by whichever thread ends it
     }
 };
 

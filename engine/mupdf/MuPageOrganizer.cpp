@@ -3,6 +3,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include <algorithm>
 #include <cmath>
@@ -156,13 +157,13 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
         }
     }
     // Keep references to the moving page objects: removing them from the tree must not free them.
-    std::vector<pdf_obj*> refs;
+    std::vector<mu::Owned<pdf_obj>> refs;
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
-        pdf_obj* obj = nullptr;
-        ok = mu::TryCall(ctx, [&] { obj = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, indices[i])); });
+        mu::Owned<pdf_obj> obj(ctx);
+        ok = mu::TryCall(ctx, [&] { obj.reset(pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, indices[i]))); });
         if (ok)
-            refs.push_back(obj);
+            refs.push_back(std::move(obj));
     }
     std::vector<int> sorted(moving.rbegin(), moving.rend());
     size_t removed = 0;
@@ -170,11 +171,10 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
         ok = mu::TryCall(ctx, [&] { pdf_delete_page(ctx, doc, sorted[removed]); });
     int at = -1;
     if (ok && anchorNum > 0) {
+        mu::Owned<pdf_obj> anchor(ctx);
         ok = mu::TryCall(ctx, [&] {
-            pdf_obj* anchor = pdf_new_indirect(ctx, doc, anchorNum, 0);
-            fz_try(ctx) { at = pdf_lookup_page_number(ctx, doc, anchor); }
-            fz_always(ctx) { pdf_drop_obj(ctx, anchor); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            anchor.reset(pdf_new_indirect(ctx, doc, anchorNum, 0));
+            at = pdf_lookup_page_number(ctx, doc, anchor);
         });
     }
     if (ok) {
@@ -190,8 +190,7 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
             mu::TryCall(ctx, [&] { pdf_insert_page(ctx, doc, index, refs[k]); });
         }
     }
-    for (pdf_obj* obj : refs)
-        pdf_drop_obj(ctx, obj);
+    refs.clear();
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     return ok ? 1 : 0;

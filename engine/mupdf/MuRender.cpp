@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuMatrix.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/MuStoppableDevice.h"
@@ -53,12 +54,12 @@ bool DrawIntoImage(fz_context* ctx, QImage& image, const std::function<void(fz_d
     default:
         return false;
     }
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
+    mu::Owned<fz_pixmap> pix(ctx);
+    mu::Owned<fz_device> dev(ctx);
     bool ok = TryCall(ctx, [&] {
-        pix = fz_new_pixmap_with_data(ctx, cs, image.width(), image.height(), nullptr, alpha, int(image.bytesPerLine()),
-                                      image.bits());
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        pix.reset(fz_new_pixmap_with_data(ctx, cs, image.width(), image.height(), nullptr, alpha,
+                                          int(image.bytesPerLine()), image.bits()));
+        dev.reset(fz_new_draw_device(ctx, fz_identity, pix));
     });
     if (ok) {
         try {
@@ -69,8 +70,6 @@ bool DrawIntoImage(fz_context* ctx, QImage& image, const std::function<void(fz_d
         // Closed in every case: the library complains about a device dropped open.
         ok = TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
     }
-    fz_drop_device(ctx, dev);
-    fz_drop_pixmap(ctx, pix);
     return ok;
 }
 
@@ -314,11 +313,11 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page,
         return nullptr;
     const fz_rect bounds = mp->FzBounds();
     const fz_matrix pageToFz = mp->PageToFz();
-    fz_display_list* list = nullptr;
-    fz_device* dev = nullptr;
+    mu::Owned<fz_display_list> list(ctx);
+    mu::Owned<fz_device> dev(ctx);
     bool ok = mu::TryCall(ctx, [&] {
-        list = fz_new_display_list(ctx, bounds);
-        dev = fz_new_list_device(ctx, list);
+        list.reset(fz_new_display_list(ctx, bounds));
+        dev.reset(fz_new_list_device(ctx, list));
     });
     if (ok) {
         try {
@@ -328,12 +327,10 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page,
         }
         ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
     }
-    fz_drop_device(ctx, dev);
-    if (!ok) {
-        fz_drop_display_list(ctx, list);
+    dev.reset();
+    if (!ok)
         return nullptr;
-    }
-    return std::make_shared<MuDisplayList>(list, pageToFz, bounds);
+    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds);
 }
 
 } // namespace

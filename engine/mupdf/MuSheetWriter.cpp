@@ -136,7 +136,7 @@ public:
             return Fail(QStringLiteral("The PDF file is not complete."));
         fz_context* ctx = mu::Ctx();
         const bool closed = Try([&] { fz_close_document_writer(ctx, m_writer); });
-        fz_drop_document_writer(ctx, m_writer);
+        fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
         m_writer = nullptr;
         if (!closed) {
             QFile::remove(m_temp);
@@ -160,7 +160,7 @@ public:
                 mu::TryCall(ctx, [&] { fz_end_page(ctx, m_writer); });
             m_device = nullptr;
             mu::TryCall(ctx, [&] { fz_close_document_writer(ctx, m_writer); });
-            fz_drop_document_writer(ctx, m_writer);
+            fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
             m_writer = nullptr;
         }
         if (!m_temp.isEmpty())

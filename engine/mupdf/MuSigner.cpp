@@ -46,7 +46,7 @@ fz_image* ImageFromPicture(fz_context* ctx, const QImage& picture)
             std::memcpy(pix->samples + size_t(y) * size_t(pix->stride), image.constScanLine(y), rowBytes);
         made = fz_new_image_from_pixmap(ctx, pix, nullptr);
     }
-    fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
+    fz_always(ctx) { fz_drop_pixmap(ctx, pix); } // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     return made;
 }

@@ -65,12 +65,6 @@ private:
     std::weak_ptr<CAttachmentEditor*> m_editor;
 };
 
-void CAttachmentEditor::MgrRelease::operator()(IPdfEngineAttachmentMgr* m) const
-{
-    if (m)
-        m->Release();
-}
-
 CAttachmentEditor::CAttachmentEditor(IDocServices* doc) : m_doc(doc), m_self(std::make_shared<CAttachmentEditor*>(this))
 {
     Reload();
@@ -99,7 +93,7 @@ void Record(IDocServices* doc, CAttachmentUndo* item)
     if (CUndoManager* undo = doc ? doc->GetUndoManager() : nullptr)
         undo->AddItem(item);
     else
-        item->Release();
+        item->Release(); // by hand: no undo list takes it
 }
 
 // A file time as PDF date text in the local zone; empty when the file system has none.
@@ -125,7 +119,7 @@ QStringList CAttachmentEditor::Add(const QStringList& paths)
     QStringList skipped;
     if (!m_mgr)
         return paths;
-    auto* item = new CAttachmentUndo(CAttachmentUndo::kAdd, m_self);
+    std::vector<int> added;
     for (const QString& path : paths) {
         QFile probe(path);
         const QFileInfo info(path);
@@ -138,12 +132,12 @@ QStringList CAttachmentEditor::Add(const QStringList& paths)
         if (index < 0)
             skipped << path;
         else
-            item->ids.push_back(m_mgr->GetId(index));
+            added.push_back(m_mgr->GetId(index));
     }
-    if (item->ids.empty()) {
-        item->Release();
+    if (added.empty())
         return skipped;
-    }
+    auto* item = new CAttachmentUndo(CAttachmentUndo::kAdd, m_self);
+    item->ids = std::move(added);
     Record(m_doc, item);
     Changed(true);
     return skipped;
@@ -154,18 +148,17 @@ int CAttachmentEditor::Delete(int index)
     if (!m_mgr)
         return 0;
     const int id = m_mgr->GetId(index);
-    auto* item = new CAttachmentUndo(CAttachmentUndo::kDelete, m_self);
-    item->copy = {m_mgr->GetName(index),
-                  m_mgr->GetDescription(index),
-                  m_mgr->GetDate(index, 0),
-                  m_mgr->GetDate(index, 1),
-                  {},
-                  false};
-    item->copy.readable = m_mgr->GetData(index, &item->copy.data) != 0;
-    if (!id || !m_mgr->Delete(index)) {
-        item->Release();
+    CAttachmentUndo::Copy copy{m_mgr->GetName(index),
+                               m_mgr->GetDescription(index),
+                               m_mgr->GetDate(index, 0),
+                               m_mgr->GetDate(index, 1),
+                               {},
+                               false};
+    copy.readable = m_mgr->GetData(index, &copy.data) != 0;
+    if (!id || !m_mgr->Delete(index))
         return 0;
-    }
+    auto* item = new CAttachmentUndo(CAttachmentUndo::kDelete, m_self);
+    item->copy = std::move(copy);
     item->ids.push_back(id);
     Record(m_doc, item);
     Changed(true);

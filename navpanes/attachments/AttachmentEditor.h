@@ -3,6 +3,8 @@
 // manager, marks the document modified and is one undo step (adding several files at once is one
 // step); `changed` runs after every change, undo and redo so the list can be rebuilt.
 
+#include "engine/EngineHandles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,11 +35,8 @@ public:
     void Changed(bool modified);
 
 private:
-    struct MgrRelease {
-        void operator()(IPdfEngineAttachmentMgr* m) const;
-    };
     IDocServices* m_doc;
-    std::unique_ptr<IPdfEngineAttachmentMgr, MgrRelease> m_mgr;
+    EngineRef<IPdfEngineAttachmentMgr> m_mgr;
     std::function<void()> m_changed;
     std::shared_ptr<CAttachmentEditor*> m_self; // undo items reach the editor while it lives
     friend class CAttachmentUndo;

@@ -79,12 +79,6 @@ private:
     int m_id;
 };
 
-void CBookmarkEditor::OutlineRelease::operator()(IPdfEngineOutline* o) const
-{
-    if (o)
-        o->Release();
-}
-
 CBookmarkEditor::CBookmarkEditor(IDocServices* doc) : m_doc(doc), m_self(std::make_shared<CBookmarkEditor*>(this))
 {
     Reload();
@@ -123,7 +117,7 @@ void CBookmarkEditor::Record(CBookmarkUndo* item)
     if (CUndoManager* undo = m_doc ? m_doc->GetUndoManager() : nullptr)
         undo->AddItem(item);
     else
-        item->Release();
+        item->Release(); // by hand: no undo list takes it
     Changed(true);
 }
 

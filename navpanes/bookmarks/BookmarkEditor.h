@@ -4,6 +4,7 @@
 // marks the document modified and is one undo step; `changed` runs after every change, undo and
 // redo so the tree can be rebuilt.
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfAnnot.h"
 
 #include <QString>
@@ -60,10 +61,7 @@ private:
     void Record(class CBookmarkUndo* item);
 
     IDocServices* m_doc;
-    struct OutlineRelease {
-        void operator()(IPdfEngineOutline* o) const;
-    };
-    std::unique_ptr<IPdfEngineOutline, OutlineRelease> m_outline;
+    EngineRef<IPdfEngineOutline> m_outline;
     std::function<void()> m_changed;
     std::shared_ptr<CBookmarkEditor*> m_self; // undo items reach the editor while it lives
     friend class CBookmarkUndo;

@@ -1,6 +1,6 @@
 #include "navpanes/search/AdvSearchRun.h"
 
-#include "docview/EngineHandles.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 
@@ -16,14 +16,6 @@ namespace {
 // thread; a longer one is shared among threads that each open the file again.
 constexpr int kPagesForOneThread = 8;
 constexpr int kPasswordRounds = 3;
-
-struct SearchReleaser {
-    void operator()(IPdfEngineSearch* search) const
-    {
-        if (search)
-            search->Release();
-    }
-};
 
 } // namespace
 
@@ -212,15 +204,15 @@ void CAdvSearchRun::SearchFile(const QString& path, QString password)
     if (request.openDocumentOnly)
         request.threads = 1;
     int reported = 0;
-    std::unique_ptr<IPdfEngineSearch, SearchReleaser> search(PDSDK_StartHitSearch(
-        doc.get(), request, m_options.includeComments, [this, file, &path, &reported](PdfSearchPageHits&& page) {
-            m_sink->OnPageHits(file, path, std::move(page));
-            {
-                std::lock_guard lock(m_waitMutex);
-                ++reported;
-            }
-            m_wake.notify_all();
-        }));
+    EngineRef<IPdfEngineSearch> search(PDSDK_StartHitSearch(doc.get(), request, m_options.includeComments,
+                                                            [this, file, &path, &reported](PdfSearchPageHits&& page) {
+                                                                m_sink->OnPageHits(file, path, std::move(page));
+                                                                {
+                                                                    std::lock_guard lock(m_waitMutex);
+                                                                    ++reported;
+                                                                }
+                                                                m_wake.notify_all();
+                                                            }));
     if (!search) {
         m_sink->OnFileNotRead(path);
         return;

@@ -67,7 +67,7 @@ CBrxEdt_FindResultView::~CBrxEdt_FindResultView()
 void CBrxEdt_FindResultView::StopSearch()
 {
     if (m_search) {
-        m_search->Release(); // no report is made once this returns
+        m_search->Release(); // by hand: no report is made once this returns, while it still searches
         m_search = nullptr;
         m_stopped = true;
         emit SearchProgress();
@@ -150,7 +150,7 @@ void CBrxEdt_FindResultView::DrainPending()
     if (m_pending.empty())
         m_drain.stop();
     if (m_pagesRead >= m_pagesToRead && m_search) {
-        m_search->Release();
+        m_search->Release(); // by hand: the view searches until the search has stopped
         m_search = nullptr;
     }
     if (firstChanged >= 0) {

@@ -112,7 +112,7 @@ TEST_F(LanguageTest, TheBuildsEnglishFileDeciphersAndMatchesTheBuiltInTexts)
     SetLanguageBaseDir(vtest::BuildDir() + "/bin");
     const QString path = GetLanguageFilePath(10);
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
-    IPdfEngineXmlElement* root = ReadLanguageXml(path);
+    const EngineRef<IPdfEngineXmlElement> root = ReadLanguageXml(path);
     ASSERT_NE(root, nullptr);
     IPdfEngineXmlElement* strings = root->FindChild("VorelPDF")->FindChild("Strings");
     ASSERT_NE(strings, nullptr);
@@ -122,7 +122,6 @@ TEST_F(LanguageTest, TheBuildsEnglishFileDeciphersAndMatchesTheBuiltInTexts)
         EXPECT_EQ(UnescapeLangText(s->GetAttribute("text")), LoadResString(UINT(s->GetAttributeInt("id"))))
             << s->GetAttributeInt("id");
     }
-    root->Release();
 
     ASSERT_TRUE(LoadLanguage(10));
     EXPECT_EQ(GetCurrentLanguageId(), 10);
@@ -299,12 +298,8 @@ QMap<QString, QString> TextsOf(IPdfEngineXmlElement* element, const QString& key
 QMap<QString, QString> BuiltEnglishTexts()
 {
     SetLanguageBaseDir(vtest::BuildDir() + "/bin");
-    IPdfEngineXmlElement* root = ReadLanguageXml(GetLanguageFilePath(10));
-    if (!root)
-        return {};
-    const QMap<QString, QString> texts = TextsOf(root);
-    root->Release();
-    return texts;
+    const EngineRef<IPdfEngineXmlElement> root = ReadLanguageXml(GetLanguageFilePath(10));
+    return root ? TextsOf(root.get()) : QMap<QString, QString>();
 }
 
 // Menus and dialog controls take a single '&' as the mark of an accelerator ("&&" is a plain
@@ -479,13 +474,12 @@ TEST_F(LanguageTest, EveryLanguageTheMenuOffersShipsEveryTextTranslated)
     static const QRegularExpression word("[a-z]{4}");
     for (int id : offered) {
         SCOPED_TRACE(LookupLanguageFileName(id).toStdString());
-        IPdfEngineXmlElement* root = ReadLanguageXml(GetLanguageFilePath(id));
+        const EngineRef<IPdfEngineXmlElement> root = ReadLanguageXml(GetLanguageFilePath(id));
         if (!root) {
             ADD_FAILURE() << "the file is missing or does not decipher";
             continue;
         }
-        const QMap<QString, QString> translated = TextsOf(root);
-        root->Release();
+        const QMap<QString, QString> translated = TextsOf(root.get());
         int untranslated = 0, worded = 0;
         for (auto it = english.begin(); it != english.end(); ++it) {
             const auto found = translated.find(it.key());

@@ -2,6 +2,7 @@
 // Shared set-up for the engine tests: the engine loaded per test, every library warning or error
 // captured (a test fails on any it did not announce), and small PDFs made with real tools.
 
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
@@ -18,25 +19,9 @@
 
 namespace etest {
 
-// Engine object holders.
-struct DocDeleter {
-    void operator()(IPdfEngineDocument* d) const
-    {
-        if (d) {
-            d->Close(0);
-            PDSDK_ReleaseDocument(d);
-        }
-    }
-};
-using DocPtr = std::unique_ptr<IPdfEngineDocument, DocDeleter>;
-template <class T> struct ReleaseDeleter {
-    void operator()(T* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-template <class T> using Ptr = std::unique_ptr<T, ReleaseDeleter<T>>;
+// The engine's object holders, under the tests' short names.
+using DocPtr = EngineDocumentRef;
+template <class T> using Ptr = EngineRef<T>;
 
 // A hand-written PDF: objects 1.. in order (object 1 is the catalog), with a correct
 // cross-reference table.

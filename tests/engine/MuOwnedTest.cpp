@@ -84,4 +84,24 @@ TEST_F(MuOwnedTest, ALibraryErrorStillDrops)
     EXPECT_EQ(buf->refs, 1);
 }
 
+TEST_F(MuOwnedTest, APdfPageIsDroppedAsTheLibrarysPage)
+{
+    mu::Owned<pdf_document> doc(ctx);
+    mu::Owned<pdf_page> page(ctx);
+    mu::Call(ctx, [&] {
+        doc.reset(pdf_create_document(ctx));
+        pdf_obj* made = pdf_add_page(ctx, doc, fz_make_rect(0, 0, 100, 100), 0, nullptr, nullptr);
+        pdf_insert_page(ctx, doc, -1, made);
+        pdf_drop_obj(ctx, made);
+        page.reset(pdf_load_page(ctx, doc, 0));
+    });
+    ASSERT_TRUE(page);
+    fz_keep_page(ctx, &page->super); // the test's own reference
+    EXPECT_EQ(page->super.refs, 2);
+    pdf_page* mine = page.get();
+    page.reset();
+    EXPECT_EQ(mine->super.refs, 1) << "one reference dropped";
+    fz_drop_page(ctx, &mine->super);
+}
+
 } // namespace

@@ -16,6 +16,11 @@
 #   never from an English literal of two or more words in code. The engine and the platform layer
 #   sit below the language files and give English reasons that the layers above translate; the
 #   resource generators, tests and benchmarks are not shown to users.
+# - an engine object is held, not given back by hand: no MuPDF drop (fz_drop_..., pdf_drop_...)
+#   outside its holder engine/mupdf/MuOwned.h, and no ->Release(), PDSDK_Release... or
+#   PDSDK_Destroy... outside engine/ (whose objects give back their own parts) and its holders in
+#   engine/EngineHandles.h; tests and benchmarks aside. A line that must do it by hand (a drop in
+#   MuPDF's fz_always, a container that owns what it holds) says so: "// by hand: <why>".
 #
 # Prints every fault with its file and fails when there is one.
 
@@ -82,8 +87,32 @@ function(throws_in_catch text out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# A drop or release by hand, and the comment that says why one must be.
+set(mupdf_drop "(^|[^A-Za-z0-9_])(fz|pdf)_drop_[a-z_]+[ \t]*\\(")
+set(engine_release "->[ \t]*Release[ \t]*\\([ \t]*\\)|(^|[^A-Za-z0-9_])PDSDK_(Release|Destroy)[A-Za-z]*[ \t]*\\(")
+set(by_hand "//[ \t]*by hand:[ \t]*[^ \t]")
+set(owned_scope "^(tests|bench)/")
+# Every line of the current file that matches the regex in the variable `pattern_var` without
+# saying why it must be done by hand. (A macro's arguments are pasted as text, which would undo
+# the regex's escapes: the pattern comes by name.)
+macro(fault_unless_by_hand pattern_var text)
+  file(STRINGS ${path} lines REGEX "${${pattern_var}}")
+  foreach(line ${lines})
+    if(NOT line MATCHES "${by_hand}")
+      fault("${rel}: ${text}" "${line}")
+    endif()
+  endforeach()
+endmacro()
+
 foreach(rel ${files})
   set(path ${SOURCE_DIR}/${rel})
+
+  if(NOT rel MATCHES "${owned_scope}" AND NOT rel STREQUAL "engine/mupdf/MuOwned.h")
+    fault_unless_by_hand(mupdf_drop "a MuPDF object dropped by hand, not through mu::Owned")
+  endif()
+  if(NOT rel MATCHES "${owned_scope}" AND NOT rel MATCHES "^engine/")
+    fault_unless_by_hand(engine_release "an engine object given back by hand, not through its holder")
+  endif()
 
   if(NOT rel MATCHES "^tests/platform/")
     set(pattern "${dialog_calls}[ \t]*\\([ \t]*[0-9]")

@@ -58,6 +58,37 @@ bool Open(fz_context* ctx)
     fz_catch(ctx) { fz_rethrow(ctx); }
     return ok;
 }
+void Keep(fz_context* ctx, pdf_obj* page, EngineBits* bits)
+{
+    mu::Owned<pdf_obj> held(ctx, pdf_keep_obj(ctx, page));
+    fz_try(ctx) { Use(ctx, page); }
+    fz_always(ctx) { pdf_drop_obj(ctx, page); } // by hand: a longjmp skips holders
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    my_fz_drop_count(bits);
+    bits->page->Release(); // the engine gives back its own parts
+}
+]=])
+  file(WRITE ${root}/engine/mupdf/MuOwned.h [=[
+template <> struct Dropper<pdf_obj> {
+    static void Drop(fz_context* ctx, pdf_obj* p) { pdf_drop_obj(ctx, p); }
+};
+]=])
+  file(WRITE ${root}/engine/EngineHandles.h [=[
+struct EngineReleaser {
+    template <class T> void operator()(T* object) const { object->Release(); }
+};
+]=])
+  file(WRITE ${root}/app/UndoManager.cpp [=[
+CUndoManager::~CUndoManager()
+{
+    for (IUndoItem* item : m_items)
+        item->Release(); // by hand: the manager owns its items
+}
+void CTool::Release() { delete this; }
+int CUniqueFd::Take() { return m_fd.Release(); }
+]=])
+  file(WRITE ${root}/tests/engine/ReleaseTest.cpp [=[
+TEST(Engine, ReleaseTwice) { page->Release(); PDSDK_ReleaseDocument(doc); fz_drop_buffer(ctx, b); }
 ]=])
 endfunction()
 
@@ -111,6 +142,20 @@ check_case(throw_in_catch "engine/mupdf/Bad.cpp: a MuPDF throw inside a C++ catc
            engine/mupdf/Bad.cpp "void F() {\n    try {\n        G()<semi>\n    } catch (const mu::Error&) {\n        if (x) {\n            fz_throw(ctx, FZ_ERROR_GENERIC, \"bad\")<semi>\n        }\n    }\n}")
 check_case(rethrow_in_catch_all "engine/mupdf/Bad.cpp: a MuPDF throw inside a C++ catch block: fz_rethrow inside catch (...)"
            engine/mupdf/Bad.cpp "void F() { try { G()<semi> } catch (...) { fz_rethrow(ctx)<semi> } }")
+check_case(mupdf_drop_in_the_engine "engine/mupdf/Bad.cpp: a MuPDF object dropped by hand"
+           engine/mupdf/Bad.cpp "void F(fz_context* ctx, pdf_obj* o) { pdf_drop_obj(ctx, o)<semi> }")
+check_case(mupdf_drop_of_a_buffer "engine/mupdf/search/Bad.cpp: a MuPDF object dropped by hand"
+           engine/mupdf/search/Bad.cpp "void F(fz_context* ctx, fz_buffer* b) { if (b) fz_drop_buffer (ctx, b)<semi> }")
+check_case(mupdf_drop_with_an_empty_reason "engine/mupdf/Bad.cpp: a MuPDF object dropped by hand"
+           engine/mupdf/Bad.cpp "void F(fz_context* ctx, pdf_obj* o) { pdf_drop_obj(ctx, o)<semi> } // by hand:")
+check_case(release_outside_the_engine "signatures/Bad.cpp: an engine object given back by hand"
+           signatures/Bad.cpp "void F(IPdfEnginePage* page) { page -> Release( )<semi> }")
+check_case(release_document_outside_the_engine "pages/Bad.cpp: an engine object given back by hand"
+           pages/Bad.cpp "void F(IPdfEngineDocument* doc) { PDSDK_ReleaseDocument(doc)<semi> }")
+check_case(destroy_clone_outside_the_engine "docview/Bad.h: an engine object given back by hand"
+           docview/Bad.h "inline void F(PdfPageHandlerClone* c) { PDSDK_DestroyPageHandlerClone(c)<semi> }")
+check_case(release_in_a_comment_is_no_reason "ui/Bad.cpp: an engine object given back by hand"
+           ui/Bad.cpp "void F(IPdfEngineMatrix* m) { m->Release()<semi> } // released here")
 
 if(failures)
   message(FATAL_ERROR "The house rule check misjudged:${failures}")

@@ -198,10 +198,10 @@ TEST_F(SignatureStoreTest, BrokenStoreFilesGiveNoPreview)
         EXPECT_EQ(RenderSignaturePreview(path, 180, 80), nullptr) << c.name;
     }
     Seed({"2.pdf"});
-    IPdfEngineBitmap* preview = RenderSignaturePreview(QDir(m_folder).filePath(QStringLiteral("2.pdf")), 180, 80);
+    const EngineRef<IPdfEngineBitmap> preview =
+        RenderSignaturePreview(QDir(m_folder).filePath(QStringLiteral("2.pdf")), 180, 80);
     ASSERT_NE(preview, nullptr);
     const QImage img = preview->ToImage();
-    preview->Release();
     // Dark ink in the middle, a clear ground at the corners.
     EXPECT_LT(qGray(img.pixel(90, 40)), 60);
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);

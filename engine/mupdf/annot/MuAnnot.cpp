@@ -78,7 +78,7 @@ MuAnnot::~MuAnnot()
     if (!mu::BaseContext())
         return;
     try {
-        pdf_drop_obj(mu::Ctx(), m_obj);
+        pdf_drop_obj(mu::Ctx(), m_obj); // by hand: dropped by whichever thread ends it
     } catch (...) {
         // No context for this thread (out of memory): the reference is left, not used unsafely.
     }

@@ -59,8 +59,8 @@ void StrokeLinkBorder(fz_context* ctx, fz_device* dev, fz_matrix pdfToDevice, co
     }
     fz_always(ctx)
     {
-        fz_drop_stroke_state(ctx, stroke);
-        fz_drop_path(ctx, path);
+        fz_drop_stroke_state(ctx, stroke); // by hand: a longjmp skips holders
+        fz_drop_path(ctx, path);           // by hand: a longjmp skips holders
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
 }

@@ -328,6 +328,7 @@ int MuAnnotList::ReinsertById(int position, int id)
     Sync(ctx);
     const int before = position < 0 ? 0 : position < int(m_order.size()) ? m_order[size_t(position)]->GetId() : 0;
     int inserted = 0;
+    mu::Owned<pdf_obj> one(ctx);
     mu::TryCall(ctx, [&] {
         pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
         if (!pdf_is_array(ctx, annots))
@@ -343,14 +344,9 @@ int MuAnnotList::ReinsertById(int position, int id)
         m_page.Doc().RemovedAnnots().MarkBack(id);
         m_page.Doc().BumpAnnotsEdition();
         if (tracked) {
-            pdf_obj* one = pdf_new_array(ctx, doc, 1);
-            fz_try(ctx)
-            {
-                pdf_array_push(ctx, one, obj);
-                pdf_load_annots(ctx, page, one);
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, one); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            one.reset(pdf_new_array(ctx, doc, 1));
+            pdf_array_push(ctx, one, obj);
+            pdf_load_annots(ctx, page, one);
         }
     });
     Sync(ctx);

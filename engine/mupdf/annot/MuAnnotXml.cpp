@@ -51,7 +51,7 @@ pdf_obj* CopyDict(fz_context* ctx, pdf_document* doc, pdf_obj* const dict, bool 
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, out);
+        pdf_drop_obj(ctx, out); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return out;
@@ -71,7 +71,7 @@ pdf_obj* CopyArray(fz_context* ctx, pdf_document* doc, pdf_obj* const array, boo
     }
     fz_catch(ctx)
     {
-        pdf_drop_obj(ctx, out);
+        pdf_drop_obj(ctx, out); // by hand: a longjmp skips holders
         fz_rethrow(ctx);
     }
     return out;

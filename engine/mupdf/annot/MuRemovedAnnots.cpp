@@ -29,9 +29,9 @@ void MuRemovedAnnots::Clear()
         return;
     }
     for (auto& [id, obj] : m_kept)
-        pdf_drop_obj(ctx, obj);
+        pdf_drop_obj(ctx, obj); // by hand: dropped by whichever thread ends it
     m_kept.clear();
-    pdf_drop_document(ctx, m_scratch);
+    pdf_drop_document(ctx, m_scratch); // by hand: dropped by whichever thread ends it
     m_scratch = nullptr;
 }
 
@@ -86,7 +86,7 @@ bool MuRemovedAnnots::Restore(fz_context* ctx, pdf_document* doc, int id)
         restored = true;
     });
     if (restored) {
-        pdf_drop_obj(ctx, it->second);
+        pdf_drop_obj(ctx, it->second); // by hand: the store owns what it keeps
         m_kept.erase(it);
     }
     return restored;

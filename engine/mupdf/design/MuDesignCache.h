@@ -24,7 +24,7 @@ template <class Map> void ForgetDocumentEntries(fz_context* ctx, Map& made, pdf_
 {
     for (auto it = made.begin(); it != made.end();) {
         if (it->second.doc == doc) {
-            pdf_drop_obj(ctx, it->second.ref);
+            pdf_drop_obj(ctx, it->second.ref); // by hand: the cache drops with its caller's context
             it = made.erase(it);
         } else {
             ++it;

@@ -51,10 +51,10 @@ DesignFonts::~DesignFonts() = default;
 void DesignFonts::Clear(fz_context* ctx)
 {
     for (auto& [key, made] : m_made)
-        pdf_drop_obj(ctx, made.ref);
+        pdf_drop_obj(ctx, made.ref); // by hand: the cache drops with its caller's context
     m_made.clear();
     for (auto& [face, font] : m_loaded)
-        fz_drop_font(ctx, font);
+        fz_drop_font(ctx, font); // by hand: the cache drops with its caller's context
     m_loaded.clear();
     m_font = nullptr;
     m_face.clear();
@@ -121,7 +121,7 @@ pdf_obj* DesignFonts::SimpleFont(fz_context* ctx, pdf_document* doc)
             num > 0 && num < pdf_xref_len(ctx, doc) ? pdf_dict_get(ctx, it->second.ref, PDF_NAME(BaseFont)) : nullptr;
         if (it->second.doc == doc && base && m_standard == pdf_to_name(ctx, base))
             return it->second.ref;
-        pdf_drop_obj(ctx, it->second.ref);
+        pdf_drop_obj(ctx, it->second.ref); // by hand: the cache drops with its caller's context
         m_made.erase(it);
     }
     pdf_obj* dict = pdf_new_dict(ctx, doc, 4);
@@ -135,7 +135,7 @@ pdf_obj* DesignFonts::SimpleFont(fz_context* ctx, pdf_document* doc)
         pdf_dict_put(ctx, dict, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
         ref = pdf_add_object(ctx, doc, dict);
     }
-    fz_always(ctx) pdf_drop_obj(ctx, dict);
+    fz_always(ctx) pdf_drop_obj(ctx, dict); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     m_made[key] = MadeObject{doc, ref};
     return ref;
@@ -150,7 +150,7 @@ pdf_obj* DesignFonts::CidFont(fz_context* ctx, pdf_document* doc, fz_font* font)
         pdf_dict_get(ctx, it->second.ref, PDF_NAME(DescendantFonts)))
         return it->second.ref;
     if (it != m_made.end()) {
-        pdf_drop_obj(ctx, it->second.ref);
+        pdf_drop_obj(ctx, it->second.ref); // by hand: the cache drops with its caller's context
         m_made.erase(it);
     }
     pdf_obj* ref = pdf_add_cid_font(ctx, doc, font);

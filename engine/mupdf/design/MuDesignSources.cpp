@@ -41,7 +41,7 @@ bool PngIsWhole(const unsigned char* data, size_t size)
 void DesignSources::Clear(fz_context* ctx)
 {
     for (auto& [key, made] : m_made)
-        pdf_drop_obj(ctx, made.ref);
+        pdf_drop_obj(ctx, made.ref); // by hand: the cache drops with its caller's context
     m_made.clear();
 }
 
@@ -54,7 +54,7 @@ DesignSources::Made* DesignSources::Find(fz_context* ctx, pdf_document* doc, con
         return nullptr;
     if (it->second.doc == doc && IsLiveObject(ctx, doc, it->second.ref))
         return &it->second;
-    pdf_drop_obj(ctx, it->second.ref);
+    pdf_drop_obj(ctx, it->second.ref); // by hand: the cache drops with its caller's context
     m_made.erase(it);
     return nullptr;
 }
@@ -95,8 +95,8 @@ pdf_obj* DesignSources::Image(fz_context* ctx, pdf_document* doc, const QString&
     }
     fz_always(ctx)
     {
-        fz_drop_image(ctx, image);
-        fz_drop_buffer(ctx, bytes);
+        fz_drop_image(ctx, image);  // by hand: a longjmp skips holders
+        fz_drop_buffer(ctx, bytes); // by hand: a longjmp skips holders
     }
     fz_catch(ctx) fz_rethrow(ctx);
     Made made;
@@ -133,7 +133,7 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
             fz_throw(ctx, FZ_ERROR_GENERIC, "the source file has no page %d", page + 1);
         ref = mu::PageAsForm(ctx, doc, src, page, &bbox);
     }
-    fz_always(ctx) { pdf_drop_document(ctx, src); }
+    fz_always(ctx) { pdf_drop_document(ctx, src); } // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     Made made;
     made.doc = doc;

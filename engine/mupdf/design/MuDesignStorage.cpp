@@ -90,16 +90,23 @@ void RestorePage(fz_context* ctx, pdf_obj* page)
         return;
     pdf_obj* contents = pdf_keep_obj(ctx, pdf_dict_get(ctx, record, PDF_NAME(Contents)));
     pdf_obj* resources = pdf_keep_obj(ctx, pdf_dict_get(ctx, record, PDF_NAME(Resources)));
-    if (!contents || pdf_name_eq(ctx, contents, PDF_NAME(None)))
-        pdf_dict_del(ctx, page, PDF_NAME(Contents));
-    else
-        pdf_dict_put(ctx, page, PDF_NAME(Contents), contents);
-    if (!resources || pdf_name_eq(ctx, resources, PDF_NAME(None)))
-        pdf_dict_del(ctx, page, PDF_NAME(Resources));
-    else
-        pdf_dict_put(ctx, page, PDF_NAME(Resources), resources);
-    pdf_drop_obj(ctx, contents);
-    pdf_drop_obj(ctx, resources);
+    fz_try(ctx)
+    {
+        if (!contents || pdf_name_eq(ctx, contents, PDF_NAME(None)))
+            pdf_dict_del(ctx, page, PDF_NAME(Contents));
+        else
+            pdf_dict_put(ctx, page, PDF_NAME(Contents), contents);
+        if (!resources || pdf_name_eq(ctx, resources, PDF_NAME(None)))
+            pdf_dict_del(ctx, page, PDF_NAME(Resources));
+        else
+            pdf_dict_put(ctx, page, PDF_NAME(Resources), resources);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, contents);  // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, resources); // by hand: a longjmp skips holders
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
 }
 
 } // namespace
@@ -109,7 +116,7 @@ SharedStreams::~SharedStreams() = default;
 void SharedStreams::Clear(fz_context* ctx)
 {
     for (auto& [key, entry] : m_streams)
-        pdf_drop_obj(ctx, entry.ref);
+        pdf_drop_obj(ctx, entry.ref); // by hand: the cache drops with its caller's context
     m_streams.clear();
 }
 
@@ -127,7 +134,7 @@ pdf_obj* SharedStreams::Find(fz_context* ctx, pdf_document* doc, const std::stri
         if (pdf_is_string(ctx, name) && key == pdf_to_str_buf(ctx, name))
             return it->second.ref;
     }
-    pdf_drop_obj(ctx, it->second.ref);
+    pdf_drop_obj(ctx, it->second.ref); // by hand: the cache drops with its caller's context
     m_streams.erase(it);
     return nullptr;
 }
@@ -151,8 +158,8 @@ pdf_obj* SharedStreams::Make(fz_context* ctx, pdf_document* doc, const std::stri
     }
     fz_always(ctx)
     {
-        fz_drop_buffer(ctx, buf);
-        pdf_drop_obj(ctx, dict);
+        fz_drop_buffer(ctx, buf); // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, dict);  // by hand: a longjmp skips holders
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
     m_streams[{doc, key}] = MadeObject{doc, ref};
@@ -291,7 +298,7 @@ pdf_obj* VisibilityGroup(fz_context* ctx, pdf_document* doc, bool onScreen, bool
         pdf_array_push_int(ctx, arr, onPrint ? 1 : 0);
         group = pdf_add_object(ctx, doc, dict);
     }
-    fz_always(ctx) pdf_drop_obj(ctx, dict);
+    fz_always(ctx) pdf_drop_obj(ctx, dict); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
 
     fz_try(ctx)
@@ -318,9 +325,9 @@ pdf_obj* VisibilityGroup(fz_context* ctx, pdf_document* doc, bool onScreen, bool
         AddAutoState(ctx, doc, as, PDF_NAME(View), group);
         AddAutoState(ctx, doc, as, PDF_NAME(Print), group);
         // The library reads the groups once; let it read them again.
-        pdf_drop_ocg(ctx, doc);
+        pdf_drop_ocg(ctx, doc); // by hand: the library's layer list, no reference
     }
-    fz_always(ctx) pdf_drop_obj(ctx, group);
+    fz_always(ctx) pdf_drop_obj(ctx, group); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     return group; // owned by the catalog's array
 }

@@ -176,10 +176,10 @@ void MuPageDesigner::Shutdown()
     m_streams.Clear(ctx);
     m_sources.Clear(ctx);
     for (auto& [key, made] : m_sharedForms)
-        pdf_drop_obj(ctx, made.ref);
+        pdf_drop_obj(ctx, made.ref); // by hand: the cache drops with its caller's context
     m_sharedForms.clear();
     for (SettingsCache& c : m_settingsObjects) {
-        pdf_drop_obj(ctx, c.ref);
+        pdf_drop_obj(ctx, c.ref); // by hand: the cache drops with its caller's context
         c = SettingsCache{};
     }
 }
@@ -599,12 +599,12 @@ pdf_obj* MuPageDesigner::SettingsObject(fz_context* ctx, pdf_document* pdf, int 
         if (num > 0 && num < pdf_xref_len(ctx, pdf) && pdf_is_dict(ctx, cache.ref))
             return cache.ref;
     }
-    pdf_drop_obj(ctx, cache.ref);
+    pdf_drop_obj(ctx, cache.ref); // by hand: the cache drops with its caller's context
     cache = SettingsCache{};
     pdf_obj* dict = WriteSettings(ctx, pdf, kind, m_kinds[kind], m_common);
     pdf_obj* ref = nullptr;
     fz_try(ctx) ref = pdf_add_object(ctx, pdf, dict);
-    fz_always(ctx) pdf_drop_obj(ctx, dict);
+    fz_always(ctx) pdf_drop_obj(ctx, dict); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     cache = SettingsCache{pdf, m_serial, ref};
     return ref;
@@ -780,7 +780,7 @@ void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* 
         AppendMatrix(ctx, buf, m);
         fz_append_buffer(ctx, buf, draw);
     }
-    fz_always(ctx) fz_drop_buffer(ctx, draw);
+    fz_always(ctx) fz_drop_buffer(ctx, draw); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
@@ -879,15 +879,15 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
         mu::design::AddMark(ctx, pdf, pageObj, kind, form, m_streams, behind);
         if (key[0]) {
             auto& slot = m_sharedForms[key];
-            pdf_drop_obj(ctx, slot.ref);
+            pdf_drop_obj(ctx, slot.ref); // by hand: the cache drops with its caller's context
             slot = mu::design::MadeObject{pdf, pdf_keep_obj(ctx, form)};
         }
     }
     fz_always(ctx)
     {
-        fz_drop_buffer(ctx, buf);
-        pdf_drop_obj(ctx, form);
-        pdf_drop_obj(ctx, res);
+        fz_drop_buffer(ctx, buf); // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, form);  // by hand: a longjmp skips holders
+        pdf_drop_obj(ctx, res);   // by hand: a longjmp skips holders
     }
     fz_catch(ctx) fz_rethrow(ctx);
 }

@@ -151,7 +151,7 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
                     fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
                 pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
                 const bool live = pdf_is_dict(ctx, ref);
-                pdf_drop_obj(ctx, ref);
+                pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
                 if (!live)
                     fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
             }

@@ -11,17 +11,17 @@ namespace muimg {
 
 namespace {
 
-fz_image* Checked(fz_context* ctx, fz_image* image, QString* error)
+// The image, or null (the image dropped) when it is too large.
+fz_image* Checked(mu::Owned<fz_image> image, QString* error)
 {
     if (!image)
         return nullptr;
     if (image->w <= 0 || image->h <= 0 || double(image->w) * double(image->h) > kMaxPixels) {
         if (error)
             *error = QStringLiteral("The image is too large (%1 x %2 pixels).").arg(image->w).arg(image->h);
-        fz_drop_image(ctx, image);
         return nullptr;
     }
-    return image;
+    return image.release();
 }
 
 } // namespace
@@ -33,19 +33,19 @@ fz_image* LoadBuffer(fz_context* ctx, const QByteArray& bytes, QString* error)
             *error = QStringLiteral("The image is empty.");
         return nullptr;
     }
-    fz_image* image = nullptr;
+    mu::Owned<fz_image> image(ctx);
     mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
         buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
                                                  size_t(bytes.size())));
-        image = fz_new_image_from_buffer(ctx, buf);
+        image.reset(fz_new_image_from_buffer(ctx, buf));
     });
     if (!ok || !image) {
         if (error)
             *error = QStringLiteral("The file is not an image that can be read.");
         return nullptr;
     }
-    return Checked(ctx, image, error);
+    return Checked(std::move(image), error);
 }
 
 fz_image* LoadFile(fz_context* ctx, const QString& path, QString* error)

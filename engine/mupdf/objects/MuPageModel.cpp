@@ -333,7 +333,7 @@ std::shared_ptr<fz_image> HoldImage(fz_image* adopted)
 {
     return std::shared_ptr<fz_image>(adopted, [](fz_image* im) {
         if (mu::BaseContext())
-            fz_drop_image(mu::Ctx(), im);
+            fz_drop_image(mu::Ctx(), im); // by hand: dropped by whichever thread ends it
     });
 }
 
@@ -458,7 +458,7 @@ std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
         if (!out.empty())
             out += '\n';
         out.append(reinterpret_cast<const char*>(data), len);
-        fz_drop_buffer(ctx, buf);
+        fz_drop_buffer(ctx, buf); // by hand: a longjmp skips holders
     };
     if (pdf_is_array(ctx, contents)) {
         const int n = pdf_array_len(ctx, contents);

@@ -2,6 +2,7 @@
 // that notes where each operator's text lands and what state it sets.
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuPageModel.h"
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ struct FontRef {
     ~FontRef()
     {
         if (font && mu::BaseContext())
-            pdf_drop_font(mu::Ctx(), font);
+            pdf_drop_font(mu::Ctx(), font); // by hand: a copyable holder for the saved states
     }
 };
 
@@ -1011,9 +1012,9 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     mu::Call(ctx, [&] { source = ReadContents(ctx, pageObj, &split); });
 
     fz_cookie cookie{};
-    fz_buffer* buf = nullptr;
-    pdf_processor* chain = nullptr;
-    pdf_processor* proc = nullptr;
+    // Filled inside fz_try, which they outlive.
+    mu::Owned<fz_buffer> buf(ctx);
+    mu::Owned<pdf_processor> chain(ctx), proc(ctx);
     int failed = 0;
     fz_var(buf);
     fz_var(chain);
@@ -1023,10 +1024,10 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     {
         rec.res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
         pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
-        buf = fz_new_buffer(ctx, 4096);
-        chain = pdf_new_buffer_processor(ctx, buf, 0);
-        proc = static_cast<pdf_processor*>(pdf_new_processor(ctx, sizeof(RecProc)));
-        reinterpret_cast<RecProc*>(proc)->r = &rec;
+        buf.reset(fz_new_buffer(ctx, 4096));
+        chain.reset(pdf_new_buffer_processor(ctx, buf, 0));
+        proc.reset(static_cast<pdf_processor*>(pdf_new_processor(ctx, sizeof(RecProc))));
+        reinterpret_cast<RecProc*>(proc.get())->r = &rec;
         rec.chain = chain;
         rec.buf = buf;
         Install(proc);
@@ -1034,15 +1035,12 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
             pdf_process_contents(ctx, proc, doc, rec.res, contents, &cookie);
         pdf_close_processor(ctx, proc);
     }
-    fz_always(ctx)
-    {
-        pdf_drop_processor(ctx, proc);
-        pdf_drop_processor(ctx, chain);
-    }
     fz_catch(ctx) { failed = 1; }
+    proc.reset();
+    chain.reset();
     if (!failed)
         model->m_parsed = std::make_shared<const std::string>(reinterpret_cast<const char*>(buf->data), buf->len);
-    fz_drop_buffer(ctx, buf);
+    buf.reset();
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
     const int badOperands = CountBadOperands(source);
@@ -1080,10 +1078,9 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
     rec.nextId = &ids;
     rec.nums.text.scale = 1;
     rec.cur = state;
-    fz_buffer* buf = nullptr;
-    fz_buffer* in = nullptr;
-    pdf_processor* chain = nullptr;
-    pdf_processor* proc = nullptr;
+    // Filled inside fz_try, which they outlive.
+    mu::Owned<fz_buffer> buf(ctx), in(ctx);
+    mu::Owned<pdf_processor> chain(ctx), proc(ctx);
     int failed = 0;
     fz_var(buf);
     fz_var(in);
@@ -1092,27 +1089,24 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
     fz_var(failed);
     fz_try(ctx)
     {
-        in = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(body.data()), body.size());
-        buf = fz_new_buffer(ctx, body.size() + 64);
-        chain = pdf_new_buffer_processor(ctx, buf, 0);
-        proc = static_cast<pdf_processor*>(pdf_new_processor(ctx, sizeof(RecProc)));
-        reinterpret_cast<RecProc*>(proc)->r = &rec;
+        in.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+        buf.reset(fz_new_buffer(ctx, body.size() + 64));
+        chain.reset(pdf_new_buffer_processor(ctx, buf, 0));
+        proc.reset(static_cast<pdf_processor*>(pdf_new_processor(ctx, sizeof(RecProc))));
+        reinterpret_cast<RecProc*>(proc.get())->r = &rec;
         rec.chain = chain;
         rec.buf = buf;
         Install(proc);
         pdf_process_glyph(ctx, proc, doc, resources, in);
         pdf_close_processor(ctx, proc);
     }
-    fz_always(ctx)
-    {
-        pdf_drop_processor(ctx, proc);
-        pdf_drop_processor(ctx, chain);
-        fz_drop_buffer(ctx, in);
-    }
     fz_catch(ctx) { failed = 1; }
+    proc.reset();
+    chain.reset();
+    in.reset();
     if (!failed && canonical)
         canonical->assign(reinterpret_cast<const char*>(buf->data), buf->len);
-    fz_drop_buffer(ctx, buf);
+    buf.reset();
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
     for (auto& o : scratch.m_parsedObjects)

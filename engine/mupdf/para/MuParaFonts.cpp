@@ -20,10 +20,10 @@ FontCache::~FontCache()
         return;
     for (auto& [name, f] : m_pageFonts)
         if (f->desc)
-            pdf_drop_font(mu::Ctx(), f->desc);
+            pdf_drop_font(mu::Ctx(), f->desc); // by hand: the cache drops with its caller's context
     for (auto& [file, f] : m_faces)
         if (f->font)
-            fz_drop_font(mu::Ctx(), f->font);
+            fz_drop_font(mu::Ctx(), f->font); // by hand: the cache drops with its caller's context
 }
 
 void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
@@ -32,7 +32,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         return;
     for (auto& [name, f] : m_pageFonts)
         if (f->desc)
-            pdf_drop_font(mu::Ctx(), f->desc);
+            pdf_drop_font(mu::Ctx(), f->desc); // by hand: the cache drops with its caller's context
     m_pageFonts.clear();
     m_cuts.clear();
     m_doc = doc;
@@ -261,6 +261,7 @@ std::string FontCache::Standard(const std::string& baseFont)
 {
     fz_context* ctx = mu::Ctx();
     std::string name;
+    mu::Owned<fz_font> font(ctx);
     mu::TryCall(ctx, [&] {
         pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
         for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
@@ -276,12 +277,8 @@ std::string FontCache::Standard(const std::string& baseFont)
             if (!pdf_dict_gets(ctx, fonts, candidate.c_str()))
                 name = candidate;
         }
-        fz_font* font = fz_new_base14_font(ctx, baseFont.c_str());
-        pdf_obj* ref = nullptr;
-        fz_try(ctx) { ref = pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN); }
-        fz_always(ctx) { fz_drop_font(ctx, font); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
-        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+        font.reset(fz_new_base14_font(ctx, baseFont.c_str()));
+        pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN));
     });
     return name;
 }

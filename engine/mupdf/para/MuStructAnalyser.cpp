@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/para/MuParagraph.h"
+#include "platform/Rounding.h"
 #include <QChar>
 #include <algorithm>
 #include <cmath>
@@ -179,7 +180,7 @@ std::uint32_t ColourOf(const std::string& fill)
         }
         i = j;
     }
-    auto c8 = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto c8 = [](float v) { return RoundToWhole<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255); };
     float r = 0, g = 0, b = 0;
     if (nums.size() == 1)
         r = g = b = nums[0];
@@ -580,8 +581,8 @@ unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, f
     if (!id) {
         std::uint64_t h = 1469598103934665603ull;
         auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-        mix(std::uint64_t(std::llround(first.origin.x * 4)));
-        mix(std::uint64_t(std::llround(first.origin.y * 4)));
+        mix(std::uint64_t(RoundToInt64(first.origin.x * 4)));
+        mix(std::uint64_t(RoundToInt64(first.origin.y * 4)));
         for (size_t k = 0; k < st.chars.size() && k < 16; ++k)
             mix(st.chars[k].ch);
         id = unsigned(h % 0x7FFF0000u) + 0x10000u;

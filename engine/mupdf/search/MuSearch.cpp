@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/search/MuSearchContext.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include "engine/mupdf/search/MuTextIndex.h"
@@ -43,35 +44,23 @@ MuSearch::FileIdentity IdentityOf(fz_context* ctx, pdf_document* doc)
 // A handle of the file in the thread's own context.
 class OwnHandle {
 public:
-    OwnHandle(fz_context* ctx, const QString& path, const QByteArray& password) : m_ctx(ctx)
+    OwnHandle(fz_context* ctx, const QString& path, const QByteArray& password) : m_doc(ctx)
     {
         if (!ctx)
             return;
         const QByteArray file = QFile::encodeName(path);
-        pdf_document* doc = nullptr;
         const bool opened = mu::TryCall(ctx, [&] {
-            doc = pdf_open_document(ctx, file.constData());
-            if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password.constData()))
+            m_doc.reset(pdf_open_document(ctx, file.constData()));
+            if (pdf_needs_password(ctx, m_doc) && !pdf_authenticate_password(ctx, m_doc, password.constData()))
                 fz_throw(ctx, FZ_ERROR_GENERIC, "password");
         });
-        if (!opened) {
-            pdf_drop_document(ctx, doc);
-            return;
-        }
-        m_doc = doc;
+        if (!opened)
+            m_doc.reset();
     }
-    ~OwnHandle()
-    {
-        if (m_doc)
-            pdf_drop_document(m_ctx, m_doc);
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
     pdf_document* Get() const { return m_doc; }
 
 private:
-    fz_context* m_ctx;
-    pdf_document* m_doc = nullptr;
+    mu::Owned<pdf_document> m_doc;
 };
 
 } // namespace
@@ -104,12 +93,10 @@ namespace {
 int CountPage(fz_context* ctx, pdf_document* doc, int index, const QString& text, int flags, fz_cookie& cookie,
               MuTextIndex& scratch)
 {
-    pdf_page* page = nullptr;
-    if (!mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) || !page)
+    mu::Owned<pdf_page> page(ctx);
+    if (!mu::TryCall(ctx, [&] { page.reset(pdf_load_page(ctx, doc, index)); }) || !page)
         return -1;
-    const int matches = MuCountPageMatches(ctx, &page->super, text, flags, &cookie, scratch);
-    fz_drop_page(ctx, &page->super);
-    return matches;
+    return MuCountPageMatches(ctx, &page->super, text, flags, &cookie, scratch);
 }
 
 } // namespace
@@ -219,11 +206,10 @@ void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie
     }
     PdfSearchPageHits hits;
     hits.page = index;
-    pdf_page* page = nullptr;
-    hits.readable = mu::TryCall(ctx, [&] { page = pdf_load_page(ctx, doc, index); }) && page &&
+    mu::Owned<pdf_page> page(ctx);
+    hits.readable = mu::TryCall(ctx, [&] { page.reset(pdf_load_page(ctx, doc, index)); }) && page &&
                     MuFindPageHits(ctx, doc, page, m_text, m_flags, m_comments, &cookie, &hits, scratch);
-    if (page)
-        fz_drop_page(ctx, &page->super);
+    page.reset();
     if (!hits.readable) {
         hits.hits.clear();
         hits.comments.clear();

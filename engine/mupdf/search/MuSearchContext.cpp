@@ -34,7 +34,7 @@ MuSearchContext::MuSearchContext()
 MuSearchContext::~MuSearchContext()
 {
     if (m_ctx)
-        fz_drop_context(m_ctx);
+        fz_drop_context(m_ctx); // by hand: a context, which holders need
 }
 
 void MuSearchContext::Lock(void* user, int lock)

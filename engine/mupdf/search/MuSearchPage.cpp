@@ -3,6 +3,7 @@
 #include "engine/PdfAnnot.h"
 #include "engine/PdfSearch.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
 #include "engine/mupdf/search/MuTextIndex.h"
 
@@ -13,31 +14,31 @@ namespace {
 
 // The text page's reading (fz_new_stext_page_from_page with the same options), with a cookie.
 // Null when the page cannot be read or the reading was aborted.
-fz_stext_page* ReadStructuredText(fz_context* ctx, fz_page* page, fz_cookie* cookie)
+mu::Owned<fz_stext_page> ReadStructuredText(fz_context* ctx, fz_page* page, fz_cookie* cookie)
 {
-    fz_stext_page* text = nullptr;
-    fz_device* dev = nullptr;
+    // Filled inside fz_try, which they outlive.
+    mu::Owned<fz_stext_page> text(ctx);
+    mu::Owned<fz_device> dev(ctx);
     int failed = 0;
     fz_var(text);
     fz_var(dev);
+    fz_var(failed);
     fz_try(ctx)
     {
         fz_stext_options options{};
         // Text outside the page box cannot be seen, so it is neither selected nor found.
         options.flags = FZ_STEXT_MEDIABOX_CLIP;
-        text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
-        dev = fz_new_stext_device(ctx, text, &options);
+        text.reset(fz_new_stext_page(ctx, fz_bound_page(ctx, page)));
+        dev.reset(fz_new_stext_device(ctx, text, &options));
         fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
         fz_close_device(ctx, dev);
     }
-    fz_always(ctx) { fz_drop_device(ctx, dev); }
     fz_catch(ctx) { failed = 1; }
+    dev.reset();
     if (!failed && cookie && cookie->abort)
         failed = 1;
-    if (failed) {
-        fz_drop_stext_page(ctx, text);
-        return nullptr;
-    }
+    if (failed)
+        text.reset();
     return text;
 }
 
@@ -104,17 +105,15 @@ int MuCountPageMatches(fz_context* ctx, fz_page* page, const QString& text, int 
 {
     if (!ctx || !page)
         return -1;
-    fz_stext_page* stext = ReadStructuredText(ctx, page, cookie);
+    const mu::Owned<fz_stext_page> stext = ReadStructuredText(ctx, page, cookie);
     if (!stext)
         return -1;
     index.Clear();
     try {
         MuFillTextIndex(stext, nullptr, index);
     } catch (...) {
-        fz_drop_stext_page(ctx, stext);
         return -1;
     }
-    fz_drop_stext_page(ctx, stext);
     return int(index.FindAll(text, flags).size());
 }
 
@@ -123,7 +122,7 @@ bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QS
 {
     if (!ctx || !doc || !page || !out)
         return false;
-    fz_stext_page* stext = ReadStructuredText(ctx, &page->super, cookie);
+    const mu::Owned<fz_stext_page> stext = ReadStructuredText(ctx, &page->super, cookie);
     if (!stext)
         return false;
     fz_matrix ctm = fz_identity;
@@ -133,10 +132,8 @@ bool MuFindPageHits(fz_context* ctx, pdf_document* doc, pdf_page* page, const QS
     try {
         MuFillTextIndex(stext, &toPage, index);
     } catch (...) {
-        fz_drop_stext_page(ctx, stext);
         return false;
     }
-    fz_drop_stext_page(ctx, stext);
     constexpr int kContext = 30, kBefore = 40, kAfter = 60;
     for (const MuTextIndex::Match& m : index.FindAll(text, flags)) {
         PdfSearchHit hit;

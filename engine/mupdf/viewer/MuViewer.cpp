@@ -6,6 +6,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
 #include "engine/mupdf/viewer/ViewerJobs.h"
+#include "platform/Rounding.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -379,7 +380,7 @@ void MuViewer::applyZoom(int mode, double zoom, int anchorX, int anchorY)
         if (mode == kViewerZoomFitVisible) {
             const QRectF content = contentOf(page);
             if (!content.isEmpty())
-                scrollX_ = r.left + std::llround(content.left() * double(r.Width())) - layout_.Params().margin;
+                scrollX_ = r.left + RoundToInt64(content.left() * double(r.Width())) - layout_.Params().margin;
         }
     }
     clampScroll();
@@ -533,8 +534,8 @@ void MuViewer::GotoPagePoint(int index, int x, int y)
         relayout();
     }
     DocRect r = layout_.PageRect(index);
-    scrollX_ = r.left + std::llround(x * layout_.Params().scaleX) + offsetX();
-    scrollY_ = r.top + std::llround(y * layout_.Params().scaleY) + offsetY();
+    scrollX_ = r.left + RoundToInt64(x * layout_.Params().scaleX) + offsetX();
+    scrollY_ = r.top + RoundToInt64(y * layout_.Params().scaleY) + offsetY();
     if (x == 0 && y == 0) {
         // The page's top-left corner: shown as GotoPage shows a page.
         scrollX_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/PdfRender.h"
 #include "engine/mupdf/viewer/ViewerCompose.h"
 #include "engine/mupdf/viewer/ViewerJobs.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +41,11 @@ DocRect MuViewer::devicePageRect(int index) const
     layout_.RotatedPagePt(index, w, h);
     const LayoutParams& p = layout_.Params();
     DocRect d;
-    d.left = std::llround(double(r.left) * dpr_);
-    d.top = std::llround(double(r.top) * dpr_);
+    d.left = RoundToInt64(double(r.left) * dpr_);
+    d.top = RoundToInt64(double(r.top) * dpr_);
     const double f = layout_.PageFactor(index);
-    d.right = d.left + std::max<int64_t>(1, std::llround(w * p.scaleX * f * dpr_));
-    d.bottom = d.top + std::max<int64_t>(1, std::llround(h * p.scaleY * f * dpr_));
+    d.right = d.left + std::max<int64_t>(1, RoundToInt64(w * p.scaleX * f * dpr_));
+    d.bottom = d.top + std::max<int64_t>(1, RoundToInt64(h * p.scaleY * f * dpr_));
     return d;
 }
 
@@ -152,7 +153,7 @@ QSize MuViewer::previewSize(int index) const
     double w, h;
     layout_.RotatedPagePt(index, w, h);
     const double s = kPreviewLongSide / std::max(w, h);
-    return {std::max(1, int(std::lround(w * s))), std::max(1, int(std::lround(h * s)))};
+    return {std::max(1, RoundToInt(w * s)), std::max(1, RoundToInt(h * s))};
 }
 
 void MuViewer::schedulePreview(int index, int64_t priority)

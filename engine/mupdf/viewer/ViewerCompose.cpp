@@ -1,4 +1,5 @@
 #include "engine/mupdf/viewer/ViewerCompose.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ Tap TapAt(double centre, double origin, double span, int count)
     u = std::clamp(u, 0.0, double(count - 1));
     const int i0 = std::min(int(u), count - 1);
     const int i1 = std::min(i0 + 1, count - 1);
-    return {i0, i1, std::uint32_t(std::lround((u - i0) * 256.0))};
+    return {i0, i1, RoundToWhole<std::uint32_t>((u - i0) * 256.0)};
 }
 
 // The three colour channels of a pixel each in its own 21-bit lane: one addition sums all three.

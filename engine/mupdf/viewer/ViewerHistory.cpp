@@ -1,4 +1,5 @@
 #include "engine/mupdf/viewer/ViewerHistory.h"
+#include "platform/Rounding.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +17,7 @@ SpanAnchor AnchorIn(int64_t pos, int64_t a, int64_t b)
 
 int64_t FromAnchor(const SpanAnchor& anchor, int64_t a, int64_t b)
 {
-    return a + std::llround(anchor.fraction * double(b - a)) + anchor.pixels;
+    return a + RoundToInt64(anchor.fraction * double(b - a)) + anchor.pixels;
 }
 
 bool ViewerPosition::SamePlace(const ViewerPosition& o) const

@@ -1,6 +1,9 @@
 #pragma once
-// Owning handles for engine objects that are released through their own operation.
+// Owning handles for engine objects that are given back through their own operation: the one way
+// to hold one outside the engine. A bare Release(), PDSDK_Release... or PDSDK_Destroy... call
+// elsewhere is refused by the house rules unless its line says "// by hand:" and why.
 
+#include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageOrganizer.h"
@@ -26,6 +29,12 @@ struct EngineDocumentCloser {
     }
 };
 using EngineDocumentRef = std::unique_ptr<IPdfEngineDocument, EngineDocumentCloser>;
+
+// An annotation made for a document but not yet added to one of its lists.
+struct EngineAnnotReleaser {
+    void operator()(IPdfEngineAnnot* annot) const { PDSDK_ReleaseAnnot(annot); }
+};
+using EngineAnnotRef = std::unique_ptr<IPdfEngineAnnot, EngineAnnotReleaser>;
 
 struct PageCloneDeleter {
     void operator()(PdfPageHandlerClone* clone) const { PDSDK_DestroyPageHandlerClone(clone); }
