@@ -105,6 +105,14 @@ int MuParagraph::IsFrameless() const
 
 int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
 
+bool MuParagraph::LeaderMoves() const
+{
+    for (const Line& ln : Lay().lines)
+        if (!ln.same && HasLeader(m_state, ln))
+            return true;
+    return false;
+}
+
 bool MuParagraph::Crowding() const
 {
     const Layout& l = Lay();
@@ -150,6 +158,8 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         m_state.reflowed = true;
         m_layoutValid = false;
         m_refusal = m_state.kept && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        if (m_refusal == kPdfParaRefusedNone && m_state.kept && LeaderMoves())
+            m_refusal = kPdfParaRefusedLeader;
         m_state.reflowed = wasReflowed;
         m_layoutValid = false;
         if (m_refusal != kPdfParaRefusedNone) {
@@ -394,9 +404,22 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
                 return 0;
             }
         }
+        const int typed = int(add.size());
+        // A word gap typed after a hyphen that breaks a word at the line's end starts a new word
+        // there: the next line's text stays a word of its own, joined to this line as a line end
+        // without a hyphen is (by a space).
+        if (text.front() == ' ' && index > 0 && IsBreakHyphen(m_state, size_t(index - 1))) {
+            const Char& hyphen = m_state.chars[size_t(index - 1)];
+            Char join;
+            join.ch = ' ';
+            join.style = hyphen.style;
+            join.ox = hyphen.ox;
+            join.oline = hyphen.oline;
+            add.push_back(join);
+        }
         m_state.chars.insert(m_state.chars.begin() + index, add.begin(), add.end());
-        m_caret = index + int(add.size());
-        return int(add.size());
+        m_caret = index + typed;
+        return typed;
     });
 }
 
