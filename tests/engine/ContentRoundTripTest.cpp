@@ -426,13 +426,10 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/tikz-pdftex.pdf"),
-                                               QStringLiteral("octave-doc/refcard-a4.pdf"),
-                                               QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-                                               QStringLiteral("cups-filters/form_english.pdf"),
-                                               QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"),
-                                               QStringLiteral("own-sources/form-pdftex.pdf"),
-                                               QStringLiteral("own-sources/columns-chromium.pdf")};
+const QStringList kLineEndTypingDamagesList = {
+    QStringLiteral("own-sources/tikz-pdftex.pdf"), QStringLiteral("octave-doc/refcard-a4.pdf"),
+    QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
+    QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"), QStringLiteral("own-sources/columns-chromium.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.

@@ -128,10 +128,14 @@ bool MuParagraph::Crowding() const
         m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], l.lines.back()), this))
         return true;
     // A line grown past the box's right edge, up to where the page would read it as joined to
-    // what stands beside it.
+    // what stands beside it, or off the page (where nothing shows it).
+    const PdfRectF crop = m_owner->Page()->GetCropBox();
     for (const Line& ln : l.lines) {
         if (ln.same || ln.end <= ln.start || ln.x1 <= m_state.width + 0.5f)
             continue;
+        const fz_rect grown = box(m_state.width, ln.x1, ln, ln);
+        if (grown.x0 < crop.left || grown.x1 > crop.right || grown.y0 < crop.bottom || grown.y1 > crop.top)
+            return true;
         const float size = m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
         if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
             return true;
