@@ -246,11 +246,19 @@ int MuParagraph::GetCharIndexAt(float x, float y) const
 int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const
 {
     const Layout& l = Lay();
-    const int k = LineOf(l, std::clamp(index, 0, GetCharCount()));
+    index = std::clamp(index, 0, GetCharCount());
+    int k = LineOf(l, index);
     if (k < 0)
         return 0;
+    float x = CaretX(l, m_state, index);
+    // After a hyphen that ends its line the caret stands after the hyphen, where typed text goes
+    // (it joins the line of the character before it), not at the next line's start.
+    if (k > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index &&
+        IsHyphen(m_state.chars[size_t(index - 1)].ch)) {
+        --k;
+        x = l.chars[size_t(index - 1)].x + l.chars[size_t(index - 1)].w;
+    }
     const Line& ln = l.lines[size_t(k)];
-    const float x = CaretX(l, m_state, index);
     const fz_point t = ToPage(x, ln.baseline + ln.ascent), b = ToPage(x, ln.baseline - ln.descent);
     if (top)
         *top = PdfPointF{t.x, t.y};
