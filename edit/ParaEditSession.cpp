@@ -370,6 +370,7 @@ void CParaEditSession::ExplainRefusal(int refusal)
 {
     const UINT id = refusal == kPdfParaRefusedNoRoom   ? IDS_PARA_REFUSED_NO_ROOM
                     : refusal == kPdfParaRefusedNoFace ? IDS_PARA_REFUSED_NO_FACE
+                    : refusal == kPdfParaRefusedLeader ? IDS_PARA_REFUSED_LEADER
                                                        : 0;
     if (id)
         MessageBox(Owner(Page()), LoadLangString(id), QString(), MB_OK | MB_ICONINFORMATION);

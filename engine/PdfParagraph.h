@@ -60,6 +60,9 @@ enum PdfParaRefusal : int {
     kPdfParaRefusedNoRoom = 1,
     // No font of the page and no installed face of its kind shows the character.
     kPdfParaRefusedNoFace = 2,
+    // The line holds a dot leader (a contents line): moved or re-broken, its page number would no
+    // longer stand at the column's edge.
+    kPdfParaRefusedLeader = 3,
 };
 
 // Kinds of paragraph change an undo record is made for.

@@ -427,13 +427,9 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
 const QStringList kLineEndTypingDamagesList = {
-    QStringLiteral("libtasn1-doc/libtasn1-manual.pdf"), QStringLiteral("own-sources/tikz-pdftex.pdf"),
-    QStringLiteral("octave-doc/refcard-a4.pdf"),        QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-    QStringLiteral("cups-filters/form_english.pdf"),    QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"),
-    QStringLiteral("bash/bash-man-gropdf.pdf"),         QStringLiteral("own-sources/form-pdftex.pdf"),
-    QStringLiteral("derived/incremental-update.pdf"),   QStringLiteral("own-sources/columns-luatex.pdf"),
-    QStringLiteral("own-sources/columns-xetex.pdf"),    QStringLiteral("own-sources/columns-dvips.pdf"),
-    QStringLiteral("own-sources/columns-chromium.pdf"), QStringLiteral("own-sources/columns-weasyprint.pdf")};
+    QStringLiteral("own-sources/tikz-pdftex.pdf"), QStringLiteral("octave-doc/refcard-a4.pdf"),
+    QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
+    QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"), QStringLiteral("own-sources/columns-chromium.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.

@@ -215,8 +215,11 @@ TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
     ASSERT_EQ(p->Commit(), 1);
     p = a.analyser->GetParagraphById(id);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->GetText(0, -1).toStdString(),
-              (text.left(at).trimmed() + QLatin1Char('\n') + text.mid(at)).toStdString());
+    // Lines broken anew drop the hyphens of words the page broke at its line ends (the word is
+    // whole again inside a line); every other character stays.
+    const QRegularExpression wordHyphen(QStringLiteral("(?<=\\p{L})-(?=\\p{L})"));
+    EXPECT_EQ(p->GetText(0, -1).remove(wordHyphen).toStdString(),
+              QString(text.left(at).trimmed() + QLatin1Char('\n') + text.mid(at)).remove(wordHyphen).toStdString());
     const QString out = SaveChecked(a.doc.get(), QStringLiteral("break.pdf"));
     const QString read = Flat(Text(out));
     EXPECT_TRUE(read.contains(Flat(text.left(at)))) << read.toStdString();
@@ -461,3 +464,55 @@ TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
 }
 
 } // namespace
+
+// A contents page (dot leaders to page numbers): typing at a line's end is refused with its reason,
+// and nothing on the page changes; a body paragraph of the same file still takes the word.
+TEST_F(ParagraphRealPagesTest, ContentsLinesRefuseTypingWithTheirReason)
+{
+    AllowMessages();
+    const QString file = vtest::RealCorpusFile(QStringLiteral("libtasn1-doc/libtasn1-manual.pdf")).path;
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc);
+    auto typeAtFirstLineEnd = [&](IPdfEngineStructAnalyser* a, IPdfEngineParagraph* p) {
+        const unsigned id = p->GetId();
+        int caret = p->GetLineEnd(0);
+        for (const char32_t c : std::u32string(U" Zqx")) {
+            p = a->GetParagraphById(id);
+            if (!p || p->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, nullptr) <= 0)
+                return p ? p->GetRefusal() : -1;
+            if (p->Commit() != 1)
+                return -1;
+            caret = a->GetParagraphById(id)->GetCaretIndex();
+        }
+        return int(kPdfParaRefusedNone);
+    };
+    const QRegularExpression leader(QStringLiteral("(\\. ?){5}"));
+    int contents = 0, body = 0;
+    for (const int index : {2, 1}) { // the contents page, then a page of prose
+        Ptr<IPdfEnginePage> page(doc->GetPage(index));
+        Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(a->Analyse(page.get()), 1);
+        for (IPdfEngineParagraph* p : Candidates(a.get(), 8)) {
+            const QString firstLine = p->GetText(0, p->GetLineEnd(0));
+            SCOPED_TRACE(firstLine.toStdString());
+            const bool dotted = firstLine.contains(leader);
+            const int refusal = typeAtFirstLineEnd(a.get(), p);
+            if (dotted) {
+                EXPECT_EQ(refusal, kPdfParaRefusedLeader);
+                ++contents;
+            } else if (index == 1) {
+                EXPECT_EQ(refusal, kPdfParaRefusedNone);
+                ++body;
+                break; // one body paragraph shows the refusal is the leaders' own
+            }
+            ASSERT_EQ(a->Analyse(page.get()), 1);
+        }
+    }
+    EXPECT_GT(contents, 2);
+    EXPECT_EQ(body, 1);
+    // The refused lines left the page as it was: the saved copy reads as the original but for the
+    // one word typed into the body paragraph.
+    QString read = Flat(Text(SaveChecked(doc.get(), QStringLiteral("contents.pdf"))));
+    EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
+    EXPECT_EQ(Flat(read.remove(QStringLiteral(" Zqx"))).toStdString(), Flat(Text(file)).toStdString());
+}

@@ -24,9 +24,50 @@ bool BreakAfter(char32_t c)
 
 bool IsHyphen(char32_t c) { return c == '-' || c == 0x2010 || c == 0x00AD; }
 
+bool IsBreakHyphen(const State& st, size_t i)
+{
+    if (i == 0 || i + 1 >= st.chars.size() || !IsHyphen(st.chars[i].ch))
+        return false;
+    const Char& h = st.chars[i];
+    const Char& before = st.chars[i - 1];
+    const Char& after = st.chars[i + 1];
+    const size_t line = size_t(h.oline);
+    return h.oidx >= 0 && line < st.oLineFirst.size() && h.oidx == st.oLineFirst[line] + st.oLineCount[line] - 1 &&
+           after.oidx >= 0 && after.oline == h.oline + 1 && QChar::isLetter(before.ch) && QChar::isLetter(after.ch);
+}
+
+bool HasLeader(const State& st, const Line& line)
+{
+    constexpr int kLeaderDots = 5;
+    int dots = 0;
+    for (int i = line.start; i < line.end; ++i) {
+        const char32_t c = st.chars[size_t(i)].ch;
+        if (c == '.' || c == 0x2026)
+            dots += c == '.' ? 1 : 3;
+        else if (c != ' ')
+            dots = 0;
+        if (dots >= kLeaderDots)
+            return true;
+    }
+    return false;
+}
+
 bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || c == '_' || c == '\''; }
 
 namespace {
+
+// Whether a line must not end after character `i`: a hyphen after a letter followed by a space,
+// or the spaces after it. At a line's end such a hyphen reads as joining its word to the next
+// line's first word (as one that broke a word there does).
+bool DanglingHyphen(const State& st, size_t i)
+{
+    size_t h = i;
+    while (h > 0 && st.chars[h].ch == ' ')
+        --h;
+    if (h == 0 || !IsHyphen(st.chars[h].ch) || !QChar::isLetter(st.chars[h - 1].ch))
+        return false;
+    return h < i || (h + 1 < st.chars.size() && st.chars[h + 1].ch == ' ');
+}
 
 float Ascent(const Style& s) { return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0); }
 float Descent(const Style& s) { return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0); }
@@ -167,11 +208,21 @@ public:
                     break;
                 }
                 x += j + 1 < m_n ? Advance(j, true, k) : m_w[j];
-                if (BreakAfter(c))
+                if (BreakAfter(c) && !DanglingHyphen(m_st, j))
                     lastBreak = j;
             }
             line.end = int(j);
+            // A word broken at a hyphen on the page and joined again inside a line loses the
+            // hyphen; one that ends the new line keeps it.
+            std::vector<size_t> hidden;
+            for (size_t h = s; h + 1 < j; ++h)
+                if (IsBreakHyphen(m_st, h)) {
+                    hidden.push_back(h);
+                    m_w[h] = 0;
+                }
             Place(l, line, x0, !hard && j < m_n, true);
+            for (const size_t h : hidden)
+                l.chars[h].hidden = true;
             l.lines.push_back(line);
             s = j;
             if (k >= lines && !TypedBreak() && l.grownFrom < 0)
@@ -364,7 +415,7 @@ Layout LayOut(const State& st, const Measure& measure)
                 break;
             }
             x += w[j];
-            if (BreakAfter(c))
+            if (BreakAfter(c) && !DanglingHyphen(st, j))
                 lastBreak = j;
         }
         line.end = int(j);

@@ -69,6 +69,7 @@ struct State {
 struct Placed {
     float x = 0, w = 0;
     int line = 0;
+    bool hidden = false; // a line-end hyphen that a new break left inside its line: not drawn
 };
 
 struct Line {
@@ -101,6 +102,11 @@ int IndexAt(const Layout& l, const State& st, float x, float y);
 bool BreakAfter(char32_t c);
 // A hyphen that ends a line inside a word: the line joins the next without a space.
 bool IsHyphen(char32_t c);
+// Whether character `i` is a hyphen read at the end of its line inside a word, still joined to
+// the next line's first letter (the word was broken there, not written with a hyphen).
+bool IsBreakHyphen(const State& st, size_t i);
 bool IsWordChar(char32_t c);
+// Whether the line holds a dot leader: a run of dots, set close or spaced, that leads to a number.
+bool HasLeader(const State& st, const Line& line);
 
 } // namespace mupara

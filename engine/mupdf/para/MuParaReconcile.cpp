@@ -33,7 +33,9 @@ bool MuParagraph::Reconcile(const mupara::State& written, const Layout& lay, int
     while (i < nw || j < nr) {
         if (int(i) == caret && mapped < 0)
             mapped = int(out.size());
-        if (i < nw && j < nr && written.chars[i].ch == st.chars[j].ch) {
+        if (i < nw && i < lay.chars.size() && lay.chars[i].hidden) {
+            ++i; // a hyphen not drawn: the word reads joined
+        } else if (i < nw && j < nr && written.chars[i].ch == st.chars[j].ch) {
             out.push_back(st.chars[j]);
             ++i, ++j;
         } else if (i < nw && written.chars[i].ch == ' ' && i + 1 < nw && written.chars[i + 1].ch == '\n') {

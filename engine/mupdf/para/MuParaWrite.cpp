@@ -241,7 +241,7 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em)
         int i = ln.start;
         while (i < ln.end) {
             const Char& c0 = m_st.chars[size_t(i)];
-            if (c0.ch == '\n' || c0.ch == ' ') {
+            if (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden) {
                 ++i;
                 continue;
             }
@@ -279,6 +279,8 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
         const Char& c = m_st.chars[size_t(j)];
         if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
             break;
+        if (m_lay.chars[size_t(j)].hidden)
+            continue;
         std::string code;
         if (face) {
             const int gid = fz_encode_character(m_ctx, face->font, int(c.ch));

@@ -105,6 +105,14 @@ int MuParagraph::IsFrameless() const
 
 int MuParagraph::GetObjectIndex() const { return m_objectIndex; }
 
+bool MuParagraph::LeaderMoves() const
+{
+    for (const Line& ln : Lay().lines)
+        if (!ln.same && HasLeader(m_state, ln))
+            return true;
+    return false;
+}
+
 bool MuParagraph::Crowding() const
 {
     const Layout& l = Lay();
@@ -120,10 +128,14 @@ bool MuParagraph::Crowding() const
         m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], l.lines.back()), this))
         return true;
     // A line grown past the box's right edge, up to where the page would read it as joined to
-    // what stands beside it.
+    // what stands beside it, or off the page (where nothing shows it).
+    const PdfRectF crop = m_owner->Page()->GetCropBox();
     for (const Line& ln : l.lines) {
         if (ln.same || ln.end <= ln.start || ln.x1 <= m_state.width + 0.5f)
             continue;
+        const fz_rect grown = box(m_state.width, ln.x1, ln, ln);
+        if (grown.x0 < crop.left || grown.x1 > crop.right || grown.y0 < crop.bottom || grown.y1 > crop.top)
+            return true;
         const float size = m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
         if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
             return true;
@@ -150,6 +162,8 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         m_state.reflowed = true;
         m_layoutValid = false;
         m_refusal = m_state.kept && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        if (m_refusal == kPdfParaRefusedNone && m_state.kept && LeaderMoves())
+            m_refusal = kPdfParaRefusedLeader;
         m_state.reflowed = wasReflowed;
         m_layoutValid = false;
         if (m_refusal != kPdfParaRefusedNone) {
@@ -232,11 +246,19 @@ int MuParagraph::GetCharIndexAt(float x, float y) const
 int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const
 {
     const Layout& l = Lay();
-    const int k = LineOf(l, std::clamp(index, 0, GetCharCount()));
+    index = std::clamp(index, 0, GetCharCount());
+    int k = LineOf(l, index);
     if (k < 0)
         return 0;
+    float x = CaretX(l, m_state, index);
+    // After a hyphen that ends its line the caret stands after the hyphen, where typed text goes
+    // (it joins the line of the character before it), not at the next line's start.
+    if (k > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index &&
+        IsHyphen(m_state.chars[size_t(index - 1)].ch)) {
+        --k;
+        x = l.chars[size_t(index - 1)].x + l.chars[size_t(index - 1)].w;
+    }
     const Line& ln = l.lines[size_t(k)];
-    const float x = CaretX(l, m_state, index);
     const fz_point t = ToPage(x, ln.baseline + ln.ascent), b = ToPage(x, ln.baseline - ln.descent);
     if (top)
         *top = PdfPointF{t.x, t.y};
@@ -394,9 +416,22 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
                 return 0;
             }
         }
+        const int typed = int(add.size());
+        // A word gap typed after a hyphen that breaks a word at the line's end starts a new word
+        // there: the next line's text stays a word of its own, joined to this line as a line end
+        // without a hyphen is (by a space).
+        if (text.front() == ' ' && index > 0 && IsBreakHyphen(m_state, size_t(index - 1))) {
+            const Char& hyphen = m_state.chars[size_t(index - 1)];
+            Char join;
+            join.ch = ' ';
+            join.style = hyphen.style;
+            join.ox = hyphen.ox;
+            join.oline = hyphen.oline;
+            add.push_back(join);
+        }
         m_state.chars.insert(m_state.chars.begin() + index, add.begin(), add.end());
-        m_caret = index + int(add.size());
-        return int(add.size());
+        m_caret = index + typed;
+        return typed;
     });
 }
 

@@ -119,6 +119,8 @@ private:
     // Whether lines the paragraph grew by, or lines grown past its right edge, would stand over (or
     // be read as one with) other text of the page.
     bool Crowding() const;
+    // Whether a line with a dot leader would be written anew.
+    bool LeaderMoves() const;
     // Read again after `written` (laid out as `lay`, the caret at `caret`) was written: spaces the
     // page does not show are put back and the caret is mapped; false when the page reads otherwise.
     bool Reconcile(const mupara::State& written, const mupara::Layout& lay, int caret);

@@ -711,8 +711,41 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
     return true;
 }
 
+namespace {
+
+// The boxes of the page's annotations that draw over it (form fields with their values, text
+// boxes), in page points: text grown next to one reads as one with what it shows.
+std::vector<fz_rect> DrawnAnnotationBoxes(fz_context* ctx, pdf_obj* pageObj)
+{
+    std::vector<fz_rect> out;
+    mu::TryCall(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
+        for (int i = 0, n = pdf_array_len(ctx, annots); i < n; ++i) {
+            pdf_obj* a = pdf_array_get(ctx, annots, i);
+            constexpr int kHidden = 2;
+            // A form field without an appearance is drawn from its value by every viewer.
+            const bool drawn = pdf_dict_get(ctx, a, PDF_NAME(AP)) ||
+                               pdf_name_eq(ctx, pdf_dict_get(ctx, a, PDF_NAME(Subtype)), PDF_NAME(Widget));
+            if ((pdf_dict_get_int(ctx, a, PDF_NAME(F)) & kHidden) || !drawn)
+                continue;
+            const fz_rect r = pdf_dict_get_rect(ctx, a, PDF_NAME(Rect));
+            if (!fz_is_empty_rect(r))
+                out.push_back(r);
+        }
+    });
+    return out;
+}
+
+} // namespace
+
 bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) const
 {
+    {
+        DocLock lock(m_page->DocMutex());
+        for (const fz_rect& r : DrawnAnnotationBoxes(mu::Ctx(), m_page->PageObject()))
+            if (!fz_is_empty_rect(fz_intersect_rect(r, area)))
+                return true;
+    }
     for (const MuParagraph* p : m_list) {
         if (p == self || p->m_gone)
             continue;
