@@ -10,7 +10,7 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDevices.h"

@@ -1,6 +1,6 @@
 #include "batch/BatchOutputs.h"
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
 #include "platform/FileModes.h"

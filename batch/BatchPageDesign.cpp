@@ -4,7 +4,7 @@
 #include "batch/BatchOutputs.h"
 #include "batch/BatchRunContext.h"
 #include "batch/BatchTasks.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"

@@ -1,10 +1,10 @@
 #include "docview/PageCrop.h"
 
 #include "app/interfaces/BrxEdtPage.h"
-#include "docview/DocAppLink.h"
-#include "docview/DocNotify.h"
-#include "docview/EngineHandles.h"
-#include "docview/PageUndoItems.h"
+#include "document/DocAppLink.h"
+#include "document/DocNotify.h"
+#include "document/EngineHandles.h"
+#include "document/PageUndoItems.h"
 #include "engine/PdfEngine.h"
 
 #include <cmath>

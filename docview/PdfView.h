@@ -2,7 +2,7 @@
 // The page view of one document: wraps the engine viewer, which lays out, zooms, scrolls and renders the pages on
 // its own threads, and puts the viewer's surface on screen with the program's overlays.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "docview/ViewPage.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngineViewer.h"

@@ -4,7 +4,7 @@
 // highlight.
 
 #include "app/interfaces/BrxEdtPage.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 

@@ -2,7 +2,8 @@
 // The view of every document window: shows the show view (navigation panel and page view) or, in organiser
 // mode, the page organiser full-window, and carries out the document's commands.
 
-#include "docview/DocumentView.h"
+#include "document/DocumentView.h"
+#include "docview/FrameDocumentLink.h"
 #include "docview/TranslatePaneLink.h"
 #include "frame/FrameDocView.h"
 #include "platform/Wnd.h"
@@ -92,6 +93,7 @@ protected:
 
 private:
     CVorelPDFDoc* m_doc;
+    CFrameDocumentLink m_frameLink{m_doc};
     CBrxEdt_ShowView* m_pShowView = nullptr;
     CWnd* m_pOrganizer = nullptr;
     OrganizerFactory m_organizerFactory;

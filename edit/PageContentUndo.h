@@ -5,7 +5,7 @@
 // regeneration and saving.
 
 #include "app/UndoManager.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfPage.h"
 
 #include <functional>

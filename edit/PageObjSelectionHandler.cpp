@@ -1,7 +1,7 @@
 #include "edit/PageObjSelectionHandler.h"
 
 #include "app/interfaces/IDocServices.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "engine/EngineXml.h"

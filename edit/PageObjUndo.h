@@ -5,7 +5,7 @@
 // file.
 
 #include "app/UndoManager.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfPageObject.h"
 
 class IDocServices;

@@ -5,7 +5,7 @@
 // paragraph half written. Consecutive changes of one kind form one undo entry (an edit run); a
 // click, a caret move or leaving the paragraph ends the run.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "engine/PdfParagraph.h"
 #include "platform/WinTypes.h"

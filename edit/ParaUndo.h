@@ -5,7 +5,7 @@
 // page again afterwards.
 
 #include "app/UndoManager.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfParagraph.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // it. Pages are read into paragraphs once and kept while they are shown; a page whose content
 // changed is read again at its next paint.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 

@@ -1,6 +1,6 @@
 #include "export/PageImageExport.h"
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "export/GifWriter.h"
 #include <QDir>

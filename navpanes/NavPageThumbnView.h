@@ -6,7 +6,7 @@
 // Pages are moved by dragging their thumbnails.
 
 #include "app/Listeners.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "docview/PdfView.h"
 #include "engine/PdfEngineViewer.h"
 #include "pages/PageRanges.h"

@@ -1,9 +1,9 @@
 #include "pages/CropCommand.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/HostViewCommands.h"
 #include "docview/PageCrop.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"

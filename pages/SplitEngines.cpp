@@ -1,7 +1,7 @@
 #include "pages/SplitEngines.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfOutline.h"

@@ -1,7 +1,7 @@
 #include "print/PdfFileSheetSink.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"

@@ -1,6 +1,6 @@
 #include "print/PreviewRenderer.h"
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"

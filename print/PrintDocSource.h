@@ -3,7 +3,7 @@
 // file opened by path (closed and released by the source). Page sizes, rotations, the print right,
 // the engine pages of one run (loaded once) and the paper chosen for each page.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 
 #include <QByteArray>
 #include <QString>

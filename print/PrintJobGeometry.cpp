@@ -2,7 +2,7 @@
 // current-view rectangle and the paper for a page.
 #include "print/PrintJob.h"
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "docview/ViewHost.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"

@@ -2,7 +2,7 @@
 // The engine objects that one page rendering for print or preview holds, released together and
 // exactly once.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDevices.h"

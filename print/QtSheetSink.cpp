@@ -1,7 +1,7 @@
 #include "print/QtSheetSink.h"
 
 #include "app/Language.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "print/PrintAnnotations.h"

@@ -4,7 +4,7 @@
 // match through the page's own text page; the counts only let it pass pages without a match
 // without reading them on the window's thread, and tell it when to wait instead.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfSearch.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "navpanes/search/AdvSearchRun.h"
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 

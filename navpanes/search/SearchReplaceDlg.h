@@ -6,7 +6,7 @@
 // all changes every hit of the document as one undo step. Both are offered only where the
 // document may be changed, Replace only when the hit shown lies in text that can be edited.
 
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Dialog.h"
 

@@ -6,7 +6,7 @@
 // Every changed paragraph is recorded for undo.
 
 #include "app/UndoManager.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "engine/PdfParagraph.h"
 

@@ -9,7 +9,7 @@
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
 #include "app/RegProfile.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfTextPage.h"
 
 #include <QRegularExpression>

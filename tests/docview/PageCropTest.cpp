@@ -1,10 +1,10 @@
 // Cropping pages: the crop boxes qpdf reads back after a save, the margins a cropped page reports,
 // refused margins, and one undo step for all pages.
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PageCrop.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // The page view over the engine viewer: first view fitted to the width, navigation, zoom steps, page changes
 // followed after page operations, and pages painted without the user-interface thread waiting.
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PageCrop.h"
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"

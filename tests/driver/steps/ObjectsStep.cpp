@@ -2,7 +2,7 @@
 // "kind left,bottom,right,top" per object in drawing order (kinds: text, path, image, shading,
 // form; "!" after the kind marks an object that cannot be edited), and compares the list, joined
 // with "; ", with the expected text when given (bounds rounded to whole points).
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfPageObject.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 

@@ -1,7 +1,7 @@
 // expect-page-text <page> <text>: the active document's 1-based page holds the text as whole words,
 // read through the engine (white space runs compare as one blank): "0001" is not found in "000001".
 // expect-page-count <n>: the active document has n pages.
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"

@@ -2,7 +2,7 @@
 // engine finds them, one "left,bottom,right,top ok|no (reason) text" per paragraph (bounds in whole
 // points around the paragraph's four corners, the first 20 characters of its text), joined with
 // "; ", and compares the list with the expected text when given.
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 #include "engine/PdfParagraph.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 

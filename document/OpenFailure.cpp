@@ -1,4 +1,4 @@
-#include "docview/OpenFailure.h"
+#include "document/OpenFailure.h"
 
 #include "app/Language.h"
 #include "resources/ResourceIds.h"

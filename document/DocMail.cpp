@@ -1,5 +1,5 @@
 // Sending the document by e-mail through the mail layer the program was built with.
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 
 #include "app/VorelPDFApp.h"
 #include "platform/MessageBox.h"

@@ -1,9 +1,10 @@
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 
 #include "app/interfaces/SelItem.h"
-#include "docview/DocAppLink.h"
-#include "docview/NewDocumentName.h"
-#include "docview/SafeFileReplace.h"
+#include "document/DocAppLink.h"
+#include "document/NewDocumentName.h"
+#include "document/NoUserPrompts.h"
+#include "document/SafeFileReplace.h"
 #include "engine/PdfPermissions.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ int DispatchSelectionKey(IDocServices* doc, const std::vector<std::unique_ptr<IS
 
 } // namespace
 
-CVorelPDFDoc::CVorelPDFDoc() : m_prompts(CreateDialogPrompts()) {}
+CVorelPDFDoc::CVorelPDFDoc() : m_prompts(std::make_unique<CNoUserPrompts>()) {}
 
 CVorelPDFDoc::~CVorelPDFDoc()
 {

@@ -5,12 +5,11 @@
 #include "app/UndoManager.h"
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
-#include "docview/DocPrompts.h"
-#include "docview/DocumentView.h"
-#include "docview/EngineHandles.h"
-#include "docview/FileStamp.h"
-#include "docview/FrameDocumentLink.h"
-#include "docview/PendingSecurity.h"
+#include "document/DocPrompts.h"
+#include "document/DocumentView.h"
+#include "document/EngineHandles.h"
+#include "document/FileStamp.h"
+#include "document/PendingSecurity.h"
 #include "platform/CmdTarget.h"
 
 #include <QString>
@@ -55,7 +54,6 @@ public:
 
     void SetPrompts(std::unique_ptr<IDocPrompts> prompts) { m_prompts = std::move(prompts); }
     IDocPrompts* Prompts() { return m_prompts.get(); }
-    IFrameDocument* FrameLink() { return &m_frameLink; }
 
     // Windows showing this document, first added first.
     void AddView(IDocumentView* view);
@@ -146,5 +144,4 @@ private:
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
-    CFrameDocumentLink m_frameLink{this};
 };

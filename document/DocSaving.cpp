@@ -1,10 +1,10 @@
 // Saving a document: the new file replaces the old only when complete, then the document is bound to it.
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 
 #include "app/Language.h"
-#include "docview/DocAppLink.h"
-#include "docview/DocumentWriter.h"
-#include "docview/SaveProgress.h"
+#include "document/DocAppLink.h"
+#include "document/DocumentWriter.h"
+#include "document/SaveProgress.h"
 #include "resources/ResourceIds.h"
 
 #include <QDateTime>

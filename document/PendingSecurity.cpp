@@ -1,4 +1,4 @@
-#include "docview/PendingSecurity.h"
+#include "document/PendingSecurity.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "docview/PageUndoItems.h"
+#include "document/PageUndoItems.h"
 
-#include "docview/DocNotify.h"
+#include "document/DocNotify.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "docview/SafeFileReplace.h"
+#include "document/SafeFileReplace.h"
 
 #include "app/Language.h"
 #include "resources/ResourceIds.h"

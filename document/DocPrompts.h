@@ -1,6 +1,6 @@
 #pragma once
 // Everything a document asks or tells the user while it opens, saves or checks permissions. The program uses the
-// dialogs; tests and the scripted driver answer in their place.
+// dialogs (docview/DialogPrompts.h); tests and the scripted driver answer in their place.
 
 #include <QString>
 
@@ -80,6 +80,3 @@ public:
     // "This document is protected..."
     virtual void ShowProtected() = 0;
 };
-
-// The dialogs of the program.
-std::unique_ptr<IDocPrompts> CreateDialogPrompts();

@@ -1,6 +1,6 @@
-#include "docview/NewDocumentName.h"
-#include "docview/PendingSecurity.h"
-#include "docview/SafeFileReplace.h"
+#include "document/NewDocumentName.h"
+#include "document/PendingSecurity.h"
+#include "document/SafeFileReplace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

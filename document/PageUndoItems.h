@@ -4,7 +4,7 @@
 
 #include "app/UndoManager.h"
 #include "app/interfaces/IDocServices.h"
-#include "docview/EngineHandles.h"
+#include "document/EngineHandles.h"
 
 #include <vector>
 

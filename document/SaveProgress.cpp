@@ -1,4 +1,4 @@
-#include "docview/SaveProgress.h"
+#include "document/SaveProgress.h"
 
 #include <chrono>
 #include <exception>

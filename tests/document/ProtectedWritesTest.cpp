@@ -3,7 +3,7 @@
 // qpdf (its encryption as shown with the same password, whether it needs one) and pdftotext.
 #include "DocTestSupport.h"
 
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfEngine.h"

@@ -3,8 +3,8 @@
 // with the real services hub.
 
 #include "app/AppServicesImpl.h"
-#include "docview/DocPrompts.h"
-#include "docview/SaveProgress.h"
+#include "document/DocPrompts.h"
+#include "document/SaveProgress.h"
 #include "platform/WinApp.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "DocTestSupport.h"
 
 #include "app/UndoManager.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "platform/Rounding.h"
 

@@ -1,10 +1,10 @@
 // Page operations of a document: each tells the observers before and after and records its undo item.
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 
 #include "app/Language.h"
-#include "docview/DocAppLink.h"
-#include "docview/DocNotify.h"
-#include "docview/PageUndoItems.h"
+#include "document/DocAppLink.h"
+#include "document/DocNotify.h"
+#include "document/PageUndoItems.h"
 #include "resources/ResourceIds.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "docview/DocNotify.h"
+#include "document/DocNotify.h"
 
 #include "app/AppServicesImpl.h"
 

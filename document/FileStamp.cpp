@@ -1,4 +1,4 @@
-#include "docview/FileStamp.h"
+#include "document/FileStamp.h"
 
 #include <QCryptographicHash>
 #include <QFile>

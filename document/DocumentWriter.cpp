@@ -1,11 +1,11 @@
-#include "docview/DocumentWriter.h"
+#include "document/DocumentWriter.h"
 
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
 
-#include "docview/EngineHandles.h"
-#include "docview/PendingSecurity.h"
-#include "docview/SaveProgress.h"
+#include "document/EngineHandles.h"
+#include "document/PendingSecurity.h"
+#include "document/SaveProgress.h"
 #include "engine/PdfCreator.h"
 
 namespace {

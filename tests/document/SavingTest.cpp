@@ -2,7 +2,7 @@
 // they were; Save As re-binds the document; the pending security change reaches the file.
 #include "DocTestSupport.h"
 
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"

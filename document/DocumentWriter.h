@@ -2,7 +2,7 @@
 // Writes an engine document to a file: the security change applied, progress reported, the target replaced only
 // by a complete new file.
 
-#include "docview/SafeFileReplace.h"
+#include "document/SafeFileReplace.h"
 
 class IPdfEngineDocument;
 class CPendingSecurity;

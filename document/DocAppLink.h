@@ -12,9 +12,7 @@ class CUndoManager;
 class IUndoItem;
 class ISelItem;
 class CBrxEdtPage;
-class CDC;
 class IPDFDocObserver;
-struct PdfViewPosition;
 
 namespace docapp {
 
@@ -41,10 +39,4 @@ bool SelectionKey(IDocServices* doc, ISelItem* item, UINT key, UINT flags, bool 
 
 void RegisterDocObserver(IPDFDocObserver* observer);
 void RemoveDocObserver(IPDFDocObserver* observer);
-// Lets the current tool paint its feedback over the page view.
-void DrawCurrentTool(CBrxEdtPage* currentPage, CDC* dc);
-
-bool LookupViewHistory(const QString& path, PdfViewPosition* position);
-void StoreViewHistory(const QString& path, const PdfViewPosition& position);
-
 } // namespace docapp

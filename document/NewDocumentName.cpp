@@ -1,4 +1,4 @@
-#include "docview/NewDocumentName.h"
+#include "document/NewDocumentName.h"
 
 #include <QDir>
 #include <QFileInfo>
