@@ -41,12 +41,6 @@ public:
     // later; empty when unknown. Kept in memory only, wiped when the document goes.
     QString GetOwnerPassword() const { return m_ownerPassword; }
 
-    // Hands the document's file to the desktop's mail client as "<title>.pdf"; a failure is shown
-    // over `owner`. 1 when the mail client took it (or the user cancelled there), else 0.
-    int SendByEmail(CWnd* owner = nullptr);
-    // Whether there is a file to send and a way to send it.
-    bool CanSendByEmail() const;
-
     const QString& GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
     void SetPathName(const QString& path) { m_pathName = path; }

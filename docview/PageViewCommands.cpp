@@ -249,11 +249,6 @@ void CBrxEdt_PDFView::InstallDocumentCommands()
         if (!host || !host->RunOwnCommand(cmd::kFilePrint, ui))
             ui->Enable(FALSE);
     });
-    CCmdTarget::OnCommand(cmd::kMail, [this] {
-        if (m_doc)
-            m_doc->SendByEmail(this);
-    });
-    OnUpdateCommandUI(cmd::kMail, [this](CCmdUI* ui) { ui->Enable(m_doc && m_doc->CanSendByEmail()); });
 }
 
 void CBrxEdt_PDFView::InstallZoomAndPagingCommands()

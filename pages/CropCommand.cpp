@@ -2,12 +2,12 @@
 
 #include "document/VorelPDFDoc.h"
 #include "docview/HostViewCommands.h"
-#include "docview/PageCrop.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "pages/CropPageDlg.h"
+#include "pages/PageCrop.h"
 
 #include "resources/ResourceIds.h"
 

@@ -1,4 +1,4 @@
-#include "docview/PageDesignCommands.h"
+#include "pagedesign/PageDesignCommands.h"
 
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
@@ -242,18 +242,21 @@ std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int ev
 
 } // namespace pagedesigncmd
 
-void CVorelPDFView::InstallPageDesignCommands()
+void InstallPageDesignCommands(CVorelPDFView& view)
 {
     using namespace pagedesigncmd;
+    CVorelPDFView* v = &view;
     for (const DesignCommand& c : Commands()) {
-        CCmdTarget::OnCommand(c.add, [this, c] { AddOrUpdate(this, c, 0); });
+        const auto withDialog = [v, c](CCmdUI* ui) { ui->Enable(Available(v, c.kind, true)); };
+        const auto withoutDialog = [v, c](CCmdUI* ui) { ui->Enable(Available(v, c.kind, false)); };
+        v->AddCommand(
+            c.add, [v, c] { AddOrUpdate(v, c, 0); }, withDialog);
         // The Bates update is the add: its numbers are always replaced.
-        CCmdTarget::OnCommand(c.update, [this, c] { AddOrUpdate(this, c, c.kind == kDesignBates ? 0 : 1); });
-        CCmdTarget::OnCommand(c.remove, [this, c] { Remove(this, c); });
-        for (UINT id : {c.add, c.update})
-            OnUpdateCommandUI(id, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, true)); });
-        OnUpdateCommandUI(c.remove, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
+        v->AddCommand(
+            c.update, [v, c] { AddOrUpdate(v, c, c.kind == kDesignBates ? 0 : 1); }, withDialog);
+        v->AddCommand(
+            c.remove, [v, c] { Remove(v, c); }, withoutDialog);
         // The button only opens the menu; it looks enabled while the menu offers something.
-        OnUpdateCommandUI(c.button, [this, c](CCmdUI* ui) { ui->Enable(Available(this, c.kind, false)); });
+        v->AddCommand(c.button, nullptr, withoutDialog);
     }
 }

@@ -1,13 +1,17 @@
 // Cropping pages: the crop boxes qpdf reads back after a save, the margins a cropped page reports,
-// refused margins, and one undo step for all pages.
+// refused margins, one undo step for all pages, and an open page view following the crop.
 #include "tests/document/DocTestSupport.h"
 
 #include "app/UndoManager.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/PageCrop.h"
+#include "docview/PdfView.h"
+#include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
+#include "pages/PageCrop.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -132,6 +136,35 @@ TEST_F(PageCrop, MarginsThatLeaveNoPageOrPagesOutsideChangeNothing)
     // Exactly one point left is still a page.
     EXPECT_EQ(CropPages(doc.get(), {0, 42}, CropMargins{305.5f, 305.5f, 0, 0}), 1);
     EXPECT_EQ(SavedCropBoxes()[0], "305.5 0 306.5 792");
+}
+
+// An open page view follows the crop: the page gets the cropped mark beside its other flags and is
+// laid out narrower.
+TEST_F(PageCrop, TheOpenViewMarksTheCroppedPageAndLaysItOutNarrower)
+{
+    CVorelPDFView host(doc.get());
+    host.resize(800, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    host.OnInitialUpdate();
+    CBrxEdt_PDFView* view = host.GetPDFView();
+    ASSERT_NE(view, nullptr);
+    CBrxEdtPage* first = doc->GetPage(0);
+    CBrxEdtPage* second = doc->GetPage(1);
+    ASSERT_TRUE(first && second);
+    second->SetFlags(0x1);
+    float widthBefore = 0, height = 0;
+    second->GetSize(&widthBefore, &height);
+    ASSERT_EQ(CropPages(doc.get(), {1}, CropMargins{10, 20, 0, 0}), 1);
+    EXPECT_EQ(second->GetFlags(), 0x1 | kPageFlagCropped) << "the crop adds its bit and keeps the others";
+    EXPECT_EQ(first->GetFlags() & kPageFlagCropped, 0);
+    float widthAfter = 0;
+    second->GetSize(&widthAfter, &height);
+    EXPECT_FLOAT_EQ(widthAfter, widthBefore - 30);
+    CRect before, after;
+    view->GetViewer()->GetPageRect(0, &before, 0);
+    view->GetViewer()->GetPageRect(1, &after, 0);
+    EXPECT_LT(after.Width(), before.Width()) << "the view lays the cropped page out narrower";
 }
 
 } // namespace

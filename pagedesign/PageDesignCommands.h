@@ -34,3 +34,6 @@ std::vector<int> PagesOfRange(int pageCount, int start, int end, int odd, int ev
 QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int action, const QString& outputPath);
 
 } // namespace pagedesigncmd
+
+// Adds the commands to a document window (a view extension).
+void InstallPageDesignCommands(CVorelPDFView& view);

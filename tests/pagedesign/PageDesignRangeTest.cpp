@@ -1,5 +1,5 @@
 // The pages a page-design command visits for a kind's range and odd/even choice.
-#include "docview/PageDesignCommands.h"
+#include "pagedesign/PageDesignCommands.h"
 
 #include <gtest/gtest.h>
 

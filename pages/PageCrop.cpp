@@ -1,4 +1,4 @@
-#include "docview/PageCrop.h"
+#include "pages/PageCrop.h"
 
 #include "app/interfaces/BrxEdtPage.h"
 #include "document/DocAppLink.h"
