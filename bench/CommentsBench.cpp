@@ -4,7 +4,7 @@
 // 'pages/*/Annots/*/Contents'` (every comment's text) in the same run.
 // Usage: bench_CommentsBench   (prints one table; not run by CI)
 #include "BenchSupport.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/comments/NavAnnotListView.h"

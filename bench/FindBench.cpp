@@ -5,10 +5,10 @@
 //
 //   bench_FindBench [word]   (default: "zanzibar")
 
+#include "document/VorelPDFDoc.h"
 #include "docview/FindPane.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfSearch.h"

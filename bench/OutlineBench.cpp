@@ -2,7 +2,7 @@
 // pane's tree, beside `mutool show file.pdf outline` on the same file in the same run.
 // Usage: bench_OutlineBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/bookmarks/NavCatalogView.h"
 #include "platform/WinApp.h"

@@ -11,8 +11,8 @@
 
 #include "BenchSupport.h"
 
-#include "docview/DocPrompts.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
+#include "docview/DialogPrompts.h"
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "navpanes/search/AdvSearchRun.h"

@@ -6,7 +6,7 @@
 //   bench_ThumbnailBench [source.pdf]   (default: a manual shipped with Debian, else drawn pages)
 
 #include "app/AppServicesImpl.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/viewer/MuViewer.h"

@@ -9,9 +9,9 @@
 
 #include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/InputFactories.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "edit/EditModule.h"
 #include "edit/ParaEditSession.h"

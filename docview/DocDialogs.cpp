@@ -12,7 +12,7 @@
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/SkinPaint.h"
 
-#include "docview/PendingSecurity.h"
+#include "document/PendingSecurity.h"
 #include "resources/ResourceIds.h"
 #include <QAbstractButton>
 #include <QDir>

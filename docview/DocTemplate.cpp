@@ -1,8 +1,8 @@
 #include "docview/DocTemplate.h"
 
 #include "app/VorelPDFApp.h"
-#include "docview/DocPrompts.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
+#include "docview/DialogPrompts.h"
 #include "docview/VorelPDFView.h"
 #include "engine/EngineHandles.h"
 #include "frame/ChildFrame.h"
@@ -70,8 +70,7 @@ IDocServices* CVorelPDFDocTemplate::OpenDocumentFile(const QString& path)
         }
     }
     auto doc = std::make_unique<CVorelPDFDoc>();
-    if (m_promptsFactory)
-        doc->SetPrompts(m_promptsFactory());
+    doc->SetPrompts(m_promptsFactory ? m_promptsFactory() : CreateDialogPrompts());
     if (!doc->OnOpenDocument(absolute))
         return nullptr;
     return Show(std::move(doc));
@@ -83,8 +82,7 @@ IDocServices* CVorelPDFDocTemplate::OpenEngineDocument(IPdfEngineDocument* engin
     if (!engine)
         return nullptr;
     auto doc = std::make_unique<CVorelPDFDoc>();
-    if (m_promptsFactory)
-        doc->SetPrompts(m_promptsFactory());
+    doc->SetPrompts(m_promptsFactory ? m_promptsFactory() : CreateDialogPrompts());
     QString name = title.isEmpty() ? CVorelPDFDoc::MakeNewDocumentPath() : title;
     if (name.isEmpty())
         name = QStringLiteral("Untitled");

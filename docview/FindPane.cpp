@@ -1,9 +1,9 @@
 #include "docview/FindPane.h"
 
 #include "app/Language.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"

@@ -1,8 +1,8 @@
 #include "docview/FrameDocumentLink.h"
 
 #include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/DocDialogs.h"
-#include "docview/VorelPDFDoc.h"
 
 QString CFrameDocumentLink::GetTitle() const { return m_doc->GetTitle(); }
 

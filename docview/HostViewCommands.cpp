@@ -5,10 +5,10 @@
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/interfaces/IDocServices.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
@@ -79,7 +79,8 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
 
 void CVorelPDFView::AddCommand(UINT id, std::function<void()> run, UpdateHandler update)
 {
-    CCmdTarget::OnCommand(id, std::move(run));
+    if (run)
+        CCmdTarget::OnCommand(id, std::move(run));
     if (update)
         OnUpdateCommandUI(id, std::move(update));
 }
@@ -149,7 +150,6 @@ void CVorelPDFView::InstallCommands()
         ui->Enable(on);
         ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
-    InstallPageDesignCommands();
 
     // The fit commands of menu 346 under the page view's ids.
     const std::pair<UINT, UINT> fits[] = {{cmd::kMenuActualSize, cmd::kActualSize},

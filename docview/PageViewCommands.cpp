@@ -2,13 +2,13 @@
 // context menu's items and the go-to-page message.
 #include "app/AppServices.h"
 #include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/Clipboard.h"
 #include "docview/FindPane.h"
 #include "docview/InputCommandIds.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "docview/selecttext/TextSelectionText.h"
 #include "frame/FrameMessages.h"
@@ -249,11 +249,6 @@ void CBrxEdt_PDFView::InstallDocumentCommands()
         if (!host || !host->RunOwnCommand(cmd::kFilePrint, ui))
             ui->Enable(FALSE);
     });
-    CCmdTarget::OnCommand(cmd::kMail, [this] {
-        if (m_doc)
-            m_doc->SendByEmail(this);
-    });
-    OnUpdateCommandUI(cmd::kMail, [this](CCmdUI* ui) { ui->Enable(m_doc && m_doc->CanSendByEmail()); });
 }
 
 void CBrxEdt_PDFView::InstallZoomAndPagingCommands()

@@ -2,8 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/Language.h"
+#include "document/DocAppLink.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/Clipboard.h"
-#include "docview/DocAppLink.h"
 #include "docview/FindPane.h"
 #include "docview/PageBar.h"
 #include "docview/PageHitItem.h"
@@ -11,7 +12,6 @@
 #include "docview/ShowView.h"
 #include "docview/TextCaret.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "frame/MainFrame.h"
 #include "platform/Menu.h"
 #include "platform/ScrollBarCodes.h"

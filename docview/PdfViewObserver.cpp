@@ -1,7 +1,7 @@
 #include "docview/PdfViewObserver.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 
 bool CPdfViewDocObserver::Mine(IDocServices* doc) const
 {

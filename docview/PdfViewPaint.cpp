@@ -1,8 +1,9 @@
 #include "docview/PdfView.h"
 
 #include "app/Language.h"
-#include "docview/DocAppLink.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/DocAppLink.h"
+#include "document/VorelPDFDoc.h"
+#include "docview/ViewAppLink.h"
 #include "engine/PdfBitmap.h"
 #include "platform/DC.h"
 #include "resources/ResourceIds.h"

@@ -1,6 +1,6 @@
 #include "docview/PdfView.h"
 
-#include "docview/DocAppLink.h"
+#include "document/DocAppLink.h"
 #include "docview/PageViewInput.h"
 #include "platform/ScrollBarCodes.h"
 

@@ -1,7 +1,7 @@
 #include "docview/PdfViewerCallback.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfBitmap.h"
 #include "engine/PdfPage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cancellable progress popup shown over the main window while a document is written.
 
-#include "docview/SaveProgress.h"
+#include "document/SaveProgress.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "app/VorelPDFApp.h"
 #include "app/interfaces/BrxEdtPage.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfMatrix.h"
 #include "platform/WinApp.h"

@@ -2,9 +2,9 @@
 
 #include "docview/PageViewInput.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "docview/VorelPDFDoc.h"
 
 #include "app/AppServicesImpl.h"
 #include "frame/FrameMessages.h"
@@ -169,7 +169,7 @@ void CVorelPDFView::OnSize(UINT, int cx, int cy)
         m_pOrganizer->MoveWindow(0, 0, cx, cy);
 }
 
-IFrameDocument* CVorelPDFView::GetFrameDocument() { return m_doc ? m_doc->FrameLink() : nullptr; }
+IFrameDocument* CVorelPDFView::GetFrameDocument() { return m_doc ? &m_frameLink : nullptr; }
 
 CWnd* CVorelPDFView::GetPageViewWnd() { return GetPDFView(); }
 

@@ -2,7 +2,8 @@
 // The view of every document window: shows the show view (navigation panel and page view) or, in organiser
 // mode, the page organiser full-window, and carries out the document's commands.
 
-#include "docview/DocumentView.h"
+#include "document/DocumentView.h"
+#include "docview/FrameDocumentLink.h"
 #include "docview/TranslatePaneLink.h"
 #include "frame/FrameDocView.h"
 #include "platform/Wnd.h"
@@ -25,9 +26,8 @@ public:
     // ---- document commands, tool switches and permission checks (docview/HostViewCommands.cpp) ----
     // Fills the command table; run once by the constructor.
     void InstallCommands();
-    // The page-design commands (docview/PageDesignCommands.cpp).
-    void InstallPageDesignCommands();
-    // A command a feature subsystem adds to this window; it routes like the window's own.
+    // A command a feature subsystem adds to this window; it routes like the window's own. Without
+    // `run` the id only has its update (a button that opens a menu).
     void AddCommand(UINT id, std::function<void()> run, UpdateHandler update);
     // Runs or updates a command of this window's own table alone, without routing on to the page
     // view: how the page view reaches what the subsystems added here.
@@ -92,6 +92,7 @@ protected:
 
 private:
     CVorelPDFDoc* m_doc;
+    CFrameDocumentLink m_frameLink{m_doc};
     CBrxEdt_ShowView* m_pShowView = nullptr;
     CWnd* m_pOrganizer = nullptr;
     OrganizerFactory m_organizerFactory;

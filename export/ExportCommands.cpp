@@ -1,7 +1,7 @@
 #include "export/ExportCommands.h"
 
 #include "app/Language.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "export/CompressPDFDlg.h"
 #include "export/PDF2ImgDlg.h"

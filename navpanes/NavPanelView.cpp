@@ -2,9 +2,9 @@
 
 #include "app/Language.h"
 #include "app/RegProfile.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "docview/VorelPDFDoc.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"

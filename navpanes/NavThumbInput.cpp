@@ -3,8 +3,8 @@
 #include "navpanes/NavPageThumbnView.h"
 
 #include "app/interfaces/IDocServices.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "navpanes/NavCommandIds.h"
 #include "navpanes/ThumbnailItem.h"
 #include "platform/Menu.h"

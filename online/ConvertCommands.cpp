@@ -1,6 +1,6 @@
 #include "online/ConvertCommands.h"
 
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "online/HttpTransport.h"
 #include "online/OCRProgressDlg.h"

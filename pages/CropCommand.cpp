@@ -1,14 +1,14 @@
 #include "pages/CropCommand.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/HostViewCommands.h"
-#include "docview/PageCrop.h"
 #include "docview/PdfView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "pages/CropPageDlg.h"
+#include "pages/PageCrop.h"
 
 #include "resources/ResourceIds.h"
 

@@ -1,11 +1,11 @@
 #include "pages/CropPageDlg.h"
 
 #include "app/Language.h"
-#include "docview/PageCrop.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "pages/CropPreviewWnd.h"
+#include "pages/PageCrop.h"
 #include "pages/PageDialogs.h"
 #include "pages/PageRanges.h"
 #include "platform/Controls.h"

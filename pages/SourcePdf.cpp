@@ -1,7 +1,7 @@
 #include "pages/SourcePdf.h"
 
 #include "app/Language.h"
-#include "docview/DocPrompts.h"
+#include "document/DocPrompts.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"

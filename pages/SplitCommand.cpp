@@ -1,8 +1,8 @@
 #include "pages/SplitCommand.h"
 
 #include "app/Language.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/HostViewCommands.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "pages/SplitDlgs.h"
 #include "pages/SplitEngines.h"

@@ -1,8 +1,8 @@
 #include "print/PrintCommands.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewHost.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/EngineHandles.h"
 #include "platform/CmdTarget.h"

@@ -4,9 +4,9 @@
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "batch/BatchOpeners.h"
+#include "document/SafeFileReplace.h"
 #include "docview/DocTemplate.h"
 #include "docview/InputFactories.h"
-#include "docview/SafeFileReplace.h"
 #include "edit/EditModule.h"
 #include "export/ExportCommands.h"
 #include "frame/MainFrame.h"
@@ -18,6 +18,7 @@
 #include "home/HomePageWnd.h"
 #include "home/SaveToCloud.h"
 #include "home/StarFileList.h"
+#include "mail/MailCommand.h"
 #include "mail/SendMailRequest.h"
 #include "navpanes/NavPanesFactories.h"
 #include "online/AccountFactory.h"
@@ -26,6 +27,7 @@
 #include "online/TranslatePane.h"
 #include "online/UpdateUi.h"
 #include "pagedesign/HeaderFooterDlg.h"
+#include "pagedesign/PageDesignCommands.h"
 #include "pages/BlankPageSettingDlg.h"
 #include "pages/CropCommand.h"
 #include "pages/SplitCommand.h"
@@ -106,12 +108,14 @@ void FillAppFactories(AppFactories& f)
         InstallNavPanes(*docTemplate);
         docTemplate->AddViewExtension(InstallProtectCommands);
         docTemplate->AddViewExtension(InstallPrintCommands);
+        docTemplate->AddViewExtension(InstallPageDesignCommands);
         docTemplate->AddViewExtension(InstallCropCommand);
         docTemplate->AddViewExtension(InstallExportCommands);
         docTemplate->AddViewExtension(InstallSplitCommand);
         docTemplate->AddViewExtension(InstallTranslateCommands);
         docTemplate->AddViewExtension(InstallConvertCommands);
         docTemplate->AddViewExtension(InstallBatchCommands);
+        docTemplate->AddViewExtension(InstallMailCommand);
         return docTemplate;
     };
     FillInputFactories(f);

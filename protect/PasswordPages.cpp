@@ -1,7 +1,7 @@
 #include "protect/PasswordPages.h"
 
 #include "app/Language.h"
-#include "docview/PendingSecurity.h"
+#include "document/PendingSecurity.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/EyeToggle.h"

@@ -1,7 +1,7 @@
 #include "protect/PasswordProtectionDlg.h"
 
 #include "app/Language.h"
-#include "docview/PendingSecurity.h"
+#include "document/PendingSecurity.h"
 #include "engine/PdfDocument.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"

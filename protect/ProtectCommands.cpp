@@ -1,8 +1,8 @@
 #include "protect/ProtectCommands.h"
 
 #include "app/Language.h"
-#include "docview/PendingSecurity.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/PendingSecurity.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
 #include "engine/QpdfSecurity.h"

@@ -1,11 +1,11 @@
 # Loaded by scripts/sanitize.sh into the AddressSanitizer build (CMAKE_PROJECT_INCLUDE). Only the
 # code where memory faults live is instrumented: the engine (every byte of a PDF passes through
-# it), the document view (pages, tiles and caches that workers fill), the readers of the online
+# it), the document and its view (pages, tiles and caches that workers fill), the readers of the online
 # services' replies and of the update description. The test programs and the other libraries are
 # compiled exactly as in the main build, so the compiler cache serves them; the sanitizers' runtime
 # is linked into the test programs, so it watches every allocation.
 set(VOREL_ASAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-set(VOREL_ASAN_TARGETS vorel_engine vorel_docview)
+set(VOREL_ASAN_TARGETS vorel_engine vorel_document vorel_docview)
 set(VOREL_ASAN_SOURCES ${CMAKE_SOURCE_DIR}/online/TranslationReply.cpp ${CMAKE_SOURCE_DIR}/online/UpdateManifest.cpp)
 
 function(vorel_instrument_memory)
@@ -16,7 +16,7 @@ function(vorel_instrument_memory)
   endforeach()
   set_source_files_properties(${VOREL_ASAN_SOURCES} TARGET_DIRECTORY vorel_online
                               PROPERTIES COMPILE_OPTIONS "${VOREL_ASAN_FLAGS};-Wno-error")
-  foreach(program test_engine test_docview test_navpanes test_online)
+  foreach(program test_engine test_document test_docview test_navpanes test_online)
     target_link_options(${program} PRIVATE -fsanitize=address,undefined)
   endforeach()
 endfunction()

@@ -3,10 +3,10 @@
 #include "annot/AnnotNames.h"
 #include "annot/AnnotUndo.h"
 #include "app/interfaces/BrxEdtPage.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfAnnot.h"
 
 QPointer<CSetDestinationDlg> SetLinkDestinationLater(CBrxEdtPage* page, IPdfEngineAnnot* link)

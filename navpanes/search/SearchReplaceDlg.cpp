@@ -1,9 +1,9 @@
 #include "navpanes/search/SearchReplaceDlg.h"
 
 #include "app/Language.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "navpanes/search/FindResultView.h"

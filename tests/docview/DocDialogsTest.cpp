@@ -1,6 +1,6 @@
 // The dialogs of the document road, built from their templates: texts with the file name as an argument,
 // the password field, and the save prompt's answers.
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "docview/DocDialogs.h"
 #include "engine/PdfEngine.h"

@@ -2,14 +2,14 @@
 // A document window over text PDFs made by mutool, with the real "Hand" tool, "Base" sink and
 // select-text module registered, for the input, find and selection tests.
 
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/AppFactories.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/InputFactories.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"

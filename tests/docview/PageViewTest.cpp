@@ -1,13 +1,12 @@
 // The page view over the engine viewer: first view fitted to the width, navigation, zoom steps, page changes
 // followed after page operations, and pages painted without the user-interface thread waiting.
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
-#include "docview/PageCrop.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
@@ -162,26 +161,6 @@ TEST_F(PageView, FollowsPageOperationsAndTheirUndo)
     page->GetSize(&w, &h);
     EXPECT_NEAR(w, 220, 0.5);
     SettleRendering();
-}
-
-TEST_F(PageView, CropMarksTheCroppedPagesAndTheViewTakesTheNewSize)
-{
-    CBrxEdtPage* first = doc->GetPage(0);
-    CBrxEdtPage* second = doc->GetPage(1);
-    ASSERT_TRUE(first && second);
-    second->SetFlags(0x1);
-    float widthBefore = 0, height = 0;
-    second->GetSize(&widthBefore, &height);
-    ASSERT_EQ(CropPages(doc.get(), {1}, CropMargins{10, 20, 0, 0}), 1);
-    EXPECT_EQ(second->GetFlags(), 0x1 | kPageFlagCropped) << "the crop adds its bit and keeps the others";
-    EXPECT_EQ(first->GetFlags() & kPageFlagCropped, 0);
-    float widthAfter = 0;
-    second->GetSize(&widthAfter, &height);
-    EXPECT_FLOAT_EQ(widthAfter, widthBefore - 30);
-    CRect before, after;
-    view->GetViewer()->GetPageRect(0, &before, 0);
-    view->GetViewer()->GetPageRect(1, &after, 0);
-    EXPECT_LT(after.Width(), before.Width()) << "the view lays the cropped page out narrower";
 }
 
 TEST_F(PageView, PageObjectConvertsBetweenPixelsAndPoints)

@@ -1,9 +1,9 @@
 // The view host that printing queries: print permission with owner access, page rectangles, the null host.
-#include "DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewHost.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "platform/MessageBox.h"

@@ -1,7 +1,7 @@
 // The text format bar on its own: what its lists offer, how it shows a format, what its controls
 // announce to the format sinks, and that keys pressed on it reach the page view.
 
-#include "tests/docview/DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/fonts/BrxEdtFontManager.h"
 #include "edit/TextEditPane.h"

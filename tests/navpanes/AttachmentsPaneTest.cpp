@@ -5,7 +5,7 @@
 #include "navpanes/attachments/NavAttachmentView.h"
 
 #include "app/UndoManager.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfAttachments.h"
 #include "engine/PdfEngine.h"
 #include "platform/ExternalOpener.h"

@@ -3,7 +3,7 @@
 #include "navpanes/bookmarks/BookmarkEditor.h"
 
 #include "app/UndoManager.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfOutline.h"
 #include "tests/common/TestSupport.h"

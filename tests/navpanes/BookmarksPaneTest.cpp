@@ -2,7 +2,7 @@
 #include "navpanes/bookmarks/NavCatalogView.h"
 
 #include "app/UndoManager.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfOutline.h"
 #include "resources/ResourceIds.h"

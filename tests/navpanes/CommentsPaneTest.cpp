@@ -3,9 +3,9 @@
 #include "navpanes/comments/NavAnnotListView.h"
 
 #include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/ShowView.h"
 #include "docview/ViewPage.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"

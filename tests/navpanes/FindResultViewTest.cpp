@@ -4,7 +4,7 @@
 
 #include "NavTestSupport.h"
 
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/search/FindResultView.h"
 #include "navpanes/search/SearchReplaceDlg.h"

@@ -3,8 +3,8 @@
 // page i reads "Pi", a user who only answers where to save, and the page order read back by pdftotext.
 
 #include "app/AppServicesImpl.h"
-#include "docview/DocPrompts.h"
-#include "docview/SaveProgress.h"
+#include "document/DocPrompts.h"
+#include "document/SaveProgress.h"
 #include "platform/WinApp.h"
 
 #include <QCoreApplication>

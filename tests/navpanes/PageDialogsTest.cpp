@@ -3,7 +3,7 @@
 #include "NavTestSupport.h"
 
 #include "app/UndoManager.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/NavPageThumbnView.h"

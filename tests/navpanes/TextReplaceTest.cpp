@@ -5,7 +5,7 @@
 
 #include "NavTestSupport.h"
 
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"

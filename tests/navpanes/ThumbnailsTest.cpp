@@ -5,9 +5,9 @@
 
 #include "app/RegProfile.h"
 #include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/NavPageThumbnView.h"

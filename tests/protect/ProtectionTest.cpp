@@ -2,11 +2,11 @@
 // judged by qpdf; the removal of security with and without owner access.
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
-#include "tests/docview/DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "app/Language.h"
 #include "app/LanguageTable.h"
-#include "docview/VorelPDFDoc.h"
+#include "document/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"

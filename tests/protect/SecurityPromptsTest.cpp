@@ -2,7 +2,7 @@
 // again after it; the close box sits where it should and closes only on a press and release
 // inside it; the padlock is drawn in place of its placeholder.
 
-#include "tests/docview/DocTestSupport.h"
+#include "tests/document/DocTestSupport.h"
 
 #include "protect/SecurityPrompts.h"
 #include "ui/controls/OverlayWnd.h"

@@ -3,12 +3,12 @@
 // document's prompts from the script.
 
 #include "app/VorelPDFApp.h"
-#include "docview/DocPrompts.h"
+#include "document/SaveProgress.h"
+#include "document/VorelPDFDoc.h"
+#include "docview/DialogPrompts.h"
 #include "docview/DocTemplate.h"
 #include "docview/PdfView.h"
-#include "docview/SaveProgress.h"
 #include "docview/SaveProgressPopup.h"
-#include "docview/VorelPDFDoc.h"
 #include "docview/VorelPDFView.h"
 #include "tests/driver/DriverStep.h"
 

@@ -1,0 +1,295 @@
+#include "document/SafeFileReplace.h"
+
+#include "app/Language.h"
+#include "resources/ResourceIds.h"
+
+#include "platform/FileModes.h"
+#include "platform/StandardFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The longest file name the folder's file system takes (255 bytes on the usual ones).
+long MaxNameBytes(const QString& folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
+}
+
+// Work folders are named ".~$<target name>.<6 letters or digits>", the name cut at a character so
+// that the whole stays within the longest name the folder takes; earlier versions left plain files
+// of that name and ".<6 more>" inner files of the same shape.
+QString WorkPrefix(const QString& fileName, long maxBytes)
+{
+    const long room = maxBytes - 3 - 1 - 6 - 7; // ".~$", ".", the 6 letters, and ".<6 more>" of old files
+    QString name = fileName;
+    while (!name.isEmpty() && name.toUtf8().size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return QStringLiteral(".~$") + name + QLatin1Char('.');
+}
+
+// The file the writer writes inside the work folder: a short name, so that the writer's own
+// temporary files beside it fit as well.
+constexpr char kWorkFileName[] = "document.pdf";
+
+bool IsWorkSuffix(const QString& suffix)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    return shape.match(suffix).hasMatch();
+}
+
+// An advisory lock held on the work folder while its save runs: a folder whose lock can be taken
+// belongs to a save that ended without cleaning up (killed, crashed, power lost).
+class FolderLock {
+public:
+    explicit FolderLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Lock(bool wait) { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
+
+private:
+    int m_fd;
+};
+
+// A save's record in the program's data folder: made and locked before the save's work folder
+// exists, it names the file being saved (where the work folder goes); removed when the save ends.
+// A record whose lock can be taken belongs to a save that did not end.
+class SaveRecord {
+public:
+    explicit SaveRecord(const QString& target)
+    {
+        const QString folder = SaveRecordFolder();
+        if (folder.isEmpty())
+            return;
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("/save-XXXXXX"));
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        m_path = name;
+        (void)::flock(m_fd, LOCK_EX);
+        const QByteArray line = QFile::encodeName(target).toBase64() + '\n';
+        if (::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size()))
+            (void)::fdatasync(m_fd);
+    }
+    ~SaveRecord()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_fd); // drops the lock
+    }
+    SaveRecord(const SaveRecord&) = delete;
+    SaveRecord& operator=(const SaveRecord&) = delete;
+
+private:
+    int m_fd = -1;
+    QByteArray m_path;
+};
+
+bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+} // namespace
+
+QString SaveRecordFolder()
+{
+    const QString data = GetAppDataFolder();
+    if (data.isEmpty())
+        return {};
+    const QString folder = data + QStringLiteral("/saves");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+int RemoveUnfinishedSaves(const QString& recordFolder)
+{
+    const QString folder = recordFolder.isEmpty() ? SaveRecordFolder() : recordFolder;
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList records = QDir(folder).entryList({QStringLiteral("save-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : records) {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // its save is running
+            continue;
+        }
+        QByteArray content;
+        char block[4096];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0 && content.size() < (1 << 16);)
+            content.append(block, qsizetype(n));
+        // The work folders beside the recorded file, found by their shape as a later save finds them.
+        for (const QByteArray& line : content.split('\n'))
+            if (!line.isEmpty())
+                removed += RemoveStaleWrites(QFile::decodeName(QByteArray::fromBase64(line)));
+        ::unlink(path.constData());
+        ::close(fd);
+    }
+    return removed;
+}
+
+QString ResolveLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    // As the system follows them, up to its own limit of links in a row.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = QDir::cleanPath(next);
+    }
+    return current;
+}
+
+int RemoveStaleWrites(const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    const QDir folder = targetInfo.absoluteDir();
+    const QString prefix = WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path()));
+    int removed = 0;
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix) || !IsWorkSuffix(name.mid(prefix.size())) || entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            FolderLock lock(entry.absoluteFilePath());
+            if (!lock.Lock(false))
+                continue; // a save is running in it
+            if (QDir(entry.absoluteFilePath()).removeRecursively())
+                ++removed;
+        } else if (QFile::remove(entry.absoluteFilePath())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int RemoveStaleWritesIn(const QStringList& folders)
+{
+    int removed = 0;
+    QStringList seen;
+    for (const QString& path : folders) {
+        const QString folder = QDir(path).absolutePath();
+        if (folder.isEmpty() || seen.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        seen << folder;
+        const QStringList works =
+            QDir(folder).entryList({QStringLiteral(".~$*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& work : works) {
+            // ".~$<name>.XXXXXX": the stale writes of <name> (cut names match their own cut).
+            const QString name = work.mid(3, work.size() - 3 - 7);
+            removed += RemoveStaleWrites(QDir(folder).filePath(name));
+        }
+    }
+    return removed;
+}
+
+WriteResult WriteBesideThenReplace(const QString& target, const std::function<WriteOutcome(const QString&)>& writer)
+{
+    WriteResult result;
+    // Through a symbolic link the file it leads to is written, and the link stays a link.
+    const QFileInfo targetInfo(ResolveLinks(target));
+    const QDir folder = targetInfo.absoluteDir();
+    if (!folder.exists()) {
+        result.error = LoadLangString(IDS_SAVE_FOLDER_MISSING).arg(QDir::toNativeSeparators(folder.path()));
+        return result;
+    }
+    struct stat before {};
+    const QByteArray targetPath = QFile::encodeName(targetInfo.absoluteFilePath());
+    const bool exists = ::stat(targetPath.constData(), &before) == 0;
+    // Replacing the file by rename needs only the folder's permission; the file's own says whether
+    // the user meant it to be changed.
+    if (exists && ::access(targetPath.constData(), W_OK) != 0) {
+        result.outcome = WriteOutcome::NotWritable;
+        result.error = LoadLangString(IDS_SAVE_FILE_READ_ONLY).arg(QDir::toNativeSeparators(target));
+        return result;
+    }
+    // A file the user may write in a folder that takes no new file: replacing it by rename is
+    // impossible, and writing over it in place would leave it half written by any failure.
+    if (::access(QFile::encodeName(folder.path()).constData(), W_OK | X_OK) != 0 && IsAccessError(errno)) {
+        result.outcome = WriteOutcome::FolderNotWritable;
+        result.error = LoadLangString(IDS_SAVE_FOLDER_NOT_WRITABLE).arg(QDir::toNativeSeparators(folder.path()));
+        return result;
+    }
+    RemoveStaleWrites(targetInfo.absoluteFilePath());
+
+    // Recorded before the work folder exists, so that a killed save's folder is found wherever it is.
+    SaveRecord record(targetInfo.absoluteFilePath());
+    // A private work folder beside the target (same file system, so the final rename is atomic),
+    // created exclusively under a unique name; whatever the writer makes stays inside it. Locked
+    // while the save runs, removed with its content when it ends.
+    QTemporaryDir work(
+        folder.filePath(WorkPrefix(targetInfo.fileName(), MaxNameBytes(folder.path())) + QStringLiteral("XXXXXX")));
+    if (!work.isValid()) {
+        if (IsAccessError(errno))
+            result.outcome = WriteOutcome::FolderNotWritable;
+        result.error = LoadLangString(IDS_SAVE_FOLDER_NOT_WRITABLE).arg(QDir::toNativeSeparators(folder.path()));
+        return result;
+    }
+    FolderLock lock(work.path());
+    lock.Lock(false); // the folder is new and ours: nobody else holds it, so this never waits
+    const QString temp = work.filePath(QString::fromLatin1(kWorkFileName));
+
+    result.outcome = writer(temp);
+    if (result.outcome != WriteOutcome::Written) {
+        if (result.outcome == WriteOutcome::Failed && result.error.isEmpty())
+            result.error = LoadLangString(IDS_SAVE_NOT_WRITTEN);
+        return result;
+    }
+
+    const QFileInfo written(temp);
+    if (!written.exists() || written.size() == 0) {
+        result.outcome = WriteOutcome::Failed;
+        result.error = LoadLangString(IDS_SAVE_NOT_WRITTEN);
+        return result;
+    }
+    if (exists && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
+        // The new file takes the old one's place whole: its owner and group too, where this user
+        // may give them (root may; others keep their own, which is fine for their files).
+        const QByteArray tempPath = QFile::encodeName(temp);
+        if (::chown(tempPath.constData(), before.st_uid, before.st_gid) != 0 && errno == EPERM)
+            (void)::chown(tempPath.constData(), uid_t(-1), before.st_gid);
+    }
+    // The target's own mode, or the mode the user's umask gives a new file.
+    SetModeForReplacing(temp, targetInfo.absoluteFilePath());
+
+    // rename(2) replaces the target atomically: readers see the old or the new file, never a mix.
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(targetInfo.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        result.outcome = WriteOutcome::Failed;
+        result.error = LoadLangString(IDS_SAVE_NOT_REPLACED)
+                           .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    return result;
+}

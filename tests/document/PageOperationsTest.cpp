@@ -1,0 +1,225 @@
+// Page operations of a document with their observer notices, undo and redo, checked against the file qpdf reads
+// back after a save.
+#include "DocTestSupport.h"
+
+#include "app/UndoManager.h"
+#include "document/VorelPDFDoc.h"
+#include "engine/PdfEngine.h"
+#include "platform/Rounding.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+// Records every notice as text, in order.
+class RecordingObserver : public IPDFDocObserver {
+public:
+    QStringList log;
+    static QString List(const std::vector<int>& v)
+    {
+        QStringList s;
+        for (int i : v)
+            s << QString::number(i);
+        return s.join(',');
+    }
+    void OnBeforeInsertPages(IDocServices*, int i, int n) override { log << QString("B-ins %1 %2").arg(i).arg(n); }
+    void OnAfterInsertPages(IDocServices*, int i, int n) override { log << QString("A-ins %1 %2").arg(i).arg(n); }
+    void OnBeforeDeletePages(IDocServices*, int i, int n) override { log << QString("B-del %1 %2").arg(i).arg(n); }
+    void OnAfterDeletePages(IDocServices*, int i, int n) override { log << QString("A-del %1 %2").arg(i).arg(n); }
+    void OnAfterReplacePages(IDocServices*, int i, IPdfEngineDocument*, const std::vector<int>& p) override
+    {
+        log << QString("A-rep %1 %2").arg(i).arg(List(p));
+    }
+    void OnBeforeRotatePage(IDocServices*, int p, int r) override { log << QString("B-rot %1 %2").arg(p).arg(r); }
+    void OnAfterRotatePage(IDocServices*, int p, int r) override { log << QString("A-rot %1 %2").arg(p).arg(r); }
+    void OnBeforeMovePages(IDocServices*, int d, const std::vector<int>& p) override
+    {
+        log << QString("B-mov %1 %2").arg(d).arg(List(p));
+    }
+    void OnAfterMovePages(IDocServices*, int d, const std::vector<int>& p) override
+    {
+        log << QString("A-mov %1 %2").arg(d).arg(List(p));
+    }
+};
+
+class PageOperations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!HaveQpdf())
+            GTEST_SKIP() << "qpdf is needed to make and read the fixtures";
+        path = dir.filePath("five.pdf");
+        MakePdf(path, 5); // widths 200 210 220 230 240
+        doc = std::make_unique<CVorelPDFDoc>();
+        auto p = std::make_unique<ScriptedPrompts>(record);
+        prompts = p.get();
+        doc->SetPrompts(std::move(p));
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        app.RegisterDocObserver(&observer);
+    }
+    void TearDown() override { app.RemoveDocObserver(&observer); }
+
+    // Page widths as the engine sees them now.
+    QList<int> Widths()
+    {
+        QList<int> w;
+        IPdfEngineDocument* e = doc->GetEngineDocument();
+        for (int i = 0; i < e->GetPageCount(); ++i) {
+            IPdfEnginePage* page = e->GetPage(i);
+            w << RoundToInt(page->GetMediaBox().Width());
+            page->Release();
+        }
+        return w;
+    }
+    // Page widths of the file after a save, as qpdf reads them.
+    QList<int> SavedWidths()
+    {
+        EXPECT_EQ(doc->Save(), 1);
+        EXPECT_TRUE(QpdfCheckOk(path));
+        return QpdfPageWidths(path);
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
+    ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<CVorelPDFDoc> doc;
+    RecordingObserver observer;
+};
+
+TEST_F(PageOperations, DeleteUndoRedoRestoreThePagesAndTellObservers)
+{
+    ASSERT_EQ(doc->DeletePages(1, 2), 1);
+    EXPECT_EQ(Widths(), (QList<int>{200, 230, 240}));
+    EXPECT_EQ(observer.log, (QStringList{"B-del 1 2", "A-del 1 2"}));
+    CUndoManager* undo = doc->GetUndoManager();
+    ASSERT_TRUE(undo->CanUndo());
+
+    observer.log.clear();
+    undo->Undo();
+    EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240}));
+    // Blank stand-ins are inserted, then the saved pages written into them.
+    EXPECT_EQ(observer.log, (QStringList{"B-ins 1 2", "A-ins 1 2", "A-rep 1 1,2"}));
+    EXPECT_EQ(SavedWidths(), (QList<int>{200, 210, 220, 230, 240}));
+
+    undo->Redo();
+    EXPECT_EQ(SavedWidths(), (QList<int>{200, 230, 240}));
+}
+
+TEST_F(PageOperations, InsertFromAnotherDocumentAndUndo)
+{
+    const QString other = dir.filePath("other.pdf");
+    MakePdf(other, 3);
+    IPdfEngineDocument* source = PDSDK_NewDocument();
+    ASSERT_EQ(source->Load(other, 0), 0);
+    ASSERT_EQ(doc->InsertPages(2, source, {2, 0}), 1);
+    EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 200, 220, 230, 240}));
+    EXPECT_EQ(doc->InsertPages(0, source, {}), 0); // an empty list does nothing
+    source->Close(0);
+    PDSDK_ReleaseDocument(source);
+
+    observer.log.clear();
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(observer.log, (QStringList{"B-del 2 2", "A-del 2 2"}));
+    EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240}));
+    doc->GetUndoManager()->Redo();
+    EXPECT_EQ(SavedWidths(), (QList<int>{200, 210, 220, 200, 220, 230, 240}));
+}
+
+TEST_F(PageOperations, MovesOfScatteredAndBackwardListsAreExactAndReversible)
+{
+    const QList<int> original{200, 210, 220, 230, 240};
+    const struct {
+        int destination;
+        std::vector<int> pages;
+        QList<int> expected;
+    } cases[] = {
+        {5, {0, 3}, {210, 220, 240, 200, 230}}, // scattered, forwards to the end
+        {0, {4, 2}, {240, 220, 200, 210, 230}}, // backwards, list order kept
+        {2, {1, 3}, {200, 210, 230, 220, 240}}, // destination between the listed pages
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.destination);
+        ASSERT_EQ(doc->MovePages(c.destination, c.pages), 1);
+        EXPECT_EQ(Widths(), c.expected);
+        doc->GetUndoManager()->Undo();
+        EXPECT_EQ(Widths(), original);
+        doc->GetUndoManager()->Redo();
+        EXPECT_EQ(Widths(), c.expected);
+        doc->GetUndoManager()->Undo();
+        EXPECT_EQ(Widths(), original);
+    }
+    EXPECT_EQ(doc->MovePages(1, {}), 0);
+}
+
+TEST_F(PageOperations, RotationIsSavedAndUndoneWithoutAPageView)
+{
+    ASSERT_EQ(doc->RotatePage(1, 1), 1);
+    EXPECT_EQ(observer.log, (QStringList{"B-rot 1 1", "A-rot 1 1"}));
+    doc->SetModified(1);
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(doc->IsModified(), 0);
+    EXPECT_TRUE(QpdfCheckOk(path));
+    EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 90, 0, 0, 0}));
+
+    observer.log.clear();
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(observer.log, (QStringList{"B-rot 1 0", "A-rot 1 0"})); // the rotation as it was before
+    EXPECT_EQ(doc->Save(), 1);
+    EXPECT_EQ(QpdfPageRotations(path), (QList<int>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(PageOperations, OperationsWithoutAnEngineDocumentDoNothing)
+{
+    CVorelPDFDoc empty;
+    observer.log.clear();
+    EXPECT_EQ(empty.DeletePages(0, 1), 0);
+    EXPECT_EQ(empty.RotatePage(0, 1), 0);
+    EXPECT_EQ(empty.MovePages(0, {1}), 0);
+    EXPECT_EQ(empty.Save(), 0);
+    EXPECT_TRUE(observer.log.isEmpty());
+}
+
+// Operations on pages that do not exist change nothing, answer failure, tell no observer (a
+// before-notice would be left without its after-notice) and leave no undo item.
+TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutNoticeOrUndo)
+{
+    IPdfEngineDocument* source = PDSDK_NewDocument();
+    ASSERT_EQ(source->CreateNew(100.f, 100.f, 1), 1);
+    const struct {
+        const char* name;
+        std::function<int()> run;
+    } cases[] = {
+        {"delete past the end", [&] { return doc->DeletePages(7, 2); }},
+        {"delete every page", [&] { return doc->DeletePages(0, 5); }},
+        {"delete before the start", [&] { return doc->DeletePages(-1, 1); }},
+        {"rotate a missing page", [&] { return doc->RotatePage(9, 1); }},
+        {"move a missing page", [&] { return doc->MovePages(0, {12}); }},
+        {"move a page twice",
+         [&] {
+             return doc->MovePages(0, {1, 1});
+         }},
+        {"move past the end", [&] { return doc->MovePages(6, {1}); }},
+        {"insert a missing source page", [&] { return doc->InsertPages(1, source, {4}); }},
+        {"replace past the end", [&] { return doc->ReplacePages(8, source, {0}); }},
+        {"insert past the end", [&] { return doc->InsertPages(6, source, {0}); }},
+    };
+    for (const auto& c : cases) {
+        observer.log.clear();
+        EXPECT_EQ(c.run(), 0) << c.name;
+        EXPECT_TRUE(observer.log.isEmpty()) << c.name << ": " << observer.log.join(", ").toStdString();
+        EXPECT_FALSE(doc->GetUndoManager()->CanUndo()) << c.name;
+        EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240})) << c.name;
+    }
+    PDSDK_ReleaseDocument(source);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Documents made from a protected file's pages keep its protection: extracted pages saved under a
+// new name, pages inserted into a document made here, files combined. Each written file is judged by
+// qpdf (its encryption as shown with the same password, whether it needs one) and pdftotext.
+#include "DocTestSupport.h"
+
+#include "document/VorelPDFDoc.h"
+#include "engine/PdfCombiner.h"
+#include "engine/PdfCreator.h"
+#include "engine/PdfEngine.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+
+namespace {
+
+// The text of pages first..last, read with the password that opened the source.
+QString PageText(const QString& path, const vtest::ProtectedVariant& variant, int first, int last)
+{
+    QStringList args = {"-q", "-f", QString::number(first), "-l", QString::number(last)};
+    if (!variant.Password().isEmpty())
+        args << (variant.byOwner ? "-opw" : "-upw") << variant.Password();
+    const vtest::ProcessResult r = vtest::RunTool("pdftotext", args << path << "-");
+    EXPECT_EQ(r.exitCode, 0) << path.toStdString();
+    return r.out;
+}
+
+// The file `copy` carries the protection of `source`: the same encryption as qpdf shows it with the
+// same password, an open password exactly when the source has one, and its text readable with it.
+void ExpectSameProtection(const QString& source, const QString& copy, const QString& password)
+{
+    EXPECT_EQ(vtest::QpdfEncryptionShown(copy, password), vtest::QpdfEncryptionShown(source, password));
+    EXPECT_EQ(vtest::QpdfRequiresPassword(copy), vtest::QpdfRequiresPassword(source));
+    EXPECT_TRUE(QpdfCheckOk(copy) || vtest::QpdfRequiresPassword(copy));
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=" + password, copy}).exitCode, 0);
+}
+
+class ProtectedWrites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!HaveQpdf() || !vtest::HaveTool("pdftotext"))
+            GTEST_SKIP() << "qpdf and pdftotext judge the files";
+        plain = dir.filePath("plain.pdf");
+        vtest::PdfFixtureStyle style;
+        style.pageText = true;
+        vtest::WritePagesPdf(plain, {QSize(300, 400), QSize(310, 400), QSize(320, 400), QSize(330, 400)}, style);
+    }
+
+    std::unique_ptr<CVorelPDFDoc> Open(const QString& file, const QString& password)
+    {
+        auto d = std::make_unique<CVorelPDFDoc>();
+        auto p = std::make_unique<ScriptedPrompts>(record);
+        p->openPasswords = {password};
+        d->SetPrompts(std::move(p));
+        return d->OnOpenDocument(file) ? std::move(d) : nullptr;
+    }
+
+    // A document made in memory from `engine`, as the program opens extracted or combined pages.
+    std::unique_ptr<CVorelPDFDoc> Attach(IPdfEngineDocument* engine, ScriptedPrompts** promptsOut = nullptr)
+    {
+        auto d = std::make_unique<CVorelPDFDoc>();
+        auto p = std::make_unique<ScriptedPrompts>(record);
+        if (promptsOut)
+            *promptsOut = p.get();
+        d->SetPrompts(std::move(p));
+        d->AttachEngineDocument(engine, "Untitled");
+        return d;
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    QString plain;
+    std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
+};
+
+// Extract pages 2-3 of every variant (and of a real manual protected the same ways) into a new
+// document, save it under a name: the new file has the source's protection, opens with the same
+// password and reads the same text. Pages inserted into a blank document made here do the same.
+TEST_F(ProtectedWrites, ExtractedAndInsertedPagesKeepTheSourceProtection)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf");
+    // Every variant of a made file; a real manual opened by its user and by its owner.
+    QList<std::pair<QString, vtest::ProtectedVariant>> cases;
+    for (const vtest::ProtectedVariant& variant : vtest::ProtectedVariants())
+        cases.append({plain, variant});
+    cases.append({real.path, vtest::ProtectedVariants()[2]});
+    cases.append({real.path, vtest::ProtectedVariants()[5]});
+    for (const auto& [base, variant] : cases) {
+        {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(base).fileName(), variant.name).toStdString());
+            const QString source =
+                dir.filePath(QStringLiteral("%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+            ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
+            auto doc = Open(source, variant.Password());
+            ASSERT_TRUE(doc);
+
+            // Extract.
+            IPdfEngineDocument* target = PDSDK_NewDocument();
+            ASSERT_TRUE(target->CreateNew(1, 1, 0));
+            ASSERT_EQ(doc->ExtractPages({1, 2}, target), 1);
+            ScriptedPrompts* prompts = nullptr;
+            auto extracted = Attach(target, &prompts);
+            // The rights of the new window are those the source was opened with.
+            int copy = -1;
+            extracted->GetPermissions(nullptr, nullptr, nullptr, nullptr, &copy, nullptr, nullptr);
+            EXPECT_EQ(copy, variant.byOwner ? 1 : 0);
+            const QString saved =
+                dir.filePath(QStringLiteral("extracted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+            prompts->saveTargets = {saved};
+            ASSERT_EQ(extracted->SaveAs(), 1) << record->lastFailure.toStdString();
+            ExpectSameProtection(source, saved, variant.Password());
+            if (!variant.user.isEmpty()) {
+                EXPECT_NE(vtest::RunTool("pdftotext", {"-q", saved, "-"}).exitCode, 0); // no password: nothing
+            }
+            EXPECT_EQ(PageText(saved, variant, 1, 2), PageText(source, variant, 2, 3));
+            // Saved again in place: still the same protection.
+            extracted->SetModified(1);
+            ASSERT_EQ(extracted->Save(), 1) << record->lastFailure.toStdString();
+            ExpectSameProtection(source, saved, variant.Password());
+
+            // Insert into a blank document made here.
+            IPdfEngineDocument* blank = PDSDK_NewDocument();
+            ASSERT_TRUE(blank->CreateNew(200, 200, 1));
+            auto made = Attach(blank, &prompts);
+            const int last = doc->GetPageCount() - 1;
+            ASSERT_EQ(made->InsertPages(1, doc->GetEngineDocument(), {0, last}), 1);
+            const QString inserted =
+                dir.filePath(QStringLiteral("inserted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+            prompts->saveTargets = {inserted};
+            ASSERT_EQ(made->Save(), 1) << record->lastFailure.toStdString();
+            ExpectSameProtection(source, inserted, variant.Password());
+            EXPECT_EQ(PageText(inserted, variant, 2, 3),
+                      PageText(source, variant, 1, 1) + PageText(source, variant, last + 1, last + 1));
+        }
+    }
+    EXPECT_EQ(record->protectionNotKept, 0);
+}
+
+// A plain source stays plain; protected pages going into a plain file on disk are written in the
+// clear only when the user says so; pages of two files protected differently never meet.
+TEST_F(ProtectedWrites, PlainFilesAndRefusals)
+{
+    const vtest::ProtectedVariant aes = vtest::ProtectedVariants()[2];
+    const vtest::ProtectedVariant other = vtest::ProtectedVariants()[4];
+    const QString protectedFile = dir.filePath("protected.pdf");
+    const QString otherFile = dir.filePath("other.pdf");
+    ASSERT_TRUE(vtest::MakeProtectedVariant(plain, protectedFile, aes));
+    ASSERT_TRUE(vtest::MakeProtectedVariant(plain, otherFile, other));
+
+    // Plain extracted pages stay plain.
+    auto plainDoc = Open(plain, QString());
+    ASSERT_TRUE(plainDoc);
+    IPdfEngineDocument* target = PDSDK_NewDocument();
+    ASSERT_TRUE(target->CreateNew(1, 1, 0));
+    ASSERT_EQ(plainDoc->ExtractPages({0}, target), 1);
+    ScriptedPrompts* prompts = nullptr;
+    auto extracted = Attach(target, &prompts);
+    const QString saved = dir.filePath("plain-extracted.pdf");
+    prompts->saveTargets = {saved};
+    ASSERT_EQ(extracted->SaveAs(), 1);
+    EXPECT_EQ(vtest::QpdfEncryptionShown(saved, QString()), "0\nFile is not encrypted\n");
+
+    // Into the plain file on disk: asked; No leaves the document as it was, Yes inserts.
+    auto source = Open(protectedFile, aes.Password());
+    ASSERT_TRUE(source);
+    auto onDisk = Open(plain, QString());
+    ASSERT_TRUE(onDisk);
+    auto* diskPrompts = static_cast<ScriptedPrompts*>(onDisk->Prompts());
+    EXPECT_EQ(onDisk->InsertPages(0, source->GetEngineDocument(), {0}), 0);
+    EXPECT_EQ(record->protectedInsertAsked, 1);
+    EXPECT_EQ(onDisk->GetPageCount(), 4);
+    diskPrompts->insertProtectedPages = true;
+    EXPECT_EQ(onDisk->InsertPages(0, source->GetEngineDocument(), {0}), 1);
+    EXPECT_EQ(onDisk->GetPageCount(), 5);
+
+    // A document made from one protected file refuses pages protected with other passwords.
+    IPdfEngineDocument* fresh = PDSDK_NewDocument();
+    ASSERT_TRUE(fresh->CreateNew(1, 1, 0));
+    ASSERT_EQ(source->ExtractPages({0}, fresh), 1);
+    auto made = Attach(fresh);
+    auto otherDoc = Open(otherFile, other.Password());
+    ASSERT_TRUE(otherDoc);
+    EXPECT_EQ(made->InsertPages(1, otherDoc->GetEngineDocument(), {0}), 0);
+    EXPECT_EQ(record->protectionNotKept, 1);
+    EXPECT_EQ(made->GetPageCount(), 1);
+}
+
+// Files combined into one: the result takes the protection of its protected files; a second file
+// protected with other passwords is refused with its reason, a plain one joins.
+TEST_F(ProtectedWrites, CombinedFilesKeepTheirProtection)
+{
+    const vtest::ProtectedVariant variant = vtest::ProtectedVariants()[5]; // AES-256 opened by its owner
+    const QString protectedFile = dir.filePath("protected.pdf");
+    const QString otherFile = dir.filePath("other.pdf");
+    ASSERT_TRUE(vtest::MakeProtectedVariant(plain, protectedFile, variant));
+    ASSERT_TRUE(vtest::MakeProtectedVariant(plain, otherFile, vtest::ProtectedVariants()[2]));
+    IPdfEngineCombiner* combiner = PDSDK_NewPDFCombinner();
+    ASSERT_TRUE(combiner);
+    EXPECT_EQ(combiner->AddFile(plain, "plain", nullptr), kCombineTaken);
+    EXPECT_EQ(combiner->AddFile(protectedFile, "protected", variant.Password().toUtf8().constData()), kCombineTaken);
+    EXPECT_EQ(combiner->AddFile(otherFile, "other", "u128"), kCombineProtection);
+    ASSERT_EQ(combiner->Combine(1), 1);
+    // Written as the batch tool writes it: no security choice of its own.
+    const QString saved = dir.filePath("combined.pdf");
+    IPdfEngineCreator* creator = PDSDK_NewCreator();
+    ASSERT_TRUE(creator->Begin(combiner->GetResult(), 8));
+    EXPECT_EQ(creator->SaveAs(saved, nullptr, nullptr), 1) << creator->GetLastError().toStdString();
+    creator->Release();
+    ExpectSameProtection(protectedFile, saved, variant.Password());
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), saved}).out.trimmed(), "8");
+    combiner->Release();
+}
+
+} // namespace
