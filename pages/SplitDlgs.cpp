@@ -14,7 +14,7 @@
 
 // ---- CSplitOutputDlg
 
-CSplitOutputDlg::CSplitOutputDlg(CWnd* parent) : CDialogEx(IDD_SELECT_FOLDER, parent) {}
+CSplitOutputDlg::CSplitOutputDlg(CWnd* parent) : CDialogEx(IDD_SPLIT_OUTPUT, parent) {}
 
 void CSplitOutputDlg::EnableFolder(bool on)
 {
@@ -99,7 +99,7 @@ void CSplitOutputDlg::OnOK()
 
 // ---- CSplitPDFDlg
 
-CSplitPDFDlg::CSplitPDFDlg(CWnd* parent) : CDialogEx(IDD_SELECT_FOLDER, parent), m_dlgOutput(this) {}
+CSplitPDFDlg::CSplitPDFDlg(CWnd* parent) : CDialogEx(IDD_SPLIT_PDF, parent), m_dlgOutput(this) {}
 
 CWnd* CSplitPDFDlg::CreateControl(const DialogControlTemplate& item)
 {
