@@ -10,6 +10,7 @@
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/DC.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 
@@ -78,8 +79,9 @@ int CAnnotBoxHandler::HitTest(CBrxEdtPage* page, IPdfEngineAnnot* annot, const C
 
 UINT CAnnotBoxHandler::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, const CPoint* point)
 {
-    static constexpr UINT kHandleCursors[8] = {kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer,
-                                               kCursorSizeFDiag, kCursorSizeHor, kCursorSizeBDiag, kCursorSizeVer};
+    static constexpr UINT kHandleCursors[8] = {IDC_CURSOR_SIZE_F_DIAG, IDC_CURSOR_SIZE_HOR,    IDC_CURSOR_SIZE_B_DIAG,
+                                               IDC_CURSOR_SIZE_VER,    IDC_CURSOR_SIZE_F_DIAG, IDC_CURSOR_SIZE_HOR,
+                                               IDC_CURSOR_SIZE_B_DIAG, IDC_CURSOR_SIZE_VER};
     int handle = 0;
     if (page->IsSelected(annot) && !IsAnnotLocked(annot) && HitTestHandle(page, annot, point, &handle) &&
         handle >= kDragTopLeft && handle <= kDragTop)

@@ -16,6 +16,7 @@
 #include "engine/PdfDevices.h"
 #include "engine/PdfMatrix.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +192,8 @@ UINT CAnnotHandlerBase::CursorAt(CBrxEdtPage* page, IPdfEngineAnnot* annot, cons
 {
     int handle = 0;
     if (!page->IsSelected(annot) || IsAnnotLocked(annot) || !HitTestHandle(page, annot, point, &handle))
-        return kCursorArrow;
-    return handle == kDragMove ? kCursorMove : kCursorArrow;
+        return IDC_CURSOR_ARROW;
+    return handle == kDragMove ? IDC_CURSOR_MOVE : IDC_CURSOR_ARROW;
 }
 
 int CAnnotHandlerBase::OnLButtonDblClk(CBrxEdtPage* page, IPdfEngineAnnot* annot, UINT, const CPoint*)

@@ -15,13 +15,13 @@
 #include "engine/PdfPage.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 #include <set>
 #include <vector>
 
 namespace {
 
-constexpr UINT kIdsProtected = 34135;
 constexpr float kPasteStep = 4.0f;
 constexpr int kRefreshMargin = 10;
 
@@ -54,7 +54,7 @@ std::vector<SelectedAnnot> SelectedAnnots(IDocServices* doc)
     return out;
 }
 
-void ShowProtected() { AfxMessageBox(LoadLangString("VorelPDF", kIdsProtected), MB_OK); }
+void ShowProtected() { AfxMessageBox(LoadLangString("VorelPDF", IDS_DOCUMENT_PROTECTED), MB_OK); }
 
 float PageHeightOf(CBrxEdtPage* page)
 {

@@ -9,6 +9,7 @@
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,7 +87,7 @@ void CBoxTool::SetShape(const CRect& rect)
 
 int CBoxTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorShapeTool);
+    SetAnnotCursor(page, IDC_CURSOR_SHAPE_TOOL);
     if (!m_capturing || !m_page)
         return 0;
     // A drag counts from 4 pixels away from the press; nearer, it is a click and makes nothing.

@@ -10,6 +10,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ int CEraserTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
 
 int CEraserTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorEraser);
+    SetAnnotCursor(page, IDC_CURSOR_ERASER);
     if (m_page && page == m_page)
         Erase(page, pt);
     return 1;

@@ -9,6 +9,7 @@
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -74,7 +75,7 @@ int CLineTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
 
 int CLineTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorShapeTool);
+    SetAnnotCursor(page, IDC_CURSOR_SHAPE_TOOL);
     if (!m_page)
         return 0;
     IPDFViewSite* site = GetViewSite(m_page);

@@ -10,6 +10,7 @@
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/DC.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -58,7 +59,7 @@ int CPencilTool::OnLButtonDown(CBrxEdtPage* page, UINT, CPoint pt)
 
 int CPencilTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorPencil);
+    SetAnnotCursor(page, IDC_CURSOR_PENCIL);
     if (!m_page)
         return 0;
     // The stroke stays on its page while it is drawn.

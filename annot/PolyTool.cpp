@@ -10,6 +10,7 @@
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 void CPolyTool::SetHost(IAppServices* host)
 {
@@ -90,7 +91,7 @@ int CPolyTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint) { return m_page ? 1 : 0; 
 
 int CPolyTool::OnMouseMove(CBrxEdtPage* page, UINT, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorShapeTool);
+    SetAnnotCursor(page, IDC_CURSOR_SHAPE_TOOL);
     if (!m_page || m_vertices.empty())
         return 0;
     std::vector<PdfPointF> points = m_vertices;

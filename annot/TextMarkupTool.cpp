@@ -61,7 +61,7 @@ int CTextMarkupTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTextMarkupTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    SetAnnotCursor(page, kCursorMarkup);
+    SetAnnotCursor(page, IDC_CURSOR_MARKUP);
     if (!m_pressed)
         return 1;
     const int result = Forward([&](IPDFTool* t) { return t->OnMouseMove(page, flags, pt); });

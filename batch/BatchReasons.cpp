@@ -1,39 +1,39 @@
 #include "batch/BatchReasons.h"
 
 #include "app/Language.h"
-#include "batch/BatchTextIds.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
+#include "resources/ResourceIds.h"
 
 QString BatchReasonText(BatchReason reason)
 {
     switch (reason) {
     case BatchReason::Cancelled:
-        return LoadLangString(kBatchTextCancelled);
+        return LoadLangString(IDS_BATCH_CANCELLED);
     case BatchReason::CannotOpen:
-        return LoadLangString(kBatchTextCannotOpen);
+        return LoadLangString(IDS_FILE_CANNOT_BE_OPENED);
     case BatchReason::Password:
-        return LoadLangString(kBatchTextPassword);
+        return LoadLangString(IDS_BATCH_PASSWORD);
     case BatchReason::NoPages:
-        return LoadLangString(kBatchTextNoPages);
+        return LoadLangString(IDS_BATCH_NO_PAGES);
     case BatchReason::WriteFailed:
-        return LoadLangString(kBatchTextWriteFailed);
+        return LoadLangString(IDS_OUTPUT_NOT_WRITTEN);
     case BatchReason::NoFreeName:
-        return LoadLangString(kBatchTextNoFreeName);
+        return LoadLangString(IDS_BATCH_NO_FREE_NAME);
     case BatchReason::NoFolder:
-        return LoadLangString(kBatchTextNoFolder);
+        return LoadLangString(IDS_BATCH_NO_FOLDER);
     case BatchReason::NotConvertible:
-        return LoadLangString(kBatchTextNotConvertible);
+        return LoadLangString(IDS_BATCH_NOT_CONVERTIBLE);
     case BatchReason::Refused:
-        return LoadLangString(kBatchTextRefused);
+        return LoadLangString(IDS_BATCH_REFUSED);
     case BatchReason::DownloadFailed:
-        return LoadLangString(kBatchTextDownloadFailed);
+        return LoadLangString(IDS_BATCH_DOWNLOAD_FAILED);
     case BatchReason::NoDesign:
-        return LoadLangString(kBatchTextNoDesign);
+        return LoadLangString(IDS_BATCH_NO_DESIGN);
     case BatchReason::ChangedInEditor:
-        return LoadLangString(kBatchTextChangedInEditor);
+        return LoadLangString(IDS_BATCH_CHANGED_IN_EDITOR);
     case BatchReason::ProtectionNotKept:
-        return LoadLangString(kBatchTextProtectionNotKept);
+        return LoadLangString(IDS_BATCH_PROTECTION_NOT_KEPT);
     }
     return {};
 }

@@ -2,7 +2,7 @@
 
 #include "batch/BatchRunContext.h"
 #include "batch/BatchTasks.h"
-#include "batch/BatchTextIds.h"
+#include "resources/ResourceIds.h"
 
 BatchSummary RunBatch(const std::vector<BatchFile>& files, const BatchOptions& options, const std::atomic<bool>& cancel,
                       IBatchReport& report)
@@ -32,12 +32,12 @@ unsigned BatchStartProblem(const BatchOptions& options, const QString& splitText
 {
     const bool needsFolder = !options.sameFolder || (options.mode == kBatchCreate && options.allInOne);
     if (needsFolder && (options.folder.trimmed().isEmpty() || !QFileInfo(options.folder).isDir()))
-        return kBatchTextFolderMissing;
+        return IDS_BATCH_FOLDER_MISSING;
     if (options.mode == kBatchSplit && options.splitMode != 1) {
         bool ok = false;
         const int n = splitText.trimmed().toInt(&ok);
         if (!ok || n < 1)
-            return kBatchTextMaxValue;
+            return IDS_BATCH_MAX_VALUE;
         if (splitValue)
             *splitValue = n;
     }

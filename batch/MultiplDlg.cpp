@@ -15,6 +15,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/StandardFolders.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/CircleProgress.h"
 #include "ui/controls/ComboBox.h"
@@ -34,9 +35,9 @@ namespace {
 
 // The batch file list's entry buttons: move up, move down, delete.
 const FileItemButtonRow kBatchFileButtonTable[3] = {
-    {CFileListView::kMoveUpCommand, "FileItemTools/moveup.pdf"},
-    {CFileListView::kMoveDownCommand, "FileItemTools/movedown.pdf"},
-    {CFileListView::kDeleteCommand, "FileItemTools/delete.pdf"},
+    {ID_HOME_MOVE_UP, "FileItemTools/moveup.pdf"},
+    {ID_HOME_MOVE_DOWN, "FileItemTools/movedown.pdf"},
+    {ID_HOME_LIST_DELETE, "FileItemTools/delete.pdf"},
 };
 
 QString Text(UINT id, const char* fallback)
@@ -77,8 +78,8 @@ public:
     {
         Post([index, count, name](CMultiplDlg* d) {
             d->m_nCurrentFile = index;
-            d->SetDlgItemText(IDC_CURRENT, name);
-            d->SetDlgItemText(IDC_COUNTER, QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+            d->SetDlgItemText(IDC_BATCH_CURRENT, name);
+            d->SetDlgItemText(IDC_BATCH_COUNTER, QStringLiteral("%1 / %2").arg(index + 1).arg(count));
         });
     }
     void Progress(int percent) override
@@ -100,7 +101,7 @@ public:
     }
     void ResultPath(const QString& path) override
     {
-        Post([path](CMultiplDlg* d) { d->SetDlgItemText(IDC_LINK, QDir::toNativeSeparators(path)); });
+        Post([path](CMultiplDlg* d) { d->SetDlgItemText(IDC_BATCH_LINK, QDir::toNativeSeparators(path)); });
     }
     bool AskPassword(const QString& path, QString* password) override
     {
@@ -142,7 +143,7 @@ private:
     CMultiplDlg* m_dlg;
 };
 
-CMultiplDlg::CMultiplDlg(CWnd* parent) : CSkinnedDialogFrame(IDD, parent) {}
+CMultiplDlg::CMultiplDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_BATCH, parent) {}
 
 CMultiplDlg::~CMultiplDlg()
 {
@@ -156,13 +157,13 @@ CWnd* CMultiplDlg::CreateControl(const DialogControlTemplate& item) { return CSk
 BOOL CMultiplDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
-    TranslateDialog("VorelPDF", this, IDD);
+    TranslateDialog("VorelPDF", this, IDD_BATCH);
     if (m_strTitle.isEmpty())
         m_strTitle = windowTitle();
     SetCaption(m_strTitle);
     if (CWnd* start = GetDlgItem(IDOK))
         start->EnableWindow(FALSE);
-    SetDlgItemText(IDC_CURRENT, QString());
+    SetDlgItemText(IDC_BATCH_CURRENT, QString());
 
     m_titleFont = QFont(QStringLiteral("Segoe UI"));
     m_titleFont.setPixelSize(16);
@@ -170,35 +171,35 @@ BOOL CMultiplDlg::OnInitDialog()
     m_buttonFont = m_titleFont;
     m_currentFont = QFont(QStringLiteral("Segoe UI"));
     m_currentFont.setPixelSize(13);
-    for (int id :
-         {int(IDC_MODE_LABEL), int(IDC_COUNTER), int(IDC_CURRENT_LABEL), int(IDC_OUTPUT_LABEL), int(IDC_NUMBER_LABEL)})
+    for (int id : {int(IDC_BATCH_MODE_LABEL), int(IDC_BATCH_COUNTER), int(IDC_BATCH_CURRENT_LABEL),
+                   int(IDC_BATCH_OUTPUT_LABEL), int(IDC_BATCH_NUMBER_LABEL)})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_titleFont);
-    if (CWnd* w = GetDlgItem(IDC_CURRENT))
+    if (CWnd* w = GetDlgItem(IDC_BATCH_CURRENT))
         w->setFont(m_currentFont);
-    for (auto [id, color] : {std::pair{int(IDC_MODE_LABEL), QColor(95, 95, 95)},
-                             {int(IDC_COUNTER), QColor(150, 170, 155)},
-                             {int(IDC_CURRENT_LABEL), QColor(51, 51, 51)},
-                             {int(IDC_OUTPUT_LABEL), QColor(51, 51, 51)},
-                             {int(IDC_CURRENT), QColor(51, 51, 51)}})
+    for (auto [id, color] : {std::pair{int(IDC_BATCH_MODE_LABEL), QColor(95, 95, 95)},
+                             {int(IDC_BATCH_COUNTER), QColor(150, 170, 155)},
+                             {int(IDC_BATCH_CURRENT_LABEL), QColor(51, 51, 51)},
+                             {int(IDC_BATCH_OUTPUT_LABEL), QColor(51, 51, 51)},
+                             {int(IDC_BATCH_CURRENT), QColor(51, 51, 51)}})
         if (CWnd* w = GetDlgItem(id)) {
             QPalette p = w->palette();
             p.setColor(QPalette::WindowText, color);
             w->setPalette(p);
         }
 
-    if (auto* add = GetDlgItemAs<CBrxEdtIconButton>(IDC_ADD_FILES)) {
+    if (auto* add = GetDlgItemAs<CBrxEdtIconButton>(IDC_BATCH_ADD_FILES)) {
         add->LoadIcon(SkinPath(QStringLiteral("plus.pdf")), 24, 24);
         add->m_bIconLeft = 1;
         add->m_pTextFont = &m_buttonFont;
         add->m_nIconWidth = add->m_nIconHeight = 24;
     }
-    if (auto* browse = GetDlgItemAs<CBrxEdtIconButton>(IDC_BROWSE)) {
+    if (auto* browse = GetDlgItemAs<CBrxEdtIconButton>(IDC_BATCH_BROWSE)) {
         browse->LoadIcon(SkinPath(QStringLiteral("browse_dot.pdf")), 24, 24);
         browse->m_nIconWidth = browse->m_nIconHeight = 20;
     }
     // Both controls start out white on white: give them the dialog's face and a visible text.
-    if (auto* open = GetDlgItemAs<CBrxEdtIconButton>(IDC_OPEN)) {
+    if (auto* open = GetDlgItemAs<CBrxEdtIconButton>(IDC_BATCH_OPEN)) {
         open->m_pTextFont = &m_currentFont;
         open->m_crText = open->m_crTextHover = RGB(51, 51, 51);
         open->SetColors(RGB(225, 225, 225), RGB(208, 208, 208), RGB(225, 225, 225));
@@ -207,25 +208,25 @@ BOOL CMultiplDlg::OnInitDialog()
         open->ShowWindow(SW_HIDE);
         open->EnableWindow(FALSE);
     }
-    if (auto* link = GetDlgItemAs<CLinkLabel>(IDC_LINK)) {
+    if (auto* link = GetDlgItemAs<CLinkLabel>(IDC_BATCH_LINK)) {
         link->SetBkColors(RGB(240, 240, 240), RGB(240, 240, 240), RGB(240, 240, 240));
         link->SetTextColors(RGB(38, 110, 214), RGB(20, 80, 170), RGB(152, 152, 152));
         link->SetLinkFont(&m_currentFont);
         link->SetAlignment(CLinkLabel::kVCenter);
         link->SetUnderline(1);
     }
-    m_pCircle = GetDlgItemAs<CCircleProgressStatic>(IDC_PROGRESS);
+    m_pCircle = GetDlgItemAs<CCircleProgressStatic>(IDC_BATCH_PROGRESS);
     if (m_pCircle) {
         m_pCircle->m_crText = RGB(235, 146, 219);
         m_pCircle->m_pFont = &m_titleFont;
         m_pCircle->SetBackgroundIcon(SkinPath(QStringLiteral("FileItemTools/progressBg.pdf")));
         m_pCircle->SetIcon(SkinPath(QStringLiteral("FileItemTools/progress.pdf")));
     }
-    for (int id : {int(IDC_NUMBER), int(IDC_NUMBER_LABEL)})
+    for (int id : {int(IDC_BATCH_NUMBER), int(IDC_BATCH_NUMBER_LABEL)})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
-    m_strMaxPagesText = GetDlgItemText(IDC_NUMBER_LABEL);
-    if (CWnd* picture = GetDlgItem(IDC_FOLDER_PICTURE)) {
+    m_strMaxPagesText = GetDlgItemText(IDC_BATCH_NUMBER_LABEL);
+    if (CWnd* picture = GetDlgItem(IDC_BATCH_FOLDER_PICTURE)) {
         picture->ShowWindow(SW_HIDE);
         m_folderPicture =
             RenderSkinIcon(SkinPath(QStringLiteral("FolderBlue.pdf")), 0, picture->width(), picture->height());
@@ -235,30 +236,30 @@ BOOL CMultiplDlg::OnInitDialog()
     m_pFileList->SetButtonTable(kBatchFileButtonTable, 3);
     m_pFileList->SetShowDate(false);
     m_pFileList->SetShowStatus(true);
-    if (CWnd* place = GetDlgItem(IDC_LIST_PLACE)) {
+    if (CWnd* place = GetDlgItem(IDC_BATCH_LIST_PLACE)) {
         m_pFileList->setGeometry(place->geometry());
         place->ShowWindow(SW_HIDE);
     }
     m_pFileList->hide();
-    if (CWnd* sep = GetDlgItem(IDC_SEPARATOR))
+    if (CWnd* sep = GetDlgItem(IDC_BATCH_SEPARATOR))
         sep->ShowWindow(SW_HIDE);
 
     const QString documents = GetDocumentsFolder();
-    SetDlgItemText(IDC_FOLDER, QDir::toNativeSeparators(documents));
-    SetDlgItemText(IDC_LINK, QDir::toNativeSeparators(documents));
+    SetDlgItemText(IDC_BATCH_FOLDER, QDir::toNativeSeparators(documents));
+    SetDlgItemText(IDC_BATCH_LINK, QDir::toNativeSeparators(documents));
 
     m_pModeList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pModeList, IDC_MODE_LIST, IDC_MODE_PLACE);
+    PlaceOverPlaceholder(m_pModeList, IDC_BATCH_MODE_LIST, IDC_BATCH_MODE_PLACE);
     FillModeList();
-    SetDlgItemText(IDC_NUMBER, QStringLiteral("1"));
+    SetDlgItemText(IDC_BATCH_NUMBER, QStringLiteral("1"));
 
-    OnControlNotify(IDC_ADD_FILES, BN_CLICKED, [this] { OnAddFiles(); });
-    OnControlNotify(IDC_BROWSE, BN_CLICKED, [this] { OnBrowseFolder(); });
-    OnControlNotify(IDC_SAME_FOLDER, BN_CLICKED, [this] { OnSameFolderClicked(); });
-    OnControlNotify(IDC_OPEN, BN_CLICKED, [this] { OnOpenOutput(); });
-    OnControlNotify(IDC_LINK, BN_CLICKED, [this] { OnOpenOutput(); });
+    OnControlNotify(IDC_BATCH_ADD_FILES, BN_CLICKED, [this] { OnAddFiles(); });
+    OnControlNotify(IDC_BATCH_BROWSE, BN_CLICKED, [this] { OnBrowseFolder(); });
+    OnControlNotify(IDC_BATCH_SAME_FOLDER, BN_CLICKED, [this] { OnSameFolderClicked(); });
+    OnControlNotify(IDC_BATCH_OPEN, BN_CLICKED, [this] { OnOpenOutput(); });
+    OnControlNotify(IDC_BATCH_LINK, BN_CLICKED, [this] { OnOpenOutput(); });
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
-        if (int(id) == IDC_MODE_LIST && m_pModeList)
+        if (int(id) == IDC_BATCH_MODE_LIST && m_pModeList)
             OnModeListChanged(m_pModeList->GetCurSel());
         return 1;
     });
@@ -269,7 +270,7 @@ void CMultiplDlg::FillModeList()
 {
     const BatchModeList list = BatchModeEntries(m_nMode);
     if (list.labelId)
-        SetDlgItemText(IDC_MODE_LABEL, Text(list.labelId, list.label));
+        SetDlgItemText(IDC_BATCH_MODE_LABEL, Text(list.labelId, list.label));
     if (!m_pModeList)
         return;
     m_pModeList->ResetContent();
@@ -320,7 +321,7 @@ void CMultiplDlg::FillModeList()
     case kBatchSplit:
         select = 0;
         m_nSplitMode = 0;
-        for (int id : {int(IDC_NUMBER), int(IDC_NUMBER_LABEL)})
+        for (int id : {int(IDC_BATCH_NUMBER), int(IDC_BATCH_NUMBER_LABEL)})
             if (CWnd* w = GetDlgItem(id))
                 w->ShowWindow(SW_SHOW);
         break;
@@ -356,7 +357,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
         m_bAllInOne = itemData == 34374 ? 1 : 0;
         // The combined file always goes to the folder in the box.
         if (m_bAllInOne)
-            if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_SAME_FOLDER); box && box->GetCheck()) {
+            if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_BATCH_SAME_FOLDER); box && box->GetCheck()) {
                 box->SetCheck(0);
                 OnSameFolderClicked();
             }
@@ -369,8 +370,9 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
         break;
     case kBatchSplit: {
         m_nSplitMode = itemData == 34377 ? 1 : itemData == 34378 ? 2 : 0;
-        SetDlgItemText(IDC_NUMBER_LABEL, m_nSplitMode == 2 ? Text(34410, "Max size:") : m_strMaxPagesText);
-        for (int id : {int(IDC_NUMBER), int(IDC_NUMBER_LABEL)})
+        SetDlgItemText(IDC_BATCH_NUMBER_LABEL,
+                       m_nSplitMode == 2 ? Text(IDS_BATCH_MAX_SIZE, "Max size:") : m_strMaxPagesText);
+        for (int id : {int(IDC_BATCH_NUMBER), int(IDC_BATCH_NUMBER_LABEL)})
             if (CWnd* w = GetDlgItem(id))
                 w->ShowWindow(m_nSplitMode == 1 ? SW_HIDE : SW_SHOW);
         break;
@@ -385,8 +387,9 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
 
 bool CMultiplDlg::ChooseFiles(QStringList* paths)
 {
-    const QString filter = m_nMode == kBatchCreate ? Text(34411, "Image Files (*.bmp,*.jpg,*.png)|*.bmp;*.jpg;*.png||")
-                                                   : Text(34104, "PDF Files (*.pdf)|*.pdf||");
+    const QString filter = m_nMode == kBatchCreate ? Text(IDS_BATCH_SUPPORTED_FILES_FILTER,
+                                                          "Image Files (*.bmp,*.jpg,*.png)|*.bmp;*.jpg;*.png||")
+                                                   : Text(IDS_PDF_FILES_FILTER, "PDF Files (*.pdf)|*.pdf||");
     *paths = AskOpenFileNames(this, m_strTitle, QtFilter(filter));
     return !paths->isEmpty();
 }
@@ -454,24 +457,24 @@ QString CMultiplDlg::ProbePdfPassword(const QString& path)
 
 void CMultiplDlg::OnBrowseFolder()
 {
-    QString folder = GetDlgItemText(IDC_FOLDER);
-    if (!BrowseForFolder(Text(128, "VorelPDF"), &folder, this))
+    QString folder = GetDlgItemText(IDC_BATCH_FOLDER);
+    if (!BrowseForFolder(Text(IDS_BROWSE_FOLDER_TITLE, "VorelPDF"), &folder, this))
         return;
     folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
-    SetDlgItemText(IDC_FOLDER, folder);
-    SetDlgItemText(IDC_LINK, folder);
+    SetDlgItemText(IDC_BATCH_FOLDER, folder);
+    SetDlgItemText(IDC_BATCH_LINK, folder);
 }
 
 bool CMultiplDlg::SameFolderChecked() const
 {
-    auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_SAME_FOLDER);
+    auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_BATCH_SAME_FOLDER);
     return box && box->GetCheck() == 1;
 }
 
 void CMultiplDlg::OnSameFolderClicked()
 {
     const bool same = SameFolderChecked();
-    for (int id : {int(IDC_FOLDER), int(IDC_BROWSE)})
+    for (int id : {int(IDC_BATCH_FOLDER), int(IDC_BATCH_BROWSE)})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(!same);
 }
@@ -483,7 +486,7 @@ BatchOptions CMultiplDlg::SnapshotOptions() const
     o.operation = m_strOperation;
     o.outputExt = m_nMode == kBatchCreate ? QStringLiteral(".pdf") : m_strOutputExt;
     o.sameFolder = SameFolderChecked();
-    o.folder = QDir::fromNativeSeparators(GetDlgItemText(IDC_FOLDER).trimmed());
+    o.folder = QDir::fromNativeSeparators(GetDlgItemText(IDC_BATCH_FOLDER).trimmed());
     o.splitMode = std::max(0, m_nSplitMode);
     o.designAction = m_nDesignAction < 0 ? 0 : m_nDesignAction;
     o.designer = m_pPageDesigner;
@@ -504,7 +507,7 @@ void CMultiplDlg::OnOK()
     if (m_running || m_finished || !m_pFileList || m_pFileList->GetItemCount() == 0)
         return;
     BatchOptions options = SnapshotOptions();
-    if (const unsigned problem = BatchStartProblem(options, GetDlgItemText(IDC_NUMBER), &options.splitValue)) {
+    if (const unsigned problem = BatchStartProblem(options, GetDlgItemText(IDC_BATCH_NUMBER), &options.splitValue)) {
         MessageBox(this, LoadLangString(problem), QString(), MB_OK);
         return;
     }
@@ -541,7 +544,7 @@ void CMultiplDlg::ShowRunning(bool running)
     m_running = running;
     if (CWnd* start = GetDlgItem(IDOK))
         start->EnableWindow(FALSE);
-    if (CWnd* add = GetDlgItem(IDC_ADD_FILES))
+    if (CWnd* add = GetDlgItem(IDC_BATCH_ADD_FILES))
         add->EnableWindow(!running && !m_finished);
     if (m_pFileList)
         m_pFileList->SetToolsVisible(!running && !m_finished);
@@ -585,8 +588,8 @@ void CMultiplDlg::FinishBatch()
     const int side = std::min(circle.Width(), circle.Height());
     m_resultPicture = RenderSkinIcon(SkinPath(picture), 0, side, side);
     if (m_success)
-        SetDlgItemText(IDCANCEL, Text(34435, "Finish"));
-    if (CWnd* open = GetDlgItem(IDC_OPEN)) {
+        SetDlgItemText(IDCANCEL, Text(IDS_BATCH_FINISH, "Finish"));
+    if (CWnd* open = GetDlgItem(IDC_BATCH_OPEN)) {
         open->ShowWindow(SW_SHOW);
         open->EnableWindow(TRUE);
     }
@@ -626,7 +629,7 @@ void CMultiplDlg::OnOpenOutput()
             OpenFolderExternally(folder);
         return;
     }
-    const QString t = QDir::fromNativeSeparators(GetDlgItemText(IDC_LINK));
+    const QString t = QDir::fromNativeSeparators(GetDlgItemText(IDC_BATCH_LINK));
     if (t.isEmpty())
         return;
     const QFileInfo info(t);
@@ -650,7 +653,7 @@ QString CMultiplDlg::DesignOpenDocument(const QString& outputPath, int kind, int
 
 void CMultiplDlg::PaintBody(QPainter& g)
 {
-    if (CWnd* sep = GetDlgItem(IDC_SEPARATOR)) {
+    if (CWnd* sep = GetDlgItem(IDC_BATCH_SEPARATOR)) {
         const QRect r = sep->geometry();
         g.setPen(QColor(213, 213, 213));
         g.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
@@ -662,16 +665,17 @@ void CMultiplDlg::PaintBody(QPainter& g)
             g.setFont(m_titleFont);
             g.setPen(QColor(184, 184, 184));
             g.drawText(list.adjusted(12, 40, -12, -40), Qt::AlignCenter | Qt::TextWordWrap,
-                       Text(34412, "Click 'Add Files' to add files, then click 'Start' to start batch processing."));
+                       Text(IDS_BATCH_ADD_FILES_HINT,
+                            "Click 'Add Files' to add files, then click 'Start' to start batch processing."));
         }
         g.setPen(QColor(204, 204, 204));
         g.setBrush(Qt::NoBrush);
         g.drawRect(list.adjusted(-1, -1, 0, 0));
     }
-    if (CWnd* picture = GetDlgItem(IDC_FOLDER_PICTURE); picture && !m_folderPicture.isNull())
+    if (CWnd* picture = GetDlgItem(IDC_BATCH_FOLDER_PICTURE); picture && !m_folderPicture.isNull())
         g.drawImage(picture->geometry().topLeft(), m_folderPicture);
-    CWnd* edit = GetDlgItem(IDC_FOLDER);
-    CWnd* browse = GetDlgItem(IDC_BROWSE);
+    CWnd* edit = GetDlgItem(IDC_BATCH_FOLDER);
+    CWnd* browse = GetDlgItem(IDC_BATCH_BROWSE);
     if (edit && browse) {
         QRect box(edit->geometry().topLeft(), QPoint(browse->geometry().right() + 2, edit->geometry().bottom()));
         box.adjust(-2, -2, 2, 2);

@@ -5,7 +5,7 @@
 // only; Cancel stops it between files and pages and waits for it without blocking its calls.
 
 #include "batch/BatchRun.h"
-#include "batch/BatchTextIds.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinnedDialogFrame.h"
 
 #include <QImage>
@@ -23,29 +23,6 @@ class CCircleProgressStatic;
 class CMultiplDlg : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = kBatchDialogId;
-    enum {
-        IDC_ADD_FILES = 1670,
-        IDC_LIST_PLACE = 1638,
-        IDC_OUTPUT_LABEL = 1639,
-        IDC_SAME_FOLDER = 1643,
-        IDC_FOLDER = 1077,
-        IDC_BROWSE = 1028,
-        IDC_PROGRESS = 1642,
-        IDC_COUNTER = 1230,
-        IDC_CURRENT_LABEL = 1231,
-        IDC_CURRENT = 1722,
-        IDC_FOLDER_PICTURE = 1029,
-        IDC_LINK = 1445,
-        IDC_OPEN = 1367,
-        IDC_SEPARATOR = 1489,
-        IDC_MODE_LABEL = 1671,
-        IDC_MODE_PLACE = 1672,
-        IDC_MODE_LIST = 34360,
-        IDC_NUMBER_LABEL = 1674,
-        IDC_NUMBER = 1675
-    };
-
     explicit CMultiplDlg(CWnd* parent = nullptr);
     ~CMultiplDlg() override;
 

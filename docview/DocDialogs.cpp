@@ -23,18 +23,10 @@
 #include <QStyle>
 
 namespace {
-constexpr UINT kIdPasswordDlg = IDD_PASSWORD;
-constexpr UINT kIdOpenErrorDlg = IDD_OPEN_ERROR;
-constexpr UINT kIdSavePromptDlg = IDD_SAVE_PROMPT;
-constexpr int kIdMessage = 1374;
-constexpr int kIdOpenErrorIcon = 388;
-constexpr int kIdPasswordEdit = 1375;
-constexpr int kIdIcon = 1372;
-constexpr int kIdShowPassword = 1621;
 constexpr int kMaxPasswordBytes = 127;
 } // namespace
 
-CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(kIdPasswordDlg, parent), m_frames(new CGroupFrames(this)) {}
+CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(IDD_PASSWORD, parent), m_frames(new CGroupFrames(this)) {}
 
 CUnlockPwdDlg::~CUnlockPwdDlg() { WipeSecret(m_strPassword); }
 
@@ -70,25 +62,25 @@ BOOL CUnlockPwdDlg::OnInitDialog()
         text = m_nMode == 1 ? LoadLangString(IDS_ENTER_PERMISSION_PASSWORD)
                             : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
     }
-    SetDlgItemText(kIdMessage, text);
-    if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
+    SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, text);
+    if (CWnd* iconSlot = GetDlgItem(IDC_DOC_PROMPT_ICON)) {
         m_padlock =
             RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, iconSlot->width(), iconSlot->height());
         iconSlot->ShowWindow(SW_HIDE);
     }
-    if (CWnd* edit = GetDlgItem(kIdPasswordEdit))
+    if (CWnd* edit = GetDlgItem(IDC_PASSWORD_EDIT))
         edit->SetFocus();
     // The eye: shows the typed password as plain text while checked.
-    if (auto* eye = GetDlgItemAs<CButton>(kIdShowPassword))
+    if (auto* eye = GetDlgItemAs<CButton>(IDC_PASSWORD_SHOW))
         MakeEyeToggle(eye->GetQtButton());
     // The box and its eye share one rounded frame, which shows the box's focus.
-    if (auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit))
-        m_frames->Add(edit, GetDlgItem(kIdShowPassword), edit->GetLineEdit());
-    OnControlNotify(kIdShowPassword, BN_CLICKED, [this] {
-        auto* edit = GetDlgItemAs<CEdit>(kIdPasswordEdit);
+    if (auto* edit = GetDlgItemAs<CEdit>(IDC_PASSWORD_EDIT))
+        m_frames->Add(edit, GetDlgItem(IDC_PASSWORD_SHOW), edit->GetLineEdit());
+    OnControlNotify(IDC_PASSWORD_SHOW, BN_CLICKED, [this] {
+        auto* edit = GetDlgItemAs<CEdit>(IDC_PASSWORD_EDIT);
         if (edit && edit->GetLineEdit())
-            edit->GetLineEdit()->setEchoMode(IsDlgButtonChecked(kIdShowPassword) ? QLineEdit::Normal
-                                                                                 : QLineEdit::Password);
+            edit->GetLineEdit()->setEchoMode(IsDlgButtonChecked(IDC_PASSWORD_SHOW) ? QLineEdit::Normal
+                                                                                   : QLineEdit::Password);
     });
     return TRUE;
 }
@@ -98,7 +90,7 @@ void CUnlockPwdDlg::OnPaint()
     QPainter painter(this);
     painter.fillRect(rect(), QColor(240, 240, 240));
     m_frames->Paint(painter, QColor(240, 240, 240));
-    if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_padlock.isNull()) {
+    if (CWnd* iconSlot = GetDlgItem(IDC_DOC_PROMPT_ICON); iconSlot && !m_padlock.isNull()) {
         const QRect slot = iconSlot->geometry();
         const QSize size = PictureSize(m_padlock);
         painter.drawImage(QRect(slot.center() - QPoint(size.width() / 2, size.height() / 2), size), m_padlock);
@@ -107,7 +99,7 @@ void CUnlockPwdDlg::OnPaint()
 
 void CUnlockPwdDlg::OnOK()
 {
-    QString entered = GetDlgItemText(kIdPasswordEdit);
+    QString entered = GetDlgItemText(IDC_PASSWORD_EDIT);
     // The format stores at most 127 bytes of a password: a longer one can never be right.
     if (entered.toUtf8().size() > kMaxPasswordBytes) {
         WipeSecret(entered);
@@ -116,21 +108,21 @@ void CUnlockPwdDlg::OnOK()
     }
     WipeSecret(m_strPassword);
     m_strPassword = std::move(entered);
-    SetDlgItemText(kIdPasswordEdit, QString());
+    SetDlgItemText(IDC_PASSWORD_EDIT, QString());
     EndDialog(IDOK);
 }
 
-CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(kIdOpenErrorDlg, parent) {}
+CBrxEdt_OpenPDFErroDlg::CBrxEdt_OpenPDFErroDlg(CWnd* parent) : CDialogEx(IDD_OPEN_ERROR, parent) {}
 
 BOOL CBrxEdt_OpenPDFErroDlg::OnInitDialog()
 {
     if (!m_message.isEmpty())
-        SetDlgItemText(kIdMessage, m_message);
+        SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, m_message);
     if (!m_path.isEmpty())
-        SetDlgItemText(kIdMessage,
-                       GetDlgItemText(kIdMessage) + QStringLiteral("\n\n") + QDir::toNativeSeparators(m_path));
+        SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, GetDlgItemText(IDC_DOC_PROMPT_MESSAGE) + QStringLiteral("\n\n") +
+                                                   QDir::toNativeSeparators(m_path));
     // The error icon beside the message.
-    if (CWnd* place = GetDlgItem(kIdOpenErrorIcon)) {
+    if (CWnd* place = GetDlgItem(IDC_DOC_PROMPT_OPEN_ERROR_ICON)) {
         auto* icon = new QLabel(place);
         icon->setObjectName(QStringLiteral("errorIcon"));
         const int side = std::min(place->width(), place->height());
@@ -142,7 +134,7 @@ BOOL CBrxEdt_OpenPDFErroDlg::OnInitDialog()
 }
 
 CBrxEdt_SavePromptDlg::CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* parent)
-    : CDialogEx(kIdSavePromptDlg, parent), m_documentName(documentName)
+    : CDialogEx(IDD_SAVE_PROMPT, parent), m_documentName(documentName)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
@@ -176,8 +168,8 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, m_documentName);
-    SetDlgItemText(kIdMessage, text);
-    if (CWnd* message = GetDlgItem(kIdMessage)) {
+    SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, text);
+    if (CWnd* message = GetDlgItem(IDC_DOC_PROMPT_MESSAGE)) {
         message->setFont(m_messageFont);
         if (QLabel* label = message->findChild<QLabel*>())
             label->setWordWrap(true);
@@ -194,7 +186,7 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
         m_cancelButton->SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0));
     }
 
-    if (CWnd* iconSlot = GetDlgItem(kIdIcon)) {
+    if (CWnd* iconSlot = GetDlgItem(IDC_DOC_PROMPT_ICON)) {
         const QString path = SkinPath(QStringLiteral("SavePromptIcon.pdf"));
         QImage hover, pressed, disabled;
         LoadPdfStateIcons(path, iconSlot->width(), iconSlot->height(), &m_icon, &hover, &pressed, &disabled);
@@ -218,7 +210,7 @@ void CBrxEdt_SavePromptDlg::OnPaint()
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(240, 240, 240));
-    if (CWnd* iconSlot = GetDlgItem(kIdIcon); iconSlot && !m_icon.isNull()) {
+    if (CWnd* iconSlot = GetDlgItem(IDC_DOC_PROMPT_ICON); iconSlot && !m_icon.isNull()) {
         const QRect slot = iconSlot->geometry();
         painter.drawImage(slot.center() - QPoint(m_icon.width() / 2, m_icon.height() / 2), m_icon);
     }

@@ -23,12 +23,9 @@ constexpr QColor kBackground(245, 248, 250);
 namespace {
 // A step that runs this long says so and can be stopped.
 constexpr int kSlowStepMs = 500;
-constexpr UINT kNoMatches = IDS_FIND_NO_MATCHES, kNoMatchesToEnd = IDS_FIND_NO_MATCHES_TO_END,
-               kNoMatchesToStart = IDS_FIND_NO_MATCHES_TO_START, kNoFurtherMatches = IDS_FIND_NO_FURTHER_MATCHES,
-               kSearching = IDS_FIND_SEARCHING;
 } // namespace
 
-CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(kTemplateId, view), m_view(view)
+CFindTextDlg::CFindTextDlg(CBrxEdt_PDFView* view) : CDialog(IDD_FIND_PANE, view), m_view(view)
 {
     connect(&m_ahead, &CFindAhead::CountsArrived, this, &CFindTextDlg::OnCountsArrived);
     m_slowStep.setSingleShot(true);
@@ -45,23 +42,23 @@ CFindTextDlg::~CFindTextDlg()
 
 BOOL CFindTextDlg::Create(UINT templateId, CWnd* parent)
 {
-    return CDialog::Create(templateId ? templateId : kTemplateId, parent ? parent : m_view);
+    return CDialog::Create(templateId ? templateId : IDD_FIND_PANE, parent ? parent : m_view);
 }
 
 CWnd* CFindTextDlg::CreateControl(const DialogControlTemplate& item)
 {
     switch (int(item.id)) {
-    case kEdit:
+    case IDC_FIND_PANE_EDIT:
         return new CBrxEdtEdit(this);
-    case kMatchCase:
-    case kWholeWord: {
+    case IDC_FIND_PANE_MATCH_CASE:
+    case IDC_FIND_PANE_WHOLE_WORD: {
         // Square boxes outside any group: each toggles by itself.
         auto* box = new CBrxEdtRadioButton(this);
         box->m_crBack = RGB(245, 248, 250);
         return box;
     }
-    case kNext:
-    case kPrevious: {
+    case IDC_FIND_PANE_NEXT:
+    case IDC_FIND_PANE_PREVIOUS: {
         auto* button = new CBrxEdtHoverButton(this);
         button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
         button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
@@ -89,26 +86,26 @@ void CFindTextDlg::SetChecked(int id, bool on)
 
 BOOL CFindTextDlg::OnInitDialog()
 {
-    TranslateDialog("VorelPDF", this, kTemplateId);
+    TranslateDialog("VorelPDF", this, IDD_FIND_PANE);
     setAutoFillBackground(false);
-    if (CWnd* sep = GetDlgItem(kSeparator))
+    if (CWnd* sep = GetDlgItem(IDC_FIND_PANE_SEPARATOR))
         sep->ShowWindow(SW_HIDE);
     QFont title = font();
     title.setPixelSize(18);
     title.setBold(true);
-    if (CWnd* t = GetDlgItem(kTitle))
+    if (CWnd* t = GetDlgItem(IDC_FIND_PANE_TITLE))
         t->setFont(title);
-    SetChecked(kMatchCase, false);
-    SetChecked(kWholeWord, false);
-    for (int id : {kNext, kPrevious})
+    SetChecked(IDC_FIND_PANE_MATCH_CASE, false);
+    SetChecked(IDC_FIND_PANE_WHOLE_WORD, false);
+    for (int id : {IDC_FIND_PANE_NEXT, IDC_FIND_PANE_PREVIOUS})
         if (CWnd* b = GetDlgItem(id))
             b->EnableWindow(FALSE);
-    SetDefID(kNext);
-    OnControlNotify(kNext, BN_CLICKED, [this] { OnNextClicked(); });
-    OnControlNotify(kPrevious, BN_CLICKED, [this] { OnPreviousClicked(); });
-    OnControlNotify(kMatchCase, BN_CLICKED, [this] { OnOptionChanged(); });
-    OnControlNotify(kWholeWord, BN_CLICKED, [this] { OnOptionChanged(); });
-    OnControlNotify(kEdit, EN_CHANGE, [this] { OnTextChanged(); });
+    SetDefID(IDC_FIND_PANE_NEXT);
+    OnControlNotify(IDC_FIND_PANE_NEXT, BN_CLICKED, [this] { OnNextClicked(); });
+    OnControlNotify(IDC_FIND_PANE_PREVIOUS, BN_CLICKED, [this] { OnPreviousClicked(); });
+    OnControlNotify(IDC_FIND_PANE_MATCH_CASE, BN_CLICKED, [this] { OnOptionChanged(); });
+    OnControlNotify(IDC_FIND_PANE_WHOLE_WORD, BN_CLICKED, [this] { OnOptionChanged(); });
+    OnControlNotify(IDC_FIND_PANE_EDIT, EN_CHANGE, [this] { OnTextChanged(); });
     return TRUE;
 }
 
@@ -122,21 +119,21 @@ void CFindTextDlg::SetSearchPage(int index)
 
 void CFindTextDlg::SetSearchText(const QString& text)
 {
-    SetDlgItemText(kEdit, text);
+    SetDlgItemText(IDC_FIND_PANE_EDIT, text);
     OnTextChanged();
 }
 
 void CFindTextDlg::SetOptions(bool matchCase, bool wholeWord)
 {
-    SetChecked(kMatchCase, matchCase);
-    SetChecked(kWholeWord, wholeWord);
+    SetChecked(IDC_FIND_PANE_MATCH_CASE, matchCase);
+    SetChecked(IDC_FIND_PANE_WHOLE_WORD, wholeWord);
     OnOptionChanged();
 }
 
 void CFindTextDlg::OnTextChanged()
 {
-    m_text = GetDlgItemText(kEdit);
-    for (int id : {kNext, kPrevious})
+    m_text = GetDlgItemText(IDC_FIND_PANE_EDIT);
+    for (int id : {IDC_FIND_PANE_NEXT, IDC_FIND_PANE_PREVIOUS})
         if (CWnd* b = GetDlgItem(id))
             b->EnableWindow(!m_text.isEmpty());
     m_restart = true;
@@ -153,8 +150,8 @@ void CFindTextDlg::OnTextChanged()
 
 void CFindTextDlg::OnOptionChanged()
 {
-    const bool matchCase = IsChecked(kMatchCase);
-    const bool wholeWord = IsChecked(kWholeWord);
+    const bool matchCase = IsChecked(IDC_FIND_PANE_MATCH_CASE);
+    const bool wholeWord = IsChecked(IDC_FIND_PANE_WHOLE_WORD);
     if (matchCase != m_matchCase || wholeWord != m_wholeWord) {
         m_restart = true;
         m_shownMatch = false;
@@ -175,7 +172,7 @@ void CFindTextDlg::OnNextClicked()
 {
     if (m_searchPage == -1)
         m_searchPage = 0;
-    m_text = GetDlgItemText(kEdit);
+    m_text = GetDlgItemText(IDC_FIND_PANE_EDIT);
     FindNext();
 }
 
@@ -183,7 +180,7 @@ void CFindTextDlg::OnPreviousClicked()
 {
     if (m_searchPage == -1)
         m_searchPage = 0;
-    m_text = GetDlgItemText(kEdit);
+    m_text = GetDlgItemText(IDC_FIND_PANE_EDIT);
     FindPrevious();
 }
 
@@ -259,8 +256,8 @@ bool CFindTextDlg::Advance(int direction, bool resumed)
 {
     const bool forward = direction > 0;
     const int count = m_view->GetPageCount();
-    const int stepButton = forward ? kNext : kPrevious;
-    const int otherButton = forward ? kPrevious : kNext;
+    const int stepButton = forward ? IDC_FIND_PANE_NEXT : IDC_FIND_PANE_PREVIOUS;
+    const int otherButton = forward ? IDC_FIND_PANE_PREVIOUS : IDC_FIND_PANE_NEXT;
     auto runOut = [&] {
         // No match further in this direction: stay on the last page tried.
         m_searchPage = forward ? count - 1 : 0;
@@ -372,21 +369,21 @@ void CFindTextDlg::OnCancel()
 void CFindTextDlg::OnSlowStep()
 {
     if (m_pending)
-        SetStatus(kSearching);
+        SetStatus(IDS_FIND_SEARCHING);
 }
 
 UINT CFindTextDlg::NotFoundMessage(int direction) const
 {
     if (m_shownMatch)
-        return kNoFurtherMatches;
+        return IDS_FIND_NO_FURTHER_MATCHES;
     if (m_stepCoversAll)
-        return kNoMatches;
-    return direction > 0 ? kNoMatchesToEnd : kNoMatchesToStart;
+        return IDS_FIND_NO_MATCHES;
+    return direction > 0 ? IDS_FIND_NO_MATCHES_TO_END : IDS_FIND_NO_MATCHES_TO_START;
 }
 
 void CFindTextDlg::SetStatus(UINT stringId)
 {
-    SetDlgItemText(kStatus, stringId ? LoadLangString(stringId) : QString());
+    SetDlgItemText(IDC_FIND_PANE_STATUS, stringId ? LoadLangString(stringId) : QString());
 }
 
 void ShowFindHit(IPdfEngineTextPage* text, CBrxEdt_PDFView* view, int pageIndex)
@@ -428,12 +425,12 @@ void CFindTextDlg::OnPaint()
     p.setPen(QPen(QColor(88, 88, 88), 2));
     p.drawLine(cross.topLeft(), cross.bottomRight());
     p.drawLine(cross.topRight(), cross.bottomLeft());
-    if (CWnd* sep = GetDlgItem(kSeparator)) {
+    if (CWnd* sep = GetDlgItem(IDC_FIND_PANE_SEPARATOR)) {
         const QRect r = sep->geometry();
         p.setPen(QPen(QColor(213, 213, 213), 1));
         p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
     }
-    if (CWnd* edit = GetDlgItem(kEdit)) {
+    if (CWnd* edit = GetDlgItem(IDC_FIND_PANE_EDIT)) {
         p.setPen(QPen(QColor(204, 204, 204), 1));
         p.setRenderHint(QPainter::Antialiasing, false);
         p.drawRect(edit->geometry().adjusted(-4, -4, 3, 3));

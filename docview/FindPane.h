@@ -22,18 +22,6 @@ class IPdfEngineTextPage;
 class CFindTextDlg : public CDialog {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplateId = IDD_FIND_PANE;
-    enum : int {
-        kTitle = 1650,
-        kSeparator = 1489,
-        kEdit = 1645,
-        kMatchCase = 1647,
-        kWholeWord = 1425,
-        kPrevious = 1028,
-        kNext = 1029,
-        kStatus = 1651
-    };
-
     explicit CFindTextDlg(CBrxEdt_PDFView* view);
     ~CFindTextDlg() override;
     BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override;

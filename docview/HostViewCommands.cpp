@@ -6,7 +6,6 @@
 #include "app/Language.h"
 #include "app/interfaces/IDocServices.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/InputCommandIds.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/VorelPDFView.h"
@@ -15,8 +14,6 @@
 #include "resources/ResourceIds.h"
 
 namespace {
-
-constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 struct HostTool {
     UINT command;
@@ -73,7 +70,7 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
     doc->PromptPermissionPassword();
     if (doc->HasOwnerAccess())
         return 1;
-    MessageBox(owner, LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+    MessageBox(owner, LoadLangString("VorelPDF", IDS_DOCUMENT_PROTECTED), QString(), MB_OK);
     return 0;
 }
 
@@ -110,13 +107,13 @@ void CVorelPDFView::InstallCommands()
                 ui->SetCheck(IsCurrentIn(h, t) ? 1 : 0);
         });
     }
-    CCmdTarget::OnCommand(cmd::kHandTool, [host] {
+    CCmdTarget::OnCommand(ID_HAND_TOOL, [host] {
         if (IAppServices* h = host()) {
             h->SetCurrentTool("Hand", 1);
             SwitchTranslationModeOff(h);
         }
     });
-    CCmdTarget::OnCommand(cmd::kSelectTextTool, [host] {
+    CCmdTarget::OnCommand(ID_SELECT_TEXT_TOOL, [host] {
         IAppServices* h = host();
         if (!h)
             return;
@@ -127,35 +124,35 @@ void CVorelPDFView::InstallCommands()
         if (h->SetCurrentTool("SelectText", 1))
             SwitchTranslationModeOff(h);
     });
-    OnUpdateCommandUI(cmd::kHandTool, [host](CCmdUI* ui) { ui->SetCheck(IsCurrent(host(), "Hand") ? 1 : 0); });
-    OnUpdateCommandUI(cmd::kSelectTextTool, [host](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_HAND_TOOL, [host](CCmdUI* ui) { ui->SetCheck(IsCurrent(host(), "Hand") ? 1 : 0); });
+    OnUpdateCommandUI(ID_SELECT_TEXT_TOOL, [host](CCmdUI* ui) {
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
         ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
     });
     // The tool pane's categories reach this view: Organize shows the page organiser, every other
     // category the pages (the main window keeps the mode for the windows activated later).
-    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
+    OnCommandRange(UINT(IDS_CATEGORY_EDIT), UINT(IDS_CATEGORY_TOOL), [this](UINT id) {
         if (m_setOrganizerMode)
-            m_setOrganizerMode(id == UINT(kCategoryOrganize) && CanShowOrganizer());
+            m_setOrganizerMode(id == UINT(IDS_CATEGORY_ORGANIZE) && CanShowOrganizer());
         OnActivateView(true);
     });
     // Show or hide the navigation panel (F4); only while one is plugged in and the pages are shown.
-    CCmdTarget::OnCommand(cmd::kNavPanel, [this] {
+    CCmdTarget::OnCommand(ID_NAV_PANEL, [this] {
         if (m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible())
             m_pShowView->ShowNavPanel(!m_pShowView->IsNavPanelExpanded());
     });
-    OnUpdateCommandUI(cmd::kNavPanel, [this](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_NAV_PANEL, [this](CCmdUI* ui) {
         const bool on = m_pShowView && m_pShowView->GetNavPanel() && m_pShowView->isVisible();
         ui->Enable(on);
         ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
 
     // The fit commands of menu 346 under the page view's ids.
-    const std::pair<UINT, UINT> fits[] = {{cmd::kMenuActualSize, cmd::kActualSize},
-                                          {cmd::kMenuFitPage, cmd::kFitPage},
-                                          {cmd::kMenuFitWidth, cmd::kFitWidth},
-                                          {cmd::kMenuFitVisible, cmd::kFitVisible}};
+    const std::pair<UINT, UINT> fits[] = {{ID_MENU_ACTUAL_SIZE, ID_ACTUAL_SIZE},
+                                          {ID_MENU_FIT_PAGE, ID_FIT_PAGE},
+                                          {ID_MENU_FIT_WIDTH, ID_FIT_WIDTH},
+                                          {ID_MENU_FIT_VISIBLE, ID_FIT_VISIBLE}};
     for (const auto& [from, to] : fits) {
         const UINT target = to;
         CCmdTarget::OnCommand(from, [this, target] {
@@ -165,11 +162,11 @@ void CVorelPDFView::InstallCommands()
     }
     // The tool pane's search box: its search runs in the navigation panel; here the page
     // highlights of an earlier search go.
-    CCmdTarget::OnCommand(cmd::kSearchBox, [this] {
+    CCmdTarget::OnCommand(ID_SEARCH_BOX, [this] {
         if (CBrxEdt_PDFView* view = GetPDFView()) {
             view->ClearHighlights();
             view->Invalidate();
         }
     });
-    CCmdTarget::OnCommand(cmd::kSearchClear, [this] { ResetTransientState(); });
+    CCmdTarget::OnCommand(ID_SEARCH_CLEAR, [this] { ResetTransientState(); });
 }

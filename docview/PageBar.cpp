@@ -22,64 +22,49 @@ const double ZoomPresetTable[21] = {0.01, 0.05, 0.10, 0.15, 0.25, 0.33, 0.50,  0
 
 namespace {
 
-enum : int {
-    kTwoPages = ID_TWO_PAGES,
-    kZoomMode = ID_ZOOM_MODE,
-    kZoomTo = ID_ZOOM_TO,
-    kZoomOut = ID_ZOOM_OUT,
-    kZoomIn = ID_ZOOM_IN,
-    kSeparator = ID_TOOL_SEPARATOR,
-    kPrevPage = ID_PREV_PAGE,
-    kNextPage = ID_NEXT_PAGE,
-    kGoToPage = ID_GO_TO_PAGE,
-    kHand = ID_HAND_TOOL,
-    kSelectText = ID_SELECT_TEXT_TOOL,
-    kPin = ID_PIN_PAGE_BAR,
-};
-
 struct BarRow {
     int command;
     int tooltip;
     const char* icon;
 };
 const BarRow kRows[] = {
-    {kTwoPages, kTwoPages, "MainToolPane/Zoom/TwoPages.pdf"},
-    {kZoomMode, kZoomMode, "MainToolPane/Zoom/Actual.pdf"},
-    {kZoomTo, kZoomTo, nullptr},
-    {kZoomOut, kZoomOut, "MainToolPane/Zoom/ZoomOut.pdf"},
-    {kZoomIn, kZoomIn, "MainToolPane/Zoom/ZoomIn.pdf"},
-    {kSeparator, 0, nullptr},
-    {kPrevPage, kPrevPage, "MainToolPane/Basic/prevpage.pdf"},
-    {kNextPage, kNextPage, "MainToolPane/Basic/nextpage.pdf"},
-    {kGoToPage, kGoToPage, nullptr},
-    {kSeparator, 0, nullptr},
-    {kHand, kHand, "MainToolPane/Basic/handtool.pdf"},
-    {kSelectText, kSelectText, "MainToolPane/Basic/selecttext.pdf"},
-    {kSeparator, 0, nullptr},
-    {kPin, kPin, "MainToolPane/Nail.pdf"},
+    {ID_TWO_PAGES, ID_TWO_PAGES, "MainToolPane/Zoom/TwoPages.pdf"},
+    {ID_ZOOM_MODE, ID_ZOOM_MODE, "MainToolPane/Zoom/Actual.pdf"},
+    {ID_ZOOM_TO, ID_ZOOM_TO, nullptr},
+    {ID_ZOOM_OUT, ID_ZOOM_OUT, "MainToolPane/Zoom/ZoomOut.pdf"},
+    {ID_ZOOM_IN, ID_ZOOM_IN, "MainToolPane/Zoom/ZoomIn.pdf"},
+    {ID_TOOL_SEPARATOR, 0, nullptr},
+    {ID_PREV_PAGE, ID_PREV_PAGE, "MainToolPane/Basic/prevpage.pdf"},
+    {ID_NEXT_PAGE, ID_NEXT_PAGE, "MainToolPane/Basic/nextpage.pdf"},
+    {ID_GO_TO_PAGE, ID_GO_TO_PAGE, nullptr},
+    {ID_TOOL_SEPARATOR, 0, nullptr},
+    {ID_HAND_TOOL, ID_HAND_TOOL, "MainToolPane/Basic/handtool.pdf"},
+    {ID_SELECT_TEXT_TOOL, ID_SELECT_TEXT_TOOL, "MainToolPane/Basic/selecttext.pdf"},
+    {ID_TOOL_SEPARATOR, 0, nullptr},
+    {ID_PIN_PAGE_BAR, ID_PIN_PAGE_BAR, "MainToolPane/Nail.pdf"},
 };
 
 // Short texts for buttons whose picture is missing from the skin folder.
 QString FallbackText(int command)
 {
     switch (command) {
-    case kTwoPages:
+    case ID_TWO_PAGES:
         return QStringLiteral("2");
-    case kZoomMode:
+    case ID_ZOOM_MODE:
         return QStringLiteral("Fit");
-    case kZoomOut:
+    case ID_ZOOM_OUT:
         return QStringLiteral("−");
-    case kZoomIn:
+    case ID_ZOOM_IN:
         return QStringLiteral("+");
-    case kPrevPage:
+    case ID_PREV_PAGE:
         return QStringLiteral("‹");
-    case kNextPage:
+    case ID_NEXT_PAGE:
         return QStringLiteral("›");
-    case kHand:
+    case ID_HAND_TOOL:
         return QStringLiteral("Hand");
-    case kSelectText:
+    case ID_SELECT_TEXT_TOOL:
         return QStringLiteral("Text");
-    case kPin:
+    case ID_PIN_PAGE_BAR:
         return QStringLiteral("Pin");
     default:
         return QString();
@@ -102,34 +87,35 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
     font.setPixelSize(std::min(font.pixelSize() > 0 ? font.pixelSize() : 13, 20));
     for (const BarRow& row : kRows) {
         CToolButton* button = nullptr;
-        if (row.command == kGoToPage) {
+        if (row.command == ID_GO_TO_PAGE) {
             button = new CPageNumberBox();
             button->SetFont(font);
-        } else if (row.command == kZoomTo) {
+        } else if (row.command == ID_ZOOM_TO) {
             button = new CZoomPercentBox();
         } else {
             button = new CToolButton();
         }
         const QString tooltip = row.tooltip ? LoadLangString("VorelPDF", UINT(row.tooltip)) : QString();
         // The pin and the zoom presets stay here: the presets share their ids with annotation tools.
-        CWnd* target = row.command == kPin || row.command == kZoomTo ? static_cast<CWnd*>(this) : CommandTarget();
-        const bool separator = row.command == kSeparator;
+        CWnd* target =
+            row.command == ID_PIN_PAGE_BAR || row.command == ID_ZOOM_TO ? static_cast<CWnd*>(this) : CommandTarget();
+        const bool separator = row.command == ID_TOOL_SEPARATOR;
         button->SetSeparator(separator);
         button->SetIconSize(20, 20);
         button->SetFont(font);
         QString text;
-        if (row.command == kZoomTo)
+        if (row.command == ID_ZOOM_TO)
             text = QStringLiteral("100%");
         const QString icon = row.icon ? SkinPath(QString::fromLatin1(row.icon)) : QString();
         button->Create(&text, &tooltip, CRect(), this, target, separator ? QString() : icon, row.command);
         if (!separator && row.icon && button->GetStateImage(0).isNull())
             button->SetText(FallbackText(row.command));
         button->SetHighlightModes(TRUE, TRUE);
-        if (row.command == kZoomMode) {
+        if (row.command == ID_ZOOM_MODE) {
             button->SetMenuId(IDR_ZOOM_MODE);
             button->SetDropDownArrow(TRUE);
             button->SetMenuFromMainWindow(FALSE);
-        } else if (row.command == kZoomTo) {
+        } else if (row.command == ID_ZOOM_TO) {
             button->SetMenuId(IDR_ZOOM_PRESETS);
             button->SetDropDownArrow(TRUE);
             button->SetMenuFromMainWindow(FALSE);
@@ -138,11 +124,11 @@ CViewNavBar::CViewNavBar(CBrxEdt_PDFView* view) : CWnd(view), m_view(view)
     }
     m_tracker = std::make_unique<CDrawButtonTracker>([this](CPoint pt) { return m_group->HitTest(pt); });
     Relayout();
-    OnCommandRange(kFirstZoomPreset, kFirstZoomPreset + 20, [this](UINT id) {
-        m_view->SetZoomMode(1, float(ZoomPresetTable[id - kFirstZoomPreset]));
+    OnCommandRange(ID_ZOOM_PRESET_FIRST, ID_ZOOM_PRESET_FIRST + 20, [this](UINT id) {
+        m_view->SetZoomMode(1, float(ZoomPresetTable[id - ID_ZOOM_PRESET_FIRST]));
         SetZoom(m_view->GetZoom());
     });
-    CCmdTarget::OnCommand(kPin, [] {
+    CCmdTarget::OnCommand(ID_PIN_PAGE_BAR, [] {
         if (auto* app = GetVorelApp())
             app->SetAlwaysShowFloatBar(app->GetAlwaysShowFloatBar() ? 0 : 1);
     });
@@ -176,7 +162,7 @@ CDrawButton* CViewNavBar::FindButton(int commandId) const { return m_group->Find
 
 void CViewNavBar::SetPage(int number, int count)
 {
-    auto* box = dynamic_cast<CPageNumberBox*>(FindButton(kGoToPage));
+    auto* box = dynamic_cast<CPageNumberBox*>(FindButton(ID_GO_TO_PAGE));
     if (!box)
         return;
     const bool resize = box->NeedsResize(count);
@@ -199,7 +185,7 @@ void CViewNavBar::SetPage(int number, int count)
 
 void CViewNavBar::SetZoom(double factor)
 {
-    CDrawButton* box = FindButton(kZoomTo);
+    CDrawButton* box = FindButton(ID_ZOOM_TO);
     if (!box)
         return;
     const QString text = QStringLiteral("%1%").arg(int(factor * 100));
@@ -230,25 +216,25 @@ void CViewNavBar::OnIdleUpdateCmdUI()
         return;
     IAppServices* host = GetAppServices();
     IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
-    CDrawButton* hand = FindButton(kHand);
-    CDrawButton* select = FindButton(kSelectText);
+    CDrawButton* hand = FindButton(ID_HAND_TOOL);
+    CDrawButton* select = FindButton(ID_SELECT_TEXT_TOOL);
     const bool isHand = IsToolNamed(tool, "Hand"), isSelect = IsToolNamed(tool, "SelectText");
     hand->SetCheck(isHand);
     select->SetCheck(isSelect);
     m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
     auto* app = GetVorelApp();
-    FindButton(kPin)->SetCheck(app && app->GetAlwaysShowFloatBar());
+    FindButton(ID_PIN_PAGE_BAR)->SetCheck(app && app->GetAlwaysShowFloatBar());
     const int page = m_view->GetCurrentPage();
     const double zoom = m_view->GetZoom();
-    FindButton(kPrevPage)->Enable(page >= 1);
-    FindButton(kNextPage)->Enable(page < m_view->GetPageCount() - 1);
+    FindButton(ID_PREV_PAGE)->Enable(page >= 1);
+    FindButton(ID_NEXT_PAGE)->Enable(page < m_view->GetPageCount() - 1);
     // The zoom steps end at 64 and 0.0833; the presets reach down to 0.01.
-    FindButton(kZoomIn)->Enable(zoom < kPageBarMaxZoom - 1e-4);
-    FindButton(kZoomOut)->Enable(zoom > ZoomStepTable[0] + 1e-4);
+    FindButton(ID_ZOOM_IN)->Enable(zoom < kPageBarMaxZoom - 1e-4);
+    FindButton(ID_ZOOM_OUT)->Enable(zoom > ZoomStepTable[0] + 1e-4);
     int option = 0;
-    FindButton(kTwoPages)->SetCheck(m_view->GetPageLayout(&option) == 3);
+    FindButton(ID_TWO_PAGES)->SetCheck(m_view->GetPageLayout(&option) == 3);
     SetPage(page + 1, m_view->GetPageCount());
-    if (CDrawButton* box = FindButton(kZoomTo); box && box->GetText() != QStringLiteral("%1%").arg(int(zoom * 100)))
+    if (CDrawButton* box = FindButton(ID_ZOOM_TO); box && box->GetText() != QStringLiteral("%1%").arg(int(zoom * 100)))
         SetZoom(zoom);
     update();
 }
@@ -305,12 +291,12 @@ void CViewNavBar::OnLButtonUp(UINT flags, CPoint pt)
     CDrawButton* b = m_group->HitTest(pt);
     if (!b || b == m_checkedTool)
         return;
-    if (b->GetId() == kPin) {
+    if (b->GetId() == ID_PIN_PAGE_BAR) {
         b->OnLButtonUp(pt);
         b->SetCheck(!b->IsChecked());
         return;
     }
-    if (b->GetId() == kTwoPages) {
+    if (b->GetId() == ID_TWO_PAGES) {
         const bool on = b->IsChecked();
         b->SetCheck(!on);
         if (on)
@@ -319,17 +305,17 @@ void CViewNavBar::OnLButtonUp(UINT flags, CPoint pt)
             m_view->SetPageLayout(3, 2);
         return;
     }
-    if (b->GetId() == kZoomTo) {
+    if (b->GetId() == ID_ZOOM_TO) {
         // The menu marks the preset that equals the zoom exactly, and none otherwise.
         int current = 0;
         const double zoom = m_view->GetZoom();
         for (int i = 0; i < 21; ++i)
             if (std::abs(ZoomPresetTable[i] - zoom) < 1e-6)
-                current = int(kFirstZoomPreset) + i;
+                current = int(ID_ZOOM_PRESET_FIRST) + i;
         static_cast<CZoomPercentBox*>(b)->SetCurrentId(current);
     }
     b->OnLButtonUp(pt);
-    if (b->GetId() == kHand || b->GetId() == kSelectText) {
+    if (b->GetId() == ID_HAND_TOOL || b->GetId() == ID_SELECT_TEXT_TOOL) {
         if (m_checkedTool)
             m_checkedTool->SetCheck(FALSE);
         b->SetCheck(TRUE);

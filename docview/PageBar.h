@@ -21,7 +21,6 @@ class QRectF;
 
 // The zoom presets of menu 515 (32963 .. 32983) and their factors.
 extern const double ZoomPresetTable[21];
-constexpr UINT kFirstZoomPreset = ID_ZOOM_PRESET_FIRST;
 constexpr double kPageBarMaxZoom = 64.0;
 constexpr double kPageBarMinZoom = 0.01;
 

@@ -5,7 +5,6 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/Clipboard.h"
 #include "docview/FindPane.h"
-#include "docview/InputCommandIds.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
@@ -86,7 +85,7 @@ void CBrxEdt_PDFView::InstallToolCommands()
             ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
         });
     }
-    CCmdTarget::OnCommand(cmd::kHandAlways, [] {
+    CCmdTarget::OnCommand(ID_HAND_ALWAYS, [] {
         if (IAppServices* h = GetAppServices())
             h->SetCurrentTool("Hand", 1);
     });
@@ -137,8 +136,8 @@ void CBrxEdt_PDFView::CopySelection(CPageViewInput* input)
 // Clipboard: an open note edit first, then the current tool, then the selection handlers.
 void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
 {
-    CCmdTarget::OnCommand(cmd::kEditCopy, [this, input] { CopySelection(input); });
-    CCmdTarget::OnCommand(cmd::kEditCut, [this, input] {
+    CCmdTarget::OnCommand(ID_EDIT_COPY, [this, input] { CopySelection(input); });
+    CCmdTarget::OnCommand(ID_EDIT_CUT, [this, input] {
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_CUT);
             return;
@@ -159,7 +158,7 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
                 handler->Cut(m_doc, item);
         }
     });
-    CCmdTarget::OnCommand(cmd::kEditPaste, [this, input] {
+    CCmdTarget::OnCommand(ID_EDIT_PASTE, [this, input] {
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_PASTE);
             return;
@@ -181,13 +180,13 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
     });
     // Cut and paste work on objects of the annotation and editing modules: without a selection
     // handler registered there is nothing they could act on.
-    for (UINT id : {cmd::kEditCut, cmd::kEditPaste})
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_PASTE})
         OnUpdateCommandUI(id, [](CCmdUI* ui) {
             IAppServices* h = GetAppServices();
             ui->Enable(h && h->GetSelectionHandlerCount() > 0 && !IsCurrent(h, "SelectText"));
         });
-    OnUpdateCommandUI(cmd::kEditCopy, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    CCmdTarget::OnCommand(cmd::kEditSelectAll, [this] {
+    OnUpdateCommandUI(ID_EDIT_COPY, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    CCmdTarget::OnCommand(ID_EDIT_SELECT_ALL, [this] {
         IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
         CBrxEdtPage* page = GetPage(m_currentPage);
@@ -203,33 +202,33 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
 
 void CBrxEdt_PDFView::InstallUndoAndFindCommands(CPageViewInput* input)
 {
-    CCmdTarget::OnCommand(cmd::kEditUndo, [this, input] {
+    CCmdTarget::OnCommand(ID_EDIT_UNDO, [this, input] {
         if (EditVisible(input))
             input->GetActiveEdit()->SendMessage(WM_UNDO);
         else if (m_doc && m_doc->GetUndoManager())
             m_doc->GetUndoManager()->Undo();
     });
-    CCmdTarget::OnCommand(cmd::kEditRedo, [this, input] {
+    CCmdTarget::OnCommand(ID_EDIT_REDO, [this, input] {
         if (EditVisible(input))
             input->GetActiveEdit()->SendMessage(EM_REDO);
         else if (m_doc && m_doc->GetUndoManager())
             m_doc->GetUndoManager()->Redo();
     });
-    OnUpdateCommandUI(cmd::kEditUndo, [this](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_EDIT_UNDO, [this](CCmdUI* ui) {
         ui->Enable(m_doc && m_doc->GetUndoManager() && m_doc->GetUndoManager()->CanUndo());
     });
-    OnUpdateCommandUI(cmd::kEditRedo, [this](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_EDIT_REDO, [this](CCmdUI* ui) {
         ui->Enable(m_doc && m_doc->GetUndoManager() && m_doc->GetUndoManager()->CanRedo());
     });
 
     // Find: one route, from the main window, the host view or the keyboard.
-    CCmdTarget::OnCommand(cmd::kEditFind, [input] { input->ShowFindPane(); });
-    CCmdTarget::OnCommand(cmd::kFindNext, [input] {
+    CCmdTarget::OnCommand(ID_EDIT_FIND, [input] { input->ShowFindPane(); });
+    CCmdTarget::OnCommand(ID_FIND_NEXT, [input] {
         CFindTextDlg* pane = input->GetFindPane();
-        if (!pane || !pane->isVisible() || pane->GetDlgItemText(CFindTextDlg::kEdit).isEmpty())
+        if (!pane || !pane->isVisible() || pane->GetDlgItemText(IDC_FIND_PANE_EDIT).isEmpty())
             pane = input->ShowFindPane();
         else if (pane)
-            pane->SendMessage(WM_COMMAND, MAKEWPARAM(CFindTextDlg::kNext, BN_CLICKED), 0);
+            pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIND_PANE_NEXT, BN_CLICKED), 0);
     });
 }
 
@@ -237,39 +236,37 @@ void CBrxEdt_PDFView::InstallDocumentCommands()
 {
     // Printing and the document properties are added on the host view by their subsystems; a
     // program without them shows the commands disabled.
-    for (UINT id : {cmd::kFilePrint, cmd::kProperties})
+    for (UINT id : {ID_FILE_PRINT, ID_DOC_PROPERTIES})
         OnUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
     // The context menu's Print is File > Print, asked of the host view that carries it.
-    CCmdTarget::OnCommand(cmd::kCtxPrint, [this] {
+    CCmdTarget::OnCommand(ID_CONTEXT_PRINT, [this] {
         if (CVorelPDFView* host = CVorelPDFView::Holding(this))
-            host->RunOwnCommand(cmd::kFilePrint, nullptr);
+            host->RunOwnCommand(ID_FILE_PRINT, nullptr);
     });
-    OnUpdateCommandUI(cmd::kCtxPrint, [this](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_CONTEXT_PRINT, [this](CCmdUI* ui) {
         CVorelPDFView* host = CVorelPDFView::Holding(this);
-        if (!host || !host->RunOwnCommand(cmd::kFilePrint, ui))
+        if (!host || !host->RunOwnCommand(ID_FILE_PRINT, ui))
             ui->Enable(FALSE);
     });
 }
 
 void CBrxEdt_PDFView::InstallZoomAndPagingCommands()
 {
-    CCmdTarget::OnCommand(cmd::kZoomIn, [this] { ZoomIn(0); });
-    CCmdTarget::OnCommand(cmd::kZoomOut, [this] { ZoomOut(0); });
-    OnUpdateCommandUI(cmd::kZoomIn,
-                      [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() < ZoomStepTable[18] - 1e-4); });
-    OnUpdateCommandUI(cmd::kZoomOut,
-                      [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() > ZoomStepTable[0] + 1e-4); });
-    CCmdTarget::OnCommand(cmd::kPrevPage, [this] { GoToPage(std::max(m_currentPage - 1, 0), 1); });
-    CCmdTarget::OnCommand(cmd::kNextPage, [this] { GoToPage(std::min(m_currentPage + 1, GetPageCount() - 1), 1); });
-    CCmdTarget::OnCommand(cmd::kFirstPage, [this] { GoToPage(0, 1); });
-    CCmdTarget::OnCommand(cmd::kLastPage, [this] { GoToPage(GetPageCount() - 1, 1); });
-    OnUpdateCommandUI(cmd::kPrevPage, [this](CCmdUI* ui) { ui->Enable(m_currentPage >= 1); });
-    OnUpdateCommandUI(cmd::kNextPage, [this](CCmdUI* ui) { ui->Enable(m_currentPage < GetPageCount() - 1); });
-    CCmdTarget::OnCommand(cmd::kFitPage, [this] { SetZoomMode(kViewerZoomFitPage, 1.0f); });
-    CCmdTarget::OnCommand(cmd::kActualSize, [this] { SetZoomMode(kViewerZoomActualSize, 1.0f); });
-    CCmdTarget::OnCommand(cmd::kFitWidth, [this] { SetZoomMode(kViewerZoomFitWidth, 1.0f); });
-    CCmdTarget::OnCommand(cmd::kFitVisible, [this] { SetZoomMode(kViewerZoomFitVisible, 1.0f); });
-    CCmdTarget::OnCommand(cmd::kFullScreen, [this] {
+    CCmdTarget::OnCommand(ID_ZOOM_IN, [this] { ZoomIn(0); });
+    CCmdTarget::OnCommand(ID_ZOOM_OUT, [this] { ZoomOut(0); });
+    OnUpdateCommandUI(ID_ZOOM_IN, [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() < ZoomStepTable[18] - 1e-4); });
+    OnUpdateCommandUI(ID_ZOOM_OUT, [this](CCmdUI* ui) { ui->Enable(m_viewer && GetZoom() > ZoomStepTable[0] + 1e-4); });
+    CCmdTarget::OnCommand(ID_PREV_PAGE, [this] { GoToPage(std::max(m_currentPage - 1, 0), 1); });
+    CCmdTarget::OnCommand(ID_NEXT_PAGE, [this] { GoToPage(std::min(m_currentPage + 1, GetPageCount() - 1), 1); });
+    CCmdTarget::OnCommand(ID_FIRST_PAGE, [this] { GoToPage(0, 1); });
+    CCmdTarget::OnCommand(ID_LAST_PAGE, [this] { GoToPage(GetPageCount() - 1, 1); });
+    OnUpdateCommandUI(ID_PREV_PAGE, [this](CCmdUI* ui) { ui->Enable(m_currentPage >= 1); });
+    OnUpdateCommandUI(ID_NEXT_PAGE, [this](CCmdUI* ui) { ui->Enable(m_currentPage < GetPageCount() - 1); });
+    CCmdTarget::OnCommand(ID_FIT_PAGE, [this] { SetZoomMode(kViewerZoomFitPage, 1.0f); });
+    CCmdTarget::OnCommand(ID_ACTUAL_SIZE, [this] { SetZoomMode(kViewerZoomActualSize, 1.0f); });
+    CCmdTarget::OnCommand(ID_FIT_WIDTH, [this] { SetZoomMode(kViewerZoomFitWidth, 1.0f); });
+    CCmdTarget::OnCommand(ID_FIT_VISIBLE, [this] { SetZoomMode(kViewerZoomFitVisible, 1.0f); });
+    CCmdTarget::OnCommand(ID_FULL_SCREEN, [this] {
         if (auto* frame = dynamic_cast<CMainFrame*>(window())) {
             if (frame->IsFullScreen())
                 frame->ExitFullScreen();
@@ -282,25 +279,25 @@ void CBrxEdt_PDFView::InstallZoomAndPagingCommands()
 // The context menu's items and the go-to-page message.
 void CBrxEdt_PDFView::InstallContextMenuCommands()
 {
-    CCmdTarget::OnCommand(cmd::kCtxZoomIn, [this] { ZoomIn(0); });
-    CCmdTarget::OnCommand(cmd::kCtxZoomOut, [this] { ZoomOut(0); });
-    CCmdTarget::OnCommand(cmd::kCtxRotate, [this] { SetViewRotation((GetViewRotation() + 1) % 4); });
-    CCmdTarget::OnCommand(cmd::kCtxNextView, [this] {
+    CCmdTarget::OnCommand(ID_CONTEXT_ZOOM_IN, [this] { ZoomIn(0); });
+    CCmdTarget::OnCommand(ID_CONTEXT_ZOOM_OUT, [this] { ZoomOut(0); });
+    CCmdTarget::OnCommand(ID_CONTEXT_ROTATE, [this] { SetViewRotation((GetViewRotation() + 1) % 4); });
+    CCmdTarget::OnCommand(ID_CONTEXT_NEXT_VIEW, [this] {
         if (m_viewer && m_viewer->CanGoForward()) {
             m_viewer->GoForward();
             UpdateScrollBars();
             Invalidate();
         }
     });
-    CCmdTarget::OnCommand(cmd::kCtxPrevView, [this] {
+    CCmdTarget::OnCommand(ID_CONTEXT_PREV_VIEW, [this] {
         if (m_viewer && m_viewer->CanGoBack()) {
             m_viewer->GoBack();
             UpdateScrollBars();
             Invalidate();
         }
     });
-    OnUpdateCommandUI(cmd::kCtxNextView, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoForward()); });
-    OnUpdateCommandUI(cmd::kCtxPrevView, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoBack()); });
+    OnUpdateCommandUI(ID_CONTEXT_NEXT_VIEW, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoForward()); });
+    OnUpdateCommandUI(ID_CONTEXT_PREV_VIEW, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_viewer->CanGoBack()); });
 
     // Go to a 1-based page; numbers outside the document are ignored.
     OnMessage(WM_GOTO_PAGE, [this](WPARAM, LPARAM number) {

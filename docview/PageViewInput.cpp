@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr UINT kIdPrint = ID_FILE_PRINT;
-constexpr UINT kViewContextMenu = IDR_VIEW_CONTEXT;
-constexpr UINT kEditContextMenu = IDR_EDIT_CONTEXT;
-
 CPoint PointOf(const QPointF& p) { return CPoint(int(p.x()), int(p.y())); }
 
 bool NameContains(const ISelItem* item, const char* part, bool atStart)
@@ -365,9 +361,9 @@ void CPageViewInput::ShowContextMenu(UINT flags, int x, int y)
     CPoint screen(x, y);
     m_view->ClientToScreen(&screen);
     CMenu menu;
-    if (!menu.LoadMenu(kViewContextMenu))
+    if (!menu.LoadMenu(IDR_VIEW_CONTEXT))
         return;
-    TranslateMenu("VorelPDF", &menu, kViewContextMenu);
+    TranslateMenu("VorelPDF", &menu, IDR_VIEW_CONTEXT);
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return;
@@ -413,7 +409,7 @@ bool CPageViewInput::OnKeyDown(UINT key, UINT repeat, UINT flags)
         return false;
     }
     if (key == 'P' && IsKeyDown(VK_CONTROL)) {
-        SendCommand(m_view, kIdPrint);
+        SendCommand(m_view, ID_FILE_PRINT);
         return true;
     }
     return ScrollByKey(key, flags);
@@ -549,8 +545,8 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QContextMenuEvent*>(event);
         if (e->reason() == QContextMenuEvent::Keyboard) {
             CMenu menu;
-            if (menu.LoadMenu(kEditContextMenu)) {
-                TranslateMenu("VorelPDF", &menu, kEditContextMenu);
+            if (menu.LoadMenu(IDR_EDIT_CONTEXT)) {
+                TranslateMenu("VorelPDF", &menu, IDR_EDIT_CONTEXT);
                 if (CMenu* popup = menu.GetSubMenu(0))
                     popup->TrackPopupMenu(TPM_LEFTALIGN, e->globalPos().x(), e->globalPos().y(), m_view);
             }

@@ -5,6 +5,7 @@
 #include "docview/PdfView.h"
 #include "docview/TextCaret.h"
 #include "docview/VorelPDFView.h"
+#include "resources/ResourceIds.h"
 
 CPageViewPanes::CPageViewPanes(CBrxEdt_PDFView* view) : m_view(view)
 {
@@ -29,7 +30,7 @@ CFindTextDlg* CPageViewPanes::ShowFindPane()
     m_findPane->SetSearchPage(m_view->GetCurrentPage());
     m_findPane->show();
     m_findPane->raise();
-    if (CWnd* edit = m_findPane->GetDlgItem(CFindTextDlg::kEdit))
+    if (CWnd* edit = m_findPane->GetDlgItem(IDC_FIND_PANE_EDIT))
         edit->SetFocus();
     return m_findPane;
 }

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr UINT kIdFileSave = ID_FILE_SAVE;
-constexpr UINT kIdFileSaveAs = ID_FILE_SAVE_AS;
-
 } // namespace
 
 CBrxEdt_PDFView::CBrxEdt_PDFView(QWidget* parent) : CWnd(parent)
@@ -57,11 +54,11 @@ CBrxEdt_PDFView::CBrxEdt_PDFView(QWidget* parent) : CWnd(parent)
     });
     connect(m_hBar, &QScrollBar::sliderMoved, this, [this](int pos) { OnHScroll(SB_THUMBTRACK, pos); });
 
-    CCmdTarget::OnCommand(kIdFileSave, [this] {
+    CCmdTarget::OnCommand(ID_FILE_SAVE, [this] {
         if (m_doc)
             m_doc->Save();
     });
-    CCmdTarget::OnCommand(kIdFileSaveAs, [this] {
+    CCmdTarget::OnCommand(ID_FILE_SAVE_AS, [this] {
         if (m_doc)
             m_doc->SaveAs();
     });

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kIconSlot = 388;
 } // namespace
 
 CSetDestinationDlg::CSetDestinationDlg(CBrxEdt_PDFView* view, ConfirmFn onConfirm)
@@ -39,7 +38,7 @@ QPointer<CSetDestinationDlg> CSetDestinationDlg::Open(CBrxEdt_PDFView* view, Con
 BOOL CSetDestinationDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    if (CWnd* place = GetDlgItem(kIconSlot)) {
+    if (CWnd* place = GetDlgItem(IDC_SET_DESTINATION_ICON_SLOT)) {
         auto* icon = new QLabel(place);
         icon->setObjectName(QStringLiteral("destinationIcon"));
         const int side = std::min(place->width(), place->height());

@@ -5,6 +5,7 @@
 #include "edit/PageObjActions.h"
 #include "engine/PdfPageObject.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SkinIcons.h"
 
@@ -15,22 +16,19 @@
 
 namespace {
 
-constexpr int kRotateLeft = 1512, kRotateRight = 1513, kExport = 1515, kCrop = 1514, kReplace = 1517, kDelete = 1516,
-              kKeepRatio = 1028, kWidth = 1166, kHeight = 1167, kSeparator = 1489;
-
 struct BarButton {
     int id;
     const char* icon;
     UINT tip;
 };
 constexpr BarButton kButtons[] = {
-    {kRotateLeft, "EditPaneBtns/Img_RL_normal.pdf", IDS_IMAGE_BAR_ROTATE_LEFT},
-    {kRotateRight, "EditPaneBtns/Img_RR_normal.pdf", IDS_IMAGE_BAR_ROTATE_RIGHT},
-    {kExport, "EditPaneBtns/Img_Export_normal.pdf", IDS_IMAGE_BAR_EXPORT},
-    {kCrop, "EditPaneBtns/Img_Clip_normal.pdf", IDS_IMAGE_BAR_CROP},
-    {kReplace, "EditPaneBtns/Img_Replace_normal.pdf", IDS_IMAGE_BAR_REPLACE},
-    {kDelete, "EditPaneBtns/Img_Delete_normal.pdf", IDS_IMAGE_BAR_DELETE},
-    {kKeepRatio, "EditPaneBtns/Img_EqualRatio_normal.pdf", IDS_IMAGE_BAR_KEEP_RATIO},
+    {IDC_IMAGE_BAR_ROTATE_LEFT, "EditPaneBtns/Img_RL_normal.pdf", IDS_IMAGE_BAR_ROTATE_LEFT},
+    {IDC_IMAGE_BAR_ROTATE_RIGHT, "EditPaneBtns/Img_RR_normal.pdf", IDS_IMAGE_BAR_ROTATE_RIGHT},
+    {IDC_IMAGE_BAR_EXPORT, "EditPaneBtns/Img_Export_normal.pdf", IDS_IMAGE_BAR_EXPORT},
+    {IDC_IMAGE_BAR_CROP, "EditPaneBtns/Img_Clip_normal.pdf", IDS_IMAGE_BAR_CROP},
+    {IDC_IMAGE_BAR_REPLACE, "EditPaneBtns/Img_Replace_normal.pdf", IDS_IMAGE_BAR_REPLACE},
+    {IDC_IMAGE_BAR_DELETE, "EditPaneBtns/Img_Delete_normal.pdf", IDS_IMAGE_BAR_DELETE},
+    {IDC_IMAGE_BAR_KEEP_RATIO, "EditPaneBtns/Img_EqualRatio_normal.pdf", IDS_IMAGE_BAR_KEEP_RATIO},
 };
 
 // A positive size in points from a field, or 0.
@@ -48,9 +46,10 @@ CImageEditPane::CImageEditPane(CWnd* parent) : CDialogEx(IDD_IMAGE_BAR, parent)
     m_apply.setSingleShot(true);
     m_apply.setInterval(300);
     connect(&m_apply, &QTimer::timeout, this, [this] { ApplySize(); });
-    OnControlNotify(kWidth, EN_CHANGE, [this] { SizeEdited(); });
-    OnControlNotify(kHeight, EN_CHANGE, [this] { SizeEdited(); });
-    for (int id : {kRotateLeft, kRotateRight, kExport, kCrop, kReplace, kDelete, kKeepRatio})
+    OnControlNotify(IDC_IMAGE_BAR_WIDTH, EN_CHANGE, [this] { SizeEdited(); });
+    OnControlNotify(IDC_IMAGE_BAR_HEIGHT, EN_CHANGE, [this] { SizeEdited(); });
+    for (int id : {IDC_IMAGE_BAR_ROTATE_LEFT, IDC_IMAGE_BAR_ROTATE_RIGHT, IDC_IMAGE_BAR_EXPORT, IDC_IMAGE_BAR_CROP,
+                   IDC_IMAGE_BAR_REPLACE, IDC_IMAGE_BAR_DELETE, IDC_IMAGE_BAR_KEEP_RATIO})
         OnControlNotify(id, BN_CLICKED, [this, id] { Run(UINT(id)); });
 }
 
@@ -65,7 +64,7 @@ CWnd* CImageEditPane::CreateControl(const DialogControlTemplate& item)
 BOOL CImageEditPane::OnInitDialog()
 {
     TranslateDialog("VorelPDF", this, IDD_IMAGE_BAR);
-    if (CWnd* sep = GetDlgItem(kSeparator))
+    if (CWnd* sep = GetDlgItem(IDC_IMAGE_BAR_SEPARATOR))
         sep->ShowWindow(SW_HIDE);
     for (const BarButton& b : kButtons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id)) {
@@ -76,7 +75,7 @@ BOOL CImageEditPane::OnInitDialog()
             if (button->GetImage(CBrxEdtIconButton::kNormal).isNull())
                 button->m_pTextFont = &font();
         }
-    for (int id : {kWidth, kHeight})
+    for (int id : {IDC_IMAGE_BAR_WIDTH, IDC_IMAGE_BAR_HEIGHT})
         if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit())
             edit->GetLineEdit()->setMaxLength(9);
     UpdateSizeFields();
@@ -96,8 +95,8 @@ void CImageEditPane::UpdateSizeFields()
         return;
     const PdfRectF b = m_image->GetBounds();
     m_filling = true;
-    SetDlgItemText(kWidth, QString::number(double(b.Width()), 'f', 2));
-    SetDlgItemText(kHeight, QString::number(double(b.Height()), 'f', 2));
+    SetDlgItemText(IDC_IMAGE_BAR_WIDTH, QString::number(double(b.Width()), 'f', 2));
+    SetDlgItemText(IDC_IMAGE_BAR_HEIGHT, QString::number(double(b.Height()), 'f', 2));
     m_filling = false;
     m_apply.stop();
 }
@@ -108,14 +107,14 @@ void CImageEditPane::SizeEdited()
     if (m_filling)
         return;
     m_apply.stop();
-    if (ParseSize(GetDlgItemText(kWidth)) > 0 && ParseSize(GetDlgItemText(kHeight)) > 0)
+    if (ParseSize(GetDlgItemText(IDC_IMAGE_BAR_WIDTH)) > 0 && ParseSize(GetDlgItemText(IDC_IMAGE_BAR_HEIGHT)) > 0)
         m_apply.start();
 }
 
 bool CImageEditPane::ApplySize()
 {
     m_apply.stop();
-    const float w = ParseSize(GetDlgItemText(kWidth)), h = ParseSize(GetDlgItemText(kHeight));
+    const float w = ParseSize(GetDlgItemText(IDC_IMAGE_BAR_WIDTH)), h = ParseSize(GetDlgItemText(IDC_IMAGE_BAR_HEIGHT));
     if (!m_image || !m_page || w <= 0 || h <= 0)
         return false;
     const bool done = pageobj::SetSize(m_page, m_image, w, h);
@@ -128,31 +127,31 @@ void CImageEditPane::Run(UINT command)
     if (!m_image || !m_page)
         return;
     switch (command) {
-    case kRotateLeft:
+    case IDC_IMAGE_BAR_ROTATE_LEFT:
         pageobj::Rotate(m_page, m_image, -1);
         break;
-    case kRotateRight:
+    case IDC_IMAGE_BAR_ROTATE_RIGHT:
         pageobj::Rotate(m_page, m_image, 1);
         break;
-    case kCrop:
+    case IDC_IMAGE_BAR_CROP:
         if (m_crop)
             m_crop(m_page, m_image);
         return;
-    case kExport:
+    case IDC_IMAGE_BAR_EXPORT:
         pageobj::ExportWithDialog(m_page, m_image);
         break;
-    case kReplace:
+    case IDC_IMAGE_BAR_REPLACE:
         pageobj::ReplaceWithDialog(m_page, m_image);
         break;
-    case kDelete:
+    case IDC_IMAGE_BAR_DELETE:
         if (pageobj::Delete(m_page, m_image)) {
             SetTarget(nullptr, nullptr);
             ShowWindow(SW_HIDE);
         }
         return;
-    case kKeepRatio:
+    case IDC_IMAGE_BAR_KEEP_RATIO:
         m_keepRatio = !m_keepRatio;
-        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(kKeepRatio))
+        if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(IDC_IMAGE_BAR_KEEP_RATIO))
             b->SetCheck(m_keepRatio);
         return;
     default:
@@ -204,7 +203,7 @@ void CImageEditPane::OnPaint()
     p.fillPath(body, QColor(240, 240, 240));
     p.setPen(QColor(204, 204, 204));
     p.drawPath(body);
-    if (CWnd* sep = GetDlgItem(kSeparator)) {
+    if (CWnd* sep = GetDlgItem(IDC_IMAGE_BAR_SEPARATOR)) {
         const QRect r = sep->geometry();
         p.setPen(QColor(0xCA, 0xCA, 0xCA));
         p.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());

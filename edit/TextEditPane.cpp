@@ -6,6 +6,7 @@
 #include "app/fonts/BrxEdtFontManager.h"
 #include "app/fonts/FontTables.h"
 #include "engine/PdfParagraph.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/MyComboBox.h"
@@ -20,27 +21,25 @@
 
 namespace {
 
-constexpr int kFontArea = 1510, kSizeArea = 1518, kTipArea = 1511;
-
 struct BarButton {
     int id;
     const char* icon;
     UINT tip;
 };
 constexpr BarButton kButtons[] = {
-    {CTextEditPane::kColor, "EditPaneBtns/SelColor_Normal.pdf", IDS_TEXT_BAR_COLOR},
-    {CTextEditPane::kBold, "EditPaneBtns/Bold_normal.pdf", IDS_TEXT_BAR_BOLD},
-    {CTextEditPane::kItalic, "EditPaneBtns/Italic_normal.pdf", IDS_TEXT_BAR_ITALIC},
-    {CTextEditPane::kUnderline, "EditPaneBtns/Underline_normal.pdf", IDS_TEXT_BAR_UNDERLINE},
-    {CTextEditPane::kAlignLeft, "EditPaneBtns/AlignLeft_normal.pdf", IDS_TEXT_BAR_ALIGN_LEFT},
-    {CTextEditPane::kAlignCentre, "EditPaneBtns/AlignCenter_normal.pdf", IDS_TEXT_BAR_CENTER},
-    {CTextEditPane::kAlignRight, "EditPaneBtns/AlignRight_normal.pdf", IDS_TEXT_BAR_ALIGN_RIGHT},
-    {CTextEditPane::kJustify, "EditPaneBtns/AlignAjust_normal.pdf", IDS_TEXT_BAR_JUSTIFY},
-    {CTextEditPane::kSuperscript, "EditPaneBtns/SupperScript_normal.pdf", IDS_TEXT_BAR_SUPERSCRIPT},
-    {CTextEditPane::kSubscript, "EditPaneBtns/SubScript_normal.pdf", IDS_TEXT_BAR_SUBSCRIPT},
+    {IDC_TEXT_FORMAT_BAR_COLOR, "EditPaneBtns/SelColor_Normal.pdf", IDS_TEXT_BAR_COLOR},
+    {IDC_TEXT_FORMAT_BAR_BOLD, "EditPaneBtns/Bold_normal.pdf", IDS_TEXT_BAR_BOLD},
+    {IDC_TEXT_FORMAT_BAR_ITALIC, "EditPaneBtns/Italic_normal.pdf", IDS_TEXT_BAR_ITALIC},
+    {IDC_TEXT_FORMAT_BAR_UNDERLINE, "EditPaneBtns/Underline_normal.pdf", IDS_TEXT_BAR_UNDERLINE},
+    {IDC_TEXT_FORMAT_BAR_ALIGN_LEFT, "EditPaneBtns/AlignLeft_normal.pdf", IDS_TEXT_BAR_ALIGN_LEFT},
+    {IDC_TEXT_FORMAT_BAR_ALIGN_CENTRE, "EditPaneBtns/AlignCenter_normal.pdf", IDS_TEXT_BAR_CENTER},
+    {IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT, "EditPaneBtns/AlignRight_normal.pdf", IDS_TEXT_BAR_ALIGN_RIGHT},
+    {IDC_TEXT_FORMAT_BAR_JUSTIFY, "EditPaneBtns/AlignAjust_normal.pdf", IDS_TEXT_BAR_JUSTIFY},
+    {IDC_TEXT_FORMAT_BAR_SUPERSCRIPT, "EditPaneBtns/SupperScript_normal.pdf", IDS_TEXT_BAR_SUPERSCRIPT},
+    {IDC_TEXT_FORMAT_BAR_SUBSCRIPT, "EditPaneBtns/SubScript_normal.pdf", IDS_TEXT_BAR_SUBSCRIPT},
 };
-constexpr int kAlignButtons[] = {CTextEditPane::kAlignLeft, CTextEditPane::kAlignCentre, CTextEditPane::kAlignRight,
-                                 CTextEditPane::kJustify};
+constexpr int kAlignButtons[] = {IDC_TEXT_FORMAT_BAR_ALIGN_LEFT, IDC_TEXT_FORMAT_BAR_ALIGN_CENTRE,
+                                 IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT, IDC_TEXT_FORMAT_BAR_JUSTIFY};
 
 CBrxEdtFontManager* Fonts()
 {
@@ -93,8 +92,8 @@ CMyComboBox* CTextEditPane::MakeBox(int placeholder, int id)
 BOOL CTextEditPane::OnInitDialog()
 {
     TranslateDialog("VorelPDF", this, IDD_TEXT_FORMAT_BAR);
-    m_fontBox = MakeBox(kFontArea, kFontBox);
-    m_sizeBox = MakeBox(kSizeArea, kSizeBox);
+    m_fontBox = MakeBox(IDC_TEXT_FORMAT_BAR_FONT_AREA, IDC_TEXT_FORMAT_BAR_FONT_BOX);
+    m_sizeBox = MakeBox(IDC_TEXT_FORMAT_BAR_SIZE_AREA, IDC_TEXT_FORMAT_BAR_SIZE_BOX);
     if (!m_fontBox || !m_sizeBox)
         return TRUE;
     FillFontBox();
@@ -108,7 +107,7 @@ BOOL CTextEditPane::OnInitDialog()
             if (button->GetImage(CBrxEdtIconButton::kNormal).isNull())
                 button->m_pTextFont = &font();
         }
-    if (CWnd* tip = GetDlgItem(kTipArea)) {
+    if (CWnd* tip = GetDlgItem(IDC_TEXT_FORMAT_BAR_TIP_AREA)) {
         tip->ShowWindow(SW_HIDE);
         const QRect r = tip->geometry();
         m_tipRect = CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
@@ -240,7 +239,7 @@ void CTextEditPane::SetAlignmentButtons(int alignment)
 void CTextEditPane::SetBold(int on)
 {
     if (on != m_bold)
-        if (CBrxEdtIconButton* b = Button(kBold))
+        if (CBrxEdtIconButton* b = Button(IDC_TEXT_FORMAT_BAR_BOLD))
             b->SetCheck(on ? 1 : 0);
     m_bold = on;
 }
@@ -248,7 +247,7 @@ void CTextEditPane::SetBold(int on)
 void CTextEditPane::SetItalic(int on)
 {
     if (on != m_italic)
-        if (CBrxEdtIconButton* b = Button(kItalic))
+        if (CBrxEdtIconButton* b = Button(IDC_TEXT_FORMAT_BAR_ITALIC))
             b->SetCheck(on ? 1 : 0);
     m_italic = on;
 }
@@ -256,30 +255,30 @@ void CTextEditPane::SetItalic(int on)
 void CTextEditPane::SetUnderline(int on)
 {
     if (on != m_underline)
-        if (CBrxEdtIconButton* b = Button(kUnderline))
+        if (CBrxEdtIconButton* b = Button(IDC_TEXT_FORMAT_BAR_UNDERLINE))
             b->SetCheck(on ? 1 : 0);
     m_underline = on;
 }
 
 void CTextEditPane::ShowScript()
 {
-    if (CBrxEdtIconButton* b = Button(kSuperscript))
+    if (CBrxEdtIconButton* b = Button(IDC_TEXT_FORMAT_BAR_SUPERSCRIPT))
         b->SetCheck(m_script == 1 ? 1 : 0);
-    if (CBrxEdtIconButton* b = Button(kSubscript))
+    if (CBrxEdtIconButton* b = Button(IDC_TEXT_FORMAT_BAR_SUBSCRIPT))
         b->SetCheck(m_script == 2 ? 1 : 0);
 }
 
 void CTextEditPane::ComboChanged(int id)
 {
     CAppServices* hub = GetAppHub();
-    if (id == kFontBox && m_fontBox) {
+    if (id == IDC_TEXT_FORMAT_BAR_FONT_BOX && m_fontBox) {
         const int sel = m_fontBox->GetCurSel();
         if (sel < 0)
             return;
         m_fontBox->m_strDisplay.clear();
         if (hub)
             hub->NotifyFontChanged(m_fontBox->GetItemData(sel));
-    } else if (id == kSizeBox && m_sizeBox) {
+    } else if (id == IDC_TEXT_FORMAT_BAR_SIZE_BOX && m_sizeBox) {
         const int sel = m_sizeBox->GetCurSel();
         if (sel < 0)
             return;
@@ -298,25 +297,25 @@ BOOL CTextEditPane::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam);
     CAppServices* hub = GetAppHub();
     switch (id) {
-    case kBold:
+    case IDC_TEXT_FORMAT_BAR_BOLD:
         SetBold(!m_bold);
         if (hub)
             hub->NotifyBoldChanged(m_bold);
         return TRUE;
-    case kItalic:
+    case IDC_TEXT_FORMAT_BAR_ITALIC:
         SetItalic(!m_italic);
         if (hub)
             hub->NotifyItalicChanged(m_italic);
         return TRUE;
-    case kUnderline:
+    case IDC_TEXT_FORMAT_BAR_UNDERLINE:
         SetUnderline(!m_underline);
         if (hub)
             hub->NotifyUnderlineChanged(m_underline);
         return TRUE;
-    case kAlignLeft:
-    case kAlignCentre:
-    case kAlignRight:
-    case kJustify: {
+    case IDC_TEXT_FORMAT_BAR_ALIGN_LEFT:
+    case IDC_TEXT_FORMAT_BAR_ALIGN_CENTRE:
+    case IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT:
+    case IDC_TEXT_FORMAT_BAR_JUSTIFY: {
         m_alignment =
             int(std::find(std::begin(kAlignButtons), std::end(kAlignButtons), id) - std::begin(kAlignButtons));
         SetAlignmentButtons(m_alignment);
@@ -324,16 +323,16 @@ BOOL CTextEditPane::OnCommand(WPARAM wParam, LPARAM lParam)
             hub->NotifyAlignmentChanged(m_alignment);
         return TRUE;
     }
-    case kSuperscript:
-    case kSubscript: {
-        const int mine = id == kSuperscript ? 1 : 2;
+    case IDC_TEXT_FORMAT_BAR_SUPERSCRIPT:
+    case IDC_TEXT_FORMAT_BAR_SUBSCRIPT: {
+        const int mine = id == IDC_TEXT_FORMAT_BAR_SUPERSCRIPT ? 1 : 2;
         m_script = m_script == mine ? 0 : mine;
         ShowScript();
         if (hub)
             hub->NotifyScriptModeChanged(m_script);
         return TRUE;
     }
-    case kColor:
+    case IDC_TEXT_FORMAT_BAR_COLOR:
         PickColor();
         return TRUE;
     default:
@@ -343,7 +342,7 @@ BOOL CTextEditPane::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CTextEditPane::PickColor()
 {
-    CWnd* button = Button(kColor);
+    CWnd* button = Button(IDC_TEXT_FORMAT_BAR_COLOR);
     if (!button)
         return;
     CRect anchor;

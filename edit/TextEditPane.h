@@ -20,21 +20,6 @@ class IPdfEngineFont;
 class CTextEditPane : public CDialogEx {
     Q_OBJECT
 public:
-    // Control ids of the bar.
-    enum : int {
-        kFontBox = 1164,
-        kSizeBox = 1166,
-        kBold = 1502,
-        kItalic = 1503,
-        kUnderline = 1504,
-        kColor = 1505,
-        kAlignLeft = 1509,
-        kAlignCentre = 1506,
-        kAlignRight = 1507,
-        kJustify = 1508,
-        kSuperscript = 1517,
-        kSubscript = 1514,
-    };
     // The sizes the size box offers, in points.
     static constexpr float kSizes[] = {5,  5.5f, 6.5f, 7.5f, 8,  9,  10, 10.5f, 11, 12, 14,
                                        16, 18,   20,   22,   24, 26, 28, 36,    48, 72};

@@ -50,7 +50,7 @@ QString CompressOutputPath(const QString& folder, const QString& sourcePath)
     return {};
 }
 
-CCompressPDFDlg::CCompressPDFDlg(CWnd* parent) : CDialogEx(IDD, parent) {}
+CCompressPDFDlg::CCompressPDFDlg(CWnd* parent) : CDialogEx(IDD_COMPRESS_PDF, parent) {}
 
 CCompressPDFDlg::~CCompressPDFDlg() { StopWorker(); }
 
@@ -60,7 +60,7 @@ BOOL CCompressPDFDlg::OnInitDialog()
         return TRUE;
     CDialogEx::OnInitDialog();
     const QString folder = m_strOutputFolder.isEmpty() ? GetCompressOutputFolder() : m_strOutputFolder;
-    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS)) {
+    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_COMPRESS_PDF_PROGRESS)) {
         progress->SetRange32(0, 100);
         progress->SetPos(1);
     }
@@ -74,12 +74,12 @@ BOOL CCompressPDFDlg::OnInitDialog()
         return TRUE;
     }
     SetState(kWorking);
-    OnControlNotify(IDC_OPEN_FILE, BN_CLICKED, [this] {
+    OnControlNotify(IDC_COMPRESS_PDF_OPEN_FILE, BN_CLICKED, [this] {
         if (IAppServices* app = GetAppServices(); app && !m_strOutputPath.isEmpty())
             app->OpenDocument(m_strOutputPath);
         EndDialog(IDOK);
     });
-    OnControlNotify(IDC_PATH, BN_CLICKED, [this] {
+    OnControlNotify(IDC_COMPRESS_PDF_PATH, BN_CLICKED, [this] {
         if (!m_strOutputPath.isEmpty() && m_nState == kDone)
             ShowFileInFolder(QFileInfo(m_strOutputPath).absoluteFilePath());
     });
@@ -124,7 +124,7 @@ int CCompressPDFDlg::ProgressCallback(void* context, int percent)
 
 void CCompressPDFDlg::ShowProgress(int v)
 {
-    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS);
+    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_COMPRESS_PDF_PROGRESS);
     if (!progress || m_nState != kWorking)
         return;
     const int p = progress->GetPos();
@@ -132,7 +132,7 @@ void CCompressPDFDlg::ShowProgress(int v)
     if (v > 0 && v <= p && p < 100)
         return;
     progress->SetPos(v);
-    SetDlgItemText(IDC_PERCENT, QString::number(v) + QLatin1Char('%'));
+    SetDlgItemText(IDC_COMPRESS_PDF_PERCENT, QString::number(v) + QLatin1Char('%'));
 }
 
 void CCompressPDFDlg::OnWorkerDone(int status, const QString& error)
@@ -148,8 +148,8 @@ void CCompressPDFDlg::OnWorkerDone(int status, const QString& error)
     }
     SetState(kDone);
     if (status == kCompressAlreadyCompact)
-        SetDlgItemText(IDC_MESSAGE, LoadLangString(IDS_COMPRESS_ALREADY_COMPACT));
-    SetDlgItemText(IDC_PATH, m_strOutputPath);
+        SetDlgItemText(IDC_COMPRESS_PDF_MESSAGE, LoadLangString(IDS_COMPRESS_ALREADY_COMPACT));
+    SetDlgItemText(IDC_COMPRESS_PDF_PATH, m_strOutputPath);
     ShowFileInFolder(QFileInfo(m_strOutputPath).absoluteFilePath());
 }
 
@@ -157,7 +157,7 @@ void CCompressPDFDlg::Fail(const QString& reason)
 {
     m_strFailure = LoadLangString(IDS_COMPRESS_FAILED).replace(QStringLiteral("%1"), reason);
     SetState(kFailed);
-    SetDlgItemText(IDC_MESSAGE, m_strFailure);
+    SetDlgItemText(IDC_COMPRESS_PDF_MESSAGE, m_strFailure);
     SetDlgItemText(IDCANCEL, LoadLangString(IDS_CLOSE));
 }
 
@@ -169,17 +169,17 @@ void CCompressPDFDlg::SetState(int state)
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(on ? SW_SHOW : SW_HIDE);
     };
-    show(IDC_PROGRESS, working);
-    show(IDC_PERCENT, working);
+    show(IDC_COMPRESS_PDF_PROGRESS, working);
+    show(IDC_COMPRESS_PDF_PERCENT, working);
     show(IDCANCEL, !done);
-    show(IDC_MESSAGE, !working);
-    show(IDC_PATH, done);
-    show(IDC_OPEN_FILE, done);
-    show(IDC_COUNTER, false);
-    show(IDC_ICON, false);
-    show(IDC_FOLDER_ICON, false);
+    show(IDC_COMPRESS_PDF_MESSAGE, !working);
+    show(IDC_COMPRESS_PDF_PATH, done);
+    show(IDC_COMPRESS_PDF_OPEN_FILE, done);
+    show(IDC_COMPRESS_PDF_COUNTER, false);
+    show(IDC_COMPRESS_PDF_ICON, false);
+    show(IDC_COMPRESS_PDF_FOLDER_ICON, false);
     if (done)
-        SetDefID(IDC_OPEN_FILE);
+        SetDefID(IDC_COMPRESS_PDF_OPEN_FILE);
     Invalidate();
 }
 
@@ -205,7 +205,7 @@ void CCompressPDFDlg::OnPaint()
     dc.GetPainter()->fillRect(client.ToQt(), Qt::white);
     if (m_nState != kDone)
         return;
-    CWnd* success = GetDlgItem(IDC_ICON);
-    CWnd* folder = GetDlgItem(IDC_FOLDER_ICON);
+    CWnd* success = GetDlgItem(IDC_COMPRESS_PDF_ICON);
+    CWnd* folder = GetDlgItem(IDC_COMPRESS_PDF_FOLDER_ICON);
     DrawDonePictures(&dc, success ? success->geometry() : QRect(), folder ? folder->geometry() : QRect());
 }

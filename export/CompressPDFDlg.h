@@ -20,17 +20,6 @@ QString CompressOutputPath(const QString& folder, const QString& sourcePath);
 class CCompressPDFDlg : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_COMPRESS_PDF;
-    enum {
-        IDC_PROGRESS = 1022,
-        IDC_PERCENT = 1419,
-        IDC_COUNTER = 1420,
-        IDC_ICON = 1384,
-        IDC_MESSAGE = 1418,
-        IDC_FOLDER_ICON = 1385,
-        IDC_PATH = 1417,
-        IDC_OPEN_FILE = 1415
-    };
     enum State { kWorking = 1, kDone = 2, kFailed = 3 };
 
     explicit CCompressPDFDlg(CWnd* parent = nullptr);

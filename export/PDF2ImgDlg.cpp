@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ QString FillNumbers(QString text, std::initializer_list<int> numbers)
     return text;
 }
 
-CPDF2ImgDlg::CPDF2ImgDlg(CWnd* parent) : CDialogEx(IDD, parent) {}
+CPDF2ImgDlg::CPDF2ImgDlg(CWnd* parent) : CDialogEx(IDD_PDF_TO_IMAGE, parent) {}
 
 CPDF2ImgDlg::~CPDF2ImgDlg()
 {
@@ -52,11 +53,12 @@ BOOL CPDF2ImgDlg::OnInitDialog()
 
 void CPDF2ImgDlg::ShowPage(int index, int count)
 {
-    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS)) {
+    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PDF_TO_IMAGE_PROGRESS)) {
         progress->SetRange32(0, count);
         progress->SetPos(index + 1);
     }
-    SetDlgItemText(IDC_COUNTER, FillNumbers(LoadLangString(IDS_CURRENT_PAGE_OF_TOTAL), {index + 1, count}));
+    SetDlgItemText(IDC_PDF_TO_IMAGE_COUNTER,
+                   FillNumbers(LoadLangString(IDS_CURRENT_PAGE_OF_TOTAL), {index + 1, count}));
 }
 
 void CPDF2ImgDlg::OnWorkerDone(const PageImageExportResult& result)

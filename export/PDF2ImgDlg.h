@@ -13,9 +13,6 @@
 class CPDF2ImgDlg : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_PDF_TO_IMAGE;
-    enum { IDC_COUNTER = 1078, IDC_PROGRESS = 1022 };
-
     explicit CPDF2ImgDlg(CWnd* parent = nullptr);
     ~CPDF2ImgDlg() override;
 

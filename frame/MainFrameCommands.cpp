@@ -66,20 +66,21 @@ bool IsGuardedCommand(UINT id)
 // Buttons that stay usable with no handler: they open a menu or switch the tool pane's page.
 bool IsFreeStandingButton(UINT id)
 {
-    return (id >= UINT(kCategoryEdit) && id <= UINT(kCategoryTool)) || id == kIdFileMenu || id == kIdMoreSettings ||
-           id == ID_CAPTION_MINIMIZE || id == ID_CAPTION_MAXIMIZE || id == ID_CAPTION_CLOSE || id == ID_SEARCH_BUTTON;
+    return (id >= UINT(IDS_CATEGORY_EDIT) && id <= UINT(IDS_CATEGORY_TOOL)) || id == ID_FILE_MENU ||
+           id == ID_MORE_SETTINGS || id == ID_CAPTION_MINIMIZE || id == ID_CAPTION_MAXIMIZE || id == ID_CAPTION_CLOSE ||
+           id == ID_SEARCH_BUTTON;
 }
 
 const char* WebAddress(UINT id)
 {
     switch (id) {
-    case kIdFeedback:
+    case ID_FEEDBACK:
         return "https://www.kestrionex.com/feedback";
-    case kIdSupport:
+    case ID_SUPPORT:
         return "https://www.kestrionex.com/support";
-    case kIdUserGuide:
+    case ID_USER_GUIDE:
         return "https://www.kestrionex.com/user-guide";
-    case kIdHelp:
+    case ID_HELP_PAGE:
         return "https://www.kestrionex.com/help";
     default:
         return nullptr;
@@ -143,7 +144,7 @@ void CMainFrame::RegisterCommands()
     OnUpdateCommandUIRange(ID_RECENT_FILE_MORE_FIRST, ID_RECENT_FILE_MORE_LAST,
                            recentUpdate(ID_RECENT_FILE_MORE_FIRST, 5));
 
-    CCmdTarget::OnCommand(kIdSaveToCloud, [this] {
+    CCmdTarget::OnCommand(ID_SAVE_TO_CLOUD, [this] {
         IFrameDocView* view = m_activeView;
         IFrameDocument* doc = view ? view->GetFrameDocument() : nullptr;
         if (!doc || !m_links.saveToCloud)
@@ -154,58 +155,58 @@ void CMainFrame::RegisterCommands()
         }
         m_links.saveToCloud(this, doc->GetPathName());
     });
-    OnUpdateCommandUI(kIdSaveToCloud, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.saveToCloud); });
+    OnUpdateCommandUI(ID_SAVE_TO_CLOUD, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.saveToCloud); });
 
-    CCmdTarget::OnCommand(kIdProperties, [this] {
+    CCmdTarget::OnCommand(ID_FILE_PROPERTIES, [this] {
         if (m_activeView && m_links.showProperties)
             m_links.showProperties(this, m_activeView);
     });
-    OnUpdateCommandUI(kIdProperties, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.showProperties); });
+    OnUpdateCommandUI(ID_FILE_PROPERTIES, [this](CCmdUI* ui) { ui->Enable(m_activeView && m_links.showProperties); });
 
-    CCmdTarget::OnCommand(kIdTabPrint, [this] {
+    CCmdTarget::OnCommand(ID_TAB_PRINT, [this] {
         if (m_activeView && m_activeView->GetViewWnd())
-            m_activeView->GetViewWnd()->OnCmdMsg(kIdPrint, nullptr);
+            m_activeView->GetViewWnd()->OnCmdMsg(ID_FILE_PRINT, nullptr);
     });
-    OnUpdateCommandUI(kIdTabPrint, [this](CCmdUI* ui) {
-        CCmdUI print(kIdPrint);
+    OnUpdateCommandUI(ID_TAB_PRINT, [this](CCmdUI* ui) {
+        CCmdUI print(ID_FILE_PRINT);
         print.DoUpdate(m_activeView ? m_activeView->GetViewWnd() : nullptr, TRUE);
         ui->Enable(m_activeView && print.IsEnabled());
     });
 
-    CCmdTarget::OnCommand(kIdCloseThisTab, [this] {
+    CCmdTarget::OnCommand(ID_CLOSE_THIS_TAB, [this] {
         if (TabBar())
             TabBar()->CloseHoveredTab();
     });
 
-    CCmdTarget::OnCommand(kIdCloseActiveTab, [this] {
+    CCmdTarget::OnCommand(ID_CLOSE_ACTIVE_TAB, [this] {
         if (TabBar())
             TabBar()->CloseActiveTab();
     });
-    for (UINT id : {kIdNextTab, kIdPreviousTab}) {
+    for (UINT id : {ID_NEXT_TAB, ID_PREVIOUS_TAB}) {
         CCmdTarget::OnCommand(id, [this, id] {
             if (TabBar())
-                TabBar()->ActivateNeighbour(id == kIdNextTab ? 1 : -1);
+                TabBar()->ActivateNeighbour(id == ID_NEXT_TAB ? 1 : -1);
         });
     }
-    OnUpdateCommandUI(kIdCloseActiveTab,
+    OnUpdateCommandUI(ID_CLOSE_ACTIVE_TAB,
                       [this](CCmdUI* ui) { ui->Enable(TabBar() && TabBar()->GetActiveTab() != nullptr); });
-    OnUpdateCommandUIRange(kIdNextTab, kIdPreviousTab,
+    OnUpdateCommandUIRange(ID_NEXT_TAB, ID_PREVIOUS_TAB,
                            [this](CCmdUI* ui) { ui->Enable(TabBar() && TabBar()->GetCount() > 1); });
-    CCmdTarget::OnCommand(kIdCloseWindow, [this] { SendMessage(WM_CLOSE, 0, 0); });
+    CCmdTarget::OnCommand(ID_CLOSE_WINDOW, [this] { SendMessage(WM_CLOSE, 0, 0); });
 
     // New blank document: the title bar's button, the Create PDF menu and the create tile.
-    for (UINT id : {UINT(kIdNewBlank), UINT(ID_CREATE_BLANK_DOCUMENT), UINT(ID_CREATE_FROM_BLANK)}) {
+    for (UINT id : {UINT(ID_NEW_BLANK), UINT(ID_CREATE_BLANK_DOCUMENT), UINT(ID_CREATE_FROM_BLANK)}) {
         CCmdTarget::OnCommand(id, [this] {
             if (m_links.createBlankDocument)
                 m_links.createBlankDocument(this);
         });
         OnUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createBlankDocument)); });
     }
-    OnCommandRange(kIdCombinePdfs, kIdCreateFromImages, [this](UINT) {
+    OnCommandRange(ID_COMBINE_PDFS, ID_CREATE_FROM_IMAGES, [this](UINT) {
         if (m_links.createFromFiles)
             m_links.createFromFiles(this);
     });
-    OnUpdateCommandUIRange(kIdCombinePdfs, kIdCreateFromImages,
+    OnUpdateCommandUIRange(ID_COMBINE_PDFS, ID_CREATE_FROM_IMAGES,
                            [this](CCmdUI* ui) { ui->Enable(bool(m_links.createFromFiles)); });
     // File > Create from Word, Excel, PowerPoint, OFD, images and text: the same batch creation.
     for (UINT id : {UINT(ID_CREATE_FROM_WORD), UINT(ID_CREATE_FROM_EXCEL), UINT(ID_CREATE_FROM_PPT),
@@ -217,17 +218,17 @@ void CMainFrame::RegisterCommands()
         OnUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(bool(m_links.createFromFiles)); });
     }
 
-    CCmdTarget::OnCommand(kIdDefaultReader, [] {
+    CCmdTarget::OnCommand(ID_SET_DEFAULT_READER, [] {
         // A second copy of the program registers the file association and ends.
         CWinApp* app = AfxGetApp();
         const QString program = app ? app->GetProgramPath() : QCoreApplication::applicationFilePath();
         QProcess::startDetached(program, {QStringLiteral("-register")});
     });
 
-    for (UINT id : {kIdFeedback, kIdSupport, kIdUserGuide, kIdHelp})
+    for (UINT id : {ID_FEEDBACK, ID_SUPPORT, ID_USER_GUIDE, ID_HELP_PAGE})
         CCmdTarget::OnCommand(id, [id] { OpenWebAddressExternally(QUrl(QString::fromLatin1(WebAddress(id)))); });
 
-    CCmdTarget::OnCommand(kIdAbout, [this] {
+    CCmdTarget::OnCommand(ID_ABOUT, [this] {
         CAboutDlg dlg(this);
         dlg.DoModal();
     });
@@ -241,32 +242,32 @@ void CMainFrame::RegisterCommands()
         });
     }
 
-    CCmdTarget::OnCommand(kIdHome, [this] { OnHome(); });
+    CCmdTarget::OnCommand(ID_HOME, [this] { OnHome(); });
 
     // The categories switch the tool pane's page themselves; the Organize category also puts
     // the document windows into organiser mode, every other one takes them out of it.
-    OnCommandRange(UINT(kCategoryEdit), UINT(kCategoryTool), [this](UINT id) {
-        SetOrganizerMode(id == UINT(kCategoryOrganize));
+    OnCommandRange(UINT(IDS_CATEGORY_EDIT), UINT(IDS_CATEGORY_TOOL), [this](UINT id) {
+        SetOrganizerMode(id == UINT(IDS_CATEGORY_ORGANIZE));
         if (m_activeView)
             m_activeView->OnOrganizerModeChanged();
     });
 
-    OnUpdateCommandUI(kIdNavPanel, [this](CCmdUI* ui) {
+    OnUpdateCommandUI(ID_NAV_PANEL, [this](CCmdUI* ui) {
         const bool on = TabBar() && TabBar()->GetCount() > 0 && m_activeView;
         ui->Enable(on);
         ui->SetCheck(on && m_activeView->IsNavPanelVisible() ? 1 : 0);
     });
 
-    CCmdTarget::OnCommand(kIdAccount, [this] {
+    CCmdTarget::OnCommand(ID_ACCOUNT, [this] {
         if (!m_links.showAccountPopup)
             return;
         CRect rc;
-        if (CDrawButton* b = FindTitleButton(int(kIdAccount)))
+        if (CDrawButton* b = FindTitleButton(int(ID_ACCOUNT)))
             rc = b->GetRect();
         ClientToScreen(&rc);
         m_links.showAccountPopup(this, rc);
     });
-    OnUpdateCommandUI(kIdAccount, [this](CCmdUI* ui) { ui->Enable(bool(m_links.showAccountPopup)); });
+    OnUpdateCommandUI(ID_ACCOUNT, [this](CCmdUI* ui) { ui->Enable(bool(m_links.showAccountPopup)); });
 }
 
 void CMainFrame::OnHome()

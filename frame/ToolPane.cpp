@@ -79,11 +79,11 @@ CToolButtonGroup* CBrxEdt_ToolPane::BuildPage(const ToolPaneCategory& category)
         b->SetTextColor(RGB(51, 51, 51));
         b->SetHoverTextColor(RGB(51, 51, 51));
         b->SetCheckedTextColor(RGB(51, 51, 51));
-        if (rec.commandId == kToolSeparatorId) {
+        if (rec.commandId == ID_TOOL_SEPARATOR) {
             b->SetSeparator(TRUE);
         } else {
             b->SetHighlightModes(TRUE, TRUE);
-            if (category.tabId == kCategoryEdit || category.tabId == kCategoryComment)
+            if (category.tabId == IDS_CATEGORY_EDIT || category.tabId == IDS_CATEGORY_COMMENT)
                 b->SetHoverBkColor(kHoverColor);
             if (rec.menuId > 0)
                 b->SetMenuId(rec.menuId);
@@ -111,7 +111,7 @@ void CBrxEdt_ToolPane::BuildButtons()
         b->SetHoverTextColor(RGB(51, 51, 51));
         b->SetIconSize(24, 24);
         b->SetHoverBkColor(kHoverColor);
-        if (rec.commandId == kToolSeparatorId)
+        if (rec.commandId == ID_TOOL_SEPARATOR)
             b->SetSeparator(TRUE);
         else
             b->SetHighlightModes(TRUE, TRUE);
@@ -528,7 +528,7 @@ QWidget* CBrxEdt_ToolPane::GetSearchEdit() const
 
 void CBrxEdt_ToolPane::GetPageRangeText(QString* text) const
 {
-    CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
+    CDrawButton* tab = m_tabs->FindById(IDS_CATEGORY_ORGANIZE);
     auto* box =
         tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(ID_PAGES_RANGE_BOX)) : nullptr;
     if (box)
@@ -537,7 +537,7 @@ void CBrxEdt_ToolPane::GetPageRangeText(QString* text) const
 
 void CBrxEdt_ToolPane::SetPageRangeText(const QString& text)
 {
-    CDrawButton* tab = m_tabs->FindById(kCategoryOrganize);
+    CDrawButton* tab = m_tabs->FindById(IDS_CATEGORY_ORGANIZE);
     auto* box =
         tab && tab->GetPage() ? dynamic_cast<CPageRangeBox*>(tab->GetPage()->FindById(ID_PAGES_RANGE_BOX)) : nullptr;
     if (box)

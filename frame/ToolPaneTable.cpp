@@ -4,7 +4,7 @@
 namespace {
 
 using R = ToolPaneButtonRecord;
-constexpr R Sep{kToolSeparatorId, 0, 0, "Sep"};
+constexpr R Sep{ID_TOOL_SEPARATOR, 0, 0, "Sep"};
 
 const R kLeft[] = {
     {ID_FILE_MENU, IDS_FILE_BUTTON, 0, nullptr, IDR_FILE_MENU, false},
@@ -85,8 +85,8 @@ const R kToolPage[] = {
 };
 
 const ToolPaneCategory kCategories[] = {
-    {kCategoryEdit, kEditPage},         {kCategoryComment, kCommentPage}, {kCategoryConvert, kConvertPage},
-    {kCategoryOrganize, kOrganizePage}, {kCategoryProtect, kProtectPage}, {kCategoryTool, kToolPage},
+    {IDS_CATEGORY_EDIT, kEditPage},         {IDS_CATEGORY_COMMENT, kCommentPage}, {IDS_CATEGORY_CONVERT, kConvertPage},
+    {IDS_CATEGORY_ORGANIZE, kOrganizePage}, {IDS_CATEGORY_PROTECT, kProtectPage}, {IDS_CATEGORY_TOOL, kToolPage},
 };
 
 const R kSearch[] = {

@@ -137,8 +137,8 @@ void CClassicGroupItem::Draw(CDC* dc)
 CClassicGroupList::CClassicGroupList(QWidget* parent) : CFileListWnd(parent)
 {
     m_titleId = 34266;
-    m_emptyTitle = LoadLangString(34273);
-    m_emptyHint = LoadLangString(34274);
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS);
+    m_emptyHint = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS_HINT);
     m_table = nullptr;
     m_tableCount = 0;
     m_clearAllTool = false;
@@ -221,8 +221,8 @@ void CClassicGroupList::DrawExtra(QPainter& p)
                GetTitle());
     const int sepX = titleX + tm.horizontalAdvance(GetTitle()) + RoundToInt(8 * s);
     DrawSeparator(p, sepX, m_band, tm.height(), s);
-    DrawAddButton(p, m_button, LoadLangString(34275), m_boldCaptionFont, m_titleFont, s, sepX + RoundToInt(8 * s),
-                  m_band, m_emptyAnchor, GetEntryCount() > 0);
+    DrawAddButton(p, m_button, LoadLangString(IDS_HOME_NEW_CLASSIFICATION), m_boldCaptionFont, m_titleFont, s,
+                  sepX + RoundToInt(8 * s), m_band, m_emptyAnchor, GetEntryCount() > 0);
 }
 
 void CClassicGroupList::OnLButtonDown(UINT flags, CPoint pt)
@@ -249,7 +249,7 @@ void CClassicGroupList::OnMouseMove(UINT flags, CPoint pt)
 
 bool CClassicGroupList::FindShownButton(UINT command, CWnd** host, CRect* rect) const
 {
-    if (command != kNewCommand || !isVisible() || m_files || m_button.rect.IsRectEmpty())
+    if (command != ID_HOME_CLASSIC_NEW || !isVisible() || m_files || m_button.rect.IsRectEmpty())
         return CFileListWnd::FindShownButton(command, host, rect);
     *host = const_cast<CClassicGroupList*>(this);
     *rect = m_button.rect;
@@ -263,7 +263,7 @@ void CClassicGroupList::OnNewClassification()
         return;
     CFileRecordStore store;
     if (store.ClassicGroupExists(dlg.m_strName)) {
-        ShowMessage(LoadLangString(34277));
+        ShowMessage(LoadLangString(IDS_HOME_NAME_EXISTS));
         return;
     }
     store.AddClassicGroup(dlg.m_strName);
@@ -303,11 +303,11 @@ void CClassicGroupList::CloseGroup()
 
 bool CClassicGroupList::OnEntryCommand(UINT command, CFileItem* target)
 {
-    if (command == kOpenCommand) {
+    if (command == ID_HOME_CLASSIC_OPEN) {
         OpenGroup(target->GetName());
         return true;
     }
-    if (command == kRemoveCommand) {
+    if (command == ID_HOME_CLASSIC_REMOVE) {
         const QString name = target->GetName();
         if (MessageBox(this, LoadLangString(IDS_CONFIRM_REMOVE_GROUP).arg(name),
                        AfxGetApp() ? AfxGetApp()->GetAppName() : QString(), MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -325,8 +325,8 @@ CClassicFileList::CClassicFileList(CClassicGroupList* groups, const QString& gro
     : CFileListWnd(parent), m_groups(groups), m_group(group)
 {
     m_titleId = 34266;
-    m_emptyTitle = LoadLangString(34273);
-    m_emptyHint = LoadLangString(34443);
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS);
+    m_emptyHint = LoadLangString(IDS_HOME_CLASSIFICATION_EMPTY_HINT);
     m_table = nullptr;
     m_tableCount = 0;
     m_clearAllTool = false;
@@ -395,7 +395,7 @@ void CClassicFileList::DrawExtra(QPainter& p)
     if (m_backHover)
         p.fillRect(m_back.ToQt(), QColor(221, 221, 221));
     const QFontMetrics tm(m_titleFont);
-    const QString back = LoadLangString(34278);
+    const QString back = LoadLangString(IDS_HOME_BACK);
     const int side = tm.height();
     if (m_backIcon.isNull())
         m_backIcon = RenderSkinIcon(SkinPath(QStringLiteral("HomeTools/ClassificationBack_normal.pdf")), 0, side, side);
@@ -412,8 +412,8 @@ void CClassicFileList::DrawExtra(QPainter& p)
     DrawSeparator(p, x, band, side, s);
     x += RoundToInt(8 * s);
     const bool entries = GetEntryCount() > 0;
-    const int right = DrawAddButton(p, m_button, LoadLangString(34276), m_boldCaptionFont, m_titleFont, s, x, band,
-                                    m_emptyAnchor, entries);
+    const int right = DrawAddButton(p, m_button, LoadLangString(IDS_HOME_ADD_FILE), m_boldCaptionFont, m_titleFont, s,
+                                    x, band, m_emptyAnchor, entries);
     if (entries) {
         x = right + RoundToInt(8 * s);
         DrawSeparator(p, x, band, side, s);
@@ -437,9 +437,9 @@ void CClassicFileList::DrawExtra(QPainter& p)
 
 bool CClassicFileList::FindShownButton(UINT command, CWnd** host, CRect* rect) const
 {
-    const CRect* r = command == kBackCommand                     ? &m_back
-                     : command == CClassicGroupList::kNewCommand ? &m_button.rect
-                                                                 : nullptr;
+    const CRect* r = command == ID_HOME_CLASSIC_BACK  ? &m_back
+                     : command == ID_HOME_CLASSIC_NEW ? &m_button.rect
+                                                      : nullptr;
     if (!r || !isVisible() || r->IsRectEmpty())
         return CFileListWnd::FindShownButton(command, host, rect);
     *host = const_cast<CClassicFileList*>(this);
@@ -498,11 +498,11 @@ void CClassicFileList::OnAddFiles()
 
 bool CClassicFileList::OnEntryCommand(UINT command, CFileItem* target)
 {
-    if (command == CClassicGroupList::kOpenCommand) {
+    if (command == ID_HOME_CLASSIC_OPEN) {
         OpenEntry(target);
         return true;
     }
-    if (command == CClassicGroupList::kRemoveCommand) {
+    if (command == ID_HOME_CLASSIC_REMOVE) {
         CFileRecordStore().RemoveClassicFile(m_group, target->GetFilePath());
         RemoveEntry(target);
         return true;

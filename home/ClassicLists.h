@@ -41,7 +41,6 @@ public:
     // Runs the dialog and adds the group; the dialog's answer is taken from runDialog in tests.
     void OnNewClassification();
 
-    static constexpr UINT kOpenCommand = 32997, kRemoveCommand = 32998, kNewCommand = 1468;
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
 
 protected:
@@ -72,7 +71,6 @@ public:
     void RecalcLayout() override;
     void AddFiles(const QStringList& paths);
     void OnAddFiles();
-    static constexpr UINT kBackCommand = 1474;
     bool FindShownButton(UINT command, CWnd** host, CRect* rect) const override;
 
 protected:

@@ -58,10 +58,10 @@ CCloudFileList::CCloudFileList(QWidget* parent) : CFileListWnd(parent), m_login(
     m_table = kCloudItemButtons;
     m_tableCount = 2;
     m_menuId = 612;
-    m_emptyTitle = LoadLangString(34271);
-    m_emptyHint = LoadLangString(34272);
-    m_login->SetDlgCtrlID(int(kLoginButton));
-    m_login->SetWindowText(LoadLangString(34360));
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_CLOUD_FILES);
+    m_emptyHint = LoadLangString(IDS_HOME_NO_CLOUD_FILES_HINT);
+    m_login->SetDlgCtrlID(int(ID_HOME_LOGIN_BUTTON));
+    m_login->SetWindowText(LoadLangString(IDS_HOME_LOGIN));
     m_login->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
     m_login->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
     m_login->setVisible(!SignedIn());
@@ -133,8 +133,8 @@ void CCloudFileList::OnListReady(online::CCloudFileArray array)
     m_login->setVisible(!SignedIn());
     Reload(true);
     if (GetEntryCount() == 0) {
-        m_emptyTitle = LoadLangString(34441);
-        m_emptyHint = LoadLangString(34442);
+        m_emptyTitle = LoadLangString(IDS_HOME_NO_CLOUD_FILES_YET);
+        m_emptyHint = LoadLangString(IDS_HOME_NO_CLOUD_FILES_YET_HINT);
     }
     MarkChangedCopies();
     RecalcLayout();
@@ -255,8 +255,8 @@ void CCloudFileList::ClearCloudList()
     m_showEmptyState = true;
     ClearEntries();
     m_cloudFiles.Clear();
-    m_emptyTitle = LoadLangString(34271);
-    m_emptyHint = LoadLangString(34272);
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_CLOUD_FILES);
+    m_emptyHint = LoadLangString(IDS_HOME_NO_CLOUD_FILES_HINT);
     m_login->show();
     RecalcLayout();
     update();
@@ -280,13 +280,13 @@ void CCloudFileList::RefreshStars()
 bool CCloudFileList::OnListCommand(UINT command)
 {
     switch (command) {
-    case kRefresh:
+    case ID_HOME_REFRESH:
         if (SignedIn()) {
             ClearEntries();
             Fetch();
         }
         return true;
-    case kLoginButton:
+    case ID_HOME_LOGIN_BUTTON:
         OnLogin();
         return true;
     default:
@@ -309,7 +309,7 @@ bool CCloudFileList::OnEntryCommand(UINT command, CFileItem* target)
 {
     const QString id = target->GetCloudId();
     switch (command) {
-    case kDownload: {
+    case ID_HOME_DOWNLOAD: {
         if (id.isEmpty())
             return true;
         const QString path = AskSaveFileName(this, QString(), QDir(GetDocumentsFolder()).filePath(target->GetName()),
@@ -318,17 +318,17 @@ bool CCloudFileList::OnEntryCommand(UINT command, CFileItem* target)
             Download(id, path, true);
         return true;
     }
-    case kUpdateToCloud:
+    case ID_HOME_UPDATE_TO_CLOUD:
         UpdateToCloud(target);
         return true;
-    case kUpdateFromCloud:
+    case ID_HOME_UPDATE_FROM_CLOUD:
         UpdateFromCloud(target);
         return true;
-    case kOpenFolder:
+    case ID_HOME_OPEN_FOLDER:
         if (CFileRecordStore store; store.HasLocalCloudCopy(id))
             RevealFileFolder(store.GetCloudFileLocalPath(id));
         return true;
-    case kDelete:
+    case ID_HOME_DELETE:
         Delete(target);
         return true;
     default:
@@ -377,17 +377,17 @@ void CCloudFileList::OpenEntry(CFileItem* entry)
         COpenCloudFileDlg dlg(this);
         dlg.m_bChangedInCloud = mark == 1 ? 1 : 0;
         switch (dlg.DoModal()) {
-        case COpenCloudFileDlg::kFirst:
+        case IDC_OPEN_CLOUD_FILE_FIRST:
             if (mark == 2)
                 UpdateToCloud(entry);
             else
                 UpdateFromCloud(entry);
             break;
-        case COpenCloudFileDlg::kOpenLocal:
+        case IDC_OPEN_CLOUD_FILE_OPEN_LOCAL:
             if (CVorelPDFApp* app = GetVorelApp())
                 app->OpenFiles({local});
             break;
-        case COpenCloudFileDlg::kOpenCloud: {
+        case IDC_OPEN_CLOUD_FILE_OPEN_CLOUD: {
             // The cloud version beside the local copy, which stays as it is.
             const QString target = online::CloudDownloadPath(QFileInfo(local).absolutePath(), entry->GetName());
             if (!target.isEmpty())
@@ -555,13 +555,13 @@ void CCloudFilePage::OnPaint()
     const int textX = m_picture.isNull() ? x : x + picture.width() + 12;
     painter.setFont(m_titleFont);
     painter.setPen(QColor(51, 51, 51));
-    const QString title = LoadLangString(34460);
+    const QString title = LoadLangString(IDS_HOME_UPLOAD_FILES);
     const QFontMetrics tm(m_titleFont);
     painter.drawText(QRect(textX, y, tm.horizontalAdvance(title) + 1, tm.height()), Qt::TextSingleLine, title);
     painter.setFont(m_hintFont);
     painter.setPen(QColor(151, 151, 151));
     painter.drawText(QRect(QPoint(textX, y + tm.height() + 1), QPoint(m_area.right - 1, y + picture.height() - 1)),
-                     Qt::TextSingleLine | Qt::AlignBottom, LoadLangString(34461));
+                     Qt::TextSingleLine | Qt::AlignBottom, LoadLangString(IDS_HOME_UPLOAD_FILES_HINT));
     CDC dc(&painter);
     m_arrow->Draw(&dc);
 }

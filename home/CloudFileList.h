@@ -38,9 +38,6 @@ public:
     void RefreshStars();
     bool IsFetching() const { return m_fetching; }
 
-    static constexpr UINT kDownload = 33036, kDelete = 33037, kUpdateToCloud = 33038, kUpdateFromCloud = 33039,
-                          kLoginButton = 1468;
-
 protected:
     void OnShowWindow(BOOL show, UINT status) override;
     void OnSize(UINT type, int cx, int cy) override;

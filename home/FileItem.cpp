@@ -3,6 +3,7 @@
 #include "home/FileItemText.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QFileInfo>
@@ -10,8 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-const FileItemButtonRow kFileItemButtonTable[2] = {{kStarCommand, "FileItemTools/starred.pdf"},
-                                                   {kMoreCommand, "FileItemTools/fileitem_more.pdf"}};
+const FileItemButtonRow kFileItemButtonTable[2] = {{ID_HOME_ITEM_STAR, "FileItemTools/starred.pdf"},
+                                                   {ID_HOME_ITEM_MORE, "FileItemTools/fileitem_more.pdf"}};
 
 namespace {
 
@@ -66,12 +67,12 @@ BOOL CFileItem::Create(const QString* text, const QString*, const CRect&, CWnd* 
         const int side = ButtonIconSize();
         for (int i = 0; i < m_tableCount; ++i) {
             const FileItemButtonRow& row = m_table[i];
-            CDrawButton* button = row.command == kMoreCommand ? new CFileItemButton : new CDrawButton;
+            CDrawButton* button = row.command == ID_HOME_ITEM_MORE ? new CFileItemButton : new CDrawButton;
             button->SetIconSize(side, side);
             button->SetShowText(FALSE);
             button->SetMenuFromMainWindow(FALSE);
             button->Create(nullptr, nullptr, CRect(), host, host, SkinPath(QString::fromLatin1(row.icon)), row.command);
-            if (row.command == kMoreCommand)
+            if (row.command == ID_HOME_ITEM_MORE)
                 button->SetMenuId(GetMenuId());
             button->SetHoverBkColor(RGB(224, 224, 224));
             m_buttons->Add(button);
@@ -133,7 +134,7 @@ void CFileItem::SetStarred(bool starred)
 {
     m_starred = starred;
     if (m_buttons)
-        if (auto* more = dynamic_cast<CFileItemButton*>(m_buttons->FindById(kMoreCommand)))
+        if (auto* more = dynamic_cast<CFileItemButton*>(m_buttons->FindById(ID_HOME_ITEM_MORE)))
             more->SetOfferStar(!starred);
 }
 
@@ -250,7 +251,7 @@ void CFileItem::DrawButtons(CDC* dc, bool all)
     if (!m_buttons || !m_toolsVisible)
         return;
     if (all) {
-        if (CDrawButton* star = m_buttons->FindById(kStarCommand))
+        if (CDrawButton* star = m_buttons->FindById(ID_HOME_ITEM_STAR))
             star->SetCheck(m_starred);
         m_buttons->Draw(dc);
     } else if (m_starred && m_buttons->GetCount() > 0) {
@@ -388,7 +389,7 @@ void CFileItemEx::Draw(CDC* dc)
     const int lineX = (m_dateRect.right + m_sizeRect.left) / 2;
     p->drawLine(lineX, m_dateRect.top + 2, lineX, m_dateRect.bottom - 2);
     if (m_buttons && m_toolsVisible) {
-        if (CDrawButton* star = m_buttons->FindById(kStarCommand))
+        if (CDrawButton* star = m_buttons->FindById(ID_HOME_ITEM_STAR))
             star->SetCheck(m_starred);
         m_buttons->Draw(dc);
     }

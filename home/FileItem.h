@@ -17,8 +17,6 @@ struct FileItemButtonRow {
 };
 // The star (34252) and more (34253) buttons every file list gives its entries.
 extern const FileItemButtonRow kFileItemButtonTable[2];
-constexpr int kStarCommand = 34252;
-constexpr int kMoreCommand = 34253;
 
 // The more button: opens the list's entry menu, offering Star or Unstar as the entry is.
 class CFileItemButton : public CDrawButton {

@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QCoreApplication>
@@ -440,7 +441,7 @@ void CFileListView::OnLButtonUp(UINT, CPoint pt)
     entry->InvalidateEntry();
     CDrawButton* button = entry->HitTestButton(pt);
     if (button && button == m_pressedButton) {
-        if (button->GetId() == kDeleteCommand)
+        if (button->GetId() == ID_HOME_LIST_DELETE)
             OnDeleteEntry();
         else
             button->OnLButtonUp(pt); // its command comes back to OnCommand
@@ -476,13 +477,13 @@ void CFileListView::OnRButtonUp(UINT, CPoint pt)
 BOOL CFileListView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case kMoveUpCommand:
+    case ID_HOME_MOVE_UP:
         OnMoveUp();
         return TRUE;
-    case kMoveDownCommand:
+    case ID_HOME_MOVE_DOWN:
         OnMoveDown();
         return TRUE;
-    case kDeleteCommand:
+    case ID_HOME_LIST_DELETE:
         OnDeleteEntry();
         return TRUE;
     default:

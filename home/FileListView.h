@@ -75,11 +75,6 @@ public:
     // True when every tile that can have a thumbnail has it (the worker is done).
     bool ThumbnailsComplete() const { return m_pendingThumbnails == 0; }
 
-    // Entry commands: move up, move down, delete (the pressed entry).
-    static constexpr int kMoveUpCommand = 34254;
-    static constexpr int kMoveDownCommand = 34255;
-    static constexpr int kDeleteCommand = 34362;
-
 protected:
     bool event(QEvent* e) override;
     void OnPaint() override;

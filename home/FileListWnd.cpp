@@ -26,10 +26,10 @@ struct ToolRow {
     const char* icon;
 };
 constexpr ToolRow kToolRows[] = {
-    {CFileListWnd::kRefresh, "FileItemTools/refresh.pdf"},
-    {CFileListWnd::kListView, "FileItemTools/listmode.pdf"},
-    {CFileListWnd::kGridView, "FileItemTools/iconmode.pdf"},
-    {CFileListWnd::kClearAll, "FileItemTools/clearallrecord.pdf"},
+    {ID_HOME_REFRESH, "FileItemTools/refresh.pdf"},
+    {ID_HOME_LIST_VIEW, "FileItemTools/listmode.pdf"},
+    {ID_HOME_GRID_VIEW, "FileItemTools/iconmode.pdf"},
+    {ID_HOME_CLEAR_ALL, "FileItemTools/clearallrecord.pdf"},
 };
 
 QFont ListFont(double pixels, bool bold)
@@ -64,17 +64,17 @@ CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileList
     m_titleFont = ListFont(20 * m_s, true);
     m_captionFont = ListFont(13 * m_s, false);
     m_boldCaptionFont = ListFont(13 * m_s, true);
-    m_emptyTitle = LoadLangString(34267);
-    m_emptyHint = LoadLangString(34268);
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_RECENT_FILES);
+    m_emptyHint = LoadLangString(IDS_HOME_NO_RECENT_FILES_HINT);
     m_cloudFiles = MakeCloudFileArray();
     m_view->SetCommandSink(this);
     // The commands of the entry menus and tools, so that the menus offer them.
     const auto dispatch = [this](UINT id) { DispatchCommand(id); };
-    OnCommandRange(kOpen, 32998, dispatch);
+    OnCommandRange(ID_HOME_OPEN, 32998, dispatch);
     OnCommandRange(33036, 33039, dispatch);
-    OnCommandRange(kStarCommand, kStarCommand, dispatch);
-    OnCommandRange(kListView, kClearAll, dispatch);
-    OnCommandRange(kRefresh, kRefresh, dispatch);
+    OnCommandRange(ID_HOME_ITEM_STAR, ID_HOME_ITEM_STAR, dispatch);
+    OnCommandRange(ID_HOME_LIST_VIEW, ID_HOME_CLEAR_ALL, dispatch);
+    OnCommandRange(ID_HOME_REFRESH, ID_HOME_REFRESH, dispatch);
     m_view->SetDoubleClickHandler([this](CFileItem* entry) { OpenEntry(entry); });
     m_view->hide();
 }
@@ -172,8 +172,8 @@ void CFileListWnd::BuildTools()
     m_tools = std::make_unique<CDrawButtonGroup>(this, FALSE);
     m_tools->SetSpacing(12);
     for (const ToolRow& row : kToolRows) {
-        if ((row.command == kRefresh && !m_refreshTool) || (row.command == kGridView && !m_gridTool) ||
-            (row.command == kClearAll && !m_clearAllTool))
+        if ((row.command == ID_HOME_REFRESH && !m_refreshTool) || (row.command == ID_HOME_GRID_VIEW && !m_gridTool) ||
+            (row.command == ID_HOME_CLEAR_ALL && !m_clearAllTool))
             continue;
         auto* button = new CToolButton;
         button->SetIconSize(RoundToInt(24 * m_s), RoundToInt(24 * m_s));
@@ -183,7 +183,7 @@ void CFileListWnd::BuildTools()
         button->SetHighlightModes(TRUE, TRUE);
         m_tools->Add(button);
     }
-    m_checkedTool = m_tools->FindById(int(m_viewMode == CFileItemGroup::kGrid ? kGridView : kListView));
+    m_checkedTool = m_tools->FindById(int(m_viewMode == CFileItemGroup::kGrid ? ID_HOME_GRID_VIEW : ID_HOME_LIST_VIEW));
     if (m_checkedTool)
         m_checkedTool->SetCheck(TRUE);
 }
@@ -239,13 +239,13 @@ void CFileListWnd::OnPaint()
         const CFileItem* first = GetEntry(0);
         const int dx = m_viewRect.left;
         painter.drawText(QRect(m_headerRect.left + 8, m_headerRect.top, 200, m_headerRect.Height()), Qt::AlignVCenter,
-                         LoadLangString(34257));
+                         LoadLangString(IDS_HOME_COLUMN_NAME));
         if (!first->GetDateRect().IsRectEmpty())
             painter.drawText(QRect(first->GetDateRect().left + dx, m_headerRect.top, 200, m_headerRect.Height()),
-                             Qt::AlignVCenter, LoadLangString(34258));
+                             Qt::AlignVCenter, LoadLangString(IDS_HOME_COLUMN_MODIFIED));
         if (!first->GetSizeRect().IsRectEmpty())
             painter.drawText(QRect(first->GetSizeRect().left + dx, m_headerRect.top, 120, m_headerRect.Height()),
-                             Qt::AlignVCenter, LoadLangString(34259));
+                             Qt::AlignVCenter, LoadLangString(IDS_HOME_COLUMN_SIZE));
         if (m_headerLine)
             painter.fillRect(QRect(m_headerRect.left, m_headerRect.bottom - 1, m_headerRect.Width(), 1),
                              QColor(204, 204, 204));
@@ -320,7 +320,7 @@ void CFileListWnd::OnLButtonUp(UINT, CPoint pt)
     if (!tool)
         return;
     const UINT id = UINT(tool->GetId());
-    const bool viewTool = id == kListView || id == kGridView;
+    const bool viewTool = id == ID_HOME_LIST_VIEW || id == ID_HOME_GRID_VIEW;
     if (viewTool && m_checkedTool)
         m_checkedTool->SetCheck(FALSE);
     tool->OnLButtonUp(pt); // its command comes back through OnCommand
@@ -387,13 +387,13 @@ BOOL CFileListWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 bool CFileListWnd::OnListCommand(UINT command)
 {
     switch (command) {
-    case kListView:
+    case ID_HOME_LIST_VIEW:
         SetViewMode(CFileItemGroup::kList);
         return true;
-    case kGridView:
+    case ID_HOME_GRID_VIEW:
         SetViewMode(CFileItemGroup::kGrid);
         return true;
-    case kClearAll:
+    case ID_HOME_CLEAR_ALL:
         OnClearAll();
         return true;
     default:
@@ -453,29 +453,29 @@ void CFileListWnd::SetEntryStar(CFileItem* entry, bool starred)
 bool CFileListWnd::OnEntryCommand(UINT command, CFileItem* target)
 {
     switch (command) {
-    case kOpen:
+    case ID_HOME_OPEN:
         OpenEntry(target);
         return true;
-    case kStar:
+    case ID_HOME_STAR:
         SetEntryStar(target, true);
         return true;
-    case kUnstar:
+    case ID_HOME_UNSTAR:
         SetEntryStar(target, false);
         return true;
-    case kStarCommand:
+    case ID_HOME_ITEM_STAR:
         SetEntryStar(target, !target->IsStarred());
         return true;
-    case kUpload:
+    case ID_HOME_UPLOAD:
         UploadFile(target->GetFilePath());
         return true;
-    case kOpenFolder:
+    case ID_HOME_OPEN_FOLDER:
         if (!target->GetFilePath().isEmpty())
             RevealFileFolder(target->GetFilePath());
         return true;
-    case kRename:
+    case ID_HOME_RENAME:
         OnRename(target);
         return true;
-    case kRemoveRecord: {
+    case ID_HOME_REMOVE_RECORD: {
         const QString path = target->GetFilePath();
         CFileRecordStore store;
         store.RemoveRecentFile(path);

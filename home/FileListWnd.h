@@ -40,11 +40,6 @@ public:
     // Runs an entry command on an entry, as its menu or button does.
     void RunEntryCommand(CFileItem* entry, UINT command);
 
-    // Entry commands.
-    static constexpr UINT kOpen = 32989, kStar = 32990, kUnstar = 32991, kUpload = 32993, kOpenFolder = 32994,
-                          kRename = 32995, kRemoveRecord = 32996, kListView = 34261, kGridView = 34262,
-                          kClearAll = 34263, kRefresh = 34458;
-
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int kIdNameEdit = 1166;
-constexpr int kIdCloseMark = 1726;
-constexpr int kIdProgress = 1022;
-
 bool HasControlCharacter(const QString& text)
 {
     for (QChar c : text)
@@ -80,28 +76,28 @@ BOOL CRenameDlg::OnInitDialog()
     // The template's caption, in the interface language.
     SetCaption(GetWindowText());
     m_original = m_name;
-    SetDlgItemText(kIdNameEdit, m_name);
-    if (CWnd* control = GetDlgItem(kIdNameEdit))
+    SetDlgItemText(IDC_HOME_DIALOG_NAME_EDIT, m_name);
+    if (CWnd* control = GetDlgItem(IDC_HOME_DIALOG_NAME_EDIT))
         if (auto* edit = control->findChild<QLineEdit*>())
             edit->selectAll();
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->setEnabled(false);
-    OnControlNotify(kIdNameEdit, EN_CHANGE, [this] { OnNameChange(); });
-    if (CWnd* edit = GetDlgItem(kIdNameEdit))
+    OnControlNotify(IDC_HOME_DIALOG_NAME_EDIT, EN_CHANGE, [this] { OnNameChange(); });
+    if (CWnd* edit = GetDlgItem(IDC_HOME_DIALOG_NAME_EDIT))
         edit->setFocus();
     return FALSE;
 }
 
 void CRenameDlg::OnNameChange()
 {
-    const QString text = GetDlgItemText(kIdNameEdit);
+    const QString text = GetDlgItemText(IDC_HOME_DIALOG_NAME_EDIT);
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->setEnabled(!text.isEmpty() && text != m_original);
 }
 
 void CRenameDlg::OnOK()
 {
-    const QString text = GetDlgItemText(kIdNameEdit);
+    const QString text = GetDlgItemText(IDC_HOME_DIALOG_NAME_EDIT);
     if (text.isEmpty())
         return;
     m_name = text;
@@ -113,14 +109,14 @@ void CRenameDlg::OnOK()
 CNewClassicDlg::CNewClassicDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_NEW_CLASSIC, parent)
 {
     SetCaptionBar(false);
-    SetCaption(LoadLangString(34275));
+    SetCaption(LoadLangString(IDS_HOME_NEW_CLASSIFICATION));
 }
 
 BOOL CNewClassicDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
-    SetDlgItemText(kIdNameEdit, m_strName);
-    if (CWnd* edit = GetDlgItem(kIdNameEdit))
+    SetDlgItemText(IDC_HOME_DIALOG_NAME_EDIT, m_strName);
+    if (CWnd* edit = GetDlgItem(IDC_HOME_DIALOG_NAME_EDIT))
         edit->setFocus();
     return FALSE;
 }
@@ -128,7 +124,7 @@ BOOL CNewClassicDlg::OnInitDialog()
 void CNewClassicDlg::OnOK()
 {
     // A name of blanks only is no name: it would make a group nobody can tell apart.
-    const QString name = GetDlgItemText(kIdNameEdit).trimmed();
+    const QString name = GetDlgItemText(IDC_HOME_DIALOG_NAME_EDIT).trimmed();
     if (name.isEmpty())
         return;
     m_strName = name;
@@ -145,7 +141,7 @@ CUploadProgressDlg::CUploadProgressDlg(CWnd* owner, std::function<void()> cancel
 BOOL CUploadProgressDlg::OnInitDialog()
 {
     SetRange(0, 100);
-    if (CWnd* mark = GetDlgItem(kIdCloseMark)) {
+    if (CWnd* mark = GetDlgItem(IDC_HOME_DIALOG_CLOSE_MARK)) {
         mark->setCursor(Qt::PointingHandCursor);
         mark->installEventFilter(new ClickFilter(mark, [this] { OnCancel(); }));
     }
@@ -154,19 +150,19 @@ BOOL CUploadProgressDlg::OnInitDialog()
 
 QProgressBar* CUploadProgressDlg::Bar() const
 {
-    CWnd* control = GetDlgItem(kIdProgress);
+    CWnd* control = GetDlgItem(IDC_HOME_DIALOG_PROGRESS);
     return control ? control->findChild<QProgressBar*>() : nullptr;
 }
 
 void CUploadProgressDlg::SetRange(int lower, int upper)
 {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(kIdProgress)))
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_HOME_DIALOG_PROGRESS)))
         bar->SetRange32(lower, upper);
 }
 
 void CUploadProgressDlg::SetPos(int value)
 {
-    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(kIdProgress)))
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_HOME_DIALOG_PROGRESS)))
         bar->SetPos(value);
 }
 
@@ -179,7 +175,7 @@ void CUploadProgressDlg::OnCancel()
 
 BOOL CUploadProgressDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == kIdCloseMark) {
+    if (LOWORD(wParam) == IDC_HOME_DIALOG_CLOSE_MARK) {
         OnCancel();
         return TRUE;
     }

@@ -47,8 +47,6 @@ constexpr TileRow kTileRows[] = {
     {33953, 34413, 34414, "HomeTools/CovertWord.pdf"}, {33949, 33949, 34355, "HomeTools/CombinPDF.pdf"},
     {33950, 33950, 34356, "HomeTools/SplitPDF.pdf"},   {34173, 12828, 33062, "HomeTools/CmprsBig.pdf"},
 };
-constexpr UINT kEditTile = 33947;
-constexpr UINT kFileOpen = 57601;
 
 struct BatchRow {
     UINT command;
@@ -232,7 +230,7 @@ CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
     open->SetHoverTextColor(RGB(255, 255, 255));
     open->SetBkColor(RGB(235, 146, 219));
     open->Create(QString(), QString(), CRect(), this, nullptr, SkinPath(QStringLiteral("HomeTools/OpenArrow.pdf")),
-                 int(kFileOpen));
+                 int(ID_FILE_OPEN));
     m_openGroup->Add(open);
 
     m_tools = std::make_unique<CHomeToolGroup>(this, s);
@@ -279,7 +277,7 @@ void CHomePageWnd::UpdateTileStates()
     // Edit PDF only needs File Open; the others need the batch dialog.
     for (int i = 0; i < m_tools->GetCount(); ++i) {
         CDrawButton* tile = m_tools->GetAt(i);
-        tile->Enable(UINT(tile->GetId()) == kEditTile || m_batch ? TRUE : FALSE);
+        tile->Enable(UINT(tile->GetId()) == IDS_EDIT_TILE || m_batch ? TRUE : FALSE);
     }
 }
 
@@ -359,11 +357,11 @@ void CHomePageWnd::OnSize(UINT, int W, int H)
     const int cw = Trunc(free - (free >= RoundToInt(640 * s) ? 200 * s + 0.5 : 40 * s + 0.5));
 
     if (m_caption.isEmpty())
-        m_caption = LoadLangString(33942);
+        m_caption = LoadLangString(IDS_HOME_OPEN_FILES);
     if (m_hint.isEmpty())
-        m_hint = LoadLangString(33943);
+        m_hint = LoadLangString(IDS_HOME_DROP_HINT);
     if (m_toolsCaption.isEmpty())
-        m_toolsCaption = LoadLangString(33944);
+        m_toolsCaption = LoadLangString(IDS_HOME_COMMON_TOOLS);
     const QSize caption = TextSize(m_captionFont, m_caption);
     const QSize hint = TextSize(m_panelFont, m_hint);
     const QSize tools = TextSize(m_captionFont, m_toolsCaption);
@@ -609,7 +607,7 @@ void CHomePageWnd::OnLButtonUp(UINT, CPoint pt)
     CDrawButton* hit = HitTest(pt);
     if (!hit) {
         if (pressed && m_openPanel.PtInRect(pt))
-            SendCommand(AfxGetMainWnd(), kFileOpen);
+            SendCommand(AfxGetMainWnd(), ID_FILE_OPEN);
         return;
     }
     if (IsNavButton(hit)) {
@@ -658,18 +656,18 @@ BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CHomePageWnd::OnToolTile(UINT command)
 {
-    if (command == kEditTile) {
+    if (command == IDS_EDIT_TILE) {
         CWnd* main = AfxGetMainWnd();
         if (!main)
             return;
-        SendCommand(main, kFileOpen);
+        SendCommand(main, ID_FILE_OPEN);
         // Only when File Open opened a document: the tool belongs to its view.
         if (auto* app = GetVorelApp(); app && !isVisible())
             app->SetCurrentTool("EditPara", 1);
         return;
     }
     if (command == 33951) {
-        SendCommand(AfxGetMainWnd(), kFileOpen);
+        SendCommand(AfxGetMainWnd(), ID_FILE_OPEN);
         return;
     }
     BatchTileRequest request;

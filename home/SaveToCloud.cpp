@@ -43,7 +43,7 @@ int SaveFileToCloud(CWnd* frame, const QString& path)
     if (!app->IsSignedIn())
         return 0;
 
-    const QString title = LoadLangString(34447);
+    const QString title = LoadLangString(IDS_UPLOADING);
     CBrxEdtProgressWnd progress(frame, title, TRUE, TRUE, TRUE);
     progress.SetText(title);
     progress.SetRange(0, 100, 1);

@@ -18,8 +18,8 @@ CStarFileList::CStarFileList(QWidget* parent) : CFileListWnd(parent)
     m_titleId = 34264;
     m_clearAllTool = false;
     m_openWhenEmpty = false;
-    m_emptyTitle = LoadLangString(34269);
-    m_emptyHint = LoadLangString(34270);
+    m_emptyTitle = LoadLangString(IDS_HOME_NO_STARRED_FILES);
+    m_emptyHint = LoadLangString(IDS_HOME_NO_STARRED_FILES_HINT);
 }
 
 void CStarFileList::Reload(bool reset)
@@ -92,8 +92,8 @@ void CStarFileList::DrawExtra(QPainter& painter)
 bool CStarFileList::OnEntryCommand(UINT command, CFileItem* target)
 {
     switch (command) {
-    case kStarCommand:
-    case kUnstar:
+    case ID_HOME_ITEM_STAR:
+    case ID_HOME_UNSTAR:
         SetEntryStar(target, false);
         RemoveEntry(target);
         return true;

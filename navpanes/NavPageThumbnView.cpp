@@ -8,12 +8,12 @@
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDevices.h"
 #include "engine/PdfDocument.h"
-#include "navpanes/NavCommandIds.h"
 #include "navpanes/ThumbViewerCallback.h"
 #include "navpanes/ThumbnailItem.h"
 #include "pages/PageRanges.h"
 #include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
+#include "resources/ResourceIds.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -59,16 +59,16 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
 
 void CBrxEdt_NavPageThumbnView::InstallCommands()
 {
-    CCmdTarget::OnCommand(navcmd::kZoomIn, [this] { OnZoomIn(); });
-    CCmdTarget::OnCommand(navcmd::kZoomOut, [this] { OnZoomOut(); });
-    OnUpdateCommandUI(navcmd::kZoomIn, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_zoomIndex < 8); });
-    OnUpdateCommandUI(navcmd::kZoomOut, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_zoomIndex > 0); });
-    CCmdTarget::OnCommand(navcmd::kInsertNothing, [] {});
-    CCmdTarget::OnCommand(navcmd::kEditUndo, [this] { OnEditUndo(); });
-    CCmdTarget::OnCommand(navcmd::kEditRedo, [this] { OnEditRedo(); });
-    CCmdTarget::OnCommand(navcmd::kFilePrint, [this] {
+    CCmdTarget::OnCommand(ID_THUMB_ZOOM_IN, [this] { OnZoomIn(); });
+    CCmdTarget::OnCommand(ID_THUMB_ZOOM_OUT, [this] { OnZoomOut(); });
+    OnUpdateCommandUI(ID_THUMB_ZOOM_IN, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_zoomIndex < 8); });
+    OnUpdateCommandUI(ID_THUMB_ZOOM_OUT, [this](CCmdUI* ui) { ui->Enable(m_viewer && m_zoomIndex > 0); });
+    CCmdTarget::OnCommand(ID_THUMB_INSERT_NOTHING, [] {});
+    CCmdTarget::OnCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
+    CCmdTarget::OnCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
+    CCmdTarget::OnCommand(ID_FILE_PRINT, [this] {
         if (m_pageView)
-            SendCommand(m_pageView, navcmd::kFilePrint);
+            SendCommand(m_pageView, ID_FILE_PRINT);
     });
     InstallPageCommands();
 }

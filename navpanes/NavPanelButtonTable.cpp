@@ -1,15 +1,14 @@
 #include "navpanes/NavPanelButtonTable.h"
 
-#include "navpanes/NavCommandIds.h"
-#include "navpanes/NavPaneTextIds.h"
+#include "resources/ResourceIds.h"
 
 const NavPanelButtonRow NavPanelButtonTable[6] = {
-    {navcmd::kThumbnails, navtext::kThumbnails, navtext::kThumbnailsTip, "Navagation\\Thumbnails.pdf"},
-    {navcmd::kBookmarks, navtext::kBookmark, navtext::kBookmarkTip, "Navagation\\Outline.pdf"},
-    {navcmd::kComments, navtext::kComments, navtext::kCommentsTip, "Navagation\\AnnotList.pdf"},
-    {navcmd::kAttachments, navtext::kAttachment, navtext::kAttachment, "Navagation\\Attachment.pdf"},
-    {navcmd::kSearch, navtext::kSearch, navtext::kSearch, "Navagation\\Search.pdf"},
-    {navcmd::kLayers, navtext::kLayer, navtext::kLayerTip, "Navagation\\Layer.pdf"},
+    {ID_NAV_THUMBNAILS, IDS_NAV_THUMBNAILS, IDS_NAV_THUMBNAILS_TIP, "Navagation\\Thumbnails.pdf"},
+    {ID_NAV_BOOKMARKS, IDS_NAV_BOOKMARK, IDS_NAV_BOOKMARK_TIP, "Navagation\\Outline.pdf"},
+    {ID_NAV_COMMENTS, IDS_NAV_COMMENTS, IDS_NAV_COMMENTS_TIP, "Navagation\\AnnotList.pdf"},
+    {ID_NAV_ATTACHMENTS, IDS_NAV_ATTACHMENT, IDS_NAV_ATTACHMENT, "Navagation\\Attachment.pdf"},
+    {ID_NAV_SEARCH, IDS_NAV_SEARCH, IDS_NAV_SEARCH, "Navagation\\Search.pdf"},
+    {ID_NAV_LAYERS, IDS_NAV_LAYER, IDS_NAV_LAYER_TIP, "Navagation\\Layer.pdf"},
 };
 
 int NavPanelRowOf(UINT command)

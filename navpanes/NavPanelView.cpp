@@ -5,7 +5,6 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
-#include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
@@ -14,6 +13,7 @@
 #include "navpanes/comments/NavAnnotListView.h"
 #include "navpanes/layers/NavLayerView.h"
 #include "navpanes/search/NavSearchingView.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QHelpEvent>
@@ -100,7 +100,7 @@ void CBrxEdt_NavPanelView::Create()
     }
     m_strip->SetStateColors(RGB(196, 198, 200), RGB(220, 222, 225));
     if (ReadSetting("IsExpand", 0)) {
-        if (CDrawButton* b = m_strip->FindById(ReadSetting("CurSelBtnID", int(navcmd::kThumbnails)))) {
+        if (CDrawButton* b = m_strip->FindById(ReadSetting("CurSelBtnID", int(ID_NAV_THUMBNAILS)))) {
             b->SetCheck(TRUE);
             m_checked = b;
         }
@@ -112,10 +112,10 @@ void CBrxEdt_NavPanelView::Create()
 
     for (const NavPanelButtonRow& row : NavPanelButtonTable)
         OnCommand(row.command, [this, id = row.command] { OnPaneCommand(id); });
-    OnCommand(navcmd::kNothing, [] {});
-    OnCommand(navcmd::kToggleExpand, [this] { OnToggleExpand(); });
+    OnCommand(ID_NAV_NOTHING, [] {});
+    OnCommand(ID_NAV_EXPAND, [this] { OnToggleExpand(); });
 
-    const UINT first = m_checked ? UINT(m_checked->GetId()) : navcmd::kThumbnails;
+    const UINT first = m_checked ? UINT(m_checked->GetId()) : ID_NAV_THUMBNAILS;
     ShowPane(first);
     SelectPaneByCommand(first);
 }
@@ -141,13 +141,13 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
     CNavViewCaption* caption = nullptr;
     if (row == 0)
         caption = new CNavPageThumbnCaption(this);
-    else if (command == navcmd::kSearch)
+    else if (command == ID_NAV_SEARCH)
         caption = new CNavSearchCaption(this);
-    else if (command == navcmd::kAttachments)
+    else if (command == ID_NAV_ATTACHMENTS)
         caption = new CNavAttachmentCaption(this);
-    else if (command == navcmd::kBookmarks)
+    else if (command == ID_NAV_BOOKMARKS)
         caption = new CNavCatalogCaption(this);
-    else if (command == navcmd::kComments)
+    else if (command == ID_NAV_COMMENTS)
         caption = new CNavAnnotListCaption(this);
     else
         caption = new CNavLayerCaption(this);
@@ -168,21 +168,21 @@ void CBrxEdt_NavPanelView::ShowPane(UINT command)
         thumbs->OnInitialUpdate();
         thumbs->SetCaption(caption);
         view = thumbs;
-    } else if (command == navcmd::kBookmarks) {
+    } else if (command == ID_NAV_BOOKMARKS) {
         view = new CBrxEdt_NavCatalogView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
         view->show();
-    } else if (command == navcmd::kComments) {
+    } else if (command == ID_NAV_COMMENTS) {
         auto* comments = new CBrxEdt_NavAnnotListView(this, m_doc, m_pageView);
         comments->SetCaption(caption);
         view = comments;
         view->MoveWindow(viewRect);
         view->show();
-    } else if (command == navcmd::kAttachments) {
+    } else if (command == ID_NAV_ATTACHMENTS) {
         view = new CBrxEdt_NavAttachmentView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
         view->show();
-    } else if (command == navcmd::kSearch) {
+    } else if (command == ID_NAV_SEARCH) {
         view = new CBrxEdt_NavSearchingView(this, m_doc, m_pageView);
         view->MoveWindow(viewRect);
         view->show();
@@ -241,7 +241,7 @@ void CBrxEdt_NavPanelView::ReloadPanes()
 
 CBrxEdt_NavAnnotListView* CBrxEdt_NavPanelView::CommentsPane() const
 {
-    return qobject_cast<CBrxEdt_NavAnnotListView*>(m_views[NavPanelRowOf(navcmd::kComments)].data());
+    return qobject_cast<CBrxEdt_NavAnnotListView*>(m_views[NavPanelRowOf(ID_NAV_COMMENTS)].data());
 }
 
 void CBrxEdt_NavPanelView::NotifyAnnotAdded(int page, IPdfEngineAnnot* annot)
@@ -265,13 +265,13 @@ void CBrxEdt_NavPanelView::NotifyAnnotChanged(int page, IPdfEngineAnnot* annot)
 int CBrxEdt_NavPanelView::AddBookmark(int page, const QString& title, float left, float top, float zoom)
 {
     // The pane is made (not shown) when the first bookmark comes from the page view.
-    const int row = NavPanelRowOf(navcmd::kBookmarks);
+    const int row = NavPanelRowOf(ID_NAV_BOOKMARKS);
     if (!m_views[row]) {
         CWnd* shown = nullptr;
         for (const auto& v : m_views)
             if (v && v->isVisible())
                 shown = v;
-        ShowPane(navcmd::kBookmarks);
+        ShowPane(ID_NAV_BOOKMARKS);
         SelectPane(shown ? shown : m_views[row].data());
     }
     auto* bookmarks = qobject_cast<CBrxEdt_NavCatalogView*>(m_views[row].data());

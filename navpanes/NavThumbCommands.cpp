@@ -13,13 +13,12 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
-#include "navpanes/NavCommandIds.h"
-#include "navpanes/NavPaneTextIds.h"
 #include "navpanes/ThumbnailItem.h"
 #include "pages/PageDialogs.h"
 #include "pages/SourcePdf.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <numeric>
 
@@ -50,33 +49,33 @@ private:
 void CBrxEdt_NavPageThumbnView::InstallPageCommands()
 {
     auto hasPages = [this] { return m_doc && m_doc->GetEngineDocument() && m_doc->GetPageCount() > 0; };
-    CCmdTarget::OnCommand(navcmd::kDeletePage, [this] { OnDeletePages(); });
-    CCmdTarget::OnCommand(navcmd::kHostDelete, [this] { OnDeletePages(); });
-    OnUpdateCommandUIRange(navcmd::kDeletePage, navcmd::kDeletePage,
+    CCmdTarget::OnCommand(ID_THUMB_DELETE, [this] { OnDeletePages(); });
+    CCmdTarget::OnCommand(ID_PAGES_DELETE, [this] { OnDeletePages(); });
+    OnUpdateCommandUIRange(ID_THUMB_DELETE, ID_THUMB_DELETE,
                            [this, hasPages](CCmdUI* ui) { ui->Enable(hasPages() && m_doc->GetPageCount() > 1); });
-    OnUpdateCommandUI(navcmd::kHostDelete,
+    OnUpdateCommandUI(ID_PAGES_DELETE,
                       [this, hasPages](CCmdUI* ui) { ui->Enable(hasPages() && m_doc->GetPageCount() > 1); });
-    for (UINT id : {navcmd::kRotatePage, navcmd::kRotateLeft})
+    for (UINT id : {ID_THUMB_ROTATE, ID_THUMB_ROTATE_LEFT})
         CCmdTarget::OnCommand(id, [this] { OnRotateLeft(); });
-    CCmdTarget::OnCommand(navcmd::kRotateRight, [this] { OnRotateRight(); });
-    CCmdTarget::OnCommand(navcmd::kHostRotateLeft, [this] { RotatePagesLeft(); });
-    CCmdTarget::OnCommand(navcmd::kHostRotateRight, [this] { RotatePagesRight(); });
-    for (UINT id : {navcmd::kRotatePage, navcmd::kRotateLeft, navcmd::kRotateRight, navcmd::kHostRotateLeft,
-                    navcmd::kHostRotateRight})
+    CCmdTarget::OnCommand(ID_THUMB_ROTATE_RIGHT, [this] { OnRotateRight(); });
+    CCmdTarget::OnCommand(ID_PAGES_ROTATE_LEFT, [this] { RotatePagesLeft(); });
+    CCmdTarget::OnCommand(ID_PAGES_ROTATE_RIGHT, [this] { RotatePagesRight(); });
+    for (UINT id :
+         {ID_THUMB_ROTATE, ID_THUMB_ROTATE_LEFT, ID_THUMB_ROTATE_RIGHT, ID_PAGES_ROTATE_LEFT, ID_PAGES_ROTATE_RIGHT})
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
-    for (UINT id : {navcmd::kExtractPage, navcmd::kHostExtract}) {
+    for (UINT id : {ID_THUMB_EXTRACT, ID_PAGES_EXTRACT}) {
         CCmdTarget::OnCommand(id, [this] { OnExtractPages(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
-    for (UINT id : {navcmd::kInsertBlank, navcmd::kHostInsertBlank}) {
+    for (UINT id : {ID_THUMB_INSERT_BLANK, ID_PAGES_INSERT_BLANK}) {
         CCmdTarget::OnCommand(id, [this] { OnInsertBlankPages(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
-    for (UINT id : {navcmd::kInsertFromFile, navcmd::kHostInsertFromFile}) {
+    for (UINT id : {ID_THUMB_INSERT_FROM_FILE, ID_PAGES_INSERT_FROM_FILE}) {
         CCmdTarget::OnCommand(id, [this] { OnInsertFromFile(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
-    for (UINT id : {navcmd::kReplacePage, navcmd::kHostReplace}) {
+    for (UINT id : {ID_THUMB_REPLACE, ID_PAGES_REPLACE}) {
         CCmdTarget::OnCommand(id, [this] { OnReplacePages(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
     }
@@ -107,7 +106,7 @@ void CBrxEdt_NavPageThumbnView::OnDeletePages()
     const int pages =
         std::accumulate(spans.begin(), spans.end(), 0, [](int n, const PageSpan& s) { return n + s.count; });
     if (pages >= m_doc->GetPageCount()) {
-        MessageBox(this, LoadLangString(navtext::kKeepOnePage), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString(IDS_RANGE_KEEP_ONE_PAGE), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     {
@@ -172,7 +171,7 @@ void CBrxEdt_NavPageThumbnView::OnExtractPages()
             pages.push_back(starts[i] + k);
     pages = SubsetPages(pages, dlg.m_nSubset);
     if (pages.empty()) {
-        MessageBox(this, LoadLangString(navtext::kRangeEmpty), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString(IDS_RANGE_EMPTY), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     EngineDocumentRef target(PDSDK_NewDocument());
@@ -257,7 +256,7 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
             if (pages.empty() && source->GetPageCount() == 1)
                 pages.push_back(0);
             if (pages.empty())
-                error = LoadLangString(navtext::kRangeEmpty);
+                error = LoadLangString(IDS_RANGE_EMPTY);
         }
         if (pages.empty()) {
             MessageBox(this, error, QString(), MB_OK | MB_ICONWARNING);

@@ -5,11 +5,11 @@
 #include "app/interfaces/IDocServices.h"
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
-#include "navpanes/NavCommandIds.h"
 #include "navpanes/ThumbnailItem.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -386,7 +386,7 @@ void CBrxEdt_NavPageThumbnView::OnRButtonUp(UINT, CPoint pt) { ShowContextMenu(p
 void CBrxEdt_NavPageThumbnView::ShowContextMenu(CPoint pt)
 {
     CMenu menu;
-    if (!menu.LoadMenu(navcmd::kThumbMenu))
+    if (!menu.LoadMenu(IDR_THUMBNAILS))
         return;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
@@ -438,11 +438,11 @@ void CBrxEdt_NavPageThumbnView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
         break;
     case VK_DELETE:
         if (m_organizer && isVisible())
-            SendCommand(this, navcmd::kDeletePage);
+            SendCommand(this, ID_THUMB_DELETE);
         break;
     case 'P':
         if ((QApplication::keyboardModifiers() & Qt::ControlModifier) && m_pageView)
-            SendCommand(m_pageView, navcmd::kFilePrint);
+            SendCommand(m_pageView, ID_FILE_PRINT);
         break;
     default:
         CWnd::OnKeyDown(vk, repeat, flags);

@@ -1,8 +1,7 @@
 #include "navpanes/NavViewCaption.h"
 
 #include "app/Language.h"
-#include "navpanes/NavCommandIds.h"
-#include "navpanes/NavPaneTextIds.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QFontMetrics>
@@ -158,12 +157,12 @@ bool CNavViewCaption::event(QEvent* e)
 CNavPageThumbnCaption::CNavPageThumbnCaption(QWidget* parent) : CNavViewCaption(parent)
 {
     static const ToolRow kRows[] = {
-        {navcmd::kOptions, navtext::kOptions, "Navagation\\Options.pdf", int(navcmd::kThumbMenu)},
-        {navcmd::kZoomIn, navtext::kEnlarge, "Navagation\\Thumb\\Zoomin.pdf", 0},
-        {navcmd::kZoomOut, navtext::kReduce, "Navagation\\Thumb\\Zoomout.pdf", 0},
-        {navcmd::kRotateLeft, navtext::kRotateLeft, "Navagation\\Thumb\\RotateLeft.pdf", 0},
-        {navcmd::kRotateRight, navtext::kRotateRight, "Navagation\\Thumb\\RotateRight.pdf", 0},
-        {navcmd::kDeletePage, navtext::kDeletePage, "Navagation\\Del.pdf", 0},
+        {ID_NAV_OPTIONS, IDS_NAV_OPTIONS, "Navagation\\Options.pdf", int(IDR_THUMBNAILS)},
+        {ID_THUMB_ZOOM_IN, IDS_THUMB_ENLARGE, "Navagation\\Thumb\\Zoomin.pdf", 0},
+        {ID_THUMB_ZOOM_OUT, IDS_THUMB_REDUCE, "Navagation\\Thumb\\Zoomout.pdf", 0},
+        {ID_THUMB_ROTATE_LEFT, IDS_THUMB_ROTATE_LEFT, "Navagation\\Thumb\\RotateLeft.pdf", 0},
+        {ID_THUMB_ROTATE_RIGHT, IDS_THUMB_ROTATE_RIGHT, "Navagation\\Thumb\\RotateRight.pdf", 0},
+        {ID_THUMB_DELETE, IDS_THUMB_DELETE, "Navagation\\Del.pdf", 0},
     };
     BuildToolBar(kRows, int(std::size(kRows)));
 }

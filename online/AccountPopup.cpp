@@ -17,8 +17,6 @@
 
 namespace {
 
-enum : int { kHeader = 1678, kContent = 1589, kLogout = 1403 };
-
 // The header: avatar, the user name over "Personal account", and an arrow while hovered.
 class CAccountHeader : public CSkinButton {
 public:
@@ -77,7 +75,7 @@ CBrxEdtAccountDlg::CBrxEdtAccountDlg(IAccountService* account, CWnd* parent)
 
 CWnd* CBrxEdtAccountDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kHeader)
+    if (item.id == IDC_ACCOUNT_POPUP_HEADER)
         return new CAccountHeader(this);
     return CDialogEx::CreateControl(item);
 }
@@ -86,11 +84,11 @@ BOOL CBrxEdtAccountDlg::OnInitDialog()
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     CDialogEx::OnInitDialog();
-    if (auto* header = dynamic_cast<CAccountHeader*>(GetDlgItem(kHeader))) {
+    if (auto* header = dynamic_cast<CAccountHeader*>(GetDlgItem(IDC_ACCOUNT_POPUP_HEADER))) {
         header->m_name = m_strUserName;
         header->m_caption = LoadLangString(IDS_PERSONAL_ACCOUNT);
     }
-    if (auto* logout = GetDlgItemAs<CLinkLabel>(kLogout)) {
+    if (auto* logout = GetDlgItemAs<CLinkLabel>(IDC_ACCOUNT_POPUP_LOGOUT)) {
         logout->SetBkColors(RGB(247, 247, 247), RGB(238, 238, 238), RGB(238, 238, 238));
         logout->SetTextColors(RGB(236, 97, 10), RGB(236, 97, 10), RGB(236, 97, 10));
         logout->SetAlignment(CLinkLabel::kVCenter);
@@ -99,7 +97,7 @@ BOOL CBrxEdtAccountDlg::OnInitDialog()
         logout->SetLinkFont(&m_linkFont);
         logout->SetIcon(RenderSkinIcon(SkinPath(QStringLiteral("Account/AccountLogOut_normal.pdf")), 0, 20, 20));
     }
-    OnControlNotify(kHeader, BN_CLICKED, [this] {
+    OnControlNotify(IDC_ACCOUNT_POPUP_HEADER, BN_CLICKED, [this] {
         EndDialog(IDOK);
         // The program's website, kept in the settings so that a build for another site can say so.
         const QString site = CRegProfile().GetString(QStringLiteral("Account"), QStringLiteral("Website"),
@@ -108,7 +106,7 @@ BOOL CBrxEdtAccountDlg::OnInitDialog()
         if (url.scheme() == QLatin1String("https"))
             QDesktopServices::openUrl(url);
     });
-    OnControlNotify(kLogout, BN_CLICKED, [this] { OnLogout(); });
+    OnControlNotify(IDC_ACCOUNT_POPUP_LOGOUT, BN_CLICKED, [this] { OnLogout(); });
     PlaceUnderAnchor();
     return TRUE;
 }
@@ -132,7 +130,7 @@ void CBrxEdtAccountDlg::OnLogout()
     }
     m_loading->ShowWindow(SW_SHOW);
     m_loading->raise();
-    if (CWnd* logout = GetDlgItem(kLogout))
+    if (CWnd* logout = GetDlgItem(IDC_ACCOUNT_POPUP_LOGOUT))
         logout->EnableWindow(FALSE);
     IAccountService* account = m_account;
     m_request.Run<int>(
@@ -155,7 +153,7 @@ void CBrxEdtAccountDlg::OnPaint()
     GetClientRect(&client);
     QPainter* p = dc.GetPainter();
     p->fillRect(client.ToQt(), QColor(247, 247, 247));
-    if (CWnd* content = GetDlgItem(kContent)) {
+    if (CWnd* content = GetDlgItem(IDC_ACCOUNT_POPUP_CONTENT)) {
         p->setRenderHint(QPainter::Antialiasing, true);
         p->setPen(Qt::NoPen);
         QLinearGradient fill(content->geometry().topLeft(), content->geometry().bottomLeft());

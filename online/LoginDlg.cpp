@@ -19,20 +19,8 @@
 
 namespace {
 
-enum : int {
-    kQrArea = 1395,
-    kTitle = 1231,
-    kAccountBox = 1166,
-    kErrorLine = 1470,
-    kContinue = 1468,
-    kHint = 1469,
-    kTermsLine = 1471,
-    kTermsLink = 1472,
-    kPageArea = 1473,
-    kQrTab = 1386,
-    kAccountTab = 1387,
-};
-constexpr int kFirstPageControls[] = {kAccountBox, kContinue, kHint, kTermsLine, kTermsLink};
+constexpr int kFirstPageControls[] = {IDC_LOGIN_ACCOUNT, IDC_LOGIN_CONTINUE, IDC_LOGIN_HINT, IDC_LOGIN_TERMS_LINE,
+                                      IDC_LOGIN_TERMS_LINK};
 
 void ColourStatic(CWnd* wnd, COLORREF colour)
 {
@@ -87,7 +75,7 @@ CWXLoginDlg::~CWXLoginDlg()
 
 CWnd* CWXLoginDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kAccountBox)
+    if (item.id == IDC_LOGIN_ACCOUNT)
         return new CEnterEdit(this);
     return CDialogEx::CreateControl(item);
 }
@@ -95,28 +83,29 @@ CWnd* CWXLoginDlg::CreateControl(const DialogControlTemplate& item)
 BOOL CWXLoginDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    m_accountBox = GetDlgItemAs<CBrxEdtBorderEdit>(kAccountBox);
-    m_continue = GetDlgItemAs<CBrxEdtHoverButton>(kContinue);
+    m_accountBox = GetDlgItemAs<CBrxEdtBorderEdit>(IDC_LOGIN_ACCOUNT);
+    m_continue = GetDlgItemAs<CBrxEdtHoverButton>(IDC_LOGIN_CONTINUE);
     if (m_continue) {
         m_continue->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
         m_continue->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
         m_continue->EnableWindow(FALSE);
     }
-    if (auto* terms = GetDlgItemAs<CLinkLabel>(kTermsLink)) {
+    if (auto* terms = GetDlgItemAs<CLinkLabel>(IDC_LOGIN_TERMS_LINK)) {
         terms->SetBkColors(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255));
         terms->SetTextColors(RGB(164, 164, 164), RGB(54, 168, 232), RGB(164, 164, 164));
         terms->SetSplitWord(LoadLangString(IDS_LINK_AND));
         terms->SetAlignment(CLinkLabel::kCenter | CLinkLabel::kVCenter);
     }
-    ColourStatic(GetDlgItem(kErrorLine), RGB(255, 0, 0));
-    ColourStatic(GetDlgItem(kHint), RGB(184, 184, 184));
-    ColourStatic(GetDlgItem(kTermsLine), RGB(164, 164, 164));
-    for (int id : {kErrorLine, kQrArea, kTitle, kPageArea, kQrTab, kAccountTab})
+    ColourStatic(GetDlgItem(IDC_LOGIN_ACCOUNT_INVALID), RGB(255, 0, 0));
+    ColourStatic(GetDlgItem(IDC_LOGIN_HINT), RGB(184, 184, 184));
+    ColourStatic(GetDlgItem(IDC_LOGIN_TERMS_LINE), RGB(164, 164, 164));
+    for (int id : {IDC_LOGIN_ACCOUNT_INVALID, IDC_LOGIN_QR_AREA, IDC_LOGIN_TITLE, IDC_LOGIN_PAGE_AREA, IDC_LOGIN_QR_TAB,
+                   IDC_LOGIN_ACCOUNT_TAB})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
     if (m_emailPhoneOnly) {
         m_mode = 2;
-    } else if (CWnd* area = GetDlgItem(kQrArea)) {
+    } else if (CWnd* area = GetDlgItem(IDC_LOGIN_QR_AREA)) {
         m_qr = new CQrCodeWnd(m_account, this);
         m_qr->m_pollIntervalMs = m_qrPollIntervalMs;
         m_qr->setGeometry(area->geometry());
@@ -130,8 +119,8 @@ BOOL CWXLoginDlg::OnInitDialog()
     }
     ShowLoginMode(m_mode);
     m_logo = RenderSkinIcon(SkinPath(QStringLiteral("Account/LoginLogo.pdf")), 0, 96, 96);
-    OnControlNotify(kAccountBox, EN_CHANGE, [this] { OnAccountChanged(); });
-    OnControlNotify(kContinue, BN_CLICKED, [this] { OnContinue(); });
+    OnControlNotify(IDC_LOGIN_ACCOUNT, EN_CHANGE, [this] { OnAccountChanged(); });
+    OnControlNotify(IDC_LOGIN_CONTINUE, BN_CLICKED, [this] { OnContinue(); });
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -166,8 +155,9 @@ void CWXLoginDlg::ShowLoginMode(int mode)
 void CWXLoginDlg::OnMouseMove(UINT, CPoint pt)
 {
     const bool overTab =
-        !m_emailPhoneOnly && ((GetDlgItem(kQrTab) && GetDlgItem(kQrTab)->geometry().contains(pt.x, pt.y)) ||
-                              (GetDlgItem(kAccountTab) && GetDlgItem(kAccountTab)->geometry().contains(pt.x, pt.y)));
+        !m_emailPhoneOnly &&
+        ((GetDlgItem(IDC_LOGIN_QR_TAB) && GetDlgItem(IDC_LOGIN_QR_TAB)->geometry().contains(pt.x, pt.y)) ||
+         (GetDlgItem(IDC_LOGIN_ACCOUNT_TAB) && GetDlgItem(IDC_LOGIN_ACCOUNT_TAB)->geometry().contains(pt.x, pt.y)));
     setCursor(overTab ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -175,7 +165,7 @@ void CWXLoginDlg::OnLButtonUp(UINT, CPoint pt)
 {
     if (m_emailPhoneOnly)
         return;
-    for (auto [id, mode] : {std::pair{int(kQrTab), 1}, std::pair{int(kAccountTab), 2}})
+    for (auto [id, mode] : {std::pair{int(IDC_LOGIN_QR_TAB), 1}, std::pair{int(IDC_LOGIN_ACCOUNT_TAB), 2}})
         if (CWnd* tab = GetDlgItem(id); tab && tab->geometry().contains(pt.x, pt.y) && mode != m_mode)
             ShowLoginMode(mode);
 }
@@ -185,7 +175,7 @@ void CWXLoginDlg::ShowFirstPage(bool show)
     for (int id : kFirstPageControls)
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    if (CWnd* error = GetDlgItem(kErrorLine); error && show)
+    if (CWnd* error = GetDlgItem(IDC_LOGIN_ACCOUNT_INVALID); error && show)
         error->ShowWindow(SW_HIDE);
 }
 
@@ -195,7 +185,7 @@ void CWXLoginDlg::OnContinue()
     if (Busy() || !m_continue || !m_continue->IsWindowEnabled() || account.isEmpty())
         return;
     if (!online::IsValidAccountText(account)) {
-        if (CWnd* error = GetDlgItem(kErrorLine))
+        if (CWnd* error = GetDlgItem(IDC_LOGIN_ACCOUNT_INVALID))
             error->ShowWindow(SW_SHOW);
         return;
     }
@@ -245,7 +235,7 @@ void CWXLoginDlg::OnContinue()
 template <class Page> void CWXLoginDlg::PlacePage(Page& page)
 {
     page.Create(0, this);
-    if (CWnd* area = GetDlgItem(kPageArea))
+    if (CWnd* area = GetDlgItem(IDC_LOGIN_PAGE_AREA))
         page.setGeometry(area->geometry());
     page.ShowWindow(SW_SHOW);
     page.raise();
@@ -320,14 +310,15 @@ void CWXLoginDlg::OnPaint()
     GetClientRect(&client);
     p->fillRect(client.ToQt(), Qt::white);
     // The picture on the left: the program's colours and its mark.
-    const QRect area = GetDlgItem(kPageArea) ? QRect(0, 0, GetDlgItem(kPageArea)->geometry().left(), client.Height())
-                                             : QRect(0, 0, client.Width() / 2, client.Height());
+    const QRect area = GetDlgItem(IDC_LOGIN_PAGE_AREA)
+                           ? QRect(0, 0, GetDlgItem(IDC_LOGIN_PAGE_AREA)->geometry().left(), client.Height())
+                           : QRect(0, 0, client.Width() / 2, client.Height());
     p->fillRect(area, QColor(0xDC, 0xC8, 0xFF));
     if (!m_logo.isNull()) {
         const QSize s = m_logo.deviceIndependentSize().toSize();
         p->drawImage(QRect(area.center() - QPoint(s.width() / 2, s.height() / 2), s), m_logo);
     }
-    if (CWnd* title = GetDlgItem(kTitle)) {
+    if (CWnd* title = GetDlgItem(IDC_LOGIN_TITLE)) {
         QFont f = font();
         f.setPixelSize(24);
         f.setBold(true);
@@ -343,7 +334,7 @@ void CWXLoginDlg::OnPaint()
     tabFont.setBold(true);
     p->setFont(tabFont);
     const QFontMetrics metrics(tabFont);
-    for (auto [id, mode] : {std::pair{int(kQrTab), 1}, std::pair{int(kAccountTab), 2}}) {
+    for (auto [id, mode] : {std::pair{int(IDC_LOGIN_QR_TAB), 1}, std::pair{int(IDC_LOGIN_ACCOUNT_TAB), 2}}) {
         CWnd* tab = GetDlgItem(id);
         if (!tab)
             continue;

@@ -15,17 +15,6 @@
 
 namespace {
 
-enum : int {
-    kBack = 1474,
-    kPrompt = 1374,
-    kOtherLogin = 1676,
-    kPasswordBox = 1166,
-    kForgot = 1677,
-    kLogin = 1690,
-    kFirstDigit = 1166,
-    kCountdown = 1475,
-    kResend = 1476,
-};
 constexpr int kDigits = 5;
 constexpr UINT_PTR kCountdownTimer = 1;
 
@@ -41,7 +30,7 @@ void StyleLink(CLinkLabel* link, COLORREF normal, COLORREF hover, int align)
 // The prompt: the template's text with the account in place of "%s", large and bold.
 void SetPrompt(CDialog* page, QFont& font, const QString& account)
 {
-    CWnd* prompt = page->GetDlgItem(kPrompt);
+    CWnd* prompt = page->GetDlgItem(IDC_LOGIN_PAGE_PROMPT);
     auto* label = dynamic_cast<CQtControl*>(prompt)
                       ? qobject_cast<QLabel*>(static_cast<CQtControl*>(prompt)->GetQtWidget())
                       : nullptr;
@@ -112,7 +101,7 @@ CAccountPwdDlg::CAccountPwdDlg(CWXLoginDlg* owner, IAccountService* account, QSt
 
 CWnd* CAccountPwdDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kPasswordBox)
+    if (item.id == IDC_LOGIN_PASSWORD)
         return new CEnterEdit(this);
     return CDialogEx::CreateControl(item);
 }
@@ -125,35 +114,35 @@ BOOL CAccountPwdDlg::OnInitDialog()
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     SetPrompt(this, m_promptFont, m_accountName);
-    StyleLink(GetDlgItemAs<CLinkLabel>(kBack), RGB(164, 164, 164), RGB(54, 168, 232), 0);
-    StyleLink(GetDlgItemAs<CLinkLabel>(kOtherLogin), RGB(148, 64, 255), RGB(148, 64, 255), 0);
-    if (auto* forgot = GetDlgItemAs<CLinkLabel>(kForgot)) {
+    StyleLink(GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_BACK), RGB(164, 164, 164), RGB(54, 168, 232), 0);
+    StyleLink(GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_OTHER_LOGIN), RGB(148, 64, 255), RGB(148, 64, 255), 0);
+    if (auto* forgot = GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_FORGOT)) {
         StyleLink(forgot, RGB(164, 164, 164), RGB(148, 64, 255), CLinkLabel::kRight);
         forgot->SetUnderline(1);
     }
-    m_login = GetDlgItemAs<CBrxEdtHoverButton>(kLogin);
+    m_login = GetDlgItemAs<CBrxEdtHoverButton>(IDC_LOGIN_PAGE_LOGIN);
     if (m_login) {
         m_login->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
         m_login->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
         m_login->EnableWindow(FALSE);
     }
-    m_password = GetDlgItemAs<CBrxEdtBorderEdit>(kPasswordBox);
+    m_password = GetDlgItemAs<CBrxEdtBorderEdit>(IDC_LOGIN_PASSWORD);
     if (m_password) {
         m_password->m_strCue = LoadLangString(IDS_PASSWORD_CUE);
         m_password->GetLineEdit()->setEchoMode(QLineEdit::Password);
         m_password->SetFocus();
     }
     // A password of spaces is a password: Login follows the raw text.
-    OnControlNotify(kPasswordBox, EN_CHANGE, [this] {
+    OnControlNotify(IDC_LOGIN_PASSWORD, EN_CHANGE, [this] {
         if (m_login && !Busy())
             m_login->EnableWindow(m_password && !m_password->GetWindowText().isEmpty());
     });
-    OnControlNotify(kLogin, BN_CLICKED, [this] { OnLogin(); });
-    OnControlNotify(kBack, BN_CLICKED, [this] {
+    OnControlNotify(IDC_LOGIN_PAGE_LOGIN, BN_CLICKED, [this] { OnLogin(); });
+    OnControlNotify(IDC_LOGIN_PAGE_BACK, BN_CLICKED, [this] {
         ShowWindow(SW_HIDE);
         m_owner->ClosePasswordPage();
     });
-    OnControlNotify(kOtherLogin, BN_CLICKED, [this] {
+    OnControlNotify(IDC_LOGIN_PAGE_OTHER_LOGIN, BN_CLICKED, [this] {
         ShowWindow(SW_HIDE);
         m_owner->ShowCodePage();
     });
@@ -199,7 +188,10 @@ CWnd* CVeriyCodeDlg::CreateControl(const DialogControlTemplate& item)
     return CDialogEx::CreateControl(item);
 }
 
-CCodeDigitEdit* CVeriyCodeDlg::Box(int index) const { return GetDlgItemAs<CCodeDigitEdit>(kFirstDigit + index); }
+CCodeDigitEdit* CVeriyCodeDlg::Box(int index) const
+{
+    return GetDlgItemAs<CCodeDigitEdit>(IDC_LOGIN_CODE_DIGIT1 + index);
+}
 
 BOOL CVeriyCodeDlg::OnInitDialog()
 {
@@ -209,22 +201,22 @@ BOOL CVeriyCodeDlg::OnInitDialog()
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     SetPrompt(this, m_promptFont, m_accountName);
-    m_countdownText = GetDlgItemText(kCountdown);
+    m_countdownText = GetDlgItemText(IDC_LOGIN_CODE_COUNTDOWN);
     ShowCountdown();
-    for (int id : {kBack, kResend, kOtherLogin})
+    for (int id : {IDC_LOGIN_PAGE_BACK, IDC_LOGIN_CODE_RESEND, IDC_LOGIN_PAGE_OTHER_LOGIN})
         StyleLink(GetDlgItemAs<CLinkLabel>(id), RGB(164, 164, 164), RGB(54, 168, 232), 0);
-    if (CWnd* resend = GetDlgItem(kResend))
+    if (CWnd* resend = GetDlgItem(IDC_LOGIN_CODE_RESEND))
         resend->ShowWindow(SW_HIDE);
     for (int i = 0; i < kDigits; ++i)
-        OnControlNotify(kFirstDigit + i, EN_CHANGE, [this, i] { OnDigitChanged(i); });
-    OnControlNotify(kResend, BN_CLICKED, [this] { OnResend(); });
-    OnControlNotify(kBack, BN_CLICKED, [this] {
+        OnControlNotify(IDC_LOGIN_CODE_DIGIT1 + i, EN_CHANGE, [this, i] { OnDigitChanged(i); });
+    OnControlNotify(IDC_LOGIN_CODE_RESEND, BN_CLICKED, [this] { OnResend(); });
+    OnControlNotify(IDC_LOGIN_PAGE_BACK, BN_CLICKED, [this] {
         ShowWindow(SW_HIDE);
         KillTimer(kCountdownTimer);
         m_secondsLeft = kCountdownSeconds;
         m_owner->CloseCodePage();
     });
-    OnControlNotify(kOtherLogin, BN_CLICKED, [this] {
+    OnControlNotify(IDC_LOGIN_PAGE_OTHER_LOGIN, BN_CLICKED, [this] {
         ShowWindow(SW_HIDE);
         m_owner->ShowPasswordPage();
     });
@@ -236,7 +228,8 @@ BOOL CVeriyCodeDlg::OnInitDialog()
 
 void CVeriyCodeDlg::ShowCountdown()
 {
-    SetDlgItemText(kCountdown, QString(m_countdownText).replace(QLatin1String("%d"), QString::number(m_secondsLeft)));
+    SetDlgItemText(IDC_LOGIN_CODE_COUNTDOWN,
+                   QString(m_countdownText).replace(QLatin1String("%d"), QString::number(m_secondsLeft)));
 }
 
 void CVeriyCodeDlg::OnTimer(UINT_PTR id)
@@ -252,7 +245,7 @@ void CVeriyCodeDlg::Tick()
     --m_secondsLeft;
     if (m_secondsLeft == 0) {
         KillTimer(kCountdownTimer);
-        if (CWnd* resend = GetDlgItem(kResend))
+        if (CWnd* resend = GetDlgItem(IDC_LOGIN_CODE_RESEND))
             resend->ShowWindow(SW_SHOW);
     }
     ShowCountdown();
@@ -263,7 +256,7 @@ void CVeriyCodeDlg::OnResend()
     m_owner->ResendCode(m_accountName);
     m_secondsLeft = kCountdownSeconds;
     ShowCountdown();
-    if (CWnd* resend = GetDlgItem(kResend))
+    if (CWnd* resend = GetDlgItem(IDC_LOGIN_CODE_RESEND))
         resend->ShowWindow(SW_HIDE);
     SetTimer(kCountdownTimer, 1000);
 }
@@ -341,7 +334,7 @@ void CVeriyCodeDlg::LoginWithCode()
                 m_loading = nullptr;
             }
             if (signedIn) {
-                if (CWnd* countdown = GetDlgItem(kCountdown))
+                if (CWnd* countdown = GetDlgItem(IDC_LOGIN_CODE_COUNTDOWN))
                     countdown->ShowWindow(SW_HIDE);
                 m_owner->OnLoginDone();
             } else {

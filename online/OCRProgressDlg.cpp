@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/ExternalOpener.h"
+#include "resources/ResourceIds.h"
 #include "ui/DrawImageFit.h"
 #include "ui/controls/FilePathStatic.h"
 #include "ui/controls/HoverButton.h"
@@ -24,7 +25,7 @@ const QColor kBack(240, 240, 240);
 
 } // namespace
 
-CBrxEdt_OCRProgressDlg::CBrxEdt_OCRProgressDlg(CWnd* parent) : CSkinnedDialogFrame(IDD, parent)
+CBrxEdt_OCRProgressDlg::CBrxEdt_OCRProgressDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_OCR_PROGRESS, parent)
 {
     SetCaptionBarStyle(kCaptionHeight, kBack);
     SetBackground(kBack);
@@ -37,9 +38,9 @@ CBrxEdt_OCRProgressDlg::~CBrxEdt_OCRProgressDlg() { StopTask(); }
 
 CWnd* CBrxEdt_OCRProgressDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == IDC_OPEN_FOLDER)
+    if (item.id == IDC_OCR_PROGRESS_OPEN_FOLDER)
         return MakeOkCancelHoverButton(this, true, {});
-    if (item.id == IDC_PATH) {
+    if (item.id == IDC_OCR_PROGRESS_PATH) {
         auto* path = new CFilePathStatic(this);
         path->m_crBack = RGB(240, 240, 240);
         return path;
@@ -60,17 +61,17 @@ BOOL CBrxEdt_OCRProgressDlg::OnInitDialog()
     SetCaption(caption);
     if (const QFileInfo source(m_strSrcPath); source.isFile())
         m_nFileSize = quint64(source.size());
-    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS)) {
+    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_OCR_PROGRESS)) {
         progress->SetRange32(0, 100);
         progress->SetPos(0);
     }
-    OnControlNotify(IDC_OPEN_FOLDER, BN_CLICKED, [this] {
+    OnControlNotify(IDC_OCR_PROGRESS_OPEN_FOLDER, BN_CLICKED, [this] {
         if (m_face != kDone)
             return;
         ShowFileInFolder(m_strOutputPath);
         EndDialog(IDOK);
     });
-    OnControlNotify(IDC_PATH, BN_CLICKED, [this] {
+    OnControlNotify(IDC_OCR_PROGRESS_PATH, BN_CLICKED, [this] {
         if (m_face == kDone)
             ShowFileInFolder(m_strOutputPath);
     });
@@ -92,13 +93,13 @@ BOOL CBrxEdt_OCRProgressDlg::OnInitDialog()
 
 int CBrxEdt_OCRProgressDlg::GetProgress() const
 {
-    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS);
+    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_OCR_PROGRESS);
     return progress ? progress->GetPos() : 0;
 }
 
 void CBrxEdt_OCRProgressDlg::OnProgress(int percent)
 {
-    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS);
+    auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_OCR_PROGRESS);
     if (progress && m_face == kWorking && percent > progress->GetPos())
         progress->SetPos(percent);
 }
@@ -106,7 +107,7 @@ void CBrxEdt_OCRProgressDlg::OnProgress(int percent)
 void CBrxEdt_OCRProgressDlg::OnStatus(unsigned textId)
 {
     if (m_face == kWorking)
-        SetDlgItemText(IDC_STATUS, LoadLangString(textId));
+        SetDlgItemText(IDC_OCR_PROGRESS_STATUS, LoadLangString(textId));
 }
 
 void CBrxEdt_OCRProgressDlg::OnFinished(online::ConvertFailure failure, const QString& outputPath)
@@ -121,9 +122,9 @@ void CBrxEdt_OCRProgressDlg::OnFinished(online::ConvertFailure failure, const QS
     }
     m_strOutputPath = outputPath;
     m_bDone = 1;
-    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
+    if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_OCR_PROGRESS))
         progress->SetPos(100);
-    SetDlgItemText(IDC_PATH, QFileInfo(outputPath).absoluteFilePath());
+    SetDlgItemText(IDC_OCR_PROGRESS_PATH, QFileInfo(outputPath).absoluteFilePath());
     ShowFace(kDone);
     // A recognised PDF opens beside the original; the dialog has then done its job.
     if (m_nConvertType == 0)
@@ -139,23 +140,24 @@ void CBrxEdt_OCRProgressDlg::ShowFace(Face face)
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(on ? SW_SHOW : SW_HIDE);
     };
-    show(IDC_PROGRESS, working);
-    show(IDC_STATUS, !done);
-    show(IDC_PATH, done);
-    show(IDC_SUCCESS_ICON, false);
-    show(IDC_FOLDER_ICON, false);
-    show(IDC_SEPARATOR, false);
-    if (CWnd* open = GetDlgItem(IDC_OPEN_FOLDER))
+    show(IDC_OCR_PROGRESS, working);
+    show(IDC_OCR_PROGRESS_STATUS, !done);
+    show(IDC_OCR_PROGRESS_PATH, done);
+    show(IDC_OCR_PROGRESS_SUCCESS_ICON, false);
+    show(IDC_OCR_PROGRESS_FOLDER_ICON, false);
+    show(IDC_OCR_PROGRESS_SEPARATOR, false);
+    if (CWnd* open = GetDlgItem(IDC_OCR_PROGRESS_OPEN_FOLDER))
         open->EnableWindow(done);
     if (face == kFailed) {
-        SetDlgItemText(IDC_STATUS, LoadLangString(IDS_CONVERT_FAILED) + QStringLiteral(": ") + m_failureText);
-        if (CWnd* status = GetDlgItem(IDC_STATUS))
+        SetDlgItemText(IDC_OCR_PROGRESS_STATUS,
+                       LoadLangString(IDS_CONVERT_FAILED) + QStringLiteral(": ") + m_failureText);
+        if (CWnd* status = GetDlgItem(IDC_OCR_PROGRESS_STATUS))
             status->setStyleSheet(QStringLiteral("color: rgb(200, 40, 40);"));
     }
     if (!working)
         SetDlgItemText(IDCANCEL, LoadLangString(IDS_CLOSE));
     if (done)
-        SetDefID(IDC_OPEN_FOLDER);
+        SetDefID(IDC_OCR_PROGRESS_OPEN_FOLDER);
     Invalidate();
 }
 
@@ -177,7 +179,7 @@ void CBrxEdt_OCRProgressDlg::OnCancel()
 
 void CBrxEdt_OCRProgressDlg::PaintBody(QPainter& painter)
 {
-    if (CWnd* separator = GetDlgItem(IDC_SEPARATOR)) {
+    if (CWnd* separator = GetDlgItem(IDC_OCR_PROGRESS_SEPARATOR)) {
         const QRect r = separator->geometry();
         painter.setPen(QColor(213, 213, 213));
         painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
@@ -185,7 +187,7 @@ void CBrxEdt_OCRProgressDlg::PaintBody(QPainter& painter)
     if (!m_bDone || m_face != kDone)
         return;
     CDC dc(&painter);
-    CWnd* success = GetDlgItem(IDC_SUCCESS_ICON);
-    CWnd* folder = GetDlgItem(IDC_FOLDER_ICON);
+    CWnd* success = GetDlgItem(IDC_OCR_PROGRESS_SUCCESS_ICON);
+    CWnd* folder = GetDlgItem(IDC_OCR_PROGRESS_FOLDER_ICON);
     DrawDonePictures(&dc, success ? success->geometry() : QRect(), folder ? folder->geometry() : QRect());
 }

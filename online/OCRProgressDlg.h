@@ -16,16 +16,6 @@ class CloudConvertTask;
 class CBrxEdt_OCRProgressDlg : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_OCR_PROGRESS;
-    enum {
-        IDC_PROGRESS = 1022,
-        IDC_STATUS = 1069,
-        IDC_SUCCESS_ICON = 1384,
-        IDC_FOLDER_ICON = 1385,
-        IDC_PATH = 1417,
-        IDC_OPEN_FOLDER = 1415,
-        IDC_SEPARATOR = 1489
-    };
     enum Face { kWorking, kDone, kFailed };
 
     explicit CBrxEdt_OCRProgressDlg(CWnd* parent = nullptr);

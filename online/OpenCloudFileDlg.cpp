@@ -6,7 +6,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIdSeparator = 1489, kIdHeadline = 1724, kIdQuestion = 1374, kIdPicture = 1723;
 } // namespace
 
 COpenCloudFileDlg::COpenCloudFileDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_OPEN_CLOUD_FILE, parent) {}
@@ -17,13 +16,13 @@ BOOL COpenCloudFileDlg::OnInitDialog()
     // The template's caption, in the interface language.
     SetCaption(GetWindowText());
     if (m_bChangedInCloud) {
-        SetDlgItemText(kIdHeadline, LoadLangString(34438));
-        SetDlgItemText(kIdQuestion, LoadLangString(34439));
-        SetDlgItemText(kFirst, LoadLangString(34440));
+        SetDlgItemText(IDC_OPEN_CLOUD_FILE_HEADLINE, LoadLangString(IDS_CLOUD_FILE_CHANGED));
+        SetDlgItemText(IDC_OPEN_CLOUD_FILE_QUESTION, LoadLangString(IDS_CLOUD_FILE_CHANGED_QUESTION));
+        SetDlgItemText(IDC_OPEN_CLOUD_FILE_FIRST, LoadLangString(IDS_CLOUD_DOWNLOAD));
     }
-    if (CWnd* headline = GetDlgItem(kIdHeadline))
+    if (CWnd* headline = GetDlgItem(IDC_OPEN_CLOUD_FILE_HEADLINE))
         headline->setFont(m_captionFont);
-    for (int id : {kIdSeparator, kIdPicture})
+    for (int id : {IDC_OPEN_CLOUD_FILE_SEPARATOR, IDC_OPEN_CLOUD_FILE_PICTURE})
         if (CWnd* w = GetDlgItem(id))
             w->hide();
     return TRUE;
@@ -32,7 +31,8 @@ BOOL COpenCloudFileDlg::OnInitDialog()
 BOOL COpenCloudFileDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
-    if (id == kFirst || id == kOpenLocal || id == kOpenCloud) {
+    if (id == IDC_OPEN_CLOUD_FILE_FIRST || id == IDC_OPEN_CLOUD_FILE_OPEN_LOCAL ||
+        id == IDC_OPEN_CLOUD_FILE_OPEN_CLOUD) {
         EndDialog(id);
         return TRUE;
     }
@@ -41,7 +41,7 @@ BOOL COpenCloudFileDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void COpenCloudFileDlg::PaintBody(QPainter& painter)
 {
-    if (CWnd* separator = GetDlgItem(kIdSeparator)) {
+    if (CWnd* separator = GetDlgItem(IDC_OPEN_CLOUD_FILE_SEPARATOR)) {
         const QRect r = separator->geometry();
         painter.fillRect(QRect(r.left(), r.center().y(), r.width(), 1), QColor(213, 213, 213));
     }

@@ -11,8 +11,6 @@ public:
     // Set before DoModal: the cloud version changed.
     int m_bChangedInCloud = 0;
 
-    static constexpr int kFirst = 1725, kOpenLocal = 1726, kOpenCloud = 1727;
-
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "app/RegProfile.h"
+#include "resources/ResourceIds.h"
 
 #include <QListWidget>
 #include <QSet>
@@ -46,14 +47,14 @@ QString RememberedOcrLanguages()
                                    QString::fromLatin1(CSelectLanDlg::kSettingName), QString());
 }
 
-CSelectLanDlg::CSelectLanDlg(CWnd* parent) : CSkinnedDialogFrame(IDD, parent) {}
+CSelectLanDlg::CSelectLanDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_SELECT_LANGUAGE, parent) {}
 
 BOOL CSelectLanDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
     SetCaption(windowTitle());
     MoveBodyBelowCaption();
-    CWnd* place = GetDlgItem(IDC_LIST_PLACE);
+    CWnd* place = GetDlgItem(IDC_SELECT_LANGUAGE_LIST_PLACE);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::Box);

@@ -24,8 +24,6 @@ QString RememberedOcrLanguages();
 class CSelectLanDlg : public CSkinnedDialogFrame {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_SELECT_LANGUAGE;
-    enum { IDC_LIST_PLACE = 1074 };
     // Where the last choice is kept.
     static constexpr const char* kSettingSection = "CmnSettings\\OCR";
     static constexpr const char* kSettingName = "Languages";

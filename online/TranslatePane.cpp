@@ -39,10 +39,10 @@ struct PaneButtonRow {
     const char* icon;
 };
 const PaneButtonRow TranslatePaneButtonTable[4] = {
-    {CTranslatePane::kCmdInsert, 34183, "Translate/Trans_insert.pdf"},
-    {CTranslatePane::kCmdCopy, 34184, "Translate/Trans_copy.pdf"},
-    {CTranslatePane::kCmdNail, 34185, "Translate/Trans_nail.pdf"},
-    {CTranslatePane::kCmdClose, 34186, "Translate/Trans_close.pdf"},
+    {ID_TRANSLATE_INSERT, 34183, "Translate/Trans_insert.pdf"},
+    {ID_TRANSLATE_COPY, 34184, "Translate/Trans_copy.pdf"},
+    {ID_TRANSLATE_NAIL, 34185, "Translate/Trans_nail.pdf"},
+    {ID_TRANSLATE_CLOSE, 34186, "Translate/Trans_close.pdf"},
 };
 
 void FillTranslationServiceCombo(CMyComboBox* combo)
@@ -89,7 +89,7 @@ BOOL CTranslatePane::Create()
 {
     m_arrow = RenderPdfIconToBitmap(SkinPath(QStringLiteral("Translate/Trans_arrow.pdf")), 48, 8);
     CMyComboBox** combos[] = {&m_cboService, &m_cboSource, &m_cboTarget};
-    const int ids[] = {kServiceCombo, kSourceCombo, kTargetCombo};
+    const int ids[] = {IDC_TRANS_PROMPT_SERVICE_COMBO, IDC_TRANS_PROMPT_SOURCE_COMBO, IDC_TRANS_PROMPT_TARGET_COMBO};
     for (int i = 0; i < 3; ++i) {
         auto* combo = new CMyComboBox(this);
         combo->SetDlgCtrlID(ids[i]);
@@ -138,7 +138,7 @@ BOOL CTranslatePane::Create()
         const QString text;
         b->Create(&text, &tip, CRect(), this, this, SkinPath(QString::fromLatin1(row.icon)), row.command);
         // Insert has nowhere to put a translation: it shows disabled rather than doing nothing.
-        if (row.command == kCmdInsert)
+        if (row.command == ID_TRANSLATE_INSERT)
             b->Enable(FALSE);
         (i < 2 ? m_left : m_right)->Add(b);
     }
@@ -166,10 +166,10 @@ BOOL CTranslatePane::Create()
 
 CMyComboBox* CTranslatePane::GetCombo(int id) const
 {
-    return id == kServiceCombo  ? m_cboService
-           : id == kSourceCombo ? m_cboSource
-           : id == kTargetCombo ? m_cboTarget
-                                : nullptr;
+    return id == IDC_TRANS_PROMPT_SERVICE_COMBO  ? m_cboService
+           : id == IDC_TRANS_PROMPT_SOURCE_COMBO ? m_cboSource
+           : id == IDC_TRANS_PROMPT_TARGET_COMBO ? m_cboTarget
+                                                 : nullptr;
 }
 
 CDrawButton* CTranslatePane::FindButton(int command) const
@@ -265,9 +265,9 @@ void CTranslatePane::OnComboChanged(int id)
     if (sel < 0)
         return;
     // A change applies to the next selection; the shown text is not translated again.
-    if (id == kServiceCombo)
+    if (id == IDC_TRANS_PROMPT_SERVICE_COMBO)
         m_nService = combo->GetItemData(sel);
-    else if (id == kSourceCombo)
+    else if (id == IDC_TRANS_PROMPT_SOURCE_COMBO)
         m_nSourceKey = combo->GetItemData(sel);
     else if (sel != 0) // "Auto detect" is no target
         m_nTargetKey = combo->GetItemData(sel);
@@ -461,19 +461,19 @@ void CTranslatePane::OnMouseLeave() { m_tracker.OnMouseLeave(); }
 BOOL CTranslatePane::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case kCmdInsert:
+    case ID_TRANSLATE_INSERT:
         return TRUE; // disabled: see Create
-    case kCmdCopy:
+    case ID_TRANSLATE_COPY:
         if (!m_translation.isEmpty())
             CopyTextToClipboard(m_translation);
         return TRUE;
-    case kCmdNail:
+    case ID_TRANSLATE_NAIL:
         m_bPinned = !m_bPinned;
-        if (CDrawButton* b = FindButton(kCmdNail))
+        if (CDrawButton* b = FindButton(ID_TRANSLATE_NAIL))
             b->SetCheck(m_bPinned);
         update();
         return TRUE;
-    case kCmdClose:
+    case ID_TRANSLATE_CLOSE:
         hide();
         return TRUE;
     default:

@@ -29,9 +29,6 @@ class CMyComboBox;
 class CTranslatePane : public CWnd, public ITranslatePane {
     Q_OBJECT
 public:
-    enum { kServiceCombo = 1111, kSourceCombo = 1112, kTargetCombo = 1113 };
-    enum { kCmdInsert = 34183, kCmdCopy = 34184, kCmdNail = 34185, kCmdClose = 34186 };
-
     // parent: the page view (any window for a pane that has no page, as in tests).
     explicit CTranslatePane(CWnd* parent);
     ~CTranslatePane() override;

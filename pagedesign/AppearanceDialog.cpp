@@ -3,6 +3,7 @@
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/PageDesignControls.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/GroupFrames.h"
 
@@ -33,12 +34,12 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
         PlaceOverPlaceholder(list, id, placeholder);
         return list;
     };
-    m_pScaleList = combo(kScaleList, 1568);
-    m_pOpacityList = combo(kOpacityList, 1386);
+    m_pScaleList = combo(IDC_DESIGN_SCALE_LIST, 1568);
+    m_pOpacityList = combo(IDC_DESIGN_OPACITY_LIST, 1386);
     pagedesign::FillPercentList(m_pScaleList, kScales, int(std::size(kScales)));
     pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
-    m_pScaleSlider = GetDlgItemAs<CBrxEdt_Slider>(kScaleSlider);
-    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(kOpacitySlider);
+    m_pScaleSlider = GetDlgItemAs<CBrxEdt_Slider>(IDC_DESIGN_SCALE_SLIDER);
+    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(IDC_DESIGN_OPACITY_SLIDER);
     if (m_pScaleSlider)
         m_pScaleSlider->SetRange(0, kMaxScale);
     if (m_pOpacitySlider)
@@ -48,12 +49,12 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
         const char* icon;
         int size;
     } icons[] = {
-        {kScaleMinus, "PageDesigner/deflate.pdf", 16},
-        {kScalePlus, "PageDesigner/inflate.pdf", 16},
-        {kOpacityMinus, "PageDesigner/deflate.pdf", 16},
-        {kOpacityPlus, "PageDesigner/inflate.pdf", 16},
-        {kRotateUp, "up_trangle.pdf", 12},
-        {kRotateDown, "down_trangle.pdf", 12},
+        {IDC_DESIGN_SCALE_MINUS, "PageDesigner/deflate.pdf", 16},
+        {IDC_DESIGN_SCALE_PLUS, "PageDesigner/inflate.pdf", 16},
+        {IDC_DESIGN_OPACITY_MINUS, "PageDesigner/deflate.pdf", 16},
+        {IDC_DESIGN_OPACITY_PLUS, "PageDesigner/inflate.pdf", 16},
+        {IDC_DESIGN_ROTATE_UP, "up_trangle.pdf", 12},
+        {IDC_DESIGN_ROTATE_DOWN, "down_trangle.pdf", 12},
     };
     for (const auto& i : icons)
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(i.id)) {
@@ -62,24 +63,24 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
                         std::min(i.size, b->height() - 2));
         }
 
-    if (auto* custom = GetDlgItemAs<CEdit>(kCustomRotation))
-        GroupFrames()->Add(custom, GetDlgItem(kRotateUp), custom->GetLineEdit());
+    if (auto* custom = GetDlgItemAs<CEdit>(IDC_DESIGN_CUSTOM_ROTATION))
+        GroupFrames()->Add(custom, GetDlgItem(IDC_DESIGN_ROTATE_UP), custom->GetLineEdit());
     for (const auto& r : kRotations) {
         const int degrees = r[1];
         OnControlNotify(r[0], BN_CLICKED, [this, degrees] { SetRotation(float(degrees), false); });
     }
-    OnControlNotify(kCustom, BN_CLICKED, [this] { SetRotation(float(Rotation()), true); });
-    OnControlNotify(kCustomRotation, EN_CHANGE, [this] {
-        if (m_bReady && IsDlgButtonChecked(kCustom))
+    OnControlNotify(IDC_DESIGN_CUSTOM, BN_CLICKED, [this] { SetRotation(float(Rotation()), true); });
+    OnControlNotify(IDC_DESIGN_CUSTOM_ROTATION, EN_CHANGE, [this] {
+        if (m_bReady && IsDlgButtonChecked(IDC_DESIGN_CUSTOM))
             PushAppearance();
     });
-    OnControlNotify(kRotateUp, BN_CLICKED, [this] { StepRotation(1); });
-    OnControlNotify(kRotateDown, BN_CLICKED, [this] { StepRotation(-1); });
-    OnControlNotify(kScaleMinus, BN_CLICKED, [this] { SetScale(m_scale - 1); });
-    OnControlNotify(kScalePlus, BN_CLICKED, [this] { SetScale(m_scale + 1); });
-    OnControlNotify(kOpacityMinus, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
-    OnControlNotify(kOpacityPlus, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
-    OnControlNotify(kPdfPage, EN_CHANGE, [this] { OnPdfPageTyped(); });
+    OnControlNotify(IDC_DESIGN_ROTATE_UP, BN_CLICKED, [this] { StepRotation(1); });
+    OnControlNotify(IDC_DESIGN_ROTATE_DOWN, BN_CLICKED, [this] { StepRotation(-1); });
+    OnControlNotify(IDC_DESIGN_SCALE_MINUS, BN_CLICKED, [this] { SetScale(m_scale - 1); });
+    OnControlNotify(IDC_DESIGN_SCALE_PLUS, BN_CLICKED, [this] { SetScale(m_scale + 1); });
+    OnControlNotify(IDC_DESIGN_OPACITY_MINUS, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
+    OnControlNotify(IDC_DESIGN_OPACITY_PLUS, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
+    OnControlNotify(IDC_DESIGN_PDF_PAGE, EN_CHANGE, [this] { OnPdfPageTyped(); });
     OnMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
         auto* slider = reinterpret_cast<CWnd*>(lParam);
         const int pos = int(HIWORD(wParam));
@@ -102,9 +103,9 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
 
 bool CPageDesignAppearanceDialog::OnAppearanceCombo(int id)
 {
-    if (id == kScaleList)
+    if (id == IDC_DESIGN_SCALE_LIST)
         SetScale(m_pScaleList->GetItemData(m_pScaleList->GetSelectedItem()));
-    else if (id == kOpacityList)
+    else if (id == IDC_DESIGN_OPACITY_LIST)
         SetOpacity(m_pOpacityList->GetItemData(m_pOpacityList->GetSelectedItem()));
     else
         return false;
@@ -121,9 +122,9 @@ void CPageDesignAppearanceDialog::ShowAppearance(float scalePercent, float rotat
         CheckDlgButton(r[0], match ? 1 : 0);
         preset = preset || match;
     }
-    CheckDlgButton(kCustom, preset ? 0 : 1);
-    SetDlgItemText(kCustomRotation, QString::number(int(rotation)));
-    for (int id : {int(kCustomRotation), int(kRotateUp), int(kRotateDown)})
+    CheckDlgButton(IDC_DESIGN_CUSTOM, preset ? 0 : 1);
+    SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, QString::number(int(rotation)));
+    for (int id : {int(IDC_DESIGN_CUSTOM_ROTATION), int(IDC_DESIGN_ROTATE_UP), int(IDC_DESIGN_ROTATE_DOWN)})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(!preset);
     SetScale(RoundToInt(scalePercent));
@@ -141,8 +142,8 @@ void CPageDesignAppearanceDialog::PushAppearance()
 
 int CPageDesignAppearanceDialog::Rotation() const
 {
-    if (IsDlgButtonChecked(kCustom))
-        return std::clamp(GetDlgItemText(kCustomRotation).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
+    if (IsDlgButtonChecked(IDC_DESIGN_CUSTOM))
+        return std::clamp(GetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
     for (const auto& r : kRotations)
         if (IsDlgButtonChecked(r[0]))
             return r[1];
@@ -152,8 +153,8 @@ int CPageDesignAppearanceDialog::Rotation() const
 void CPageDesignAppearanceDialog::SetRotation(float degrees, bool custom)
 {
     if (!custom)
-        SetDlgItemText(kCustomRotation, QString::number(int(degrees)));
-    for (int id : {int(kCustomRotation), int(kRotateUp), int(kRotateDown)})
+        SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, QString::number(int(degrees)));
+    for (int id : {int(IDC_DESIGN_CUSTOM_ROTATION), int(IDC_DESIGN_ROTATE_UP), int(IDC_DESIGN_ROTATE_DOWN)})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(custom);
     PushAppearance();
@@ -161,24 +162,26 @@ void CPageDesignAppearanceDialog::SetRotation(float degrees, bool custom)
 
 void CPageDesignAppearanceDialog::StepRotation(int delta)
 {
-    const int v = std::clamp(GetDlgItemText(kCustomRotation).remove(QChar(0xB0)).trimmed().toInt() + delta, -360, 360);
-    SetDlgItemText(kCustomRotation, QString::number(v));
+    const int v =
+        std::clamp(GetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION).remove(QChar(0xB0)).trimmed().toInt() + delta, -360, 360);
+    SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, QString::number(v));
     PushAppearance();
 }
 
 void CPageDesignAppearanceDialog::SetScale(int percent)
 {
     m_scale =
-        pagedesign::PercentControls{m_pScaleList, m_pScaleSlider, GetDlgItem(kScaleMinus), GetDlgItem(kScalePlus), 1,
-                                    kMaxScale}
+        pagedesign::PercentControls{
+            m_pScaleList, m_pScaleSlider, GetDlgItem(IDC_DESIGN_SCALE_MINUS), GetDlgItem(IDC_DESIGN_SCALE_PLUS), 1,
+            kMaxScale}
             .Show(percent);
     PushAppearance();
 }
 
 void CPageDesignAppearanceDialog::SetOpacity(int percent)
 {
-    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
-                                            GetDlgItem(kOpacityPlus)}
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(IDC_DESIGN_OPACITY_MINUS),
+                                            GetDlgItem(IDC_DESIGN_OPACITY_PLUS)}
                     .Show(percent);
     PushAppearance();
 }
@@ -186,7 +189,7 @@ void CPageDesignAppearanceDialog::SetOpacity(int percent)
 void CPageDesignAppearanceDialog::SetPdfPageCount(int count)
 {
     m_pdfPageCount = std::max(0, count);
-    SetDlgItemText(kPdfPageCount, QStringLiteral("/ %1").arg(m_pdfPageCount));
+    SetDlgItemText(IDC_DESIGN_PDF_PAGE_COUNT, QStringLiteral("/ %1").arg(m_pdfPageCount));
 }
 
 void CPageDesignAppearanceDialog::OnPdfPageTyped()
@@ -214,13 +217,13 @@ void CPageDesignAppearanceDialog::OnPdfPage()
 {
     if (!m_bReady || m_pdfPageCount <= 0)
         return;
-    const QString text = GetDlgItemText(kPdfPage).trimmed();
+    const QString text = GetDlgItemText(IDC_DESIGN_PDF_PAGE).trimmed();
     if (text.isEmpty())
         return;
     const int n = std::clamp(text.toInt(), 1, m_pdfPageCount);
     if (QString::number(n) != text) {
         m_bReady = 0;
-        SetDlgItemText(kPdfPage, QString::number(n));
+        SetDlgItemText(IDC_DESIGN_PDF_PAGE, QString::number(n));
         m_bReady = 1;
     }
     m_pDesigner->SetSource(m_nKind, kDesignSourcePdf, QString(), m_pDesigner->GetFileName(m_nKind),

@@ -14,22 +14,6 @@ public:
     using CPageDesignDialog::CPageDesignDialog;
     ~CPageDesignAppearanceDialog() override;
 
-    enum AppearanceId : int {
-        kCustom = 1312,
-        kCustomRotation = 1167,
-        kRotateUp = 1569,
-        kRotateDown = 1571,
-        kScaleSlider = 1565,
-        kScaleList = 1164,
-        kScaleMinus = 1566,
-        kScalePlus = 1556,
-        kOpacitySlider = 1310,
-        kOpacityList = 1165,
-        kOpacityMinus = 1570,
-        kOpacityPlus = 1567,
-        kPdfPage = 1166,
-        kPdfPageCount = 1174,
-    };
     static constexpr int kMaxScale = 500;
 
 protected:

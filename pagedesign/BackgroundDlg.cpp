@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
 #include "ui/controls/IconButton.h"
@@ -28,7 +29,7 @@ constexpr int kKind = kDesignBackground;
 } // namespace
 
 CBackgroundDlg::CBackgroundDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CPageDesignAppearanceDialog(IDD, designer, kKind, {34077, 34136, 34077}, update, currentPage, parent)
+    : CPageDesignAppearanceDialog(IDD_BACKGROUND, designer, kKind, {34077, 34136, 34077}, update, currentPage, parent)
 {
 }
 
@@ -47,9 +48,9 @@ void CBackgroundDlg::InitControls()
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     // Paths come from the browse buttons, so that only files that open become sources.
-    for (int id : {kImagePath, kPdfPath})
+    for (int id : {IDC_BACKGROUND_IMAGE_PATH, IDC_BACKGROUND_PDF_PATH})
         if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit()) {
-            edit->GetLineEdit()->setPlaceholderText(LoadLangString("VorelPDF", 34306));
+            edit->GetLineEdit()->setPlaceholderText(LoadLangString("VorelPDF", IDS_DESIGN_NO_SOURCE));
             edit->GetLineEdit()->setReadOnly(true);
         }
     InitAppearanceControls();
@@ -58,9 +59,9 @@ void CBackgroundDlg::InitControls()
         const char* icon;
         int size;
     } icons[] = {
-        {kImageBrowse, "PageDesigner/browes.pdf", 24},
-        {kPdfBrowse, "PageDesigner/browes.pdf", 24},
-        {kPageRange, "PageDesigner/pagerange.pdf", 24},
+        {IDC_BACKGROUND_IMAGE_BROWSE, "PageDesigner/browes.pdf", 24},
+        {IDC_BACKGROUND_PDF_BROWSE, "PageDesigner/browes.pdf", 24},
+        {IDC_BACKGROUND_PAGE_RANGE, "PageDesigner/pagerange.pdf", 24},
     };
     for (const auto& i : icons)
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(i.id)) {
@@ -68,27 +69,27 @@ void CBackgroundDlg::InitControls()
             b->LoadIcon(SkinPath(QString::fromLatin1(i.icon)), std::min(i.size, b->width() - 2),
                         std::min(i.size, b->height() - 2));
         }
-    if (CWnd* b = GetDlgItem(kPageRange))
-        b->setToolTip(LoadLangString("VorelPDF", 34408));
+    if (CWnd* b = GetDlgItem(IDC_BACKGROUND_PAGE_RANGE))
+        b->setToolTip(LoadLangString("VorelPDF", IDS_PAGE_RANGE));
 
-    OnControlNotify(kSourceColor, BN_CLICKED, [this] { OnSourceType(kDesignSourceColor); });
-    OnControlNotify(kSourceImage, BN_CLICKED, [this] { OnSourceType(kDesignSourceImage); });
-    OnControlNotify(kSourcePdf, BN_CLICKED, [this] { OnSourceType(kDesignSourcePdf); });
-    OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(); });
-    OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(); });
-    OnControlNotify(kColor, BN_CLICKED, [this] {
-        PickColor(kColor);
+    OnControlNotify(IDC_BACKGROUND_SOURCE_COLOR, BN_CLICKED, [this] { OnSourceType(kDesignSourceColor); });
+    OnControlNotify(IDC_BACKGROUND_SOURCE_IMAGE, BN_CLICKED, [this] { OnSourceType(kDesignSourceImage); });
+    OnControlNotify(IDC_BACKGROUND_SOURCE_PDF, BN_CLICKED, [this] { OnSourceType(kDesignSourcePdf); });
+    OnControlNotify(IDC_BACKGROUND_IMAGE_BROWSE, BN_CLICKED, [this] { OnBrowse(); });
+    OnControlNotify(IDC_BACKGROUND_PDF_BROWSE, BN_CLICKED, [this] { OnBrowse(); });
+    OnControlNotify(IDC_BACKGROUND_COLOR, BN_CLICKED, [this] {
+        PickColor(IDC_BACKGROUND_COLOR);
         m_hasColor = true;
     });
-    OnControlNotify(kPageRange, BN_CLICKED, [this] {
-        if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
+    OnControlNotify(IDC_BACKGROUND_PAGE_RANGE, BN_CLICKED, [this] {
+        if (pagedesign::EditPageRange(this, GetDlgItem(IDC_BACKGROUND_PAGE_RANGE), m_pDesigner, kKind))
             Restamp();
     });
     InitTemplates(QStringLiteral("Background"), 1546);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;
-        if (int(id) == kTemplateListId)
+        if (int(id) == IDC_DESIGN_TEMPLATE_LIST)
             OnTemplateSelected();
         else
             OnAppearanceCombo(int(id));
@@ -120,18 +121,18 @@ void CBackgroundDlg::ShowSettings(const BackgroundTemplate& t, bool push)
     const int saved = m_bReady;
     m_bReady = 0;
     const int type = t.type == -1 ? kDesignSourceColor : t.type;
-    CheckDlgButton(kSourceColor, type == kDesignSourceColor);
-    CheckDlgButton(kSourceImage, type == kDesignSourceImage);
-    CheckDlgButton(kSourcePdf, type == kDesignSourcePdf);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_COLOR, type == kDesignSourceColor);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_IMAGE, type == kDesignSourceImage);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_PDF, type == kDesignSourcePdf);
     ShowSourcePanel(type);
     m_hasColor = t.type == kDesignSourceColor && t.color >= 0;
     m_crColor = m_hasColor ? COLORREF(t.color) & 0xFFFFFF : RGB(255, 255, 255);
-    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColor))
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(IDC_BACKGROUND_COLOR))
         color->SetColor(m_crColor);
-    SetDlgItemText(kImagePath, type == kDesignSourceImage ? t.fileName : QString());
-    SetDlgItemText(kPdfPath, type == kDesignSourcePdf ? t.fileName : QString());
+    SetDlgItemText(IDC_BACKGROUND_IMAGE_PATH, type == kDesignSourceImage ? t.fileName : QString());
+    SetDlgItemText(IDC_BACKGROUND_PDF_PATH, type == kDesignSourcePdf ? t.fileName : QString());
     // The source page is kept 0-based; the box shows it from 1.
-    SetDlgItemText(kPdfPage, QString::number(t.pageIndex + 1));
+    SetDlgItemText(IDC_DESIGN_PDF_PAGE, QString::number(t.pageIndex + 1));
     ShowAppearance(t.relativeScale, t.rotation, t.opacity);
     m_bReady = saved;
     if (push) {
@@ -149,9 +150,10 @@ void CBackgroundDlg::ShowSettings(const BackgroundTemplate& t, bool push)
 void CBackgroundDlg::ShowSourcePanel(int type)
 {
     const std::pair<int, int> panels[] = {
-        {kColorLabel, kDesignSourceColor},  {kColor, kDesignSourceColor},      {kImagePath, kDesignSourceImage},
-        {kImageBrowse, kDesignSourceImage}, {kPdfPath, kDesignSourcePdf},      {kPdfBrowse, kDesignSourcePdf},
-        {kPdfPage, kDesignSourcePdf},       {kPdfPageCount, kDesignSourcePdf},
+        {IDC_BACKGROUND_COLOR_LABEL, kDesignSourceColor}, {IDC_BACKGROUND_COLOR, kDesignSourceColor},
+        {IDC_BACKGROUND_IMAGE_PATH, kDesignSourceImage},  {IDC_BACKGROUND_IMAGE_BROWSE, kDesignSourceImage},
+        {IDC_BACKGROUND_PDF_PATH, kDesignSourcePdf},      {IDC_BACKGROUND_PDF_BROWSE, kDesignSourcePdf},
+        {IDC_DESIGN_PDF_PAGE, kDesignSourcePdf},          {IDC_DESIGN_PDF_PAGE_COUNT, kDesignSourcePdf},
     };
     for (const auto& [id, shownFor] : panels)
         if (CWnd* w = GetDlgItem(id))
@@ -160,9 +162,9 @@ void CBackgroundDlg::ShowSourcePanel(int type)
 
 int CBackgroundDlg::CheckedType() const
 {
-    if (IsDlgButtonChecked(kSourceImage))
+    if (IsDlgButtonChecked(IDC_BACKGROUND_SOURCE_IMAGE))
         return kDesignSourceImage;
-    if (IsDlgButtonChecked(kSourcePdf))
+    if (IsDlgButtonChecked(IDC_BACKGROUND_SOURCE_PDF))
         return kDesignSourcePdf;
     return kDesignSourceColor;
 }
@@ -176,12 +178,13 @@ void CBackgroundDlg::OnSourceType(int type)
         m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);
         m_pDesigner->SetColor(kKind, m_hasColor ? pagedesign::ToDesignerColor(m_crColor) : -1);
     } else {
-        const QString path = GetDlgItemText(type == kDesignSourceImage ? kImagePath : kPdfPath);
+        const QString path =
+            GetDlgItemText(type == kDesignSourceImage ? IDC_BACKGROUND_IMAGE_PATH : IDC_BACKGROUND_PDF_PATH);
         if (path.isEmpty())
             return;
         const bool samePdf = type == kDesignSourcePdf && m_pDesigner->GetFileName(kKind) == path;
         const QByteArray password = samePdf ? m_pDesigner->GetSourcePassword(kKind) : QByteArray();
-        const int page = type == kDesignSourcePdf ? std::max(1, GetDlgItemText(kPdfPage).toInt()) - 1 : 0;
+        const int page = type == kDesignSourcePdf ? std::max(1, GetDlgItemText(IDC_DESIGN_PDF_PAGE).toInt()) - 1 : 0;
         m_pDesigner->SetSource(kKind, type, QString(), path, password, page);
     }
     Restamp();
@@ -197,18 +200,18 @@ void CBackgroundDlg::OnBrowse()
     const int saved = m_bReady;
     m_bReady = 0;
     if (pdf) {
-        SetDlgItemText(kPdfPath, path);
-        SetDlgItemText(kImagePath, QString());
-        SetDlgItemText(kPdfPage, QStringLiteral("1"));
+        SetDlgItemText(IDC_BACKGROUND_PDF_PATH, path);
+        SetDlgItemText(IDC_BACKGROUND_IMAGE_PATH, QString());
+        SetDlgItemText(IDC_DESIGN_PDF_PAGE, QStringLiteral("1"));
     } else {
-        SetDlgItemText(kImagePath, path);
+        SetDlgItemText(IDC_BACKGROUND_IMAGE_PATH, path);
     }
     if (pdf)
         SetPdfPageCount(count);
     const int type = pdf ? kDesignSourcePdf : kDesignSourceImage;
-    CheckDlgButton(kSourceColor, 0);
-    CheckDlgButton(kSourceImage, type == kDesignSourceImage);
-    CheckDlgButton(kSourcePdf, type == kDesignSourcePdf);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_COLOR, 0);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_IMAGE, type == kDesignSourceImage);
+    CheckDlgButton(IDC_BACKGROUND_SOURCE_PDF, type == kDesignSourcePdf);
     ShowSourcePanel(type);
     m_bReady = saved;
     Restamp();
@@ -244,7 +247,8 @@ void CBackgroundDlg::OnOK()
     TakePendingPdfPage();
     // Nothing is stamped that cannot be drawn: no colour chosen, or a file that no longer opens.
     if ((CheckedType() == kDesignSourceColor && !m_hasColor) || !m_pDesigner->HasContent(kKind)) {
-        MessageBox(this, LoadLangString("VorelPDF", 34425), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_BACKGROUND_NO_SOURCE), QString(),
+                   MB_OK | MB_ICONWARNING);
         return;
     }
     if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kKind); !problem.isEmpty()) {

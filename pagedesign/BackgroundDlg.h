@@ -11,20 +11,6 @@ struct BackgroundTemplate;
 class CBackgroundDlg : public CPageDesignAppearanceDialog {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 553;
-    enum ControlId : int {
-        kSourceColor = 1552,
-        kSourceImage = 1553,
-        kSourcePdf = 1554,
-        kColorLabel = 1557,
-        kColor = 1564,
-        kImagePath = 1558,
-        kImageBrowse = 1559,
-        kPdfPath = 1560,
-        kPdfBrowse = 1561,
-        kPageRange = 1550,
-    };
-
     CBackgroundDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent = nullptr);
     ~CBackgroundDlg() override;
 

@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/Rounding.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
 #include "ui/controls/IconButton.h"
@@ -27,7 +28,7 @@ constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 } // namespace
 
 CBatesDlg::CBatesDlg(IPdfEnginePageDesigner* designer, int currentPage, CWnd* parent)
-    : CHeaderFooterDlg(IDD, kKind, {12813, 34143, 12813}, designer, currentPage, 0, parent)
+    : CHeaderFooterDlg(IDD_BATES, kKind, {12813, 34143, 12813}, designer, currentPage, 0, parent)
 {
 }
 
@@ -53,18 +54,19 @@ void CBatesDlg::InitDesignControls()
             w->setFont(m_labelFont);
 
     m_pOpacityList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pOpacityList, kOpacityList, 1386);
+    PlaceOverPlaceholder(m_pOpacityList, IDC_BATES_OPACITY_LIST, 1386);
     pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
-    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(kOpacitySlider);
+    m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(IDC_BATES_OPACITY_SLIDER);
     if (m_pOpacitySlider)
         m_pOpacitySlider->SetRange(0, 100);
-    for (const auto& [id, icon] : {std::pair{int(kOpacityMinus), "deflate.pdf"}, {int(kOpacityPlus), "inflate.pdf"}})
+    for (const auto& [id, icon] :
+         {std::pair{int(IDC_BATES_OPACITY_MINUS), "deflate.pdf"}, {int(IDC_BATES_OPACITY_PLUS), "inflate.pdf"}})
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
             b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
             b->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + icon), b->width() - 2, b->height() - 2);
         }
-    OnControlNotify(kOpacityMinus, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
-    OnControlNotify(kOpacityPlus, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
+    OnControlNotify(IDC_BATES_OPACITY_MINUS, BN_CLICKED, [this] { SetOpacity(m_opacity - 1); });
+    OnControlNotify(IDC_BATES_OPACITY_PLUS, BN_CLICKED, [this] { SetOpacity(m_opacity + 1); });
     OnMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (reinterpret_cast<CWnd*>(lParam) != m_pOpacitySlider)
             return 0;
@@ -74,13 +76,13 @@ void CBatesDlg::InitDesignControls()
             SetOpacity(int(HIWORD(wParam)));
         return 0;
     });
-    for (int id : {kPrefix, kStart, kSuffix})
+    for (int id : {IDC_BATES_PREFIX, IDC_BATES_START, IDC_BATES_SUFFIX})
         OnControlNotify(id, EN_CHANGE, [this] { OnNumberEdit(); });
 
     float scale = 1, rotation = 0, opacity = 1;
     m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
-    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
-                                            GetDlgItem(kOpacityPlus)}
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(IDC_BATES_OPACITY_MINUS),
+                                            GetDlgItem(IDC_BATES_OPACITY_PLUS)}
                     .Show(RoundToInt(opacity * 100));
     if (m_hasStamps) {
         RestoreFromStamps();
@@ -113,10 +115,10 @@ void CBatesDlg::ShowNumber(const QString& prefix, const QString& startText, cons
 {
     const int saved = m_bReady;
     m_bReady = 0;
-    SetDlgItemText(kPrefix, prefix);
-    SetDlgItemText(kStart, startText);
-    SetDlgItemText(kSuffix, suffix);
-    SetDlgItemText(kNumberPreview, prefix + startText + suffix);
+    SetDlgItemText(IDC_BATES_PREFIX, prefix);
+    SetDlgItemText(IDC_BATES_START, startText);
+    SetDlgItemText(IDC_BATES_SUFFIX, suffix);
+    SetDlgItemText(IDC_BATES_NUMBER_PREVIEW, prefix + startText + suffix);
     m_bReady = saved;
 }
 
@@ -124,9 +126,9 @@ void CBatesDlg::OnNumberEdit()
 {
     if (!m_bReady)
         return;
-    const QString prefix = GetDlgItemText(kPrefix), startText = GetDlgItemText(kStart),
-                  suffix = GetDlgItemText(kSuffix);
-    SetDlgItemText(kNumberPreview, prefix + startText + suffix);
+    const QString prefix = GetDlgItemText(IDC_BATES_PREFIX), startText = GetDlgItemText(IDC_BATES_START),
+                  suffix = GetDlgItemText(IDC_BATES_SUFFIX);
+    SetDlgItemText(IDC_BATES_NUMBER_PREVIEW, prefix + startText + suffix);
     const pagedesign::BatesStart start = pagedesign::ParseBatesStart(startText);
     m_pDesigner->SetBatesNumber(start.digits, start.value, prefix, suffix);
     ApplyNumberToPositions();
@@ -135,8 +137,8 @@ void CBatesDlg::OnNumberEdit()
 
 void CBatesDlg::ApplyNumberToPositions()
 {
-    const QString token =
-        pagedesign::MakeBatesToken(GetDlgItemText(kPrefix), GetDlgItemText(kStart), GetDlgItemText(kSuffix));
+    const QString token = pagedesign::MakeBatesToken(GetDlgItemText(IDC_BATES_PREFIX), GetDlgItemText(IDC_BATES_START),
+                                                     GetDlgItemText(IDC_BATES_SUFFIX));
     auto at = [&](int i) { return m_positions[size_t(i)] ? token : QString(); };
     m_pDesigner->SetHeaderTexts(kKind, at(0), at(1), at(2));
     m_pDesigner->SetFooterTexts(kKind, at(3), at(4), at(5));
@@ -161,14 +163,14 @@ void CBatesDlg::OnPositionButton(int slot)
 
 void CBatesDlg::OnOtherList(int id)
 {
-    if (id == kOpacityList)
+    if (id == IDC_BATES_OPACITY_LIST)
         SetOpacity(m_pOpacityList->GetItemData(m_pOpacityList->GetSelectedItem()));
 }
 
 void CBatesDlg::SetOpacity(int percent)
 {
-    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(kOpacityMinus),
-                                            GetDlgItem(kOpacityPlus)}
+    m_opacity = pagedesign::PercentControls{m_pOpacityList, m_pOpacitySlider, GetDlgItem(IDC_BATES_OPACITY_MINUS),
+                                            GetDlgItem(IDC_BATES_OPACITY_PLUS)}
                     .Show(percent);
     float scale = 1, rotation = 0, opacity = 1;
     m_pDesigner->GetAppearance(kKind, &scale, &rotation, &opacity);
@@ -184,9 +186,9 @@ XmlRoot CBatesDlg::TemplateFromDialog() const
     t.fontSize = common.fontSize;
     t.color = common.color;
     t.opacity = m_opacity;
-    t.prefix = GetDlgItemText(kPrefix);
-    t.suffix = GetDlgItemText(kSuffix);
-    t.startAt = GetDlgItemText(kStart);
+    t.prefix = GetDlgItemText(IDC_BATES_PREFIX);
+    t.suffix = GetDlgItemText(IDC_BATES_SUFFIX);
+    t.startAt = GetDlgItemText(IDC_BATES_START);
     t.top = common.top;
     t.bottom = common.bottom;
     t.left = common.left;
@@ -233,7 +235,7 @@ void CBatesDlg::OnOK()
 {
     // Nothing is stamped that the preview cannot show: no position, or numbers outside 0..2^63-1.
     if (std::none_of(m_positions.begin(), m_positions.end(), [](int on) { return on != 0; })) {
-        MessageBox(this, LoadLangString("VorelPDF", 34429), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_BATES_NO_POSITION), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     IPdfEngineDocument* doc = m_pDesigner->GetDocument();
@@ -242,11 +244,11 @@ void CBatesDlg::OnOK()
     const qint64 pages = qint64(pagedesign::PagesOfRange(doc ? doc->GetPageCount() : 0, start, end, odd, even).size());
     const qint64 first = m_pDesigner->GetBatesStart();
     if (first < 0) {
-        MessageBox(this, LoadLangString("VorelPDF", 34436), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_BATES_NEGATIVE), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (first > std::numeric_limits<qint64>::max() - std::max<qint64>(0, pages - 1)) {
-        MessageBox(this, LoadLangString("VorelPDF", 34430), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_BATES_OUT_OF_RANGE), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     CHeaderFooterDlg::OnOK();

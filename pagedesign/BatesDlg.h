@@ -14,18 +14,6 @@ struct BatesTemplate;
 class CBatesDlg : public CHeaderFooterDlg {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 559;
-    enum BatesControlId : int {
-        kPrefix = 1166,
-        kStart = 1167,
-        kSuffix = 1168,
-        kNumberPreview = 1169,
-        kOpacitySlider = 1310,
-        kOpacityList = 1165,
-        kOpacityMinus = 1570,
-        kOpacityPlus = 1567,
-    };
-
     CBatesDlg(IPdfEnginePageDesigner* designer, int currentPage, CWnd* parent = nullptr);
     ~CBatesDlg() override;
 

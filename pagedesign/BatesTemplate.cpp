@@ -2,6 +2,7 @@
 
 #include "engine/PageDesignSettings.h"
 #include "pagedesign/BatesToken.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ float SaneMargin(const IPdfEngineXmlElement& e, const char* name, int unit)
     const float value = e.GetAttributeFloat(name);
     if (!e.HasAttribute(name) || !std::isfinite(value) || value < 0)
         return 0;
-    return std::min(value, ConvertUnit(kMaxDesignMargin, unit, kUnitPoints));
+    return std::min(value, ConvertUnit(kMaxDesignMargin, unit, IDS_UNIT_POINTS));
 }
 
 } // namespace
@@ -80,7 +81,7 @@ BatesTemplate BatesFromXml(const IPdfEngineXmlElement& e)
         t.startAt = e.GetAttribute("StartAt");
     t.unit = e.GetAttributeInt("unit");
     if (!IsPageDesignUnit(t.unit))
-        t.unit = kUnitInches;
+        t.unit = IDS_LENGTH_INCHES;
     t.top = SaneMargin(e, "margin_top", t.unit);
     t.bottom = SaneMargin(e, "margin_bottom", t.unit);
     t.left = SaneMargin(e, "margin_left", t.unit);

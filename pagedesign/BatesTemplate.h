@@ -5,6 +5,7 @@
 #include "engine/EngineXml.h"
 #include "pagedesign/PageDesignUnits.h"
 #include "pagedesign/TemplateStore.h"
+#include "resources/ResourceIds.h"
 
 #include <array>
 
@@ -16,7 +17,7 @@ struct BatesTemplate {
     QString prefix, suffix;
     QString startAt = QStringLiteral("0001");
     float top = 0, bottom = 0, left = 0, right = 0;
-    int unit = kUnitInches;
+    int unit = IDS_LENGTH_INCHES;
     std::array<int, 6> positions = {1, 0, 0, 0, 0, 0}; // header left, centre, right; footer ...
     int even = 1, odd = 1, start = -1, end = -1;
 

@@ -26,7 +26,7 @@ QString AskSourceFile(CWnd* parent, bool images, bool pdfs)
         filter = LoadLangString(IDS_FILTER_PDF);
     else
         filter = LoadLangString(IDS_FILTER_IMAGES).arg(imageTypes);
-    return AskOpenFileName(parent, LoadLangString("VorelPDF", 34077),
+    return AskOpenFileName(parent, LoadLangString("VorelPDF", IDS_DESIGN_CHOOSE_SOURCE_FILE),
                            filter + QStringLiteral(";;") + LoadLangString(IDS_FILTER_ALL_FILES));
 }
 
@@ -38,7 +38,7 @@ QString SourceProblem(IPdfEnginePageDesigner* designer, int kind)
     // A file that is no picture gets said so, rather than the library's words about its bytes.
     const QFileInfo file(designer->GetFileName(kind));
     if (designer->GetSourceType(kind) == kDesignSourceImage && file.isFile())
-        reason = LoadLangString("VorelPDF", 34437).replace(QStringLiteral("%s"), file.fileName());
+        reason = LoadLangString("VorelPDF", IDS_DESIGN_NOT_IMAGE_OR_PDF).replace(QStringLiteral("%s"), file.fileName());
     return LoadLangString("VorelPDF", kind == kDesignWatermark ? 34423 : 34426).replace(QStringLiteral("%s"), reason);
 }
 
@@ -62,7 +62,9 @@ bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, con
         if (locked) {
             // The password stays in memory with the designer; it is never written anywhere.
             CUnlockPwdDlg prompt(parent);
-            prompt.SetStrings(name, LoadLangString("VorelPDF", 34428).replace(QStringLiteral("%s"), name), QString());
+            prompt.SetStrings(name,
+                              LoadLangString("VorelPDF", IDS_DESIGN_ASK_PASSWORD).replace(QStringLiteral("%s"), name),
+                              QString());
             if (prompt.DoModal() != IDOK) {
                 restore();
                 return false;
@@ -71,8 +73,9 @@ bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, con
             count = designer->GetSourcePageCount(kind, &locked);
             if (locked) {
                 restore();
-                MessageBox(parent, LoadLangString("VorelPDF", 34427).replace(QStringLiteral("%s"), name), QString(),
-                           MB_OK | MB_ICONWARNING);
+                MessageBox(parent,
+                           LoadLangString("VorelPDF", IDS_DESIGN_WRONG_PASSWORD).replace(QStringLiteral("%s"), name),
+                           QString(), MB_OK | MB_ICONWARNING);
                 return false;
             }
         }

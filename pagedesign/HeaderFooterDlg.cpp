@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr int kMarginBoxes[4] = {CHeaderFooterDlg::kMarginTop, CHeaderFooterDlg::kMarginBottom,
-                                 CHeaderFooterDlg::kMarginLeft, CHeaderFooterDlg::kMarginRight};
+constexpr int kMarginBoxes[4] = {IDC_HEADER_FOOTER_MARGIN_TOP, IDC_HEADER_FOOTER_MARGIN_BOTTOM,
+                                 IDC_HEADER_FOOTER_MARGIN_LEFT, IDC_HEADER_FOOTER_MARGIN_RIGHT};
 constexpr const char* kPositionIcons[6] = {"TopLeft_normal.pdf",      "TopCenter_normal.pdf",
                                            "TopRight_normal.pdf",     "BottomLeft_normal.pdf",
                                            "BottomCenter_normal.pdf", "BottomRight_normal.pdf"};
@@ -53,7 +53,8 @@ QPlainTextEdit* TextEditOf(CWnd* w)
 } // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CHeaderFooterDlg(IDD, kDesignHeaderFooter, {12812, 34140, 34078}, designer, currentPage, update, parent)
+    : CHeaderFooterDlg(IDD_HEADER_FOOTER, kDesignHeaderFooter, {12812, 34140, 34078}, designer, currentPage, update,
+                       parent)
 {
 }
 
@@ -84,9 +85,9 @@ void CHeaderFooterDlg::InitControls()
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
 
-    if (QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent)))
-        edit->setPlaceholderText(LoadLangString("VorelPDF", 34308));
-    OnControlNotify(kContent, EN_CHANGE, [this] { OnContentChanged(); });
+    if (QPlainTextEdit* edit = TextEditOf(GetDlgItem(IDC_HEADER_FOOTER_CONTENT)))
+        edit->setPlaceholderText(LoadLangString("VorelPDF", IDS_DESIGN_HEADER_FOOTER_HINT));
+    OnControlNotify(IDC_HEADER_FOOTER_CONTENT, EN_CHANGE, [this] { OnContentChanged(); });
 
     std::vector<CBrxEdtIconButton*> positions;
     for (int slot = 0; slot < 6; ++slot) {
@@ -111,10 +112,14 @@ void CHeaderFooterDlg::InitControls()
         const char* tip;
         UINT tipId;
     } buttons[] = {
-        {kDateButton, "dateformat.pdf", "", 0}, {kPageButton, "pageformat.pdf", "", 0},
-        {kMultiple, "mutiple.pdf", "", 34407},  {kPageRange, "pagerange.pdf", "", 34408},
-        {1554, "TopM_normal.pdf", "", 0},       {1555, "BottomM_normal.pdf", "", 0},
-        {1556, "LeftM_normal.pdf", "", 0},      {1557, "RightM_normal.pdf", "", 0},
+        {IDC_HEADER_FOOTER_DATE_BUTTON, "dateformat.pdf", "", 0},
+        {IDC_HEADER_FOOTER_PAGE_BUTTON, "pageformat.pdf", "", 0},
+        {IDC_DESIGN_MULTIPLE, "mutiple.pdf", "", 34407},
+        {IDC_HEADER_FOOTER_PAGE_RANGE, "pagerange.pdf", "", 34408},
+        {1554, "TopM_normal.pdf", "", 0},
+        {1555, "BottomM_normal.pdf", "", 0},
+        {1556, "LeftM_normal.pdf", "", 0},
+        {1557, "RightM_normal.pdf", "", 0},
     };
     for (const auto& b : buttons) {
         auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id);
@@ -124,10 +129,10 @@ void CHeaderFooterDlg::InitControls()
         if (b.tipId)
             button->setToolTip(LoadLangString("VorelPDF", b.tipId));
     }
-    OnControlNotify(kDateButton, BN_CLICKED, [this] { InsertToken(true); });
-    OnControlNotify(kPageButton, BN_CLICKED, [this] { InsertToken(false); });
-    OnControlNotify(kColorButton, BN_CLICKED, [this] { PickColor(kColorButton); });
-    OnControlNotify(kPageRange, BN_CLICKED, [this] { OnPageRange(); });
+    OnControlNotify(IDC_HEADER_FOOTER_DATE_BUTTON, BN_CLICKED, [this] { InsertToken(true); });
+    OnControlNotify(IDC_HEADER_FOOTER_PAGE_BUTTON, BN_CLICKED, [this] { InsertToken(false); });
+    OnControlNotify(IDC_HEADER_FOOTER_COLOR_BUTTON, BN_CLICKED, [this] { PickColor(IDC_HEADER_FOOTER_COLOR_BUTTON); });
+    OnControlNotify(IDC_HEADER_FOOTER_PAGE_RANGE, BN_CLICKED, [this] { OnPageRange(); });
 
     for (int m = 0; m < 4; ++m) {
         const int box = kMarginBoxes[m];
@@ -144,11 +149,11 @@ void CHeaderFooterDlg::InitControls()
     }
 
     m_pFontList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pFontList, kFontList, 1574);
+    PlaceOverPlaceholder(m_pFontList, IDC_HEADER_FOOTER_FONT_LIST, 1574);
     m_pSizeList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pSizeList, kSizeList, 1575);
+    PlaceOverPlaceholder(m_pSizeList, IDC_HEADER_FOOTER_SIZE_LIST, 1575);
     m_pUnitList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pUnitList, kUnitList, 1596);
+    PlaceOverPlaceholder(m_pUnitList, IDC_HEADER_FOOTER_UNIT_LIST, 1596);
     InitTemplates(TemplateKindFolder(), 1546);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
@@ -159,14 +164,14 @@ void CHeaderFooterDlg::InitControls()
         if (!m_bReady)
             return 0;
         switch (int(id)) {
-        case kFontList:
-        case kSizeList:
+        case IDC_HEADER_FOOTER_FONT_LIST:
+        case IDC_HEADER_FOOTER_SIZE_LIST:
             OnFontChanged();
             break;
-        case kUnitList:
+        case IDC_HEADER_FOOTER_UNIT_LIST:
             OnUnitChanged();
             break;
-        case kTemplateList:
+        case IDC_DESIGN_TEMPLATE_LIST:
             OnTemplateSelected();
             break;
         default:
@@ -194,11 +199,11 @@ void CHeaderFooterDlg::LoadFromDesigner()
     // The designer holds what the lists show (a face not installed here becomes the list's choice).
     ApplyFontToDesigner();
     m_crColor = FromDesignerColor(m_pDesigner->GetColor(m_nKind));
-    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(IDC_HEADER_FOOTER_COLOR_BUTTON))
         color->SetColor(m_crColor);
     float m[4] = {0, 0, 0, 0}; // left, right, top, bottom
     m_pDesigner->GetMargins(m_nKind, &m[0], &m[1], &m[2], &m[3]);
-    m_nUnit = kUnitInches;
+    m_nUnit = IDS_LENGTH_INCHES;
     m_pUnitList->SetCurSel(0);
     const float boxes[4] = {m[2] / 72, m[3] / 72, m[0] / 72, m[1] / 72};
     SetBoxes(boxes, "%.2f");
@@ -208,7 +213,7 @@ void CHeaderFooterDlg::LoadFromDesigner()
     }
     if (auto* first = GetDlgItemAs<CBrxEdtIconButton>(kPositions[0]))
         first->SetCheck(1);
-    SetDlgItemText(kContent, m_pDesigner->GetHeaderLeft(m_nKind));
+    SetDlgItemText(IDC_HEADER_FOOTER_CONTENT, m_pDesigner->GetHeaderLeft(m_nKind));
 }
 
 int CHeaderFooterDlg::CheckedPosition() const
@@ -229,7 +234,7 @@ void CHeaderFooterDlg::OnPositionButton(int slot)
                               m_pDesigner->GetFooterCenter(m_nKind), m_pDesigner->GetFooterRight(m_nKind)};
     const int saved = m_bReady;
     m_bReady = 0;
-    SetDlgItemText(kContent, texts[slot]);
+    SetDlgItemText(IDC_HEADER_FOOTER_CONTENT, texts[slot]);
     m_bReady = saved;
 }
 
@@ -240,7 +245,7 @@ void CHeaderFooterDlg::OnContentChanged()
     const int slot = CheckedPosition();
     if (slot < 0)
         return;
-    QString text = GetDlgItemText(kContent);
+    QString text = GetDlgItemText(IDC_HEADER_FOOTER_CONTENT);
     QString band[3];
     if (slot < 3) {
         band[0] = m_pDesigner->GetHeaderLeft(m_nKind);
@@ -262,7 +267,7 @@ void CHeaderFooterDlg::OnContentChanged()
 
 void CHeaderFooterDlg::InsertToken(bool isDate)
 {
-    CWnd* button = GetDlgItem(isDate ? kDateButton : kPageButton);
+    CWnd* button = GetDlgItem(isDate ? IDC_HEADER_FOOTER_DATE_BUTTON : IDC_HEADER_FOOTER_PAGE_BUTTON);
     if (!button)
         return;
     CBrxEdtDropList list(this);
@@ -281,7 +286,7 @@ void CHeaderFooterDlg::InsertToken(bool isDate)
         m_pDesigner->SetDateFormat(index);
     else
         m_pDesigner->SetPageNumberFormat(m_nStartPage, index);
-    QPlainTextEdit* edit = TextEditOf(GetDlgItem(kContent));
+    QPlainTextEdit* edit = TextEditOf(GetDlgItem(IDC_HEADER_FOOTER_CONTENT));
     if (!edit)
         return;
     QTextCursor cursor = edit->textCursor();
@@ -298,7 +303,7 @@ void CHeaderFooterDlg::OnFontChanged()
 
 void CHeaderFooterDlg::OnPageRange()
 {
-    if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, m_nKind))
+    if (pagedesign::EditPageRange(this, GetDlgItem(IDC_HEADER_FOOTER_PAGE_RANGE), m_pDesigner, m_nKind))
         Restamp(1);
 }
 
@@ -350,7 +355,7 @@ void CHeaderFooterDlg::OnMarginSpin(int id, int step)
 void CHeaderFooterDlg::OnUnitChanged()
 {
     const CBrxEdtComboItem* item = m_pUnitList->GetSelectedItem();
-    const int unit = item ? m_pUnitList->GetItemData(item) : kUnitInches;
+    const int unit = item ? m_pUnitList->GetItemData(item) : IDS_LENGTH_INCHES;
     if (unit == m_nUnit || !IsPageDesignUnit(unit))
         return;
     float values[4];
@@ -375,10 +380,10 @@ HeaderFooterTemplate CHeaderFooterDlg::CurrentSettings() const
     t.font = FontFace();
     t.fontSize = FontSize();
     t.color = int(m_crColor);
-    t.top = ParseBoxValue(GetDlgItemText(kMarginTop));
-    t.bottom = ParseBoxValue(GetDlgItemText(kMarginBottom));
-    t.left = ParseBoxValue(GetDlgItemText(kMarginLeft));
-    t.right = ParseBoxValue(GetDlgItemText(kMarginRight));
+    t.top = ParseBoxValue(GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_TOP));
+    t.bottom = ParseBoxValue(GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_BOTTOM));
+    t.left = ParseBoxValue(GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_LEFT));
+    t.right = ParseBoxValue(GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_RIGHT));
     t.unit = m_nUnit;
     t.texts = {m_pDesigner->GetHeaderLeft(m_nKind),   m_pDesigner->GetHeaderCenter(m_nKind),
                m_pDesigner->GetHeaderRight(m_nKind),  m_pDesigner->GetFooterLeft(m_nKind),
@@ -397,10 +402,10 @@ void CHeaderFooterDlg::ApplyTemplate(const HeaderFooterTemplate& t)
     pagedesign::SelectFace(m_pFontList, t.font);
     pagedesign::SelectSize(m_pSizeList, t.fontSize);
     m_crColor = COLORREF(t.color) & 0xFFFFFF;
-    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(IDC_HEADER_FOOTER_COLOR_BUTTON))
         color->SetColor(m_crColor);
     m_pDesigner->SetColor(m_nKind, ToDesignerColor(m_crColor));
-    m_nUnit = IsPageDesignUnit(t.unit) ? t.unit : kUnitInches;
+    m_nUnit = IsPageDesignUnit(t.unit) ? t.unit : IDS_LENGTH_INCHES;
     for (int i = 0; i < m_pUnitList->GetCount(); ++i)
         if (m_pUnitList->GetItemData(m_pUnitList->GetItem(i)) == m_nUnit)
             m_pUnitList->SetCurSel(i);

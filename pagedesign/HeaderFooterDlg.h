@@ -6,6 +6,7 @@
 
 #include "pagedesign/HeaderFooterTemplate.h"
 #include "pagedesign/PageDesignDialog.h"
+#include "resources/ResourceIds.h"
 
 #include <array>
 
@@ -19,26 +20,6 @@ class CEdit;
 class CHeaderFooterDlg : public CPageDesignDialog {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 557;
-    enum ControlId : int {
-        kContent = 1595,
-        kDateButton = 1553,
-        kPageButton = 1552,
-        kColorButton = 1564,
-        kFontList = 1112,
-        kSizeList = 1114,
-        kUnitList = 1155,
-        kTemplateList = 1163,
-        kSaveTemplate = 1028,
-        kDeleteTemplate = 1313,
-        kMultiple = 1551,
-        kPageRange = 1550,
-        kPreview = 1149,
-        kMarginTop = 1597,
-        kMarginBottom = 1600,
-        kMarginLeft = 1603,
-        kMarginRight = 1606,
-    };
     // Position buttons: header left, centre, right, footer left, centre, right.
     static constexpr std::array<int, 6> kPositions = {1588, 1590, 1591, 1592, 1593, 1594};
 
@@ -48,7 +29,7 @@ public:
     int m_nDateFormat = 0;
     int m_nPageNumberFormat = 0;
     int m_nStartPage = 0;
-    int m_nUnit = kUnitInches;
+    int m_nUnit = IDS_LENGTH_INCHES;
 
     // The settings as a template, and a template applied to the dialog and the designer.
     HeaderFooterTemplate CurrentSettings() const;

@@ -1,6 +1,7 @@
 #include "pagedesign/HeaderFooterTemplate.h"
 
 #include "engine/PageDesignSettings.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ float SaneMargin(float value, int unit, float fallback)
 {
     if (!std::isfinite(value) || value < 0)
         return fallback;
-    return std::min(value, ConvertUnit(kMaxDesignMargin, unit, kUnitPoints));
+    return std::min(value, ConvertUnit(kMaxDesignMargin, unit, IDS_UNIT_POINTS));
 }
 
 } // namespace
@@ -65,7 +66,7 @@ HeaderFooterTemplate HeaderFooterFromXml(const IPdfEngineXmlElement& e)
     t.color = e.GetAttributeInt("Color") & 0xFFFFFF;
     t.unit = e.GetAttributeInt("unit");
     if (!IsPageDesignUnit(t.unit))
-        t.unit = kUnitInches;
+        t.unit = IDS_LENGTH_INCHES;
     auto margin = [&](const char* name, float fallback) {
         return e.HasAttribute(name) ? SaneMargin(e.GetAttributeFloat(name), t.unit, fallback) : fallback;
     };

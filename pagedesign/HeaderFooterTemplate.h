@@ -5,6 +5,7 @@
 #include "engine/EngineXml.h"
 #include "pagedesign/PageDesignUnits.h"
 #include "pagedesign/TemplateStore.h"
+#include "resources/ResourceIds.h"
 
 #include <array>
 
@@ -13,7 +14,7 @@ struct HeaderFooterTemplate {
     int fontSize = 16;
     int color = 0; // COLORREF
     float top = 0.5f, bottom = 0.5f, left = 1.0f, right = 1.0f;
-    int unit = kUnitInches;
+    int unit = IDS_LENGTH_INCHES;
     std::array<QString, 6> texts; // header left, centre, right; footer left, centre, right
     int dateFormat = 0;
     int pageNumberFormat = 0;

@@ -15,6 +15,7 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfPageDesigner.h"
+#include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,6 @@ namespace pagedesigncmd {
 
 namespace {
 
-constexpr UINT kRemovingText = 34156;
 constexpr qint64 kPumpIntervalMs = 40;
 
 IPdfEnginePageDesigner* DesignerOf(CVorelPDFView* view)
@@ -155,7 +155,7 @@ void Remove(CVorelPDFView* view, const DesignCommand& c)
     IPdfEngineDocument* engine = doc->GetEngineDocument();
     if (!designer || !engine)
         return;
-    const QString text = LoadLangString("VorelPDF", kRemovingText);
+    const QString text = LoadLangString("VorelPDF", IDS_REMOVING);
     auto undo = std::make_unique<CStampPagesUndo>(doc, text);
     std::vector<int> all(size_t(std::max(0, engine->GetPageCount())));
     std::iota(all.begin(), all.end(), 0);
@@ -199,16 +199,16 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
             doc = docs->GetDocument(i);
     CVorelPDFView* view = doc ? docs->FindView(doc) : nullptr;
     if (!view)
-        return LoadLangString("VorelPDF", 36901);
+        return LoadLangString("VorelPDF", IDS_FILE_CANNOT_BE_OPENED);
     if (!CheckDocPermission(doc, DocPermission::Modify, view))
-        return LoadLangString("VorelPDF", 36904);
+        return LoadLangString("VorelPDF", IDS_OUTPUT_NOT_WRITTEN);
     const int count = engine->GetPageCount();
     int start = -1, end = -1, odd = 0, even = 0;
     if (action != 2)
         designer->GetPageRange(kind, &start, &end, &odd, &even);
     const std::vector<int> pages = PagesOfRange(count, start, end, odd, even);
     const bool removeFirst = action == 1 || kind == kDesignBates;
-    auto undo = std::make_unique<CStampPagesUndo>(doc, LoadLangString("VorelPDF", action == 2 ? kRemovingText : 34075));
+    auto undo = std::make_unique<CStampPagesUndo>(doc, LoadLangString("VorelPDF", action == 2 ? IDS_REMOVING : 34075));
     std::vector<int> visited;
     for (int i : pages) {
         EngineRef<IPdfEnginePage> page(engine->GetPage(i));
@@ -232,7 +232,7 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator || !creator->Begin(engine, 8) || !creator->SaveAs(outputPath, nullptr, nullptr))
         return creator && !creator->GetLastError().isEmpty() ? creator->GetLastError()
-                                                             : LoadLangString("VorelPDF", 36904);
+                                                             : LoadLangString("VorelPDF", IDS_OUTPUT_NOT_WRITTEN);
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "pagedesign/SourceThumbnail.h"
 #include "pagedesign/TemplateStore.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
@@ -42,11 +43,11 @@ INT_PTR CPageDesignDialog::DoModal()
 
 CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kPreviewId) {
+    if (item.id == IDC_DESIGN_PREVIEW) {
         m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
         return m_pPreview;
     }
-    if (item.id == kSourceThumbnailId) {
+    if (item.id == IDC_DESIGN_SOURCE_THUMBNAIL) {
         m_pSourceThumbnail = new CSourceThumbnail(m_pDesigner, m_nKind, this);
         return m_pSourceThumbnail;
     }
@@ -64,7 +65,7 @@ BOOL CPageDesignDialog::OnInitDialog()
     IPdfEngineDocument* doc = m_pDesigner->GetDocument();
     const int count = doc ? doc->GetPageCount() : 1;
     m_nCurrentPage = std::clamp(m_nCurrentPage, 0, std::max(0, count - 1));
-    m_pSelectPagePane = pagedesign::CreateNavigator(this, kNavigatorId, count, m_nCurrentPage);
+    m_pSelectPagePane = pagedesign::CreateNavigator(this, IDC_DESIGN_NAVIGATOR, count, m_nCurrentPage);
     CCmdTarget::OnCommand(ID_SELECTPAGE_CHANGED, [this] {
         m_nCurrentPage = m_pSelectPagePane->GetCurrentPage();
         if (m_pPreview) {
@@ -91,17 +92,17 @@ BOOL CPageDesignDialog::OnInitDialog()
 
 void CPageDesignDialog::InitApplyToMultiple()
 {
-    auto* multiple = GetDlgItemAs<CBrxEdtIconButton>(kMultipleId);
+    auto* multiple = GetDlgItemAs<CBrxEdtIconButton>(IDC_DESIGN_MULTIPLE);
     if (!multiple)
         return;
     if (multiple->GetImage(CBrxEdtIconButton::kNormal).isNull())
         multiple->LoadIcon(SkinPath(QStringLiteral("PageDesigner/mutiple.pdf")), multiple->width() - 2,
                            multiple->height() - 2);
-    multiple->setToolTip(LoadLangString("VorelPDF", 34407));
+    multiple->setToolTip(LoadLangString("VorelPDF", IDS_DESIGN_APPLY_TO_MULTIPLE));
     // The batch tool is a subsystem of its own; without it the button shows disabled.
     const CVorelPDFApp* app = GetVorelApp();
     multiple->EnableWindow(app && app->CanRunBatch() ? TRUE : FALSE);
-    OnControlNotify(kMultipleId, BN_CLICKED, [this] {
+    OnControlNotify(IDC_DESIGN_MULTIPLE, BN_CLICKED, [this] {
         static const char* const kinds[] = {"bg", "wm", "hf", "bates"};
         if (m_nKind < 0 || m_nKind > 3)
             return;
@@ -145,7 +146,7 @@ void CPageDesignDialog::PickColor(int buttonId)
 void CPageDesignDialog::FillTemplateList(const QString& select)
 {
     m_pTemplateList->ResetContent();
-    m_pTemplateList->SetItemData(m_pTemplateList->AddString(LoadLangString("VorelPDF", 34421)), -1);
+    m_pTemplateList->SetItemData(m_pTemplateList->AddString(LoadLangString("VorelPDF", IDS_DESIGN_NO_TEMPLATE)), -1);
     const QStringList names = pagedesign::ListTemplates(m_templateFolder);
     int selected = 0;
     for (int i = 0; i < names.size(); ++i) {
@@ -154,14 +155,14 @@ void CPageDesignDialog::FillTemplateList(const QString& select)
             selected = i + 1;
     }
     m_pTemplateList->SetCurSel(selected);
-    if (CWnd* del = GetDlgItem(kDeleteTemplateId))
+    if (CWnd* del = GetDlgItem(IDC_DESIGN_DELETE_TEMPLATE))
         del->setEnabled(selected > 0);
 }
 
 void CPageDesignDialog::OnTemplateSelected()
 {
     const int sel = m_pTemplateList->GetCurSel();
-    if (CWnd* del = GetDlgItem(kDeleteTemplateId))
+    if (CWnd* del = GetDlgItem(IDC_DESIGN_DELETE_TEMPLATE))
         del->setEnabled(sel > 0);
     // "[None specified]" only says that no template is chosen: the design stays as it is.
     if (sel <= 0)
@@ -184,13 +185,13 @@ void CPageDesignDialog::OnSaveTemplate()
     const QString name = prompt.m_strName;
     const QString path = pagedesign::TemplatePath(m_templateFolder, name);
     if (pagedesign::ListTemplates(m_templateFolder).contains(name) &&
-        MessageBox(this, LoadLangString("VorelPDF", 34061), QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-            IDYES)
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_ASK_REPLACE_TEMPLATE), QString(),
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     XmlRoot root = TemplateFromDialog();
     QString error;
     if (!root || !pagedesign::WriteTemplate(path, *root, &error)) {
-        QString text = LoadLangString("VorelPDF", 34420);
+        QString text = LoadLangString("VorelPDF", IDS_DESIGN_TEMPLATE_NOT_SAVED);
         text.replace(QStringLiteral("%s"), error);
         MessageBox(this, text, QString(), MB_OK | MB_ICONWARNING);
         return;
@@ -205,7 +206,7 @@ void CPageDesignDialog::OnDeleteTemplate()
         return;
     QString name;
     m_pTemplateList->GetItemText(sel, name);
-    QString text = LoadLangString("VorelPDF", 34058);
+    QString text = LoadLangString("VorelPDF", IDS_DESIGN_ASK_DELETE_TEMPLATE);
     text.replace(QStringLiteral("%s"), name);
     if (MessageBox(this, text, QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
@@ -218,14 +219,15 @@ void CPageDesignDialog::InitTemplates(const QString& kindFolder, int placeholder
     if (m_templateFolder.isEmpty())
         m_templateFolder = pagedesign::TemplateFolder(kindFolder);
     m_pTemplateList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pTemplateList, kTemplateListId, placeholderId);
-    OnControlNotify(kSaveTemplateId, BN_CLICKED, [this] { OnSaveTemplate(); });
-    OnControlNotify(kDeleteTemplateId, BN_CLICKED, [this] { OnDeleteTemplate(); });
+    PlaceOverPlaceholder(m_pTemplateList, IDC_DESIGN_TEMPLATE_LIST, placeholderId);
+    OnControlNotify(IDC_DESIGN_SAVE_TEMPLATE, BN_CLICKED, [this] { OnSaveTemplate(); });
+    OnControlNotify(IDC_DESIGN_DELETE_TEMPLATE, BN_CLICKED, [this] { OnDeleteTemplate(); });
     const struct {
         int id;
         const char* icon;
         UINT tip;
-    } buttons[] = {{kDeleteTemplateId, "deltempl.pdf", 34405}, {kSaveTemplateId, "addtempl.pdf", 34404}};
+    } buttons[] = {{IDC_DESIGN_DELETE_TEMPLATE, "deltempl.pdf", 34405},
+                   {IDC_DESIGN_SAVE_TEMPLATE, "addtempl.pdf", 34404}};
     for (const auto& t : buttons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(t.id)) {
             button->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + t.icon), button->width() - 2,

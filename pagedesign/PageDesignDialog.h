@@ -41,14 +41,6 @@ public:
     COLORREF m_crColor = 0;
 
 protected:
-    // Control ids the base knows: the preview window and the navigator's placeholder.
-    static constexpr int kPreviewId = 1149;
-    static constexpr int kNavigatorId = 1544;
-    // The picture of an image or PDF source (dialogs with one put it in their template).
-    static constexpr int kSourceThumbnailId = 1572;
-    // "Apply to Multiple...": the batch tool with this design.
-    static constexpr int kMultipleId = 1551;
-
     BOOL OnInitDialog() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
     void OnDestroy() override;
@@ -67,9 +59,6 @@ protected:
     void OnTemplateSelected();
     void OnSaveTemplate();
     void OnDeleteTemplate();
-    static constexpr int kTemplateListId = 1163;
-    static constexpr int kSaveTemplateId = 1028;
-    static constexpr int kDeleteTemplateId = 1313;
 
     // The colour popup under the colour button; on a choice the designer, the button and the
     // preview follow.

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kPromptText = 1420, kNoteText = 1421;
-
 } // namespace
 
 PageRangeFields FieldsFromRange(const DesignPageRange& r, int pageCount)
@@ -151,8 +149,10 @@ BOOL CPagerangeDlg::OnInitDialog()
             list->SetItemData(list->AddString(LoadLangString(text)), int(text));
         return list;
     };
-    m_pRangeMode = combo(kRangeModeCombo, IDC_PAGE_RANGE_MODE_PLACE, {IDS_RANGE_MODE_ALL, IDS_RANGE_MODE_CUSTOMIZE});
-    m_pSubset = combo(kSubsetCombo, IDC_PAGE_RANGE_SUBSET_PLACE, {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD});
+    m_pRangeMode = combo(IDC_DESIGN_PROMPT_RANGE_MODE_COMBO, IDC_PAGE_RANGE_MODE_PLACE,
+                         {IDS_RANGE_MODE_ALL, IDS_RANGE_MODE_CUSTOMIZE});
+    m_pSubset = combo(IDC_DESIGN_PROMPT_SUBSET_COMBO, IDC_PAGE_RANGE_SUBSET_PLACE,
+                      {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD});
     for (int id : {IDC_PAGE_RANGE_FIRST, IDC_PAGE_RANGE_LAST})
         if (auto* box = GetDlgItemAs<CBrxEdtEdit>(id))
             box->m_crFrame = RGB(240, 240, 240);
@@ -171,9 +171,9 @@ BOOL CPagerangeDlg::OnInitDialog()
         m_groupFrames->Add(last, GetDlgItem(IDC_PAGE_RANGE_LAST_UP), last->GetLineEdit());
 
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
-        if (int(id) == kSubsetCombo)
+        if (int(id) == IDC_DESIGN_PROMPT_SUBSET_COMBO)
             OnSubsetChanged();
-        else if (int(id) == kRangeModeCombo)
+        else if (int(id) == IDC_DESIGN_PROMPT_RANGE_MODE_COMBO)
             OnRangeModeChanged();
         return 0;
     });
@@ -432,7 +432,7 @@ void CSaveArtSettingDlg::OnOK()
     EndDialog(IDOK);
 }
 
-CWatermarkExistDlg::CWatermarkExistDlg(CWnd* parent) : CDialogEx(401, parent) {}
+CWatermarkExistDlg::CWatermarkExistDlg(CWnd* parent) : CDialogEx(IDD_DESIGN_EXISTS, parent) {}
 
 BOOL CWatermarkExistDlg::OnInitDialog()
 {
@@ -440,9 +440,9 @@ BOOL CWatermarkExistDlg::OnInitDialog()
     // The kind's '&' is the word ("Header&Footer"), not a mnemonic.
     setWindowTitle(kind);
     const UINT prompt = m_nKindText == 34078 ? 34083 : m_nKindText == 34077 ? 34082 : 34081;
-    SetDlgItemText(kPromptText, LoadLangString("VorelPDF", prompt));
-    QString note = LoadLangString("VorelPDF", 34080);
+    SetDlgItemText(IDC_DESIGN_PROMPT_TEXT, LoadLangString("VorelPDF", prompt));
+    QString note = LoadLangString("VorelPDF", IDS_DESIGN_OVERLAP_NOTE);
     note.replace(QStringLiteral("%s"), kind);
-    SetDlgItemText(kNoteText, note);
+    SetDlgItemText(IDC_DESIGN_PROMPT_NOTE_TEXT, note);
     return TRUE;
 }

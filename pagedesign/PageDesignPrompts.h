@@ -39,9 +39,6 @@ class CGroupFrames;
 class CPagerangeDlg : public CDialogEx {
     Q_OBJECT
 public:
-    // The two lists are made at run time over the template's placeholders.
-    enum { kRangeModeCombo = 1170, kSubsetCombo = 1163 };
-
     explicit CPagerangeDlg(CWnd* parent = nullptr);
     ~CPagerangeDlg() override;
     // With the window up and a new count, the boxes show 1 and the count.

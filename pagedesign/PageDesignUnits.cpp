@@ -1,6 +1,7 @@
 #include "pagedesign/PageDesignUnits.h"
 
 #include "engine/PageDesignSettings.h"
+#include "resources/ResourceIds.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -12,17 +13,17 @@ namespace {
 float PointsPerUnit(int unit)
 {
     switch (unit) {
-    case kUnitCentimeters:
+    case IDS_LENGTH_CENTIMETERS:
         return 72.0f / 2.54f;
-    case kUnitMillimeters:
+    case IDS_LENGTH_MILLIMETERS:
         return 72.0f / 25.4f;
-    case kUnitInches:
+    case IDS_LENGTH_INCHES:
         return 72.0f;
-    case kUnitPicas:
+    case IDS_UNIT_PICAS:
         return 12.0f;
-    case kUnitPoints:
+    case IDS_UNIT_POINTS:
         return 1.0f;
-    case kUnitPercent:
+    case IDS_UNIT_PERCENT:
         return 100.0f;
     default:
         return 0.0f;
@@ -42,7 +43,7 @@ float ConvertUnit(float value, int toUnit, int fromUnit)
 
 float MarginToPoints(float value, int unit)
 {
-    const float points = ConvertUnit(value, kUnitPoints, IsPageDesignUnit(unit) ? unit : kUnitInches);
+    const float points = ConvertUnit(value, IDS_UNIT_POINTS, IsPageDesignUnit(unit) ? unit : IDS_LENGTH_INCHES);
     if (!std::isfinite(points) || points < 0)
         return std::isinf(points) && points > 0 ? kMaxDesignMargin : 0.0f;
     return std::min(points, kMaxDesignMargin);

@@ -2,20 +2,13 @@
 // Lengths of the page-design dialogs: units named by the id of their display text, converted
 // with the factors the unit list shows. A pica is 12 points; "Percent" is a fixed 100 points.
 
+#include "resources/ResourceIds.h"
+
 #include <QString>
 
-enum PageDesignUnit : int {
-    kUnitCentimeters = 34062,
-    kUnitMillimeters = 34063,
-    kUnitInches = 34064,
-    kUnitPicas = 34065,
-    kUnitPoints = 34066,
-    kUnitPercent = 34067,
-};
-
 // The unit list's entries, in the order shown.
-constexpr int kUnitListOrder[] = {kUnitInches,      kUnitPercent, kUnitCentimeters,
-                                  kUnitMillimeters, kUnitPicas,   kUnitPoints};
+constexpr int kUnitListOrder[] = {IDS_LENGTH_INCHES,      IDS_UNIT_PERCENT, IDS_LENGTH_CENTIMETERS,
+                                  IDS_LENGTH_MILLIMETERS, IDS_UNIT_PICAS,   IDS_UNIT_POINTS};
 
 bool IsPageDesignUnit(int unit);
 // `value` given in fromUnit, expressed in toUnit; an unknown unit on either side leaves it as is.

@@ -10,6 +10,7 @@
 #include "pagedesign/WatermarkTemplate.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/FlatButton.h"
@@ -31,7 +32,8 @@ constexpr UINT_PTR kHorizontalTimer = 2;
 constexpr UINT_PTR kVerticalTimer = 3;
 constexpr UINT kTypingDelayMs = 500;
 // The unit list's entries by index (the designer's unit index): inches, percent, cm, mm, picas, points.
-constexpr int kUnitIds[] = {kUnitInches, kUnitPercent, kUnitCentimeters, kUnitMillimeters, kUnitPicas, kUnitPoints};
+constexpr int kUnitIds[] = {IDS_LENGTH_INCHES,      IDS_UNIT_PERCENT, IDS_LENGTH_CENTIMETERS,
+                            IDS_LENGTH_MILLIMETERS, IDS_UNIT_PICAS,   IDS_UNIT_POINTS};
 
 int SelectedData(const CBrxEdtComboBox* list, int fallback)
 {
@@ -44,20 +46,20 @@ float BoxToDesigner(float value, int unit)
 {
     if (unit == 1)
         return std::isfinite(value) ? value / 100 : 0.0f;
-    return ConvertUnit(value, kUnitPoints, kUnitIds[std::clamp(unit, 0, 5)]);
+    return ConvertUnit(value, IDS_UNIT_POINTS, kUnitIds[std::clamp(unit, 0, 5)]);
 }
 
 float DesignerToBox(float value, int unit)
 {
     if (unit == 1)
         return value * 100;
-    return ConvertUnit(value, kUnitIds[std::clamp(unit, 0, 5)], kUnitPoints);
+    return ConvertUnit(value, kUnitIds[std::clamp(unit, 0, 5)], IDS_UNIT_POINTS);
 }
 
 } // namespace
 
 CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent)
-    : CPageDesignAppearanceDialog(IDD, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
+    : CPageDesignAppearanceDialog(IDD_WATERMARK, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
 {
 }
 
@@ -75,22 +77,22 @@ void CwatermarksettinDlg::InitControls()
     for (int id : {1600, 1603, 1606})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
-    if (auto* edit = GetDlgItemAs<CEdit>(kText); edit && edit->GetTextEdit())
-        edit->GetTextEdit()->setPlaceholderText(LoadLangString("VorelPDF", 34307));
-    for (int id : {kImagePath, kPdfPath})
+    if (auto* edit = GetDlgItemAs<CEdit>(IDC_WATERMARK_TEXT); edit && edit->GetTextEdit())
+        edit->GetTextEdit()->setPlaceholderText(LoadLangString("VorelPDF", IDS_DESIGN_WATERMARK_TEXT_HINT));
+    for (int id : {IDC_WATERMARK_IMAGE_PATH, IDC_WATERMARK_PDF_PATH})
         if (auto* edit = GetDlgItemAs<CEdit>(id); edit && edit->GetLineEdit())
-            edit->GetLineEdit()->setPlaceholderText(LoadLangString("VorelPDF", 34306));
+            edit->GetLineEdit()->setPlaceholderText(LoadLangString("VorelPDF", IDS_DESIGN_NO_SOURCE));
 
     auto combo = [this](int id, int placeholder) {
         auto* list = new CBrxEdtComboBox(this);
         PlaceOverPlaceholder(list, id, placeholder);
         return list;
     };
-    m_pFontList = combo(kFontList, 1574);
-    m_pSizeList = combo(kSizeList, 1575);
-    m_pUnitList = combo(kUnitList, 1586);
-    m_pHAlignList = combo(kHAlignList, 1577);
-    m_pVAlignList = combo(kVAlignList, 1578);
+    m_pFontList = combo(IDC_WATERMARK_FONT_LIST, 1574);
+    m_pSizeList = combo(IDC_WATERMARK_SIZE_LIST, 1575);
+    m_pUnitList = combo(IDC_WATERMARK_UNIT_LIST, 1586);
+    m_pHAlignList = combo(IDC_WATERMARK_H_ALIGN_LIST, 1577);
+    m_pVAlignList = combo(IDC_WATERMARK_V_ALIGN_LIST, 1578);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
     InitAppearanceControls();
@@ -103,63 +105,64 @@ void CwatermarksettinDlg::InitControls()
         m_pVAlignList->SetItemData(m_pVAlignList->AddString(LoadLangString("VorelPDF", text)),
                                    m_pVAlignList->GetCount());
 
-    for (int id : {kSourceText, kSourceImage, kSourcePdf})
+    for (int id : {IDC_WATERMARK_SOURCE_TEXT, IDC_WATERMARK_SOURCE_IMAGE, IDC_WATERMARK_SOURCE_PDF})
         OnControlNotify(id, BN_CLICKED, [this] {
             ShowSourceControls();
             PushSource();
         });
-    for (int id : {kText, kImagePath, kPdfPath})
+    for (int id : {IDC_WATERMARK_TEXT, IDC_WATERMARK_IMAGE_PATH, IDC_WATERMARK_PDF_PATH})
         OnControlNotify(id, EN_CHANGE, [this] { PushSource(); });
-    OnControlNotify(kImageBrowse, BN_CLICKED, [this] { OnBrowse(false); });
-    OnControlNotify(kPdfBrowse, BN_CLICKED, [this] { OnBrowse(true); });
-    OnControlNotify(kFront, BN_CLICKED, [this] { PushPosition(); });
-    OnControlNotify(kBack, BN_CLICKED, [this] { PushPosition(); });
-    OnControlNotify(kHorizontal, EN_CHANGE, [this] { OnOffsetTyped(kHorizontalTimer); });
-    OnControlNotify(kVertical, EN_CHANGE, [this] { OnOffsetTyped(kVerticalTimer); });
-    OnControlNotify(kHorizontalUp, BN_CLICKED, [this] { StepOffset(kHorizontal, 1); });
-    OnControlNotify(kHorizontalDown, BN_CLICKED, [this] { StepOffset(kHorizontal, -1); });
-    OnControlNotify(kVerticalUp, BN_CLICKED, [this] { StepOffset(kVertical, 1); });
-    OnControlNotify(kVerticalDown, BN_CLICKED, [this] { StepOffset(kVertical, -1); });
-    OnControlNotify(kColor, BN_CLICKED, [this] { PickColor(kColor); });
-    OnControlNotify(kPageRange, BN_CLICKED, [this] {
-        if (pagedesign::EditPageRange(this, GetDlgItem(kPageRange), m_pDesigner, kKind))
+    OnControlNotify(IDC_WATERMARK_IMAGE_BROWSE, BN_CLICKED, [this] { OnBrowse(false); });
+    OnControlNotify(IDC_WATERMARK_PDF_BROWSE, BN_CLICKED, [this] { OnBrowse(true); });
+    OnControlNotify(IDC_WATERMARK_FRONT, BN_CLICKED, [this] { PushPosition(); });
+    OnControlNotify(IDC_WATERMARK_BACK, BN_CLICKED, [this] { PushPosition(); });
+    OnControlNotify(IDC_WATERMARK_HORIZONTAL, EN_CHANGE, [this] { OnOffsetTyped(kHorizontalTimer); });
+    OnControlNotify(IDC_WATERMARK_VERTICAL, EN_CHANGE, [this] { OnOffsetTyped(kVerticalTimer); });
+    OnControlNotify(IDC_WATERMARK_HORIZONTAL_UP, BN_CLICKED, [this] { StepOffset(IDC_WATERMARK_HORIZONTAL, 1); });
+    OnControlNotify(IDC_WATERMARK_HORIZONTAL_DOWN, BN_CLICKED, [this] { StepOffset(IDC_WATERMARK_HORIZONTAL, -1); });
+    OnControlNotify(IDC_WATERMARK_VERTICAL_UP, BN_CLICKED, [this] { StepOffset(IDC_WATERMARK_VERTICAL, 1); });
+    OnControlNotify(IDC_WATERMARK_VERTICAL_DOWN, BN_CLICKED, [this] { StepOffset(IDC_WATERMARK_VERTICAL, -1); });
+    OnControlNotify(IDC_WATERMARK_COLOR, BN_CLICKED, [this] { PickColor(IDC_WATERMARK_COLOR); });
+    OnControlNotify(IDC_WATERMARK_PAGE_RANGE, BN_CLICKED, [this] {
+        if (pagedesign::EditPageRange(this, GetDlgItem(IDC_WATERMARK_PAGE_RANGE), m_pDesigner, kKind))
             Restamp();
     });
-    for (const auto& [id, icon] : {std::pair{int(kPageRange), "pagerange.pdf"},
-                                   {int(kMultiple), "mutiple.pdf"},
-                                   {int(kImageBrowse), "browes.pdf"},
-                                   {int(kPdfBrowse), "browes.pdf"}})
+    for (const auto& [id, icon] : {std::pair{int(IDC_WATERMARK_PAGE_RANGE), "pagerange.pdf"},
+                                   {int(IDC_DESIGN_MULTIPLE), "mutiple.pdf"},
+                                   {int(IDC_WATERMARK_IMAGE_BROWSE), "browes.pdf"},
+                                   {int(IDC_WATERMARK_PDF_BROWSE), "browes.pdf"}})
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id))
             b->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + icon), b->width() - 2, b->height() - 2);
-    for (const auto& [id, icon] : {std::pair{int(kHorizontalUp), "up_trangle.pdf"},
-                                   {int(kHorizontalDown), "down_trangle.pdf"},
-                                   {int(kVerticalUp), "up_trangle.pdf"},
-                                   {int(kVerticalDown), "down_trangle.pdf"}})
+    for (const auto& [id, icon] : {std::pair{int(IDC_WATERMARK_HORIZONTAL_UP), "up_trangle.pdf"},
+                                   {int(IDC_WATERMARK_HORIZONTAL_DOWN), "down_trangle.pdf"},
+                                   {int(IDC_WATERMARK_VERTICAL_UP), "up_trangle.pdf"},
+                                   {int(IDC_WATERMARK_VERTICAL_DOWN), "down_trangle.pdf"}})
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
             b->SetColors(0xFFFFFF, 0xD8D8D8, 0xC0C0C0);
             b->LoadIcon(SkinPath(QString::fromLatin1(icon)), std::min(12, b->width() - 2),
                         std::min(12, b->height() - 2));
         }
-    for (const auto& [box, up] : {std::pair{int(kHorizontal), int(kHorizontalUp)}, {int(kVertical), int(kVerticalUp)}})
+    for (const auto& [box, up] : {std::pair{int(IDC_WATERMARK_HORIZONTAL), int(IDC_WATERMARK_HORIZONTAL_UP)},
+                                  {int(IDC_WATERMARK_VERTICAL), int(IDC_WATERMARK_VERTICAL_UP)}})
         if (auto* edit = GetDlgItemAs<CEdit>(box))
             GroupFrames()->Add(edit, GetDlgItem(up), edit->GetLineEdit());
-    if (CWnd* b = GetDlgItem(kPageRange))
-        b->setToolTip(LoadLangString("VorelPDF", 34408));
+    if (CWnd* b = GetDlgItem(IDC_WATERMARK_PAGE_RANGE))
+        b->setToolTip(LoadLangString("VorelPDF", IDS_PAGE_RANGE));
     InitTemplates(QStringLiteral("Watermark"), 1546);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;
         switch (int(id)) {
-        case kTemplateListId:
+        case IDC_DESIGN_TEMPLATE_LIST:
             OnTemplateSelected();
             break;
-        case kFontList:
-        case kSizeList:
+        case IDC_WATERMARK_FONT_LIST:
+        case IDC_WATERMARK_SIZE_LIST:
             PushSource();
             break;
-        case kUnitList:
-        case kHAlignList:
-        case kVAlignList:
+        case IDC_WATERMARK_UNIT_LIST:
+        case IDC_WATERMARK_H_ALIGN_LIST:
+        case IDC_WATERMARK_V_ALIGN_LIST:
             PushPosition();
             break;
         default:
@@ -202,27 +205,27 @@ void CwatermarksettinDlg::ShowSettings(const WatermarkTemplate& t)
 {
     const int saved = m_bReady;
     m_bReady = 0;
-    CheckDlgButton(kSourceText, t.type == 0);
-    CheckDlgButton(kSourceImage, t.type == kDesignSourceImage);
-    CheckDlgButton(kSourcePdf, t.type == kDesignSourcePdf);
-    SetDlgItemText(kText, t.type == 0 ? t.text : QString());
-    SetDlgItemText(kImagePath, t.type == kDesignSourceImage ? t.fileName : QString());
-    SetDlgItemText(kPdfPath, t.type == kDesignSourcePdf ? t.fileName : QString());
-    SetDlgItemText(kPdfPage, QString::number(t.pageIndex + 1));
+    CheckDlgButton(IDC_WATERMARK_SOURCE_TEXT, t.type == 0);
+    CheckDlgButton(IDC_WATERMARK_SOURCE_IMAGE, t.type == kDesignSourceImage);
+    CheckDlgButton(IDC_WATERMARK_SOURCE_PDF, t.type == kDesignSourcePdf);
+    SetDlgItemText(IDC_WATERMARK_TEXT, t.type == 0 ? t.text : QString());
+    SetDlgItemText(IDC_WATERMARK_IMAGE_PATH, t.type == kDesignSourceImage ? t.fileName : QString());
+    SetDlgItemText(IDC_WATERMARK_PDF_PATH, t.type == kDesignSourcePdf ? t.fileName : QString());
+    SetDlgItemText(IDC_DESIGN_PDF_PAGE, QString::number(t.pageIndex + 1));
     if (!pagedesign::SelectFace(m_pFontList, t.fontName) && !t.fontName.isEmpty())
         m_pFontList->SetText(t.fontName);
     pagedesign::SelectSize(m_pSizeList, t.fontSize);
     m_crColor = COLORREF(t.textColor) & 0xFFFFFF;
-    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(kColor))
+    if (auto* color = GetDlgItemAs<CBrxEdtFlatButton>(IDC_WATERMARK_COLOR))
         color->SetColor(m_crColor);
     ShowAppearance(t.relativeScale, t.rotation, t.opacity);
-    CheckDlgButton(kFront, t.onTop ? 1 : 0);
-    CheckDlgButton(kBack, t.onTop ? 0 : 1);
+    CheckDlgButton(IDC_WATERMARK_FRONT, t.onTop ? 1 : 0);
+    CheckDlgButton(IDC_WATERMARK_BACK, t.onTop ? 0 : 1);
     m_pUnitList->SetCurSel(std::clamp(t.unit, 0, 5));
     m_pHAlignList->SetCurSel(std::clamp(t.hAlign, 0, 2));
     m_pVAlignList->SetCurSel(std::clamp(t.vAlign, 0, 2));
-    SetDlgItemText(kHorizontal, QString::number(double(DesignerToBox(t.hValue, t.unit)), 'g', 4));
-    SetDlgItemText(kVertical, QString::number(double(DesignerToBox(t.vValue, t.unit)), 'g', 4));
+    SetDlgItemText(IDC_WATERMARK_HORIZONTAL, QString::number(double(DesignerToBox(t.hValue, t.unit)), 'g', 4));
+    SetDlgItemText(IDC_WATERMARK_VERTICAL, QString::number(double(DesignerToBox(t.vValue, t.unit)), 'g', 4));
     ShowSourceControls();
     m_bReady = saved;
 }
@@ -264,9 +267,9 @@ void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
 
 int CwatermarksettinDlg::SourceType() const
 {
-    if (IsDlgButtonChecked(kSourceImage))
+    if (IsDlgButtonChecked(IDC_WATERMARK_SOURCE_IMAGE))
         return kDesignSourceImage;
-    if (IsDlgButtonChecked(kSourcePdf))
+    if (IsDlgButtonChecked(IDC_WATERMARK_SOURCE_PDF))
         return kDesignSourcePdf;
     return kDesignSourceText;
 }
@@ -276,15 +279,16 @@ void CwatermarksettinDlg::ShowSourceControls()
     // Each source shows only its own controls, in the one source area.
     const int type = SourceType();
     const std::pair<int, int> panels[] = {
-        {kText, kDesignSourceText},        {kFontList, kDesignSourceText},   {kSizeList, kDesignSourceText},
-        {kColor, kDesignSourceText},       {kImagePath, kDesignSourceImage}, {kImageBrowse, kDesignSourceImage},
-        {kPdfPath, kDesignSourcePdf},      {kPdfBrowse, kDesignSourcePdf},   {kPdfPage, kDesignSourcePdf},
-        {kPdfPageCount, kDesignSourcePdf},
+        {IDC_WATERMARK_TEXT, kDesignSourceText},        {IDC_WATERMARK_FONT_LIST, kDesignSourceText},
+        {IDC_WATERMARK_SIZE_LIST, kDesignSourceText},   {IDC_WATERMARK_COLOR, kDesignSourceText},
+        {IDC_WATERMARK_IMAGE_PATH, kDesignSourceImage}, {IDC_WATERMARK_IMAGE_BROWSE, kDesignSourceImage},
+        {IDC_WATERMARK_PDF_PATH, kDesignSourcePdf},     {IDC_WATERMARK_PDF_BROWSE, kDesignSourcePdf},
+        {IDC_DESIGN_PDF_PAGE, kDesignSourcePdf},        {IDC_DESIGN_PDF_PAGE_COUNT, kDesignSourcePdf},
     };
     for (const auto& [id, shownFor] : panels)
         if (CWnd* w = GetDlgItem(id))
             w->setVisible(shownFor == type);
-    if (CWnd* thumbnail = GetDlgItem(kSourceThumbnailId))
+    if (CWnd* thumbnail = GetDlgItem(IDC_DESIGN_SOURCE_THUMBNAIL))
         thumbnail->setVisible(type != kDesignSourceText);
 }
 
@@ -294,12 +298,13 @@ void CwatermarksettinDlg::PushSource()
         return;
     const int type = SourceType();
     if (type == kDesignSourceText) {
-        m_pDesigner->SetSource(kKind, type, GetDlgItemText(kText), QString(), QByteArray(), 0);
+        m_pDesigner->SetSource(kKind, type, GetDlgItemText(IDC_WATERMARK_TEXT), QString(), QByteArray(), 0);
         m_pDesigner->SetFont(kKind, pagedesign::SelectedFace(m_pFontList), float(pagedesign::SelectedSize(m_pSizeList)),
                              0, 0);
     } else {
-        const QString path = GetDlgItemText(type == kDesignSourceImage ? kImagePath : kPdfPath).trimmed();
-        const int page = std::max(1, GetDlgItemText(kPdfPage).trimmed().toInt()) - 1;
+        const QString path =
+            GetDlgItemText(type == kDesignSourceImage ? IDC_WATERMARK_IMAGE_PATH : IDC_WATERMARK_PDF_PATH).trimmed();
+        const int page = std::max(1, GetDlgItemText(IDC_DESIGN_PDF_PAGE).trimmed().toInt()) - 1;
         // The password given for this file when it was chosen is kept while the file stays.
         const QByteArray password =
             path == m_pDesigner->GetFileName(kKind) ? m_pDesigner->GetSourcePassword(kKind) : QByteArray();
@@ -317,9 +322,9 @@ void CwatermarksettinDlg::OnBrowse(bool pdf)
         return;
     const int saved = m_bReady;
     m_bReady = 0;
-    SetDlgItemText(pdf ? kPdfPath : kImagePath, path);
+    SetDlgItemText(pdf ? IDC_WATERMARK_PDF_PATH : IDC_WATERMARK_IMAGE_PATH, path);
     if (pdf) {
-        SetDlgItemText(kPdfPage, QStringLiteral("1"));
+        SetDlgItemText(IDC_DESIGN_PDF_PAGE, QStringLiteral("1"));
         SetPdfPageCount(count);
     }
     m_bReady = saved;
@@ -331,10 +336,10 @@ void CwatermarksettinDlg::PushPosition()
     if (!m_bReady)
         return;
     const int unit = std::clamp(SelectedData(m_pUnitList, 0), 0, 5);
-    const float h = BoxToDesigner(ParseBoxValue(GetDlgItemText(kHorizontal)), unit);
-    const float v = BoxToDesigner(ParseBoxValue(GetDlgItemText(kVertical)), unit);
-    m_pDesigner->SetPosition(kKind, IsDlgButtonChecked(kBack) ? 0 : 1, unit, SelectedData(m_pHAlignList, 1), h,
-                             SelectedData(m_pVAlignList, 1), v);
+    const float h = BoxToDesigner(ParseBoxValue(GetDlgItemText(IDC_WATERMARK_HORIZONTAL)), unit);
+    const float v = BoxToDesigner(ParseBoxValue(GetDlgItemText(IDC_WATERMARK_VERTICAL)), unit);
+    m_pDesigner->SetPosition(kKind, IsDlgButtonChecked(IDC_WATERMARK_BACK) ? 0 : 1, unit,
+                             SelectedData(m_pHAlignList, 1), h, SelectedData(m_pVAlignList, 1), v);
     Restamp();
 }
 
@@ -350,7 +355,7 @@ void CwatermarksettinDlg::OnTimer(UINT_PTR id)
         return CPageDesignAppearanceDialog::OnTimer(id);
     KillTimer(id);
     // An empty box waits for a number.
-    if (!GetDlgItemText(id == kHorizontalTimer ? kHorizontal : kVertical).trimmed().isEmpty())
+    if (!GetDlgItemText(id == kHorizontalTimer ? IDC_WATERMARK_HORIZONTAL : IDC_WATERMARK_VERTICAL).trimmed().isEmpty())
         PushPosition();
 }
 
@@ -364,7 +369,7 @@ void CwatermarksettinDlg::StepOffset(int box, int delta)
     m_bReady = 0;
     SetDlgItemText(box, value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 2));
     m_bReady = saved;
-    KillTimer(box == kHorizontal ? kHorizontalTimer : kVerticalTimer);
+    KillTimer(box == IDC_WATERMARK_HORIZONTAL ? kHorizontalTimer : kVerticalTimer);
     PushPosition();
 }
 
@@ -378,7 +383,7 @@ void CwatermarksettinDlg::OnOK()
     // Nothing is stamped that cannot be drawn: an empty text or a source that does not load keeps
     // the dialog open with a message.
     if (!m_pDesigner->HasContent(kKind)) {
-        MessageBox(this, LoadLangString("VorelPDF", 34422), QString(), MB_OK | MB_ICONWARNING);
+        MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_WATERMARK_NO_SOURCE), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kKind); !problem.isEmpty()) {

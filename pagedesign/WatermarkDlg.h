@@ -15,35 +15,6 @@ struct WatermarkTemplate;
 class CwatermarksettinDlg : public CPageDesignAppearanceDialog {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 555;
-    enum ControlId : int {
-        kText = 1110,
-        kSourceText = 1585,
-        kSourceImage = 1553,
-        kSourcePdf = 1554,
-        kImagePath = 1558,
-        kImageBrowse = 1559,
-        kPdfPath = 1560,
-        kPdfBrowse = 1561,
-        kColor = 1564,
-        kFront = 1576,
-        kBack = 1029,
-        kHorizontal = 1584,
-        kVertical = 1583,
-        kHorizontalUp = 1581,
-        kHorizontalDown = 1582,
-        kVerticalUp = 1579,
-        kVerticalDown = 1580,
-        kPageRange = 1550,
-        kMultiple = 1551,
-        kPreview = 1149,
-        kFontList = 1112,
-        kSizeList = 1114,
-        kUnitList = 1155,
-        kHAlignList = 1158,
-        kVAlignList = 1156,
-    };
-
     CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent = nullptr);
     ~CwatermarksettinDlg() override;
 

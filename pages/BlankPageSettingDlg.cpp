@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kTitleBox = 1392, kSizeList = 1163, kOrientationList = 1164, kWidthBox = 1166, kHeightBox = 1167,
-              kPagesBox = 1012, kPagesSpin = 1391;
 constexpr int kCustomControls[] = {1388, 1166, 1389, 1167, 1260};
 
 QString Inches(double points) { return QString::number(points / 72.0, 'f', 2); }
@@ -35,7 +33,7 @@ CBlankPageSettingDlg::CBlankPageSettingDlg(CWnd* parent) : CDialogEx(IDD_BLANK_P
 
 CWnd* CBlankPageSettingDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kPagesSpin)
+    if (item.id == IDC_BLANK_PAGE_SETTINGS_PAGES_SPIN)
         return new CSpinArrows(this);
     return CDialogEx::CreateControl(item);
 }
@@ -43,32 +41,32 @@ CWnd* CBlankPageSettingDlg::CreateControl(const DialogControlTemplate& item)
 BOOL CBlankPageSettingDlg::OnInitDialog()
 {
     m_sizes = ParsePageSizeTable(LoadLangString(IDS_BLANK_PAGE_SIZES));
-    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    auto* sizes = GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_SIZE);
     if (sizes) {
         for (const PageSizeEntry& e : m_sizes)
             sizes->AddString(e.name);
         sizes->SetCurSel(m_sizes.size() > 1 ? 1 : 0);
-        OnControlNotify(kSizeList, CBN_SELCHANGE, [this] { OnSizeChosen(); });
+        OnControlNotify(IDC_BLANK_PAGE_SIZE, CBN_SELCHANGE, [this] { OnSizeChosen(); });
     }
     ShowCustomSize(false);
-    if (auto* orientations = GetDlgItemAs<CComboBox>(kOrientationList)) {
+    if (auto* orientations = GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_ORIENTATION)) {
         const QStringList names = LoadLangString(IDS_BLANK_ORIENTATIONS).split(QLatin1Char('\n'));
         for (int i = 0; i < std::min<qsizetype>(names.size(), 2); ++i)
             orientations->AddString(names[i].trimmed());
         orientations->SetCurSel(0);
-        OnControlNotify(kOrientationList, CBN_SELCHANGE,
+        OnControlNotify(IDC_BLANK_PAGE_ORIENTATION, CBN_SELCHANGE,
                         [this, orientations] { m_nOrientation = std::max(orientations->GetCurSel(), 0); });
     }
     // The custom size is typed in inches, as the label says: Letter to start with.
-    SetDlgItemText(kWidthBox, Inches(612));
-    SetDlgItemText(kHeightBox, Inches(792));
-    SetDlgItemText(kPagesBox, QStringLiteral("1"));
-    if (auto* spin = GetDlgItemAs<CSpinArrows>(kPagesSpin))
+    SetDlgItemText(IDC_BLANK_PAGE_WIDTH, Inches(612));
+    SetDlgItemText(IDC_BLANK_PAGE_HEIGHT, Inches(792));
+    SetDlgItemText(IDC_BLANK_PAGE_COUNT, QStringLiteral("1"));
+    if (auto* spin = GetDlgItemAs<CSpinArrows>(IDC_BLANK_PAGE_SETTINGS_PAGES_SPIN))
         spin->SetStepHandler([this](int step) {
-            m_nPageCount = std::clamp(GetDlgItemText(kPagesBox).trimmed().toInt() + step, 1, kMaxPages);
-            SetDlgItemText(kPagesBox, QString::number(m_nPageCount));
+            m_nPageCount = std::clamp(GetDlgItemText(IDC_BLANK_PAGE_COUNT).trimmed().toInt() + step, 1, kMaxPages);
+            SetDlgItemText(IDC_BLANK_PAGE_COUNT, QString::number(m_nPageCount));
         });
-    SetDlgItemText(kTitleBox, LoadLangString(IDS_UNTITLED) + QStringLiteral(".pdf"));
+    SetDlgItemText(IDC_BLANK_PAGE_TITLE, LoadLangString(IDS_UNTITLED) + QStringLiteral(".pdf"));
     return TRUE;
 }
 
@@ -81,7 +79,7 @@ void CBlankPageSettingDlg::ShowCustomSize(bool show)
 
 void CBlankPageSettingDlg::OnSizeChosen()
 {
-    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    auto* sizes = GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_SIZE);
     const int index = sizes ? sizes->GetCurSel() : -1;
     if (index < 0 || index >= int(m_sizes.size()))
         return;
@@ -94,15 +92,15 @@ void CBlankPageSettingDlg::OnSizeChosen()
 
 void CBlankPageSettingDlg::OnOK()
 {
-    QString title = GetDlgItemText(kTitleBox).trimmed();
+    QString title = GetDlgItemText(IDC_BLANK_PAGE_TITLE).trimmed();
     if (title.size() > 4 && title.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         title.chop(4);
-    auto* sizes = GetDlgItemAs<CComboBox>(kSizeList);
+    auto* sizes = GetDlgItemAs<CComboBox>(IDC_BLANK_PAGE_SIZE);
     float width = m_fWidth, height = m_fHeight;
     if (sizes && sizes->GetCurSel() == 0) {
         bool okW = false, okH = false;
-        const double w = GetDlgItemText(kWidthBox).trimmed().toDouble(&okW);
-        const double h = GetDlgItemText(kHeightBox).trimmed().toDouble(&okH);
+        const double w = GetDlgItemText(IDC_BLANK_PAGE_WIDTH).trimmed().toDouble(&okW);
+        const double h = GetDlgItemText(IDC_BLANK_PAGE_HEIGHT).trimmed().toDouble(&okH);
         if (!okW || !okH || w < kMinInches || w > kMaxInches || h < kMinInches || h > kMaxInches) {
             MessageBox(this, LoadLangString(IDS_BLANK_SIZE_RANGE), QString(), MB_OK | MB_ICONWARNING);
             return;
@@ -111,7 +109,7 @@ void CBlankPageSettingDlg::OnOK()
         height = float(h * 72.0);
     }
     bool ok = false;
-    const int pages = GetDlgItemText(kPagesBox).trimmed().toInt(&ok);
+    const int pages = GetDlgItemText(IDC_BLANK_PAGE_COUNT).trimmed().toInt(&ok);
     if (!ok || pages < 1 || pages > kMaxPages) {
         MessageBox(this, LoadLangString(IDS_BLANK_PAGES_RANGE), QString(), MB_OK | MB_ICONWARNING);
         return;

@@ -19,13 +19,9 @@
 
 namespace {
 
-constexpr int kTopBox = 1166, kBottomBox = 1167, kLeftBox = 1168, kRightBox = 1169;
-constexpr int kTopSpin = 1179, kBottomSpin = 1180, kLeftSpin = 1181, kRightSpin = 1182;
-constexpr int kUnitList = 1163, kReset = 1303, kAll = 1175, kRange = 1176, kRangeBox = 1012, kCount = 1300,
-              kSubsetList = 1178, kPreviewPlace = 1290;
-constexpr int kBoxes[] = {kTopBox, kBottomBox, kLeftBox, kRightBox};
-constexpr int kSpins[] = {kTopSpin, kBottomSpin, kLeftSpin, kRightSpin};
-constexpr int kInches = IDS_LENGTH_INCHES, kCentimeters = IDS_LENGTH_CENTIMETERS, kMillimeters = IDS_LENGTH_MILLIMETERS;
+constexpr int kBoxes[] = {IDC_CROP_TOP, IDC_CROP_BOTTOM, IDC_CROP_LEFT, IDC_CROP_RIGHT};
+constexpr int kSpins[] = {IDC_CROP_PAGES_TOP_SPIN, IDC_CROP_PAGES_BOTTOM_SPIN, IDC_CROP_PAGES_LEFT_SPIN,
+                          IDC_CROP_PAGES_RIGHT_SPIN};
 
 // Shows a value with two decimals, as the boxes' spin steps and conversions round it.
 void ShowValue(CBrxEdtNumberEdit* box, double value)
@@ -37,11 +33,11 @@ void ShowValue(CBrxEdtNumberEdit* box, double value)
 double PerInch(int unit)
 {
     switch (unit) {
-    case kInches:
+    case IDS_LENGTH_INCHES:
         return 1;
-    case kCentimeters:
+    case IDS_LENGTH_CENTIMETERS:
         return 2.54;
-    case kMillimeters:
+    case IDS_LENGTH_MILLIMETERS:
         return 25.4;
     default:
         return 0;
@@ -69,7 +65,7 @@ CWnd* CCropPageDlg::CreateControl(const DialogControlTemplate& item)
         return new CBrxEdtNumberEdit(this);
     if (std::find(std::begin(kSpins), std::end(kSpins), item.id) != std::end(kSpins))
         return new CSpinArrows(this);
-    if (item.id == kPreviewPlace) {
+    if (item.id == IDC_CROP_PAGES_PREVIEW_PLACE) {
         m_preview = new CCropPreviewWnd(this);
         return m_preview;
     }
@@ -95,37 +91,37 @@ BOOL CCropPageDlg::OnInitDialog()
                 UpdatePreviewFromEdits();
             });
     }
-    if (auto* units = GetDlgItemAs<CComboBox>(kUnitList)) {
-        for (int unit : {kInches, kCentimeters, kMillimeters})
+    if (auto* units = GetDlgItemAs<CComboBox>(IDC_CROP_UNIT)) {
+        for (int unit : {IDS_LENGTH_INCHES, IDS_LENGTH_CENTIMETERS, IDS_LENGTH_MILLIMETERS})
             units->SetItemData(units->AddString(LoadLangString(unit)), quintptr(unit));
         units->SetCurSel(0);
-        OnControlNotify(kUnitList, CBN_SELCHANGE, [this] { OnUnitChosen(); });
+        OnControlNotify(IDC_CROP_UNIT, CBN_SELCHANGE, [this] { OnUnitChosen(); });
     }
-    m_nUnit = kInches;
-    if (auto* subsets = GetDlgItemAs<CComboBox>(kSubsetList)) {
+    m_nUnit = IDS_LENGTH_INCHES;
+    if (auto* subsets = GetDlgItemAs<CComboBox>(IDC_CROP_PAGES_SUBSET_LIST)) {
         for (int subset : {IDS_SUBSET_ALL, IDS_SUBSET_EVEN, IDS_SUBSET_ODD})
             subsets->SetItemData(subsets->AddString(LoadLangString(subset)), quintptr(subset));
         subsets->SetCurSel(0);
-        OnControlNotify(kSubsetList, CBN_SELCHANGE, [this, subsets] {
+        OnControlNotify(IDC_CROP_PAGES_SUBSET_LIST, CBN_SELCHANGE, [this, subsets] {
             const int sel = subsets->GetCurSel();
             m_nSubset = sel >= 0 ? int(subsets->GetItemData(sel)) : 0;
         });
     }
-    OnControlNotify(kReset, BN_CLICKED, [this] {
+    OnControlNotify(IDC_CROP_PAGES_RESET, BN_CLICKED, [this] {
         for (int id : kBoxes)
             if (CBrxEdtNumberEdit* box = Box(id))
                 ShowValue(box, 0);
         if (m_preview)
             m_preview->SetMargins(0, 0, 0, 0);
     });
-    OnControlNotify(kAll, BN_CLICKED, [this] { SetAllPages(true); });
-    OnControlNotify(kRange, BN_CLICKED, [this] { SetAllPages(false); });
+    OnControlNotify(IDC_CROP_PAGES_ALL, BN_CLICKED, [this] { SetAllPages(true); });
+    OnControlNotify(IDC_CROP_PAGES_RANGE, BN_CLICKED, [this] { SetAllPages(false); });
 
     const int count = m_doc ? m_doc->GetPageCount() : 0;
     m_nCurPage = std::clamp(m_nCurPage, 0, std::max(count - 1, 0));
     SetAllPages(false);
-    SetDlgItemText(kRangeBox, QStringLiteral("%1,").arg(m_nCurPage + 1));
-    SetDlgItemText(kCount, QString::number(count));
+    SetDlgItemText(IDC_CROP_RANGE, QStringLiteral("%1,").arg(m_nCurPage + 1));
+    SetDlgItemText(IDC_CROP_PAGES_COUNT, QString::number(count));
 
     if (m_preview) {
         m_preview->SetPage(m_page);
@@ -144,9 +140,9 @@ BOOL CCropPageDlg::OnInitDialog()
 
 void CCropPageDlg::SetAllPages(bool all)
 {
-    CheckDlgButton(kAll, all);
-    CheckDlgButton(kRange, !all);
-    if (CWnd* box = GetDlgItem(kRangeBox))
+    CheckDlgButton(IDC_CROP_PAGES_ALL, all);
+    CheckDlgButton(IDC_CROP_PAGES_RANGE, !all);
+    if (CWnd* box = GetDlgItem(IDC_CROP_RANGE))
         box->setEnabled(!all);
 }
 
@@ -155,7 +151,7 @@ void CCropPageDlg::SetMarginsFromPreview(float top, float bottom, float left, fl
     const float values[] = {top, bottom, left, right};
     for (int i = 0; i < 4; ++i)
         if (CBrxEdtNumberEdit* box = Box(kBoxes[i]))
-            ShowValue(box, ConvertLengthUnit(values[i] / 72.0, m_nUnit, kInches));
+            ShowValue(box, ConvertLengthUnit(values[i] / 72.0, m_nUnit, IDS_LENGTH_INCHES));
 }
 
 void CCropPageDlg::UpdatePreviewFromEdits()
@@ -165,13 +161,13 @@ void CCropPageDlg::UpdatePreviewFromEdits()
     float points[4] = {};
     for (int i = 0; i < 4; ++i)
         if (CBrxEdtNumberEdit* box = Box(kBoxes[i]))
-            points[i] = float(ConvertLengthUnit(box->GetValue(), kInches, m_nUnit) * 72.0);
+            points[i] = float(ConvertLengthUnit(box->GetValue(), IDS_LENGTH_INCHES, m_nUnit) * 72.0);
     m_preview->SetMargins(points[0], points[1], points[2], points[3]);
 }
 
 void CCropPageDlg::OnUnitChosen()
 {
-    auto* units = GetDlgItemAs<CComboBox>(kUnitList);
+    auto* units = GetDlgItemAs<CComboBox>(IDC_CROP_UNIT);
     const int sel = units ? units->GetCurSel() : -1;
     if (sel < 0)
         return;
@@ -191,13 +187,13 @@ bool CCropPageDlg::CollectPages()
     m_arrPages.clear();
     const int count = m_doc ? m_doc->GetPageCount() : 0;
     std::vector<int> pages;
-    if (IsDlgButtonChecked(kAll)) {
+    if (IsDlgButtonChecked(IDC_CROP_PAGES_ALL)) {
         for (int i = 0; i < count; ++i)
             pages.push_back(i);
     } else {
         std::vector<PageSpan> spans;
         QString error;
-        if (!CheckPageRanges(NormalizeTypedPageRanges(GetDlgItemText(kRangeBox)), count, &spans, &error)) {
+        if (!CheckPageRanges(NormalizeTypedPageRanges(GetDlgItemText(IDC_CROP_RANGE)), count, &spans, &error)) {
             MessageBox(this, error, QString(), MB_OK | MB_ICONWARNING);
             return false;
         }
@@ -232,7 +228,7 @@ void CCropPageDlg::OnOK()
         if (!box)
             continue;
         box->CommitText();
-        *outs[i] = float(ConvertLengthUnit(box->GetValue(), kInches, m_nUnit) * 72.0);
+        *outs[i] = float(ConvertLengthUnit(box->GetValue(), IDS_LENGTH_INCHES, m_nUnit) * 72.0);
     }
     if (!CollectPages())
         return;

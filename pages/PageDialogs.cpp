@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kRangeBox = 1012, kSubsetCombo = 1163, kOfText = 1181, kCountBox = 1166, kCountSpin = 1179;
-
 QString OfCount(int count) { return LoadLangString(IDS_PAGES_OF).replace(QLatin1String("%d"), QString::number(count)); }
 
 void FillSubsets(CComboBox* combo)
@@ -71,18 +69,19 @@ CInsertBlankPagesDlg::CInsertBlankPagesDlg(CWnd* parent) : CDialogEx(IDD_INSERT_
 
 CWnd* CInsertBlankPagesDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kCountSpin)
+    if (item.id == IDC_INSERT_BLANK_COUNT_SPIN)
         return new CSpinArrows(this);
     return CDialogEx::CreateControl(item);
 }
 
 BOOL CInsertBlankPagesDlg::OnInitDialog()
 {
-    SetDlgItemText(kCountBox, QStringLiteral("1"));
-    if (auto* spin = GetDlgItemAs<CSpinArrows>(kCountSpin))
+    SetDlgItemText(IDC_INSERT_BLANK_COUNT, QStringLiteral("1"));
+    if (auto* spin = GetDlgItemAs<CSpinArrows>(IDC_INSERT_BLANK_COUNT_SPIN))
         spin->SetStepHandler([this](int step) {
-            const int value = std::clamp(GetDlgItemText(kCountBox).trimmed().toInt() + step, 1, kMaxBlankPages);
-            SetDlgItemText(kCountBox, QString::number(value));
+            const int value =
+                std::clamp(GetDlgItemText(IDC_INSERT_BLANK_COUNT).trimmed().toInt() + step, 1, kMaxBlankPages);
+            SetDlgItemText(IDC_INSERT_BLANK_COUNT, QString::number(value));
             m_nBlankCount = value;
         });
     return TRUE;
@@ -91,7 +90,7 @@ BOOL CInsertBlankPagesDlg::OnInitDialog()
 void CInsertBlankPagesDlg::OnOK()
 {
     bool ok = false;
-    const int value = GetDlgItemText(kCountBox).trimmed().toInt(&ok);
+    const int value = GetDlgItemText(IDC_INSERT_BLANK_COUNT).trimmed().toInt(&ok);
     // A count outside 1..1000 is refused here: the pages are made in memory at once.
     if (!ok || value < 1 || value > kMaxBlankPages) {
         MessageBox(this, LoadLangString(IDS_BLANK_COUNT_RANGE), QString(), MB_OK | MB_ICONWARNING);
@@ -107,21 +106,21 @@ CExtractPageRangeDlg::CExtractPageRangeDlg(CWnd* parent) : CDialogEx(IDD_EXTRACT
 
 BOOL CExtractPageRangeDlg::OnInitDialog()
 {
-    SetDlgItemText(kRangeBox,
+    SetDlgItemText(IDC_EXTRACT_RANGE,
                    m_strInitRange.isEmpty() ? QString::number(m_nCurPage + 1) + QLatin1Char(',') : m_strInitRange);
-    FillSubsets(GetDlgItemAs<CComboBox>(kSubsetCombo));
-    SetDlgItemText(kOfText, OfCount(m_nPageCount));
+    FillSubsets(GetDlgItemAs<CComboBox>(IDC_EXTRACT_SUBSET));
+    SetDlgItemText(IDC_EXTRACT_PAGES_OF_TEXT, OfCount(m_nPageCount));
     return TRUE;
 }
 
 void CExtractPageRangeDlg::OnOK()
 {
-    m_strRange = GetDlgItemText(kRangeBox);
+    m_strRange = GetDlgItemText(IDC_EXTRACT_RANGE);
     if (m_strRange.trimmed().isEmpty()) {
         MessageBox(this, LoadLangString(IDS_RANGE_MISSING), QString(), MB_OKCANCEL);
         return;
     }
-    auto* combo = GetDlgItemAs<CComboBox>(kSubsetCombo);
+    auto* combo = GetDlgItemAs<CComboBox>(IDC_EXTRACT_SUBSET);
     m_nSubset = combo ? std::max(combo->GetCurSel(), 0) : 0;
     CDialogEx::OnOK();
 }
@@ -129,9 +128,6 @@ void CExtractPageRangeDlg::OnOK()
 // ---- Insert Pages ----
 
 namespace {
-constexpr int kInsFileName = 1170, kInsAll = 1175, kInsRange = 1176, kInsRangeBox = 1012, kInsOf = 1177,
-              kInsSubset = 1178, kInsFirst = 1171, kInsLast = 1172, kInsPage = 1173, kInsPageBox = 1166,
-              kInsPageOf = 1174, kInsLocation = 1163;
 }
 
 CInsertFilesDlg::CInsertFilesDlg(CWnd* parent) : CDialogEx(IDD_INSERT_PAGES, parent) {}
@@ -139,10 +135,10 @@ CInsertFilesDlg::CInsertFilesDlg(CWnd* parent) : CDialogEx(IDD_INSERT_PAGES, par
 void CInsertFilesDlg::SetPlaceAt(int place)
 {
     m_nPlaceAt = place;
-    CheckDlgButton(kInsFirst, place == 0);
-    CheckDlgButton(kInsLast, place == 1);
-    CheckDlgButton(kInsPage, place == 2);
-    if (CWnd* box = GetDlgItem(kInsPageBox))
+    CheckDlgButton(IDC_INSERT_PAGES_FIRST, place == 0);
+    CheckDlgButton(IDC_INSERT_PAGES_LAST, place == 1);
+    CheckDlgButton(IDC_INSERT_PAGES_PAGE, place == 2);
+    if (CWnd* box = GetDlgItem(IDC_INSERT_PAGES_PAGE_BOX))
         box->setEnabled(place == 2);
 }
 
@@ -150,39 +146,39 @@ void CInsertFilesDlg::SetAllPages(bool all)
 {
     m_bAllPages = all ? 1 : 0;
     m_strRange.clear();
-    CheckDlgButton(kInsAll, all);
-    CheckDlgButton(kInsRange, !all);
-    if (CWnd* box = GetDlgItem(kInsRangeBox))
+    CheckDlgButton(IDC_INSERT_PAGES_ALL, all);
+    CheckDlgButton(IDC_INSERT_PAGES_RANGE_CHOICE, !all);
+    if (CWnd* box = GetDlgItem(IDC_INSERT_PAGES_RANGE))
         box->setEnabled(!all);
 }
 
 BOOL CInsertFilesDlg::OnInitDialog()
 {
-    SetDlgItemText(kInsPageBox, QStringLiteral("1"));
-    SetDlgItemText(kInsPageOf, QStringLiteral("/ %1").arg(m_nTargetPageCount));
+    SetDlgItemText(IDC_INSERT_PAGES_PAGE_BOX, QStringLiteral("1"));
+    SetDlgItemText(IDC_INSERT_PAGES_PAGE_OF, QStringLiteral("/ %1").arg(m_nTargetPageCount));
     if (m_nInsertAt < 0) {
         SetPlaceAt(0);
     } else {
         SetPlaceAt(2);
-        SetDlgItemText(kInsPageBox, QString::number(m_nInsertAt + 1));
+        SetDlgItemText(IDC_INSERT_PAGES_PAGE_BOX, QString::number(m_nInsertAt + 1));
     }
-    if (auto* where = GetDlgItemAs<CComboBox>(kInsLocation)) {
+    if (auto* where = GetDlgItemAs<CComboBox>(IDC_INSERT_PAGES_LOCATION)) {
         where->AddString(LoadLangString(IDS_PLACE_BEFORE));
         where->AddString(LoadLangString(IDS_PLACE_AFTER));
         where->SetCurSel(0);
     }
     const QString name = QFileInfo(m_strSourcePath).fileName();
     if (!name.isEmpty())
-        SetDlgItemText(kInsFileName, name);
-    FillSubsets(GetDlgItemAs<CComboBox>(kInsSubset));
-    SetDlgItemText(kInsRangeBox, QStringLiteral("1"));
+        SetDlgItemText(IDC_INSERT_PAGES_FILE_NAME, name);
+    FillSubsets(GetDlgItemAs<CComboBox>(IDC_INSERT_PAGES_SUBSET));
+    SetDlgItemText(IDC_INSERT_PAGES_RANGE, QStringLiteral("1"));
     SetAllPages(true);
-    SetDlgItemText(kInsOf, OfCount(m_nSourcePageCount));
-    OnControlNotify(kInsFirst, BN_CLICKED, [this] { SetPlaceAt(0); });
-    OnControlNotify(kInsLast, BN_CLICKED, [this] { SetPlaceAt(1); });
-    OnControlNotify(kInsPage, BN_CLICKED, [this] { SetPlaceAt(2); });
-    OnControlNotify(kInsAll, BN_CLICKED, [this] { SetAllPages(true); });
-    OnControlNotify(kInsRange, BN_CLICKED, [this] { SetAllPages(false); });
+    SetDlgItemText(IDC_INSERT_PAGES_OF, OfCount(m_nSourcePageCount));
+    OnControlNotify(IDC_INSERT_PAGES_FIRST, BN_CLICKED, [this] { SetPlaceAt(0); });
+    OnControlNotify(IDC_INSERT_PAGES_LAST, BN_CLICKED, [this] { SetPlaceAt(1); });
+    OnControlNotify(IDC_INSERT_PAGES_PAGE, BN_CLICKED, [this] { SetPlaceAt(2); });
+    OnControlNotify(IDC_INSERT_PAGES_ALL, BN_CLICKED, [this] { SetAllPages(true); });
+    OnControlNotify(IDC_INSERT_PAGES_RANGE_CHOICE, BN_CLICKED, [this] { SetAllPages(false); });
     return TRUE;
 }
 
@@ -192,14 +188,14 @@ void CInsertFilesDlg::OnOK()
     if (m_nPlaceAt == 1)
         at = m_nTargetPageCount;
     else if (m_nPlaceAt == 2)
-        at = GetDlgItemText(kInsPageBox).trimmed().toInt() - 1;
-    auto* where = GetDlgItemAs<CComboBox>(kInsLocation);
+        at = GetDlgItemText(IDC_INSERT_PAGES_PAGE_BOX).trimmed().toInt() - 1;
+    auto* where = GetDlgItemAs<CComboBox>(IDC_INSERT_PAGES_LOCATION);
     if (where && where->GetCurSel() == 1)
         ++at;
     m_nInsertAt = std::clamp(at, 0, m_nTargetPageCount);
     if (!m_bAllPages)
-        m_strRange = GetDlgItemText(kInsRangeBox);
-    auto* subset = GetDlgItemAs<CComboBox>(kInsSubset);
+        m_strRange = GetDlgItemText(IDC_INSERT_PAGES_RANGE);
+    auto* subset = GetDlgItemAs<CComboBox>(IDC_INSERT_PAGES_SUBSET);
     m_nSubset = subset ? std::max(subset->GetCurSel(), 0) : 0;
     CDialogEx::OnOK();
 }
@@ -207,8 +203,6 @@ void CInsertFilesDlg::OnOK()
 // ---- Replace Pages ----
 
 namespace {
-constexpr int kRepFrom = 1166, kRepTo = 1167, kRepSrcFrom = 1168, kRepSrcTo = 1169, kRepCount = 1183, kRepName = 1185,
-              kRepBrowse = 1027, kRepSrcName = 1186, kRepSrcCount = 1184;
 constexpr int kRepSpins[4] = {1179, 1180, 1181, 1182};
 } // namespace
 
@@ -231,16 +225,17 @@ CWnd* CReplacePagesDlg::CreateControl(const DialogControlTemplate& item)
 
 BOOL CReplacePagesDlg::OnInitDialog()
 {
-    SetDlgItemText(kRepFrom, QString::number(m_nFromPage + 1));
-    SetDlgItemText(kRepTo, QString::number(m_nToPage + 1));
-    SetDlgItemText(kRepSrcFrom, QString::number(m_nSourceFromPage + 1));
-    SetDlgItemText(kRepSrcTo, QString::number(m_nSourceToPage + 1));
-    SetDlgItemText(kRepCount, QString::number(m_nTargetPageCount));
-    SetDlgItemText(kRepName, m_strTargetName);
-    for (int id : {kRepSrcFrom, kRepSrcTo})
+    SetDlgItemText(IDC_REPLACE_PAGES_FROM, QString::number(m_nFromPage + 1));
+    SetDlgItemText(IDC_REPLACE_PAGES_TO, QString::number(m_nToPage + 1));
+    SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_FROM, QString::number(m_nSourceFromPage + 1));
+    SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_TO, QString::number(m_nSourceToPage + 1));
+    SetDlgItemText(IDC_REPLACE_PAGES_COUNT, QString::number(m_nTargetPageCount));
+    SetDlgItemText(IDC_REPLACE_PAGES_NAME, m_strTargetName);
+    for (int id : {IDC_REPLACE_PAGES_SOURCE_FROM, IDC_REPLACE_PAGES_SOURCE_TO})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(false);
-    const int boxes[4] = {kRepFrom, kRepTo, kRepSrcFrom, kRepSrcTo};
+    const int boxes[4] = {IDC_REPLACE_PAGES_FROM, IDC_REPLACE_PAGES_TO, IDC_REPLACE_PAGES_SOURCE_FROM,
+                          IDC_REPLACE_PAGES_SOURCE_TO};
     for (int i = 0; i < 4; ++i)
         if (auto* spin = GetDlgItemAs<CSpinArrows>(kRepSpins[i])) {
             const int box = boxes[i], other = boxes[i ^ 1];
@@ -249,7 +244,7 @@ BOOL CReplacePagesDlg::OnInitDialog()
                 Step(box, other, first, target ? m_nTargetPageCount : m_nSourcePageCount, step);
             });
         }
-    OnControlNotify(kRepBrowse, BN_CLICKED, [this] { OnBrowse(); });
+    OnControlNotify(IDC_REPLACE_PAGES_BROWSE, BN_CLICKED, [this] { OnBrowse(); });
     return TRUE;
 }
 
@@ -272,14 +267,14 @@ void CReplacePagesDlg::OnBrowse()
     m_strSourcePath = path;
     EngineDocumentRef source = OpenSourcePdf(this, m_prompts, path, m_ownPath);
     if (!source) {
-        SetDlgItemText(kRepSrcName, QString());
+        SetDlgItemText(IDC_REPLACE_PAGES_SRC_NAME, QString());
         return;
     }
     m_nSourcePageCount = source->GetPageCount();
     m_source = std::move(source);
-    SetDlgItemText(kRepSrcName, QFileInfo(path).fileName());
-    SetDlgItemText(kRepSrcCount, QString::number(m_nSourcePageCount));
-    for (int id : {kRepSrcFrom, kRepSrcTo})
+    SetDlgItemText(IDC_REPLACE_PAGES_SRC_NAME, QFileInfo(path).fileName());
+    SetDlgItemText(IDC_REPLACE_PAGES_SOURCE_COUNT, QString::number(m_nSourcePageCount));
+    for (int id : {IDC_REPLACE_PAGES_SOURCE_FROM, IDC_REPLACE_PAGES_SOURCE_TO})
         if (CWnd* w = GetDlgItem(id))
             w->setEnabled(true);
 }
@@ -292,7 +287,8 @@ void CReplacePagesDlg::OnOK()
     }
     // Typed pages are checked here: 1 <= from <= to <= count for both pairs, else the dialog stays.
     auto read = [this](int id) { return GetDlgItemText(id).trimmed().toInt(); };
-    const int from = read(kRepFrom), to = read(kRepTo), srcFrom = read(kRepSrcFrom), srcTo = read(kRepSrcTo);
+    const int from = read(IDC_REPLACE_PAGES_FROM), to = read(IDC_REPLACE_PAGES_TO),
+              srcFrom = read(IDC_REPLACE_PAGES_SOURCE_FROM), srcTo = read(IDC_REPLACE_PAGES_SOURCE_TO);
     auto bad = [](int a, int b, int count) { return a < 1 || b < a || b > count; };
     if (bad(from, to, m_nTargetPageCount) || bad(srcFrom, srcTo, m_nSourcePageCount)) {
         const int count = bad(from, to, m_nTargetPageCount) ? m_nTargetPageCount : m_nSourcePageCount;

@@ -5,12 +5,11 @@
 #include "platform/MessageBox.h"
 #include "print/PrintCommands.h"
 #include "print/QtPrinterBackend.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileDialog>
 
 namespace {
-
-constexpr UINT kProtectedMessage = 34135;
 
 PrinterBackend* BackendOf(const PrintServices& services, std::unique_ptr<PrinterBackend>* own)
 {
@@ -75,7 +74,7 @@ int CPrintCommand::Execute()
         m_host = nullptr;
     const int allowed = m_host ? m_host->CanPrint() : m_source.CanPrint();
     if (!allowed) {
-        AfxMessageBox(LoadLangString(kProtectedMessage), MB_OK);
+        AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK);
         return -1;
     }
     if (!m_source.GetDocument())

@@ -29,10 +29,7 @@
 namespace {
 
 constexpr int kMaxCopies = 10000;
-constexpr UINT kPageChanged = 34304; // the navigator's report
-
-// Range combo items: the text's id is the item's data.
-constexpr int kAllPagesText = 34285, kCurrentPageText = 34286, kCustomizeText = 34287;
+// the navigator's report
 
 QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
@@ -40,7 +37,7 @@ QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
 CPrintDlg::CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
                      CWnd* parent)
-    : CSkinnedDialogFrame(kTemplate, parent), m_printers(printers)
+    : CSkinnedDialogFrame(IDD_PRINT, parent), m_printers(printers)
 {
     Init(options, source, host);
 }
@@ -53,7 +50,7 @@ CPrintDlg::~CPrintDlg()
 
 CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kPreview) {
+    if (item.id == IDC_PRINT_PREVIEW) {
         m_preview = new CPrintPreviewCtrl(this);
         connect(m_preview, &CPrintPreviewCtrl::TileHovered, this, [this](QPoint tile) {
             m_pOptions->m_nHoverTileColumn = tile.x();
@@ -72,7 +69,7 @@ CWnd* CPrintDlg::CreateControl(const DialogControlTemplate& item)
         });
         return m_preview;
     }
-    if (item.id == kCopies)
+    if (item.id == IDC_PRINT_COPIES)
         return m_copies = new CPrintNumEdit(this);
     return CSkinnedDialogFrame::CreateControl(item);
 }
@@ -84,14 +81,14 @@ void CPrintDlg::LoadButtonIcons()
         int id;
         const char* icon;
         int size;
-    } buttons[] = {{kProperties, "MainToolPane/File/Print.pdf", 24},
-                   {kCopiesUp, "up_trangle.pdf", 12},
-                   {kCopiesDown, "down_trangle.pdf", 12}};
+    } buttons[] = {{IDC_PRINT_PROPERTIES, "MainToolPane/File/Print.pdf", 24},
+                   {IDC_PRINT_COPIES_UP, "up_trangle.pdf", 12},
+                   {IDC_PRINT_COPIES_DOWN, "down_trangle.pdf", 12}};
     for (const auto& b : buttons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id))
             button->LoadIcon(SkinPath(QString::fromLatin1(b.icon)), b.size, b.size);
     // The picture alone says little: the button's name stays as its tip.
-    if (CWnd* properties = GetDlgItem(kProperties))
+    if (CWnd* properties = GetDlgItem(IDC_PRINT_PROPERTIES))
         properties->setToolTip(properties->GetWindowText());
 }
 
@@ -142,7 +139,7 @@ BOOL CPrintDlg::OnInitDialog()
     if (!m_strCaption.isEmpty())
         SetWindowText(m_strCaption);
     // The document's file name, or "Printer" without one.
-    SetCaption(m_strCaption.isEmpty() ? LoadLangString("VorelPDF", 12780) : m_strCaption);
+    SetCaption(m_strCaption.isEmpty() ? LoadLangString("VorelPDF", IDS_PRINT_TITLE) : m_strCaption);
     CPrintOptions& o = *m_pOptions;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         o.m_nScreenDpiX = int(screen->logicalDotsPerInchX());
@@ -153,72 +150,73 @@ BOOL CPrintDlg::OnInitDialog()
 
     LoadButtonIcons();
     // The skinned check boxes fill behind their labels: with the dialog's own colour.
-    for (int id : {kCollate, kGrayscale, kPrintAsImage, kReverse, kBothSided, kAutoRotate, kAutoCenter})
+    for (int id : {IDC_PRINT_COLLATE, IDC_PRINT_GRAYSCALE, IDC_PRINT_AS_IMAGE, IDC_PRINT_REVERSE, IDC_PRINT_BOTH_SIDED,
+                   IDC_PRINT_AUTO_ROTATE, IDC_PRINT_AUTO_CENTER})
         if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id))
             box->m_crBack = FromQColor(Background());
     m_copies->SetIntRange(1, kMaxCopies, std::clamp(o.m_nCopies, 1, kMaxCopies));
-    OnCommand(kCopiesUp, [this] { m_copies->OnVScroll(SB_LINEUP); });
-    OnCommand(kCopiesDown, [this] { m_copies->OnVScroll(SB_LINEDOWN); });
-    OnControlNotify(kCopies, EN_CHANGE, [this] {
+    OnCommand(IDC_PRINT_COPIES_UP, [this] { m_copies->OnVScroll(SB_LINEUP); });
+    OnCommand(IDC_PRINT_COPIES_DOWN, [this] { m_copies->OnVScroll(SB_LINEDOWN); });
+    OnControlNotify(IDC_PRINT_COPIES, EN_CHANGE, [this] {
         int copies = 0;
         if (ReadCopies(&copies))
             m_pOptions->m_nCopies = copies;
     });
-    OnCommand(kCollate, [this] { m_pOptions->m_bCollate = Checked(kCollate); });
-    OnCommand(kGrayscale, [this] {
-        m_pOptions->m_bGrayscale = Checked(kGrayscale);
+    OnCommand(IDC_PRINT_COLLATE, [this] { m_pOptions->m_bCollate = Checked(IDC_PRINT_COLLATE); });
+    OnCommand(IDC_PRINT_GRAYSCALE, [this] {
+        m_pOptions->m_bGrayscale = Checked(IDC_PRINT_GRAYSCALE);
         RefreshPreview();
     });
-    OnCommand(kPrintAsImage, [this] { m_pOptions->m_bPrintAsImage = Checked(kPrintAsImage); });
-    OnCommand(kReverse, [this] {
-        m_pOptions->m_bReverse = Checked(kReverse);
+    OnCommand(IDC_PRINT_AS_IMAGE, [this] { m_pOptions->m_bPrintAsImage = Checked(IDC_PRINT_AS_IMAGE); });
+    OnCommand(IDC_PRINT_REVERSE, [this] {
+        m_pOptions->m_bReverse = Checked(IDC_PRINT_REVERSE);
         RefreshPreview();
     });
-    OnCommand(kBothSided, [this] { GetDlgItem(kFlip)->setEnabled(Checked(kBothSided)); });
-    OnCommand(kAutoRotate, [this] {
-        m_pOptions->m_bAutoRotate = Checked(kAutoRotate);
+    OnCommand(IDC_PRINT_BOTH_SIDED, [this] { GetDlgItem(IDC_PRINT_FLIP)->setEnabled(Checked(IDC_PRINT_BOTH_SIDED)); });
+    OnCommand(IDC_PRINT_AUTO_ROTATE, [this] {
+        m_pOptions->m_bAutoRotate = Checked(IDC_PRINT_AUTO_ROTATE);
         RefreshPreview();
     });
-    OnCommand(kAutoCenter, [this] {
-        m_pOptions->m_bAutoCenter = Checked(kAutoCenter);
+    OnCommand(IDC_PRINT_AUTO_CENTER, [this] {
+        m_pOptions->m_bAutoCenter = Checked(IDC_PRINT_AUTO_CENTER);
         RefreshPreview();
     });
-    OnCommand(kProperties, [this] { OnPrinterProperties(); });
+    OnCommand(IDC_PRINT_PROPERTIES, [this] { OnPrinterProperties(); });
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         OnComboChanged(int(id));
         return 0;
     });
-    OnControlNotify(kRangeEdit, EN_CHANGE, [this] { OnRangeEditChanged(); });
+    OnControlNotify(IDC_PRINT_RANGE_EDIT, EN_CHANGE, [this] { OnRangeEditChanged(); });
     for (int i = 0; i < 4; ++i)
-        OnCommand(kSize + i, [this, i] { OnHandling(i); });
+        OnCommand(IDC_PRINT_SIZE + i, [this, i] { OnHandling(i); });
 
     // The page navigator goes where the template keeps its place.
-    if (CWnd* place = GetDlgItem(kNavigator)) {
+    if (CWnd* place = GetDlgItem(IDC_PRINT_NAVIGATOR)) {
         place->hide();
         m_navigator = new CSelectPagePane(this);
-        m_navigator->Create(CSelectPagePane::IDD, this);
+        m_navigator->Create(IDD_SELECT_PAGE_PANE, this);
         m_navigator->move(place->pos());
         m_navigator->show();
-        OnCommand(kPageChanged, [this] {
+        OnCommand(ID_SELECTPAGE_CHANGED, [this] {
             if (m_navigator)
                 ShowPreviewSheet(m_navigator->GetCurrentPage());
         });
     }
 
-    SetChecked(kCollate, o.m_bCollate);
-    SetChecked(kGrayscale, o.m_bGrayscale);
-    SetChecked(kPrintAsImage, o.m_bPrintAsImage);
-    SetChecked(kReverse, o.m_bReverse);
-    SetChecked(kAutoRotate, o.m_bAutoRotate);
-    SetChecked(kAutoCenter, o.m_bAutoCenter);
+    SetChecked(IDC_PRINT_COLLATE, o.m_bCollate);
+    SetChecked(IDC_PRINT_GRAYSCALE, o.m_bGrayscale);
+    SetChecked(IDC_PRINT_AS_IMAGE, o.m_bPrintAsImage);
+    SetChecked(IDC_PRINT_REVERSE, o.m_bReverse);
+    SetChecked(IDC_PRINT_AUTO_ROTATE, o.m_bAutoRotate);
+    SetChecked(IDC_PRINT_AUTO_CENTER, o.m_bAutoCenter);
 
     FillPrinterList();
-    m_bReady = Combo(kPrinterCombo)->GetCount() > 0;
+    m_bReady = Combo(IDC_PRINT_PRINTER_COMBO)->GetCount() > 0;
     const int handling = o.m_nLayout == kLayoutPoster     ? 1
                          : o.m_nLayout == kLayoutMultiple ? 2
                          : o.m_nLayout == kLayoutBooklet  ? 3
                                                           : 0;
-    SetChecked(kSize + handling, true);
+    SetChecked(IDC_PRINT_SIZE + handling, true);
     ShowPanel(handling);
     OnPrinterChanged();
     if (m_bPrintAtOnce)
@@ -229,23 +227,23 @@ BOOL CPrintDlg::OnInitDialog()
 void CPrintDlg::OnComboChanged(int id)
 {
     switch (id) {
-    case kPrinterCombo:
+    case IDC_PRINT_PRINTER_COMBO:
         OnPrinterChanged();
         break;
-    case kPaperSize:
-    case kOrientation:
+    case IDC_PRINT_PAPER_SIZE:
+    case IDC_PRINT_ORIENTATION:
         OnPaperOrOrientationChanged();
         break;
-    case kPrintWhat:
-        m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 1);
+    case IDC_PRINT_WHAT:
+        m_pOptions->m_nPrintWhat = ComboData(IDC_PRINT_WHAT, 1);
         RefreshPreview();
         break;
-    case kRangeCombo:
+    case IDC_PRINT_RANGE_COMBO:
         OnRangeComboChanged();
         break;
-    case kOddEven:
+    case IDC_PRINT_ODD_EVEN:
         // The typed range stays as it is: odd/even only filters its pages.
-        m_pOptions->m_nOddEven = ComboData(kOddEven, 156) - 156;
+        m_pOptions->m_nOddEven = ComboData(IDC_PRINT_ODD_EVEN, 156) - 156;
         RefreshPreview();
         break;
     default:
@@ -256,52 +254,52 @@ void CPrintDlg::OnComboChanged(int id)
 void CPrintDlg::FillLists()
 {
     const CPrintOptions& o = *m_pOptions;
-    CBrxEdtComboBox* range = Combo(kRangeCombo);
-    for (int id : {kAllPagesText, kCurrentPageText, kCustomizeText}) {
+    CBrxEdtComboBox* range = Combo(IDC_PRINT_RANGE_COMBO);
+    for (int id : {IDS_RANGE_MODE_ALL, IDS_CURRENT_PAGE, IDS_RANGE_MODE_CUSTOMIZE}) {
         // The current page needs the page view that shows it.
-        if (id == kCurrentPageText && !m_pHost)
+        if (id == IDS_CURRENT_PAGE && !m_pHost)
             continue;
         range->SetItemData(range->AddString(LoadLangString(UINT(id))), id);
     }
-    const int rangeText = o.m_nRange == kRangeCustom                                             ? kCustomizeText
-                          : (o.m_nRange == kRangeCurrentPage || o.m_nRange == kRangeCurrentView) ? kCurrentPageText
-                                                                                                 : kAllPagesText;
-    SelectComboData(kRangeCombo, rangeText);
+    const int rangeText = o.m_nRange == kRangeCustom ? IDS_RANGE_MODE_CUSTOMIZE
+                          : (o.m_nRange == kRangeCurrentPage || o.m_nRange == kRangeCurrentView) ? IDS_CURRENT_PAGE
+                                                                                                 : IDS_RANGE_MODE_ALL;
+    SelectComboData(IDC_PRINT_RANGE_COMBO, rangeText);
     if (range->GetCurSel() < 0)
-        SelectComboData(kRangeCombo, kAllPagesText);
+        SelectComboData(IDC_PRINT_RANGE_COMBO, IDS_RANGE_MODE_ALL);
     m_rangeText = o.m_nPageCount > 0 ? QStringLiteral("1-%1").arg(o.m_nPageCount) : QString();
     OnRangeComboChanged();
 
-    CBrxEdtComboBox* oddEven = Combo(kOddEven);
+    CBrxEdtComboBox* oddEven = Combo(IDC_PRINT_ODD_EVEN);
     for (int id = 156; id <= 158; ++id)
         oddEven->SetItemData(oddEven->AddString(PrintText(UINT(id))), id);
-    SelectComboData(kOddEven, 156 + std::clamp(o.m_nOddEven, 0, 2));
+    SelectComboData(IDC_PRINT_ODD_EVEN, 156 + std::clamp(o.m_nOddEven, 0, 2));
 
-    CBrxEdtComboBox* what = Combo(kPrintWhat);
+    CBrxEdtComboBox* what = Combo(IDC_PRINT_WHAT);
     const int whatCount = o.m_bOfferPrintWhat ? 4 : 1;
     for (int i = 0; i < whatCount; ++i)
         what->SetItemData(what->AddString(PrintText(UINT(138 + i))), i);
-    SelectComboData(kPrintWhat, o.m_bOfferPrintWhat ? o.m_nPrintWhat : 0);
+    SelectComboData(IDC_PRINT_WHAT, o.m_bOfferPrintWhat ? o.m_nPrintWhat : 0);
     if (what->GetCurSel() < 0)
         what->SetCurSel(0);
-    m_pOptions->m_nPrintWhat = ComboData(kPrintWhat, 0);
+    m_pOptions->m_nPrintWhat = ComboData(IDC_PRINT_WHAT, 0);
 
-    CBrxEdtComboBox* paper = Combo(kPaperSize);
+    CBrxEdtComboBox* paper = Combo(IDC_PRINT_PAPER_SIZE);
     for (const OfferedPaper& p : OfferedPapers())
         paper->SetItemData(paper->AddString(LoadLangString(p.textId)), p.code);
-    CBrxEdtComboBox* orientation = Combo(kOrientation);
-    orientation->SetItemData(orientation->AddString(LoadLangString(34300)), 1);
-    orientation->SetItemData(orientation->AddString(LoadLangString(34302)), 2);
-    CBrxEdtComboBox* flip = Combo(kFlip);
-    flip->SetItemData(flip->AddString(LoadLangString(34303)), int(PrintDuplex::LongEdge));
-    flip->SetItemData(flip->AddString(LoadLangString(34304)), int(PrintDuplex::ShortEdge));
+    CBrxEdtComboBox* orientation = Combo(IDC_PRINT_ORIENTATION);
+    orientation->SetItemData(orientation->AddString(LoadLangString(IDS_PRINT_PORTRAIT)), 1);
+    orientation->SetItemData(orientation->AddString(LoadLangString(IDS_PRINT_LANDSCAPE)), 2);
+    CBrxEdtComboBox* flip = Combo(IDC_PRINT_FLIP);
+    flip->SetItemData(flip->AddString(LoadLangString(IDS_PRINT_FLIP_LONG_EDGE)), int(PrintDuplex::LongEdge));
+    flip->SetItemData(flip->AddString(LoadLangString(IDS_PRINT_FLIP_SHORT_EDGE)), int(PrintDuplex::ShortEdge));
     flip->SetCurSel(0);
 }
 
 void CPrintDlg::FillPrinterList()
 {
     m_printers->Refresh();
-    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
+    CBrxEdtComboBox* combo = Combo(IDC_PRINT_PRINTER_COMBO);
     combo->ResetContent();
     QStringList names;
     m_printers->GetPrinterNames(&names);
@@ -320,7 +318,7 @@ void CPrintDlg::FillPrinterList()
 
 const PrinterInfo* CPrintDlg::SelectedPrinter() const
 {
-    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
+    CBrxEdtComboBox* combo = Combo(IDC_PRINT_PRINTER_COMBO);
     const int sel = combo->GetCurSel();
     if (sel < 0)
         return nullptr;
@@ -334,7 +332,8 @@ void CPrintDlg::OnPrinterChanged()
 {
     const PrinterInfo* info = SelectedPrinter();
     if (!info) {
-        for (int id : {int(kProperties), int(kGrayscale), int(kBothSided), int(kFlip), IDOK})
+        for (int id : {int(IDC_PRINT_PROPERTIES), int(IDC_PRINT_GRAYSCALE), int(IDC_PRINT_BOTH_SIDED),
+                       int(IDC_PRINT_FLIP), IDOK})
             GetDlgItem(id)->setEnabled(false);
         m_preview->Clear();
         return;
@@ -344,34 +343,34 @@ void CPrintDlg::OnPrinterChanged()
     CPrintOptions& o = *m_pOptions;
     GetDlgItem(IDOK)->setEnabled(true);
     // The "PDF file" printer has no settings of its own to show.
-    GetDlgItem(kProperties)
+    GetDlgItem(IDC_PRINT_PROPERTIES)
         ->setEnabled(info->name != CPrinterManager::PdfFilePrinterName() && CPrinterPropertiesDlg::HasChoices(*info));
 
     const int code = PaperCodeForPageSize(m_defaults.pageSize);
-    SelectComboData(kPaperSize, code);
-    if (Combo(kPaperSize)->GetCurSel() < 0)
-        SelectComboData(kPaperSize, 9);
-    SelectComboData(kOrientation, m_defaults.orientation == 2 ? 2 : 1);
+    SelectComboData(IDC_PRINT_PAPER_SIZE, code);
+    if (Combo(IDC_PRINT_PAPER_SIZE)->GetCurSel() < 0)
+        SelectComboData(IDC_PRINT_PAPER_SIZE, 9);
+    SelectComboData(IDC_PRINT_ORIENTATION, m_defaults.orientation == 2 ? 2 : 1);
 
     if (!o.m_bCopiesGiven)
         m_copies->ShowInt(std::clamp(m_defaults.copies, 1, kMaxCopies));
     if (!o.m_bCollateGiven)
-        SetChecked(kCollate, m_defaults.collate);
-    o.m_bCollate = Checked(kCollate);
+        SetChecked(IDC_PRINT_COLLATE, m_defaults.collate);
+    o.m_bCollate = Checked(IDC_PRINT_COLLATE);
     ReadCopies(&o.m_nCopies);
 
     // A printer without colour prints gray, and says so.
     const bool color = info->color && m_defaults.color;
-    SetChecked(kGrayscale, !color || o.m_bGrayscale);
-    GetDlgItem(kGrayscale)->setEnabled(info->color);
-    o.m_bGrayscale = Checked(kGrayscale);
+    SetChecked(IDC_PRINT_GRAYSCALE, !color || o.m_bGrayscale);
+    GetDlgItem(IDC_PRINT_GRAYSCALE)->setEnabled(info->color);
+    o.m_bGrayscale = Checked(IDC_PRINT_GRAYSCALE);
 
     const bool duplex = info->duplex && m_defaults.duplex != PrintDuplex::Simplex;
-    SetChecked(kBothSided, duplex);
-    GetDlgItem(kBothSided)->setEnabled(info->duplex);
-    SelectComboData(kFlip,
+    SetChecked(IDC_PRINT_BOTH_SIDED, duplex);
+    GetDlgItem(IDC_PRINT_BOTH_SIDED)->setEnabled(info->duplex);
+    SelectComboData(IDC_PRINT_FLIP,
                     int(m_defaults.duplex == PrintDuplex::ShortEdge ? PrintDuplex::ShortEdge : PrintDuplex::LongEdge));
-    GetDlgItem(kFlip)->setEnabled(duplex);
+    GetDlgItem(IDC_PRINT_FLIP)->setEnabled(duplex);
     OnPaperOrOrientationChanged();
 }
 
@@ -386,8 +385,9 @@ void CPrintDlg::OnPrinterProperties()
     // A booklet's sheet is forced; its properties show the direction an ordinary print would take.
     if (o.m_nLayout == kLayoutBooklet) {
         settings.orientation = m_orientationBeforeBooklet;
-        settings.duplex =
-            Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+        settings.duplex = Checked(IDC_PRINT_BOTH_SIDED)
+                              ? PrintDuplex(ComboData(IDC_PRINT_FLIP, int(PrintDuplex::LongEdge)))
+                              : PrintDuplex::Simplex;
     }
     CPrinterPropertiesDlg properties(*info, &settings, this);
     if (properties.DoModal() != IDOK)
@@ -395,32 +395,32 @@ void CPrintDlg::OnPrinterProperties()
     m_defaults.pageSize = settings.pageSize;
     m_defaults.color = settings.color;
     m_defaults.duplex = settings.duplex;
-    SelectComboData(kPaperSize, PaperCodeForPageSize(settings.pageSize));
+    SelectComboData(IDC_PRINT_PAPER_SIZE, PaperCodeForPageSize(settings.pageSize));
     if (o.m_nLayout == kLayoutBooklet) {
         m_orientationBeforeBooklet = settings.orientation;
     } else {
-        SelectComboData(kOrientation, settings.orientation);
+        SelectComboData(IDC_PRINT_ORIENTATION, settings.orientation);
         // Two pages per sheet keep the sheet chosen here; leaving them turns it the other way.
         if (o.m_nTwoUpOrientation != 0)
             o.m_nTwoUpOrientation = settings.orientation;
     }
     if (info->color) {
-        SetChecked(kGrayscale, !settings.color);
-        o.m_bGrayscale = Checked(kGrayscale);
+        SetChecked(IDC_PRINT_GRAYSCALE, !settings.color);
+        o.m_bGrayscale = Checked(IDC_PRINT_GRAYSCALE);
     }
     if (info->duplex) {
         const bool twoSided = settings.duplex != PrintDuplex::Simplex;
-        SetChecked(kBothSided, twoSided);
+        SetChecked(IDC_PRINT_BOTH_SIDED, twoSided);
         if (twoSided)
-            SelectComboData(kFlip, int(settings.duplex));
-        GetDlgItem(kFlip)->setEnabled(twoSided);
+            SelectComboData(IDC_PRINT_FLIP, int(settings.duplex));
+        GetDlgItem(IDC_PRINT_FLIP)->setEnabled(twoSided);
     }
     OnPaperOrOrientationChanged();
 }
 
 void CPrintDlg::SelectPrinter(const QString& name)
 {
-    CBrxEdtComboBox* combo = Combo(kPrinterCombo);
+    CBrxEdtComboBox* combo = Combo(IDC_PRINT_PRINTER_COMBO);
     const int index = combo->FindString(m_printers->FindPrinterName(name));
     if (index >= 0 && index != combo->GetCurSel()) {
         combo->SetCurSel(index);
@@ -430,8 +430,8 @@ void CPrintDlg::SelectPrinter(const QString& name)
 
 void CPrintDlg::OnPaperOrOrientationChanged()
 {
-    m_pOptions->m_nPaperSize = ComboData(kPaperSize, 9);
-    m_pOptions->m_nOrientation = ComboData(kOrientation, 1);
+    m_pOptions->m_nPaperSize = ComboData(IDC_PRINT_PAPER_SIZE, 9);
+    m_pOptions->m_nOrientation = ComboData(IDC_PRINT_ORIENTATION, 1);
     RefreshPreview();
 }
 
@@ -441,15 +441,16 @@ PrinterSettings CPrintDlg::CurrentSettings() const
     const PrinterInfo* info = SelectedPrinter();
     if (info)
         s.name = info->name;
-    const QPageSize paper = PageSizeForPaperCode(ComboData(kPaperSize, 9));
+    const QPageSize paper = PageSizeForPaperCode(ComboData(IDC_PRINT_PAPER_SIZE, 9));
     if (paper.isValid())
         s.pageSize = paper;
-    s.orientation = ComboData(kOrientation, 1);
+    s.orientation = ComboData(IDC_PRINT_ORIENTATION, 1);
     int copies = 1;
     s.copies = ReadCopies(&copies) ? copies : m_pOptions->m_nCopies;
-    s.collate = Checked(kCollate);
-    s.color = !Checked(kGrayscale);
-    s.duplex = Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+    s.collate = Checked(IDC_PRINT_COLLATE);
+    s.color = !Checked(IDC_PRINT_GRAYSCALE);
+    s.duplex = Checked(IDC_PRINT_BOTH_SIDED) ? PrintDuplex(ComboData(IDC_PRINT_FLIP, int(PrintDuplex::LongEdge)))
+                                             : PrintDuplex::Simplex;
     if (m_pOptions->m_nLayout == kLayoutBooklet) {
         // A booklet is folded along the short edge of its landscape sheets.
         s.orientation = 2;
@@ -466,8 +467,8 @@ PrinterSettings CPrintDlg::SettingsToKeep(const PrinterSettings& printed) const
     PrinterSettings kept = printed;
     if (m_pOptions->m_nLayout == kLayoutBooklet) {
         kept.orientation = m_orientationBeforeBooklet;
-        kept.duplex =
-            Checked(kBothSided) ? PrintDuplex(ComboData(kFlip, int(PrintDuplex::LongEdge))) : PrintDuplex::Simplex;
+        kept.duplex = Checked(IDC_PRINT_BOTH_SIDED) ? PrintDuplex(ComboData(IDC_PRINT_FLIP, int(PrintDuplex::LongEdge)))
+                                                    : PrintDuplex::Simplex;
     } else if (m_pOptions->m_nTwoUpOrientation != 0) {
         kept.orientation = printed.orientation == 1 ? 2 : 1;
     }
@@ -486,14 +487,14 @@ bool CPrintDlg::ReadCopies(int* copies) const
 
 void CPrintDlg::OnRangeComboChanged()
 {
-    const int id = ComboData(kRangeCombo, kAllPagesText);
+    const int id = ComboData(IDC_PRINT_RANGE_COMBO, IDS_RANGE_MODE_ALL);
     CPrintOptions& o = *m_pOptions;
-    CWnd* edit = GetDlgItem(kRangeEdit);
-    edit->setEnabled(id == kCustomizeText);
-    if (id == kCustomizeText) {
+    CWnd* edit = GetDlgItem(IDC_PRINT_RANGE_EDIT);
+    edit->setEnabled(id == IDS_RANGE_MODE_CUSTOMIZE);
+    if (id == IDS_RANGE_MODE_CUSTOMIZE) {
         o.m_nRange = kRangeCustom;
         edit->SetWindowText(m_rangeText);
-    } else if (id == kCurrentPageText) {
+    } else if (id == IDS_CURRENT_PAGE) {
         o.m_nRange = kRangeCurrentPage;
         const int page = m_pHost ? m_pHost->GetCurrentPage() : 0;
         edit->SetWindowText(QString::number(page + 1));
@@ -519,7 +520,7 @@ void CPrintDlg::OnRangeComboChanged()
 
 void CPrintDlg::SelectHandlingButton(int index)
 {
-    const int buttons[4] = {kSize, kPoster, kMultiple, kBooklet};
+    const int buttons[4] = {IDC_PRINT_SIZE, IDC_PRINT_POSTER, IDC_PRINT_MULTIPLE, IDC_PRINT_BOOKLET};
     for (int i = 0; i < 4; ++i)
         SetChecked(buttons[i], i == index);
     OnHandling(index);
@@ -529,7 +530,7 @@ void CPrintDlg::OnRangeEditChanged()
 {
     if (m_pOptions->m_nRange != kRangeCustom)
         return;
-    m_rangeText = GetDlgItem(kRangeEdit)->GetWindowText();
+    m_rangeText = GetDlgItem(IDC_PRINT_RANGE_EDIT)->GetWindowText();
     m_pOptions->m_nPreviewSheet = 0;
     RefreshPreview();
 }
@@ -697,7 +698,7 @@ void CPrintDlg::ShowPanel(int index)
             break;
         }
         panels[index]->Create(0, this);
-        panels[index]->setGeometry(GetDlgItem(kPanelArea)->geometry());
+        panels[index]->setGeometry(GetDlgItem(IDC_PRINT_PANEL_AREA)->geometry());
     }
     for (int i = 0; i < 4; ++i)
         if (panels[i])
@@ -711,18 +712,18 @@ void CPrintDlg::ShowPanel(int index)
 void CPrintDlg::SyncTwoUpOrientation(int choice)
 {
     CPrintOptions& o = *m_pOptions;
-    const int shown = ComboData(kOrientation, 1);
+    const int shown = ComboData(IDC_PRINT_ORIENTATION, 1);
     if (choice != 0) {
         if (o.m_nTwoUpOrientation != 0) {
-            SelectComboData(kOrientation, shown == 1 ? 2 : 1);
+            SelectComboData(IDC_PRINT_ORIENTATION, shown == 1 ? 2 : 1);
             o.m_nTwoUpOrientation = 0;
         }
     } else if (o.m_nTwoUpOrientation == 0) {
         const int turned = shown == 1 ? 2 : 1;
-        SelectComboData(kOrientation, turned);
+        SelectComboData(IDC_PRINT_ORIENTATION, turned);
         o.m_nTwoUpOrientation = turned;
     }
-    o.m_nOrientation = ComboData(kOrientation, 1);
+    o.m_nOrientation = ComboData(IDC_PRINT_ORIENTATION, 1);
 }
 
 void CPrintDlg::OnHandling(int index)
@@ -754,13 +755,13 @@ void CPrintDlg::OnHandling(int index)
         break;
     }
     if (index == 3) {
-        m_orientationBeforeBooklet = ComboData(kOrientation, 1);
-        SelectComboData(kOrientation, 2);
+        m_orientationBeforeBooklet = ComboData(IDC_PRINT_ORIENTATION, 1);
+        SelectComboData(IDC_PRINT_ORIENTATION, 2);
     } else if (wasBooklet) {
-        SelectComboData(kOrientation, m_orientationBeforeBooklet);
+        SelectComboData(IDC_PRINT_ORIENTATION, m_orientationBeforeBooklet);
     }
-    GetDlgItem(kOrientation)->setEnabled(index != 3);
-    o.m_nOrientation = ComboData(kOrientation, 1);
+    GetDlgItem(IDC_PRINT_ORIENTATION)->setEnabled(index != 3);
+    o.m_nOrientation = ComboData(IDC_PRINT_ORIENTATION, 1);
     // The layout the user chose is remembered; one forced by the current page is not.
     if (m_bRememberLayout)
         o.m_nUserLayout = o.m_nLayout;

@@ -24,36 +24,6 @@ struct PrinterInfo;
 class CPrintDlg : public CSkinnedDialogFrame, public CPrintJob {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 551;
-    enum Control {
-        kPrinterCombo = 1024,
-        kCopies = 1025,
-        kGrayscale = 1026,
-        kProperties = 1027,
-        kCopiesUp = 1028,
-        kCopiesDown = 1029,
-        kPrintAsImage = 1030,
-        kRangeEdit = 1031,
-        kBothSided = 1032,
-        kOddEven = 1033,
-        kReverse = 1034,
-        kSize = 1035,
-        kPoster = 1036,
-        kMultiple = 1037,
-        kBooklet = 1038,
-        kPanelArea = 1039,
-        kAutoRotate = 1040,
-        kAutoCenter = 1041,
-        kPrintWhat = 1043,
-        kPreview = 1048,
-        kOrientation = 1171,
-        kRangeCombo = 1170,
-        kPaperSize = 1172,
-        kFlip = 1173,
-        kCollate = 1541,
-        kNavigator = 1544
-    };
-
     CPrintDlg(CPrintOptions* options, CPrintDocSource* source, CPrinterManager* printers, IViewHost* host,
               CWnd* parent = nullptr);
     ~CPrintDlg() override;

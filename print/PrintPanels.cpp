@@ -44,34 +44,35 @@ BOOL CPrintPosterPanel::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     CPrintOptions& o = *m_options;
-    Number(kScale)->SetDecimalRange(kMinScale, kMaxScale, std::clamp(o.m_dScale * 100, kMinScale, kMaxScale));
-    Number(kScale)->SetStep(1);
-    Number(kOverlap)->SetUnitRange(0, kMaxOverlap, std::clamp(o.m_dOverlap, 0.0, kMaxOverlap), 1);
-    Number(kOverlap)->SetStepForUnit(0.001);
-    GetDlgItemAs<CButton>(kCutMarks)->SetCheck(o.m_bCutMarks);
-    GetDlgItemAs<CButton>(kLabels)->SetCheck(o.m_bLabels);
-    GetDlgItemAs<CButton>(kLargeOnly)->SetCheck(o.m_bTileLargeOnly);
+    Number(IDC_PRINT_POSTER_SCALE)
+        ->SetDecimalRange(kMinScale, kMaxScale, std::clamp(o.m_dScale * 100, kMinScale, kMaxScale));
+    Number(IDC_PRINT_POSTER_SCALE)->SetStep(1);
+    Number(IDC_PRINT_POSTER_OVERLAP)->SetUnitRange(0, kMaxOverlap, std::clamp(o.m_dOverlap, 0.0, kMaxOverlap), 1);
+    Number(IDC_PRINT_POSTER_OVERLAP)->SetStepForUnit(0.001);
+    GetDlgItemAs<CButton>(IDC_PRINT_POSTER_CUT_MARKS)->SetCheck(o.m_bCutMarks);
+    GetDlgItemAs<CButton>(IDC_PRINT_POSTER_LABELS)->SetCheck(o.m_bLabels);
+    GetDlgItemAs<CButton>(IDC_PRINT_POSTER_LARGE_ONLY)->SetCheck(o.m_bTileLargeOnly);
     auto check = [this](int id, int CPrintOptions::*member) {
         OnCommand(id, [this, id, member] {
             m_options->*member = GetDlgItemAs<CButton>(id)->GetCheck() ? 1 : 0;
             m_changed();
         });
     };
-    check(kCutMarks, &CPrintOptions::m_bCutMarks);
-    check(kLabels, &CPrintOptions::m_bLabels);
-    check(kLargeOnly, &CPrintOptions::m_bTileLargeOnly);
+    check(IDC_PRINT_POSTER_CUT_MARKS, &CPrintOptions::m_bCutMarks);
+    check(IDC_PRINT_POSTER_LABELS, &CPrintOptions::m_bLabels);
+    check(IDC_PRINT_POSTER_LARGE_ONLY, &CPrintOptions::m_bTileLargeOnly);
     // Typed numbers count once they are within their range; the rest waits for Print's check.
-    OnControlNotify(kScale, EN_CHANGE, [this] {
+    OnControlNotify(IDC_PRINT_POSTER_SCALE, EN_CHANGE, [this] {
         bool ok = false;
-        const double percent = GetDlgItem(kScale)->GetWindowText().toDouble(&ok);
+        const double percent = GetDlgItem(IDC_PRINT_POSTER_SCALE)->GetWindowText().toDouble(&ok);
         if (ok && percent >= kMinScale && percent <= kMaxScale) {
             m_options->m_dScale = percent / 100;
             m_changed();
         }
     });
-    OnControlNotify(kOverlap, EN_CHANGE, [this] {
+    OnControlNotify(IDC_PRINT_POSTER_OVERLAP, EN_CHANGE, [this] {
         bool ok = false;
-        const double inches = GetDlgItem(kOverlap)->GetWindowText().toDouble(&ok);
+        const double inches = GetDlgItem(IDC_PRINT_POSTER_OVERLAP)->GetWindowText().toDouble(&ok);
         if (ok && inches >= 0 && inches <= kMaxOverlap) {
             m_options->m_dOverlap = inches;
             m_changed();
@@ -83,12 +84,12 @@ BOOL CPrintPosterPanel::OnInitDialog()
 bool CPrintPosterPanel::Validate(QString* reason) const
 {
     bool ok = false;
-    const double percent = GetDlgItem(kScale)->GetWindowText().toDouble(&ok);
+    const double percent = GetDlgItem(IDC_PRINT_POSTER_SCALE)->GetWindowText().toDouble(&ok);
     if (!ok || percent < kMinScale || percent > kMaxScale) {
         *reason = LoadLangString(IDS_PRINT_TILE_SCALE_RANGE);
         return false;
     }
-    const double inches = GetDlgItem(kOverlap)->GetWindowText().toDouble(&ok);
+    const double inches = GetDlgItem(IDC_PRINT_POSTER_OVERLAP)->GetWindowText().toDouble(&ok);
     if (!ok || inches < 0 || inches > kMaxOverlap) {
         *reason = LoadLangString(IDS_PRINT_OVERLAP_RANGE);
         return false;
@@ -102,22 +103,26 @@ BOOL CPrintMultiplePanel::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     CPrintOptions& o = *m_options;
-    Fill(kPerSheet, {"2", "4", "6", "9", "16", PrintText(147)}, o.m_nPerSheetChoice);
-    Fill(kOrder, {PrintText(148), PrintText(149), PrintText(150), PrintText(151)}, o.m_nPageOrder);
-    Number(kColumns)->SetIntRange(1, kMaxGrid, o.m_nColumns);
-    Number(kRows)->SetIntRange(1, kMaxGrid, o.m_nRows);
-    GetDlgItemAs<CButton>(kBorder)->SetCheck(o.m_bPrintBorder);
-    Number(kColumns)->setEnabled(o.m_nPerSheetChoice == 5);
-    Number(kRows)->setEnabled(o.m_nPerSheetChoice == 5);
-    OnControlNotify(kPerSheet, CBN_SELCHANGE, [this] { ApplyPerSheetChoice(); });
-    OnControlNotify(kOrder, CBN_SELCHANGE, [this] {
-        m_options->m_nPageOrder = std::max(0, Combo(kOrder)->GetCurSel());
+    Fill(IDC_PRINT_MULTIPLE_PER_SHEET, {"2", "4", "6", "9", "16", PrintText(IDS_PRINT_CUSTOM_SCALE)},
+         o.m_nPerSheetChoice);
+    Fill(IDC_PRINT_MULTIPLE_ORDER,
+         {PrintText(IDS_PRINT_ORDER_HORIZONTAL), PrintText(IDS_PRINT_ORDER_HORIZONTAL_REVERSED),
+          PrintText(IDS_PRINT_ORDER_VERTICAL), PrintText(IDS_PRINT_ORDER_VERTICAL_REVERSED)},
+         o.m_nPageOrder);
+    Number(IDC_PRINT_MULTIPLE_COLUMNS)->SetIntRange(1, kMaxGrid, o.m_nColumns);
+    Number(IDC_PRINT_MULTIPLE_ROWS)->SetIntRange(1, kMaxGrid, o.m_nRows);
+    GetDlgItemAs<CButton>(IDC_PRINT_MULTIPLE_BORDER)->SetCheck(o.m_bPrintBorder);
+    Number(IDC_PRINT_MULTIPLE_COLUMNS)->setEnabled(o.m_nPerSheetChoice == 5);
+    Number(IDC_PRINT_MULTIPLE_ROWS)->setEnabled(o.m_nPerSheetChoice == 5);
+    OnControlNotify(IDC_PRINT_MULTIPLE_PER_SHEET, CBN_SELCHANGE, [this] { ApplyPerSheetChoice(); });
+    OnControlNotify(IDC_PRINT_MULTIPLE_ORDER, CBN_SELCHANGE, [this] {
+        m_options->m_nPageOrder = std::max(0, Combo(IDC_PRINT_MULTIPLE_ORDER)->GetCurSel());
         m_changed();
     });
-    OnControlNotify(kColumns, EN_CHANGE, [this] { OnGridTyped(); });
-    OnControlNotify(kRows, EN_CHANGE, [this] { OnGridTyped(); });
-    OnCommand(kBorder, [this] {
-        m_options->m_bPrintBorder = GetDlgItemAs<CButton>(kBorder)->GetCheck() ? 1 : 0;
+    OnControlNotify(IDC_PRINT_MULTIPLE_COLUMNS, EN_CHANGE, [this] { OnGridTyped(); });
+    OnControlNotify(IDC_PRINT_MULTIPLE_ROWS, EN_CHANGE, [this] { OnGridTyped(); });
+    OnCommand(IDC_PRINT_MULTIPLE_BORDER, [this] {
+        m_options->m_bPrintBorder = GetDlgItemAs<CButton>(IDC_PRINT_MULTIPLE_BORDER)->GetCheck() ? 1 : 0;
         m_changed();
     });
     return TRUE;
@@ -126,7 +131,7 @@ BOOL CPrintMultiplePanel::OnInitDialog()
 void CPrintMultiplePanel::ApplyPerSheetChoice()
 {
     CPrintOptions& o = *m_options;
-    const int sel = Combo(kPerSheet)->GetCurSel();
+    const int sel = Combo(IDC_PRINT_MULTIPLE_PER_SHEET)->GetCurSel();
     const int choice = sel >= 1 && sel <= 5 ? sel : 0;
     o.m_nPerSheetChoice = choice;
     if (m_perSheet)
@@ -134,13 +139,13 @@ void CPrintMultiplePanel::ApplyPerSheetChoice()
     int columns = 0, rows = 0;
     o.GetPresetGrid(o.m_bMultiple, choice, &columns, &rows);
     if (columns > 0 && rows > 0) {
-        Number(kColumns)->ShowInt(columns);
-        Number(kRows)->ShowInt(rows);
+        Number(IDC_PRINT_MULTIPLE_COLUMNS)->ShowInt(columns);
+        Number(IDC_PRINT_MULTIPLE_ROWS)->ShowInt(rows);
         o.m_nColumns = columns;
         o.m_nRows = rows;
     }
-    Number(kColumns)->setEnabled(choice == 5);
-    Number(kRows)->setEnabled(choice == 5);
+    Number(IDC_PRINT_MULTIPLE_COLUMNS)->setEnabled(choice == 5);
+    Number(IDC_PRINT_MULTIPLE_ROWS)->setEnabled(choice == 5);
     o.m_nPreviewSheet = 0;
     o.m_nPreviewFirst = 0;
     m_changed();
@@ -151,8 +156,8 @@ void CPrintMultiplePanel::OnGridTyped()
     if (m_options->m_nPerSheetChoice != 5)
         return;
     bool okColumns = false, okRows = false;
-    const int columns = GetDlgItem(kColumns)->GetWindowText().toInt(&okColumns);
-    const int rows = GetDlgItem(kRows)->GetWindowText().toInt(&okRows);
+    const int columns = GetDlgItem(IDC_PRINT_MULTIPLE_COLUMNS)->GetWindowText().toInt(&okColumns);
+    const int rows = GetDlgItem(IDC_PRINT_MULTIPLE_ROWS)->GetWindowText().toInt(&okRows);
     if (!okColumns || !okRows || columns < 1 || rows < 1 || columns > kMaxGrid || rows > kMaxGrid)
         return;
     m_options->m_nColumns = columns;
@@ -167,16 +172,20 @@ BOOL CPrintBookletPanel::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     CPrintOptions& o = *m_options;
-    Fill(kSubset, {PrintText(144), PrintText(145), PrintText(146)}, o.m_nBookletSubset);
+    Fill(IDC_PRINT_BOOKLET_SUBSET,
+         {PrintText(IDS_PRINT_BOOKLET_BOTH_SIDES), PrintText(IDS_PRINT_BOOKLET_FRONT_ONLY),
+          PrintText(IDS_PRINT_BOOKLET_BACK_ONLY)},
+         o.m_nBookletSubset);
     // The list reads Left, Right; the record keeps 1 for left.
-    Fill(kBinding, {PrintText(142), PrintText(143)}, o.m_nBookletBinding == 1 ? 0 : 1);
-    OnControlNotify(kSubset, CBN_SELCHANGE, [this] {
-        m_options->m_nBookletSubset = std::max(0, Combo(kSubset)->GetCurSel());
+    Fill(IDC_PRINT_BOOKLET_BINDING, {PrintText(IDS_PRINT_BINDING_LEFT), PrintText(IDS_PRINT_BINDING_RIGHT)},
+         o.m_nBookletBinding == 1 ? 0 : 1);
+    OnControlNotify(IDC_PRINT_BOOKLET_SUBSET, CBN_SELCHANGE, [this] {
+        m_options->m_nBookletSubset = std::max(0, Combo(IDC_PRINT_BOOKLET_SUBSET)->GetCurSel());
         m_options->m_nPreviewSheet = 0;
         m_changed();
     });
-    OnControlNotify(kBinding, CBN_SELCHANGE, [this] {
-        m_options->m_nBookletBinding = Combo(kBinding)->GetCurSel() == 1 ? 0 : 1;
+    OnControlNotify(IDC_PRINT_BOOKLET_BINDING, CBN_SELCHANGE, [this] {
+        m_options->m_nBookletBinding = Combo(IDC_PRINT_BOOKLET_BINDING)->GetCurSel() == 1 ? 0 : 1;
         m_options->m_nPreviewSheet = 0;
         m_changed();
     });

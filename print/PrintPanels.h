@@ -3,6 +3,7 @@
 // the user's choices into the options record and tells the dialog to lay the sheet out again.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <functional>
 
@@ -34,10 +35,8 @@ protected:
 class CPrintPosterPanel : public CPrintPanel {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 315;
-    enum { kScale = 1010, kOverlap = 1012, kCutMarks = 1013, kLabels = 1014, kLargeOnly = 1015 };
     CPrintPosterPanel(CPrintOptions* options, std::function<void()> changed, CWnd* parent)
-        : CPrintPanel(kTemplate, options, std::move(changed), parent)
+        : CPrintPanel(IDD_PRINT_POSTER, options, std::move(changed), parent)
     {
     }
     // The tile scale and the overlap as typed; false with the reason when either is out of range.
@@ -51,12 +50,10 @@ protected:
 class CPrintMultiplePanel : public CPrintPanel {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 313;
-    enum { kPerSheet = 1004, kOrder = 1005, kColumns = 1006, kRows = 1007, kBorder = 1008 };
     // `perSheet` is told the new choice first, so the dialog can turn the sheet for two pages.
     CPrintMultiplePanel(CPrintOptions* options, std::function<void()> changed, std::function<void(int)> perSheet,
                         CWnd* parent)
-        : CPrintPanel(kTemplate, options, std::move(changed), parent), m_perSheet(std::move(perSheet))
+        : CPrintPanel(IDD_PRINT_MULTIPLE, options, std::move(changed), parent), m_perSheet(std::move(perSheet))
     {
     }
     // The grid of the per-sheet choice into the options and the fields.
@@ -74,10 +71,8 @@ private:
 class CPrintBookletPanel : public CPrintPanel {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 311;
-    enum { kSubset = 1001, kBinding = 1002 };
     CPrintBookletPanel(CPrintOptions* options, std::function<void()> changed, CWnd* parent)
-        : CPrintPanel(kTemplate, options, std::move(changed), parent)
+        : CPrintPanel(IDD_PRINT_BOOKLET, options, std::move(changed), parent)
     {
     }
 

@@ -14,9 +14,6 @@ constexpr UINT kMsgFlatten = WM_USER + 6;
 constexpr UINT kMsgNotify = WM_USER + 7;
 constexpr UINT kMsgSheetPart = WM_USER + 8;
 constexpr LPARAM kPermille = 1000;
-constexpr int kTextId = 1023;
-constexpr int kBarId = 1022;
-constexpr UINT kProgressText = 160;
 } // namespace
 
 QString FormatNumbers(QString text, std::initializer_list<int> numbers)
@@ -34,13 +31,13 @@ QString FormatNumbers(QString text, std::initializer_list<int> numbers)
 }
 
 CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const PrinterSettings& settings, CWnd* parent)
-    : CDialogEx(kTemplate, parent), m_job(job), m_sink(sink), m_settings(settings)
+    : CDialogEx(IDD_PRINT_PROGRESS, parent), m_job(job), m_sink(sink), m_settings(settings)
 {
     m_job->m_pSink = this;
     OnMessage(kMsgProgress, [this](WPARAM sheet, LPARAM count) -> LRESULT {
         const int done = int(sheet) + 1;
         const int n = std::max(1, int(count));
-        const QString text = LoadLangString("BrxPDFEdt", kProgressText);
+        const QString text = LoadLangString("BrxPDFEdt", IDS_PRINT_PROGRESS);
         ShowProgress(done, n, FormatNumbers(text, {done, n, int(float(done) / n * 100)}) + QLatin1Char('%'));
         return 1;
     });
@@ -50,7 +47,7 @@ CPrintProgressDlg::CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const Prin
         const LPARAM count = std::max<LPARAM>(1, packed / (kPermille + 1));
         const LPARAM permille = packed % (kPermille + 1);
         const double fraction = (double(sheet) + double(permille) / kPermille) / double(count);
-        const QString text = LoadLangString("BrxPDFEdt", kProgressText);
+        const QString text = LoadLangString("BrxPDFEdt", IDS_PRINT_PROGRESS);
         const int shown = int(std::min<LPARAM>(count, LPARAM(sheet) + 1));
         ShowProgress(int(fraction * 1000), 1000,
                      FormatNumbers(text, {shown, int(count), int(fraction * 100)}) + QLatin1Char('%'));
@@ -97,11 +94,11 @@ void CPrintProgressDlg::OnCancel() { m_job->Cancel(); }
 
 void CPrintProgressDlg::ShowProgress(int done, int count, const QString& text)
 {
-    if (auto* bar = GetDlgItemAs<CProgressCtrl>(kBarId)) {
+    if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PRINT_PROGRESS_BAR)) {
         bar->SetRange32(0, count);
         bar->SetPos(done);
     }
-    SetDlgItemText(kTextId, text);
+    SetDlgItemText(IDC_PRINT_PROGRESS_TEXT, text);
 }
 
 void CPrintProgressDlg::OnProgress(int sheet, int count) { PostMessage(kMsgProgress, WPARAM(sheet), LPARAM(count)); }

@@ -12,7 +12,6 @@
 class CPrintProgressDlg : public CDialogEx, public IPrintProgressSink {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 319;
     CPrintProgressDlg(CPrintJob* job, SheetSink* sink, const PrinterSettings& settings, CWnd* parent = nullptr);
     ~CPrintProgressDlg() override;
 

@@ -13,9 +13,6 @@ class CPrintNumEdit;
 class CPrintSizePanel : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 317;
-    enum { kFit = 1016, kActual = 1017, kShrink = 1018, kCustom = 1019, kScale = 1020, kPaperBySize = 1021 };
-
     CPrintSizePanel(CPrintOptions* options, std::function<void()> changed, CWnd* parent);
 
     // The radio of the options' layout, the scale and the paper choice.

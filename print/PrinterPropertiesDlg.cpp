@@ -3,11 +3,12 @@
 #include "app/Language.h"
 #include "platform/Controls.h"
 #include "print/PaperSizes.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 
 CPrinterPropertiesDlg::CPrinterPropertiesDlg(const PrinterInfo& printer, PrinterSettings* settings, CWnd* parent)
-    : CDialogEx(kTemplate, parent), m_printer(printer), m_settings(settings)
+    : CDialogEx(IDD_PRINTER_PROPERTIES, parent), m_printer(printer), m_settings(settings)
 {
 }
 
@@ -59,45 +60,49 @@ BOOL CPrinterPropertiesDlg::OnInitDialog()
     SetWindowText(QStringLiteral("%1 - %2").arg(m_printer.name, GetWindowText()));
     const PrinterSettings& s = *m_settings;
 
-    CComboBox* paper = Combo(kPaperSize);
+    CComboBox* paper = Combo(IDC_PRINTER_PROPERTIES_PAPER_SIZE);
     const std::vector<int> codes = PaperCodesOf(m_printer);
     for (const OfferedPaper& offered : OfferedPapers())
         if (std::find(codes.begin(), codes.end(), offered.code) != codes.end())
             paper->SetItemData(paper->AddString(LoadLangString(offered.textId)), quintptr(offered.code));
-    SelectData(kPaperSize, PaperCodeForPageSize(s.pageSize));
+    SelectData(IDC_PRINTER_PROPERTIES_PAPER_SIZE, PaperCodeForPageSize(s.pageSize));
     if (paper->GetCurSel() < 0 && paper->GetCount() > 0)
         paper->SetCurSel(0);
 
-    CComboBox* orientation = Combo(kOrientation);
-    orientation->SetItemData(orientation->AddString(LoadLangString(34300)), 1);
-    orientation->SetItemData(orientation->AddString(LoadLangString(34302)), 2);
-    SelectData(kOrientation, s.orientation == 2 ? 2 : 1);
+    CComboBox* orientation = Combo(IDC_PRINTER_PROPERTIES_ORIENTATION);
+    orientation->SetItemData(orientation->AddString(LoadLangString(IDS_PRINT_PORTRAIT)), 1);
+    orientation->SetItemData(orientation->AddString(LoadLangString(IDS_PRINT_LANDSCAPE)), 2);
+    SelectData(IDC_PRINTER_PROPERTIES_ORIENTATION, s.orientation == 2 ? 2 : 1);
 
-    CComboBox* flip = Combo(kFlip);
-    flip->SetItemData(flip->AddString(LoadLangString(34303)), quintptr(PrintDuplex::LongEdge));
-    flip->SetItemData(flip->AddString(LoadLangString(34304)), quintptr(PrintDuplex::ShortEdge));
+    CComboBox* flip = Combo(IDC_PRINTER_PROPERTIES_FLIP);
+    flip->SetItemData(flip->AddString(LoadLangString(IDS_PRINT_FLIP_LONG_EDGE)), quintptr(PrintDuplex::LongEdge));
+    flip->SetItemData(flip->AddString(LoadLangString(IDS_PRINT_FLIP_SHORT_EDGE)), quintptr(PrintDuplex::ShortEdge));
     const bool twoSided = m_printer.duplex && s.duplex != PrintDuplex::Simplex;
-    GetDlgItemAs<CButton>(kBothSided)->SetCheck(twoSided ? 1 : 0);
-    GetDlgItem(kBothSided)->setEnabled(m_printer.duplex);
-    SelectData(kFlip, int(s.duplex == PrintDuplex::ShortEdge ? PrintDuplex::ShortEdge : PrintDuplex::LongEdge));
+    GetDlgItemAs<CButton>(IDC_PRINTER_PROPERTIES_BOTH_SIDED)->SetCheck(twoSided ? 1 : 0);
+    GetDlgItem(IDC_PRINTER_PROPERTIES_BOTH_SIDED)->setEnabled(m_printer.duplex);
+    SelectData(IDC_PRINTER_PROPERTIES_FLIP,
+               int(s.duplex == PrintDuplex::ShortEdge ? PrintDuplex::ShortEdge : PrintDuplex::LongEdge));
     flip->setEnabled(twoSided);
-    OnCommand(kBothSided, [this] { GetDlgItem(kFlip)->setEnabled(Checked(kBothSided)); });
+    OnCommand(IDC_PRINTER_PROPERTIES_BOTH_SIDED, [this] {
+        GetDlgItem(IDC_PRINTER_PROPERTIES_FLIP)->setEnabled(Checked(IDC_PRINTER_PROPERTIES_BOTH_SIDED));
+    });
 
     // A printer without colour prints gray whatever is chosen.
-    GetDlgItemAs<CButton>(kGrayscale)->SetCheck(!m_printer.color || !s.color ? 1 : 0);
-    GetDlgItem(kGrayscale)->setEnabled(m_printer.color);
+    GetDlgItemAs<CButton>(IDC_PRINTER_PROPERTIES_GRAYSCALE)->SetCheck(!m_printer.color || !s.color ? 1 : 0);
+    GetDlgItem(IDC_PRINTER_PROPERTIES_GRAYSCALE)->setEnabled(m_printer.color);
     return TRUE;
 }
 
 void CPrinterPropertiesDlg::OnOK()
 {
     PrinterSettings& s = *m_settings;
-    const QPageSize paper = PageSizeForPaperCode(SelectedData(kPaperSize, -1));
+    const QPageSize paper = PageSizeForPaperCode(SelectedData(IDC_PRINTER_PROPERTIES_PAPER_SIZE, -1));
     if (paper.isValid())
         s.pageSize = paper;
-    s.orientation = SelectedData(kOrientation, 1);
-    s.duplex = m_printer.duplex && Checked(kBothSided) ? PrintDuplex(SelectedData(kFlip, int(PrintDuplex::LongEdge)))
-                                                       : PrintDuplex::Simplex;
-    s.color = m_printer.color && !Checked(kGrayscale);
+    s.orientation = SelectedData(IDC_PRINTER_PROPERTIES_ORIENTATION, 1);
+    s.duplex = m_printer.duplex && Checked(IDC_PRINTER_PROPERTIES_BOTH_SIDED)
+                   ? PrintDuplex(SelectedData(IDC_PRINTER_PROPERTIES_FLIP, int(PrintDuplex::LongEdge)))
+                   : PrintDuplex::Simplex;
+    s.color = m_printer.color && !Checked(IDC_PRINTER_PROPERTIES_GRAYSCALE);
     CDialogEx::OnOK();
 }

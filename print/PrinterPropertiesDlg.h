@@ -11,15 +11,6 @@ class CComboBox;
 class CPrinterPropertiesDlg : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplate = 625;
-    enum Control {
-        kGrayscale = 1026,
-        kBothSided = 1032,
-        kOrientation = 1171,
-        kPaperSize = 1172,
-        kFlip = 1173,
-    };
-
     // `printer` and `settings` outlive the dialog.
     CPrinterPropertiesDlg(const PrinterInfo& printer, PrinterSettings* settings, CWnd* parent = nullptr);
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kIdDescriptionTab = 1229, kIdSecurityTab = 1637, kIdPageFrame = 1618;
-constexpr int kIdMethod = 1163, kIdChangeSetting = 1194;
-
 // The summary rows and when each reads "Allowed".
 constexpr std::uint32_t kPrint = 0x4, kModify = 0x8, kCopy = 0x10, kAnnotate = 0x20, kFill = 0x100, kAccess = 0x200,
                         kAssemble = 0x400;
@@ -97,7 +94,7 @@ void CDocSecurityDlg::ShowRestrictions(int permissions, bool encrypted)
 
 BOOL CDocSecurityDlg::OnInitDialog()
 {
-    auto* method = GetDlgItemAs<CComboBox>(kIdMethod);
+    auto* method = GetDlgItemAs<CComboBox>(IDC_DOC_SECURITY_METHOD);
     if (method) {
         method->AddString(LoadLangString(IDS_NO_PROTECTION));
         method->AddString(LoadLangString(IDS_PASSWORD_PROTECTION));
@@ -119,13 +116,13 @@ BOOL CDocSecurityDlg::OnInitDialog()
     }
     if (method)
         method->setEnabled(usable);
-    if (CWnd* change = GetDlgItem(kIdChangeSetting))
+    if (CWnd* change = GetDlgItem(IDC_DOC_SECURITY_CHANGE))
         change->setEnabled(usable);
-    OnControlNotify(kIdChangeSetting, BN_CLICKED, [this] {
+    OnControlNotify(IDC_DOC_SECURITY_CHANGE, BN_CLICKED, [this] {
         if (m_changeSetting)
             m_changeSetting();
     });
-    OnControlNotify(kIdMethod, CBN_SELCHANGE, [this, method] {
+    OnControlNotify(IDC_DOC_SECURITY_METHOD, CBN_SELCHANGE, [this, method] {
         if (method && method->GetCurSel() == 0 && m_removeSecurity)
             m_removeSecurity();
         else if (method && method->GetCurSel() == 1 && m_changeSetting)
@@ -144,13 +141,15 @@ CDocumentPropertiesDlg::CDocumentPropertiesDlg(CWnd* parent) : CDialogEx(IDD_DOC
 
 BOOL CDocumentPropertiesDlg::OnInitDialog()
 {
-    for (int id : {kIdDescriptionTab, kIdSecurityTab})
+    for (int id : {IDC_DOCUMENT_PROPERTIES_DESCRIPTION_TAB, IDC_DOCUMENT_PROPERTIES_SECURITY_TAB})
         if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id)) {
             tile->SetColors(0xF0F0F0, 0xF0F0F0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
             tile->SetFonts(&m_tabFont, nullptr);
             tile->SetTexts(tile->GetWindowText(), QString());
         }
-    const QRect frame = GetDlgItem(kIdPageFrame) ? GetDlgItem(kIdPageFrame)->geometry() : QRect(0, 40, width(), 200);
+    const QRect frame = GetDlgItem(IDC_DOCUMENT_PROPERTIES_PAGE_FRAME)
+                            ? GetDlgItem(IDC_DOCUMENT_PROPERTIES_PAGE_FRAME)->geometry()
+                            : QRect(0, 40, width(), 200);
     m_pInfoPage = new CDocInfoDlg(this);
     m_pInfoPage->m_pDocServices = m_pDocServices;
     m_pSecurityPage = new CDocSecurityDlg(this);
@@ -161,8 +160,8 @@ BOOL CDocumentPropertiesDlg::OnInitDialog()
         page->Create(0, this);
         page->setGeometry(frame.left(), frame.top(), page->width(), frame.height());
     }
-    OnControlNotify(kIdDescriptionTab, BN_CLICKED, [this] { SelectTab(0); });
-    OnControlNotify(kIdSecurityTab, BN_CLICKED, [this] { SelectTab(1); });
+    OnControlNotify(IDC_DOCUMENT_PROPERTIES_DESCRIPTION_TAB, BN_CLICKED, [this] { SelectTab(0); });
+    OnControlNotify(IDC_DOCUMENT_PROPERTIES_SECURITY_TAB, BN_CLICKED, [this] { SelectTab(1); });
     SelectTab(m_nInitialTab < 0 ? 0 : m_nInitialTab);
     return TRUE;
 }
@@ -170,9 +169,9 @@ BOOL CDocumentPropertiesDlg::OnInitDialog()
 void CDocumentPropertiesDlg::SelectTab(int tab)
 {
     m_nInitialTab = tab;
-    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(kIdDescriptionTab))
+    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(IDC_DOCUMENT_PROPERTIES_DESCRIPTION_TAB))
         t->SetSelected(tab == 0);
-    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(kIdSecurityTab))
+    if (auto* t = GetDlgItemAs<CBrxEdtTextStatic>(IDC_DOCUMENT_PROPERTIES_SECURITY_TAB))
         t->SetSelected(tab == 1);
     if (m_pInfoPage)
         m_pInfoPage->setVisible(tab == 0);

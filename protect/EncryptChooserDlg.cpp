@@ -36,9 +36,10 @@ BOOL CEncryptChooserDlg::OnInitDialog()
     const struct {
         int id;
         UINT title, text;
-    } tiles[] = {{kTileOpen, IDS_TILE_DOCUMENT_OPEN, IDS_TILE_DOCUMENT_OPEN_TEXT},
-                 {kTilePermission, IDS_TILE_PERMISSION, IDS_TILE_PERMISSION_TEXT},
-                 {kTileProperties, IDS_TILE_SECURITY_PROPERTIES, IDS_TILE_SECURITY_PROPERTIES_TEXT}};
+    } tiles[] = {
+        {IDC_ENCRYPT_CHOOSER_TILE_OPEN, IDS_TILE_DOCUMENT_OPEN, IDS_TILE_DOCUMENT_OPEN_TEXT},
+        {IDC_ENCRYPT_CHOOSER_TILE_PERMISSION, IDS_TILE_PERMISSION, IDS_TILE_PERMISSION_TEXT},
+        {IDC_ENCRYPT_CHOOSER_TILE_PROPERTIES, IDS_TILE_SECURITY_PROPERTIES, IDS_TILE_SECURITY_PROPERTIES_TEXT}};
     for (const auto& t : tiles) {
         auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(t.id);
         if (!tile)
@@ -49,7 +50,7 @@ BOOL CEncryptChooserDlg::OnInitDialog()
         const int id = t.id;
         OnControlNotify(id, BN_CLICKED, [this, id] { EndDialog(id); });
     }
-    if (CWnd* properties = GetDlgItem(kTileProperties))
+    if (CWnd* properties = GetDlgItem(IDC_ENCRYPT_CHOOSER_TILE_PROPERTIES))
         properties->setEnabled(m_bPropertiesAvailable);
     if (CWnd* title = GetDlgItem(IDC_ENCRYPT_CHOOSER_TITLE))
         title->setFont(m_titleFont);

@@ -10,8 +10,6 @@
 class CEncryptChooserDlg : public CDialogEx {
     Q_OBJECT
 public:
-    enum { kTileOpen = 1616, kTilePermission = 1617, kTileProperties = 1618 };
-
     explicit CEncryptChooserDlg(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kIdMoreOptions = 1489, kIdAlgorithm = 1624, kIdNoMetadata = 1103;
-constexpr int kIdPrint = 1630, kIdChanges = 1631, kIdCopy = 1632, kIdAccess = 1093;
-
 // Algorithm items: text and the code Apply hands back.
 constexpr std::pair<UINT, int> kAlgorithms[] = {
     {IDS_ALGORITHM_RC4_128, 1}, {IDS_ALGORITHM_AES_128, 2}, {IDS_ALGORITHM_AES_256, 3}};
@@ -68,11 +65,12 @@ BOOL CPasswordPage::OnInitDialog()
 {
     const Ids ids = PageIds();
     m_expandedHeight = height();
-    if (CWnd* more = GetDlgItem(kIdMoreOptions)) {
+    if (CWnd* more = GetDlgItem(IDC_PASSWORD_PAGE_MORE_OPTIONS)) {
         m_collapsedHeight = more->geometry().bottom() + 6;
         // The arrow picture: its first page while the section is closed, its pressed page open.
-        auto* button =
-            GetDlgItemAs<CButton>(kIdMoreOptions) ? GetDlgItemAs<CButton>(kIdMoreOptions)->GetQtButton() : nullptr;
+        auto* button = GetDlgItemAs<CButton>(IDC_PASSWORD_PAGE_MORE_OPTIONS)
+                           ? GetDlgItemAs<CButton>(IDC_PASSWORD_PAGE_MORE_OPTIONS)->GetQtButton()
+                           : nullptr;
         if (button && LoadStateIcons(SkinPath(QStringLiteral("Protection/MoreOptions.pdf")), 12, 12, m_arrow)) {
             more->SetWindowText(LoadLangString(IDS_MORE_OPTIONS));
             button->setIconSize(QSize(12, 12));
@@ -87,15 +85,15 @@ BOOL CPasswordPage::OnInitDialog()
     for (const auto& [box, eye] : {std::pair{ids.password, ids.passwordEye}, {ids.confirm, ids.confirmEye}})
         if (auto* edit = GetDlgItemAs<CEdit>(box))
             m_frames->Add(edit, GetDlgItem(eye), edit->GetLineEdit());
-    if (auto* metadata = GetDlgItemAs<CButton>(kIdNoMetadata))
+    if (auto* metadata = GetDlgItemAs<CButton>(IDC_PASSWORD_PAGE_PLAIN_METADATA))
         metadata->SetCheck(m_initialNoMetadata ? BST_CHECKED : BST_UNCHECKED);
-    auto* algorithms = GetDlgItemAs<CComboBox>(kIdAlgorithm);
+    auto* algorithms = GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_ALGORITHM);
     FillCombo(algorithms, {kAlgorithms[0], kAlgorithms[1], kAlgorithms[2]});
     SelectData(algorithms, m_initialAlgorithm >= 1 && m_initialAlgorithm <= 3 ? m_initialAlgorithm : 3);
     SetDlgItemText(ids.password, m_initialPassword);
     SetDlgItemText(ids.confirm, m_initialPassword);
     WipeSecret(m_initialPassword);
-    OnControlNotify(kIdMoreOptions, BN_CLICKED, [this] { ToggleSection(); });
+    OnControlNotify(IDC_PASSWORD_PAGE_MORE_OPTIONS, BN_CLICKED, [this] { ToggleSection(); });
     OnControlNotify(ids.passwordEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.password); });
     OnControlNotify(ids.confirmEye, BN_CLICKED, [this, ids] { ToggleEcho(ids.confirm); });
     resize(width(), m_collapsedHeight);
@@ -105,7 +103,7 @@ BOOL CPasswordPage::OnInitDialog()
 
 void CPasswordPage::ShowArrow()
 {
-    auto* control = GetDlgItemAs<CButton>(kIdMoreOptions);
+    auto* control = GetDlgItemAs<CButton>(IDC_PASSWORD_PAGE_MORE_OPTIONS);
     QAbstractButton* button = control ? control->GetQtButton() : nullptr;
     const QImage& arrow = m_arrow[m_collapsed ? 0 : 2];
     if (button && !arrow.isNull())
@@ -161,11 +159,14 @@ PasswordEntry CPasswordPage::GetEntry() const
 
 QString CPasswordPage::GetPassword() const { return GetDlgItemText(PageIds().password); }
 
-int CPasswordPage::GetAlgorithm() const { return SelectedData(GetDlgItemAs<CComboBox>(kIdAlgorithm), 0); }
+int CPasswordPage::GetAlgorithm() const
+{
+    return SelectedData(GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_ALGORITHM), 0);
+}
 
 bool CPasswordPage::GetNoMetadata() const
 {
-    const auto* metadata = GetDlgItemAs<CButton>(kIdNoMetadata);
+    const auto* metadata = GetDlgItemAs<CButton>(IDC_PASSWORD_PAGE_PLAIN_METADATA);
     return metadata && metadata->GetCheck() == BST_CHECKED;
 }
 
@@ -193,8 +194,8 @@ CPasswordPage::Ids CPermPwdDlg::PageIds() const { return {1625, 1627, 1626, 1628
 BOOL CPermPwdDlg::OnInitDialog()
 {
     CPasswordPage::OnInitDialog();
-    auto* print = GetDlgItemAs<CComboBox>(kIdPrint);
-    auto* changes = GetDlgItemAs<CComboBox>(kIdChanges);
+    auto* print = GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_PRINT);
+    auto* changes = GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_CHANGES);
     FillCombo(print, {{IDS_RIGHT_NONE, int(PrintRight::None)},
                       {IDS_PRINT_LOW_RESOLUTION, int(PrintRight::LowResolution)},
                       {IDS_PRINT_HIGH_RESOLUTION, int(PrintRight::HighResolution)}});
@@ -206,17 +207,17 @@ BOOL CPermPwdDlg::OnInitDialog()
     const PermissionChoices shown = ReadPermissionWord(m_initialWord);
     SelectData(print, int(shown.print));
     SelectData(changes, int(shown.changes));
-    CheckDlgButton(kIdCopy, shown.copy ? 1 : 0);
-    CheckDlgButton(kIdAccess, shown.access ? 1 : 0);
+    CheckDlgButton(IDC_PERMISSION_COPY, shown.copy ? 1 : 0);
+    CheckDlgButton(IDC_PERMISSION_ACCESSIBILITY, shown.access ? 1 : 0);
     return TRUE;
 }
 
 PermissionChoices CPermPwdDlg::GetChoices() const
 {
     PermissionChoices c;
-    c.print = PrintRight(SelectedData(GetDlgItemAs<CComboBox>(kIdPrint), 0));
-    c.changes = ChangeRight(SelectedData(GetDlgItemAs<CComboBox>(kIdChanges), 0));
-    c.copy = IsDlgButtonChecked(kIdCopy) != 0;
-    c.access = IsDlgButtonChecked(kIdAccess) != 0 || c.copy;
+    c.print = PrintRight(SelectedData(GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_PRINT), 0));
+    c.changes = ChangeRight(SelectedData(GetDlgItemAs<CComboBox>(IDC_PASSWORD_PAGE_CHANGES), 0));
+    c.copy = IsDlgButtonChecked(IDC_PERMISSION_COPY) != 0;
+    c.access = IsDlgButtonChecked(IDC_PERMISSION_ACCESSIBILITY) != 0 || c.copy;
     return c;
 }

@@ -14,7 +14,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIdOpenTab = 1067, kIdPermTab = 1617, kIdPageFrame = 1618, kIdNote = 1619;
 } // namespace
 
 CPasswordProtectionDlg::CPasswordProtectionDlg(int initialTab, CWnd* parent)
@@ -64,8 +63,8 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
         UINT text;
         const char* icon;
     };
-    const Tab tabs[] = {{kIdOpenTab, IDS_TILE_DOCUMENT_OPEN, "Protection/DocumentOpenPwd.pdf"},
-                        {kIdPermTab, IDS_TILE_PERMISSION, "Protection/Permissions.pdf"}};
+    const Tab tabs[] = {{IDC_PASSWORD_PROTECTION_OPEN_TAB, IDS_TILE_DOCUMENT_OPEN, "Protection/DocumentOpenPwd.pdf"},
+                        {IDC_PASSWORD_PROTECTION_PERM_TAB, IDS_TILE_PERMISSION, "Protection/Permissions.pdf"}};
     for (const Tab& tab : tabs)
         if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(tab.id)) {
             tile->SetColors(0xF0F0F0, 0xF0F0F0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
@@ -75,16 +74,18 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
         }
     FitTabTitles();
     FitNote();
-    OnControlNotify(kIdOpenTab, BN_CLICKED, [this] {
+    OnControlNotify(IDC_PASSWORD_PROTECTION_OPEN_TAB, BN_CLICKED, [this] {
         SelectTab(0);
         ShowCurrentPage();
     });
-    OnControlNotify(kIdPermTab, BN_CLICKED, [this] {
+    OnControlNotify(IDC_PASSWORD_PROTECTION_PERM_TAB, BN_CLICKED, [this] {
         SelectTab(1);
         ShowCurrentPage();
     });
 
-    const QRect frame = GetDlgItem(kIdPageFrame) ? GetDlgItem(kIdPageFrame)->geometry() : QRect(0, 40, width(), 100);
+    const QRect frame = GetDlgItem(IDC_PASSWORD_PROTECTION_PAGE_FRAME)
+                            ? GetDlgItem(IDC_PASSWORD_PROTECTION_PAGE_FRAME)->geometry()
+                            : QRect(0, 40, width(), 100);
     m_pOpenPage = new COpenPwdDlg(this);
     m_pOpenPage->SetInitialPassword(m_strOpenPassword);
     m_pOpenPage->SetInitialAlgorithm(m_nAlgorithm);
@@ -109,15 +110,18 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
     return TRUE;
 }
 
-CWnd* CPasswordProtectionDlg::GetTabTile(int tab) const { return GetDlgItem(tab == 1 ? kIdPermTab : kIdOpenTab); }
+CWnd* CPasswordProtectionDlg::GetTabTile(int tab) const
+{
+    return GetDlgItem(tab == 1 ? IDC_PASSWORD_PROTECTION_PERM_TAB : IDC_PASSWORD_PROTECTION_OPEN_TAB);
+}
 
-CWnd* CPasswordProtectionDlg::GetNote() const { return GetDlgItem(kIdNote); }
+CWnd* CPasswordProtectionDlg::GetNote() const { return GetDlgItem(IDC_PASSWORD_PROTECTION_NOTE); }
 
 void CPasswordProtectionDlg::FitTabTitles()
 {
     // Both titles in one type, the largest in which each fits its tile beside the icon.
     const auto fits = [this] {
-        for (int id : {kIdOpenTab, kIdPermTab})
+        for (int id : {IDC_PASSWORD_PROTECTION_OPEN_TAB, IDC_PASSWORD_PROTECTION_PERM_TAB})
             if (auto* tile = GetDlgItemAs<CBrxEdtTextStatic>(id); tile && !tile->TitleFits())
                 return false;
         return true;
@@ -130,7 +134,7 @@ void CPasswordProtectionDlg::FitNote()
 {
     // A translated note may need more lines than the template gives: the note grows, and the
     // buttons and the dialog's bottom move down with it.
-    CWnd* note = GetDlgItem(kIdNote);
+    CWnd* note = GetDlgItem(IDC_PASSWORD_PROTECTION_NOTE);
     if (!note)
         return;
     const QRect needed = QFontMetrics(note->font())
@@ -146,7 +150,8 @@ void CPasswordProtectionDlg::FitNote()
 void CPasswordProtectionDlg::PaintBody(QPainter& painter)
 {
     // The chosen tab opens onto its page: a white band behind the tile.
-    if (CWnd* tile = GetDlgItem(m_nCurTab == 1 ? kIdPermTab : kIdOpenTab); tile && tile->isVisible())
+    if (CWnd* tile = GetDlgItem(m_nCurTab == 1 ? IDC_PASSWORD_PROTECTION_PERM_TAB : IDC_PASSWORD_PROTECTION_OPEN_TAB);
+        tile && tile->isVisible())
         painter.fillRect(tile->geometry().adjusted(0, -12, 0, 12).intersected(rect()), QColor(255, 255, 255));
 }
 
@@ -155,9 +160,9 @@ void CPasswordProtectionDlg::SelectTab(int tab)
     if (tab == m_nCurTab)
         return;
     m_nCurTab = tab;
-    if (auto* open = GetDlgItemAs<CBrxEdtTextStatic>(kIdOpenTab))
+    if (auto* open = GetDlgItemAs<CBrxEdtTextStatic>(IDC_PASSWORD_PROTECTION_OPEN_TAB))
         open->SetSelected(tab == 0);
-    if (auto* perm = GetDlgItemAs<CBrxEdtTextStatic>(kIdPermTab))
+    if (auto* perm = GetDlgItemAs<CBrxEdtTextStatic>(IDC_PASSWORD_PROTECTION_PERM_TAB))
         perm->SetSelected(tab == 1);
 }
 
@@ -182,7 +187,7 @@ void CPasswordProtectionDlg::ResizeBy(int delta)
     if (delta == 0)
         return;
     setFixedSize(width(), height() + delta);
-    for (int id : {int(IDOK), int(IDCANCEL), kIdNote})
+    for (int id : {int(IDOK), int(IDCANCEL), IDC_PASSWORD_PROTECTION_NOTE})
         if (CWnd* w = GetDlgItem(id))
             w->move(w->x(), w->y() + delta);
 }

@@ -109,9 +109,9 @@ void OnProtect(CVorelPDFView& view)
     chooser.m_ptAnchor = CPoint(button.left + button.Width() / 2, button.bottom + 1);
     const INT_PTR tile = chooser.DoModal();
     frame->ReleaseToolButton(ID_PROTECT_PASSWORD);
-    if (tile == CEncryptChooserDlg::kTileOpen || tile == CEncryptChooserDlg::kTilePermission)
-        RunProtection(doc, tile == CEncryptChooserDlg::kTilePermission ? 1 : 0);
-    else if (tile == CEncryptChooserDlg::kTileProperties)
+    if (tile == IDC_ENCRYPT_CHOOSER_TILE_OPEN || tile == IDC_ENCRYPT_CHOOSER_TILE_PERMISSION)
+        RunProtection(doc, tile == IDC_ENCRYPT_CHOOSER_TILE_PERMISSION ? 1 : 0);
+    else if (tile == IDC_ENCRYPT_CHOOSER_TILE_PROPERTIES)
         ShowProperties(doc, 1);
 }
 

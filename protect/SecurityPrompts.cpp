@@ -6,7 +6,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIdIcon = 1372, kIdFirstLine = 1374, kIdSecondLine = 1376;
 } // namespace
 
 CSecurityPromptDlg::CSecurityPromptDlg(UINT templateId, bool closeBox, CWnd* parent)
@@ -21,7 +20,7 @@ CSecurityPromptDlg::CSecurityPromptDlg(UINT templateId, bool closeBox, CWnd* par
 BOOL CSecurityPromptDlg::OnInitDialog()
 {
     CSkinnedDialogFrame::OnInitDialog();
-    if (CWnd* icon = GetDlgItem(kIdIcon)) {
+    if (CWnd* icon = GetDlgItem(IDC_SECURITY_PROMPT_ICON)) {
         m_padlock = RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, icon->width(), icon->height());
         icon->hide();
     }
@@ -32,9 +31,9 @@ BOOL CSecurityPromptDlg::OnInitDialog()
     QFont regular = bold;
     regular.setBold(false);
     regular.setPixelSize(13);
-    if (CWnd* first = GetDlgItem(kIdFirstLine))
+    if (CWnd* first = GetDlgItem(IDC_SECURITY_PROMPT_FIRST_LINE))
         first->setFont(bold);
-    if (CWnd* second = GetDlgItem(kIdSecondLine))
+    if (CWnd* second = GetDlgItem(IDC_SECURITY_PROMPT_SECOND_LINE))
         second->setFont(regular);
     // Removing the security is the one answer here that gives something up: keys start on Cancel.
     if (GetTemplateId() == IDD_REMOVE_PASSWORD_PROMPT)
@@ -45,7 +44,7 @@ BOOL CSecurityPromptDlg::OnInitDialog()
 
 void CSecurityPromptDlg::PaintBody(QPainter& painter)
 {
-    CWnd* icon = GetDlgItem(kIdIcon);
+    CWnd* icon = GetDlgItem(IDC_SECURITY_PROMPT_ICON);
     if (!icon || m_padlock.isNull())
         return;
     const QRect slot = icon->geometry();
@@ -69,6 +68,6 @@ BOOL CPasswordSaveHintDlg::OnInitDialog()
 {
     CSecurityPromptDlg::OnInitDialog();
     if (!m_strText.isEmpty())
-        SetDlgItemText(kIdFirstLine, m_strText);
+        SetDlgItemText(IDC_SECURITY_PROMPT_FIRST_LINE, m_strText);
     return TRUE;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kTypeButton = 1368, kDrawButton = 1028, kImageButton = 1029, kViewArea = 1366, kClearButton = 1367;
 constexpr QRgb kFrameColour = qRgb(0x7D, 0x7D, 0x7D);
 
 void PaintFrame(QPainter& p, const QRect& client)
@@ -139,17 +138,17 @@ void CImgSignWnd::OnPaint()
 CPlaceSignDlg::CPlaceSignDlg(CWnd* parent, CSignatureStore* store)
     : CDialogEx(IDD_NEW_SIGNATURE, parent), m_store(store)
 {
-    OnControlNotify(kTypeButton, BN_CLICKED, [this] { SetMode(Mode::Type); });
-    OnControlNotify(kDrawButton, BN_CLICKED, [this] { SetMode(Mode::Draw); });
-    OnControlNotify(kImageButton, BN_CLICKED, [this] { OnImageMode(); });
-    OnControlNotify(kClearButton, BN_CLICKED, [this] { OnClear(); });
+    OnControlNotify(IDC_NEW_SIGNATURE_TYPE, BN_CLICKED, [this] { SetMode(Mode::Type); });
+    OnControlNotify(IDC_NEW_SIGNATURE_DRAW, BN_CLICKED, [this] { SetMode(Mode::Draw); });
+    OnControlNotify(IDC_NEW_SIGNATURE_IMAGE_BUTTON, BN_CLICKED, [this] { OnImageMode(); });
+    OnControlNotify(IDC_NEW_SIGNATURE_CLEAR_BUTTON, BN_CLICKED, [this] { OnClear(); });
 }
 
 BOOL CPlaceSignDlg::OnInitDialog()
 {
     TranslateDialog("VorelPDF", this, IDD_NEW_SIGNATURE);
     CRect area(0, 0, 0, 0);
-    if (CWnd* placeholder = GetDlgItem(kViewArea)) {
+    if (CWnd* placeholder = GetDlgItem(IDC_NEW_SIGNATURE_VIEW_AREA)) {
         area = CRect(placeholder->geometry());
         placeholder->ShowWindow(SW_HIDE);
     }
@@ -170,7 +169,7 @@ BOOL CPlaceSignDlg::OnInitDialog()
     }
     m_edtText->show();
     // The mode buttons stay down while their mode is the one shown.
-    for (int id : {kTypeButton, kDrawButton, kImageButton})
+    for (int id : {IDC_NEW_SIGNATURE_TYPE, IDC_NEW_SIGNATURE_DRAW, IDC_NEW_SIGNATURE_IMAGE_BUTTON})
         if (auto* button = GetDlgItemAs<CButton>(id); button && button->GetQtButton()) {
             button->GetQtButton()->setCheckable(true);
             button->GetQtButton()->setAutoExclusive(true);
@@ -194,9 +193,9 @@ void CPlaceSignDlg::SetMode(Mode mode)
         m_edtText->GetLineEdit()->setFocus();
     else
         view->setFocus();
-    CheckDlgButton(kTypeButton, mode == Mode::Type ? 1 : 0);
-    CheckDlgButton(kDrawButton, mode == Mode::Draw ? 1 : 0);
-    CheckDlgButton(kImageButton, mode == Mode::Image ? 1 : 0);
+    CheckDlgButton(IDC_NEW_SIGNATURE_TYPE, mode == Mode::Type ? 1 : 0);
+    CheckDlgButton(IDC_NEW_SIGNATURE_DRAW, mode == Mode::Draw ? 1 : 0);
+    CheckDlgButton(IDC_NEW_SIGNATURE_IMAGE_BUTTON, mode == Mode::Image ? 1 : 0);
 }
 
 void CPlaceSignDlg::OnImageMode()

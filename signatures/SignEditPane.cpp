@@ -20,13 +20,13 @@ CSignEditPane::CSignEditPane(CWnd* view, CPlaceSignTool* tool) : CDialogEx(IDD_S
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    OnControlNotify(kCopy, BN_CLICKED, [this] { OnCopy(); });
-    OnControlNotify(kDelete, BN_CLICKED, [this] { OnDelete(); });
+    OnControlNotify(IDC_SIGN_EDIT_PANE_COPY, BN_CLICKED, [this] { OnCopy(); });
+    OnControlNotify(IDC_SIGN_EDIT_PANE_DELETE, BN_CLICKED, [this] { OnDelete(); });
 }
 
 CWnd* CSignEditPane::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == kCopy || item.id == kDelete)
+    if (item.id == IDC_SIGN_EDIT_PANE_COPY || item.id == IDC_SIGN_EDIT_PANE_DELETE)
         return new CBrxEdtIconButton(this);
     return CDialogEx::CreateControl(item);
 }
@@ -40,8 +40,8 @@ BOOL CSignEditPane::OnInitDialog()
         int id;
         const char* icon;
         UINT tip;
-    } buttons[] = {{kCopy, "AnnotEdit/AnnotPane_Copy.pdf", IDS_SIGN_COPY},
-                   {kDelete, "AnnotEdit/AnnotPane_Delete.pdf", IDS_SIGN_DELETE}};
+    } buttons[] = {{IDC_SIGN_EDIT_PANE_COPY, "AnnotEdit/AnnotPane_Copy.pdf", IDS_SIGN_COPY},
+                   {IDC_SIGN_EDIT_PANE_DELETE, "AnnotEdit/AnnotPane_Delete.pdf", IDS_SIGN_DELETE}};
     for (const auto& b : buttons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id)) {
             button->SetIcon(SkinPath(QString::fromLatin1(b.icon)));

@@ -10,8 +10,6 @@ class CPlaceSignTool;
 class CSignEditPane : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr int kCopy = 1491, kDelete = 1492;
-
     CSignEditPane(CWnd* view, CPlaceSignTool* tool);
     // Places the bar 20 pixels above and right of the point (view pixels), below it near the
     // view's top, left of it near the view's right edge.

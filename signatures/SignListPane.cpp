@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kNoSignerPicture = 1500, kNoSignerText = 1501;
 constexpr QRgb kFace = qRgb(0xF0, 0xF0, 0xF0);
 
 QImage ToImage(const EngineRef<IPdfEngineBitmap>& bitmap) { return bitmap ? bitmap->ToImage() : QImage(); }
@@ -93,14 +92,15 @@ CSignListPane::CSignListPane(IAppServices* host) : CDialogEx(IDD_SIGN_LIST_PANE,
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    OnControlNotify(kCreateButton, BN_CLICKED, [this] { OnCreate(); });
+    OnControlNotify(IDC_SIGN_LIST_PANE_CREATE_BUTTON, BN_CLICKED, [this] { OnCreate(); });
 }
 
 CWnd* CSignListPane::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id >= kFirstButton && item.id < kFirstButton + CSignatureStore::kMaxSignatures) {
+    if (item.id >= IDC_SIGN_LIST_PANE_FIRST_BUTTON &&
+        item.id < IDC_SIGN_LIST_PANE_FIRST_BUTTON + CSignatureStore::kMaxSignatures) {
         auto* button = new CSignItemButton(this);
-        const int index = item.id - kFirstButton;
+        const int index = item.id - IDC_SIGN_LIST_PANE_FIRST_BUTTON;
         button->SetOnClick([this, index] { OnSignatureButton(index); });
         return button;
     }
@@ -112,10 +112,10 @@ BOOL CSignListPane::OnInitDialog()
     m_fontEmpty = font();
     m_fontEmpty.setPixelSize(18);
     m_fontEmpty.setBold(true);
-    for (int id : {kNoSignerPicture, kNoSignerText})
+    for (int id : {IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE, IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
-    if (CWnd* place = GetDlgItem(kNoSignerPicture))
+    if (CWnd* place = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE))
         m_noSigner = ToImage(
             RenderSignaturePreview(SkinPath(QStringLiteral("Sign/nosigner.pdf")), place->width(), place->height()));
     LoadSignatures();
@@ -124,7 +124,7 @@ BOOL CSignListPane::OnInitDialog()
 
 CSignItemButton* CSignListPane::Button(int index) const
 {
-    return dynamic_cast<CSignItemButton*>(GetDlgItem(kFirstButton + index));
+    return dynamic_cast<CSignItemButton*>(GetDlgItem(IDC_SIGN_LIST_PANE_FIRST_BUTTON + index));
 }
 
 int CSignListPane::LoadSignatures()
@@ -201,9 +201,9 @@ void CSignListPane::OnPaint()
     face.DeflateRect(4, 4);
     FillRoundRegion(p, face, 24, RGB(0xF0, 0xF0, 0xF0));
     if (m_nFileCount == 0) {
-        if (CWnd* place = GetDlgItem(kNoSignerPicture); place && !m_noSigner.isNull())
+        if (CWnd* place = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE); place && !m_noSigner.isNull())
             p.drawImage(place->geometry().topLeft(), m_noSigner);
-        if (CWnd* text = GetDlgItem(kNoSignerText)) {
+        if (CWnd* text = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT)) {
             p.setFont(m_fontEmpty);
             p.setPen(Qt::black);
             p.drawText(text->geometry(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text->GetWindowText());

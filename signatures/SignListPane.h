@@ -40,8 +40,6 @@ private:
 class CSignListPane : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr int kFirstButton = 1494, kCreateButton = 1028;
-
     explicit CSignListPane(IAppServices* host);
     void SetToolButtonId(int id) { m_nToolButtonId = id; }
     // Fills the buttons from the store; the number of stored signatures.

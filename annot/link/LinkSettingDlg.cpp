@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kBorderCombo = 1163, kThicknessCombo = 1164, kHighlightCombo = 1165, kColorButton = 1304,
-              kVisibleCheck = 1424, kPageViewRadio = 1438, kWebRadio = 1439, kFileRadio = 1443, kWebEdit = 1012,
-              kFileEdit = 1013, kBrowseButton = 1027;
-
 int SelectedData(CDialog* dlg, int id, int fallback)
 {
     auto* combo = dlg->GetDlgItemAs<CComboBox>(id);
@@ -47,31 +43,31 @@ BOOL CBrxEdt_LinkSettingDlg::OnInitDialog()
     m_okCaption = GetDlgItemText(IDOK);
     m_initial = m_settings;
     const LinkSettings& s = m_settings;
-    FillCombo(kBorderCombo,
+    FillCombo(IDC_LINK_BORDER_STYLE,
               {{IDS_LINK_BORDER_SOLID, kPdfBorderSolid},
                {IDS_LINK_BORDER_DASHED, kPdfBorderDashed},
                {IDS_LINK_BORDER_UNDERLINE, kPdfBorderUnderline}},
               s.borderStyle);
-    FillCombo(kThicknessCombo, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}},
-              s.thickness);
-    FillCombo(kHighlightCombo,
+    FillCombo(IDC_LINK_SETTINGS_THICKNESS_COMBO,
+              {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}, s.thickness);
+    FillCombo(IDC_LINK_SETTINGS_HIGHLIGHT_COMBO,
               {{IDS_LINK_HIGHLIGHT_NONE, kPdfHighlightNone},
                {IDS_LINK_HIGHLIGHT_INVERT, kPdfHighlightInvert},
                {IDS_LINK_HIGHLIGHT_OUTLINE, kPdfHighlightOutline},
                {IDS_LINK_HIGHLIGHT_PUSH, kPdfHighlightPush}},
               s.highlight);
-    if (auto* colour = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+    if (auto* colour = GetDlgItemAs<CBrxEdtFlatButton>(IDC_LINK_SETTINGS_COLOR_BUTTON))
         colour->SetColor(s.colour);
-    CheckDlgButton(kVisibleCheck, s.visible ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(kWebEdit, QString::fromUtf8(s.webAddress));
-    SetDlgItemText(kFileEdit, s.filePath);
+    CheckDlgButton(IDC_LINK_SETTINGS_VISIBLE_CHECK, s.visible ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_LINK_WEB_ADDRESS, QString::fromUtf8(s.webAddress));
+    SetDlgItemText(IDC_LINK_SETTINGS_FILE_EDIT, s.filePath);
 
-    OnControlNotify(kPageViewRadio, BN_CLICKED, [this] { ChooseAction(LinkAction::PageView); });
-    OnControlNotify(kWebRadio, BN_CLICKED, [this] { ChooseAction(LinkAction::WebPage); });
-    OnControlNotify(kFileRadio, BN_CLICKED, [this] { ChooseAction(LinkAction::File); });
-    OnControlNotify(kVisibleCheck, BN_CLICKED, [this] { OnVisibleRect(); });
-    OnControlNotify(kColorButton, BN_CLICKED, [this] { OnColor(); });
-    OnControlNotify(kBrowseButton, BN_CLICKED, [this] { OnBrowse(); });
+    OnControlNotify(IDC_LINK_SETTINGS_PAGE_VIEW_RADIO, BN_CLICKED, [this] { ChooseAction(LinkAction::PageView); });
+    OnControlNotify(IDC_LINK_SETTINGS_WEB_RADIO, BN_CLICKED, [this] { ChooseAction(LinkAction::WebPage); });
+    OnControlNotify(IDC_LINK_SETTINGS_FILE_RADIO, BN_CLICKED, [this] { ChooseAction(LinkAction::File); });
+    OnControlNotify(IDC_LINK_SETTINGS_VISIBLE_CHECK, BN_CLICKED, [this] { OnVisibleRect(); });
+    OnControlNotify(IDC_LINK_SETTINGS_COLOR_BUTTON, BN_CLICKED, [this] { OnColor(); });
+    OnControlNotify(IDC_LINK_SETTINGS_BROWSE_BUTTON, BN_CLICKED, [this] { OnBrowse(); });
     ChooseAction(s.action);
     OnVisibleRect();
     return TRUE;
@@ -80,31 +76,31 @@ BOOL CBrxEdt_LinkSettingDlg::OnInitDialog()
 void CBrxEdt_LinkSettingDlg::ChooseAction(LinkAction action)
 {
     m_settings.action = action;
-    CheckDlgButton(kPageViewRadio, action == LinkAction::PageView ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kWebRadio, action == LinkAction::WebPage ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kFileRadio, action == LinkAction::File ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_LINK_SETTINGS_PAGE_VIEW_RADIO, action == LinkAction::PageView ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_LINK_SETTINGS_WEB_RADIO, action == LinkAction::WebPage ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_LINK_SETTINGS_FILE_RADIO, action == LinkAction::File ? BST_CHECKED : BST_UNCHECKED);
     auto enable = [this](int id, bool on) {
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(on);
     };
-    enable(kWebEdit, action == LinkAction::WebPage);
-    enable(kFileEdit, action == LinkAction::File);
-    enable(kBrowseButton, action == LinkAction::File);
+    enable(IDC_LINK_WEB_ADDRESS, action == LinkAction::WebPage);
+    enable(IDC_LINK_SETTINGS_FILE_EDIT, action == LinkAction::File);
+    enable(IDC_LINK_SETTINGS_BROWSE_BUTTON, action == LinkAction::File);
     // A page-view link is finished in the destination prompt that follows.
     SetDlgItemText(IDOK, action == LinkAction::PageView ? LoadLangString(IDS_LINK_NEXT) : m_okCaption);
 }
 
 void CBrxEdt_LinkSettingDlg::OnVisibleRect()
 {
-    const bool visible = IsDlgButtonChecked(kVisibleCheck) == BST_CHECKED;
-    for (int id : {kBorderCombo, kThicknessCombo})
+    const bool visible = IsDlgButtonChecked(IDC_LINK_SETTINGS_VISIBLE_CHECK) == BST_CHECKED;
+    for (int id : {IDC_LINK_BORDER_STYLE, IDC_LINK_SETTINGS_THICKNESS_COMBO})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(visible);
 }
 
 void CBrxEdt_LinkSettingDlg::OnColor()
 {
-    auto* button = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton);
+    auto* button = GetDlgItemAs<CBrxEdtFlatButton>(IDC_LINK_SETTINGS_COLOR_BUTTON);
     if (!button)
         return;
     CRect anchor(0, 0, button->width(), button->height());
@@ -120,20 +116,20 @@ void CBrxEdt_LinkSettingDlg::OnBrowse()
 {
     const QString path = AskOpenFileName(this, QString(), QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
     if (!path.isEmpty())
-        SetDlgItemText(kFileEdit, path);
+        SetDlgItemText(IDC_LINK_SETTINGS_FILE_EDIT, path);
 }
 
 void CBrxEdt_LinkSettingDlg::OnOK()
 {
     LinkSettings s = m_settings;
-    s.borderStyle = SelectedData(this, kBorderCombo, s.borderStyle);
-    s.thickness = SelectedData(this, kThicknessCombo, s.thickness);
-    s.highlight = SelectedData(this, kHighlightCombo, s.highlight);
-    s.visible = IsDlgButtonChecked(kVisibleCheck) == BST_CHECKED;
-    if (auto* colour = GetDlgItemAs<CBrxEdtFlatButton>(kColorButton))
+    s.borderStyle = SelectedData(this, IDC_LINK_BORDER_STYLE, s.borderStyle);
+    s.thickness = SelectedData(this, IDC_LINK_SETTINGS_THICKNESS_COMBO, s.thickness);
+    s.highlight = SelectedData(this, IDC_LINK_SETTINGS_HIGHLIGHT_COMBO, s.highlight);
+    s.visible = IsDlgButtonChecked(IDC_LINK_SETTINGS_VISIBLE_CHECK) == BST_CHECKED;
+    if (auto* colour = GetDlgItemAs<CBrxEdtFlatButton>(IDC_LINK_SETTINGS_COLOR_BUTTON))
         s.colour = colour->GetColor();
-    s.webAddress = GetDlgItemText(kWebEdit).trimmed().toUtf8();
-    s.filePath = GetDlgItemText(kFileEdit).trimmed();
+    s.webAddress = GetDlgItemText(IDC_LINK_WEB_ADDRESS).trimmed().toUtf8();
+    s.filePath = GetDlgItemText(IDC_LINK_SETTINGS_FILE_EDIT).trimmed();
     // A link gets only a target that activating it would follow; the dialog stays open otherwise.
     // A target the link already had is left as it is.
     if (s.SameAction(m_initial)) {

@@ -11,11 +11,9 @@
 
 namespace {
 
-constexpr int kIconSlot = 388, kFileSentence = 1444, kFilePath = 1446, kWebSentence = 1447;
-
 void ShowWarningIcon(CDialog* dlg)
 {
-    CWnd* slot = dlg->GetDlgItem(kIconSlot);
+    CWnd* slot = dlg->GetDlgItem(IDC_LINK_TRUST_ICON_SLOT);
     if (!slot)
         return;
     auto* icon = new QLabel(slot);
@@ -67,8 +65,9 @@ BOOL CBrxEdt_TrustLanchFileDlg::OnInitDialog()
 {
     ShowWarningIcon(this);
     const QString name = QFileInfo(m_filePath).fileName().isEmpty() ? m_filePath : QFileInfo(m_filePath).fileName();
-    SetPlainText(this, kFileSentence, FillIn(GetDlgItemText(kFileSentence), {name, Caption(this, IDOK)}));
-    SetPlainText(this, kFilePath, m_filePath);
+    SetPlainText(this, IDC_LINK_TRUST_FILE_SENTENCE,
+                 FillIn(GetDlgItemText(IDC_LINK_TRUST_FILE_SENTENCE), {name, Caption(this, IDOK)}));
+    SetPlainText(this, IDC_LINK_TRUST_FILE_PATH, m_filePath);
     return TRUE;
 }
 
@@ -77,7 +76,8 @@ CBrxEdt_TrustWebSiteDlg::CBrxEdt_TrustWebSiteDlg(CWnd* parent) : CDialogEx(IDD_T
 BOOL CBrxEdt_TrustWebSiteDlg::OnInitDialog()
 {
     ShowWarningIcon(this);
-    SetPlainText(this, kWebSentence,
-                 FillIn(GetDlgItemText(kWebSentence), {m_address, Caption(this, IDOK), Caption(this, IDCANCEL)}));
+    SetPlainText(
+        this, IDC_LINK_TRUST_WEB_SENTENCE,
+        FillIn(GetDlgItemText(IDC_LINK_TRUST_WEB_SENTENCE), {m_address, Caption(this, IDOK), Caption(this, IDCANCEL)}));
     return TRUE;
 }

@@ -28,10 +28,10 @@
 CAnnotEditPane::CAnnotEditPane(QWidget* owner) : CAnnotFloatPane(IDD_ANNOT_EDIT_PANE, owner)
 {
     m_hideWhenLeft = false;
-    OnControlNotify(kCopy, BN_CLICKED, [this] { OnCopy(); });
-    OnControlNotify(kDelete, BN_CLICKED, [this] { OnDelete(); });
-    OnControlNotify(kComment, BN_CLICKED, [this] { OnComment(); });
-    OnControlNotify(kProperty, BN_CLICKED, [this] { OnProperty(); });
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_COPY, BN_CLICKED, [this] { OnCopy(); });
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_DELETE, BN_CLICKED, [this] { OnDelete(); });
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_COMMENT, BN_CLICKED, [this] { OnComment(); });
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_PROPERTY, BN_CLICKED, [this] { OnProperty(); });
 }
 
 CAnnotEditPane::~CAnnotEditPane()
@@ -110,11 +110,12 @@ BOOL CAnnotEditPane::OnInitDialog()
         const char* icon;
         UINT tip;
     } buttons[] = {
-        {kCopy, "AnnotEdit/AnnotPane_Copy.pdf", IsMarkup() ? UINT(IDS_ANNOT_PANE_COPY_TEXT) : UINT(IDS_SIGN_COPY)},
-        {kDelete, "AnnotEdit/AnnotPane_Delete.pdf", IDS_SIGN_DELETE},
-        {kComment, "AnnotEdit/AnnotPane_Popup.pdf", IDS_ANNOT_PANE_COMMENT},
-        {kProperty, IsMarkup() ? "AnnotEdit/AnnotPane_Color.pdf" : "AnnotEdit/AnnotPane_Property.pdf",
-         IDS_ANNOT_PANE_PROPERTY},
+        {IDC_ANNOT_EDIT_PANE_COPY, "AnnotEdit/AnnotPane_Copy.pdf",
+         IsMarkup() ? UINT(IDS_ANNOT_PANE_COPY_TEXT) : UINT(IDS_SIGN_COPY)},
+        {IDC_ANNOT_EDIT_PANE_DELETE, "AnnotEdit/AnnotPane_Delete.pdf", IDS_SIGN_DELETE},
+        {IDC_ANNOT_EDIT_PANE_COMMENT, "AnnotEdit/AnnotPane_Popup.pdf", IDS_ANNOT_PANE_COMMENT},
+        {IDC_ANNOT_EDIT_PANE_PROPERTY,
+         IsMarkup() ? "AnnotEdit/AnnotPane_Color.pdf" : "AnnotEdit/AnnotPane_Property.pdf", IDS_ANNOT_PANE_PROPERTY},
     };
     for (const auto& b : buttons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id)) {
@@ -124,10 +125,10 @@ BOOL CAnnotEditPane::OnInitDialog()
             button->setFocusPolicy(Qt::NoFocus);
             button->setToolTip(LoadLangString("VorelPDF", b.tip));
         }
-    if (CWnd* sep = GetDlgItem(kSeparator))
+    if (CWnd* sep = GetDlgItem(IDC_ANNOT_EDIT_PANE_SEPARATOR))
         sep->ShowWindow(SW_HIDE);
     // Links, free text and types without a pane have nothing for Property to open.
-    if (CWnd* property = GetDlgItem(kProperty))
+    if (CWnd* property = GetDlgItem(IDC_ANNOT_EDIT_PANE_PROPERTY))
         property->EnableWindow(m_annot && PropertyPaneFor(m_annot->GetType()) != 0);
     return TRUE;
 }
@@ -136,7 +137,7 @@ void CAnnotEditPane::PaintFace(QPainter& g, const CRect& face)
 {
     DrawRoundRect(g, float(face.left), float(face.top), float(face.Width()), float(face.Height()), 4.3f,
                   qRgb(228, 228, 228), 2, 1, 0, 1, qRgb(254, 254, 254));
-    PaintSeparator(g, kSeparator);
+    PaintSeparator(g, IDC_ANNOT_EDIT_PANE_SEPARATOR);
 }
 
 ISelItem* CAnnotEditPane::FindEntry(bool newestFirst) const

@@ -16,8 +16,6 @@ class ISelectionHandler;
 class CAnnotEditPane : public CAnnotFloatPane {
     Q_OBJECT
 public:
-    static constexpr int kCopy = 1491, kDelete = 1492, kComment = 1493, kProperty = 1494, kSeparator = 1489;
-
     explicit CAnnotEditPane(QWidget* owner);
     ~CAnnotEditPane() override;
 

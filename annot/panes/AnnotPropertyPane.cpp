@@ -46,10 +46,11 @@ void SetSelectedColor(CBrxEdt_Slider* slider, COLORREF colour)
 CAnnotPropertyPane::CAnnotPropertyPane(UINT templateId, QWidget* owner) : CAnnotFloatPane(templateId, owner)
 {
     for (int i = 0; i < kSwatches; ++i) {
-        OnControlNotify(kFirstSwatch + i, BN_CLICKED, [this, i] { ChooseSwatch(i); });
+        OnControlNotify(IDC_ANNOT_PANE_FIRST_SWATCH + i, BN_CLICKED, [this, i] { ChooseSwatch(i); });
         OnControlNotify(kFillIds[i], BN_CLICKED, [this, i] { ChooseFillSwatch(i); });
     }
-    OnControlNotify(kMoreColours, BN_CLICKED, [this] { OpenPalette(kMoreColours, false); });
+    OnControlNotify(IDC_ANNOT_PANE_MORE_COLOURS, BN_CLICKED,
+                    [this] { OpenPalette(IDC_ANNOT_PANE_MORE_COLOURS, false); });
     OnControlNotify(kFillIds[kSwatches], BN_CLICKED, [this] { OpenPalette(kFillIds[kSwatches], true); });
     OnMessage(WM_HSCROLL, [this](WPARAM w, LPARAM l) {
         OnScroll(reinterpret_cast<CWnd*>(l), UINT(LOWORD(w)));
@@ -126,7 +127,7 @@ CAnnotHandler* CAnnotPropertyPane::Handler() const
 BOOL CAnnotPropertyPane::OnInitDialog()
 {
     for (int i = 0; i <= kSwatches; ++i) {
-        if (CBrxEdtColorButton* s = Swatch(kFirstSwatch + i)) {
+        if (CBrxEdtColorButton* s = Swatch(IDC_ANNOT_PANE_FIRST_SWATCH + i)) {
             s->m_bMultiColor = i == kSwatches ? 1 : 0;
             if (i < kSwatches)
                 s->m_crColor = kColours[i];
@@ -137,19 +138,20 @@ BOOL CAnnotPropertyPane::OnInitDialog()
                 s->m_crColor = kFillColours[i];
         }
     }
-    for (int id : {int(kPreview), int(kSeparator), int(kFillPreview), int(kFillSeparator)})
+    for (int id : {int(IDC_ANNOT_PANE_PREVIEW), int(IDC_ANNOT_PANE_SEPARATOR), int(IDC_ANNOT_PANE_FILL_PREVIEW),
+                   int(IDC_ANNOT_PANE_FILL_SEPARATOR)})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
-    if (CBrxEdt_Slider* s = Slider(kOpacitySlider)) {
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_OPACITY_SLIDER)) {
         s->SetRange(0, 100);
         SetSelectedColor(s, m_colour);
     }
-    if (CBrxEdt_Slider* s = Slider(kThicknessSlider))
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
         s->SetRange(1, kMaxThickness);
-    if (CMyComboBox* c = Combo(kOpacityCombo))
+    if (CMyComboBox* c = Combo(IDC_ANNOT_PANE_OPACITY_COMBO))
         for (int i = 1; i <= 10; ++i)
             c->SetItemData(c->AddString(QStringLiteral("%1%").arg(i * 10)), i);
-    if (CMyComboBox* c = Combo(kThicknessCombo))
+    if (CMyComboBox* c = Combo(IDC_ANNOT_PANE_THICKNESS_COMBO))
         for (int i = 1; i <= kMaxThickness; ++i)
             c->SetItemData(c->AddString(QStringLiteral("%1pt").arg(i)), i);
     return TRUE;
@@ -185,18 +187,18 @@ void CAnnotPropertyPane::LoadValues()
     MarkSwatches();
     ShowOpacity(m_opacity, true);
     ShowThickness(m_thickness, true);
-    if (CBrxEdt_Slider* s = Slider(kOpacitySlider))
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_OPACITY_SLIDER))
         s->SetPos(m_opacity);
-    if (CBrxEdt_Slider* s = Slider(kThicknessSlider))
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
         s->SetPos(m_thickness);
-    SetSelectedColor(Slider(kOpacitySlider), m_colour);
+    SetSelectedColor(Slider(IDC_ANNOT_PANE_OPACITY_SLIDER), m_colour);
     update();
 }
 
 void CAnnotPropertyPane::MarkSwatches()
 {
     for (int i = 0; i < kSwatches; ++i) {
-        if (CBrxEdtColorButton* s = Swatch(kFirstSwatch + i))
+        if (CBrxEdtColorButton* s = Swatch(IDC_ANNOT_PANE_FIRST_SWATCH + i))
             s->SetSelected(kColours[i] == m_colour ? 1 : 0);
         if (CBrxEdtColorButton* s = Swatch(kFillIds[i]))
             s->SetSelected(kFillColours[i] == m_fill ? 1 : 0);
@@ -253,7 +255,7 @@ void CAnnotPropertyPane::OpenPalette(int buttonId, bool fill)
 void CAnnotPropertyPane::ApplyColour()
 {
     const int type = EditedType();
-    SetSelectedColor(Slider(kOpacitySlider), m_colour);
+    SetSelectedColor(Slider(IDC_ANNOT_PANE_OPACITY_SLIDER), m_colour);
     if (m_annot) {
         if (CAnnotHandler* handler = Handler()) {
             // Notes and text markups carry their colour as their own colour; the shapes as border.
@@ -286,7 +288,7 @@ void CAnnotPropertyPane::ApplyFill()
 
 void CAnnotPropertyPane::ShowOpacity(int percent, bool selectItem)
 {
-    CMyComboBox* c = Combo(kOpacityCombo);
+    CMyComboBox* c = Combo(IDC_ANNOT_PANE_OPACITY_COMBO);
     if (!c)
         return;
     if (selectItem && percent % 10 == 0 && percent / 10 > 0)
@@ -299,7 +301,7 @@ void CAnnotPropertyPane::ShowOpacity(int percent, bool selectItem)
 
 void CAnnotPropertyPane::ShowThickness(int points, bool selectItem)
 {
-    CMyComboBox* c = Combo(kThicknessCombo);
+    CMyComboBox* c = Combo(IDC_ANNOT_PANE_THICKNESS_COMBO);
     if (!c)
         return;
     if (selectItem && points >= 1)
@@ -316,7 +318,7 @@ void CAnnotPropertyPane::SaveDefaults() const
     CAnnotSettings* settings = CAnnotSettings::Instance();
     AnnotSettingRecord* rec = settings->GetRecord(type);
     rec->opacity = float(m_opacity) / 100.0f;
-    if (Slider(kThicknessSlider))
+    if (Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
         rec->borderWidth = m_thickness;
     settings->Save(type);
 }
@@ -324,10 +326,10 @@ void CAnnotPropertyPane::SaveDefaults() const
 void CAnnotPropertyPane::OnScroll(CWnd* slider, UINT code)
 {
     const bool ended = code == TB_ENDTRACK;
-    if (slider == Slider(kOpacitySlider))
-        SlideOpacity(Slider(kOpacitySlider)->GetPos(), ended);
-    else if (slider == Slider(kThicknessSlider))
-        SlideThickness(Slider(kThicknessSlider)->GetPos(), ended);
+    if (slider == Slider(IDC_ANNOT_PANE_OPACITY_SLIDER))
+        SlideOpacity(Slider(IDC_ANNOT_PANE_OPACITY_SLIDER)->GetPos(), ended);
+    else if (slider == Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
+        SlideThickness(Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER)->GetPos(), ended);
 }
 
 void CAnnotPropertyPane::SlideOpacity(int percent, bool ended)
@@ -377,7 +379,7 @@ void CAnnotPropertyPane::ChooseOpacity(int percent)
 {
     m_opacity = std::clamp(percent, 0, 100);
     ShowOpacity(m_opacity, true);
-    if (CBrxEdt_Slider* s = Slider(kOpacitySlider))
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_OPACITY_SLIDER))
         s->SetPos(m_opacity);
     if (CAnnotHandler* handler = Handler())
         handler->SetOpacity(m_page, m_annot, float(m_opacity) / 100.0f);
@@ -388,7 +390,7 @@ void CAnnotPropertyPane::ChooseThickness(int points)
 {
     m_thickness = std::clamp(points, 1, kMaxThickness);
     ShowThickness(m_thickness, true);
-    if (CBrxEdt_Slider* s = Slider(kThicknessSlider))
+    if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
         s->SetPos(m_thickness);
     if (CAnnotHandler* handler = Handler())
         handler->SetBorderWidth(m_page, m_annot, float(m_thickness));
@@ -401,9 +403,9 @@ void CAnnotPropertyPane::OnComboChoice(int id)
     const int index = c ? c->GetCurSel() : -1;
     if (index < 0)
         return;
-    if (id == kOpacityCombo)
+    if (id == IDC_ANNOT_PANE_OPACITY_COMBO)
         ChooseOpacity(c->GetItemData(index) * 10);
-    else if (id == kThicknessCombo)
+    else if (id == IDC_ANNOT_PANE_THICKNESS_COMBO)
         ChooseThickness(c->GetItemData(index));
 }
 
@@ -442,10 +444,10 @@ void CAnnotPropertyPane::PaintFace(QPainter& g, const CRect& face)
 {
     FillRoundRegion(g, face, 12, RGB(255, 255, 255));
     StrokeRoundRect(g, face, 12, RGB(0xE4, 0xE4, 0xE4));
-    PaintPreview(g, kPreview, m_colour);
-    PaintSeparator(g, kSeparator);
+    PaintPreview(g, IDC_ANNOT_PANE_PREVIEW, m_colour);
+    PaintSeparator(g, IDC_ANNOT_PANE_SEPARATOR);
     if (HasFillRow()) {
-        PaintPreview(g, kFillPreview, m_fill);
-        PaintSeparator(g, kFillSeparator);
+        PaintPreview(g, IDC_ANNOT_PANE_FILL_PREVIEW, m_fill);
+        PaintSeparator(g, IDC_ANNOT_PANE_FILL_SEPARATOR);
     }
 }

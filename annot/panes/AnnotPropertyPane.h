@@ -17,18 +17,6 @@ class CAnnotHandler;
 class CAnnotPropertyPane : public CAnnotFloatPane {
     Q_OBJECT
 public:
-    enum ControlId {
-        kPreview = 1490,
-        kSeparator = 1489,
-        kFirstSwatch = 1483, // 1483-1487 colours, 1488 more colours
-        kMoreColours = 1488,
-        kFillPreview = 1499,
-        kFillSeparator = 1478,
-        kOpacitySlider = 1310,
-        kThicknessSlider = 1311,
-        kOpacityCombo = 1163,
-        kThicknessCombo = 1164,
-    };
     static constexpr int kSwatches = 5;
     static const COLORREF kColours[kSwatches];
     static const int kFillIds[kSwatches + 1]; // the fill row, its more-colours button last

@@ -6,6 +6,7 @@
 #include "app/ToolInterfaces.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "platform/Controls.h"
+#include "resources/ResourceIds.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -19,17 +20,18 @@ struct BarButton {
 };
 // Copy, highlight, underline, strike-out, squiggly, note, link, add bookmark, and the label.
 constexpr BarButton kButtons[] = {
-    {1520, kCmdCopyText}, {1521, kCmdHighlight}, {1504, kCmdUnderline},   {1522, kCmdStrikeout}, {1523, kCmdSquiggly},
-    {1524, kCmdNote},     {1525, kCmdLink},      {1527, kCmdAddBookmark}, {1526, kCmdTranslate},
+    {1520, ID_EDIT_COPY},           {1521, ID_SELECTION_HIGHLIGHT}, {1504, ID_SELECTION_UNDERLINE},
+    {1522, ID_SELECTION_STRIKEOUT}, {1523, ID_SELECTION_SQUIGGLY},  {1524, ID_SELECTION_NOTE},
+    {1525, ID_SELECTION_LINK},      {1527, ID_SELECTION_BOOKMARK},  {1526, ID_SELECTION_TRANSLATE},
 };
 
 } // namespace
 
-CSelTextPane::CSelTextPane(CWnd* owner) : CDialog(kTemplateId, owner) {}
+CSelTextPane::CSelTextPane(CWnd* owner) : CDialog(IDD_SELECT_TEXT_BAR, owner) {}
 
 BOOL CSelTextPane::OnInitDialog()
 {
-    TranslateDialog("VorelPDF", this, kTemplateId);
+    TranslateDialog("VorelPDF", this, IDD_SELECT_TEXT_BAR);
     for (int hidden : {1511, 1489, 1478, 1479})
         if (CWnd* w = GetDlgItem(hidden))
             w->ShowWindow(SW_HIDE);
@@ -38,8 +40,8 @@ BOOL CSelTextPane::OnInitDialog()
         if (!w)
             continue;
         IPDFViewSite* site = m_page ? GetViewSite(m_page) : nullptr;
-        w->EnableWindow(b.command == kCmdTranslate ? site && site->CanTranslate()
-                                                   : IsSelectionCommandAvailable(b.command, m_host));
+        w->EnableWindow(b.command == ID_SELECTION_TRANSLATE ? site && site->CanTranslate()
+                                                            : IsSelectionCommandAvailable(b.command, m_host));
         w->setFocusPolicy(Qt::NoFocus);
         const UINT command = b.command;
         OnControlNotify(b.control, BN_CLICKED, [this, command] { SendSelectionCommand(command); });

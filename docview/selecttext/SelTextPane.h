@@ -14,7 +14,6 @@ class CBrxEdtPage;
 class CSelTextPane : public CDialog {
     Q_OBJECT
 public:
-    static constexpr UINT kTemplateId = IDD_SELECT_TEXT_BAR;
     explicit CSelTextPane(CWnd* owner);
 
     void SetTarget(IPDFTool* tool, CBrxEdtPage* page, IAppServices* host)
@@ -25,7 +24,7 @@ public:
     }
     BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override
     {
-        return CDialog::Create(templateId ? templateId : kTemplateId, parent ? parent : GetParent());
+        return CDialog::Create(templateId ? templateId : IDD_SELECT_TEXT_BAR, parent ? parent : GetParent());
     }
     // The bar stands over the selection box it was placed for: when the view scrolls or zooms
     // and the box moves, the bar hides.

@@ -32,8 +32,6 @@ constexpr float kWordTolerance = 12.0f;
 // Back from a paragraph's character to the text page's; a sentence stays on its character's line.
 constexpr float kParagraphTolerance = 8.0f;
 constexpr float kSentenceToleranceY = 0.0f;
-constexpr UINT kSelectTextMenu = IDR_SELECT_TEXT;
-constexpr UINT kProtectedText = IDS_DOCUMENT_PROTECTED;
 
 int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
 {
@@ -96,16 +94,16 @@ bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
 const char* MarkupToolOfCommand(UINT commandId)
 {
     switch (commandId) {
-    case kCmdHighlight:
-    case kCmdNote: // a highlight with its comment
+    case ID_SELECTION_HIGHLIGHT:
+    case ID_SELECTION_NOTE: // a highlight with its comment
         return "Highlight";
-    case kCmdUnderline:
+    case ID_SELECTION_UNDERLINE:
         return "Underline";
-    case kCmdStrikeout:
+    case ID_SELECTION_STRIKEOUT:
         return "StrikeOut";
-    case kCmdSquiggly:
+    case ID_SELECTION_SQUIGGLY:
         return "Squiggly";
-    case kCmdLink:
+    case ID_SELECTION_LINK:
         return "RectLink";
     default:
         return nullptr;
@@ -115,10 +113,10 @@ const char* MarkupToolOfCommand(UINT commandId)
 bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host)
 {
     switch (commandId) {
-    case kCmdDeselectAll:
-    case kCmdCopyText:
-    case kCmdSelectAll:
-    case kCmdAddBookmark: // through the navigation panel's bookmarks
+    case ID_EDIT_CLEAR_ALL:
+    case ID_EDIT_COPY:
+    case ID_EDIT_SELECT_ALL:
+    case ID_SELECTION_BOOKMARK: // through the navigation panel's bookmarks
         return true;
     default: {
         const char* markup = MarkupToolOfCommand(commandId);
@@ -373,9 +371,9 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     CPoint screen = pt;
     site->ClientToScreen(&screen);
     CMenu menu;
-    if (!menu.LoadMenu(kSelectTextMenu))
+    if (!menu.LoadMenu(IDR_SELECT_TEXT))
         return -1;
-    TranslateMenu("VorelPDF", &menu, kSelectTextMenu);
+    TranslateMenu("VorelPDF", &menu, IDR_SELECT_TEXT);
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return -1;
@@ -387,12 +385,12 @@ int CSelectTextTool::ShowContextMenu(CBrxEdtPage* page, CPoint pt)
     page->GetTextSelection(&s, &e);
     const bool selected = s >= 0 && e >= 0 && s != e;
     CMenuStates states(site->GetView());
-    states.enabled[kCmdCopyText] = copy && selected;
-    states.enabled[kCmdSelectAll] = true;
-    states.enabled[kCmdDeselectAll] = true;
-    for (UINT id : {kCmdHighlight, kCmdUnderline, kCmdStrikeout})
+    states.enabled[ID_EDIT_COPY] = copy && selected;
+    states.enabled[ID_EDIT_SELECT_ALL] = true;
+    states.enabled[ID_EDIT_CLEAR_ALL] = true;
+    for (UINT id : {ID_SELECTION_HIGHLIGHT, ID_SELECTION_UNDERLINE, ID_SELECTION_STRIKEOUT})
         states.enabled[id] = annotate && selected && IsSelectionCommandAvailable(id, m_host);
-    states.enabled[kCmdAddBookmark] = selected;
+    states.enabled[ID_SELECTION_BOOKMARK] = selected;
     const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, &states);
     if (chosen)
         OnSelectionCommand(page, chosen);
@@ -421,7 +419,7 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
     if (!copy || !extract) {
         doc->PromptPermissionPassword();
         if (!doc->HasOwnerAccess()) {
-            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", kProtectedText), QString(), MB_OK);
+            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", IDS_DOCUMENT_PROTECTED), QString(), MB_OK);
             return 1;
         }
     }
@@ -459,7 +457,7 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
     // Select All works from any state; the other commands need a selection of two characters or more.
-    if (commandId == kCmdSelectAll) {
+    if (commandId == ID_EDIT_SELECT_ALL) {
         const int count = text->GetCharCount();
         if (count <= 0)
             return 1;
@@ -472,18 +470,18 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     if (s < 0 || e < 0 || s == e)
         return 0;
     switch (commandId) {
-    case kCmdDeselectAll:
+    case ID_EDIT_CLEAR_ALL:
         m_anchor = m_committedEnd = -1;
         page->SetTextSelection(-1, -1);
         return 0;
-    case kCmdCopyText:
+    case ID_EDIT_COPY:
         if (CBrxEdt_PDFView* view = site->GetView())
-            SendCommand(view, kCmdCopyText);
+            SendCommand(view, ID_EDIT_COPY);
         return 0;
-    case kCmdTranslate:
+    case ID_SELECTION_TRANSLATE:
         site->TranslateSelection(page);
         return 1;
-    case kCmdAddBookmark:
+    case ID_SELECTION_BOOKMARK:
         return AddBookmarkFromSelection(page, site, std::min(s, e), std::max(s, e));
     default:
         // A markup is made by its tool from this selection; notes, links and translation are not

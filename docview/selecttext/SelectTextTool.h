@@ -12,21 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-// Selection commands of the context menu and the selection bar.
-enum SelectTextCommand : UINT {
-    kCmdDeselectAll = ID_EDIT_CLEAR_ALL,
-    kCmdCopyText = ID_EDIT_COPY,
-    kCmdSelectAll = ID_EDIT_SELECT_ALL,
-    kCmdHighlight = ID_SELECTION_HIGHLIGHT,
-    kCmdUnderline = ID_SELECTION_UNDERLINE,
-    kCmdStrikeout = ID_SELECTION_STRIKEOUT,
-    kCmdSquiggly = ID_SELECTION_SQUIGGLY,
-    kCmdNote = ID_SELECTION_NOTE,
-    kCmdAddBookmark = ID_SELECTION_BOOKMARK,
-    kCmdLink = ID_SELECTION_LINK,
-    kCmdTranslate = ID_SELECTION_TRANSLATE,
-};
-
 // The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
 const char* MarkupToolOfCommand(UINT commandId);
 // True for the selection commands that can run: copying and selecting always, the markups once

@@ -7,7 +7,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIdLabel = 1229, kIdEdit = 1644, kIdSeparator = 1538;
 } // namespace
 
 CAttachmentDescDlg::CAttachmentDescDlg(CWnd* parent) : CSkinnedDialogFrame(IDD_ATTACHMENT_DESC, parent)
@@ -23,16 +22,16 @@ BOOL CAttachmentDescDlg::OnInitDialog()
     SetCaption(GetWindowText());
     SetCaptionBarStyle(kCaptionHeight, Background());
     MoveBodyBelowCaption();
-    if (CWnd* label = GetDlgItem(kIdLabel))
+    if (CWnd* label = GetDlgItem(IDC_ATTACHMENT_DESC_LABEL))
         label->setFont(m_labelFont);
-    if (CWnd* line = GetDlgItem(kIdSeparator))
+    if (CWnd* line = GetDlgItem(IDC_ATTACHMENT_DESC_SEPARATOR))
         line->hide();
-    SetDlgItemText(kIdEdit, m_strDescription);
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kIdEdit))) {
+    SetDlgItemText(IDC_ATTACHMENT_DESCRIPTION, m_strDescription);
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_ATTACHMENT_DESCRIPTION))) {
         edit->deselect();
         edit->setCursorPosition(int(m_strDescription.size()));
         edit->setFocus();
-    } else if (CWnd* e = GetDlgItem(kIdEdit)) {
+    } else if (CWnd* e = GetDlgItem(IDC_ATTACHMENT_DESCRIPTION)) {
         e->setFocus();
     }
     // Beside the row, even when that is partly off the screen.
@@ -43,14 +42,14 @@ BOOL CAttachmentDescDlg::OnInitDialog()
 
 void CAttachmentDescDlg::OnOK()
 {
-    m_strDescription = GetDlgItemText(kIdEdit);
+    m_strDescription = GetDlgItemText(IDC_ATTACHMENT_DESCRIPTION);
     CSkinnedDialogFrame::OnOK();
 }
 
 void CAttachmentDescDlg::PaintBody(QPainter& painter)
 {
     // The separator line along the top of the hidden static.
-    if (CWnd* line = GetDlgItem(kIdSeparator)) {
+    if (CWnd* line = GetDlgItem(IDC_ATTACHMENT_DESC_SEPARATOR)) {
         const QRect r = line->geometry();
         painter.setPen(QColor(213, 213, 213));
         painter.drawLine(r.left(), r.top(), r.right(), r.top());

@@ -22,7 +22,6 @@
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
-constexpr UINT kUntitledText = 33912;
 } // namespace
 
 // The tree: drags move bookmarks through the pane, refusing a drop into the item's own subtree
@@ -416,7 +415,7 @@ void CBrxEdt_NavCatalogView::RunCommand(UINT command, int targetId)
             parent = p ? p->GetId() : 0;
             previous = targetId;
         }
-        if (const int id = m_editor->Add(LoadLangString(kUntitledText), parent, previous, &place))
+        if (const int id = m_editor->Add(LoadLangString(IDS_UNTITLED), parent, previous, &place))
             StartRename(id);
         break;
     }

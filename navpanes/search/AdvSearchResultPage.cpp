@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kTitle = 1654, kLocation = 1655, kResultLabel = 1656, kCount = 1657, kTreePlace = 1658, kButton = 1669,
-              kSeparator = 1489, kReplace = 1651;
 const QColor kBackground(245, 247, 250), kRule(213, 213, 213);
 constexpr int kIconSize = 24;
 
@@ -100,19 +98,20 @@ CAdvSearchResultPage::~CAdvSearchResultPage() { StopSearch(); }
 
 BOOL CAdvSearchResultPage::OnInitDialog()
 {
-    m_button = GetDlgItemAs<CBrxEdtHoverButton>(kButton);
-    m_restingText = GetDlgItemText(kButton);
-    m_titleFormat = GetDlgItemText(kTitle);
-    m_countFormat = GetDlgItemText(kCount);
-    for (int id : {kTitle, kSeparator, kReplace, kTreePlace})
+    m_button = GetDlgItemAs<CBrxEdtHoverButton>(IDC_ADVSEARCH_NEW_SEARCH);
+    m_restingText = GetDlgItemText(IDC_ADVSEARCH_NEW_SEARCH);
+    m_titleFormat = GetDlgItemText(IDC_ADVSEARCH_RESULT_TITLE);
+    m_countFormat = GetDlgItemText(IDC_ADVSEARCH_RESULT_COUNT);
+    for (int id : {IDC_ADVSEARCH_RESULT_TITLE, IDC_ADVSEARCH_RESULT_SEPARATOR, IDC_ADVSEARCH_RESULT_REPLACE,
+                   IDC_ADVSEARCH_RESULT_TREE_PLACE})
         if (CWnd* w = GetDlgItem(id))
             w->hide();
-    for (int id : {kLocation, kResultLabel})
+    for (int id : {IDC_ADVSEARCH_RESULT_LOCATION, IDC_ADVSEARCH_RESULT_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_normalFont);
-    if (CWnd* count = GetDlgItem(kCount))
+    if (CWnd* count = GetDlgItem(IDC_ADVSEARCH_RESULT_COUNT))
         count->setFont(m_boldFont);
-    CWnd* place = GetDlgItem(kTreePlace);
+    CWnd* place = GetDlgItem(IDC_ADVSEARCH_RESULT_TREE_PLACE);
     m_tree = new CSearchResultTree(this);
     m_tree->SetDrawFont(m_normalFont);
     if (place)
@@ -123,13 +122,13 @@ BOOL CAdvSearchResultPage::OnInitDialog()
         m_button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
         m_button->setFont(m_boldFont);
     }
-    OnControlNotify(kButton, BN_CLICKED, [this] { OnNewSearch(); });
-    SetDefID(kButton);
+    OnControlNotify(IDC_ADVSEARCH_NEW_SEARCH, BN_CLICKED, [this] { OnNewSearch(); });
+    SetDefID(IDC_ADVSEARCH_NEW_SEARCH);
     m_docIcon = RenderSkinIcon(SkinPath(QStringLiteral("fileIcon.pdf")), 0, kIconSize, kIconSize);
     m_hitIcon = RenderSkinIcon(SkinPath(QStringLiteral("texticon.pdf")), 0, kIconSize, kIconSize);
     m_expandedIcon = RenderSkinIcon(SkinPath(QStringLiteral("Navagation/TreeBtn.pdf")), 0, kIconSize, kIconSize);
     m_collapsedIcon = RenderSkinIcon(SkinPath(QStringLiteral("Navagation/TreeBtn.pdf")), 1, kIconSize, kIconSize);
-    SetDlgItemText(kCount, QString());
+    SetDlgItemText(IDC_ADVSEARCH_RESULT_COUNT, QString());
     return TRUE;
 }
 
@@ -333,11 +332,11 @@ QString CAdvSearchResultPage::GetCountLine() const
     return line;
 }
 
-void CAdvSearchResultPage::ShowCounts() { SetDlgItemText(kCount, GetCountLine()); }
+void CAdvSearchResultPage::ShowCounts() { SetDlgItemText(IDC_ADVSEARCH_RESULT_COUNT, GetCountLine()); }
 
 void CAdvSearchResultPage::ShowLocation(const QString& location)
 {
-    CWnd* label = GetDlgItem(kLocation);
+    CWnd* label = GetDlgItem(IDC_ADVSEARCH_RESULT_LOCATION);
     if (!label)
         return;
     // A long path keeps its first and last parts, with "..." between.
@@ -351,7 +350,7 @@ void CAdvSearchResultPage::OnPaint()
 {
     QPainter g(this);
     g.fillRect(rect(), kBackground);
-    if (CWnd* title = GetDlgItem(kTitle); title && !m_text.isEmpty()) {
+    if (CWnd* title = GetDlgItem(IDC_ADVSEARCH_RESULT_TITLE); title && !m_text.isEmpty()) {
         // The title with the searched text in bold: "Search for <text> in".
         const QString full = FillFormat(m_titleFormat, {m_text});
         const int at = full.indexOf(m_text);
@@ -372,7 +371,7 @@ void CAdvSearchResultPage::OnPaint()
                 break;
         }
     }
-    if (CWnd* separator = GetDlgItem(kSeparator)) {
+    if (CWnd* separator = GetDlgItem(IDC_ADVSEARCH_RESULT_SEPARATOR)) {
         const QRect r = separator->geometry();
         g.setPen(kRule);
         g.drawLine(r.left(), r.center().y(), r.right(), r.center().y());

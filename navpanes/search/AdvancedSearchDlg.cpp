@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kLocationTitle = 1651, kSearchTitle = 1652, kScopeCurrent = 1180, kScopeOpen = 1181, kScopeFolder = 1182,
-              kFolderEdit = 1077, kBrowse = 1653, kSearchEdit = 1645, kMatchCase = 1647, kWholeWord = 1425,
-              kComments = 1426, kBookmarks = 1427, kAttachments = 1428, kSeparator = 1489, kStart = 1668;
 const QColor kBackground(245, 247, 250), kRule(213, 213, 213), kFrameHover(192, 143, 255), kFrame(204, 204, 204);
 constexpr COLORREF kCheckBack = RGB(245, 247, 250), kCheckHover = RGB(225, 228, 231);
 
@@ -88,7 +85,7 @@ CAdvSearchCriteriaPage::CAdvSearchCriteriaPage(CAdvancedSearchDlg* owner)
 
 BOOL CAdvSearchCriteriaPage::OnInitDialog()
 {
-    const int scopes[] = {kScopeCurrent, kScopeOpen, kScopeFolder};
+    const int scopes[] = {IDC_ADVSEARCH_SCOPE_CURRENT, IDC_ADVSEARCH_OPEN_DOCUMENTS, IDC_ADVSEARCH_IN_FOLDER};
     for (int id : scopes)
         if (auto* radio = GetDlgItemAs<CBrxEdtCheckBox>(id)) {
             radio->m_crBack = kCheckBack;
@@ -97,50 +94,54 @@ BOOL CAdvSearchCriteriaPage::OnInitDialog()
                     radio->AddToGroup(o);
             OnControlNotify(id, BN_CLICKED, [this, id] {
                 if (IsChecked(id))
-                    SetScope(id == kScopeCurrent ? 0 : id == kScopeOpen ? 1 : 2);
+                    SetScope(id == IDC_ADVSEARCH_SCOPE_CURRENT ? 0 : id == IDC_ADVSEARCH_OPEN_DOCUMENTS ? 1 : 2);
             });
         }
-    if (auto* current = GetDlgItemAs<CBrxEdtCheckBox>(kScopeCurrent))
+    if (auto* current = GetDlgItemAs<CBrxEdtCheckBox>(IDC_ADVSEARCH_SCOPE_CURRENT))
         current->SetCheck(1);
     m_nScope = 0;
-    for (int id : {kFolderEdit, kBrowse})
+    for (int id : {IDC_ADVSEARCH_FOLDER, IDC_ADVSEARCH_BROWSE})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(FALSE);
-    for (int id : {kFolderEdit, kSearchEdit})
+    for (int id : {IDC_ADVSEARCH_FOLDER, IDC_ADVSEARCH_TEXT})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_normalFont);
-    for (int id : {kLocationTitle, kSearchTitle})
+    for (int id : {IDC_ADVSEARCH_LOCATION_TITLE, IDC_ADVSEARCH_SEARCH_TITLE})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_boldFont);
-    for (int id : {kMatchCase, kWholeWord, kComments, kBookmarks, kAttachments})
+    for (int id : {IDC_ADVSEARCH_MATCH_CASE, IDC_ADVSEARCH_WHOLE_WORD, IDC_ADVSEARCH_COMMENTS, IDC_ADVSEARCH_BOOKMARKS,
+                   IDC_ADVSEARCH_ATTACHMENTS})
         if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(id)) {
             box->m_crBack = kCheckBack;
             box->SetCheck(0);
         }
     // Bookmarks and attachments are not searched: their boxes show disabled.
-    for (int id : {kBookmarks, kAttachments})
+    for (int id : {IDC_ADVSEARCH_BOOKMARKS, IDC_ADVSEARCH_ATTACHMENTS})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(FALSE);
-    OnControlNotify(kMatchCase, BN_CLICKED, [this] { m_bMatchCase = IsChecked(kMatchCase); });
-    OnControlNotify(kWholeWord, BN_CLICKED, [this] { m_bWholeWord = IsChecked(kWholeWord); });
-    OnControlNotify(kComments, BN_CLICKED, [this] { m_bIncludeComments = IsChecked(kComments); });
-    OnControlNotify(kSearchEdit, EN_CHANGE, [this] { UpdateSearchButton(); });
-    OnControlNotify(kBrowse, BN_CLICKED, [this] { OnBrowse(); });
-    OnControlNotify(kStart, BN_CLICKED, [this] { OnStartSearch(); });
-    for (int id : {kStart, IDCANCEL})
+    OnControlNotify(IDC_ADVSEARCH_MATCH_CASE, BN_CLICKED,
+                    [this] { m_bMatchCase = IsChecked(IDC_ADVSEARCH_MATCH_CASE); });
+    OnControlNotify(IDC_ADVSEARCH_WHOLE_WORD, BN_CLICKED,
+                    [this] { m_bWholeWord = IsChecked(IDC_ADVSEARCH_WHOLE_WORD); });
+    OnControlNotify(IDC_ADVSEARCH_COMMENTS, BN_CLICKED,
+                    [this] { m_bIncludeComments = IsChecked(IDC_ADVSEARCH_COMMENTS); });
+    OnControlNotify(IDC_ADVSEARCH_TEXT, EN_CHANGE, [this] { UpdateSearchButton(); });
+    OnControlNotify(IDC_ADVSEARCH_BROWSE, BN_CLICKED, [this] { OnBrowse(); });
+    OnControlNotify(IDC_ADVSEARCH_START, BN_CLICKED, [this] { OnStartSearch(); });
+    for (int id : {IDC_ADVSEARCH_START, IDCANCEL})
         if (auto* button = GetDlgItemAs<CBrxEdtHoverButton>(id)) {
             button->SetBkColors(RGB(192, 143, 255), RGB(211, 177, 255), RGB(231, 231, 231));
             button->SetTextColors(RGB(250, 250, 250), RGB(250, 250, 250), RGB(255, 255, 255));
             button->setFont(m_boldFont);
         }
-    if (CWnd* start = GetDlgItem(kStart))
+    if (CWnd* start = GetDlgItem(IDC_ADVSEARCH_START))
         start->EnableWindow(FALSE);
-    SetDefID(kStart);
-    if (auto* browse = GetDlgItemAs<CBrxEdtIconButton>(kBrowse)) {
+    SetDefID(IDC_ADVSEARCH_START);
+    if (auto* browse = GetDlgItemAs<CBrxEdtIconButton>(IDC_ADVSEARCH_BROWSE)) {
         browse->LoadIcon(SkinPath(QStringLiteral("Navagation/browes.pdf")), 24, 24);
         browse->m_nIconWidth = browse->m_nIconHeight = 24;
     }
-    if (CWnd* separator = GetDlgItem(kSeparator))
+    if (CWnd* separator = GetDlgItem(IDC_ADVSEARCH_SEPARATOR))
         separator->hide();
     return TRUE;
 }
@@ -156,7 +157,7 @@ void CAdvSearchCriteriaPage::SetScope(int scope)
     m_nScope = scope;
     // Choosing the folder enables its box; another choice leaves it as it is.
     if (scope == 2)
-        for (int id : {kFolderEdit, kBrowse})
+        for (int id : {IDC_ADVSEARCH_FOLDER, IDC_ADVSEARCH_BROWSE})
             if (CWnd* w = GetDlgItem(id))
                 w->EnableWindow(TRUE);
     update();
@@ -164,8 +165,8 @@ void CAdvSearchCriteriaPage::SetScope(int scope)
 
 void CAdvSearchCriteriaPage::UpdateSearchButton()
 {
-    if (CWnd* start = GetDlgItem(kStart))
-        start->EnableWindow(!GetDlgItemText(kSearchEdit).isEmpty());
+    if (CWnd* start = GetDlgItem(IDC_ADVSEARCH_START))
+        start->EnableWindow(!GetDlgItemText(IDC_ADVSEARCH_TEXT).isEmpty());
 }
 
 void CAdvSearchCriteriaPage::OnBrowse()
@@ -179,14 +180,14 @@ void CAdvSearchCriteriaPage::OnBrowse()
     if (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator())))
         folder.chop(1);
     m_strFolder = QDir::toNativeSeparators(folder);
-    SetDlgItemText(kFolderEdit, m_strFolder);
+    SetDlgItemText(IDC_ADVSEARCH_FOLDER, m_strFolder);
 }
 
 QString CAdvSearchCriteriaPage::GetLocationText() const
 {
     switch (m_nScope) {
     case 1:
-        return GetDlgItemText(kScopeOpen);
+        return GetDlgItemText(IDC_ADVSEARCH_OPEN_DOCUMENTS);
     case 2:
         return m_strFolder;
     default: {
@@ -199,11 +200,11 @@ QString CAdvSearchCriteriaPage::GetLocationText() const
 
 void CAdvSearchCriteriaPage::OnStartSearch()
 {
-    m_strSearchText = GetDlgItemText(kSearchEdit);
-    m_strFolder = GetDlgItemText(kFolderEdit);
-    m_bMatchCase = IsChecked(kMatchCase);
-    m_bWholeWord = IsChecked(kWholeWord);
-    m_bIncludeComments = IsChecked(kComments);
+    m_strSearchText = GetDlgItemText(IDC_ADVSEARCH_TEXT);
+    m_strFolder = GetDlgItemText(IDC_ADVSEARCH_FOLDER);
+    m_bMatchCase = IsChecked(IDC_ADVSEARCH_MATCH_CASE);
+    m_bWholeWord = IsChecked(IDC_ADVSEARCH_WHOLE_WORD);
+    m_bIncludeComments = IsChecked(IDC_ADVSEARCH_COMMENTS);
     if (m_strSearchText.isEmpty() || !m_owner)
         return;
     m_owner->StartSearch();
@@ -227,9 +228,9 @@ void CAdvSearchCriteriaPage::OnPaint()
         g.setBrush(Qt::NoBrush);
         g.drawRect(Grown(w->geometry(), 4, 4).adjusted(0, 0, -1, -1));
     };
-    frame(kSearchEdit, m_hoverSearch);
-    frame(kFolderEdit, m_hoverFolder);
-    if (CWnd* separator = GetDlgItem(kSeparator)) {
+    frame(IDC_ADVSEARCH_TEXT, m_hoverSearch);
+    frame(IDC_ADVSEARCH_FOLDER, m_hoverFolder);
+    if (CWnd* separator = GetDlgItem(IDC_ADVSEARCH_SEPARATOR)) {
         const QRect r = separator->geometry();
         g.setPen(kRule);
         g.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
@@ -242,8 +243,8 @@ void CAdvSearchCriteriaPage::OnMouseMove(UINT, CPoint pt)
         CWnd* w = GetDlgItem(id);
         return w && w->isEnabled() ? Grown(w->geometry(), dx, dy) : QRect();
     };
-    const bool search = zone(kSearchEdit, 8, 6).contains(pt.x, pt.y);
-    const bool folder = zone(kFolderEdit, 8, 5).contains(pt.x, pt.y);
+    const bool search = zone(IDC_ADVSEARCH_TEXT, 8, 6).contains(pt.x, pt.y);
+    const bool folder = zone(IDC_ADVSEARCH_FOLDER, 8, 5).contains(pt.x, pt.y);
     if (search != m_hoverSearch || folder != m_hoverFolder) {
         m_hoverSearch = search;
         m_hoverFolder = folder;

@@ -14,8 +14,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kTextEdit = 1645, kSearchButton = 1646, kMatchCase = 1647, kWholeWord = 1425, kComments = 1426;
-constexpr int kStatusLine = 1660;
 constexpr int kRightGap = 12;
 } // namespace
 
@@ -60,10 +58,10 @@ CNormalSearchDlg::CNormalSearchDlg(CBrxEdt_NavSearchingView* owner)
 BOOL CNormalSearchDlg::OnInitDialog()
 {
     // Comments are searched unless the user says otherwise.
-    CheckDlgButton(kComments, BST_CHECKED);
-    m_searchLabel = GetDlgItemText(kSearchButton);
-    OnControlNotify(kSearchButton, BN_CLICKED, [this] { OnSearchButton(); });
-    SetDefID(kSearchButton);
+    CheckDlgButton(IDC_NORMAL_SEARCH_COMMENTS, BST_CHECKED);
+    m_searchLabel = GetDlgItemText(IDC_SEARCH_VIEW_SEARCH_BUTTON);
+    OnControlNotify(IDC_SEARCH_VIEW_SEARCH_BUTTON, BN_CLICKED, [this] { OnSearchButton(); });
+    SetDefID(IDC_SEARCH_VIEW_SEARCH_BUTTON);
     OnSize(0, width(), height()); // the button's width needs its label
     return TRUE;
 }
@@ -81,12 +79,12 @@ void CNormalSearchDlg::SetSearching(bool searching)
     if (searching == m_searching)
         return;
     m_searching = searching;
-    SetDlgItemText(kSearchButton, searching ? LoadLangString(IDS_ADVSEARCH_STOP) : m_searchLabel);
+    SetDlgItemText(IDC_SEARCH_VIEW_SEARCH_BUTTON, searching ? LoadLangString(IDS_ADVSEARCH_STOP) : m_searchLabel);
 }
 
 int CNormalSearchDlg::SearchButtonWidth() const
 {
-    auto* button = qobject_cast<CButton*>(GetDlgItem(kSearchButton));
+    auto* button = qobject_cast<CButton*>(GetDlgItem(IDC_SEARCH_VIEW_SEARCH_BUTTON));
     QAbstractButton* qt = button ? button->GetQtButton() : nullptr;
     if (!qt)
         return 0;
@@ -102,15 +100,16 @@ int CNormalSearchDlg::SearchButtonWidth() const
 void CNormalSearchDlg::OnSearch()
 {
     if (m_owner)
-        m_owner->StartSearch(GetDlgItemText(kTextEdit), IsDlgButtonChecked(kMatchCase) == BST_CHECKED,
-                             IsDlgButtonChecked(kWholeWord) == BST_CHECKED,
-                             IsDlgButtonChecked(kComments) == BST_CHECKED);
+        m_owner->StartSearch(GetDlgItemText(IDC_SEARCH_VIEW_TEXT_EDIT),
+                             IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED,
+                             IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED,
+                             IsDlgButtonChecked(IDC_NORMAL_SEARCH_COMMENTS) == BST_CHECKED);
 }
 
 void CNormalSearchDlg::OnSize(UINT, int cx, int)
 {
-    CWnd* button = GetDlgItem(kSearchButton);
-    CWnd* edit = GetDlgItem(kTextEdit);
+    CWnd* button = GetDlgItem(IDC_SEARCH_VIEW_SEARCH_BUTTON);
+    CWnd* edit = GetDlgItem(IDC_SEARCH_VIEW_TEXT_EDIT);
     if (!button || !edit)
         return;
     // The button is wide enough for its label at the right edge; the edit takes the rest.
@@ -138,7 +137,7 @@ CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc
     m_results->SetPageView(pageView);
     m_results->show();
     m_status = new CFindResultStatus(this, m_results);
-    m_status->SetDlgCtrlID(kStatusLine);
+    m_status->SetDlgCtrlID(IDC_SEARCH_VIEW_STATUS_LINE);
     connect(m_status, &CFindResultStatus::HeightChanged, this, [this] { OnSize(0, width(), height()); });
     m_status->show();
     connect(m_results, &CBrxEdt_FindResultView::SearchProgress, this, [this] {

@@ -16,8 +16,6 @@
 #include <utility>
 
 namespace {
-constexpr int kTextEdit = 1645, kMatchCase = 1647, kWholeWord = 1425, kPrevious = 1648, kNext = 1649,
-              kReplaceEdit = 1646, kReplace = 1652, kReplaceAll = 1653;
 } // namespace
 
 CSearchReplaceDlg::CSearchReplaceDlg(CWnd* parent, CVorelPDFDoc* doc, CBrxEdt_PDFView* pageView)
@@ -27,15 +25,15 @@ CSearchReplaceDlg::CSearchReplaceDlg(CWnd* parent, CVorelPDFDoc* doc, CBrxEdt_PD
 
 BOOL CSearchReplaceDlg::OnInitDialog()
 {
-    OnControlNotify(kNext, BN_CLICKED, [this] { FindNext(); });
-    OnControlNotify(kPrevious, BN_CLICKED, [this] { FindPrevious(); });
-    OnControlNotify(kReplace, BN_CLICKED, [this] { Replace(); });
-    OnControlNotify(kReplaceAll, BN_CLICKED, [this] { ReplaceAll(); });
-    OnControlNotify(kTextEdit, EN_CHANGE, [this] {
+    OnControlNotify(IDC_SEARCH_REPLACE_NEXT, BN_CLICKED, [this] { FindNext(); });
+    OnControlNotify(IDC_SEARCH_REPLACE_PREVIOUS, BN_CLICKED, [this] { FindPrevious(); });
+    OnControlNotify(IDC_SEARCH_REPLACE, BN_CLICKED, [this] { Replace(); });
+    OnControlNotify(IDC_REPLACE_ALL, BN_CLICKED, [this] { ReplaceAll(); });
+    OnControlNotify(IDC_REPLACE_FIND_TEXT, EN_CHANGE, [this] {
         m_hitShown = false;
         UpdateButtons();
     });
-    SetDefID(kNext);
+    SetDefID(IDC_SEARCH_REPLACE_NEXT);
     UpdateButtons();
     return TRUE;
 }
@@ -43,10 +41,11 @@ BOOL CSearchReplaceDlg::OnInitDialog()
 void CSearchReplaceDlg::OnSize(UINT, int cx, int)
 {
     // The edits take the pane's width; each pair of buttons stands at the right edge.
-    for (int id : {kTextEdit, kReplaceEdit})
+    for (int id : {IDC_REPLACE_FIND_TEXT, IDC_REPLACE_WITH_TEXT})
         if (CWnd* edit = GetDlgItem(id))
             edit->resize(std::max(cx - edit->x() - 4, 20), edit->height());
-    for (auto [left, right] : {std::pair{kPrevious, kNext}, std::pair{kReplace, kReplaceAll}}) {
+    for (auto [left, right] : {std::pair{IDC_SEARCH_REPLACE_PREVIOUS, IDC_SEARCH_REPLACE_NEXT},
+                               std::pair{IDC_SEARCH_REPLACE, IDC_REPLACE_ALL}}) {
         CWnd* l = GetDlgItem(left);
         CWnd* r = GetDlgItem(right);
         if (!l || !r)
@@ -58,17 +57,17 @@ void CSearchReplaceDlg::OnSize(UINT, int cx, int)
 
 void CSearchReplaceDlg::UpdateButtons()
 {
-    const bool text = !GetDlgItemText(kTextEdit).isEmpty();
-    if (CWnd* w = GetDlgItem(kNext))
+    const bool text = !GetDlgItemText(IDC_REPLACE_FIND_TEXT).isEmpty();
+    if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE_NEXT))
         w->EnableWindow(text && !m_atEnd);
-    if (CWnd* w = GetDlgItem(kPrevious))
+    if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE_PREVIOUS))
         w->EnableWindow(text && !m_atStart);
     const bool mayChange = MayChangeDocument();
-    if (CWnd* w = GetDlgItem(kReplaceEdit))
+    if (CWnd* w = GetDlgItem(IDC_REPLACE_WITH_TEXT))
         w->EnableWindow(mayChange);
-    if (CWnd* w = GetDlgItem(kReplace))
+    if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE))
         w->EnableWindow(text && mayChange && m_hitShown && m_hitEditable);
-    if (CWnd* w = GetDlgItem(kReplaceAll))
+    if (CWnd* w = GetDlgItem(IDC_REPLACE_ALL))
         w->EnableWindow(text && mayChange);
 }
 
@@ -94,7 +93,7 @@ void CSearchReplaceDlg::Replace()
 {
     if (!m_hitShown || !m_hitEditable || !MayChangeDocument() || !m_textPage)
         return;
-    const QString replacement = GetDlgItemText(kReplaceEdit);
+    const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
     if (!replacer.ReplaceHit(m_page, m_hitRect))
@@ -110,12 +109,12 @@ void CSearchReplaceDlg::Replace()
 
 void CSearchReplaceDlg::ReplaceAll()
 {
-    const QString text = GetDlgItemText(kTextEdit);
+    const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (text.trimmed().isEmpty() || !MayChangeDocument())
         return;
-    const int flags = (IsDlgButtonChecked(kMatchCase) == BST_CHECKED ? kPdfFindMatchCase : 0) |
-                      (IsDlgButtonChecked(kWholeWord) == BST_CHECKED ? kPdfFindWholeWord : 0);
-    CTextReplacer replacer(m_doc, text, flags, GetDlgItemText(kReplaceEdit));
+    const int flags = (IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED ? kPdfFindMatchCase : 0) |
+                      (IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED ? kPdfFindWholeWord : 0);
+    CTextReplacer replacer(m_doc, text, flags, GetDlgItemText(IDC_REPLACE_WITH_TEXT));
     const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO));
     if (count.replaced > 0) {
         m_doc->SetModified(1);
@@ -143,11 +142,11 @@ void CSearchReplaceDlg::ResetPosition(int page)
 void CSearchReplaceDlg::Step(int direction)
 {
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
-    const QString text = GetDlgItemText(kTextEdit);
+    const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (!engine || !m_pageView || text.isEmpty())
         return;
-    const int flags = (IsDlgButtonChecked(kMatchCase) == BST_CHECKED ? kPdfFindMatchCase : 0) |
-                      (IsDlgButtonChecked(kWholeWord) == BST_CHECKED ? kPdfFindWholeWord : 0);
+    const int flags = (IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED ? kPdfFindMatchCase : 0) |
+                      (IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED ? kPdfFindWholeWord : 0);
     const int current = m_pageView->GetCurrentPage();
     // Another text, other options, or the user went elsewhere in this document: start from the
     // page the view shows.

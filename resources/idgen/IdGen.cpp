@@ -2,11 +2,13 @@
 //
 //   vorel_idgen <resources folder> <output header>
 //
-// Each file lists <command|string|dialog|menu id="..." name="..."/> and <control dialog="..."
+// Each file lists <command|string|dialog|menu|cursor id="..." name="..."/> and <control dialog="..."
 // id="..." name="..."/>. A dialog or menu must have its template (dialogs/<id>.xml, menus/<id>.xml),
-// a string its text in strings/*.xml, and a control must be in the template of each dialog it names
-// (one or more dialog ids separated by blanks: pages that share a control), so a name never points
-// at nothing. A name is given once; one id may carry several names (menus reuse command ids, and
+// a string its text in strings/*.xml, a cursor its picture or shape in cursors/cursors.xml, and a
+// control must be in the template of each dialog it names (one or more dialog ids separated by
+// blanks: pages that share a control), so a name never points at nothing. A control the dialog
+// makes itself at run time (a list over a placeholder) says runtime="yes": its dialogs must exist,
+// its template need not hold it. A name is given once; one id may carry several names (menus reuse command ids, and
 // control ids count per dialog). Control ids are written as int, the type the dialog calls take.
 // The header is rewritten only when its text changes, so editing a text does not rebuild the
 // program.
@@ -27,7 +29,8 @@ namespace {
 struct NamedId {
     QString kind, name, file;
     unsigned id = 0;
-    QStringList dialogs; // a control's dialog templates
+    QStringList dialogs;  // a control's dialog templates
+    bool runtime = false; // a control made by its dialog's code, not by the template
 };
 
 int Fail(const QString& text)
@@ -67,6 +70,22 @@ QSet<unsigned> StringIds(const QDir& resources, QString& error)
     return ids;
 }
 
+// Whether cursors/cursors.xml gives the cursor with that id.
+bool HasCursor(const QDir& resources, unsigned id)
+{
+    QFile file(resources.filePath(QStringLiteral("cursors/cursors.xml")));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("cursor") &&
+            xml.attributes().value(QLatin1String("id")).toUInt() == id)
+            return true;
+    }
+    return false;
+}
+
 // Whether the dialog template at `path` holds a control with that id.
 bool TemplateHasControl(const QString& path, unsigned id)
 {
@@ -90,8 +109,8 @@ bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
         error = path + QStringLiteral(": cannot be read");
         return false;
     }
-    static const QStringList kinds = {QStringLiteral("command"), QStringLiteral("string"), QStringLiteral("dialog"),
-                                      QStringLiteral("menu"), QStringLiteral("control")};
+    static const QStringList kinds = {QStringLiteral("command"), QStringLiteral("string"),  QStringLiteral("dialog"),
+                                      QStringLiteral("menu"),    QStringLiteral("control"), QStringLiteral("cursor")};
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -118,6 +137,7 @@ bool ReadIds(const QString& path, QList<NamedId>& out, QString& error)
         if (kind == QLatin1String("control")) {
             id.dialogs =
                 xml.attributes().value(QLatin1String("dialog")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            id.runtime = xml.attributes().value(QLatin1String("runtime")) == QLatin1String("yes");
             if (id.dialogs.isEmpty()) {
                 error = where + QStringLiteral(": control %1 names no dialog").arg(id.name);
                 return false;
@@ -173,7 +193,14 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("%1: menu %2 has no template menus/%2.xml").arg(id.file, n));
         if (id.kind == QLatin1String("string") && !strings.contains(id.id))
             return Fail(QStringLiteral("%1: string %2 has no text in strings/").arg(id.file, n));
+        if (id.kind == QLatin1String("cursor") && !HasCursor(resources, id.id))
+            return Fail(QStringLiteral("%1: cursor %2 is not in cursors/cursors.xml").arg(id.file, n));
         for (const QString& dialog : id.dialogs) {
+            if (id.runtime) {
+                if (!QFile::exists(resources.filePath("dialogs/" + dialog + ".xml")))
+                    return Fail(QStringLiteral("%1: dialog %2 of %3 has no template").arg(id.file, dialog, id.name));
+                continue;
+            }
             if (!TemplateHasControl(resources.filePath("dialogs/" + dialog + ".xml"), id.id))
                 return Fail(QStringLiteral("%1: dialog %2 has no control %3 (%4)").arg(id.file, dialog, n, id.name));
         }

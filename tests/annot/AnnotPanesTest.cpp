@@ -161,7 +161,7 @@ TEST_F(AnnotPanes, TheRectanglePanesThirdSwatchColoursTheNextSquaresAlsoAfterARe
     auto* pane = dynamic_cast<CAnnotShapePane*>(attached.back().second);
     ASSERT_NE(pane, nullptr);
     pane->ShowAt(view->mapToGlobal(QPoint(10, 10)));
-    ClickControl(pane, CAnnotPropertyPane::kFirstSwatch + 2);
+    ClickControl(pane, IDC_ANNOT_PANE_FIRST_SWATCH + 2);
     EXPECT_EQ(pane->GetColor(), COLORREF(0xFFD85D));
     // The fill row's first swatch is "no fill".
     ClickControl(pane, CAnnotPropertyPane::kFillIds[0]);
@@ -232,7 +232,7 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     const QPoint barAt = bar->pos();
-    ClickControl(bar, CAnnotEditPane::kProperty);
+    ClickControl(bar, IDC_ANNOT_EDIT_PANE_PROPERTY);
     EXPECT_FALSE(bar->isVisible());
     auto* pane = dynamic_cast<CAnnotStrokePane*>(bar->GetPropertyPane());
     ASSERT_NE(pane, nullptr);
@@ -241,7 +241,7 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
 
     // Thickness 5 from the list: the line's width, one undo item, the document modified.
     const int before = UndoPosition();
-    auto* thickness = pane->GetDlgItemAs<CMyComboBox>(CAnnotPropertyPane::kThicknessCombo);
+    auto* thickness = pane->GetDlgItemAs<CMyComboBox>(IDC_ANNOT_PANE_THICKNESS_COMBO);
     ASSERT_NE(thickness, nullptr);
     ASSERT_TRUE(thickness->ChooseByUser(4));
     QCoreApplication::processEvents();
@@ -250,7 +250,7 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     EXPECT_TRUE(doc->IsModified());
 
     // Dragging the opacity slider from 100 down to 40: the line follows, one undo step.
-    auto* slider = pane->GetDlgItemAs<CBrxEdt_Slider>(CAnnotPropertyPane::kOpacitySlider);
+    auto* slider = pane->GetDlgItemAs<CBrxEdt_Slider>(IDC_ANNOT_PANE_OPACITY_SLIDER);
     ASSERT_NE(slider, nullptr);
     ASSERT_EQ(slider->GetPos(), 100);
     CRect channel;
@@ -313,8 +313,8 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     CAnnotEditPane* bar = Bar(kPdfAnnotHighlight);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->GetDlgItem(CAnnotEditPane::kCopy)->toolTip(), QStringLiteral("Copy Text"));
-    ClickControl(bar, CAnnotEditPane::kCopy);
+    EXPECT_EQ(bar->GetDlgItem(IDC_ANNOT_EDIT_PANE_COPY)->toolTip(), QStringLiteral("Copy Text"));
+    ClickControl(bar, IDC_ANNOT_EDIT_PANE_COPY);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
     EXPECT_EQ(Shapes().size(), 1u);
 
@@ -322,7 +322,7 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     bar = Bar(kPdfAnnotHighlight);
     ASSERT_NE(bar, nullptr);
     const int before = UndoPosition();
-    ClickControl(bar, CAnnotEditPane::kDelete);
+    ClickControl(bar, IDC_ANNOT_EDIT_PANE_DELETE);
     EXPECT_TRUE(Shapes().empty());
     ASSERT_EQ(UndoPosition(), before + 1);
     EXPECT_EQ(doc->GetUndoManager()->GetItem(before)->GetName(), QStringLiteral("Delete Annots"));

@@ -302,12 +302,12 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position);
 
     // The selection bar's markup buttons enable once the tools exist and mark the selected text.
-    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdUnderline, &app));
-    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdLink, &app)); // the link tool makes links over text
+    EXPECT_TRUE(IsSelectionCommandAvailable(ID_SELECTION_UNDERLINE, &app));
+    EXPECT_TRUE(IsSelectionCommandAvailable(ID_SELECTION_LINK, &app)); // the link tool makes links over text
     IPDFTool* select = app.FindToolByName("SelectText");
     ASSERT_NE(select, nullptr);
     Page(0)->SetTextSelection(0, 10);
-    EXPECT_EQ(select->OnSelectionCommand(Page(0), kCmdUnderline), 1);
+    EXPECT_EQ(select->OnSelectionCommand(Page(0), ID_SELECTION_UNDERLINE), 1);
     const auto marks = Shapes();
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks.back()->GetType(), kPdfAnnotUnderline);
@@ -317,9 +317,9 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     EXPECT_EQ(s, -1);
 
     // The note button: a highlight whose pop-up window opens for its comment.
-    EXPECT_TRUE(IsSelectionCommandAvailable(kCmdNote, &app));
+    EXPECT_TRUE(IsSelectionCommandAvailable(ID_SELECTION_NOTE, &app));
     Page(0)->SetTextSelection(0, 10);
-    EXPECT_EQ(select->OnSelectionCommand(Page(0), kCmdNote), 1);
+    EXPECT_EQ(select->OnSelectionCommand(Page(0), ID_SELECTION_NOTE), 1);
     ASSERT_EQ(Shapes().size(), 3u);
     IPdfEngineAnnot* noted = Shapes().back();
     EXPECT_EQ(noted->GetType(), kPdfAnnotHighlight);

@@ -2,8 +2,8 @@
 // files made here, their outputs judged by qpdf and mutool, and Cancel in every mode.
 #include "batch/BatchOutputs.h"
 #include "batch/BatchTasks.h"
-#include "batch/BatchTextIds.h"
 #include "engine/PdfPageDesigner.h"
+#include "resources/ResourceIds.h"
 #include "tests/batch/BatchTestSupport.h"
 
 #include <QImage>
@@ -151,9 +151,9 @@ TEST_F(BatchTest, SplitNumberIsCheckedBeforeAnythingRuns)
         EXPECT_EQ(value, c.value) << c.text;
     }
     o.folder = m_dir.filePath("no-such-folder");
-    EXPECT_EQ(BatchStartProblem(o, "2", nullptr), unsigned(kBatchTextFolderMissing));
+    EXPECT_EQ(BatchStartProblem(o, "2", nullptr), unsigned(IDS_BATCH_FOLDER_MISSING));
     o.folder.clear();
-    EXPECT_EQ(BatchStartProblem(o, "2", nullptr), unsigned(kBatchTextFolderMissing));
+    EXPECT_EQ(BatchStartProblem(o, "2", nullptr), unsigned(IDS_BATCH_FOLDER_MISSING));
     o.sameFolder = true;
     EXPECT_EQ(BatchStartProblem(o, "2", nullptr), 0u);
 }

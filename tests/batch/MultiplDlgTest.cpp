@@ -7,6 +7,7 @@
 #include "online/Endpoints.h"
 #include "online/SelectLanDlg.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/batch/BatchTestSupport.h"
 #include "tests/servers/CloudTestServer.h"
 #include "ui/controls/CheckBox.h"
@@ -70,8 +71,8 @@ protected:
         dlg->m_nMode = mode;
         dlg->m_strOperation = operation;
         dlg->m_strTitle = "Batch";
-        EXPECT_TRUE(dlg->Create(CMultiplDlg::IDD, nullptr));
-        dlg->SetDlgItemText(CMultiplDlg::IDC_FOLDER, Out());
+        EXPECT_TRUE(dlg->Create(IDD_BATCH, nullptr));
+        dlg->SetDlgItemText(IDC_BATCH_FOLDER, Out());
         return dlg;
     }
     static QString Selected(CMultiplDlg& dlg)
@@ -101,14 +102,14 @@ TEST_F(MultiplDlgTest, ModeListsPreselectAndSetTheTask)
     EXPECT_EQ(convert->m_strOutputExt, ".png");
 
     auto split = Make(kBatchSplit, "split");
-    EXPECT_TRUE(split->GetDlgItem(CMultiplDlg::IDC_NUMBER)->isVisibleTo(split.get()));
+    EXPECT_TRUE(split->GetDlgItem(IDC_BATCH_NUMBER)->isVisibleTo(split.get()));
     Choose(*split, 2);
     EXPECT_EQ(split->m_nSplitMode, 2);
-    EXPECT_EQ(split->GetDlgItemText(CMultiplDlg::IDC_NUMBER_LABEL), "Max size:");
+    EXPECT_EQ(split->GetDlgItemText(IDC_BATCH_NUMBER_LABEL), "Max size:");
     Choose(*split, 1);
-    EXPECT_FALSE(split->GetDlgItem(CMultiplDlg::IDC_NUMBER)->isVisibleTo(split.get()));
+    EXPECT_FALSE(split->GetDlgItem(IDC_BATCH_NUMBER)->isVisibleTo(split.get()));
     Choose(*split, 0);
-    EXPECT_EQ(split->GetDlgItemText(CMultiplDlg::IDC_NUMBER_LABEL), "Max pages:");
+    EXPECT_EQ(split->GetDlgItemText(IDC_BATCH_NUMBER_LABEL), "Max pages:");
 
     auto design = Make(kBatchBates, "update-bates");
     EXPECT_EQ(Selected(*design), "Update bates");
@@ -127,7 +128,7 @@ TEST_F(MultiplDlgTest, ModeListsPreselectAndSetTheTask)
     EXPECT_EQ(compress->GetProgressText(), "62%");
 
     auto create = Make(kBatchCreate, QString());
-    auto* same = create->GetDlgItemAs<CBrxEdtCheckBox>(CMultiplDlg::IDC_SAME_FOLDER);
+    auto* same = create->GetDlgItemAs<CBrxEdtCheckBox>(IDC_BATCH_SAME_FOLDER);
     same->SetCheck(1);
     Choose(*create, 1);
     EXPECT_EQ(create->m_bAllInOne, 1);
@@ -155,11 +156,11 @@ TEST_F(MultiplDlgTest, StartRefusesAMissingFolderAndABadNumber)
 {
     auto dlg = Make(kBatchSplit, "split");
     dlg->AddFiles({MakePdf(In("report.pdf"), 3)});
-    dlg->SetDlgItemText(CMultiplDlg::IDC_NUMBER, "0");
+    dlg->SetDlgItemText(IDC_BATCH_NUMBER, "0");
     dlg->OnOK();
     EXPECT_EQ(m_messages, QStringList({"Please enter a maximum value."}));
-    dlg->SetDlgItemText(CMultiplDlg::IDC_NUMBER, "2");
-    dlg->SetDlgItemText(CMultiplDlg::IDC_FOLDER, "");
+    dlg->SetDlgItemText(IDC_BATCH_NUMBER, "2");
+    dlg->SetDlgItemText(IDC_BATCH_FOLDER, "");
     dlg->OnOK();
     EXPECT_EQ(m_messages.size(), 2);
     EXPECT_FALSE(dlg->IsRunning());
@@ -180,8 +181,8 @@ TEST_F(MultiplDlgTest, ACombineRunEndsWithItsStatusesAndTheSuccessPicture)
     EXPECT_FALSE(dlg->GetFileList()->GetItem(1)->GetTooltip().isEmpty());
     EXPECT_TRUE(dlg->ShowsSuccess());
     EXPECT_EQ(dlg->GetDlgItemText(IDCANCEL), "Finish");
-    EXPECT_TRUE(dlg->GetDlgItem(CMultiplDlg::IDC_OPEN)->isVisibleTo(dlg.get()));
-    EXPECT_EQ(QDir::fromNativeSeparators(dlg->GetDlgItemText(CMultiplDlg::IDC_LINK)), Out("a_Combine.pdf"));
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_BATCH_OPEN)->isVisibleTo(dlg.get()));
+    EXPECT_EQ(QDir::fromNativeSeparators(dlg->GetDlgItemText(IDC_BATCH_LINK)), Out("a_Combine.pdf"));
     EXPECT_EQ(Pages(Out("a_Combine.pdf")), 3);
     EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "one batch per dialog";
 }
@@ -196,7 +197,7 @@ TEST_F(MultiplDlgTest, CancelDuringAPendingConversionEndsTheRunAndTheDialog)
     dlg->AddFiles({MakePdf(In("one.pdf"), 1), MakePdf(In("two.pdf"), 1)});
     dlg->OnOK();
     ASSERT_TRUE(WaitFor([&] { return cloud.Http().Requests().size() > 6; }));
-    EXPECT_EQ(dlg->GetDlgItemText(CMultiplDlg::IDC_COUNTER), "1 / 2");
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_BATCH_COUNTER), "1 / 2");
     dlg->OnCancel();
     online::SetTestEndpoints(0, false, {});
     EXPECT_FALSE(dlg->IsFinished());

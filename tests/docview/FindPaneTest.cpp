@@ -3,7 +3,7 @@
 #include "InputTestSupport.h"
 
 #include "docview/FindPane.h"
-#include "docview/InputCommandIds.h"
+#include "resources/ResourceIds.h"
 
 #include <limits>
 
@@ -15,7 +15,7 @@ class FindPane : public InputFixture {
 protected:
     CFindTextDlg* Show()
     {
-        SendCommand(host.get(), cmd::kEditFind);
+        SendCommand(host.get(), ID_EDIT_FIND);
         CFindTextDlg* pane = Input()->GetFindPane();
         EXPECT_NE(pane, nullptr);
         // These steps read every page on the window's thread, however slow the machine: the
@@ -49,15 +49,15 @@ TEST_F(FindPane, NeedleOnlyOnPageFiveIsShownThereAndNextStopsAtTheEnd)
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isVisible());
     // Both buttons wait for a text.
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kNext));
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kPrevious));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     pane->SetSearchText(QStringLiteral("needle"));
-    EXPECT_TRUE(Enabled(pane, CFindTextDlg::kNext));
-    EXPECT_TRUE(Enabled(pane, CFindTextDlg::kPrevious));
+    EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_NEXT));
+    EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
 
     // Enter in the pane acts as Next.
-    pane->GetDlgItem(CFindTextDlg::kEdit)->setFocus();
-    QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Return);
+    pane->GetDlgItem(IDC_FIND_PANE_EDIT)->setFocus();
+    QTest::keyClick(pane->GetDlgItem(IDC_FIND_PANE_EDIT), Qt::Key_Return);
     EXPECT_EQ(pane->GetSearchPage(), 4);
     Settle();
     EXPECT_EQ(view->GetCurrentPage(), 4);
@@ -75,15 +75,15 @@ TEST_F(FindPane, NeedleOnlyOnPageFiveIsShownThereAndNextStopsAtTheEnd)
 
     // No further match: Next is disabled, the last match stays shown, Previous stays enabled.
     EXPECT_FALSE(pane->FindNext());
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kNext));
-    EXPECT_TRUE(Enabled(pane, CFindTextDlg::kPrevious));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
+    EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     EXPECT_FALSE(view->GetPage(4)->GetHighlightRect().IsEmpty());
     // Backwards from the end finds it again, and enables Next.
     EXPECT_TRUE(pane->FindPrevious());
     EXPECT_EQ(pane->GetSearchPage(), 4);
-    EXPECT_TRUE(Enabled(pane, CFindTextDlg::kNext));
+    EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_NEXT));
     EXPECT_FALSE(pane->FindPrevious());
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kPrevious));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     EXPECT_EQ(pane->GetSearchPage(), 0);
 }
 
@@ -128,7 +128,7 @@ TEST_F(FindPane, AnOptionChangeRestartsOnTheCurrentPageAndReopeningStartsOnTheVi
     ASSERT_TRUE(pane->FindNext());
     EXPECT_LT(view->GetPage(0)->GetHighlightRect().left, second.left); // the first match again
 
-    SendCommand(view, cmd::kLastPage);
+    SendCommand(view, ID_LAST_PAGE);
     Show();
     EXPECT_EQ(pane->GetSearchPage(), 2);
     ASSERT_TRUE(pane->FindNext());

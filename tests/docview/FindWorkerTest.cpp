@@ -5,7 +5,7 @@
 #include "InputTestSupport.h"
 
 #include "docview/FindPane.h"
-#include "docview/InputCommandIds.h"
+#include "resources/ResourceIds.h"
 
 #include <QSignalSpy>
 
@@ -30,7 +30,7 @@ protected:
     }
     CFindTextDlg* Pane(const QString& text)
     {
-        SendCommand(host.get(), cmd::kEditFind);
+        SendCommand(host.get(), ID_EDIT_FIND);
         CFindTextDlg* pane = Input()->GetFindPane();
         if (pane) {
             // Every page after a step's first is left to the threads.
@@ -63,7 +63,7 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     while (Step(pane, true) && forward.size() < 10)
         forward << pane->GetSearchPage();
     EXPECT_EQ(forward, (QList<int>{0, 23, 57}));
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kNext));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
     // The match shown is on its page and that page is on screen.
     EXPECT_FALSE(view->GetPage(57)->GetHighlightRect().IsEmpty());
 
@@ -71,7 +71,7 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     while (Step(pane, false) && backward.size() < 10)
         backward << pane->GetSearchPage();
     EXPECT_EQ(backward, (QList<int>{57, 23, 0})); // back from the last page, 57 first again
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kPrevious));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     EXPECT_EQ(pane->GetSearchPage(), 0);
 
     // From past the last match: the step ends on the last page, Next disabled.
@@ -81,7 +81,7 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     EXPECT_EQ(pane->GetSearchPage(), 57);
     EXPECT_FALSE(Step(pane, true));
     EXPECT_EQ(pane->GetSearchPage(), 59);
-    EXPECT_FALSE(Enabled(pane, CFindTextDlg::kNext));
+    EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
 }
 
 TEST_F(FindWorker, PagesChangedInMemoryAreSearchedAsTheViewShowsThem)
@@ -126,7 +126,7 @@ TEST_F(FindWorker, EscOrChangingTheTextOrAnOptionCancelsAStepUnderWay)
     const Case cases[] = {
         {"option", [&] { pane->SetOptions(true, false); }},
         {"text", [&] { pane->SetSearchText(QStringLiteral("needles")); }},
-        {"escape", [&] { QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Escape); }},
+        {"escape", [&] { QTest::keyClick(pane->GetDlgItem(IDC_FIND_PANE_EDIT), Qt::Key_Escape); }},
     };
     bool escaped = false;
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(FindWorker, EscOrChangingTheTextOrAnOptionCancelsAStepUnderWay)
     if (escaped) {
         // Esc stopped the running search and left the pane open; the next Esc closes it.
         EXPECT_TRUE(pane->isVisible());
-        QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Escape);
+        QTest::keyClick(pane->GetDlgItem(IDC_FIND_PANE_EDIT), Qt::Key_Escape);
         EXPECT_FALSE(pane->isVisible());
     }
 }
@@ -161,7 +161,7 @@ TEST_F(FindWorker, ThePaneSaysWhatAStepFoundAndANewWordSearchesAgain)
     OpenWithNeedles(120, {90});
     CFindTextDlg* pane = Pane(QStringLiteral("zzz"));
     ASSERT_NE(pane, nullptr);
-    auto status = [&] { return pane->GetDlgItemText(CFindTextDlg::kStatus); };
+    auto status = [&] { return pane->GetDlgItemText(IDC_FIND_PANE_STATUS); };
     pane->SetSearchPage(0);
     EXPECT_FALSE(Step(pane, true));
     EXPECT_EQ(status(), QString("No matches found."));
@@ -191,7 +191,7 @@ TEST_F(FindWorker, ThePaneSaysWhatAStepFoundAndANewWordSearchesAgain)
         QTest::qWait(1); // the delay runs out on the next turn of the event loop
         if (pane->IsSearching()) {
             EXPECT_EQ(status(), QString("Searching... Press Esc to stop."));
-            QTest::keyClick(pane->GetDlgItem(CFindTextDlg::kEdit), Qt::Key_Escape);
+            QTest::keyClick(pane->GetDlgItem(IDC_FIND_PANE_EDIT), Qt::Key_Escape);
             EXPECT_FALSE(pane->IsSearching());
             EXPECT_TRUE(pane->isVisible());
             EXPECT_TRUE(status().isEmpty());

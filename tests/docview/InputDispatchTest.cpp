@@ -4,11 +4,11 @@
 
 #include "docview/HandTool.h"
 #include "docview/HostViewCommands.h"
-#include "docview/InputCommandIds.h"
 #include "docview/PageBar.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "frame/FrameMessages.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -72,7 +72,7 @@ TEST_F(PageViewInput, HandDragOverTheFirstLineThenCopyPutsExactlyThatLineOnTheCl
     ASSERT_GE(first, 0);
     Drag(CharPoint(0, first), CharPoint(0, first + line.size() - 1, 4.0f));
     EXPECT_STREQ(CurrentToolName(), "Hand"); // the hand tool stays current while it delegates
-    SendCommand(view, cmd::kEditCopy);
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
     if (vtest::HaveTool(QStringLiteral("pdftotext"))) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(), PdftotextFirstLine(path));
@@ -81,7 +81,7 @@ TEST_F(PageViewInput, HandDragOverTheFirstLineThenCopyPutsExactlyThatLineOnTheCl
     // A backward drag (end to start) copies the same text.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     Drag(CharPoint(0, first + line.size() - 1, 4.0f), CharPoint(0, first));
-    SendCommand(view, cmd::kEditCopy);
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
     auto* select = static_cast<CSelectTextTool*>(app.FindToolByName("SelectText"));
     EXPECT_TRUE(select->HasSelection());
@@ -90,9 +90,9 @@ TEST_F(PageViewInput, HandDragOverTheFirstLineThenCopyPutsExactlyThatLineOnTheCl
 TEST_F(PageViewInput, DragOnBlankPageAreaPansAndReleasesTheGesture)
 {
     Open({kFirstPage, {}, {}});
-    SendCommand(view, cmd::kActualSize);
+    SendCommand(view, ID_ACTUAL_SIZE);
     for (int i = 0; i < 3; ++i)
-        SendCommand(view, cmd::kZoomIn);
+        SendCommand(view, ID_ZOOM_IN);
     Settle();
     IPdfEngineViewer* viewer = view->GetViewer();
     viewer->SetScrollY(200);
@@ -123,13 +123,13 @@ TEST_F(PageViewInput, GoToPageTakesOneBasedNumbersAndIgnoresOthers)
         host->SendMessage(WM_GOTO_PAGE, 0, bad);
         EXPECT_EQ(view->GetCurrentPage(), 2) << bad;
     }
-    SendCommand(view, cmd::kLastPage);
+    SendCommand(view, ID_LAST_PAGE);
     EXPECT_EQ(view->GetCurrentPage(), 3);
-    EXPECT_FALSE(QueryCommand(view, cmd::kNextPage).enabled);
-    SendCommand(view, cmd::kFirstPage);
+    EXPECT_FALSE(QueryCommand(view, ID_NEXT_PAGE).enabled);
+    SendCommand(view, ID_FIRST_PAGE);
     EXPECT_EQ(view->GetCurrentPage(), 0);
-    EXPECT_FALSE(QueryCommand(view, cmd::kPrevPage).enabled);
-    SendCommand(host.get(), cmd::kNextPage);
+    EXPECT_FALSE(QueryCommand(view, ID_PREV_PAGE).enabled);
+    SendCommand(host.get(), ID_NEXT_PAGE);
     EXPECT_EQ(view->GetCurrentPage(), 1);
 }
 
@@ -147,11 +147,11 @@ TEST_F(PageViewInput, ThePageBarComesBackOnAMoveOrANewPageOrZoomAndThenHides)
     QTest::mouseMove(view, QPoint(40, 40));
     EXPECT_TRUE(bar->isVisible());
     ASSERT_TRUE(hidesByItself());
-    SendCommand(view, cmd::kNextPage);
+    SendCommand(view, ID_NEXT_PAGE);
     bar->OnIdleUpdateCmdUI(); // as the idle pass after the command
     EXPECT_TRUE(bar->isVisible());
     ASSERT_TRUE(hidesByItself());
-    SendCommand(host.get(), cmd::kZoomIn);
+    SendCommand(host.get(), ID_ZOOM_IN);
     bar->OnIdleUpdateCmdUI();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(hidesByItself());
@@ -161,20 +161,20 @@ TEST_F(PageViewInput, ZoomInStopsAtTheLargestStepAndIsThenDisabled)
 {
     Open({kFirstPage});
     for (int i = 0; i < 40; ++i)
-        SendCommand(host.get(), cmd::kZoomIn);
+        SendCommand(host.get(), ID_ZOOM_IN);
     EXPECT_NEAR(view->GetZoom(), 64.0, 1e-3);
-    EXPECT_FALSE(QueryCommand(host.get(), cmd::kZoomIn).enabled);
-    EXPECT_TRUE(QueryCommand(host.get(), cmd::kZoomOut).enabled);
+    EXPECT_FALSE(QueryCommand(host.get(), ID_ZOOM_IN).enabled);
+    EXPECT_TRUE(QueryCommand(host.get(), ID_ZOOM_OUT).enabled);
     for (int i = 0; i < 40; ++i)
-        SendCommand(host.get(), cmd::kZoomOut);
+        SendCommand(host.get(), ID_ZOOM_OUT);
     EXPECT_NEAR(view->GetZoom(), ZoomStepTable[0], 1e-3);
-    EXPECT_FALSE(QueryCommand(host.get(), cmd::kZoomOut).enabled);
+    EXPECT_FALSE(QueryCommand(host.get(), ID_ZOOM_OUT).enabled);
 }
 
 TEST_F(PageViewInput, CtrlWheelZoomsAroundThePointerAndPlainWheelScrolls)
 {
     Open({kFirstPage, {}, {}});
-    SendCommand(view, cmd::kActualSize);
+    SendCommand(view, ID_ACTUAL_SIZE);
     Settle();
     CBrxEdtPage* page = view->GetPage(0);
     const QPoint pointer = CharPoint(0, IndexOf(0, QStringLiteral("brave")));
@@ -199,15 +199,15 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
 {
     Open({kFirstPage});
     // Select text from the tool pane and from the page bar; the same command again returns to Hand.
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     EXPECT_STREQ(CurrentToolName(), "SelectText");
-    EXPECT_EQ(QueryCommand(host.get(), cmd::kSelectTextTool).check, 1);
-    EXPECT_EQ(QueryCommand(host.get(), cmd::kHandTool).check, 0);
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    EXPECT_EQ(QueryCommand(host.get(), ID_SELECT_TEXT_TOOL).check, 1);
+    EXPECT_EQ(QueryCommand(host.get(), ID_HAND_TOOL).check, 0);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     EXPECT_STREQ(CurrentToolName(), "Hand");
     SendCommand(host.get(), 32897);
     EXPECT_STREQ(CurrentToolName(), "SelectText");
-    SendCommand(host.get(), cmd::kHandTool);
+    SendCommand(host.get(), ID_HAND_TOOL);
     EXPECT_STREQ(CurrentToolName(), "Hand");
 
     // Annotation, editing and signing tools have no module in this test; the organiser and
@@ -222,8 +222,8 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
         EXPECT_FALSE(QueryCommand(host.get(), id).handled) << id;
     SendCommand(host.get(), 32981); // the Rectangle tool: nothing to switch to
     EXPECT_STREQ(CurrentToolName(), "Hand");
-    EXPECT_TRUE(QueryCommand(host.get(), cmd::kEditCopy).enabled);
-    EXPECT_TRUE(QueryCommand(host.get(), cmd::kEditFind).enabled);
+    EXPECT_TRUE(QueryCommand(host.get(), ID_EDIT_COPY).enabled);
+    EXPECT_TRUE(QueryCommand(host.get(), ID_EDIT_FIND).enabled);
 
     // The page bar's buttons.
     CViewNavBar* bar = Input()->GetPageBar();
@@ -234,7 +234,7 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     bar->ClickButton(33071);
     EXPECT_STREQ(CurrentToolName(), "Hand");
     const float zoom = view->GetZoom();
-    bar->ClickButton(cmd::kZoomIn);
+    bar->ClickButton(ID_ZOOM_IN);
     EXPECT_GT(view->GetZoom(), zoom);
 
     // 32981 is a zoom preset (2400 %) at the page bar and the Rectangle tool at the host view.
@@ -267,15 +267,15 @@ TEST_F(PageViewInput, ARightClickTheToolLeavesOpensTheViewMenuWhoseRotationGoesR
     ASSERT_NE(view->PageAtPoint(blank.x(), blank.y()), nullptr);
     std::map<UINT, bool> states;
     for (int turn = 1; turn <= 4; ++turn) {
-        ChooseFromNextMenu(cmd::kCtxRotate, &states);
+        ChooseFromNextMenu(ID_CONTEXT_ROTATE, &states);
         QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, blank);
         QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, blank);
         QCoreApplication::processEvents();
         EXPECT_EQ(view->GetViewRotation(), turn % 4);
         Settle();
     }
-    EXPECT_TRUE(states[cmd::kCtxZoomIn]);
-    EXPECT_FALSE(states[cmd::kCtxPrint]); // no print subsystem in this test program
+    EXPECT_TRUE(states[ID_CONTEXT_ZOOM_IN]);
+    EXPECT_FALSE(states[ID_CONTEXT_PRINT]); // no print subsystem in this test program
 }
 
 TEST(PermissionCheck, OwnerPasswordGrantsAForbiddenPermissionAndACancelShowsTheMessage)

@@ -4,9 +4,9 @@
 #include "InputTestSupport.h"
 #include "tests/common/PdfWords.h"
 
-#include "docview/InputCommandIds.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "resources/ResourceIds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -56,7 +56,7 @@ protected:
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("<nothing copied>"));
         DoubleClick(CharPoint(0, IndexOf(0, text) + offset, dx), mods);
-        SendCommand(view, cmd::kEditCopy);
+        SendCommand(view, ID_EDIT_COPY);
         return QGuiApplication::clipboard()->text().simplified();
     }
     std::pair<int, int> Range()
@@ -83,13 +83,13 @@ TEST_F(SelectParagraph, ShiftSelectsTheParagraphAndCtrlTheSentenceUnderThePointe
         int block;            // the paragraph of pdftotext's reading
         const char* sentence; // for Ctrl: the sentence in it
     } cases[] = {
-        {cmd::kHandTool, "second", 1, 1, Qt::ShiftModifier, 0, nullptr},
-        {cmd::kSelectTextTool, "Beta", 1, 1, Qt::ShiftModifier, 1, nullptr},
-        {cmd::kSelectTextTool, "goes", 1, 1, Qt::ControlModifier, 0, "It goes on over a second line."},
-        {cmd::kHandTool, "Very", 1, 1, Qt::ControlModifier | Qt::ShiftModifier, 1, "Very short."}, // Ctrl wins
+        {ID_HAND_TOOL, "second", 1, 1, Qt::ShiftModifier, 0, nullptr},
+        {ID_SELECT_TEXT_TOOL, "Beta", 1, 1, Qt::ShiftModifier, 1, nullptr},
+        {ID_SELECT_TEXT_TOOL, "goes", 1, 1, Qt::ControlModifier, 0, "It goes on over a second line."},
+        {ID_HAND_TOOL, "Very", 1, 1, Qt::ControlModifier | Qt::ShiftModifier, 1, "Very short."}, // Ctrl wins
         // The right half of the paragraph's last character, the full stop.
-        {cmd::kSelectTextTool, "Very short.", 10, 2.5f, Qt::ControlModifier, 1, "Very short."},
-        {cmd::kSelectTextTool, "Very short.", 10, 2.5f, Qt::ShiftModifier, 1, nullptr},
+        {ID_SELECT_TEXT_TOOL, "Very short.", 10, 2.5f, Qt::ControlModifier, 1, "Very short."},
+        {ID_SELECT_TEXT_TOOL, "Very short.", 10, 2.5f, Qt::ShiftModifier, 1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,7 +107,7 @@ TEST_F(SelectParagraph, ShiftSelectsTheParagraphAndCtrlTheSentenceUnderThePointe
 TEST_F(SelectParagraph, ADoubleClickAwayFromTheTextSelectsNothing)
 {
     OpenTwoParagraphs();
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     CBrxEdtPage* page = view->GetPage(0);
     // Far below every paragraph there is nothing to select.
     const CPoint below = page->PageToDevice(PdfPointF{150, 100});

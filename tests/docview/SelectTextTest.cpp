@@ -3,7 +3,6 @@
 #include "InputTestSupport.h"
 
 #include "docview/HandTool.h"
-#include "docview/InputCommandIds.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "platform/Controls.h"
@@ -39,7 +38,7 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     view->SetZoomMode(1, 0.35f);
     Settle();
     ASSERT_NE(view->PageAtPoint(CharPoint(2, 0).x(), CharPoint(2, 0).y()), nullptr) << "all pages on screen";
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     ASSERT_STREQ(CurrentToolName(), "SelectText");
 
     const int from = IndexOf(0, QStringLiteral("first"));
@@ -60,7 +59,7 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     EXPECT_EQ(Tool()->GetSelectionBar(), nullptr);
 
     view->SetCurrentPageIndex(2);
-    SendCommand(view, cmd::kEditCopy);
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first page\r\nBravo middle page\r\nCharlie l"));
 
     // A new press clears every page's selection; leaving the tool clears them too.
@@ -68,7 +67,7 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     EXPECT_EQ(Range(0), std::make_pair(-1, -1));
     EXPECT_EQ(Range(2), std::make_pair(-1, -1));
     EXPECT_EQ(Range(1), std::make_pair(0, 4));
-    SendCommand(host.get(), cmd::kHandTool);
+    SendCommand(host.get(), ID_HAND_TOOL);
     EXPECT_EQ(Range(1), std::make_pair(-1, -1));
 }
 
@@ -105,7 +104,7 @@ TEST_F(SelectText, AReleaseAwayFromTheLastMoveEndsTheSelectionWhereTheButtonWasL
     // Real input comes through the window: a release at a new place arrives after a move there,
     // so the selection reaches the release point even when the last move before it fell short.
     Open({{QStringLiteral("Drag to the very end")}});
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     QWindow* window = view->window()->windowHandle();
     ASSERT_NE(window, nullptr);
     auto inWindow = [&](QPoint p) { return view->mapTo(view->window(), p); };
@@ -122,16 +121,16 @@ TEST_F(SelectText, DoubleClickSelectsAWordAndSelectAllThePage)
     const int word = IndexOf(0, QStringLiteral("twothree"));
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, CharPoint(0, word + 2));
     EXPECT_EQ(Range(0), std::make_pair(word, word + 7));
-    SendCommand(host.get(), cmd::kEditSelectAll);
+    SendCommand(host.get(), ID_EDIT_SELECT_ALL);
     EXPECT_EQ(Range(0), std::make_pair(0, CharCount(0) - 1));
-    SendCommand(view, cmd::kEditCopy);
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one twothree four"));
 }
 
 TEST_F(SelectText, ARightClickOutsideTheSelectionClearsItWithoutAMenu)
 {
     Open({{QStringLiteral("Right click text"), QStringLiteral("another line below")}});
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     Drag(CharPoint(0, 0), CharPoint(0, 4, 3.0f));
     ASSERT_EQ(Range(0), std::make_pair(0, 4));
     const QPoint outside = CharPoint(0, IndexOf(0, QStringLiteral("below")));
@@ -150,7 +149,7 @@ TEST_F(SelectText, ADragInARotatedViewSelectsTheSameCharacters)
         const int last = IndexOf(0, QStringLiteral("line")) + 3;
         Drag(CharPoint(0, 0), CharPoint(0, last));
         EXPECT_EQ(Range(0), std::make_pair(0, last)) << rotation;
-        SendCommand(view, cmd::kEditCopy);
+        SendCommand(view, ID_EDIT_COPY);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Turned text line")) << rotation;
     }
 }
@@ -158,19 +157,19 @@ TEST_F(SelectText, ADragInARotatedViewSelectsTheSameCharacters)
 TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
 {
     Open({{QStringLiteral("Menu over this text"), QStringLiteral("and one more line")}});
-    SendCommand(host.get(), cmd::kSelectTextTool);
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     // Selected backwards: Copy must still be offered.
     const int to = IndexOf(0, QStringLiteral("this")) + 3;
     Drag(CharPoint(0, to, 1.0f), CharPoint(0, 0));
     ASSERT_EQ(Range(0), std::make_pair(to, 0));
     std::map<UINT, bool> states;
     QGuiApplication::clipboard()->clear();
-    ChooseFromNextMenu(cmd::kEditCopy, &states);
+    ChooseFromNextMenu(ID_EDIT_COPY, &states);
     const QPoint inside = CharPoint(0, 2);
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, inside);
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(states[cmd::kEditCopy]);
+    EXPECT_TRUE(states[ID_EDIT_COPY]);
     EXPECT_TRUE(states[57642]);
     EXPECT_TRUE(states[57633]);
     for (UINT markup : {32917u, 32918u, 32919u})
@@ -215,7 +214,7 @@ TEST_F(SelectText, CopyWithoutTheCopyPermissionShowsTheMessageAndKeepsTheClipboa
     OpenFile(locked);
     QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
     Drag(CharPoint(0, 0), CharPoint(0, 5, 3.0f)); // through the hand tool, which asks its delegate
-    SendCommand(view, cmd::kEditCopy);
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("unchanged"));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(record->permAsked, 1);

@@ -1,6 +1,7 @@
 // The text format bar on its own: what its lists offer, how it shows a format, what its controls
 // announce to the format sinks, and that keys pressed on it reach the page view.
 
+#include "resources/ResourceIds.h"
 #include "tests/document/DocTestSupport.h"
 
 #include "app/fonts/BrxEdtFontManager.h"
@@ -106,8 +107,8 @@ TEST_F(FormatBar, TogglesAnnounceTheirNewStateAndShowIt)
         int button;
         const char* announced;
     };
-    for (const Case& c : {Case{CTextEditPane::kBold, "bold"}, Case{CTextEditPane::kItalic, "italic"},
-                          Case{CTextEditPane::kUnderline, "underline"}}) {
+    for (const Case& c : {Case{IDC_TEXT_FORMAT_BAR_BOLD, "bold"}, Case{IDC_TEXT_FORMAT_BAR_ITALIC, "italic"},
+                          Case{IDC_TEXT_FORMAT_BAR_UNDERLINE, "underline"}}) {
         sink.calls.clear();
         Press(c.button);
         EXPECT_EQ(bar->Button(c.button)->GetCheck(), 1) << c.announced;
@@ -120,28 +121,28 @@ TEST_F(FormatBar, TogglesAnnounceTheirNewStateAndShowIt)
 
 TEST_F(FormatBar, ScriptButtonsExcludeEachOther)
 {
-    Press(CTextEditPane::kSuperscript);
-    Press(CTextEditPane::kSubscript);
-    EXPECT_EQ(bar->Button(CTextEditPane::kSubscript)->GetCheck(), 1);
-    EXPECT_EQ(bar->Button(CTextEditPane::kSuperscript)->GetCheck(), 0);
-    Press(CTextEditPane::kSubscript);
-    EXPECT_EQ(bar->Button(CTextEditPane::kSubscript)->GetCheck(), 0);
-    EXPECT_EQ(bar->Button(CTextEditPane::kSuperscript)->GetCheck(), 0);
+    Press(IDC_TEXT_FORMAT_BAR_SUPERSCRIPT);
+    Press(IDC_TEXT_FORMAT_BAR_SUBSCRIPT);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_SUBSCRIPT)->GetCheck(), 1);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_SUPERSCRIPT)->GetCheck(), 0);
+    Press(IDC_TEXT_FORMAT_BAR_SUBSCRIPT);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_SUBSCRIPT)->GetCheck(), 0);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_SUPERSCRIPT)->GetCheck(), 0);
     EXPECT_EQ(sink.calls, QStringList({"script 1", "script 2", "script 0"}));
 }
 
 TEST_F(FormatBar, AlignmentButtonsCheckOneAndRepeatTheNotice)
 {
-    Press(CTextEditPane::kAlignRight);
-    Press(CTextEditPane::kAlignRight);
-    Press(CTextEditPane::kJustify);
+    Press(IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT);
+    Press(IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT);
+    Press(IDC_TEXT_FORMAT_BAR_JUSTIFY);
     EXPECT_EQ(sink.calls, QStringList({"align 2", "align 2", "align 3"}));
-    EXPECT_EQ(bar->Button(CTextEditPane::kJustify)->GetCheck(), 1);
-    EXPECT_EQ(bar->Button(CTextEditPane::kAlignRight)->GetCheck(), 0);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_JUSTIFY)->GetCheck(), 1);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_ALIGN_RIGHT)->GetCheck(), 0);
     bar->SetFormat(nullptr, 10, 1, 0, 1, 0, 0, 0xFF000000u);
-    EXPECT_EQ(bar->Button(CTextEditPane::kAlignCentre)->GetCheck(), 1);
-    EXPECT_EQ(bar->Button(CTextEditPane::kJustify)->GetCheck(), 0);
-    EXPECT_EQ(bar->Button(CTextEditPane::kBold)->GetCheck(), 1);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_ALIGN_CENTRE)->GetCheck(), 1);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_JUSTIFY)->GetCheck(), 0);
+    EXPECT_EQ(bar->Button(IDC_TEXT_FORMAT_BAR_BOLD)->GetCheck(), 1);
     // Showing a format announces nothing.
     EXPECT_EQ(sink.calls.size(), 3);
 }
@@ -160,7 +161,7 @@ TEST_F(FormatBar, ColourPaletteStartsAtTheTextColourAndOffersNoTransparency)
                 palette->EndDialog(IDOK);
             }
     });
-    Press(CTextEditPane::kColor);
+    Press(IDC_TEXT_FORMAT_BAR_COLOR);
     EXPECT_EQ(seeded, RGB(0x33, 0x66, 0xCC));
     EXPECT_FALSE(transparencyOffered);
     EXPECT_EQ(sink.calls, QStringList({"color ff123456"}));

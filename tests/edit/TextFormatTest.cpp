@@ -3,6 +3,7 @@
 // saved file with pdftotext, pdffonts and mutool's trace of the drawing.
 
 #include "EditTestSupport.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfWords.h"
 
 #include "edit/TextEditPane.h"
@@ -61,13 +62,13 @@ TEST_F(TextFormat, BoldOnARangeIsSavedBoldWithTheTextUnchangedAndUndoes)
     const int before = UndoCount();
     ASSERT_NE(tool->GetTextBar(), nullptr);
     EXPECT_TRUE(tool->GetTextBar()->isVisible());
-    tool->GetTextBar()->Button(CTextEditPane::kBold)->Click();
+    tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_BOLD)->Click();
     QCoreApplication::processEvents();
     EXPECT_EQ(UndoCount(), before + 1);
     EXPECT_EQ(doc->IsModified(), 1);
     // The range stays selected and the bar shows it bold.
     EXPECT_EQ(std::abs(Session()->Caret() - Session()->SelectionStart()), 5);
-    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 1);
+    EXPECT_EQ(tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_BOLD)->GetCheck(), 1);
     const QString bold = SaveAs("bold.pdf");
     EXPECT_EQ(Text(bold), "Hello brave world");
     EXPECT_TRUE(Fonts(bold).contains("Bold") || Trace(bold).contains("render=\"2\"")) << Fonts(bold).toStdString();
@@ -75,9 +76,9 @@ TEST_F(TextFormat, BoldOnARangeIsSavedBoldWithTheTextUnchangedAndUndoes)
 
     // A second click takes the bold off again, as its own step.
     SelectText("brave");
-    tool->GetTextBar()->Button(CTextEditPane::kBold)->Click();
+    tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_BOLD)->Click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 0);
+    EXPECT_EQ(tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_BOLD)->GetCheck(), 0);
     doc->GetUndoManager()->Undo();
     QCoreApplication::processEvents();
     doc->GetUndoManager()->Undo();
@@ -96,7 +97,7 @@ TEST_F(TextFormat, FormatAtACaretChangesNothingUntilTextIsTyped)
     Hub().NotifyScriptModeChanged(1); // superscript changes selected text only
     EXPECT_EQ(UndoCount(), before);
     EXPECT_EQ(doc->IsModified(), 0);
-    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kBold)->GetCheck(), 1);
+    EXPECT_EQ(tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_BOLD)->GetCheck(), 1);
     Type("X");
     const QString typed = SaveAs("typed.pdf");
     EXPECT_EQ(Text(typed), "Hello brave Xworld");
@@ -165,7 +166,7 @@ TEST_F(TextFormat, AlignmentWorksWithACaretAndNeedsAnEnteredParagraph)
     Hub().NotifyAlignmentChanged(1);
     EXPECT_EQ(UndoCount(), before + 1);
     EXPECT_EQ(Session()->CurrentFormat().alignment, 1);
-    EXPECT_EQ(tool->GetTextBar()->Button(CTextEditPane::kAlignCentre)->GetCheck(), 1);
+    EXPECT_EQ(tool->GetTextBar()->Button(IDC_TEXT_FORMAT_BAR_ALIGN_CENTRE)->GetCheck(), 1);
 }
 
 TEST_F(TextFormat, TheBarFollowsTheParagraphAndStaysInTheView)

@@ -6,6 +6,7 @@
 #include "export/PDF2ImgDlg.h"
 #include "platform/ExternalOpener.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -116,8 +117,8 @@ TEST_F(ExportDialogsTest, CompressShowsTheDoneFaceOnlyOnSuccess)
         QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
             if (dialog.GetState() != CCompressPDFDlg::kWorking) {
                 dialog.grab().save(vtest::ShotPath(QString("compress-face-%1.png").arg(dialog.GetState())));
-                EXPECT_TRUE(dialog.GetDlgItemText(CCompressPDFDlg::IDC_MESSAGE).contains(c.says))
-                    << dialog.GetDlgItemText(CCompressPDFDlg::IDC_MESSAGE).toStdString();
+                EXPECT_TRUE(dialog.GetDlgItemText(IDC_COMPRESS_PDF_MESSAGE).contains(c.says))
+                    << dialog.GetDlgItemText(IDC_COMPRESS_PDF_MESSAGE).toStdString();
                 dialog.EndDialog(IDCANCEL);
             }
         });
@@ -125,7 +126,7 @@ TEST_F(ExportDialogsTest, CompressShowsTheDoneFaceOnlyOnSuccess)
         dialog.DoModal();
         EXPECT_EQ(dialog.GetState(), c.state);
         const bool done = c.state == CCompressPDFDlg::kDone;
-        EXPECT_EQ(dialog.GetDlgItem(CCompressPDFDlg::IDC_OPEN_FILE)->isVisibleTo(&dialog), done);
+        EXPECT_EQ(dialog.GetDlgItem(IDC_COMPRESS_PDF_OPEN_FILE)->isVisibleTo(&dialog), done);
         EXPECT_EQ(dialog.GetDlgItem(IDCANCEL)->isVisibleTo(&dialog), !done);
         // The file manager shows the copy only when there is one.
         EXPECT_EQ(m_shown, done ? QStringList{"show " + dialog.m_strOutputPath} : QStringList{});
@@ -187,7 +188,7 @@ TEST_F(ExportDialogsTest, CancelDuringTheExportAsksNothing)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
         // Cancel once the counter says page 2 is on its way.
-        if (dialog.GetDlgItemText(CPDF2ImgDlg::IDC_COUNTER).startsWith("Current page: 2"))
+        if (dialog.GetDlgItemText(IDC_PDF_TO_IMAGE_COUNTER).startsWith("Current page: 2"))
             dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     poll.start(0);

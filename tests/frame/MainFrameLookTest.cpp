@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 #include "frame/ToolPane.h"
 #include "frame/ToolPaneTable.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FakeDocuments.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -70,7 +71,7 @@ TEST_F(MainFrameLook, StartShowsTitleBarAndToolPaneWithIcons)
     CBrxEdt_ToolPane* pane = frame->GetToolPane();
     const QImage paneShot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (const ToolPaneButtonRecord& rec : ToolPaneCategories()[0].page) {
-        if (rec.commandId == kToolSeparatorId)
+        if (rec.commandId == ID_TOOL_SEPARATOR)
             continue;
         CDrawButton* b = pane->FindPageButton(rec.commandId);
         ASSERT_NE(b, nullptr);
@@ -92,7 +93,7 @@ TEST_F(MainFrameLook, EachCategoryShowsItsButtons)
         const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
         shot.save(vtest::ShotPath(QString("frame-category-%1.png").arg(cat.tabId)));
         for (const ToolPaneButtonRecord& rec : cat.page) {
-            if (rec.commandId == kToolSeparatorId || !rec.icon)
+            if (rec.commandId == ID_TOOL_SEPARATOR || !rec.icon)
                 continue;
             CWnd* host = nullptr;
             CRect rc;

@@ -8,6 +8,7 @@
 #include "frame/ToolPane.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FakeDocuments.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -140,21 +141,21 @@ TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
     Build();
     EXPECT_FALSE(State(12782).first) << "Edit All needs a document";
     EXPECT_FALSE(State(57603).first) << "Save";
-    EXPECT_FALSE(State(kIdSaveToCloud).first);
+    EXPECT_FALSE(State(ID_SAVE_TO_CLOUD).first);
     EXPECT_FALSE(State(33010).first) << "no recent files";
     EXPECT_FALSE(State(12002).first) << "no language service";
-    for (int tab = kCategoryEdit; tab <= kCategoryTool; ++tab) {
+    for (UINT tab = IDS_CATEGORY_EDIT; tab <= IDS_CATEGORY_TOOL; ++tab) {
         if (tab == 33043)
             continue; // no category has this id
         EXPECT_TRUE(State(UINT(tab)).first) << tab;
     }
-    EXPECT_TRUE(State(kIdHome).first);
-    EXPECT_TRUE(State(kIdAbout).first);
+    EXPECT_TRUE(State(ID_HOME).first);
+    EXPECT_TRUE(State(ID_ABOUT).first);
     // The tool pane's buttons follow, hidden pages included.
     frame->GetToolPane()->OnIdleUpdateCmdUI();
     EXPECT_FALSE(frame->GetToolPane()->FindPageButton(12821)->IsEnabled());
-    EXPECT_TRUE(frame->GetToolPane()->FindTab(kCategoryConvert)->IsEnabled());
-    EXPECT_TRUE(frame->GetToolPane()->FindButton(int(kIdFileMenu))->IsEnabled()) << "its menu has Open";
+    EXPECT_TRUE(frame->GetToolPane()->FindTab(IDS_CATEGORY_CONVERT)->IsEnabled());
+    EXPECT_TRUE(frame->GetToolPane()->FindButton(int(ID_FILE_MENU))->IsEnabled()) << "its menu has Open";
 }
 
 // Title-bar controls whose services are missing look disabled: Sign in without the account
@@ -164,7 +165,7 @@ TEST_F(MainFrame, SignInAndNewTabButtonLookDisabledWithoutTheirServices)
     Build();
     Open("a");
     frame->OnIdleUpdateCmdUI();
-    EXPECT_FALSE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    EXPECT_FALSE(frame->FindTitleButton(int(ID_ACCOUNT))->IsEnabled());
     ASSERT_NE(frame->GetTabBar()->GetAddButton(), nullptr);
     EXPECT_FALSE(frame->GetTabBar()->GetAddButton()->IsEnabled());
 
@@ -173,7 +174,7 @@ TEST_F(MainFrame, SignInAndNewTabButtonLookDisabledWithoutTheirServices)
     links.showAccountPopup = [](CWnd*, const CRect&) {};
     frame->SetLinks(links);
     frame->OnIdleUpdateCmdUI();
-    EXPECT_TRUE(frame->FindTitleButton(int(kIdAccount))->IsEnabled());
+    EXPECT_TRUE(frame->FindTitleButton(int(ID_ACCOUNT))->IsEnabled());
     EXPECT_TRUE(frame->GetTabBar()->GetAddButton()->IsEnabled());
 }
 

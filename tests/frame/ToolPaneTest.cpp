@@ -5,6 +5,7 @@
 #include "frame/FrameMessages.h"
 #include "frame/ToolPaneTable.h"
 #include "frame/ZoomButtons.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
@@ -65,8 +66,8 @@ TEST_F(ToolPane, ClicksGoToTheMainWindowUntilAViewIsAttached)
     CDrawButton* print = pane->FindButton(57607);
     ASSERT_NE(print, nullptr);
     Click(print);
-    Click(pane->FindTab(kCategoryComment));
-    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607, kCategoryComment}));
+    Click(pane->FindTab(IDS_CATEGORY_COMMENT));
+    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607, IDS_CATEGORY_COMMENT}));
     Recorder view;
     pane->SetNotifyWindow(&view);
     Click(print);
@@ -97,15 +98,15 @@ TEST_F(ToolPane, UndoAndRedoTooltipsNameTheStepOrDropThePlaceholder)
 
 TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
 {
-    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(kCategoryEdit));
-    Click(pane->FindTab(kCategoryEdit));
+    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(IDS_CATEGORY_EDIT));
+    Click(pane->FindTab(IDS_CATEGORY_EDIT));
     EXPECT_TRUE(mainWnd.commands.empty());
-    Click(pane->FindTab(kCategoryProtect));
+    Click(pane->FindTab(IDS_CATEGORY_PROTECT));
     int checked = 0;
     for (const ToolPaneCategory& c : ToolPaneCategories()) {
         CDrawButton* tab = pane->FindTab(c.tabId);
         checked += tab->IsChecked();
-        EXPECT_EQ(bool(tab->GetPage()->IsVisible()), c.tabId == kCategoryProtect) << c.tabId;
+        EXPECT_EQ(bool(tab->GetPage()->IsVisible()), c.tabId == IDS_CATEGORY_PROTECT) << c.tabId;
     }
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(pane->HitTest(pane->FindPageButton(12814)->GetRect().CenterPoint()), pane->FindPageButton(12814));
@@ -190,7 +191,7 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     QTest::keyClick(pane, Qt::Key_Space);
     vtest::ProcessEvents();
     EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607}));
-    CDrawButton* comment = pane->FindTab(kCategoryComment);
+    CDrawButton* comment = pane->FindTab(IDS_CATEGORY_COMMENT);
     while (pane->FocusedButton() && pane->FocusedButton() != comment)
         QTest::keyClick(pane, Qt::Key_Tab);
     ASSERT_EQ(pane->FocusedButton(), comment);
@@ -205,9 +206,9 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     // A click presses without taking focus from where the user was.
     after->setFocus();
     vtest::ProcessEvents();
-    Click(pane->FindTab(kCategoryEdit));
+    Click(pane->FindTab(IDS_CATEGORY_EDIT));
     EXPECT_TRUE(after->hasFocus());
-    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(kCategoryEdit));
+    EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(IDS_CATEGORY_EDIT));
 }
 
 // Categories that do not fit keep their names and wait behind an overflow button instead of
@@ -246,7 +247,7 @@ TEST_F(ToolPane, CategoriesThatDoNotFitGoToTheOverflow)
     // A category chosen from the overflow comes into sight in place of the last one shown.
     pane->resize(480, 140);
     vtest::ProcessEvents();
-    CDrawButton* protect = pane->FindTab(kCategoryProtect);
+    CDrawButton* protect = pane->FindTab(IDS_CATEGORY_PROTECT);
     ASSERT_FALSE(protect->IsVisible());
     pane->SelectCategory(protect);
     pane->Relayout();
@@ -309,7 +310,7 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
     for (const Case& c : cases)
         EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
 
-    Click(pane->FindTab(kCategoryOrganize));
+    Click(pane->FindTab(IDS_CATEGORY_ORGANIZE));
     auto* box = dynamic_cast<CPageRangeBox*>(pane->FindPageButton(33058));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->GetEdit()->isVisible());
@@ -327,7 +328,7 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
     pane->GetPageRangeText(&range);
     EXPECT_EQ(range, "2,");
     // Another category hides the box's edit with its page.
-    Click(pane->FindTab(kCategoryEdit));
+    Click(pane->FindTab(IDS_CATEGORY_EDIT));
     EXPECT_FALSE(box->GetEdit()->isVisible());
 }
 

@@ -4,6 +4,7 @@
 #include "home/FileItemGroup.h"
 #include "home/FileThumbnail.h"
 #include "platform/DC.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/BorderEdit.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/CheckBox.h"
@@ -377,7 +378,7 @@ GalleryPage::GalleryPage()
                             list->GetItem(2)->m_bEnabled = 0;
                             list->GetItem(3)->AddSubItem(QStringLiteral("Roman"), 1);
                             list->SetWidth(180);
-                            list->Create(CBrxEdtDropList::IDD, this);
+                            list->Create(IDD_DROP_LIST, this);
                             return list->grab().toImage();
                         }});
     Caption(kLeft + 780, y + 40, 220, QStringLiteral("drop list: hot, disabled, sub-list"));
@@ -483,7 +484,7 @@ GalleryPage::GalleryPage()
     y = Row(QStringLiteral("Panes and indicators"), 80);
     auto* nav = new CSelectPagePane(this);
     nav->Init(this, 12, 4);
-    nav->Create(CSelectPagePane::IDD, this);
+    nav->Create(IDD_SELECT_PAGE_PANE, this);
     nav->move(kLeft, y);
     nav->show();
     Caption(kLeft, y + nav->height() + 4, 220, QStringLiteral("page navigator (page 5 of 12)"));
@@ -541,13 +542,13 @@ GalleryPage::GalleryPage()
     m_popups.push_back({QPoint(kLeft, y), [this] {
                             auto popup = std::make_unique<CColorPickerPopup>(this, CRect(0, 0, 10, 10), TRUE);
                             popup->m_crColor = RGB(255, 0, 0);
-                            popup->Create(CColorPickerPopup::IDD, this);
+                            popup->Create(IDD_COLOR_PICKER, this);
                             return popup->grab().toImage();
                         }});
     m_popups.push_back({QPoint(kLeft + 280, y), [this] {
                             auto popup = std::make_unique<CColorPickerPopup>(this, CRect(0, 0, 10, 10), FALSE);
                             popup->m_crColor = RGB(1, 2, 3);
-                            popup->Create(CColorPickerPopup::IDD, this);
+                            popup->Create(IDD_COLOR_PICKER, this);
                             return popup->grab().toImage();
                         }});
     Caption(kLeft, y + 178, 260, QStringLiteral("with Transparency, red hot"));

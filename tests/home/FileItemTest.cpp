@@ -5,6 +5,7 @@
 #include "home/FileItemGroup.h"
 #include "home/FileItemText.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 
 #include <QFile>
 #include <QFont>
@@ -175,7 +176,7 @@ TEST(FileItem, TextsFromTheFileAndItsButtons)
     EXPECT_EQ(item.GetName(), QString("gone.pdf"));
     EXPECT_EQ(item.GetSizeText(), QString("1.00 KB"));
 
-    auto* more = dynamic_cast<CFileItemButton*>(item.GetButtons()->FindById(kMoreCommand));
+    auto* more = dynamic_cast<CFileItemButton*>(item.GetButtons()->FindById(ID_HOME_ITEM_MORE));
     ASSERT_NE(more, nullptr);
     EXPECT_TRUE(more->GetOfferStar());
     item.SetStarred(true);

@@ -3,6 +3,7 @@
 
 #include "home/FileListView.h"
 #include "engine/PdfEngine.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
@@ -132,18 +133,18 @@ TEST_F(FileListViewTest, PressedEntryCommandsKeepTheEnds)
     press(0);
     EXPECT_EQ(view.GetSelectedItem(), view.GetItem(0));
     EXPECT_TRUE(view.GetItem(0)->IsChecked());
-    view.SendMessage(WM_COMMAND, CFileListView::kMoveUpCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_HOME_MOVE_UP, 0);
     press(2);
     EXPECT_FALSE(view.GetItem(0)->IsChecked()) << "the next press unchecks the previous entry";
-    view.SendMessage(WM_COMMAND, CFileListView::kMoveDownCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_HOME_MOVE_DOWN, 0);
     EXPECT_EQ(paths(), QStringList({"file0", "file1", "file2"})) << "the ends do not move";
     press(0);
-    view.SendMessage(WM_COMMAND, CFileListView::kMoveDownCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_HOME_MOVE_DOWN, 0);
     EXPECT_EQ(paths(), QStringList({"file1", "file0", "file2"}));
-    view.SendMessage(WM_COMMAND, CFileListView::kMoveDownCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_HOME_MOVE_DOWN, 0);
     EXPECT_EQ(paths(), QStringList({"file1", "file0", "file2"})) << "the command target is used once";
     press(1);
-    view.SendMessage(WM_COMMAND, CFileListView::kDeleteCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_HOME_LIST_DELETE, 0);
     EXPECT_EQ(paths(), QStringList({"file1", "file2"}));
     EXPECT_EQ(view.GetSelectedItem(), nullptr) << "no pointer to the deleted entry";
     EXPECT_EQ(view.GetPressedItem(), nullptr);

@@ -187,7 +187,7 @@ TEST_F(StartPageTest, TheOpenPanelsHintShowsWholeAt1024InEveryLanguage)
         page.show();
         vtest::ProcessEvents();
         page.grab();
-        EXPECT_TRUE(page.HintShownWhole()) << LoadLangString(33943).toStdString();
+        EXPECT_TRUE(page.HintShownWhole()) << LoadLangString(IDS_HOME_DROP_HINT).toStdString();
         if (language == 30) {
             page.resize(360, 640);
             vtest::ProcessEvents();
@@ -316,7 +316,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
     Messages messages;
     for (const char* bad : {"../x", "a/b", "a\\b"}) {
         AnswerNextDialog([bad](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, QString::fromUtf8(bad)); }, IDOK);
-        list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
+        list.RunEntryCommand(list.GetEntry(0), ID_HOME_RENAME);
         EXPECT_TRUE(QFile::exists(path)) << bad;
     }
     EXPECT_EQ(messages.shown.size(), 3);
@@ -324,7 +324,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.pdf"});
 
     AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, "Report"); }, IDOK);
-    list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
+    list.RunEntryCommand(list.GetEntry(0), ID_HOME_RENAME);
     const QString renamed = dir.filePath("Report.pdf");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Report.pdf"});
     QString recorded;
@@ -340,7 +340,7 @@ TEST_F(StartPageTest, RenameMovesTheFileAndItsRecords)
     // An existing file of the new name stays untouched.
     WriteFile(dir.filePath("taken.pdf"), "taken");
     AnswerNextDialog([](CDialog* d) { d->SetDlgItemText(IDC_RENAME_NAME, "taken"); }, IDOK);
-    list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kRename);
+    list.RunEntryCommand(list.GetEntry(0), ID_HOME_RENAME);
     EXPECT_TRUE(QFile::exists(renamed));
     QFile taken(dir.filePath("taken.pdf"));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
@@ -362,12 +362,12 @@ TEST_F(StartPageTest, RecentListSkipsVanishedFilesAndClearAllAsksFirst)
 
     Messages messages;
     messages.answer = IDNO;
-    list.SendMessage(WM_COMMAND, MAKEWPARAM(CFileListWnd::kClearAll, 0), 0);
+    list.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HOME_CLEAR_ALL, 0), 0);
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(store.GetRecentFileCount(), 2);
     EXPECT_EQ(list.GetEntryCount(), 1);
     messages.answer = IDYES;
-    list.SendMessage(WM_COMMAND, MAKEWPARAM(CFileListWnd::kClearAll, 0), 0);
+    list.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HOME_CLEAR_ALL, 0), 0);
     EXPECT_EQ(store.GetRecentFileCount(), 0);
     EXPECT_EQ(list.GetEntryCount(), 0);
     EXPECT_TRUE(QFile::exists(kept));
@@ -388,10 +388,10 @@ TEST_F(StartPageTest, UnstarringLeavesTheStarredList)
     ASSERT_EQ(list.GetEntryCount(), 3);
     EXPECT_EQ(list.GetEntry(0)->GetCloudId(), "F9");
     EXPECT_EQ(list.GetEntry(0)->GetSizeText(), "1 KB");
-    list.RunEntryCommand(list.GetEntry(1), kStarCommand);
+    list.RunEntryCommand(list.GetEntry(1), ID_HOME_ITEM_STAR);
     ASSERT_EQ(list.GetEntryCount(), 2);
     EXPECT_FALSE(store.IsStarred(b));
-    list.RunEntryCommand(list.GetEntry(0), CFileListWnd::kUnstar);
+    list.RunEntryCommand(list.GetEntry(0), ID_HOME_UNSTAR);
     EXPECT_FALSE(store.IsStarredById("F9"));
     ASSERT_EQ(list.GetEntryCount(), 1);
     EXPECT_EQ(list.GetEntry(0)->GetFilePath(), a);
@@ -434,10 +434,10 @@ TEST_F(StartPageTest, NewClassificationNames)
 
     // Remove asks first; a refusal keeps the group.
     messages.answer = IDNO;
-    groups.RunEntryCommand(groups.GetEntry(0), CClassicGroupList::kRemoveCommand);
+    groups.RunEntryCommand(groups.GetEntry(0), ID_HOME_CLASSIC_REMOVE);
     EXPECT_EQ(store.GetClassicGroupCount(), 2);
     messages.answer = IDYES;
-    groups.RunEntryCommand(groups.GetEntry(0), CClassicGroupList::kRemoveCommand);
+    groups.RunEntryCommand(groups.GetEntry(0), ID_HOME_CLASSIC_REMOVE);
     EXPECT_EQ(store.GetClassicGroupCount(), 1);
     EXPECT_EQ(groups.GetEntryCount(), 1);
 }
@@ -458,7 +458,7 @@ TEST_F(StartPageTest, GroupFilesOpenAndGoBack)
     groups.OpenFileList()->AddFiles({a, a});
     EXPECT_EQ(store.GetClassicFileCount("Work"), 2);
     EXPECT_EQ(groups.OpenFileList()->GetEntryCount(), 2);
-    groups.OpenFileList()->RunEntryCommand(groups.OpenFileList()->GetEntry(0), CClassicGroupList::kRemoveCommand);
+    groups.OpenFileList()->RunEntryCommand(groups.OpenFileList()->GetEntry(0), ID_HOME_CLASSIC_REMOVE);
     EXPECT_EQ(store.GetClassicFileCount("Work"), 1);
     EXPECT_TRUE(QFile::exists(a));
 

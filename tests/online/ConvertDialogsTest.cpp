@@ -227,8 +227,8 @@ TEST_F(ConvertDialogsTest, EachServerFaultShowsItsReasonAndLeavesNothingBehind)
         ASSERT_TRUE(WaitForEnd(*dlg));
         EXPECT_EQ(dlg->GetFace(), CBrxEdt_OCRProgressDlg::kFailed);
         EXPECT_EQ(dlg->GetFailureText(), ConvertFailureText(c.failure));
-        EXPECT_TRUE(dlg->GetDlgItemText(CBrxEdt_OCRProgressDlg::IDC_STATUS).contains(ConvertFailureText(c.failure)));
-        EXPECT_FALSE(dlg->GetDlgItem(CBrxEdt_OCRProgressDlg::IDC_OPEN_FOLDER)->IsWindowEnabled());
+        EXPECT_TRUE(dlg->GetDlgItemText(IDC_OCR_PROGRESS_STATUS).contains(ConvertFailureText(c.failure)));
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_OCR_PROGRESS_OPEN_FOLDER)->IsWindowEnabled());
         EXPECT_EQ(dlg->m_bDone, 0) << "no completion";
         EXPECT_TRUE(dlg->m_strOutputPath.isEmpty());
         EXPECT_TRUE(dlg->isVisible()) << "the dialog waits for the user";
@@ -270,15 +270,15 @@ TEST_F(ConvertDialogsTest, WordResultShowsItsPathAndOpenFolderShowsIt)
     EXPECT_EQ(dlg->m_nFileSize, quint64(QFileInfo(source).size()));
     EXPECT_EQ(dlg->GetProgress(), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(dlg->GetDlgItemText(CBrxEdt_OCRProgressDlg::IDC_PATH), output);
-    EXPECT_TRUE(dlg->GetDlgItem(CBrxEdt_OCRProgressDlg::IDC_PATH)->isVisible());
-    EXPECT_FALSE(dlg->GetDlgItem(CBrxEdt_OCRProgressDlg::IDC_PROGRESS)->isVisible());
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_OCR_PROGRESS_PATH), output);
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_OCR_PROGRESS_PATH)->isVisible());
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_OCR_PROGRESS)->isVisible());
 
     // The path shows the file and leaves the dialog; Open Folder shows it and ends the dialog.
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CBrxEdt_OCRProgressDlg::IDC_PATH, BN_CLICKED), 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OCR_PROGRESS_PATH, BN_CLICKED), 0);
     EXPECT_EQ(shown, QStringList{"show " + output});
     EXPECT_TRUE(dlg->isVisible());
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CBrxEdt_OCRProgressDlg::IDC_OPEN_FOLDER, BN_CLICKED), 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OCR_PROGRESS_OPEN_FOLDER, BN_CLICKED), 0);
     EXPECT_EQ(shown.size(), 2);
     EXPECT_FALSE(dlg->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
 #include "online/Translation.h"
+#include "resources/ResourceIds.h"
 #include "tests/servers/TranslateTestServer.h"
 #include "ui/DrawButton.h"
 #include "ui/controls/MyComboBox.h"
@@ -61,11 +62,11 @@ TEST_F(TranslatePaneTest, StartsOnTheFirstServiceAutoDetectAndTheInterfaceLangua
     EXPECT_EQ(pane->m_nService, 1);
     EXPECT_EQ(pane->m_nSourceKey, 0);
     EXPECT_EQ(pane->m_nTargetKey, 10); // no language loaded: English
-    EXPECT_EQ(pane->GetCombo(CTranslatePane::kSourceCombo)->GetCount(), 35);
-    EXPECT_EQ(pane->GetCombo(CTranslatePane::kServiceCombo)->GetCount(), 3);
+    EXPECT_EQ(pane->GetCombo(IDC_TRANS_PROMPT_SOURCE_COMBO)->GetCount(), 35);
+    EXPECT_EQ(pane->GetCombo(IDC_TRANS_PROMPT_SERVICE_COMBO)->GetCount(), 3);
     // Insert has no action and must look it; the other title buttons work.
-    EXPECT_FALSE(pane->FindButton(CTranslatePane::kCmdInsert)->IsEnabled());
-    for (int command : {CTranslatePane::kCmdCopy, CTranslatePane::kCmdNail, CTranslatePane::kCmdClose})
+    EXPECT_FALSE(pane->FindButton(ID_TRANSLATE_INSERT)->IsEnabled());
+    for (int command : {ID_TRANSLATE_COPY, ID_TRANSLATE_NAIL, ID_TRANSLATE_CLOSE})
         EXPECT_TRUE(pane->FindButton(command)->IsEnabled()) << command;
 }
 
@@ -116,31 +117,31 @@ TEST_F(TranslatePaneTest, ANewerSelectionShowsOnlyItsOwnResult)
 TEST_F(TranslatePaneTest, FailuresAreNamedAndNotCopied)
 {
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    pane->GetCombo(CTranslatePane::kServiceCombo)->ChooseByUser(1); // the unset service
+    pane->GetCombo(IDC_TRANS_PROMPT_SERVICE_COMBO)->ChooseByUser(1); // the unset service
     ASSERT_TRUE(WaitUntil([&] { return pane->m_nService == 4; }));
     pane->SetSourceLines(nullptr, {QStringLiteral("x")});
     ASSERT_TRUE(WaitUntil([&] { return Shown().contains(QStringLiteral("BaiduAppId")); })) << Shown().toStdString();
-    pane->ClickButton(CTranslatePane::kCmdCopy);
+    pane->ClickButton(ID_TRANSLATE_COPY);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 
-    pane->GetCombo(CTranslatePane::kServiceCombo)->ChooseByUser(2);
-    pane->GetCombo(CTranslatePane::kTargetCombo)->ChooseByUser(0); // "Auto detect" is no target
+    pane->GetCombo(IDC_TRANS_PROMPT_SERVICE_COMBO)->ChooseByUser(2);
+    pane->GetCombo(IDC_TRANS_PROMPT_TARGET_COMBO)->ChooseByUser(0); // "Auto detect" is no target
     ASSERT_TRUE(WaitUntil([&] { return pane->m_nService == 6; }));
     EXPECT_EQ(pane->m_nTargetKey, 10);
     pane->SetSourceLines(nullptr, {QStringLiteral("a"), QString(), QStringLiteral("b")});
     ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("en:a\nb\n"); }));
-    pane->ClickButton(CTranslatePane::kCmdCopy);
+    pane->ClickButton(ID_TRANSLATE_COPY);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("en:a\nb\n"));
 }
 
 TEST_F(TranslatePaneTest, NailAndCloseKeepThePane)
 {
     EXPECT_EQ(pane->IsPinned(), 0);
-    pane->ClickButton(CTranslatePane::kCmdNail);
+    pane->ClickButton(ID_TRANSLATE_NAIL);
     EXPECT_EQ(pane->IsPinned(), 1);
-    pane->ClickButton(CTranslatePane::kCmdClose);
+    pane->ClickButton(ID_TRANSLATE_CLOSE);
     EXPECT_FALSE(pane->isVisible());
-    pane->ClickButton(CTranslatePane::kCmdNail);
+    pane->ClickButton(ID_TRANSLATE_NAIL);
     EXPECT_EQ(pane->IsPinned(), 0);
 }
 

@@ -160,20 +160,20 @@ TEST_F(HeaderFooterDlgTest, EditsReachTheDesignerAndCancelKeepsTheDocument)
             EXPECT_EQ(dlg.windowTitle(), "Header&Footer");
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1593, BN_CLICKED),
                             LPARAM(dlg.GetDlgItem(IDC_HEADER_FOOTER_BOTTOM_CENTER)));
-            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Page <<1 of n>> ");
+            dlg.SetDlgItemText(IDC_HEADER_FOOTER_CONTENT, "Page <<1 of n>> ");
             EXPECT_EQ(m_designer->GetFooterCenter(kDesignHeaderFooter), "Page <<1 of n>> ");
             EXPECT_EQ(dlg.GetPreview()->GetPage(), 1);
             EXPECT_EQ(dlg.GetPreview()->m_bApplied, 1);
             // Emptying the band's only text empties it in the designer too.
-            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "");
+            dlg.SetDlgItemText(IDC_HEADER_FOOTER_CONTENT, "");
             EXPECT_EQ(m_designer->HasContent(kDesignHeaderFooter), 0);
-            dlg.SetDlgItemText(CHeaderFooterDlg::kContent, "Kept");
-            dlg.SetDlgItemText(CHeaderFooterDlg::kMarginBottom, "2.54");
+            dlg.SetDlgItemText(IDC_HEADER_FOOTER_CONTENT, "Kept");
+            dlg.SetDlgItemText(IDC_HEADER_FOOTER_MARGIN_BOTTOM, "2.54");
             float l, r, t, b;
             m_designer->GetMargins(kDesignHeaderFooter, &l, &r, &t, &b);
             EXPECT_NEAR(b, 2.54f * 72, 0.01f);
-            dlg.SetDlgItemText(CHeaderFooterDlg::kMarginLeft, "-3");
-            EXPECT_EQ(dlg.GetDlgItemText(CHeaderFooterDlg::kMarginLeft), "0");
+            dlg.SetDlgItemText(IDC_HEADER_FOOTER_MARGIN_LEFT, "-3");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_LEFT), "0");
         },
         IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
@@ -190,7 +190,7 @@ TEST_F(HeaderFooterDlgTest, TemplatesApplyEverythingTheyShow)
     t.font = "Courier";
     t.fontSize = 24;
     t.color = 0x0000FF; // COLORREF red
-    t.unit = kUnitCentimeters;
+    t.unit = IDS_LENGTH_CENTIMETERS;
     t.top = 2.0f;
     t.texts[2] = "<<yyyy-mm-dd>> ";
     t.start = 1;
@@ -204,7 +204,7 @@ TEST_F(HeaderFooterDlgTest, TemplatesApplyEverythingTheyShow)
             dlg.ApplyTemplate(t);
             float size = 0;
             EXPECT_EQ(m_designer->GetFont(kDesignHeaderFooter, &size, nullptr, nullptr), 1);
-            auto* fonts = dlg.GetDlgItemAs<CBrxEdtComboBox>(CHeaderFooterDlg::kFontList);
+            auto* fonts = dlg.GetDlgItemAs<CBrxEdtComboBox>(IDC_HEADER_FOOTER_FONT_LIST);
             ASSERT_TRUE(fonts);
             QString shown;
             fonts->GetItemText(fonts->GetCurSel(), shown);
@@ -214,7 +214,7 @@ TEST_F(HeaderFooterDlgTest, TemplatesApplyEverythingTheyShow)
             float l, r, top, b;
             m_designer->GetMargins(kDesignHeaderFooter, &l, &r, &top, &b);
             EXPECT_NEAR(top, 2.0f / 2.54f * 72, 0.01f);
-            EXPECT_EQ(dlg.GetDlgItemText(CHeaderFooterDlg::kMarginTop), "2.0");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_HEADER_FOOTER_MARGIN_TOP), "2.0");
             int start, end, odd, even;
             m_designer->GetPageRange(kDesignHeaderFooter, &start, &end, &odd, &even);
             EXPECT_EQ(std::tie(start, end, odd, even), std::tie(t.start, t.end, t.odd, t.even));
@@ -241,16 +241,16 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
         [&] {
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             EXPECT_TRUE(dlg.isVisible()) << "an empty text is not applied";
-            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceText, 0);
-            dlg.CheckDlgButton(CwatermarksettinDlg::kSourceImage, 1);
-            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CwatermarksettinDlg::kSourceImage, BN_CLICKED), 0);
-            dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, m_dir.filePath("missing.png"));
+            dlg.CheckDlgButton(IDC_WATERMARK_SOURCE_TEXT, 0);
+            dlg.CheckDlgButton(IDC_WATERMARK_SOURCE_IMAGE, 1);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WATERMARK_SOURCE_IMAGE, BN_CLICKED), 0);
+            dlg.SetDlgItemText(IDC_WATERMARK_IMAGE_PATH, m_dir.filePath("missing.png"));
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             EXPECT_TRUE(dlg.isVisible()) << "a missing image is not applied";
             QFile notes(m_dir.filePath("notes.txt"));
             ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("just words\n") > 0);
             notes.close();
-            dlg.SetDlgItemText(CwatermarksettinDlg::kImagePath, notes.fileName());
+            dlg.SetDlgItemText(IDC_WATERMARK_IMAGE_PATH, notes.fileName());
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             EXPECT_TRUE(dlg.isVisible()) << "a text file is not applied";
         },
@@ -274,16 +274,16 @@ TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
     Run(
         dlg,
         [&] {
-            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kPdfPath), locked);
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_WATERMARK_PDF_PATH), locked);
             // Only the PDF source's own controls are shown.
-            EXPECT_FALSE(dlg.GetDlgItem(CwatermarksettinDlg::kPdfBrowse)->isHidden());
-            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kImageBrowse)->isHidden());
-            EXPECT_TRUE(dlg.GetDlgItem(CwatermarksettinDlg::kText)->isHidden());
-            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPage, "1");
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_WATERMARK_PDF_BROWSE)->isHidden());
+            EXPECT_TRUE(dlg.GetDlgItem(IDC_WATERMARK_IMAGE_BROWSE)->isHidden());
+            EXPECT_TRUE(dlg.GetDlgItem(IDC_WATERMARK_TEXT)->isHidden());
+            dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "1");
             EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
             QString reason;
             EXPECT_EQ(m_designer->CheckSource(kDesignWatermark, &reason), 1) << reason.toStdString();
-            dlg.SetDlgItemText(CwatermarksettinDlg::kPdfPath, m_dir.filePath("three.pdf"));
+            dlg.SetDlgItemText(IDC_WATERMARK_PDF_PATH, m_dir.filePath("three.pdf"));
             EXPECT_TRUE(m_designer->GetSourcePassword(kDesignWatermark).isEmpty()) << "not handed to another file";
         },
         IDCANCEL);
@@ -305,22 +305,22 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
         dlg,
         [&] {
             float scale = 0, rotation = 0, opacity = 0;
-            click(CBackgroundDlg::kOpacityPlus);
-            click(CBackgroundDlg::kScaleMinus);
+            click(IDC_DESIGN_OPACITY_PLUS);
+            click(IDC_DESIGN_SCALE_MINUS);
             m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
             EXPECT_FLOAT_EQ(opacity, 1.0f) << "never above 100 %";
-            EXPECT_FALSE(dlg.GetDlgItem(CBackgroundDlg::kOpacityPlus)->isEnabled());
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_DESIGN_OPACITY_PLUS)->isEnabled());
             EXPECT_NEAR(scale, 0.99f, 1e-5f) << "the same sign from every control";
             for (int i = 0; i < 600; ++i)
-                click(CBackgroundDlg::kScalePlus);
+                click(IDC_DESIGN_SCALE_PLUS);
             m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
             EXPECT_FLOAT_EQ(scale, 5.0f);
-            EXPECT_FALSE(dlg.GetDlgItem(CBackgroundDlg::kScalePlus)->isEnabled());
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_DESIGN_SCALE_PLUS)->isEnabled());
             dlg.CheckDlgButton(IDC_APPEARANCE_ROTATE_0, 0);
-            dlg.CheckDlgButton(CBackgroundDlg::kCustom, 1);
-            click(CBackgroundDlg::kCustom);
+            dlg.CheckDlgButton(IDC_DESIGN_CUSTOM, 1);
+            click(IDC_DESIGN_CUSTOM);
             for (const auto& [typed, expected] : {std::pair{"720", 360.0f}, {"-720", -360.0f}, {"abc", 0.0f}}) {
-                dlg.SetDlgItemText(CBackgroundDlg::kCustomRotation, typed);
+                dlg.SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, typed);
                 m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
                 EXPECT_FLOAT_EQ(rotation, expected) << typed;
             }
@@ -344,16 +344,16 @@ TEST_F(HeaderFooterDlgTest, BackgroundPdfPageWaitsForTyping)
     const int result = Run(
         dlg,
         [&] {
-            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "1");
-            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "12");
+            dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "1");
+            dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "12");
             EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 0) << "nothing taken while typing";
             QElapsedTimer waited;
             waited.start();
             while (m_designer->GetPageIndex(kDesignBackground) == 0 && waited.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 2) << "12 is clamped to the last of 3 pages";
-            EXPECT_EQ(dlg.GetDlgItemText(CBackgroundDlg::kPdfPage), "3");
-            dlg.SetDlgItemText(CBackgroundDlg::kPdfPage, "2");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_DESIGN_PDF_PAGE), "3");
+            dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "2");
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDOK)));
             EXPECT_FALSE(dlg.isVisible()) << "Apply accepted";
         },
@@ -383,21 +383,21 @@ TEST_F(HeaderFooterDlgTest, WatermarkOffsetsWaitForTypingAndStep)
                 dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)));
             };
             // Inches: one inch is 72 points.
-            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "1");
-            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "2");
+            dlg.SetDlgItemText(IDC_WATERMARK_HORIZONTAL, "1");
+            dlg.SetDlgItemText(IDC_WATERMARK_HORIZONTAL, "2");
             EXPECT_FLOAT_EQ(offsets().first, 0) << "nothing taken while typing";
             QElapsedTimer waited;
             waited.start();
             while (offsets().first == 0 && waited.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             EXPECT_FLOAT_EQ(offsets().first, 144);
-            click(CwatermarksettinDlg::kVerticalDown);
-            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kVertical), "-1");
+            click(IDC_WATERMARK_VERTICAL_DOWN);
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_WATERMARK_VERTICAL), "-1");
             EXPECT_FLOAT_EQ(offsets().second, -72);
-            dlg.SetDlgItemText(CwatermarksettinDlg::kVertical, "0.5");
-            click(CwatermarksettinDlg::kVerticalUp);
-            EXPECT_EQ(dlg.GetDlgItemText(CwatermarksettinDlg::kVertical), "1.50");
-            dlg.SetDlgItemText(CwatermarksettinDlg::kHorizontal, "3");
+            dlg.SetDlgItemText(IDC_WATERMARK_VERTICAL, "0.5");
+            click(IDC_WATERMARK_VERTICAL_UP);
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_WATERMARK_VERTICAL), "1.50");
+            dlg.SetDlgItemText(IDC_WATERMARK_HORIZONTAL, "3");
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDOK)));
         },
         IDOK);
@@ -420,7 +420,7 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
         dlg,
         [&] {
             // An untouched dialog stamps the digits it shows.
-            EXPECT_EQ(dlg.GetDlgItemText(CBatesDlg::kStart), "0001");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_BATES_START), "0001");
             EXPECT_EQ(m_designer->GetBatesDigits(), 4);
             EXPECT_EQ(m_designer->GetHeaderLeft(kDesignBates), "<<Bates Number#4#1>>");
             float l = -1, r = -1, t = -1, b = -1;
@@ -432,13 +432,13 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
                 qint64 value;
             } cases[] = {{"12", 4, 12}, {"000012", 6, 12}, {"abc", 4, 0}};
             for (const auto& c : cases) {
-                dlg.SetDlgItemText(CBatesDlg::kStart, c.start);
+                dlg.SetDlgItemText(IDC_BATES_START, c.start);
                 EXPECT_EQ(m_designer->GetBatesDigits(), c.digits) << c.start;
                 EXPECT_EQ(m_designer->GetBatesStart(), c.value) << c.start;
             }
-            dlg.SetDlgItemText(CBatesDlg::kPrefix, "INV-");
-            dlg.SetDlgItemText(CBatesDlg::kStart, "000017");
-            EXPECT_EQ(dlg.GetDlgItemText(CBatesDlg::kNumberPreview), "INV-000017");
+            dlg.SetDlgItemText(IDC_BATES_PREFIX, "INV-");
+            dlg.SetDlgItemText(IDC_BATES_START, "000017");
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_BATES_NUMBER_PREVIEW), "INV-000017");
             click(CHeaderFooterDlg::kPositions[5]);
             click(CHeaderFooterDlg::kPositions[0]);
             EXPECT_EQ(dlg.Positions(), (std::array<int, 6>{0, 0, 0, 0, 0, 1}));
@@ -449,10 +449,10 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "no position chosen";
             click(CHeaderFooterDlg::kPositions[5]);
-            dlg.SetDlgItemText(CBatesDlg::kStart, "99999999999999999999");
+            dlg.SetDlgItemText(IDC_BATES_START, "99999999999999999999");
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "the last pages' numbers would not fit";
-            dlg.SetDlgItemText(CBatesDlg::kStart, "-5");
+            dlg.SetDlgItemText(IDC_BATES_START, "-5");
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "a negative start";
             ASSERT_EQ(messages.size(), 3);

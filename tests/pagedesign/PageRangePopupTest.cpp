@@ -93,8 +93,10 @@ TEST_F(PageRangePopupDlg, ItsControlsComeFromTheTemplateAndStepWithinTheRange)
             int combo, placeholder;
             std::vector<std::pair<QString, int>> items;
         } lists[] = {
-            {CPagerangeDlg::kRangeModeCombo, IDC_PAGE_RANGE_MODE_PLACE, {{"All pages", 34285}, {"Customize", 34287}}},
-            {CPagerangeDlg::kSubsetCombo,
+            {IDC_DESIGN_PROMPT_RANGE_MODE_COMBO,
+             IDC_PAGE_RANGE_MODE_PLACE,
+             {{"All pages", 34285}, {"Customize", 34287}}},
+            {IDC_DESIGN_PROMPT_SUBSET_COMBO,
              IDC_PAGE_RANGE_SUBSET_PLACE,
              {{"All pages in range", 34055}, {"Even pages only", 34056}, {"Odd pages only", 34057}}},
         };
@@ -119,8 +121,8 @@ TEST_F(PageRangePopupDlg, ItsControlsComeFromTheTemplateAndStepWithinTheRange)
             ASSERT_NE(popup.GetDlgItemAs<CBrxEdtIconButton>(id), nullptr) << id;
             EXPECT_TRUE(popup.GetDlgItem(id)->isEnabled()) << id;
         }
-        EXPECT_EQ(Shown(popup, CPagerangeDlg::kRangeModeCombo), "Customize");
-        EXPECT_EQ(Shown(popup, CPagerangeDlg::kSubsetCombo), "Even pages only");
+        EXPECT_EQ(Shown(popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO), "Customize");
+        EXPECT_EQ(Shown(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO), "Even pages only");
         EXPECT_EQ(Shown(popup, IDC_PAGE_RANGE_FIRST), "2");
         EXPECT_EQ(Shown(popup, IDC_PAGE_RANGE_LAST), "4");
 
@@ -156,7 +158,7 @@ TEST_F(PageRangePopupDlg, ItsControlsComeFromTheTemplateAndStepWithinTheRange)
         EXPECT_TRUE(messages.isEmpty());
 
         // "All pages" disables the boxes and their steps; the boxes keep their text.
-        Pick(popup, CPagerangeDlg::kRangeModeCombo, "All pages");
+        Pick(popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO, "All pages");
         EXPECT_EQ(popup.m_bAllPages, 1);
         for (int id : {IDC_PAGE_RANGE_FIRST, IDC_PAGE_RANGE_LAST, IDC_PAGE_RANGE_FIRST_UP, IDC_PAGE_RANGE_LAST_DOWN})
             EXPECT_FALSE(popup.GetDlgItem(id)->isEnabled()) << id;
@@ -175,26 +177,26 @@ TEST_F(PageRangePopupDlg, ASubsetWithoutPagesIsRefusedInWordsAndOkStaysOpen)
     popup.SetRange(-1, -1, 1, 1);
     DesignPageRange range;
     const int result = RunPopup(popup, [&] {
-        EXPECT_EQ(Shown(popup, CPagerangeDlg::kRangeModeCombo), "All pages");
+        EXPECT_EQ(Shown(popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO), "All pages");
         EXPECT_EQ(Shown(popup, IDC_PAGE_RANGE_LAST), "5");
         EXPECT_FALSE(popup.GetDlgItem(IDC_PAGE_RANGE_FIRST)->isEnabled());
-        Pick(popup, CPagerangeDlg::kRangeModeCombo, "Customize");
+        Pick(popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO, "Customize");
         popup.SetDlgItemText(IDC_PAGE_RANGE_FIRST, "3");
         popup.SetDlgItemText(IDC_PAGE_RANGE_LAST, "3");
         // Page 3 alone has no even page: the pick is refused with a word and falls back.
-        Pick(popup, CPagerangeDlg::kSubsetCombo, "Even pages only");
+        Pick(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO, "Even pages only");
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains("holds no page")) << messages[0].toStdString();
-        EXPECT_EQ(Shown(popup, CPagerangeDlg::kSubsetCombo), "All pages in range");
+        EXPECT_EQ(Shown(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO), "All pages in range");
         EXPECT_EQ(popup.m_nSubset, 0);
         // 3 to 4 even is page 4; a last page typed back to 3 is caught by OK, which stays open.
         popup.SetDlgItemText(IDC_PAGE_RANGE_LAST, "4");
-        Pick(popup, CPagerangeDlg::kSubsetCombo, "Even pages only");
+        Pick(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO, "Even pages only");
         popup.SetDlgItemText(IDC_PAGE_RANGE_LAST, "3");
         QTest::keyClick(&popup, Qt::Key_Return);
         EXPECT_TRUE(popup.isVisible());
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(Shown(popup, CPagerangeDlg::kSubsetCombo), "All pages in range");
+        EXPECT_EQ(Shown(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO), "All pages in range");
         // A last page before the first is no range at all: said, and the popup stays.
         popup.SetDlgItemText(IDC_PAGE_RANGE_LAST, "2");
         popup.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -218,7 +220,7 @@ TEST_F(PageRangePopupDlg, OnePageDocumentsTakeOddPagesButNotEvenOnes)
         popup.SetRange(-1, -1, 1, 1);
         messages.clear();
         RunPopup(popup, [&, subset = subset] {
-            Pick(popup, CPagerangeDlg::kSubsetCombo, subset);
+            Pick(popup, IDC_DESIGN_PROMPT_SUBSET_COMBO, subset);
             popup.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         EXPECT_EQ(messages.isEmpty(), taken) << subset;
@@ -255,7 +257,7 @@ TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogs
             if (!popup)
                 return;
             poll.stop();
-            Pick(*popup, CPagerangeDlg::kRangeModeCombo, "Customize");
+            Pick(*popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO, "Customize");
             QTest::mouseClick(popup->GetDlgItem(IDC_PAGE_RANGE_LAST_DOWN), Qt::LeftButton);
             if (c.key == Qt::Key_unknown)
                 QTest::mouseClick(&elsewhere, Qt::RightButton);

@@ -8,6 +8,7 @@
 #include "pagedesign/PageDesignUnits.h"
 #include "pagedesign/TemplateStore.h"
 #include "pagedesign/WatermarkTemplate.h"
+#include "resources/ResourceIds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,19 +26,19 @@ TEST(PageDesignUnits, ConvertsBetweenTheSixUnits)
         int to, from;
         float expected;
     } cases[] = {
-        {1, kUnitPoints, kUnitInches, 72},
-        {1, kUnitPoints, kUnitPicas, 12},
-        {1, kUnitInches, kUnitPicas, 1.0f / 6},
-        {1, kUnitPicas, kUnitInches, 6},
-        {1, kUnitPoints, kUnitPercent, 100},
-        {1, kUnitPercent, kUnitPoints, 0.01f},
-        {10, kUnitCentimeters, kUnitMillimeters, 1},
-        {1, kUnitMillimeters, kUnitCentimeters, 10},
-        {2.54f, kUnitInches, kUnitCentimeters, 1},
-        {72, kUnitCentimeters, kUnitPoints, 2.54f},
-        {5, 99, kUnitInches, 5},
-        {5, kUnitInches, 0, 5},
-        {7, kUnitInches, kUnitInches, 7},
+        {1, IDS_UNIT_POINTS, IDS_LENGTH_INCHES, 72},
+        {1, IDS_UNIT_POINTS, IDS_UNIT_PICAS, 12},
+        {1, IDS_LENGTH_INCHES, IDS_UNIT_PICAS, 1.0f / 6},
+        {1, IDS_UNIT_PICAS, IDS_LENGTH_INCHES, 6},
+        {1, IDS_UNIT_POINTS, IDS_UNIT_PERCENT, 100},
+        {1, IDS_UNIT_PERCENT, IDS_UNIT_POINTS, 0.01f},
+        {10, IDS_LENGTH_CENTIMETERS, IDS_LENGTH_MILLIMETERS, 1},
+        {1, IDS_LENGTH_MILLIMETERS, IDS_LENGTH_CENTIMETERS, 10},
+        {2.54f, IDS_LENGTH_INCHES, IDS_LENGTH_CENTIMETERS, 1},
+        {72, IDS_LENGTH_CENTIMETERS, IDS_UNIT_POINTS, 2.54f},
+        {5, 99, IDS_LENGTH_INCHES, 5},
+        {5, IDS_LENGTH_INCHES, 0, 5},
+        {7, IDS_LENGTH_INCHES, IDS_LENGTH_INCHES, 7},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ConvertUnit(c.value, c.to, c.from), c.expected, 1e-4f) << c.to << " <- " << c.from;
@@ -55,9 +56,9 @@ TEST(PageDesignUnits, BoxTextsBecomeBoundedPoints)
         int unit;
         float points;
     } cases[] = {
-        {"1", kUnitInches, 72},       {"2.54", kUnitCentimeters, 72}, {"1", kUnitPercent, 100},
-        {"-3", kUnitInches, 0},       {"abc", kUnitInches, 0},        {"  1.5e1pt", kUnitPoints, 15},
-        {"1e30", kUnitInches, 14400}, {"nan", kUnitInches, 0},        {"0.5", 99, 36},
+        {"1", IDS_LENGTH_INCHES, 72},       {"2.54", IDS_LENGTH_CENTIMETERS, 72}, {"1", IDS_UNIT_PERCENT, 100},
+        {"-3", IDS_LENGTH_INCHES, 0},       {"abc", IDS_LENGTH_INCHES, 0},        {"  1.5e1pt", IDS_UNIT_POINTS, 15},
+        {"1e30", IDS_LENGTH_INCHES, 14400}, {"nan", IDS_LENGTH_INCHES, 0},        {"0.5", 99, 36},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(MarginToPoints(ParseBoxValue(c.text), c.unit), c.points) << c.text;
@@ -116,7 +117,7 @@ TEST_F(TemplateFileTest, RoundTripKeepsEveryAttributeInOrder)
     t.bottom = 1.25f;
     t.left = 0.3f;
     t.right = 4.0f;
-    t.unit = kUnitCentimeters;
+    t.unit = IDS_LENGTH_CENTIMETERS;
     t.texts = {"<<m/d/yy>> ", "", "R", "", "Page <<1 of n>> ", QString::fromUtf8("Entwurf – 草稿\nline 2 & <x>")};
     t.dateFormat = 20;
     t.pageNumberFormat = 4;
@@ -141,7 +142,7 @@ TEST_F(TemplateFileTest, RoundTripKeepsEveryAttributeInOrder)
     EXPECT_EQ(read.font, t.font);
     EXPECT_EQ(read.fontSize, 13);
     EXPECT_EQ(read.color, t.color);
-    EXPECT_EQ(read.unit, kUnitCentimeters);
+    EXPECT_EQ(read.unit, IDS_LENGTH_CENTIMETERS);
     for (auto [a, b] :
          {std::pair{read.top, t.top}, {read.bottom, t.bottom}, {read.left, t.left}, {read.right, t.right}})
         EXPECT_NEAR(MarginToPoints(a, read.unit), MarginToPoints(b, t.unit), 0.01f);
@@ -166,7 +167,7 @@ TEST_F(TemplateFileTest, BadFilesGiveNothingOrSaneValues)
                              "FontSize=\"5000\" DateFormat=\"77\" PageNumberFormat=\"-3\" Start=\"-9\" End=\"x\"/>"));
     ASSERT_TRUE(garbage);
     const HeaderFooterTemplate t = pagedesign::HeaderFooterFromXml(*garbage);
-    EXPECT_EQ(t.unit, kUnitInches);
+    EXPECT_EQ(t.unit, IDS_LENGTH_INCHES);
     EXPECT_FLOAT_EQ(t.top, 0.5f);
     EXPECT_FLOAT_EQ(MarginToPoints(t.left, t.unit), 14400.0f);
     EXPECT_FLOAT_EQ(t.right, 1.0f);
@@ -355,7 +356,7 @@ TEST_F(TemplateFileTest, BatesTemplatesRoundTrip)
     t.startAt = "000017";
     t.top = 0.5f;
     t.right = 1.25f;
-    t.unit = kUnitCentimeters;
+    t.unit = IDS_LENGTH_CENTIMETERS;
     t.positions = {0, 0, 1, 0, 0, 1};
     t.even = 0;
     t.start = 1;
@@ -385,7 +386,7 @@ TEST_F(TemplateFileTest, BatesTemplatesRoundTrip)
     const BatesTemplate g = pagedesign::BatesFromXml(*garbage);
     EXPECT_EQ(g.fontSize, 72);
     EXPECT_EQ(g.opacity, 0);
-    EXPECT_EQ(g.unit, kUnitInches);
+    EXPECT_EQ(g.unit, IDS_LENGTH_INCHES);
     EXPECT_EQ(g.top, 0);
     EXPECT_EQ(g.positions, (std::array<int, 6>{0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(g.startAt, "0001");

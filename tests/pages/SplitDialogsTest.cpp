@@ -3,6 +3,7 @@
 #include "pages/SplitDlgs.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -47,10 +48,10 @@ TEST(SplitDialogs, SplitDialogHandsBackModeAndLimits)
         const char *pages, *megabytes;
         int mode, maxPages, maxMB;
     } cases[] = {
-        {CSplitPDFDlg::IDC_BY_PAGES, "7", nullptr, 0, 7, 1},
-        {CSplitPDFDlg::IDC_BY_SIZE, nullptr, "2.5", 1, 1, 2},
-        {CSplitPDFDlg::IDC_BY_BOOKMARKS, nullptr, nullptr, 2, 1, 1},
-        {CSplitPDFDlg::IDC_BY_PAGES, "5000", nullptr, 0, 1, 1}, // above 1000: the box keeps its value
+        {IDC_SPLIT_PDF_BY_PAGES, "7", nullptr, 0, 7, 1},
+        {IDC_SPLIT_PDF_BY_SIZE, nullptr, "2.5", 1, 1, 2},
+        {IDC_SPLIT_PDF_BY_BOOKMARKS, nullptr, nullptr, 2, 1, 1},
+        {IDC_SPLIT_PDF_BY_PAGES, "5000", nullptr, 0, 1, 1}, // above 1000: the box keeps its value
     };
     QStringList messages;
     SetMessageBoxResponder([&messages](const QString& text, const QString&, UINT) {
@@ -62,13 +63,13 @@ TEST(SplitDialogs, SplitDialogHandsBackModeAndLimits)
         bool pagesEnabled = false, sizeEnabled = false, applyShown = true;
         QTimer::singleShot(0, &dlg, [&] {
             Click(dlg, c.radio);
-            pagesEnabled = dlg.GetDlgItem(CSplitPDFDlg::IDC_PAGES)->isEnabled();
-            sizeEnabled = dlg.GetDlgItem(CSplitPDFDlg::IDC_MEGABYTES)->isEnabled();
-            applyShown = dlg.GetDlgItem(CSplitPDFDlg::IDC_APPLY_MULTIPLE)->isVisible();
+            pagesEnabled = dlg.GetDlgItem(IDC_SPLIT_PDF_PAGES)->isEnabled();
+            sizeEnabled = dlg.GetDlgItem(IDC_SPLIT_PDF_MEGABYTES)->isEnabled();
+            applyShown = dlg.GetDlgItem(IDC_SPLIT_PDF_APPLY_MULTIPLE)->isVisible();
             if (c.pages)
-                dlg.SetDlgItemText(CSplitPDFDlg::IDC_PAGES, c.pages);
+                dlg.SetDlgItemText(IDC_SPLIT_PDF_PAGES, c.pages);
             if (c.megabytes)
-                dlg.SetDlgItemText(CSplitPDFDlg::IDC_MEGABYTES, c.megabytes);
+                dlg.SetDlgItemText(IDC_SPLIT_PDF_MEGABYTES, c.megabytes);
             vtest::ProcessEvents();
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             if (dlg.isVisible())
@@ -93,7 +94,7 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
     CSplitOutputDlg dlg;
     // "A folder on my computer" without a folder: told, and the dialog stays.
     EXPECT_EQ(RunOutput(
-                  dlg, [&] { Click(dlg, CSplitOutputDlg::IDC_OTHER_FOLDER); }, &messages),
+                  dlg, [&] { Click(dlg, IDC_SPLIT_OUTPUT_OTHER_FOLDER); }, &messages),
               IDCANCEL);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Please select the target folder!");
@@ -102,12 +103,12 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
     EXPECT_EQ(RunOutput(
                   dlg,
                   [&] {
-                      Click(dlg, CSplitOutputDlg::IDC_OTHER_FOLDER);
-                      dlg.SetDlgItemText(CSplitOutputDlg::IDC_FOLDER, parts);
-                      Click(dlg, CSplitOutputDlg::IDC_LABEL_AFTER);
-                      dlg.SetDlgItemText(CSplitOutputDlg::IDC_LABEL, "Teil");
-                      Click(dlg, CSplitOutputDlg::IDC_USE_SEPARATOR);
-                      Click(dlg, CSplitOutputDlg::IDC_KEEP_FILES);
+                      Click(dlg, IDC_SPLIT_OUTPUT_OTHER_FOLDER);
+                      dlg.SetDlgItemText(IDC_SPLIT_OUTPUT_FOLDER, parts);
+                      Click(dlg, IDC_SPLIT_OUTPUT_LABEL_AFTER);
+                      dlg.SetDlgItemText(IDC_SPLIT_OUTPUT_LABEL, "Teil");
+                      Click(dlg, IDC_SPLIT_OUTPUT_USE_SEPARATOR);
+                      Click(dlg, IDC_SPLIT_OUTPUT_KEEP_FILES);
                   },
                   &messages),
               IDOK);
@@ -124,9 +125,9 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
     RunOutput(
         dlg,
         [&] {
-            bookmarkNames = dlg.IsDlgButtonChecked(CSplitOutputDlg::IDC_BOOKMARK_NAMES) == BST_CHECKED &&
-                            dlg.GetDlgItem(CSplitOutputDlg::IDC_BOOKMARK_NAMES)->isEnabled();
-            Click(dlg, CSplitOutputDlg::IDC_SAME_FOLDER);
+            bookmarkNames = dlg.IsDlgButtonChecked(IDC_SPLIT_OUTPUT_BOOKMARK_NAMES) == BST_CHECKED &&
+                            dlg.GetDlgItem(IDC_SPLIT_OUTPUT_BOOKMARK_NAMES)->isEnabled();
+            Click(dlg, IDC_SPLIT_OUTPUT_SAME_FOLDER);
         },
         &messages, true);
     EXPECT_TRUE(bookmarkNames);
@@ -139,7 +140,7 @@ TEST(SplitDialogs, OutputOptionsNeedAFolderAndKeepTheLastOk)
     untitled.m_bSameFolder = 0;
     bool sameEnabled = true;
     RunOutput(
-        untitled, [&] { sameEnabled = untitled.GetDlgItem(CSplitOutputDlg::IDC_SAME_FOLDER)->isEnabled(); }, &messages,
+        untitled, [&] { sameEnabled = untitled.GetDlgItem(IDC_SPLIT_OUTPUT_SAME_FOLDER)->isEnabled(); }, &messages,
         true);
     EXPECT_FALSE(sameEnabled);
 }

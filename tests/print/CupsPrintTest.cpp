@@ -13,6 +13,7 @@
 #include "print/PrinterPropertiesDlg.h"
 #include "print/QtPrinterBackend.h"
 #include "print/QtSheetSink.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/servers/CupsTestScheduler.h"
@@ -150,7 +151,7 @@ struct SystemPrintDialog {
         command.reset(static_cast<CPrintCommand*>(CreatePrintCommand(host.get(), 0, QString(), services)));
         command->Source().RebuildPageCache();
         dlg = std::make_unique<CPrintDlg>(&command->Options(), &command->Source(), &command->Printers(), host.get());
-        dlg->Create(CPrintDlg::kTemplate, nullptr);
+        dlg->Create(IDD_PRINT, nullptr);
         dlg->show();
     }
 
@@ -164,7 +165,7 @@ struct SystemPrintDialog {
     bool Checked(int id) const { return dlg->GetDlgItemAs<CBrxEdtCheckBox>(id)->GetCheck() != 0; }
     void ChoosePrinter(const QString& name)
     {
-        auto* combo = dlg->GetDlgItemAs<CBrxEdtComboBox>(CPrintDlg::kPrinterCombo);
+        auto* combo = dlg->GetDlgItemAs<CBrxEdtComboBox>(IDC_PRINT_PRINTER_COMBO);
         const int index = combo->FindString(name);
         ASSERT_GE(index, 0) << name.toStdString();
         combo->SelectItem(combo->GetItem(index));
@@ -188,11 +189,11 @@ struct SystemPrintDialog {
 // A5, landscape, both sides turned on the short edge, grayscale.
 void ChooseA5LandscapeShortEdgeGray(CPrinterPropertiesDlg& properties)
 {
-    ChooseProperty(properties, CPrinterPropertiesDlg::kPaperSize, "A5");
-    ChooseProperty(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
-    CheckProperty(properties, CPrinterPropertiesDlg::kBothSided, true);
-    ChooseProperty(properties, CPrinterPropertiesDlg::kFlip, "Invert along short edge");
-    CheckProperty(properties, CPrinterPropertiesDlg::kGrayscale, true);
+    ChooseProperty(properties, IDC_PRINTER_PROPERTIES_PAPER_SIZE, "A5");
+    ChooseProperty(properties, IDC_PRINTER_PROPERTIES_ORIENTATION, "Horizontal");
+    CheckProperty(properties, IDC_PRINTER_PROPERTIES_BOTH_SIDED, true);
+    ChooseProperty(properties, IDC_PRINTER_PROPERTIES_FLIP, "Invert along short edge");
+    CheckProperty(properties, IDC_PRINTER_PROPERTIES_GRAYSCALE, true);
 }
 
 TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
@@ -200,20 +201,20 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
     CVorelPDFApp app{AppFactories{}};
     SystemPrintDialog f;
     f.ChoosePrinter(CPrinterManager::PdfFilePrinterName());
-    EXPECT_FALSE(f.dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled()) << "\"PDF file\" has no settings of its own";
+    EXPECT_FALSE(f.dlg->GetDlgItem(IDC_PRINT_PROPERTIES)->isEnabled()) << "\"PDF file\" has no settings of its own";
     f.ChoosePrinter(m_queue);
-    ASSERT_TRUE(f.dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
+    ASSERT_TRUE(f.dlg->GetDlgItem(IDC_PRINT_PROPERTIES)->isEnabled());
 
     // What the queue offers is what the dialog shows; Cancel changes nothing.
     const PrinterSettings before = f.dlg->CurrentSettings();
-    const QString paperBefore = f.Selected(CPrintDlg::kPaperSize);
+    const QString paperBefore = f.Selected(IDC_PRINT_PAPER_SIZE);
     ASSERT_TRUE(AnswerPrinterProperties(*f.dlg, [](CPrinterPropertiesDlg& properties) {
-        auto* paper = properties.GetDlgItemAs<CComboBox>(CPrinterPropertiesDlg::kPaperSize);
+        auto* paper = properties.GetDlgItemAs<CComboBox>(IDC_PRINTER_PROPERTIES_PAPER_SIZE);
         EXPECT_GE(paper->FindStringExact(-1, "Letter"), 0);
         EXPECT_GE(paper->FindStringExact(-1, "A4"), 0);
         EXPECT_GE(paper->FindStringExact(-1, "A5"), 0);
-        EXPECT_TRUE(properties.GetDlgItem(CPrinterPropertiesDlg::kBothSided)->isEnabled());
-        EXPECT_TRUE(properties.GetDlgItem(CPrinterPropertiesDlg::kGrayscale)->isEnabled());
+        EXPECT_TRUE(properties.GetDlgItem(IDC_PRINTER_PROPERTIES_BOTH_SIDED)->isEnabled());
+        EXPECT_TRUE(properties.GetDlgItem(IDC_PRINTER_PROPERTIES_GRAYSCALE)->isEnabled());
         ChooseA5LandscapeShortEdgeGray(properties);
         properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }));
@@ -222,7 +223,7 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
     EXPECT_EQ(kept.orientation, before.orientation);
     EXPECT_EQ(kept.duplex, before.duplex);
     EXPECT_EQ(kept.color, before.color);
-    EXPECT_EQ(f.Selected(CPrintDlg::kPaperSize), paperBefore);
+    EXPECT_EQ(f.Selected(IDC_PRINT_PAPER_SIZE), paperBefore);
     ASSERT_NE(before.pageSize.id(), QPageSize::A5);
     ASSERT_NE(before.duplex, PrintDuplex::ShortEdge);
 
@@ -231,11 +232,11 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
         ChooseA5LandscapeShortEdgeGray(properties);
         properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }));
-    EXPECT_EQ(f.Selected(CPrintDlg::kPaperSize), "A5");
-    EXPECT_EQ(f.Selected(CPrintDlg::kOrientation), "Horizontal");
-    EXPECT_TRUE(f.Checked(CPrintDlg::kBothSided));
-    EXPECT_EQ(f.Selected(CPrintDlg::kFlip), "Invert along short edge");
-    EXPECT_TRUE(f.Checked(CPrintDlg::kGrayscale));
+    EXPECT_EQ(f.Selected(IDC_PRINT_PAPER_SIZE), "A5");
+    EXPECT_EQ(f.Selected(IDC_PRINT_ORIENTATION), "Horizontal");
+    EXPECT_TRUE(f.Checked(IDC_PRINT_BOTH_SIDED));
+    EXPECT_EQ(f.Selected(IDC_PRINT_FLIP), "Invert along short edge");
+    EXPECT_TRUE(f.Checked(IDC_PRINT_GRAYSCALE));
     f.Click(*f.dlg, IDOK);
     EXPECT_EQ(f.dlg->RunResult(), 1) << f.dlg->GetErrorText().toStdString();
     ASSERT_TRUE(QueueEmpties());

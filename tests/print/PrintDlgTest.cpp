@@ -16,6 +16,7 @@
 #include "print/PrintPreviewCtrl.h"
 #include "print/PrinterPropertiesDlg.h"
 #include "print/RecordingPrinterBackend.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "ui/controls/CheckBox.h"
@@ -84,7 +85,7 @@ struct DialogFixture {
         command->Source().RebuildPageCache();
         auto dlg =
             std::make_unique<CPrintDlg>(&command->Options(), &command->Source(), &command->Printers(), host.get());
-        dlg->Create(CPrintDlg::kTemplate, nullptr);
+        dlg->Create(IDD_PRINT, nullptr);
         dlg->show();
         return dlg;
     }
@@ -179,26 +180,26 @@ TEST(PrintDialog, OpensOnThePrintersDefaultsAndFollowsAPrinterChange)
     CVorelPDFApp app{AppFactories{}};
     DialogFixture f;
     auto dlg = f.Open();
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPrinterCombo), "Office");
-    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kSize));
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_PRINTER_COMBO), "Office");
+    EXPECT_TRUE(Checked(*dlg, IDC_PRINT_SIZE));
     EXPECT_EQ(f.command->Options().m_nLayout, kLayoutFit);
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kRangeCombo), "All pages");
-    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "1-10");
-    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kCopies), "1");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "A4");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPrintWhat), "Document and Markups");
-    EXPECT_FALSE(Checked(*dlg, CPrintDlg::kGrayscale));
-    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kBothSided));
-    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kFlip)->isEnabled());
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_RANGE_COMBO), "All pages");
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_PRINT_RANGE_EDIT), "1-10");
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_PRINT_COPIES), "1");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_PAPER_SIZE), "A4");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Vertical");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_WHAT), "Document and Markups");
+    EXPECT_FALSE(Checked(*dlg, IDC_PRINT_GRAYSCALE));
+    EXPECT_TRUE(Checked(*dlg, IDC_PRINT_BOTH_SIDED));
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_PRINT_FLIP)->isEnabled());
 
-    Choose(*dlg, CPrintDlg::kPrinterCombo, "Mono");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "Letter");
-    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kGrayscale));
-    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kGrayscale)->isEnabled());
-    EXPECT_FALSE(Checked(*dlg, CPrintDlg::kBothSided));
-    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kBothSided)->isEnabled());
-    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kFlip)->isEnabled());
+    Choose(*dlg, IDC_PRINT_PRINTER_COMBO, "Mono");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_PAPER_SIZE), "Letter");
+    EXPECT_TRUE(Checked(*dlg, IDC_PRINT_GRAYSCALE));
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_PRINT_GRAYSCALE)->isEnabled());
+    EXPECT_FALSE(Checked(*dlg, IDC_PRINT_BOTH_SIDED));
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_PRINT_BOTH_SIDED)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_PRINT_FLIP)->isEnabled());
     // The preview's sheet follows the paper shown: Letter is wider and shorter than A4.
     const QRect sheet = dlg->Preview()->SheetRect();
     ASSERT_FALSE(sheet.isEmpty());
@@ -213,21 +214,21 @@ TEST(PrintDialog, PageRangesAtPrint)
     f.host->currentPage = 6;
     auto dlg = f.Open();
 
-    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
-    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "7");
-    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kRangeEdit)->isEnabled());
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "Current page");
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_PRINT_RANGE_EDIT), "7");
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_PRINT_RANGE_EDIT)->isEnabled());
 
-    Choose(*dlg, CPrintDlg::kRangeCombo, "Customize");
-    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kRangeEdit)->isEnabled());
-    dlg->SetDlgItemText(CPrintDlg::kRangeEdit, "2,4-8");
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "Customize");
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_PRINT_RANGE_EDIT)->isEnabled());
+    dlg->SetDlgItemText(IDC_PRINT_RANGE_EDIT, "2,4-8");
     // Odd or even only filters the range: the typed text stays.
-    Choose(*dlg, CPrintDlg::kOddEven, "Odd pages only");
-    EXPECT_EQ(dlg->GetDlgItemText(CPrintDlg::kRangeEdit), "2,4-8");
-    Choose(*dlg, CPrintDlg::kOddEven, "All pages in range");
+    Choose(*dlg, IDC_PRINT_ODD_EVEN, "Odd pages only");
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_PRINT_RANGE_EDIT), "2,4-8");
+    Choose(*dlg, IDC_PRINT_ODD_EVEN, "All pages in range");
 
     // An invalid range is refused with the reason; nothing starts and the dialog stays.
     for (const char* bad : {"1,,2", "0-3", "11", "2-x"}) {
-        dlg->SetDlgItemText(CPrintDlg::kRangeEdit, bad);
+        dlg->SetDlgItemText(IDC_PRINT_RANGE_EDIT, bad);
         Print(*dlg);
         EXPECT_TRUE(f.backend.jobs.empty()) << bad;
         EXPECT_TRUE(dlg->isVisible()) << bad;
@@ -235,7 +236,7 @@ TEST(PrintDialog, PageRangesAtPrint)
         EXPECT_TRUE(messages.texts.back().contains(bad)) << messages.texts.back().toStdString();
     }
 
-    dlg->SetDlgItemText(CPrintDlg::kRangeEdit, "2,4-8");
+    dlg->SetDlgItemText(IDC_PRINT_RANGE_EDIT, "2,4-8");
     Print(*dlg);
     ASSERT_EQ(f.backend.jobs.size(), 1u);
     std::vector<int> printed;
@@ -251,7 +252,7 @@ TEST(PrintDialog, CopiesAreCheckedAtPrint)
     MessageLog messages;
     DialogFixture f(2);
     auto dlg = f.Open();
-    auto* copies = dlg->GetDlgItemAs<CPrintNumEdit>(CPrintDlg::kCopies);
+    auto* copies = dlg->GetDlgItemAs<CPrintNumEdit>(IDC_PRINT_COPIES);
     for (const char* bad : {"", "0", "10001", "abc"}) {
         copies->SetWindowText(bad);
         const int before = messages.texts.size();
@@ -262,8 +263,8 @@ TEST(PrintDialog, CopiesAreCheckedAtPrint)
     // The arrows stop where typing does.
     copies->SetWindowText("9999");
     copies->Commit();
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCopiesUp, BN_CLICKED), 0);
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCopiesUp, BN_CLICKED), 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_COPIES_UP, BN_CLICKED), 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_COPIES_UP, BN_CLICKED), 0);
     EXPECT_EQ(copies->GetWindowText(), "10000");
 }
 
@@ -273,10 +274,10 @@ TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication
     DialogFixture f(3);
     {
         auto dlg = f.Open();
-        dlg->GetDlgItemAs<CPrintNumEdit>(CPrintDlg::kCopies)->SetWindowText("2");
-        dlg->GetDlgItemAs<CBrxEdtRadioButton>(CPrintDlg::kCollate)->SetCheck(1);
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kCollate, BN_CLICKED), 0);
-        Choose(*dlg, CPrintDlg::kFlip, "Invert along short edge");
+        dlg->GetDlgItemAs<CPrintNumEdit>(IDC_PRINT_COPIES)->SetWindowText("2");
+        dlg->GetDlgItemAs<CBrxEdtRadioButton>(IDC_PRINT_COLLATE)->SetCheck(1);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_COLLATE, BN_CLICKED), 0);
+        Choose(*dlg, IDC_PRINT_FLIP, "Invert along short edge");
         Print(*dlg);
         ASSERT_EQ(f.backend.jobs.size(), 1u);
         const RecordingSheetSink& job = *f.backend.jobs[0];
@@ -290,7 +291,7 @@ TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication
     }
     {
         auto dlg = f.Open();
-        Choose(*dlg, CPrintDlg::kPrinterCombo, "Mono");
+        Choose(*dlg, IDC_PRINT_PRINTER_COMBO, "Mono");
         Print(*dlg);
         ASSERT_EQ(f.backend.jobs.size(), 2u);
         EXPECT_EQ(f.backend.jobs[1]->settings.duplex, PrintDuplex::Simplex);
@@ -300,7 +301,7 @@ TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication
     ASSERT_NE(app.GetSelectedPrinter(), nullptr);
     EXPECT_EQ(app.GetSelectedPrinter()->name, "Mono");
     auto next = f.Open();
-    EXPECT_EQ(SelectedText(*next, CPrintDlg::kPrinterCombo), "Mono");
+    EXPECT_EQ(SelectedText(*next, IDC_PRINT_PRINTER_COMBO), "Mono");
 }
 
 TEST(PrintDialog, AJobThatCannotStartIsReportedAndTheDialogComesBack)
@@ -353,15 +354,15 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
     CPrintOptions& o = f.command->Options();
 
     // Two pages per sheet turn the portrait sheet: side by side on landscape.
-    Click(*dlg, CPrintDlg::kMultiple);
+    Click(*dlg, IDC_PRINT_MULTIPLE);
     ChooseInPanel(*dlg, 1004, "2");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
     EXPECT_EQ(o.m_nColumns, 2);
     EXPECT_EQ(o.m_nRows, 1);
     EXPECT_EQ(PlacedPages(dlg->Preview()), 2);
     EXPECT_GT(dlg->Preview()->SheetRect().width(), dlg->Preview()->SheetRect().height());
     ChooseInPanel(*dlg, 1004, "4");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Vertical");
     ASSERT_EQ(PlacedPages(dlg->Preview()), 4);
     ASSERT_TRUE(WaitForPreview(dlg->Preview()));
     // Four cells of one grid: two columns, two rows.
@@ -373,9 +374,9 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
 
     // Poster undoes the turn made for two per sheet.
     ChooseInPanel(*dlg, 1004, "2");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
-    Click(*dlg, CPrintDlg::kPoster);
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Vertical");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
+    Click(*dlg, IDC_PRINT_POSTER);
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Vertical");
     EXPECT_EQ(o.m_nLayout, kLayoutPoster);
     auto* largeOnly = Shown<CButton>(*dlg, 1015);
     ASSERT_NE(largeOnly, nullptr);
@@ -384,7 +385,7 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
     EXPECT_EQ(o.m_bTileLargeOnly, 1);
 
     // Both sided on the long edge reaches an ordinary job.
-    Click(*dlg, CPrintDlg::kSize);
+    Click(*dlg, IDC_PRINT_SIZE);
     Print(*dlg);
     ASSERT_EQ(f.backend.jobs.size(), 1u);
     EXPECT_EQ(f.backend.jobs[0]->settings.duplex, PrintDuplex::LongEdge);
@@ -392,9 +393,9 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
 
     // A booklet prints landscape sheets turned on the short edge, two pages a side.
     auto booklet = f.Open();
-    Click(*booklet, CPrintDlg::kBooklet);
-    EXPECT_EQ(SelectedText(*booklet, CPrintDlg::kOrientation), "Horizontal");
-    EXPECT_FALSE(booklet->GetDlgItem(CPrintDlg::kOrientation)->isEnabled());
+    Click(*booklet, IDC_PRINT_BOOKLET);
+    EXPECT_EQ(SelectedText(*booklet, IDC_PRINT_ORIENTATION), "Horizontal");
+    EXPECT_FALSE(booklet->GetDlgItem(IDC_PRINT_ORIENTATION)->isEnabled());
     Print(*booklet);
     ASSERT_EQ(f.backend.jobs.size(), 2u);
     const RecordingSheetSink& job = *f.backend.jobs[1];
@@ -411,9 +412,9 @@ TEST(PrintDialog, TheTurnsOfABookletOrTwoPerSheetAreNotTheNextPrintsDefaults)
     // Each forcing layout prints, then an ordinary print follows on the portrait sheet the user
     // had, turned on the long edge as the printer's defaults say.
     const std::function<void(CPrintDlg&)> forcing[] = {
-        [](CPrintDlg& d) { Click(d, CPrintDlg::kBooklet); },
+        [](CPrintDlg& d) { Click(d, IDC_PRINT_BOOKLET); },
         [](CPrintDlg& d) {
-            Click(d, CPrintDlg::kMultiple);
+            Click(d, IDC_PRINT_MULTIPLE);
             ChooseInPanel(d, 1004, "2");
         },
     };
@@ -422,14 +423,14 @@ TEST(PrintDialog, TheTurnsOfABookletOrTwoPerSheetAreNotTheNextPrintsDefaults)
         {
             auto dlg = f.Open();
             choose(*dlg);
-            EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+            EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
             Print(*dlg);
             ASSERT_EQ(f.backend.jobs.size(), before + 1);
             EXPECT_EQ(f.backend.jobs[before]->settings.orientation, 2);
         }
         auto next = f.Open();
-        Click(*next, CPrintDlg::kSize);
-        EXPECT_EQ(SelectedText(*next, CPrintDlg::kOrientation), "Vertical");
+        Click(*next, IDC_PRINT_SIZE);
+        EXPECT_EQ(SelectedText(*next, IDC_PRINT_ORIENTATION), "Vertical");
         Print(*next);
         ASSERT_EQ(f.backend.jobs.size(), before + 2);
         EXPECT_EQ(f.backend.jobs[before + 1]->settings.orientation, 1);
@@ -447,11 +448,11 @@ TEST(PrintDialog, APosterPreviewShowsItsTilesAndZoomsToOne)
     DialogFixture f(2);
     auto dlg = f.Open();
     CPrintOptions& o = f.command->Options();
-    Click(*dlg, CPrintDlg::kPoster);
+    Click(*dlg, IDC_PRINT_POSTER);
     auto* panel = dlg->findChild<CPrintPosterPanel*>();
     ASSERT_NE(panel, nullptr);
-    panel->GetDlgItem(CPrintPosterPanel::kScale)->SetWindowText("180");
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintPosterPanel::kScale, EN_CHANGE), 0);
+    panel->GetDlgItem(IDC_PRINT_POSTER_SCALE)->SetWindowText("180");
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_POSTER_SCALE, EN_CHANGE), 0);
     ASSERT_EQ(o.m_arrPages.front()->m_nTileColumns * o.m_arrPages.front()->m_nTileRows, 4);
     CPrintPreviewCtrl* preview = dlg->Preview();
 
@@ -500,26 +501,26 @@ TEST(PrintDialog, CurrentPagePrintsAloneAndTheLayoutComesBackForAllPages)
     DialogFixture f(8);
     auto dlg = f.Open();
     CPrintOptions& o = f.command->Options();
-    Click(*dlg, CPrintDlg::kMultiple);
+    Click(*dlg, IDC_PRINT_MULTIPLE);
     ChooseInPanel(*dlg, 1004, "4");
     ASSERT_EQ(PlacedPages(dlg->Preview()), 4);
 
-    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
-    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kSize));
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "Current page");
+    EXPECT_TRUE(Checked(*dlg, IDC_PRINT_SIZE));
     EXPECT_EQ(o.m_nLayout, kLayoutFit);
     EXPECT_EQ(PlacedPages(dlg->Preview()), 1);
     EXPECT_EQ(o.m_nUserLayout, kLayoutMultiple) << "the user's layout is kept";
 
-    Choose(*dlg, CPrintDlg::kRangeCombo, "All pages");
-    EXPECT_TRUE(Checked(*dlg, CPrintDlg::kMultiple));
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "All pages");
+    EXPECT_TRUE(Checked(*dlg, IDC_PRINT_MULTIPLE));
     EXPECT_EQ(o.m_nLayout, kLayoutMultiple);
     EXPECT_EQ(PlacedPages(dlg->Preview()), 4);
     EXPECT_EQ(dlg->PreviewSheetCount(), 2);
 
     // A layout the user picks while on the current page is the one that stays.
-    Choose(*dlg, CPrintDlg::kRangeCombo, "Current page");
-    Click(*dlg, CPrintDlg::kPoster);
-    Choose(*dlg, CPrintDlg::kRangeCombo, "All pages");
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "Current page");
+    Click(*dlg, IDC_PRINT_POSTER);
+    Choose(*dlg, IDC_PRINT_RANGE_COMBO, "All pages");
     EXPECT_EQ(o.m_nLayout, kLayoutPoster);
 }
 
@@ -539,27 +540,27 @@ TEST(PrintDialog, PrinterPropertiesWhereThePrinterHasChoices)
     plain.pageSizes = {QPageSize(QPageSize::Letter)};
     f.backend.printers.push_back(plain);
     auto dlg = f.Open();
-    EXPECT_TRUE(dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
-    Choose(*dlg, CPrintDlg::kPrinterCombo, "Plain");
-    EXPECT_FALSE(dlg->GetDlgItem(CPrintDlg::kProperties)->isEnabled());
-    Choose(*dlg, CPrintDlg::kPrinterCombo, "Office");
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_PRINT_PROPERTIES)->isEnabled());
+    Choose(*dlg, IDC_PRINT_PRINTER_COMBO, "Plain");
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_PRINT_PROPERTIES)->isEnabled());
+    Choose(*dlg, IDC_PRINT_PRINTER_COMBO, "Office");
 
     dlg->SelectHandlingButton(3);
-    ASSERT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    ASSERT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
     QString shownDirection;
     ASSERT_TRUE(AnswerPrinterProperties(*dlg, [&](CPrinterPropertiesDlg& properties) {
-        auto* direction = properties.GetDlgItemAs<CComboBox>(CPrinterPropertiesDlg::kOrientation);
+        auto* direction = properties.GetDlgItemAs<CComboBox>(IDC_PRINTER_PROPERTIES_ORIENTATION);
         shownDirection = direction->GetLBText(direction->GetCurSel());
-        ChooseProperty(properties, CPrinterPropertiesDlg::kOrientation, "Horizontal");
-        ChooseProperty(properties, CPrinterPropertiesDlg::kPaperSize, "A3");
+        ChooseProperty(properties, IDC_PRINTER_PROPERTIES_ORIENTATION, "Horizontal");
+        ChooseProperty(properties, IDC_PRINTER_PROPERTIES_PAPER_SIZE, "A3");
         properties.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }));
     EXPECT_EQ(shownDirection, "Vertical") << "the direction an ordinary print takes, not the booklet's";
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kPaperSize), "A3");
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_PAPER_SIZE), "A3");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
     EXPECT_EQ(dlg->CurrentSettings().pageSize.id(), QPageSize::A3);
     dlg->SelectHandlingButton(0);
-    EXPECT_EQ(SelectedText(*dlg, CPrintDlg::kOrientation), "Horizontal");
+    EXPECT_EQ(SelectedText(*dlg, IDC_PRINT_ORIENTATION), "Horizontal");
     EXPECT_EQ(dlg->CurrentSettings().orientation, 2);
 }
 

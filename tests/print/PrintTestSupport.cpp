@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "print/PrintDlg.h"
 #include "print/PrinterPropertiesDlg.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 
 #include <QTimer>
@@ -71,7 +72,7 @@ bool AnswerPrinterProperties(CPrintDlg& dlg, const std::function<void(CPrinterPr
     poll.start();
     // A dialog that never comes up must not leave the test waiting.
     QTimer::singleShot(30000, &poll, [&] { poll.stop(); });
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CPrintDlg::kProperties, BN_CLICKED), 0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_PROPERTIES, BN_CLICKED), 0);
     return answered;
 }
 

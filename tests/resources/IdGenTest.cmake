@@ -13,6 +13,7 @@ function(check_case name outcome expected ids)
   file(WRITE ${root}/dialogs/100.xml "<dialog id=\"100\" width=\"10\" height=\"10\" text=\"\">\n  <control id=\"1206\" class=\"static\"/>\n</dialog>\n")
   file(WRITE ${root}/dialogs/101.xml "<dialog id=\"101\" width=\"10\" height=\"10\" text=\"\">\n  <control id=\"1206\" class=\"edit\"/>\n</dialog>\n")
   file(WRITE ${root}/menus/412.xml "<menu id=\"412\"/>\n")
+  file(WRITE ${root}/cursors/cursors.xml "<cursors>\n  <cursor id=\"329\" shape=\"arrow\"/>\n</cursors>\n")
   file(WRITE ${root}/strings/a.xml "<strings section=\"x\"><s id=\"34135\">Protected</s></strings>\n")
   file(WRITE ${root}/ids/a.xml "<ids>\n${ids}\n</ids>\n")
   execute_process(COMMAND ${IDGEN} ${root} ${root}/out/ResourceIds.h
@@ -60,6 +61,13 @@ check_case(control_not_in_its_dialog FAIL "dialog 100 has no control 1207 (IDC_N
 check_case(control_in_one_page_only FAIL "dialog 102 has no control 1206"
            "<control dialog=\"100 102\" id=\"1206\" name=\"IDC_SHARED\"/>")
 check_case(control_without_dialog FAIL "control IDC_X names no dialog" "<control id=\"5\" name=\"IDC_X\"/>")
+check_case(cursor OK "constexpr unsigned IDC_CURSOR_ARROW = 329;" "<cursor id=\"329\" name=\"IDC_CURSOR_ARROW\"/>")
+check_case(cursor_without_picture FAIL "cursor 330 is not in cursors/cursors.xml"
+           "<cursor id=\"330\" name=\"IDC_CURSOR_NONE\"/>")
+check_case(control_made_at_run_time OK "constexpr int IDC_FONT_LIST = 1112;"
+           "<control dialog=\"100\" id=\"1112\" name=\"IDC_FONT_LIST\" runtime=\"yes\"/>")
+check_case(control_made_at_run_time_in_no_dialog FAIL "dialog 103 of IDC_FONT_LIST has no template"
+           "<control dialog=\"103\" id=\"1112\" name=\"IDC_FONT_LIST\" runtime=\"yes\"/>")
 check_case(unknown_kind FAIL "unknown element <widget>" "<widget id=\"5\" name=\"IDC_X\"/>")
 
 if(failures)

@@ -2,9 +2,14 @@
 #
 #   cmake -DSOURCE_DIR=<source tree> -P CheckRules.cmake
 #
-# - a dialog control is named by its generated id (resources/ids/*.xml), never by a number, in the
-#   dialog calls (GetDlgItem, GetDlgItemText, CheckDlgButton, OnControlNotify ...); the dialog
-#   machinery's own tests (tests/platform/) build their templates at run time and keep numbers;
+# - an id is named by its generated name (resources/ids/*.xml, the one place its number is
+#   written), never by a number: not in the dialog calls (GetDlgItem, GetDlgItemText,
+#   CheckDlgButton, OnControlNotify ...), not in a text lookup (LoadLangString, LoadResString,
+#   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx,
+#   LoadMenu), not through a constant of its own that a number initialises (an `IDD`, `ID..._`
+#   name or a `k...` constant handed to one of those calls); the dialog and text machinery's own
+#   tests (tests/platform/, tests/app/LanguageTest.cpp) build their templates and texts at run
+#   time and keep numbers;
 # - fz_try only in engine/mupdf/, where every MuPDF call is wrapped;
 # - the application object is reached through its accessors in app/ (GetVorelApp, GetAppServices,
 #   GetAppHub), never by casting AfxGetApp(), qApp or QCoreApplication::instance() to one of its
@@ -52,6 +57,9 @@ set(dialog_calls "(GetDlgItem|GetDlgItemAs<[^>]*>|SetDlgItemText|GetDlgItemText|
 set(message_calls "(AfxMessageBox|MessageBox|QMessageBox::[a-z]+|ShowError|AskOpenFileName|AskSaveFileName|QFileDialog::get[A-Za-z]+)")
 set(worded_literal "\"[^\"\n]*[A-Za-z][a-z]* [A-Za-z][a-z]+[^\"\n]*\"")
 set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]ail|Finish)[ \t]*\\()[^;=]*${worded_literal}")
+set(text_calls "(LoadLangString|LoadResString|FindResString|ControlText|PrintText)")
+set(template_calls "(CDialogEx|CDialog|LoadMenu)")
+set(id_calls "(${dialog_calls}|${text_calls}|${template_calls})")
 set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
 
 # The catch blocks of one file's text that hold a MuPDF throw, as "catch (...)" heads.
@@ -103,6 +111,22 @@ macro(fault_unless_by_hand pattern_var text)
     endif()
   endforeach()
 endmacro()
+# The machinery's own tests, which build templates and texts with numbers at run time.
+set(numbered_machinery "^tests/platform/|^tests/app/LanguageTest\\.cpp$")
+
+# Constants that a number initialises, tree-wide: handing one to an id call names an id by number.
+set(numbered_constants "")
+foreach(rel ${files})
+  file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+u?[ \t]*[,;}]")
+  foreach(line ${lines})
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+u?[ \t]*[,;}]" found "${line}")
+    foreach(item ${found})
+      string(REGEX REPLACE "^[^k]*(k[A-Za-z0-9_]+).*$" "\\1" name "${item}")
+      list(APPEND numbered_constants ${name})
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES numbered_constants)
 
 foreach(rel ${files})
   set(path ${SOURCE_DIR}/${rel})
@@ -114,11 +138,41 @@ foreach(rel ${files})
     fault_unless_by_hand(engine_release "an engine object given back by hand, not through its holder")
   endif()
 
-  if(NOT rel MATCHES "^tests/platform/")
+  if(NOT rel MATCHES "${numbered_machinery}")
     set(pattern "${dialog_calls}[ \t]*\\([ \t]*[0-9]")
     file(STRINGS ${path} lines REGEX "${pattern}")
     foreach(line ${lines})
       fault("${rel}: a dialog control by number, not by its generated id name" "${line}")
+    endforeach()
+
+    set(pattern "(^|[^A-Za-z0-9_])${text_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?[0-9]")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      fault("${rel}: a text by number, not by its generated id name" "${line}")
+    endforeach()
+
+    set(pattern "(^|[^A-Za-z0-9_])${template_calls}[ \t]*\\([ \t]*[0-9]")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      fault("${rel}: a template by number, not by its generated id name" "${line}")
+    endforeach()
+
+    set(pattern "(^|[^A-Za-z0-9_])(IDD|ID[A-Z]*_[A-Z0-9_]+)[ \t]*=[ \t]*[0-9]")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      fault("${rel}: an id given its number in code, not named in resources/ids/" "${line}")
+    endforeach()
+
+    set(pattern "(^|[^A-Za-z0-9_])${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)]")
+    file(STRINGS ${path} lines REGEX "${pattern}")
+    foreach(line ${lines})
+      string(REGEX MATCHALL "${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)]" calls "${line}")
+      foreach(call ${calls})
+        string(REGEX REPLACE "^.*(k[A-Z][A-Za-z0-9_]*)[ \t]*[,)]$" "\\1" name "${call}")
+        if(name IN_LIST numbered_constants)
+          fault("${rel}: an id by a hand-numbered constant (${name}), not by its generated id name" "${line}")
+        endif()
+      endforeach()
     endforeach()
   endif()
 

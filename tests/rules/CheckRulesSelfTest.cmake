@@ -14,9 +14,13 @@ function(write_base root)
   file(WRITE ${root}/app/VorelPDFApp.cpp
        "CVorelPDFApp* GetVorelApp() { return dynamic_cast<CVorelPDFApp*>(AfxGetApp()); }\n")
   file(WRITE ${root}/frame/AboutDlg.cpp [=[
+constexpr int kMaxPages = 1000;
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialogEx(IDD_ABOUTBOX, parent) {}
 void CAboutDlg::OnInitDialog()
 {
     SetDlgItemText(IDC_ABOUT_VERSION, GetDlgItemText(IDC_ABOUT_VERSION) + "1.0");
+    SetDlgItemText(IDC_ABOUT_PAGES, QString::number(kMaxPages));
+    SetWindowText(LoadLangString(IDS_ABOUT_TITLE) + LoadLangString("VorelPDF", IDS_ABOUT_NOTE));
     if (CWnd* banner = GetDlgItem(IDC_ABOUT_BANNER))
         banner->hide();
     GetDlgItem(IDOK)->setEnabled(true);
@@ -41,7 +45,9 @@ void CExportDlg::OnOK()
   file(WRITE ${root}/engine/mupdf/MuWriter.cpp
        "bool Write(QString* error) { *error = QStringLiteral(\"The file could not be written.\")\; return false\; }\n")
   file(WRITE ${root}/tests/platform/ResourceDialogTest.cpp
-       "TEST(Dialog, Items) { EXPECT_NE(dlg.GetDlgItem(1001), nullptr); }\n")
+       "TEST(Dialog, Items) { EXPECT_NE(dlg.GetDlgItem(1001), nullptr); EXPECT_TRUE(menu.LoadMenu(9101)); }\n")
+  file(WRITE ${root}/tests/app/LanguageTest.cpp
+       "TEST(Language, Escapes) { EXPECT_EQ(LoadLangString(65001), QString(\"Zeile\")); }\n")
   file(WRITE ${root}/engine/mupdf/MuDocument.cpp [=[
 // A catch (const std::exception&) { fz_throw(ctx, ...) } in a comment is no code.
 bool Open(fz_context* ctx)
@@ -116,6 +122,23 @@ check_case(control_by_number_in_template_call "tests/online/BadTest.cpp: a dialo
            tests/online/BadTest.cpp "auto* b = dlg->GetDlgItemAs<CBrxEdtHoverButton>( 1468)<semi>")
 check_case(control_notify_by_number "online/Bad.cpp: a dialog control by number"
            online/Bad.cpp "OnControlNotify(1727, BN_CLICKED, [this] { EndDialog(IDCANCEL)<semi> })<semi>")
+check_case(text_by_number "home/Bad.cpp: a text by number"
+           home/Bad.cpp "m_title = LoadLangString(34267)<semi>")
+check_case(text_by_number_in_a_section "print/Bad.cpp: a text by number"
+           print/Bad.cpp "SetCaption(LoadLangString(\"VorelPDF\", 12780))<semi>")
+check_case(text_by_number_through_a_wrapper "ui/Bad.cpp: a text by number"
+           ui/Bad.cpp "Fill({PrintText(147)})<semi>")
+check_case(template_by_number "pagedesign/Bad.cpp: a template by number"
+           pagedesign/Bad.cpp "CExistDlg::CExistDlg(CWnd* parent) : CDialogEx(401, parent) {}")
+check_case(id_constant_given_a_number "pagedesign/Bad.h: an id given its number in code"
+           pagedesign/Bad.h "class CBad { static constexpr UINT IDD = 555<semi> }<semi>")
+check_case(control_constant_given_a_number "export/Bad.h: an id given its number in code"
+           export/Bad.h "enum { IDC_PROGRESS = 1022 }<semi>")
+check_case(control_by_hand_numbered_constant "pagedesign/Bad.cpp: an id by a hand-numbered constant (kText)"
+           pagedesign/Bad.h "enum ControlId : int {\n    kText = 1110,\n}<semi>"
+           pagedesign/Bad.cpp "void F(CDialog* d) { d->GetDlgItemText(kText)<semi> }")
+check_case(text_by_hand_numbered_constant "docview/Bad.cpp: an id by a hand-numbered constant (kRemovingText)"
+           docview/Bad.cpp "constexpr UINT kRemovingText = 34156<semi>\nQString T() { return LoadLangString(\"VorelPDF\", kRemovingText)<semi> }")
 check_case(fz_try_outside_the_engine "docview/Bad.cpp: fz_try outside engine/mupdf/"
            docview/Bad.cpp "void F() { fz_try(ctx) { G()<semi> } fz_catch(ctx) {} }")
 check_case(fz_try_in_the_engine_interface "engine/Bad.cpp: fz_try outside engine/mupdf/"

@@ -4,6 +4,7 @@
 #include "ui/DrawButton.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "tests/ui/IconFixtures.h"
 
 #include <QApplication>
@@ -372,7 +373,7 @@ TEST_F(DrawButtonProtocol, MenuButtonShowsItsMenuAndSendsTheChosenItemOnly)
 TEST(DrawButtonRecent, OpenRecentListsAtMostTenWithTheirIds)
 {
     CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(577));
+    ASSERT_TRUE(menu.LoadMenu(IDR_FILE_MENU));
     CMenu* recent = menu.GetSubMenu(0)->GetSubMenu(1);
     ASSERT_NE(recent, nullptr);
     QStringList files;

@@ -14,7 +14,7 @@
 using namespace ColorPalette;
 
 CColorPickerPopup::CColorPickerPopup(CWnd* parent, const CRect& anchor, int showTransparent)
-    : CDialogEx(IDD, parent), m_rcAnchor(anchor), m_bShowTransparent(showTransparent)
+    : CDialogEx(IDD_COLOR_PICKER, parent), m_rcAnchor(anchor), m_bShowTransparent(showTransparent)
 {
 }
 

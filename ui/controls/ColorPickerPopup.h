@@ -15,8 +15,6 @@ constexpr UINT WM_COLORPICKER_CLOSED_OUTSIDE = WM_APP + 1191;
 class CColorPickerPopup : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_COLOR_PICKER;
-
     CColorPickerPopup(CWnd* parent, const CRect& anchor, int showTransparent);
 
     COLORREF m_crColor = 0;

@@ -1,6 +1,7 @@
 #include "ui/controls/DropList.h"
 
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/SkinFonts.h"
 #include "ui/controls/SkinPaint.h"
@@ -10,7 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 
-CBrxEdtDropList::CBrxEdtDropList(CWnd* owner) : CDialogEx(IDD, owner), m_owner(owner)
+CBrxEdtDropList::CBrxEdtDropList(CWnd* owner) : CDialogEx(IDD_DROP_LIST, owner), m_owner(owner)
 {
     m_font = SkinFont(QStringLiteral("Segoe UI"), 24, 400);
 }
@@ -231,7 +232,7 @@ void CBrxEdtDropList::OpenChildFor(CBrxEdtComboItem* item)
     CPoint anchor(width() - 8, item->m_rect.top + m_nScroll - 8);
     ClientToScreen(&anchor);
     child->m_ptAnchor = anchor;
-    if (!child->Create(IDD, this))
+    if (!child->Create(IDD_DROP_LIST, this))
         return;
     child->show();
     m_child = std::move(child);

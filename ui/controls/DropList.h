@@ -16,8 +16,6 @@ class CBrxEdtComboBox;
 class CBrxEdtDropList : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_DROP_LIST;
-
     explicit CBrxEdtDropList(CWnd* owner);
     ~CBrxEdtDropList() override;
 

@@ -1,22 +1,23 @@
 #include "ui/controls/SelectFolderDlg.h"
 
 #include "app/Language.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ControlText.h"
 
 #include <QFileDialog>
 
-CSelectFolderDlg::CSelectFolderDlg(CWnd* parent) : CDialogEx(IDD, parent)
+CSelectFolderDlg::CSelectFolderDlg(CWnd* parent) : CDialogEx(IDD_SELECT_FOLDER, parent)
 {
-    OnControlNotify(IDC_BROWSE, BN_CLICKED, [this] { Browse(); });
+    OnControlNotify(IDC_SELECT_FOLDER_BROWSE, BN_CLICKED, [this] { Browse(); });
 }
 
 BOOL CSelectFolderDlg::OnInitDialog()
 {
-    TranslateDialog("VorelPDF", this, IDD);
+    TranslateDialog("VorelPDF", this, IDD_SELECT_FOLDER);
     if (!m_strTitle.isEmpty())
         setWindowTitle(m_strTitle);
     if (!m_strInitFolder.isEmpty())
-        SetDlgItemText(IDC_FOLDER, m_strInitFolder);
+        SetDlgItemText(IDC_SELECT_FOLDER_PATH, m_strInitFolder);
     return TRUE;
 }
 
@@ -27,8 +28,9 @@ QString CSelectFolderDlg::BrowseForFolder(const QString& title, const QString& s
 
 void CSelectFolderDlg::Browse()
 {
-    const QString chosen = BrowseForFolder(ControlText(128), GetDlgItemText(IDC_FOLDER));
-    SetDlgItemText(IDC_FOLDER, chosen);
+    const QString chosen =
+        BrowseForFolder(ControlText(IDS_BROWSE_FOLDER_TITLE), GetDlgItemText(IDC_SELECT_FOLDER_PATH));
+    SetDlgItemText(IDC_SELECT_FOLDER_PATH, chosen);
 }
 
 QString CSelectFolderDlg::WithTrailingSeparator(const QString& folder)
@@ -40,7 +42,7 @@ QString CSelectFolderDlg::WithTrailingSeparator(const QString& folder)
 
 void CSelectFolderDlg::OnOK()
 {
-    m_strFolder = WithTrailingSeparator(GetDlgItemText(IDC_FOLDER));
+    m_strFolder = WithTrailingSeparator(GetDlgItemText(IDC_SELECT_FOLDER_PATH));
     EndDialog(IDOK);
 }
 

@@ -8,9 +8,6 @@
 class CSelectFolderDlg : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_SELECT_FOLDER;
-    enum { IDC_PROMPT = 1269, IDC_FOLDER = 1077, IDC_BROWSE = 1027 };
-
     explicit CSelectFolderDlg(CWnd* parent = nullptr);
 
     QString m_strInitFolder;

@@ -1,5 +1,6 @@
 #include "ui/controls/SelectPagePane.h"
 
+#include "resources/ResourceIds.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/NumberText.h"
@@ -8,12 +9,12 @@
 
 #include <QPainter>
 
-CSelectPagePane::CSelectPagePane(CWnd* parent) : CDialogEx(IDD, parent)
+CSelectPagePane::CSelectPagePane(CWnd* parent) : CDialogEx(IDD_SELECT_PAGE_PANE, parent)
 {
-    OnControlNotify(IDC_FIRST, BN_CLICKED, [this] { GoFirst(); });
-    OnControlNotify(IDC_PREV, BN_CLICKED, [this] { GoPrevious(); });
-    OnControlNotify(IDC_NEXT, BN_CLICKED, [this] { GoNext(); });
-    OnControlNotify(IDC_LAST, BN_CLICKED, [this] { GoLast(); });
+    OnControlNotify(IDC_SELECT_PAGE_PANE_FIRST, BN_CLICKED, [this] { GoFirst(); });
+    OnControlNotify(IDC_SELECT_PAGE_PANE_PREV, BN_CLICKED, [this] { GoPrevious(); });
+    OnControlNotify(IDC_SELECT_PAGE_PANE_NEXT, BN_CLICKED, [this] { GoNext(); });
+    OnControlNotify(IDC_SELECT_PAGE_PANE_LAST, BN_CLICKED, [this] { GoLast(); });
 }
 
 void CSelectPagePane::Init(CWnd* owner, int pageCount, int currentPage)
@@ -25,9 +26,9 @@ void CSelectPagePane::Init(CWnd* owner, int pageCount, int currentPage)
 
 CWnd* CSelectPagePane::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id >= IDC_FIRST && item.id <= IDC_LAST)
+    if (item.id >= IDC_SELECT_PAGE_PANE_FIRST && item.id <= IDC_SELECT_PAGE_PANE_LAST)
         return new CBrxEdtIconButton(this);
-    if (item.id == IDC_PAGE) {
+    if (item.id == IDC_SELECT_PAGE_PANE_PAGE) {
         auto* edit = new CBrxEdtEdit(this);
         edit->SetCentered(true, true);
         edit->m_crFrame = RGB(250, 250, 250);
@@ -40,9 +41,9 @@ BOOL CSelectPagePane::OnInitDialog()
 {
     static const char* const kIcons[] = {"SelectPagePane/FirstPage.pdf", "SelectPagePane/PrevPage.pdf",
                                          "SelectPagePane/NextPage.pdf", "SelectPagePane/LastPage.pdf"};
-    for (int id = IDC_FIRST; id <= IDC_LAST; ++id)
+    for (int id = IDC_SELECT_PAGE_PANE_FIRST; id <= IDC_SELECT_PAGE_PANE_LAST; ++id)
         if (auto* b = GetDlgItemAs<CBrxEdtIconButton>(id)) {
-            b->SetIcon(SkinPath(QString::fromLatin1(kIcons[id - IDC_FIRST])));
+            b->SetIcon(SkinPath(QString::fromLatin1(kIcons[id - IDC_SELECT_PAGE_PANE_FIRST])));
             b->SetColors(RGB(250, 250, 250), RGB(240, 240, 240), RGB(192, 192, 192));
             b->m_crSurround = RGB(250, 250, 250);
             b->setFocusPolicy(Qt::NoFocus);
@@ -51,13 +52,13 @@ BOOL CSelectPagePane::OnInitDialog()
                 b->m_pTextFont = &font();
         }
     if (m_pOwner)
-        if (CWnd* page = GetDlgItem(IDC_PAGE))
+        if (CWnd* page = GetDlgItem(IDC_SELECT_PAGE_PANE_PAGE))
             page->setFont(m_pOwner->font());
     ShowNumber();
-    Enable(IDC_FIRST, m_nCurrent > 0);
-    Enable(IDC_PREV, m_nCurrent > 0);
-    Enable(IDC_NEXT, m_nCurrent + 1 < m_nCount);
-    Enable(IDC_LAST, m_nCurrent + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, m_nCurrent + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, m_nCurrent + 1 < m_nCount);
     return TRUE;
 }
 
@@ -69,7 +70,7 @@ void CSelectPagePane::SetPage(int index)
     ShowNumber();
 }
 
-void CSelectPagePane::ShowNumber() { SetDlgItemText(IDC_PAGE, QString::number(m_nCurrent + 1)); }
+void CSelectPagePane::ShowNumber() { SetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE, QString::number(m_nCurrent + 1)); }
 
 void CSelectPagePane::Enable(int id, bool on)
 {
@@ -87,10 +88,10 @@ void CSelectPagePane::GoFirst()
 {
     m_nCurrent = 0;
     ShowNumber();
-    Enable(IDC_FIRST, false);
-    Enable(IDC_PREV, false);
-    Enable(IDC_NEXT, true);
-    Enable(IDC_LAST, true);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, false);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, false);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, true);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, true);
     NotifyOwner();
 }
 
@@ -98,10 +99,10 @@ void CSelectPagePane::GoPrevious()
 {
     m_nCurrent = std::max(0, m_nCurrent - 1);
     ShowNumber();
-    Enable(IDC_FIRST, m_nCurrent > 0);
-    Enable(IDC_PREV, m_nCurrent > 0);
-    Enable(IDC_NEXT, true);
-    Enable(IDC_LAST, true);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, true);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, true);
     NotifyOwner();
 }
 
@@ -109,10 +110,10 @@ void CSelectPagePane::GoNext()
 {
     m_nCurrent = std::max(0, std::min(m_nCount - 1, m_nCurrent + 1));
     ShowNumber();
-    Enable(IDC_FIRST, true);
-    Enable(IDC_PREV, true);
-    Enable(IDC_NEXT, m_nCurrent + 1 < m_nCount);
-    Enable(IDC_LAST, m_nCurrent + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, true);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, true);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, m_nCurrent + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, m_nCurrent + 1 < m_nCount);
     NotifyOwner();
 }
 
@@ -120,25 +121,25 @@ void CSelectPagePane::GoLast()
 {
     m_nCurrent = std::max(0, m_nCount - 1);
     ShowNumber();
-    Enable(IDC_FIRST, true);
-    Enable(IDC_PREV, true);
-    Enable(IDC_NEXT, false);
-    Enable(IDC_LAST, false);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, true);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, true);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, false);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, false);
     NotifyOwner();
 }
 
 void CSelectPagePane::OnOK()
 {
-    const int typed = NumberText::ParseInteger(GetDlgItemText(IDC_PAGE));
+    const int typed = NumberText::ParseInteger(GetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE));
     if (m_nCount <= 0)
         return;
     const int index = std::clamp(typed, 1, m_nCount) - 1;
     m_nCurrent = index;
     ShowNumber();
-    Enable(IDC_FIRST, index > 0);
-    Enable(IDC_PREV, index > 0);
-    Enable(IDC_NEXT, index + 1 < m_nCount);
-    Enable(IDC_LAST, index + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, index > 0);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, index > 0);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, index + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, index + 1 < m_nCount);
     NotifyOwner();
 }
 

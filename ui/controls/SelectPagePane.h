@@ -13,9 +13,6 @@ class CBrxEdtIconButton;
 class CSelectPagePane : public CDialogEx {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = IDD_SELECT_PAGE_PANE;
-    enum { IDC_PAGE = 1528, IDC_FIRST = 1529, IDC_PREV = 1530, IDC_NEXT = 1531, IDC_LAST = 1532 };
-
     explicit CSelectPagePane(CWnd* parent = nullptr);
 
     void Init(CWnd* owner, int pageCount, int currentPage);

@@ -7,6 +7,7 @@
 // before the answer was taken.
 #include "docview/DocDialogs.h"
 #include "platform/Messages.h"
+#include "resources/ResourceIds.h"
 #include "tests/driver/DriverStep.h"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kPasswordEdit = 1375;
 
 CUnlockPwdDlg* OpenPrompt()
 {
@@ -75,7 +74,7 @@ VOREL_DRIVER_STEP(
         if (!prompt)
             return drive::WaitFor(ctx, "no password prompt appeared");
         if (!cancel)
-            prompt->SetDlgItemText(kPasswordEdit, args[0]);
+            prompt->SetDlgItemText(IDC_PASSWORD_EDIT, args[0]);
         const int id = cancel ? IDCANCEL : IDOK;
         answer.given = true;
         answer.prompt = prompt;

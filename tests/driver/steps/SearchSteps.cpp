@@ -9,7 +9,6 @@
 // search's end, the rows its tree shows (documents, and the hits of expanded documents), and a
 // click on a row (a document's row is clicked on its expander).
 #include "docview/ShowView.h"
-#include "navpanes/NavCommandIds.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavPanelView.h"
 #include "navpanes/search/AdvSearchResultPage.h"
@@ -35,8 +34,7 @@ CBrxEdt_NavSearchingView* SearchPane(drive::Context& ctx)
     CVorelPDFView* host = doc && t ? t->FindView(doc) : nullptr;
     auto* panel =
         host && host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel()) : nullptr;
-    return panel ? qobject_cast<CBrxEdt_NavSearchingView*>(panel->GetPaneView(NavPanelRowOf(navcmd::kSearch)))
-                 : nullptr;
+    return panel ? qobject_cast<CBrxEdt_NavSearchingView*>(panel->GetPaneView(NavPanelRowOf(ID_NAV_SEARCH))) : nullptr;
 }
 
 CBrxEdt_FindResultView* Results(drive::Context& ctx, QString* why)

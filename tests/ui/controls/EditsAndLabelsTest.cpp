@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/BorderEdit.h"
 #include "ui/controls/BrxEdtEdit.h"
 #include "ui/controls/FilePathStatic.h"
@@ -44,7 +45,7 @@ TEST(BorderEdit, ShowsTheCueWhenEmptyBlankOrEqualToIt)
 TEST(BorderEdit, EnterStaysInTheFieldWhileAPlainEditLetsTheDialogHaveIt)
 {
     struct Dlg : CDialogEx {
-        Dlg() : CDialogEx(380) {}
+        Dlg() : CDialogEx(IDD_SELECT_FOLDER) {}
         int oks = 0;
         void OnOK() override { ++oks; }
     } dlg;

@@ -1,6 +1,7 @@
 // Page navigator, spinner and loading indicator, right-panel queries and the folder dialog.
 #include "ControlTestSupport.h"
 
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/CircleProgress.h"
@@ -23,13 +24,13 @@ struct Navigator {
     Navigator(int count, int current)
     {
         pane->Init(&owner, count, current);
-        EXPECT_TRUE(pane->Create(CSelectPagePane::IDD, &owner));
+        EXPECT_TRUE(pane->Create(IDD_SELECT_PAGE_PANE, &owner));
         owner.show();
         pane->show();
     }
     void Press(int id) { dynamic_cast<CBrxEdtIconButton*>(pane->GetDlgItem(id))->Click(); }
     bool Enabled(int id) const { return pane->GetDlgItem(id)->isEnabled(); }
-    QString Number() const { return pane->GetDlgItemText(CSelectPagePane::IDC_PAGE); }
+    QString Number() const { return pane->GetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE); }
     int Notices() const { return owner.Count(WM_COMMAND); }
 };
 
@@ -39,15 +40,15 @@ TEST(SelectPagePane, ButtonsMoveClampEnableAndNotify)
 {
     Navigator n(5, 2);
     EXPECT_EQ(n.Number(), QString("3"));
-    n.Press(CSelectPagePane::IDC_NEXT);
-    n.Press(CSelectPagePane::IDC_NEXT);
+    n.Press(IDC_SELECT_PAGE_PANE_NEXT);
+    n.Press(IDC_SELECT_PAGE_PANE_NEXT);
     EXPECT_EQ(n.pane->GetCurrentPage(), 4);
-    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_NEXT));
-    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_LAST));
-    n.Press(CSelectPagePane::IDC_FIRST);
+    EXPECT_FALSE(n.Enabled(IDC_SELECT_PAGE_PANE_NEXT));
+    EXPECT_FALSE(n.Enabled(IDC_SELECT_PAGE_PANE_LAST));
+    n.Press(IDC_SELECT_PAGE_PANE_FIRST);
     EXPECT_EQ(n.Number(), QString("1"));
-    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_PREV));
-    n.Press(CSelectPagePane::IDC_LAST);
+    EXPECT_FALSE(n.Enabled(IDC_SELECT_PAGE_PANE_PREV));
+    n.Press(IDC_SELECT_PAGE_PANE_LAST);
     EXPECT_EQ(n.Number(), QString("5"));
     EXPECT_EQ(n.Notices(), 4);
     EXPECT_EQ(n.owner.Last(WM_COMMAND)->wParam, WPARAM(ID_SELECTPAGE_CHANGED));
@@ -56,12 +57,12 @@ TEST(SelectPagePane, ButtonsMoveClampEnableAndNotify)
 TEST(SelectPagePane, OnePageAndIgnoredSetPageAndEscape)
 {
     Navigator n(1, 0);
-    n.Press(CSelectPagePane::IDC_NEXT);
-    n.Press(CSelectPagePane::IDC_LAST);
-    n.Press(CSelectPagePane::IDC_PREV);
-    n.Press(CSelectPagePane::IDC_FIRST);
+    n.Press(IDC_SELECT_PAGE_PANE_NEXT);
+    n.Press(IDC_SELECT_PAGE_PANE_LAST);
+    n.Press(IDC_SELECT_PAGE_PANE_PREV);
+    n.Press(IDC_SELECT_PAGE_PANE_FIRST);
     EXPECT_EQ(n.pane->GetCurrentPage(), 0);
-    EXPECT_FALSE(n.Enabled(CSelectPagePane::IDC_NEXT));
+    EXPECT_FALSE(n.Enabled(IDC_SELECT_PAGE_PANE_NEXT));
 
     Navigator m(5, 1);
     m.pane->SetPage(5);
@@ -70,7 +71,7 @@ TEST(SelectPagePane, OnePageAndIgnoredSetPageAndEscape)
     m.pane->SetPage(3);
     EXPECT_EQ(m.Number(), QString("4"));
     EXPECT_EQ(m.Notices(), 0); // SetPage tells nobody
-    Key(m.pane->GetDlgItem(CSelectPagePane::IDC_PAGE), Qt::Key_Escape);
+    Key(m.pane->GetDlgItem(IDC_SELECT_PAGE_PANE_PAGE), Qt::Key_Escape);
     Key(m.pane, Qt::Key_Escape);
     EXPECT_TRUE(m.pane->isVisible());
 }
@@ -78,7 +79,7 @@ TEST(SelectPagePane, OnePageAndIgnoredSetPageAndEscape)
 TEST(SelectPagePane, EnterInThePageFieldGoesToTheTypedPageWithinRange)
 {
     Navigator n(5, 0);
-    n.pane->SetDlgItemText(CSelectPagePane::IDC_PAGE, "12");
+    n.pane->SetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE, "12");
     Key(n.pane, Qt::Key_Return);
     EXPECT_EQ(n.pane->GetCurrentPage(), 4);
     EXPECT_EQ(n.Number(), QString("5"));
@@ -151,8 +152,8 @@ TEST(SelectFolderDlg, TypedInitialAndBrowsedFolders)
     dlg.m_strInitFolder = "/srv/share/";
     QString shown;
     WhenModal([&] {
-        shown = dlg.GetDlgItemText(CSelectFolderDlg::IDC_FOLDER);
-        dlg.SetDlgItemText(CSelectFolderDlg::IDC_FOLDER, "/tmp/typed");
+        shown = dlg.GetDlgItemText(IDC_SELECT_FOLDER_PATH);
+        dlg.SetDlgItemText(IDC_SELECT_FOLDER_PATH, "/tmp/typed");
         Key(&dlg, Qt::Key_Return);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -164,7 +165,7 @@ TEST(SelectFolderDlg, TypedInitialAndBrowsedFolders)
     WhenModal([&] {
         browsing.answer = "";
         browsing.Browse(); // cancelled: the box empties
-        EXPECT_TRUE(browsing.GetDlgItemText(CSelectFolderDlg::IDC_FOLDER).isEmpty());
+        EXPECT_TRUE(browsing.GetDlgItemText(IDC_SELECT_FOLDER_PATH).isEmpty());
         browsing.answer = "/home/user/Pictures";
         browsing.Browse();
         browsing.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
