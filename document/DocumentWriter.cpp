@@ -3,9 +3,9 @@
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
 
-#include "engine/EngineHandles.h"
 #include "document/PendingSecurity.h"
 #include "document/SaveProgress.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
 
 namespace {

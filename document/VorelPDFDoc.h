@@ -7,9 +7,9 @@
 #include "app/interfaces/SelItem.h"
 #include "document/DocPrompts.h"
 #include "document/DocumentView.h"
-#include "engine/EngineHandles.h"
 #include "document/FileStamp.h"
 #include "document/PendingSecurity.h"
+#include "engine/EngineHandles.h"
 #include "platform/CmdTarget.h"
 
 #include <QString>

@@ -10,6 +10,7 @@
 #include "edit/PageObjActions.h"
 #include "platform/DC.h"
 #include "platform/FileDialogs.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -39,7 +40,7 @@ QSizeF CAddImageTool::PlacedSize(int w, int h)
 QString CAddImageTool::AskImageFile()
 {
     // The same formats as a signature picture's.
-    return AskOpenFileName(nullptr, LoadLangString(12784), LoadLangString(34088));
+    return AskOpenFileName(nullptr, LoadLangString(ID_ADD_IMAGE), LoadLangString(IDS_SIGNATURE_PICTURE_FILTER));
 }
 
 IPdfEnginePageObject* CAddImageTool::PlaceAt(CBrxEdtPage* page, const QString& path, QSize pixels, CPoint pt)

@@ -81,6 +81,7 @@ protected:
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* e) override;
+    bool PassOnUnaskedFocus(Qt::FocusReason reason);
     void focusOutEvent(QFocusEvent* e) override;
 
 private:

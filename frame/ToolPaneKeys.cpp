@@ -50,8 +50,25 @@ bool CBrxEdt_ToolPane::focusNextPrevChild(bool next)
     return moved;
 }
 
+// Focus the pane did not ask for (the window activated, the focused page closed) belongs to what
+// comes after the pane, the page a user reads: only Tab, Shift+Tab and a shortcut bring it here.
+bool CBrxEdt_ToolPane::PassOnUnaskedFocus(Qt::FocusReason reason)
+{
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        return false;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() == window() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CBrxEdt_ToolPane::focusInEvent(QFocusEvent* e)
 {
+    if (PassOnUnaskedFocus(e->reason()))
+        return;
     // Tab enters at the first button, Shift+Tab at the last; other ways in keep the last one.
     if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason || !FocusedButton()) {
         m_focused = nullptr;

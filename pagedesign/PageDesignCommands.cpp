@@ -4,7 +4,6 @@
 #include "app/VorelPDFApp.h"
 #include "document/DocAppLink.h"
 #include "document/DocNotify.h"
-#include "engine/EngineHandles.h"
 #include "document/PageUndoItems.h"
 #include "document/VorelPDFDoc.h"
 #include "docview/DocTemplate.h"

@@ -3,8 +3,8 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "document/DocAppLink.h"
 #include "document/DocNotify.h"
-#include "engine/EngineHandles.h"
 #include "document/PageUndoItems.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 
 #include <cmath>

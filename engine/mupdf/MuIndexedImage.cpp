@@ -30,7 +30,7 @@ struct KeptPicture {
 void DropKept(fz_context* ctx, fz_storable* s)
 {
     auto* kept = reinterpret_cast<KeptPicture*>(s);
-    fz_drop_pixmap(ctx, kept->pixmap);
+    fz_drop_pixmap(ctx, kept->pixmap); // by hand: the store drops its kept picture here
     fz_free(ctx, kept);
 }
 
@@ -48,8 +48,8 @@ void* KeepKey(fz_context* ctx, void* key) { return fz_keep_imp(ctx, key, &static
 void DropKey(fz_context* ctx, void* key)
 {
     auto* k = static_cast<PictureKey*>(key);
-    if (fz_drop_imp(ctx, k, &k->refs)) {
-        fz_drop_key_storable_key(ctx, &k->image->key_storable);
+    if (fz_drop_imp(ctx, k, &k->refs)) {                        // by hand: the key counts its own references
+        fz_drop_key_storable_key(ctx, &k->image->key_storable); // by hand: the last key reference lets its image go
         fz_free(ctx, k);
     }
 }
@@ -86,7 +86,7 @@ fz_pixmap* FindKept(fz_context* ctx, fz_image* image, int reduction)
         auto* kept = static_cast<KeptPicture*>(fz_find_item(ctx, DropKept, &probe, &kPictureType));
         if (kept) {
             pixmap = fz_keep_pixmap(ctx, kept->pixmap);
-            fz_drop_storable(ctx, &kept->storable);
+            fz_drop_storable(ctx, &kept->storable); // by hand: inside fz_try
         }
     }
     fz_catch(ctx) { pixmap = nullptr; }
@@ -116,14 +116,14 @@ fz_pixmap* Keep(fz_context* ctx, fz_image* image, int reduction, fz_pixmap* pixm
         auto* existing = static_cast<KeptPicture*>(fz_store_item(ctx, key, kept, size, &kPictureType));
         if (existing) {
             result = fz_keep_pixmap(ctx, existing->pixmap);
-            fz_drop_pixmap(ctx, pixmap);
-            fz_drop_storable(ctx, &existing->storable);
+            fz_drop_pixmap(ctx, pixmap);                // by hand: inside fz_try
+            fz_drop_storable(ctx, &existing->storable); // by hand: inside fz_try
         }
     }
     fz_always(ctx)
     {
         if (kept)
-            fz_drop_storable(ctx, &kept->storable);
+            fz_drop_storable(ctx, &kept->storable); // by hand: in fz_always
         if (key)
             DropKey(ctx, key);
     }
@@ -270,13 +270,13 @@ fz_pixmap* DecodeIndexed(fz_context* ctx, fz_image* image, int reduction, const 
     }
     fz_always(ctx)
     {
-        fz_drop_stream(ctx, stm);
+        fz_drop_stream(ctx, stm); // by hand: in fz_always
         fz_free(ctx, row);
         fz_free(ctx, sums);
     }
     fz_catch(ctx) { done = 0; }
     if (!done) {
-        fz_drop_pixmap(ctx, out);
+        fz_drop_pixmap(ctx, out); // by hand: a picture left unfinished
         return nullptr;
     }
     return Keep(ctx, image, reduction, out);

@@ -288,7 +288,7 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
                     fz_run_display_list(ctx, m_list, stoppable, m, scissor, &cookie);
                     fz_close_device(ctx, stoppable);
                 }
-                fz_always(ctx) { fz_drop_device(ctx, stoppable); }
+                fz_always(ctx) { fz_drop_device(ctx, stoppable); } // by hand: in fz_always
                 fz_catch(ctx) { fz_rethrow(ctx); }
             });
         });

@@ -121,7 +121,7 @@ size_t SizeOf(fz_context*, fz_image*) { return sizeof(StoppableImage); }
 
 void DropStoppable(fz_context* ctx, fz_image* image)
 {
-    fz_drop_image(ctx, reinterpret_cast<StoppableImage*>(image)->original);
+    fz_drop_image(ctx, reinterpret_cast<StoppableImage*>(image)->original); // by hand: the stand-in's drop
 }
 
 void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha, fz_color_params params)
@@ -140,7 +140,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
     stoppable->original = fz_keep_image(ctx, image);
     stoppable->stop = self->stop;
     fz_try(ctx) { fz_fill_image(ctx, self->target, stand, ctm, alpha, params); }
-    fz_always(ctx) { fz_drop_image(ctx, stand); }
+    fz_always(ctx) { fz_drop_image(ctx, stand); } // by hand: in fz_always
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 

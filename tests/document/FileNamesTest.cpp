@@ -1,7 +1,7 @@
+#include "document/FileStamp.h"
 #include "document/NewDocumentName.h"
 #include "document/PendingSecurity.h"
 #include "document/SafeFileReplace.h"
-#include "document/FileStamp.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

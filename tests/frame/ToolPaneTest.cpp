@@ -209,6 +209,17 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     Click(pane->FindTab(IDS_CATEGORY_EDIT));
     EXPECT_TRUE(after->hasFocus());
     EXPECT_EQ(pane->GetActiveTab(), pane->FindTab(IDS_CATEGORY_EDIT));
+
+    // Focus the pane did not ask for (a window activated, the focused page gone) goes on to what
+    // follows it, so the keys of a reader (Delete, Page Down, Ctrl+A) reach the page, not the pane.
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        before->setFocus();
+        vtest::ProcessEvents();
+        pane->setFocus(reason);
+        vtest::ProcessEvents();
+        EXPECT_TRUE(after->hasFocus()) << "reason " << int(reason);
+        EXPECT_FALSE(pane->hasFocus());
+    }
 }
 
 // Categories that do not fit keep their names and wait behind an overflow button instead of
