@@ -3,13 +3,11 @@
 // chosen language file says, a nested reason included.
 #include "app/EngineReasons.h"
 #include "app/Language.h"
-#include "tests/common/TestSupport.h"
+#include "tests/app/LanguageFilesTest.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -60,21 +58,7 @@ QMap<QString, QString> LowerLayerSources()
     return sources;
 }
 
-class EngineReasons : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QCoreApplication::setOrganizationName("VorelPDFTest");
-        QCoreApplication::setApplicationName(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        SetLanguageBaseDir(vtest::BuildDir() + "/bin");
-    }
-    void TearDown() override
-    {
-        FreeLanguageXml();
-        SetLanguageBaseDir(QString());
-        QCoreApplication::setOrganizationName(QString());
-    }
-};
+class EngineReasons : public LanguageFilesTest {};
 
 TEST_F(EngineReasons, EveryReasonOfTheEngineAndPlatformSourcesIsKnown)
 {

@@ -2,30 +2,13 @@
 // message's frame.
 #include "edit/EditRefusals.h"
 #include "app/Language.h"
-#include "tests/common/TestSupport.h"
-
-#include <QCoreApplication>
-#include <QUuid>
+#include "tests/app/LanguageFilesTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditRefusals : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QCoreApplication::setOrganizationName("VorelPDFTest");
-        QCoreApplication::setApplicationName(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        SetLanguageBaseDir(vtest::BuildDir() + "/bin");
-    }
-    void TearDown() override
-    {
-        FreeLanguageXml();
-        SetLanguageBaseDir(QString());
-        QCoreApplication::setOrganizationName(QString());
-    }
-};
+class EditRefusals : public LanguageFilesTest {};
 
 TEST_F(EditRefusals, TheMessageTellsTheEnginesReasonInTheInterfaceLanguage)
 {
