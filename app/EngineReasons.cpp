@@ -103,6 +103,8 @@ constexpr Reason kReasons[] = {
     {"%1 has no entry %2", IDS_REASON_MODULE_NO_ENTRY},
     {"another instance listens there", IDS_REASON_OTHER_INSTANCE},
     {"%1 cannot be replaced.", IDS_PRINT_NOT_REPLACED},
+    // A program module of another version than the program (printing); after the particular one.
+    {"%1 is of another version", IDS_REASON_MODULE_OTHER_VERSION},
 };
 
 // The reason's words as an anchored pattern: each placeholder a group (a repeated one must repeat

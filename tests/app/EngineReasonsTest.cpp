@@ -127,6 +127,9 @@ TEST_F(EngineReasons, NestedAndUnknownReasonsAreHandledAsGiven)
         {"No compressed copy showed the same pages as the original (the fonts of page 3 differ).",
          "Keine komprimierte Kopie zeigte dieselben Seiten wie das Original (die Schriften von Seite 3 weichen ab)."},
         {"The image is too large (20000 x 300 pixels).", "Das Bild ist zu groß (20000 x 300 Pixel)."},
+        // The more particular of two reasons that both fit is the one read.
+        {"it is of another version", "es hat eine andere Version"},
+        {"/opt/vorel/vorel_print.so is of another version", "/opt/vorel/vorel_print.so hat eine andere Version"},
         // A system's text in the place of a cause stays as the system gave it.
         {"The file cannot be opened: Permission denied", "Die Datei kann nicht geöffnet werden: Permission denied"},
         // A repeated placeholder stands for one value: two different numbers are not this reason.
