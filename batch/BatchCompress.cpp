@@ -1,4 +1,5 @@
 // Compress: a smaller copy of each file, "<name>_Compressed.pdf" in the output folder.
+#include "app/EngineReasons.h"
 #include "batch/BatchRunContext.h"
 #include "engine/PdfCompressor.h"
 #include "export/CompressPDFDlg.h"
@@ -53,7 +54,7 @@ void RunCompress(BatchRunContext& run)
             continue;
         }
         const int status = VPDCMPSDK_DoOptimze(doc, QString(), output, level, CompressProgress, &context);
-        const QString error = VPDCMPSDK_GetLastError(doc);
+        const QString error = TranslateEngineReason(VPDCMPSDK_GetLastError(doc));
         VPDCMPSDK_CloseDocument(doc);
         if (status == kCompressSmaller || status == kCompressAlreadyCompact) {
             run.Wrote(output);

@@ -1,5 +1,6 @@
 #include "batch/BatchOutputs.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
@@ -102,7 +103,7 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
     }
     creator->Begin(doc, 8);
     const int ok = creator->SaveAs(temp, nullptr, nullptr);
-    const QString error = creator->GetLastError();
+    const QString error = TranslateEngineReason(creator->GetLastError());
     if (!ok) {
         QFile::remove(temp);
         return error.isEmpty() ? LoadLangString(IDS_FILE_NOT_WRITTEN) : error;

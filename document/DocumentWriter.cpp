@@ -1,5 +1,6 @@
 #include "document/DocumentWriter.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
 
@@ -74,7 +75,7 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         if ((progress && progress->Settle()) || creator->GetLastStatus() == kPdfSaveCancelled)
             return WriteOutcome::Cancelled;
         if (!ok || creator->GetLastStatus() != kPdfSaveOk) {
-            engineError = creator->GetLastError();
+            engineError = TranslateEngineReason(creator->GetLastError());
             if (engineError.isEmpty())
                 engineError = LoadLangString(IDS_SAVE_NOT_WRITTEN);
             return WriteOutcome::Failed;

@@ -1,5 +1,6 @@
 #include "edit/PageObjActions.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -173,7 +174,7 @@ bool ReplaceImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString
     QString error;
     const bool done = Modify(page, object, [&] { return Engine(page)->ReplaceImageObject(object, path, &error) != 0; });
     if (!done && !error.isEmpty())
-        ShowError(page, error);
+        ShowError(page, TranslateEngineReason(error));
     if (done)
         SelectOnly(page, object);
     return done;
@@ -221,7 +222,7 @@ IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, const Pdf
     QString error;
     IPdfEnginePageObject* object = engine->AddImageObject(path, rect, &error);
     if (!object) {
-        ShowError(page, error.isEmpty() ? LoadLangString(IDS_IMAGE_NOT_ADDED) : error);
+        ShowError(page, error.isEmpty() ? LoadLangString(IDS_IMAGE_NOT_ADDED) : TranslateEngineReason(error));
         return nullptr;
     }
     auto* item = new CPageObjAddUndo(Doc(page), page, object);

@@ -1,6 +1,7 @@
 #include "export/CompressPDFDlg.h"
 
 #include "app/AppServices.h"
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/PdfCompressor.h"
 #include "platform/Controls.h"
@@ -97,7 +98,7 @@ BOOL CCompressPDFDlg::OnInitDialog()
         QString error;
         if (doc) {
             status = VPDCMPSDK_DoOptimze(doc, dataFile, output, level, &CCompressPDFDlg::ProgressCallback, this);
-            error = VPDCMPSDK_GetLastError(doc);
+            error = TranslateEngineReason(VPDCMPSDK_GetLastError(doc));
             VPDCMPSDK_CloseDocument(doc);
         } else {
             error = needs ? LoadLangString(IDS_PASSWORD_WRONG) : LoadLangString(IDS_FILE_NOT_OPENED);

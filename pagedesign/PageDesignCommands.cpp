@@ -1,5 +1,6 @@
 #include "pagedesign/PageDesignCommands.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "document/DocAppLink.h"
@@ -230,7 +231,7 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
         return {};
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator || !creator->Begin(engine, 8) || !creator->SaveAs(outputPath, nullptr, nullptr))
-        return creator && !creator->GetLastError().isEmpty() ? creator->GetLastError()
+        return creator && !creator->GetLastError().isEmpty() ? TranslateEngineReason(creator->GetLastError())
                                                              : LoadLangString("VorelPDF", IDS_OUTPUT_NOT_WRITTEN);
     return {};
 }

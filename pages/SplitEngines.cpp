@@ -1,5 +1,6 @@
 #include "pages/SplitEngines.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
@@ -180,7 +181,8 @@ bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, 
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
     if (!creator || !creator->Begin(part.get(), 10) || !creator->SaveAs(path, nullptr, nullptr)) {
         if (error)
-            *error = creator ? creator->GetLastError() : LoadLangString(IDS_SPLIT_PART_NOT_WRITTEN);
+            *error =
+                creator ? TranslateEngineReason(creator->GetLastError()) : LoadLangString(IDS_SPLIT_PART_NOT_WRITTEN);
         return false;
     }
     return true;

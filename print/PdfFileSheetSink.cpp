@@ -1,5 +1,6 @@
 #include "print/PdfFileSheetSink.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfBitmap.h"
@@ -52,7 +53,7 @@ bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
     if (!m_writer)
         return Fail(LoadLangString(IDS_ENGINE_UNAVAILABLE));
     if (!m_writer->Begin(m_path))
-        return Fail(m_writer->GetLastError());
+        return Fail(TranslateEngineReason(m_writer->GetLastError()));
     return true;
 }
 
@@ -94,7 +95,7 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
                                     page.rotation);
         const QTransform toSheet = ToTransform(*matrix) * QTransform::fromScale(kPointsPerPixel, kPointsPerPixel);
         if (!m_writer->DrawList(*list, toSheet, clip))
-            return Fail(m_writer->GetLastError());
+            return Fail(TranslateEngineReason(m_writer->GetLastError()));
         return true;
     }
     // As a picture: at the picture resolution, less when the page is so large that it would not
@@ -113,7 +114,7 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
     if (page.grayscale)
         image = image.convertToFormat(QImage::Format_Grayscale8);
     if (!m_writer->DrawImage(image, where, clip))
-        return Fail(m_writer->GetLastError());
+        return Fail(TranslateEngineReason(m_writer->GetLastError()));
     return true;
 }
 
@@ -129,7 +130,7 @@ bool PdfFileSheetSink::DrawCommands(const PrintDrawList& commands)
                 : m_writer->DrawText(c.from.x() * kPointsPerPixel, c.from.y() * kPointsPerPixel, c.text,
                                      c.fontPixels * kPointsPerPixel);
         if (!ok)
-            return Fail(m_writer->GetLastError());
+            return Fail(TranslateEngineReason(m_writer->GetLastError()));
     }
     return true;
 }
@@ -144,7 +145,8 @@ bool PdfFileSheetSink::EndSheet()
 bool PdfFileSheetSink::Finish()
 {
     if (!m_writer || !m_writer->Finish())
-        return Fail(m_writer ? m_writer->GetLastError() : LoadLangString(IDS_PRINT_PDF_NOT_STARTED));
+        return Fail(m_writer ? TranslateEngineReason(m_writer->GetLastError())
+                             : LoadLangString(IDS_PRINT_PDF_NOT_STARTED));
     m_writer.reset();
     m_state = PrintJobState::Completed;
     return true;

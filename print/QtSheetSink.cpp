@@ -1,5 +1,6 @@
 #include "print/QtSheetSink.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfMatrix.h"
@@ -32,7 +33,7 @@ QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, 
     QString why;
     IPrintModule* module = LoadPrintModule(&why);
     if (!module) {
-        m_error = LoadLangString(IDS_PRINT_UNAVAILABLE).arg(why);
+        m_error = LoadLangString(IDS_PRINT_UNAVAILABLE).arg(TranslateEngineReason(why));
         return;
     }
     m_printer = module->NewDevice(printerName);

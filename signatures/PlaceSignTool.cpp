@@ -1,5 +1,6 @@
 #include "signatures/PlaceSignTool.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -252,7 +253,7 @@ void CPlaceSignTool::Place(CBrxEdtPage* page, CPoint pt)
         placed = m_pSigner->PlaceSignature(engine, at.x, at.y, size.width(), size.height(), signature.get(), &error);
     }
     if (!placed) {
-        MessageBox(owner, error, QString(), MB_OK | MB_ICONERROR);
+        MessageBox(owner, TranslateEngineReason(error), QString(), MB_OK | MB_ICONERROR);
         return;
     }
     Select(page, placed);

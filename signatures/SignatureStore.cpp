@@ -1,5 +1,6 @@
 #include "signatures/SignatureStore.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
@@ -96,7 +97,7 @@ QString CSignatureStore::Add(const QImage& picture, QString* error)
         return fail(LoadLangString(IDS_SIGN_NOT_MADE));
     QString why;
     if (!signer->MakeImagePage(picture, doc.get(), &why))
-        return fail(why);
+        return fail(TranslateEngineReason(why));
     const QString fresh = FreeName(folder, QStringLiteral(".new-XXXXXX.pdf"));
     if (fresh.isEmpty())
         return fail(LoadLangString(IDS_SIGN_FOLDER_READ_ONLY));
