@@ -153,12 +153,12 @@ TEST(SelectFolderDlg, TypedInitialAndBrowsedFolders)
     QString shown;
     WhenModal([&] {
         shown = dlg.GetDlgItemText(IDC_SELECT_FOLDER_PATH);
-        dlg.SetDlgItemText(IDC_SELECT_FOLDER_PATH, "/tmp/typed");
+        dlg.SetDlgItemText(IDC_SELECT_FOLDER_PATH, "/srv/typed");
         Key(&dlg, Qt::Key_Return);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(shown, QString("/srv/share/"));
-    EXPECT_EQ(dlg.m_strFolder, QString("/tmp/typed/"));
+    EXPECT_EQ(dlg.m_strFolder, QString("/srv/typed/"));
 
     Dlg browsing;
     browsing.m_strInitFolder = "/srv";
