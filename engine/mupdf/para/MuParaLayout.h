@@ -63,6 +63,12 @@ struct State {
     std::vector<float> oLineX0;
     std::vector<int> oLineFirst, oLineCount;
     float spaceWidth = 0; // a word gap as read
+    // Justification as read: which lines reached the right margin (never the last), and the
+    // narrowest and widest word gap on those lines, which a line set anew stays within.
+    bool justified = false;
+    std::vector<bool> oLineFull;
+    float gapMin = 0, gapMax = 0;
+    int labelGap = -1; // the gap after a hanging label on the first line (its index as read), kept as read
     int StyleIndex(const Style& s);
 };
 
