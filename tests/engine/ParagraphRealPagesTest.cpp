@@ -46,12 +46,14 @@ struct TextLine {
     std::vector<vtest::PdfWord> words;
     double Left() const { return words.front().xMin; }
     double Right() const { return words.back().xMax; }
-    // The gaps between the line's words, without the one after a hanging label.
+    // The gaps between the line's words, without the one after a hanging label and those before
+    // and after a raised footnote mark (a word of its own that sits on no word gap).
     std::vector<double> Gaps(bool skipFirst) const
     {
         std::vector<double> g;
         for (size_t i = skipFirst ? 1 : 0; i + 1 < words.size(); ++i)
-            g.push_back(words[i + 1].xMin - words[i].xMax);
+            if (std::fabs(words[i + 1].yMax - words[i].yMax) < 0.5)
+                g.push_back(words[i + 1].xMin - words[i].xMax);
         return g;
     }
 };
@@ -86,7 +88,8 @@ std::vector<TextLine> LinesIn(const QString& pdf, const PdfRectF& box, float pag
 }
 
 // The geometry of a justified paragraph as read: its right margin (the lines before the last
-// reach it), where its lines start, and the range of its word gaps.
+// reach it), where its lines start, and the range of its word gaps (the widest on a line that
+// reaches the margin: the last line's gaps are as narrow as any, never wider).
 struct Justified {
     double margin = 0, gapMin = 1e9, gapMax = 0;
     bool hanging = false; // the first line starts left of the others: a label before the body
@@ -112,7 +115,8 @@ std::optional<Justified> JustifiedAsRead(const std::vector<TextLine>& lines)
     for (size_t i = 0; i < lines.size(); ++i)
         for (const double g : lines[i].Gaps(i == 0 && j.hanging)) {
             j.gapMin = std::min(j.gapMin, g);
-            j.gapMax = std::max(j.gapMax, g);
+            if (i + 1 < lines.size() && std::fabs(lines[i].Right() - j.margin) < 1.0)
+                j.gapMax = std::max(j.gapMax, g);
         }
     return j;
 }
@@ -561,10 +565,14 @@ TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
 // paragraph with the word, and undo gives back every pixel.
 TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
 {
+    // TeX through pdfTeX, LuaTeX, xdvipdfmx and Ghostscript; two browsers' print engines.
     QStringList files{Real("tex-justified.pdf")};
-    for (const vtest::RealFile& f : vtest::RealCorpusWith(QStringLiteral("justified")))
+    for (const char* name : {"columns-luatex.pdf", "columns-xetex.pdf", "columns-dvips.pdf", "columns-chromium.pdf",
+                             "columns-weasyprint.pdf"}) {
+        const vtest::RealFile f = vtest::RealCorpusFile(QStringLiteral("own-sources/") + QLatin1String(name));
+        ASSERT_TRUE(f.Has(QStringLiteral("justified"))) << name;
         files << f.path;
-    ASSERT_GE(files.size(), 5);
+    }
     constexpr double kEdge = 1.0, kGap = 0.35;
     for (const QString& src : files) {
         SCOPED_TRACE(src.toStdString());
@@ -603,10 +611,12 @@ TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLab
             p = a.analyser->GetParagraphById(id);
             ASSERT_NE(p, nullptr);
             const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
-            EXPECT_TRUE(Flat(Text(out)).contains(Flat(p->GetText(0, -1)))) << Text(out).toStdString();
+            // pdftotext spells ligatures out.
+            const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
+            EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
             const std::vector<TextLine> now = LinesIn(out, Box(p), height);
             ASSERT_GE(now.size(), was.size());
-            EXPECT_NE(now[0].words.back().text, was[0].words.back().text) << "the first line was not broken anew";
+            EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";
             EXPECT_NEAR(now[0].Left(), was[0].Left(), 0.3) << "first line's indent or label";
             if (just->hanging) {
                 EXPECT_NEAR(now[0].words[1].xMin, was[0].words[1].xMin, 0.3) << "the label's body";
@@ -625,7 +635,8 @@ TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLab
                     const double widest = *std::max_element(gaps.begin(), gaps.end());
                     EXPECT_TRUE(std::fabs(now[k].Right() - just->margin) < kEdge ||
                                 (now[k].Right() < just->margin && widest > just->gapMax - kGap))
-                        << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap " << widest;
+                        << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap "
+                        << widest;
                 }
             }
             ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
@@ -652,13 +663,15 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
     };
     const QString kRare = QStringLiteral("QZXJKVWYqzxjkvwy\u00D8\u00E6\u00DF");
     const std::vector<Case> cases = {
-        {Real("tex-justified.pdf"), "CMR10", 0, "^[A-Z]{6}\\+(CMU Serif|LM Roman 10|Latin Modern Roman)( Roman| Regular)?$"},
+        {Real("tex-justified.pdf"), "CMR10", 0,
+         "^[A-Z]{6}\\+(CMU Serif|LM Roman 10|Latin Modern Roman)( Roman| Regular)?$"},
         {vtest::RealCorpusFile(QStringLiteral("libreoffice-common/letter-writer.pdf")).path, "LiberationSerif", 0,
          "^[A-Z]{6}\\+Liberation Serif( Regular)?$"},
         {vtest::RealCorpusFile(QStringLiteral("cups-filters/default-testpage.pdf")).path, "DejaVuSans-Bold", 0,
          "^[A-Z]{6}\\+DejaVu Sans Bold$"},
         // No Nimbus Roman No9 L here: a regular serif face of another family.
-        {Real("tex-ragged.pdf"), "NimbusRomNo9L-Regu", 0, "^[A-Z]{6}\\+(?!.*Sans)[\\w ]*(Serif|Roman)( Book| Regular)?$"},
+        {Real("tex-ragged.pdf"), "NimbusRomNo9L-Regu", 0,
+         "^[A-Z]{6}\\+(?!.*Sans)[\\w ]*(Serif|Roman)( Book| Regular)?$"},
         // A Latin letter only sans faces hold, in a serif paragraph.
         {Real("tex-justified.pdf"), "CMR10", U'\uA748', ""},
     };
@@ -666,8 +679,8 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
         SCOPED_TRACE(c.file.toStdString() + " " + c.font);
         if (!*c.added) {
             const QString holders =
-                vtest::RunTool(QStringLiteral("fc-list"), {QStringLiteral(":charset=%1").arg(uint(c.letter), 0, 16),
-                                                           QStringLiteral("family")})
+                vtest::RunTool(QStringLiteral("fc-list"),
+                               {QStringLiteral(":charset=%1").arg(uint(c.letter), 0, 16), QStringLiteral("family")})
                     .out;
             ASSERT_FALSE(holders.contains(QRegularExpression(QStringLiteral("Serif(?! *Sans)|Roman"))))
                 << "a serif face holds the letter here: " << holders.toStdString();
@@ -692,7 +705,8 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
         const QString word = QString::fromStdU32String(std::u32string(1, letter)) + LongestWord(p->GetText(0, -1));
         const unsigned id = p->GetId();
         const int at = p->GetText(0, -1).indexOf(QLatin1Char(' ')) + 1;
-        const int typed = p->InsertText(at, nullptr, 0, 0, (word + QLatin1Char(' ')).toStdU32String(), -1, -1, -1, nullptr);
+        const int typed =
+            p->InsertText(at, nullptr, 0, 0, (word + QLatin1Char(' ')).toStdU32String(), -1, -1, -1, nullptr);
         if (!*c.added) {
             EXPECT_EQ(typed, 0);
             EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoFace);

@@ -131,6 +131,7 @@ public:
             else
                 m_w[i] = measure(c, st.styles[size_t(c.style)]);
         }
+        ReadGapRange();
     }
 
     Layout Run()
@@ -196,7 +197,7 @@ public:
             // What the word gaps so far may give up in a justified line: each the same, down to
             // the narrowest gap the paragraph showed.
             const bool justified = Justified(line.oline);
-            float shrink = 0, narrowest = 1e30f;
+            float shrink = 0, narrowest = 1e30f, before = 0;
             int gaps = 0;
             size_t lastBreak = size_t(-1), j = s;
             bool hard = false;
@@ -215,9 +216,10 @@ public:
                 const float advance = j + 1 < m_n ? Advance(j, true, k) : m_w[j];
                 x += advance;
                 if (justified && c == ' ' && int(j) != LabelGap()) {
-                    narrowest = std::min(narrowest, advance);
-                    shrink = float(++gaps) * std::max(0.0f, narrowest - m_st.gapMin);
+                    narrowest = std::min(narrowest, advance + (j > s ? before - m_w[j - 1] : 0));
+                    shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
                 }
+                before = advance;
                 if (BreakAfter(c) && !DanglingHyphen(m_st, j))
                     lastBreak = j;
             }
@@ -314,10 +316,35 @@ private:
     // paragraph's justification (the layout's last line is never filled).
     bool Justified(int ol) const
     {
-        if (!m_st.justified)
+        if (!m_st.justified || !(m_gapMax > 0))
             return false;
         const int lines = int(m_st.oLineFull.size());
         return ol < 0 || ol >= lines - 1 || m_st.oLineFull[size_t(ol)];
+    }
+
+    // The narrowest and widest word gap the justified lines show as read, from the end of the
+    // glyph before each to the next one.
+    void ReadGapRange()
+    {
+        if (!m_st.justified)
+            return;
+        float lo = 1e30f, hi = 0;
+        for (size_t i = 1; i + 1 < m_n; ++i) {
+            const Char& c = m_st.chars[i];
+            const Char& prev = m_st.chars[i - 1];
+            const Char& next = m_st.chars[i + 1];
+            if (c.ch != ' ' || c.oidx < 0 || c.oidx == m_st.labelGap || prev.ch == ' ' || prev.oline != c.oline ||
+                next.oline != c.oline || next.oidx < 0 || prev.oidx < 0 || size_t(c.oline) >= m_st.oLineFull.size() ||
+                !m_st.oLineFull[size_t(c.oline)])
+                continue;
+            const float gap = next.ox - prev.ox - m_w[i - 1];
+            lo = std::min(lo, gap);
+            hi = std::max(hi, gap);
+        }
+        if (hi > 0) {
+            m_gapMin = lo;
+            m_gapMax = hi;
+        }
     }
 
     // The gap after a hanging label, as it stands now (-1: none).
@@ -378,22 +405,26 @@ private:
                 // show as read: a line shrinks down to the narrowest and stretches up to the
                 // widest. A line kept as read that cannot is broken again; one broken anew goes
                 // as far as it can and stays short of the margin (or over it: one long word).
+                // A gap as the reader sees it: from the end of the glyph before it to the next.
+                const auto seen = [&](int i) {
+                    return adv[size_t(i - a)] + (i > a ? adv[size_t(i - 1 - a)] - m_w[size_t(i - 1)] : 0);
+                };
                 float lo = 1e30f, hi = -1e30f;
                 for (int i = a; i < visibleEnd; ++i)
                     if (stretches(i)) {
-                        lo = std::min(lo, adv[size_t(i - a)]);
-                        hi = std::max(hi, adv[size_t(i - a)]);
+                        lo = std::min(lo, seen(i));
+                        hi = std::max(hi, seen(i));
                     }
                 constexpr float kGapSlack = 0.05f;
                 float each = (room - natural) / float(gaps);
-                if (each < 0 && lo + each < m_st.gapMin - kGapSlack) {
+                if (each < 0 && lo + each < m_gapMin - kGapSlack) {
                     if (!force)
                         return false;
-                    each = std::min(0.0f, m_st.gapMin - lo);
-                } else if (each > 0 && hi + each > m_st.gapMax + kGapSlack) {
+                    each = std::min(0.0f, m_gapMin - lo);
+                } else if (each > 0 && hi + each > m_gapMax + kGapSlack) {
                     if (!force)
                         return false;
-                    each = std::max(0.0f, m_st.gapMax - hi);
+                    each = std::max(0.0f, m_gapMax - hi);
                 }
                 for (int i = a; i < visibleEnd; ++i)
                     if (stretches(i))
@@ -425,6 +456,7 @@ private:
     size_t m_n;
     std::vector<float> m_w;
     int m_labelGap = FindLabelGap();
+    float m_gapMin = 0, m_gapMax = 0; // no justified lines as read: nothing stretches
 };
 
 } // namespace

@@ -26,18 +26,14 @@ struct TexFace {
     bool bold, italic;
 };
 constexpr TexFace kTexFaces[] = {
-    {"CMR", Design::Serif, false, false},    {"CMBX", Design::Serif, true, false},
-    {"CMB", Design::Serif, true, false},     {"CMTI", Design::Serif, false, true},
-    {"CMSL", Design::Serif, false, true},    {"CMBXTI", Design::Serif, true, true},
-    {"CMBXSL", Design::Serif, true, true},   {"CMSS", Design::Sans, false, false},
-    {"CMSSBX", Design::Sans, true, false},   {"CMSSI", Design::Sans, false, true},
-    {"CMTT", Design::Mono, false, false},    {"CMITT", Design::Mono, false, true},
-    {"CMSLTT", Design::Mono, false, true},   {"SFRM", Design::Serif, false, false},
-    {"SFBX", Design::Serif, true, false},    {"SFTI", Design::Serif, false, true},
-    {"SFSL", Design::Serif, false, true},    {"SFBI", Design::Serif, true, true},
-    {"SFSS", Design::Sans, false, false},    {"SFSX", Design::Sans, true, false},
-    {"SFSI", Design::Sans, false, true},     {"SFTT", Design::Mono, false, false},
-    {"SFIT", Design::Mono, false, true},
+    {"CMR", Design::Serif, false, false},  {"CMBX", Design::Serif, true, false},  {"CMB", Design::Serif, true, false},
+    {"CMTI", Design::Serif, false, true},  {"CMSL", Design::Serif, false, true},  {"CMBXTI", Design::Serif, true, true},
+    {"CMBXSL", Design::Serif, true, true}, {"CMSS", Design::Sans, false, false},  {"CMSSBX", Design::Sans, true, false},
+    {"CMSSI", Design::Sans, false, true},  {"CMTT", Design::Mono, false, false},  {"CMITT", Design::Mono, false, true},
+    {"CMSLTT", Design::Mono, false, true}, {"SFRM", Design::Serif, false, false}, {"SFBX", Design::Serif, true, false},
+    {"SFTI", Design::Serif, false, true},  {"SFSL", Design::Serif, false, true},  {"SFBI", Design::Serif, true, true},
+    {"SFSS", Design::Sans, false, false},  {"SFSX", Design::Sans, true, false},   {"SFSI", Design::Sans, false, true},
+    {"SFTT", Design::Mono, false, false},  {"SFIT", Design::Mono, false, true},
 };
 
 // Computer Modern as installed: its Unicode cut, then Latin Modern (the same designs).
@@ -59,8 +55,8 @@ QStringList ComputerModern(Design d)
 // What may follow an installed family's name in a font's name and still name that family.
 bool FamilyTail(const QString& tail)
 {
-    static const QRegularExpression kTail(
-        QStringLiteral("^(ps)?(mt)?(std|pro)?(regular|roman|book|medium|bold|italic|oblique|bolditalic|boldoblique)?$"));
+    static const QRegularExpression kTail(QStringLiteral(
+        "^(ps)?(mt)?(std|pro)?(regular|roman|book|medium|bold|italic|oblique|bolditalic|boldoblique)?$"));
     return kTail.match(tail).hasMatch();
 }
 
@@ -103,8 +99,8 @@ Design DesignOfName(const QString& name)
 {
     if (Has(name, {"Mono", "Courier", "Typewriter", "Consol", "Code"}))
         return Design::Mono;
-    if (Has(name, {"Sans", "Arial", "Helvetica", "Verdana", "Tahoma", "Calibri", "Gothic", "Grotesk", "Arimo",
-                   "Roboto", "Lato", "Cantarell", "Frutiger", "Myriad", "Univers", "Futura", "Segoe"}))
+    if (Has(name, {"Sans", "Arial", "Helvetica", "Verdana", "Tahoma", "Calibri", "Gothic", "Grotesk", "Arimo", "Roboto",
+                   "Lato", "Cantarell", "Frutiger", "Myriad", "Univers", "Futura", "Segoe"}))
         return Design::Sans;
     if (Has(name, {"Serif", "Roman", "Times", "Georgia", "Garamond", "Palatino", "Cambria", "Tinos", "Charter",
                    "Century", "Bodoni", "Minion", "Baskerville", "Caslon", "Utopia", "Antiqua", "NimbusRom"}))
@@ -156,8 +152,8 @@ std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool b
     italic |= look.italic;
     const auto sameCut = [bold, italic](const InstalledFace& f) { return f.bold == bold && f.italic == italic; };
     for (const QString& fam : look.installed) {
-        const std::string file = FindFaceWhere(
-            fam, bold, italic, c, [&](const InstalledFace& f) { return f.HasFamily(fam) && sameCut(f); });
+        const std::string file =
+            FindFaceWhere(fam, bold, italic, c, [&](const InstalledFace& f) { return f.HasFamily(fam) && sameCut(f); });
         if (!file.empty())
             return file;
     }

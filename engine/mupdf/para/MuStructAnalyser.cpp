@@ -517,8 +517,8 @@ void ReadAlignment(const PGroup& grp, float left, State& st)
 
 // Which lines were set justified as read: those that reach the right margin, when at least two
 // and most of the lines before the last do (a ragged paragraph's longest line reaches it too). The
-// word gaps on them give the range a line set anew may use; the gap after a hanging label (the
-// first line starts left of the others, its text after the label where they start) is no word gap.
+// gap after a hanging label (the first line starts left of the others, its text after the label
+// where they start) is no word gap: it stays as read.
 void ReadJustification(const PGroup& grp, float left, State& st)
 {
     const size_t n = grp.lines.size();
@@ -533,7 +533,6 @@ void ReadJustification(const PGroup& grp, float left, State& st)
         full += st.oLineFull[li] ? 1 : 0;
     }
     st.justified = full >= 2 && full * 2 >= int(n - 1);
-    if (getenv("JDEBUG") && !st.justified) fprintf(stderr, "NOTJUST n=%zu full=%d w=%.2f\n", n, full, st.width);
     if (!st.justified) {
         st.oLineFull.assign(n, false);
         return;
@@ -545,24 +544,6 @@ void ReadJustification(const PGroup& grp, float left, State& st)
                 break;
             }
     }
-    float lo = 1e30f, hi = 0;
-    for (size_t i = 0; i + 1 < st.chars.size(); ++i) {
-        const Char& c = st.chars[i];
-        if (c.ch != ' ' || int(i) == st.labelGap || st.chars[i + 1].oline != c.oline ||
-            !st.oLineFull[size_t(std::max(c.oline, 0))])
-            continue;
-        const float gap = st.chars[i + 1].ox - c.ox;
-        lo = std::min(lo, gap);
-        hi = std::max(hi, gap);
-    }
-    if (hi <= 0) {
-        st.justified = false;
-        st.oLineFull.assign(n, false);
-        return;
-    }
-    st.gapMin = lo;
-    st.gapMax = hi;
-    if (getenv("JDEBUG")) fprintf(stderr, "JUST n=%zu full=%d w=%.2f gaps %.2f..%.2f label=%d x0=%.2f\n", n, full, st.width, lo, hi, st.labelGap, st.oLineX0.size()>1?st.oLineX0[1]:0.f);
 }
 
 // What a group of lines reads as: the paragraph's state, the glyphs it came from and why it cannot
