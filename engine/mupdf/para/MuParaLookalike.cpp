@@ -19,7 +19,8 @@ bool Has(const QString& name, std::initializer_list<const char*> words)
 
 QString Squeezed(const QString& s) { return QString(s).remove(QLatin1Char(' ')).toLower(); }
 
-// The faces of the TeX fonts, by the name's letters before the design size ("CMBX12").
+// The faces of the TeX fonts, by the name's letters before the design size ("CMBX12"). Math italic
+// letters are the text italic's.
 struct TexFace {
     const char* letters;
     Design design;
@@ -33,7 +34,8 @@ constexpr TexFace kTexFaces[] = {
     {"CMSLTT", Design::Mono, false, true}, {"SFRM", Design::Serif, false, false}, {"SFBX", Design::Serif, true, false},
     {"SFTI", Design::Serif, false, true},  {"SFSL", Design::Serif, false, true},  {"SFBI", Design::Serif, true, true},
     {"SFSS", Design::Sans, false, false},  {"SFSX", Design::Sans, true, false},   {"SFSI", Design::Sans, false, true},
-    {"SFTT", Design::Mono, false, false},  {"SFIT", Design::Mono, false, true},
+    {"SFTT", Design::Mono, false, false},  {"SFIT", Design::Mono, false, true},   {"CMMI", Design::Serif, false, true},
+    {"CMMIB", Design::Serif, true, true},
 };
 
 // Computer Modern as installed: its Unicode cut, then Latin Modern (the same designs).
