@@ -22,6 +22,9 @@ packages=(
   libsecret-1-dev
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
+  # faces of the families TeX and office documents embed as subsets, for letters typed that a
+  # subset lacks: Computer Modern (its Unicode cut and Latin Modern) and Liberation
+  fonts-cmu fonts-lmodern fonts-liberation2
   # the script face of typed signatures
   fonts-dancingscript
 )

@@ -10,16 +10,19 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace etest;
@@ -35,6 +38,97 @@ QString Flat(QString t)
     t.replace(QRegularExpression(QStringLiteral("-\\s+")), QString());
     t.remove(QLatin1Char('-'));
     return t.simplified();
+}
+
+// A paragraph's lines as pdftotext finds them on the first page: the words inside a box (page
+// points, y up), grouped into lines by their height on the page, each line's words left to right.
+struct TextLine {
+    std::vector<vtest::PdfWord> words;
+    double Left() const { return words.front().xMin; }
+    double Right() const { return words.back().xMax; }
+    // The gaps between the line's words, without the one after a hanging label and those before
+    // and after a raised footnote mark (a word of its own that sits on no word gap).
+    std::vector<double> Gaps(bool skipFirst) const
+    {
+        std::vector<double> g;
+        for (size_t i = skipFirst ? 1 : 0; i + 1 < words.size(); ++i)
+            if (std::fabs(words[i + 1].yMax - words[i].yMax) < 0.5)
+                g.push_back(words[i + 1].xMin - words[i].xMax);
+        return g;
+    }
+};
+
+std::vector<TextLine> LinesIn(const QString& pdf, const PdfRectF& box, float pageHeight)
+{
+    vtest::PdfWordsOptions first;
+    first.lastPage = 1;
+    std::vector<vtest::PdfWord> inside;
+    for (const vtest::PdfWord& w : vtest::PdfWords(pdf, first)) {
+        const double cx = (w.xMin + w.xMax) / 2, cy = pageHeight - (w.yMin + w.yMax) / 2;
+        if (cx >= box.left - 1 && cx <= box.right + 1 && cy >= box.bottom - 1 && cy <= box.top + 1)
+            inside.push_back(w);
+    }
+    std::sort(inside.begin(), inside.end(), [](const auto& a, const auto& b) { return a.yMax < b.yMax; });
+    std::vector<TextLine> lines;
+    for (const vtest::PdfWord& w : inside) {
+        const double cy = (w.yMin + w.yMax) / 2;
+        if (lines.empty()) {
+            lines.push_back({{w}});
+            continue;
+        }
+        const vtest::PdfWord& ref = lines.back().words.front();
+        if (std::fabs(cy - (ref.yMin + ref.yMax) / 2) < 0.4 * (ref.yMax - ref.yMin))
+            lines.back().words.push_back(w);
+        else
+            lines.push_back({{w}});
+    }
+    for (TextLine& l : lines)
+        std::sort(l.words.begin(), l.words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    return lines;
+}
+
+// The geometry of a justified paragraph as read: its right margin (the lines before the last
+// reach it), where its lines start, and the range of its word gaps (the widest on a line that
+// reaches the margin: the last line's gaps are as narrow as any, never wider).
+struct Justified {
+    double margin = 0, gapMin = 1e9, gapMax = 0;
+    bool hanging = false; // the first line starts left of the others: a label before the body
+};
+
+std::optional<Justified> JustifiedAsRead(const std::vector<TextLine>& lines)
+{
+    if (lines.size() < 3)
+        return std::nullopt;
+    Justified j;
+    for (const TextLine& l : lines)
+        j.margin = std::max(j.margin, l.Right());
+    int full = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        full += std::fabs(lines[i].Right() - j.margin) < 1.0 ? 1 : 0;
+    // Continuation lines start together; the first may be indented or carry a label.
+    for (size_t i = 2; i < lines.size(); ++i)
+        if (std::fabs(lines[i].Left() - lines[1].Left()) > 0.5)
+            return std::nullopt;
+    if (full < 2 || full * 2 < int(lines.size() - 1))
+        return std::nullopt;
+    j.hanging = lines[0].Left() < lines[1].Left() - 1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const double g : lines[i].Gaps(i == 0 && j.hanging)) {
+            j.gapMin = std::min(j.gapMin, g);
+            if (i + 1 < lines.size() && std::fabs(lines[i].Right() - j.margin) < 1.0)
+                j.gapMax = std::max(j.gapMax, g);
+        }
+    return j;
+}
+
+// The paragraph's longest word of letters (all of them drawn with the page's fonts already).
+QString LongestWord(const QString& text)
+{
+    QString best;
+    for (const QString& w : text.split(QRegularExpression(QStringLiteral("[^\\p{L}]+")), Qt::SkipEmptyParts))
+        if (w.size() > best.size())
+            best = w;
+    return best;
 }
 
 class ParagraphRealPagesTest : public EngineTest {
@@ -460,6 +554,187 @@ TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
                   << " refused, typed into " << c.typed << "\n";
         for (const auto& [reason, n] : c.reasons)
             std::cout << "    " << n << " x " << reason.toStdString() << "\n";
+    }
+}
+
+// A word typed into the first line of a justified paragraph, on real pages from several producers,
+// breaks the paragraph anew. Judged by pdftotext's word boxes of the saved page: every line but
+// the last still ends at the margin (or, where that would take a wider gap than the paragraph
+// had, goes as far as its widest gap), no word gap leaves the range the paragraph showed, the
+// first line keeps its indent or hanging label and the others their start; the page reads the
+// paragraph with the word, and undo gives back every pixel.
+TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
+{
+    // TeX through pdfTeX, LuaTeX, xdvipdfmx and Ghostscript; two browsers' print engines.
+    QStringList files{Real("tex-justified.pdf")};
+    for (const char* name : {"columns-luatex.pdf", "columns-xetex.pdf", "columns-dvips.pdf", "columns-chromium.pdf",
+                             "columns-weasyprint.pdf"}) {
+        const vtest::RealFile f = vtest::RealCorpusFile(QStringLiteral("own-sources/") + QLatin1String(name));
+        ASSERT_TRUE(f.Has(QStringLiteral("justified"))) << name;
+        files << f.path;
+    }
+    constexpr double kEdge = 1.0, kGap = 0.35;
+    for (const QString& src : files) {
+        SCOPED_TRACE(src.toStdString());
+        const QImage before = Render(src, 72);
+        auto a = Load(src);
+        const PdfRectF media = a.page->GetMediaBox();
+        const float height = media.top - media.bottom;
+        int tried = 0, hanging = 0, refused = 0;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && tried < 3; ++i) {
+            IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+            if (!p->GetEditability())
+                continue;
+            const std::vector<TextLine> was = LinesIn(src, Box(p), height);
+            const std::optional<Justified> just = JustifiedAsRead(was);
+            const QString text = p->GetText(0, -1);
+            const QString word = LongestWord(text);
+            const int lineEnd = p->GetLineEnd(0);
+            const int at = text.lastIndexOf(QLatin1Char(' '), lineEnd / 2) + 1;
+            if (!just || word.size() < 5 || at <= 0 || at >= lineEnd)
+                continue;
+            SCOPED_TRACE(text.left(40).toStdString());
+            const unsigned id = p->GetId();
+            auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            const std::u32string typed = (word + QLatin1Char(' ')).toStdU32String();
+            const int inserted = p->InsertText(at, nullptr, 0, 0, typed, -1, -1, -1, undo.get());
+            if (inserted == 0) {
+                // No room for the line more it needs (a column below): refused with its reason.
+                EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(inserted, int(typed.size()));
+            ++tried;
+            hanging += just->hanging ? 1 : 0;
+            ASSERT_EQ(p->Commit(), 1);
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_NE(p, nullptr);
+            const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
+            // pdftotext spells ligatures out.
+            const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
+            EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
+            const std::vector<TextLine> now = LinesIn(out, Box(p), height);
+            ASSERT_GE(now.size(), was.size());
+            EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";
+            EXPECT_NEAR(now[0].Left(), was[0].Left(), 0.3) << "first line's indent or label";
+            if (just->hanging) {
+                EXPECT_NEAR(now[0].words[1].xMin, was[0].words[1].xMin, 0.3) << "the label's body";
+            }
+            for (size_t k = 0; k < now.size(); ++k) {
+                SCOPED_TRACE(k);
+                if (k > 0) {
+                    EXPECT_NEAR(now[k].Left(), was[1].Left(), 0.3);
+                }
+                const std::vector<double> gaps = now[k].Gaps(k == 0 && just->hanging);
+                for (const double g : gaps) {
+                    EXPECT_GE(g, just->gapMin - kGap);
+                    EXPECT_LE(g, just->gapMax + kGap);
+                }
+                if (k + 1 < now.size() && !gaps.empty()) {
+                    const double widest = *std::max_element(gaps.begin(), gaps.end());
+                    EXPECT_TRUE(std::fabs(now[k].Right() - just->margin) < kEdge ||
+                                (now[k].Right() < just->margin && widest > just->gapMax - kGap))
+                        << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap "
+                        << widest;
+                }
+            }
+            ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+            EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("justified-undone.pdf")), 72)), 0);
+        }
+        EXPECT_GE(tried, 1) << "no justified paragraph typed into";
+        std::cout << src.section(QLatin1Char('/'), -1).toStdString() << ": " << tried << " justified paragraphs, "
+                  << hanging << " with a hanging label; " << refused << " refused for want of room\n";
+    }
+}
+
+// A letter the page's subset lacks, typed into real pages: it comes from an installed face of the
+// font's own family where there is one (Computer Modern, Liberation, DejaVu, in the font's weight),
+// else from a face of the same design (a serif for a serif); pdffonts names the one font added and
+// pdftotext reads the word. A letter only faces of another design hold is refused, and the page
+// is left as it was.
+TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRefused)
+{
+    struct Case {
+        QString file;
+        const char* font;  // the paragraph's font, as its name says
+        char32_t letter;   // 0: the first of kRare the subset lacks
+        const char* added; // the added font's name matches this; empty: the keystroke is refused
+    };
+    const QString kRare = QStringLiteral("QZXJKVWYqzxjkvwy\u00D8\u00E6\u00DF");
+    const std::vector<Case> cases = {
+        {Real("tex-justified.pdf"), "CMR10", 0,
+         "^[A-Z]{6}\\+(CMU Serif|LM Roman 10|Latin Modern Roman)( Roman| Regular)?$"},
+        {vtest::RealCorpusFile(QStringLiteral("libreoffice-common/letter-writer.pdf")).path, "LiberationSerif", 0,
+         "^[A-Z]{6}\\+Liberation Serif( Regular)?$"},
+        {vtest::RealCorpusFile(QStringLiteral("cups-filters/default-testpage.pdf")).path, "DejaVuSans-Bold", 0,
+         "^[A-Z]{6}\\+DejaVu Sans Bold$"},
+        // No Nimbus Roman No9 L here: a regular serif face of another family.
+        {Real("tex-ragged.pdf"), "NimbusRomNo9L-Regu", 0,
+         "^[A-Z]{6}\\+(?!.*Sans)[\\w ]*(Serif|Roman)( Book| Regular)?$"},
+        // A Latin letter only sans faces hold, in a serif paragraph.
+        {Real("tex-justified.pdf"), "CMR10", U'\uA748', ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + c.font);
+        if (!*c.added) {
+            const QString holders =
+                vtest::RunTool(QStringLiteral("fc-list"),
+                               {QStringLiteral(":charset=%1").arg(uint(c.letter), 0, 16), QStringLiteral("family")})
+                    .out;
+            ASSERT_FALSE(holders.contains(QRegularExpression(QStringLiteral("Serif(?! *Sans)|Roman"))))
+                << "a serif face holds the letter here: " << holders.toStdString();
+        }
+        auto a = Load(c.file);
+        IPdfEngineParagraph* p = nullptr;
+        char32_t letter = c.letter;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i) {
+            IPdfEngineParagraph* q = a.analyser->GetParagraph(i);
+            Ptr<IPdfEngineFont> font(q->GetEditability() && q->GetCharCount() > 8 ? q->GetFontAt(1) : nullptr);
+            if (!font || !font->GetName().endsWith(QLatin1Char('+') + QLatin1String(c.font)))
+                continue;
+            for (int k = 0; k < kRare.size() && !letter; ++k)
+                if (!font->HasGlyph(kRare[k].unicode()))
+                    letter = kRare[k].unicode();
+            ASSERT_NE(letter, 0u) << "the subset holds every rare letter";
+            EXPECT_EQ(font->HasGlyph(letter), 0);
+            p = q;
+        }
+        ASSERT_NE(p, nullptr) << "no editable paragraph in " << c.font;
+        const QString fontsBefore = vtest::RunTool(QStringLiteral("pdffonts"), {c.file}).out;
+        const QString word = QString::fromStdU32String(std::u32string(1, letter)) + LongestWord(p->GetText(0, -1));
+        const unsigned id = p->GetId();
+        const int at = p->GetText(0, -1).indexOf(QLatin1Char(' ')) + 1;
+        const int typed =
+            p->InsertText(at, nullptr, 0, 0, (word + QLatin1Char(' ')).toStdU32String(), -1, -1, -1, nullptr);
+        if (!*c.added) {
+            EXPECT_EQ(typed, 0);
+            EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoFace);
+            EXPECT_FALSE(p->IsModified());
+            continue;
+        }
+        ASSERT_EQ(typed, word.size() + 1);
+        ASSERT_EQ(a.analyser->GetParagraphById(id)->Commit(), 1);
+        const QString out = SaveChecked(a.doc.get(), QStringLiteral("lacking-%1.pdf").arg(m_renders++));
+        EXPECT_TRUE(Text(out).contains(word + QLatin1Char(' '))) << Text(out).toStdString();
+        // pdffonts: the name column of its rows (as wide as the first run of dashes under the
+        // header); one row more than before, naming the face.
+        const auto rows = [](const QString& listing) {
+            const QStringList lines = listing.split(QLatin1Char('\n'));
+            QStringList names;
+            if (lines.size() < 2)
+                return names;
+            const int width = int(lines[1].indexOf(QLatin1Char(' ')));
+            for (const QString& row : lines.mid(2))
+                if (!row.trimmed().isEmpty())
+                    names << row.left(width).trimmed();
+            return names;
+        };
+        QStringList added = rows(vtest::RunTool(QStringLiteral("pdffonts"), {out}).out);
+        for (const QString& name : rows(fontsBefore))
+            added.removeOne(name);
+        ASSERT_EQ(added.size(), 1) << added.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(added[0].contains(QRegularExpression(QString::fromLatin1(c.added)))) << added[0].toStdString();
     }
 }
 

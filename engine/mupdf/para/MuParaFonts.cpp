@@ -337,7 +337,36 @@ std::mutex g_fcMutex;
 
 } // namespace
 
-std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily)
+namespace {
+
+InstalledFace InfoOf(FcPattern* p)
+{
+    InstalledFace info;
+    FcChar8* f = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+        info.families << QString::fromUtf8(reinterpret_cast<const char*>(f));
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+    info.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    info.italic = slant != FC_SLANT_ROMAN;
+    info.mono = spacing == FC_MONO;
+    return info;
+}
+
+} // namespace
+
+bool InstalledFace::HasFamily(const QString& family) const
+{
+    for (const QString& f : families)
+        if (f.compare(family, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
+                          const std::function<bool(const InstalledFace&)>& accept)
 {
     std::lock_guard<std::mutex> lock(g_fcMutex);
     if (!FcInit())
@@ -367,17 +396,13 @@ std::string FindFace(const QString& family, bool bold, bool italic, char32_t mus
                 if (FcPatternGetCharSet(cand, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, mustHave))
                     continue;
             }
-            if (exactFamily) {
-                FcChar8* f = nullptr;
-                if (FcPatternGetString(cand, FC_FAMILY, 0, &f) != FcResultMatch ||
-                    QString::fromUtf8(reinterpret_cast<const char*>(f)).compare(family, Qt::CaseInsensitive) != 0)
-                    continue;
-            }
             // Only TrueType or OpenType outlines embed as Identity-H fonts.
             FcChar8* format = nullptr;
             if (FcPatternGetString(cand, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
                 std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
                 std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
+                continue;
+            if (accept && !accept(InfoOf(cand)))
                 continue;
             out = FileOf(cand);
         }
@@ -386,6 +411,33 @@ std::string FindFace(const QString& family, bool bold, bool italic, char32_t mus
     if (set)
         FcCharSetDestroy(set);
     FcPatternDestroy(pattern);
+    return out;
+}
+
+std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily)
+{
+    if (!exactFamily)
+        return FindFaceWhere(family, bold, italic, mustHave, {});
+    return FindFaceWhere(family, bold, italic, mustHave,
+                         [&family](const InstalledFace& f) { return f.HasFamily(family); });
+}
+
+QStringList InstalledFamilies()
+{
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    QStringList out;
+    if (!FcInit())
+        return out;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < fonts->nfont; ++i)
+            out << InfoOf(fonts->fonts[i]).families;
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    out.removeDuplicates();
     return out;
 }
 

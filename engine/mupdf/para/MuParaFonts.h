@@ -6,6 +6,7 @@
 
 #include "engine/mupdf/MuPdf.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,18 @@ std::string StandardVariant(const QString& name, bool bold, bool italic);
 
 // Installed faces (fontconfig). A file "path#index", or empty when none fits.
 std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);
+// What fontconfig says of an installed face.
+struct InstalledFace {
+    QStringList families;
+    bool bold = false, italic = false, mono = false;
+    bool HasFamily(const QString& family) const;
+};
+// The nearest installed face to `family` (a name or a generic one such as "serif") that holds
+// `mustHave` (0: anything) and that `accept` takes.
+std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
+                          const std::function<bool(const InstalledFace&)>& accept);
+// Every installed family name.
+QStringList InstalledFamilies();
 // The characters an installed face ("path#index") has glyphs for, as a test; null when the file
 // cannot be read.
 std::function<bool(char32_t)> FaceCoverage(const std::string& file);

@@ -131,6 +131,7 @@ public:
             else
                 m_w[i] = measure(c, st.styles[size_t(c.style)]);
         }
+        ReadGapRange();
     }
 
     Layout Run()
@@ -193,6 +194,11 @@ public:
             const float x0 = LineX0(std::min(k, lines - 1));
             const float limit = m_st.autoWidth ? 1e30f : std::max(m_st.width, x0 + 1.0f);
             float x = x0;
+            // What the word gaps so far may give up in a justified line: each the same, down to
+            // the narrowest gap the paragraph showed.
+            const bool justified = Justified(line.oline);
+            float shrink = 0, narrowest = 1e30f, before = 0;
+            int gaps = 0;
             size_t lastBreak = size_t(-1), j = s;
             bool hard = false;
             for (; j < m_n; ++j) {
@@ -202,12 +208,18 @@ public:
                     hard = true;
                     break;
                 }
-                if (c != ' ' && x + m_w[j] > limit + Tolerance() && j > s) {
+                if (c != ' ' && x + m_w[j] > limit + Tolerance() + shrink && j > s) {
                     if (lastBreak != size_t(-1))
                         j = lastBreak + 1;
                     break;
                 }
-                x += j + 1 < m_n ? Advance(j, true, k) : m_w[j];
+                const float advance = j + 1 < m_n ? Advance(j, true, k) : m_w[j];
+                x += advance;
+                if (justified && c == ' ' && int(j) != LabelGap()) {
+                    narrowest = std::min(narrowest, advance + (j > s ? before - m_w[j - 1] : 0));
+                    shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
+                }
+                before = advance;
                 if (BreakAfter(c) && !DanglingHyphen(m_st, j))
                     lastBreak = j;
             }
@@ -299,6 +311,53 @@ private:
         return m_w[i];
     }
 
+    // Whether a line standing for line `ol` as read is set justified: the paragraph was, and that
+    // line reached the right margin; lines below the last as read (-1) or standing for it take the
+    // paragraph's justification (the layout's last line is never filled).
+    bool Justified(int ol) const
+    {
+        if (!m_st.justified || !(m_gapMax > 0))
+            return false;
+        const int lines = int(m_st.oLineFull.size());
+        return ol < 0 || ol >= lines - 1 || m_st.oLineFull[size_t(ol)];
+    }
+
+    // The narrowest and widest word gap the justified lines show as read, from the end of the
+    // glyph before each to the next one.
+    void ReadGapRange()
+    {
+        if (!m_st.justified)
+            return;
+        float lo = 1e30f, hi = 0;
+        for (size_t i = 1; i + 1 < m_n; ++i) {
+            const Char& c = m_st.chars[i];
+            const Char& prev = m_st.chars[i - 1];
+            const Char& next = m_st.chars[i + 1];
+            if (c.ch != ' ' || c.oidx < 0 || c.oidx == m_st.labelGap || prev.ch == ' ' || prev.oline != c.oline ||
+                next.oline != c.oline || next.oidx < 0 || prev.oidx < 0 || size_t(c.oline) >= m_st.oLineFull.size() ||
+                !m_st.oLineFull[size_t(c.oline)])
+                continue;
+            const float gap = next.ox - prev.ox - m_w[i - 1];
+            lo = std::min(lo, gap);
+            hi = std::max(hi, gap);
+        }
+        if (hi > 0) {
+            m_gapMin = lo;
+            m_gapMax = hi;
+        }
+    }
+
+    // The gap after a hanging label, as it stands now (-1: none).
+    int FindLabelGap() const
+    {
+        if (m_st.labelGap >= 0)
+            for (size_t i = 0; i < m_n; ++i)
+                if (m_st.chars[i].oidx == m_st.labelGap)
+                    return int(i);
+        return -1;
+    }
+    int LabelGap() const { return m_labelGap; }
+
     bool Same(const Line& line) const
     {
         const int ol = line.oline;
@@ -336,23 +395,42 @@ private:
         float start = x0;
         if (!line.same && !m_st.autoWidth) {
             const float room = m_st.width - x0;
-            if (m_st.align == 3 && fill && spaces > 0) {
-                // Word gaps take up the difference, down to 60% of a gap as read.
-                const float each = (room - natural) / float(spaces);
-                const float minGap = (m_st.spaceWidth > 0 ? m_st.spaceWidth : 1.0f) * 0.6f;
-                bool fits = true;
+            auto stretches = [&](int i) { return m_st.chars[size_t(i)].ch == ' ' && i != LabelGap(); };
+            int gaps = 0;
+            for (int i = a; i < visibleEnd; ++i)
+                gaps += stretches(i) ? 1 : 0;
+            const bool over = natural > room + Tolerance();
+            if ((fill || over) && gaps > 0 && Justified(line.oline)) {
+                // Word gaps take up the difference within the gaps the paragraph's justified lines
+                // show as read: a line shrinks down to the narrowest and stretches up to the
+                // widest. A line kept as read that cannot is broken again; one broken anew goes
+                // as far as it can and stays short of the margin (or over it: one long word).
+                // A gap as the reader sees it: from the end of the glyph before it to the next.
+                const auto seen = [&](int i) {
+                    return adv[size_t(i - a)] + (i > a ? adv[size_t(i - 1 - a)] - m_w[size_t(i - 1)] : 0);
+                };
+                float lo = 1e30f, hi = -1e30f;
                 for (int i = a; i < visibleEnd; ++i)
-                    if (m_st.chars[size_t(i)].ch == ' ' && adv[size_t(i - a)] + each < minGap)
-                        fits = false;
-                if (!fits && !force)
-                    return false;
-                if (fits) {
-                    for (int i = a; i < visibleEnd; ++i)
-                        if (m_st.chars[size_t(i)].ch == ' ')
-                            adv[size_t(i - a)] += each;
-                    natural = room;
+                    if (stretches(i)) {
+                        lo = std::min(lo, seen(i));
+                        hi = std::max(hi, seen(i));
+                    }
+                constexpr float kGapSlack = 0.05f;
+                float each = (room - natural) / float(gaps);
+                if (each < 0 && lo + each < m_gapMin - kGapSlack) {
+                    if (!force)
+                        return false;
+                    each = std::min(0.0f, m_gapMin - lo);
+                } else if (each > 0 && hi + each > m_gapMax + kGapSlack) {
+                    if (!force)
+                        return false;
+                    each = std::max(0.0f, m_gapMax - hi);
                 }
-            } else if (natural > room + Tolerance() && visibleEnd > a && !force) {
+                for (int i = a; i < visibleEnd; ++i)
+                    if (stretches(i))
+                        adv[size_t(i - a)] += each;
+                natural += each * float(gaps);
+            } else if (over && visibleEnd > a && !force) {
                 return false;
             }
             // Centred and right-aligned lines keep their centre or right edge.
@@ -377,6 +455,8 @@ private:
     const State& m_st;
     size_t m_n;
     std::vector<float> m_w;
+    int m_labelGap = FindLabelGap();
+    float m_gapMin = 0, m_gapMax = 0; // no justified lines as read: nothing stretches
 };
 
 } // namespace

@@ -63,6 +63,11 @@ struct State {
     std::vector<float> oLineX0;
     std::vector<int> oLineFirst, oLineCount;
     float spaceWidth = 0; // a word gap as read
+    // Justification as read: which lines reached the right margin (never the last; a line set
+    // anew keeps within the word gaps they show).
+    bool justified = false;
+    std::vector<bool> oLineFull;
+    int labelGap = -1; // the gap after a hanging label on the first line (its index as read), kept as read
     int StyleIndex(const Style& s);
 };
 

@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/para/MuParaLookalike.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include "platform/Rounding.h"
 #include <QChar>
@@ -514,6 +515,37 @@ void ReadAlignment(const PGroup& grp, float left, State& st)
         st.align = 1;
 }
 
+// Which lines were set justified as read: those that reach the right margin, when at least two
+// and most of the lines before the last do (a ragged paragraph's longest line reaches it too). The
+// gap after a hanging label (the first line starts left of the others, its text after the label
+// where they start) is no word gap: it stays as read.
+void ReadJustification(const PGroup& grp, float left, State& st)
+{
+    const size_t n = grp.lines.size();
+    const PLine& first = *grp.lines.front();
+    constexpr float kMarginSlack = 1.5f;
+    st.oLineFull.assign(n, false);
+    int full = 0;
+    for (size_t li = 0; li + 1 < n; ++li) {
+        const PLine& l = *grp.lines[li];
+        const float l1 = Dot(Sub(l.origin, first.origin), first.dir) + l.x1 - left;
+        st.oLineFull[li] = std::fabs(l1 - st.width) < kMarginSlack;
+        full += st.oLineFull[li] ? 1 : 0;
+    }
+    st.justified = full >= 2 && full * 2 >= int(n - 1);
+    if (!st.justified) {
+        st.oLineFull.assign(n, false);
+        return;
+    }
+    if (st.oLineX0.size() > 1 && st.oLineX0[0] < st.oLineX0[1] - 1) {
+        for (size_t i = 0; i + 1 < st.chars.size() && st.chars[i + 1].oline == 0; ++i)
+            if (st.chars[i].ch == ' ' && std::fabs(st.chars[i + 1].ox - st.oLineX0[1]) < 1.0f) {
+                st.labelGap = int(i);
+                break;
+            }
+    }
+}
+
 // What a group of lines reads as: the paragraph's state, the glyphs it came from and why it cannot
 // be edited (empty when it can).
 PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
@@ -564,6 +596,7 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
         st.autoWidth = mark->autoWidth;
     } else if (grp.lines.size() > 1) {
         ReadAlignment(grp, left, st);
+        ReadJustification(grp, left, st);
     }
     return out;
 }
@@ -790,10 +823,7 @@ void MuStructAnalyser::RealFace(Style& s)
                 s.font = resource;
             return;
         }
-        family = pf ? pf->name : QString();
-        if (family.size() > 7 && family[6] == QLatin1Char('+'))
-            family = family.mid(7);
-        family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+        family = pf ? FamilyOf(pf->name) : QString();
     }
     // An installed face of the same family in the wanted weight and slant; else the text keeps
     // its font and is stroked or slanted when written.
@@ -836,13 +866,15 @@ Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
         if (f && fz_encode_character(mu::Ctx(), f->font, int(c)) > 0)
             return base;
     }
+    // From an installed face that matches the font's look; none (and so a refusal) when no face
+    // would keep the word believable.
     Style s = base;
-    PageFont* pf = base.font.empty() ? nullptr : m_fonts.Page(base.font);
-    QString family = pf ? pf->name : QString();
-    if (family.contains(QLatin1Char('+')))
-        family = family.mid(family.indexOf(QLatin1Char('+')) + 1);
-    family = family.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
-    s.face = FaceFor(c, family, false, false);
+    if (PageFont* pf = base.font.empty() ? nullptr : m_fonts.Page(base.font))
+        s.face = LookalikeFace(c, pf->name, pf->desc->flags, false, false);
+    else if (Face* f = m_fonts.FaceOf(base.face))
+        s.face = LookalikeFace(c, f->family, 0, f->bold, f->italic);
+    else
+        s.face.clear();
     s.font.clear();
     return s;
 }

@@ -1,0 +1,171 @@
+#include "engine/mupdf/para/MuParaLookalike.h"
+
+#include "engine/mupdf/para/MuParaFonts.h"
+#include <QChar>
+#include <QRegularExpression>
+#include <initializer_list>
+
+namespace mupara {
+
+namespace {
+
+bool Has(const QString& name, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString Squeezed(const QString& s) { return QString(s).remove(QLatin1Char(' ')).toLower(); }
+
+// The faces of the TeX fonts, by the name's letters before the design size ("CMBX12"). Math italic
+// letters are the text italic's.
+struct TexFace {
+    const char* letters;
+    Design design;
+    bool bold, italic;
+};
+constexpr TexFace kTexFaces[] = {
+    {"CMR", Design::Serif, false, false},  {"CMBX", Design::Serif, true, false},  {"CMB", Design::Serif, true, false},
+    {"CMTI", Design::Serif, false, true},  {"CMSL", Design::Serif, false, true},  {"CMBXTI", Design::Serif, true, true},
+    {"CMBXSL", Design::Serif, true, true}, {"CMSS", Design::Sans, false, false},  {"CMSSBX", Design::Sans, true, false},
+    {"CMSSI", Design::Sans, false, true},  {"CMTT", Design::Mono, false, false},  {"CMITT", Design::Mono, false, true},
+    {"CMSLTT", Design::Mono, false, true}, {"SFRM", Design::Serif, false, false}, {"SFBX", Design::Serif, true, false},
+    {"SFTI", Design::Serif, false, true},  {"SFSL", Design::Serif, false, true},  {"SFBI", Design::Serif, true, true},
+    {"SFSS", Design::Sans, false, false},  {"SFSX", Design::Sans, true, false},   {"SFSI", Design::Sans, false, true},
+    {"SFTT", Design::Mono, false, false},  {"SFIT", Design::Mono, false, true},   {"CMMI", Design::Serif, false, true},
+    {"CMMIB", Design::Serif, true, true},
+};
+
+// Computer Modern as installed: its Unicode cut, then Latin Modern (the same designs).
+QStringList ComputerModern(Design d)
+{
+    switch (d) {
+    case Design::Serif:
+        return {QStringLiteral("CMU Serif"), QStringLiteral("Latin Modern Roman")};
+    case Design::Sans:
+        return {QStringLiteral("CMU Sans Serif"), QStringLiteral("Latin Modern Sans")};
+    case Design::Mono:
+        return {QStringLiteral("CMU Typewriter Text"), QStringLiteral("Latin Modern Mono")};
+    case Design::Unknown:
+        break;
+    }
+    return {};
+}
+
+// What may follow an installed family's name in a font's name and still name that family.
+bool FamilyTail(const QString& tail)
+{
+    static const QRegularExpression kTail(QStringLiteral(
+        "^(ps)?(mt)?(std|pro)?(regular|roman|book|medium|bold|italic|oblique|bolditalic|boldoblique)?$"));
+    return kTail.match(tail).hasMatch();
+}
+
+Design DesignOfFace(const InstalledFace& f)
+{
+    if (f.mono)
+        return Design::Mono;
+    for (const QString& name : f.families)
+        if (const Design d = DesignOfName(name); d != Design::Unknown)
+            return d;
+    return Design::Unknown;
+}
+
+// Whether typed text of `c`'s script belongs in a face made for Latin text, so its look must match.
+bool LooksMatter(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString FamilyOf(const QString& fontName)
+{
+    QString name = fontName;
+    if (name.size() > 7 && name[6] == QLatin1Char('+'))
+        name = name.mid(7);
+    return name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(','), 0, 0);
+}
+
+Design DesignOfName(const QString& name)
+{
+    if (Has(name, {"Mono", "Courier", "Typewriter", "Consol", "Code"}))
+        return Design::Mono;
+    if (Has(name, {"Sans", "Arial", "Helvetica", "Verdana", "Tahoma", "Calibri", "Gothic", "Grotesk", "Arimo", "Roboto",
+                   "Lato", "Cantarell", "Frutiger", "Myriad", "Univers", "Futura", "Segoe"}))
+        return Design::Sans;
+    if (Has(name, {"Serif", "Roman", "Times", "Georgia", "Garamond", "Palatino", "Cambria", "Tinos", "Charter",
+                   "Century", "Bodoni", "Minion", "Baskerville", "Caslon", "Utopia", "Antiqua", "NimbusRom"}))
+        return Design::Serif;
+    return Design::Unknown;
+}
+
+FontLook LookOf(const QString& fontName, int flags)
+{
+    constexpr int kFixedPitch = 1 << 0, kSerif = 1 << 1, kItalic = 1 << 6, kForceBold = 1 << 18;
+    FontLook look;
+    look.family = FamilyOf(fontName);
+    const QString style = fontName.mid(fontName.indexOf(look.family) + look.family.size());
+    look.bold = Has(style, {"Bold", "Black", "Heavy", "Semibold", "Demi"}) || (flags & kForceBold);
+    look.italic = Has(style, {"Italic", "Oblique", "Ital", "Slant"}) || (flags & kItalic);
+    static const QRegularExpression kDesignSize(QStringLiteral("^([A-Z]+)[0-9]+$"));
+    if (const auto m = kDesignSize.match(look.family.toUpper()); m.hasMatch())
+        for (const TexFace& t : kTexFaces)
+            if (m.captured(1) == QLatin1String(t.letters)) {
+                look.design = t.design;
+                look.bold = t.bold;
+                look.italic = t.italic;
+                look.installed = ComputerModern(t.design);
+                return look;
+            }
+    const QString key = Squeezed(look.family);
+    QString best;
+    for (const QString& fam : InstalledFamilies()) {
+        const QString k = Squeezed(fam);
+        if (k.size() >= 4 && key.startsWith(k) && FamilyTail(key.mid(k.size())) && k.size() > Squeezed(best).size())
+            best = fam;
+    }
+    if (!best.isEmpty())
+        look.installed << best;
+    look.design = DesignOfName(look.family);
+    if (look.design == Design::Unknown && !best.isEmpty())
+        look.design = DesignOfName(best);
+    if (look.design == Design::Unknown)
+        look.design = (flags & kFixedPitch) ? Design::Mono : (flags & kSerif) ? Design::Serif : Design::Unknown;
+    return look;
+}
+
+std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool bold, bool italic)
+{
+    FontLook look = LookOf(fontName, flags);
+    if (!LooksMatter(c))
+        return FaceFor(c, look.family, bold || look.bold, italic || look.italic);
+    bold |= look.bold;
+    italic |= look.italic;
+    const auto sameCut = [bold, italic](const InstalledFace& f) { return f.bold == bold && f.italic == italic; };
+    for (const QString& fam : look.installed) {
+        const std::string file =
+            FindFaceWhere(fam, bold, italic, c, [&](const InstalledFace& f) { return f.HasFamily(fam) && sameCut(f); });
+        if (!file.empty())
+            return file;
+    }
+    if (look.design == Design::Unknown)
+        return {};
+    const QString generic = look.design == Design::Serif  ? QStringLiteral("serif")
+                            : look.design == Design::Sans ? QStringLiteral("sans-serif")
+                                                          : QStringLiteral("monospace");
+    return FindFaceWhere(generic, bold, italic, c,
+                         [&](const InstalledFace& f) { return sameCut(f) && DesignOfFace(f) == look.design; });
+}
+
+} // namespace mupara
