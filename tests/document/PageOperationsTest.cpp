@@ -298,7 +298,7 @@ TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
     for (const auto& c : cases) {
         observer.log.clear();
         EXPECT_EQ(c.run(*c.on), 0) << c.name;
-        EXPECT_EQ(observer.log, (QStringList{c.before, "refused"})) << c.name;
+        EXPECT_EQ(observer.log.join(", ").toStdString(), (c.before + ", refused").toStdString()) << c.name;
         EXPECT_FALSE(c.on->GetUndoManager()->CanUndo()) << c.name;
         EXPECT_EQ(Widths(*c.on), (QList<int>{200, 210, 220, 230, 240})) << c.name;
     }
