@@ -75,7 +75,7 @@ bool ParseAnnotClipboard(const QByteArray& bytes, AnnotClipContent* out)
     out->root.reset();
     if (bytes.isEmpty() || bytes.size() > kMaxAnnotClipboardBytes)
         return false;
-    XmlRootRef root(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
+    XmlRoot root(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
     if (!root || root->GetName() != QLatin1String("Annots") || !root->GetPrefix().isEmpty())
         return false;
     const int count = root->GetChildCount();

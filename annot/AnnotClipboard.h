@@ -17,8 +17,6 @@ extern const QString kAnnotClipboardMimeType;
 constexpr qsizetype kMaxAnnotClipboardBytes = 8 * 1024 * 1024;
 constexpr int kMaxAnnotClipboardChildren = 10000;
 
-using XmlRootRef = EngineRef<IPdfEngineXmlElement>;
-
 // One annotation to paste: its element and its pop-up's (or null), and the height of the page it
 // came from (0 when unknown).
 struct AnnotClipEntry {
@@ -28,7 +26,7 @@ struct AnnotClipEntry {
 };
 
 struct AnnotClipContent {
-    XmlRootRef root;
+    XmlRoot root;
     std::vector<AnnotClipEntry> entries;
 };
 

@@ -128,11 +128,11 @@ int CAnnotSelection::Copy(IDocServices* doc, ISelItem*)
 {
     if (!doc)
         return 0;
-    XmlRootRef root(PDSDK_NewXmlElement(QString(), QStringLiteral("Annots")));
+    XmlRoot root(PDSDK_NewXmlElement(QString(), QStringLiteral("Annots")));
     if (!root)
         return 0;
     auto append = [&](IPdfEngineAnnot* annot, CBrxEdtPage* page) {
-        XmlRootRef element(annot->ToXml());
+        XmlRoot element(annot->ToXml());
         IPdfEngineXmlElement* child = AppendElementCopy(root.get(), element.get());
         if (!child)
             return false;

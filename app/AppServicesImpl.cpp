@@ -289,6 +289,7 @@ VOREL_OBSERVER_BROADCAST(BeforeMovePages, (IDocServices * doc, int destination, 
                          (doc, destination, pages))
 VOREL_OBSERVER_BROADCAST(AfterMovePages, (IDocServices * doc, int destination, const std::vector<int>& pages),
                          (doc, destination, pages))
+VOREL_OBSERVER_BROADCAST(PageOperationRefused, (IDocServices * doc), (doc))
 #undef VOREL_OBSERVER_BROADCAST
 
 void CAppServices::NotifyDocumentActivated(IDocServices* doc)

@@ -103,6 +103,7 @@ public:
     virtual void NotifyAfterExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target);
     virtual void NotifyBeforeMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
     virtual void NotifyAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages);
+    virtual void NotifyPageOperationRefused(IDocServices* doc);
     void NotifyDocumentActivated(IDocServices* doc);
     void NotifyDocumentDeactivated(IDocServices* doc);
     void NotifyDocumentClosing(IDocServices* doc);

@@ -39,6 +39,10 @@ public:
     virtual void OnAfterExtractPages(IDocServices* doc, const std::vector<int>& pages, IPdfEngineDocument* target) {}
     virtual void OnBeforeMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) {}
     virtual void OnAfterMovePages(IDocServices* doc, int destination, const std::vector<int>& pages) {}
+    // Stands for the after-call when the engine refused an operation whose before-call was sent:
+    // the pages are meant to be as they were. An observer that let go of something on the
+    // before-call takes the document's pages again as they stand.
+    virtual void OnPageOperationRefused(IDocServices* doc) {}
 };
 
 // Current page and page-design stamping.

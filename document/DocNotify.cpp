@@ -68,6 +68,10 @@ void AfterMovePages(IDocServices* d, int dest, const PageList& p)
 {
     Hub([&](CAppServices* h) { h->NotifyAfterMovePages(d, dest, p); });
 }
+void PageOperationRefused(IDocServices* d)
+{
+    Hub([&](CAppServices* h) { h->NotifyPageOperationRefused(d); });
+}
 void AfterPagesStamped(IDocServices* d, const PageList& p)
 {
     Hub([&](CAppServices* h) { h->NotifyPagesStamped(d, p); });

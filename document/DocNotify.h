@@ -20,6 +20,8 @@ void BeforeExtractPages(IDocServices* doc, const PageList& pages, IPdfEngineDocu
 void AfterExtractPages(IDocServices* doc, const PageList& pages, IPdfEngineDocument* target);
 void BeforeMovePages(IDocServices* doc, int destination, const PageList& pages);
 void AfterMovePages(IDocServices* doc, int destination, const PageList& pages);
+// The engine refused an operation whose before-notice went out: this stands for its after-notice.
+void PageOperationRefused(IDocServices* doc);
 // Marks were stamped on or removed from the pages (page-event listeners refresh them).
 void AfterPagesStamped(IDocServices* doc, const PageList& pages);
 

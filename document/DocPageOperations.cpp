@@ -26,8 +26,15 @@ bool PagesExist(const PageList& pages, int pageCount, bool unique)
 } // namespace
 
 // ---- page operations ----
-// An operation on pages that do not exist is refused before anyone is told of it, so that every
-// before-notice is followed by its after-notice.
+// An operation on pages that do not exist is refused before anyone is told of it; one the engine
+// refuses after the before-notice ends with the refusal notice in place of the after-notice, so
+// that every before-notice has its pair.
+
+int CVorelPDFDoc::Refused()
+{
+    docnotify::PageOperationRefused(this);
+    return 0;
+}
 
 bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
 {
@@ -78,7 +85,7 @@ int CVorelPDFDoc::DeletePages(int index, int count)
     const int ok = organizer->DeletePages(index, count);
     organizer.reset();
     if (!ok)
-        return 0; // the engine refused: nothing changed, so nothing to announce or undo
+        return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterDeletePages(this, index, count);
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
@@ -98,7 +105,7 @@ int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageL
     const int ok = organizer->InsertPages(index, source, pages.data(), count);
     organizer.reset();
     if (!ok)
-        return 0; // the engine refused: nothing changed, so nothing to announce or undo
+        return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterInsertPages(this, index, count);
     item->CapturePages();
     docapp::AddUndoItem(GetUndoManager(), item.release());
@@ -121,7 +128,7 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
     const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
     organizer.reset();
     if (!ok)
-        return 0; // the engine refused: nothing changed, so nothing to announce or undo
+        return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterReplacePages(this, index, source, pages);
     item->CaptureNewPages();
     docapp::AddUndoItem(GetUndoManager(), item.release());
@@ -144,7 +151,7 @@ int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
     const int ok = organizer->MovePages(destination, pages.data(), int(pages.size()));
     organizer.reset();
     if (!ok)
-        return 0; // the engine refused: nothing changed, so nothing to announce or undo
+        return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterMovePages(this, destination, pages);
     docapp::AddUndoItem(GetUndoManager(), new CMovePagesUndo(this, destination, pages));
     return 1;
@@ -169,7 +176,7 @@ int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target
     const int ok = organizer->ExtractPages(pages.data(), int(pages.size()), target);
     organizer.reset();
     if (!ok)
-        return 0;
+        return Refused();
     docnotify::AfterExtractPages(this, pages, target);
     return 1;
 }
@@ -190,7 +197,7 @@ int CVorelPDFDoc::RotatePage(int page, int rotation)
     const int ok = organizer->SetRotation(page, rotation);
     organizer.reset();
     if (!ok)
-        return 0; // the engine refused: nothing changed, so nothing to announce or undo
+        return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterRotatePage(this, page, rotation);
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;

@@ -115,6 +115,8 @@ private:
     FileOnDisk CheckFileOnDisk();
     // Before pages of `source` come in: false (the user told) when they would lose its protection.
     bool KeepsProtectionOf(IPdfEngineDocument* source);
+    // After a before-notice, the engine refused the page operation: the observers are told; 0.
+    int Refused();
     void NotifyTitleChanged();
     void AddToRecentFiles(const QString& path);
 

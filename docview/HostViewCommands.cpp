@@ -8,6 +8,7 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
+#include "docview/ToolNames.h"
 #include "docview/VorelPDFView.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
@@ -35,16 +36,10 @@ constexpr HostTool kHostTools[] = {
     {ID_ANNOT_POLYGON, "Polygon", 0, kAnnotate, -1},     {ID_PLACE_SIGNATURE, "PlaceSign", 1, kModify, -1},
 };
 
-bool IsCurrent(IAppServices* host, const char* name)
-{
-    IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
-    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 // The tool is current in the mode the command chooses (Edit Text and Add Text share a tool).
 bool IsCurrentIn(IAppServices* host, const HostTool& t)
 {
-    return IsCurrent(host, t.tool) && (t.mode < 0 || host->GetCurrentTool()->GetMode() == t.mode);
+    return IsCurrentTool(host, t.tool) && (t.mode < 0 || host->GetCurrentTool()->GetMode() == t.mode);
 }
 
 void SwitchTranslationModeOff(IAppServices* host)
@@ -97,7 +92,7 @@ void CVorelPDFView::InstallCommands()
             if (t.check != kNoCheck && !CheckDocPermission(m_doc, DocPermission(t.check - 1), this))
                 return;
             h->SetCurrentTool(t.tool, t.flag);
-            if (t.mode >= 0 && IsCurrent(h, "EditPara"))
+            if (t.mode >= 0 && IsCurrentTool(h, "EditPara"))
                 h->GetCurrentTool()->SetMode(t.mode);
         });
         OnUpdateCommandUI(t.command, [host, t](CCmdUI* ui) {
@@ -117,18 +112,18 @@ void CVorelPDFView::InstallCommands()
         IAppServices* h = host();
         if (!h)
             return;
-        if (IsCurrent(h, "SelectText")) {
+        if (IsCurrentTool(h, "SelectText")) {
             h->SetCurrentTool("Hand", 1);
             return;
         }
         if (h->SetCurrentTool("SelectText", 1))
             SwitchTranslationModeOff(h);
     });
-    OnUpdateCommandUI(ID_HAND_TOOL, [host](CCmdUI* ui) { ui->SetCheck(IsCurrent(host(), "Hand") ? 1 : 0); });
+    OnUpdateCommandUI(ID_HAND_TOOL, [host](CCmdUI* ui) { ui->SetCheck(IsCurrentTool(host(), "Hand") ? 1 : 0); });
     OnUpdateCommandUI(ID_SELECT_TEXT_TOOL, [host](CCmdUI* ui) {
         IAppServices* h = host();
         ui->Enable(h && h->FindToolByName("SelectText"));
-        ui->SetCheck(IsCurrent(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
+        ui->SetCheck(IsCurrentTool(h, "SelectText") && !(h->GetModeFlags() & 1) ? 1 : 0);
     });
     // The tool pane's categories reach this view: Organize shows the page organiser, every other
     // category the pages (the main window keeps the mode for the windows activated later).

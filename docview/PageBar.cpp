@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "docview/PdfView.h"
+#include "docview/ToolNames.h"
 #include "frame/ToolBoxes.h"
 #include "frame/ToolButton.h"
 #include "frame/ZoomButtons.h"
@@ -69,11 +70,6 @@ QString FallbackText(int command)
     default:
         return QString();
     }
-}
-
-bool IsToolNamed(IPDFTool* tool, const char* name)
-{
-    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

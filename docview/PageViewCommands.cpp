@@ -7,6 +7,7 @@
 #include "docview/FindPane.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
+#include "docview/ToolNames.h"
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFView.h"
 #include "docview/selecttext/TextSelectionText.h"
@@ -34,12 +35,6 @@ constexpr ToolToggle kToolToggles[] = {
     {ID_SELECT_TEXT, "SelectText", 1},    {ID_ANNOT_LINE, "Line", 0},           {ID_ANNOT_RECTANGLE, "Rectangle", 0},
     {ID_ANNOT_ELLIPSE, "Ellipse", 0},     {ID_ANNOT_POLYLINE, "Polyline", 0},   {ID_ANNOT_POLYGON, "Polygon", 0},
 };
-
-bool IsCurrent(IAppServices* host, const char* name)
-{
-    IPDFTool* tool = host ? host->GetCurrentTool() : nullptr;
-    return tool && QString::fromLatin1(tool->GetName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 bool EditVisible(CPageViewInput* input)
 {
@@ -73,7 +68,7 @@ void CBrxEdt_PDFView::InstallToolCommands()
             IAppServices* h = GetAppServices();
             if (!h)
                 return;
-            if (IsCurrent(h, t.tool))
+            if (IsCurrentTool(h, t.tool))
                 h->SetCurrentTool("Hand", 1);
             else
                 h->SetCurrentTool(t.tool, t.flag);
@@ -82,7 +77,7 @@ void CBrxEdt_PDFView::InstallToolCommands()
         OnUpdateCommandUI(t.command, [t](CCmdUI* ui) {
             IAppServices* h = GetAppServices();
             ui->Enable(h && h->FindToolByName(t.tool));
-            ui->SetCheck(IsCurrent(h, t.tool) ? 1 : 0);
+            ui->SetCheck(IsCurrentTool(h, t.tool) ? 1 : 0);
         });
     }
     CCmdTarget::OnCommand(ID_HAND_ALWAYS, [] {
@@ -104,7 +99,7 @@ void CBrxEdt_PDFView::CopySelection(CPageViewInput* input)
     IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
     if (!tool)
         return;
-    if (!IsCurrent(h, "SelectText")) {
+    if (!IsCurrentTool(h, "SelectText")) {
         if (tool->Copy(page) || !m_doc)
             return;
         for (int i = 0; i < m_doc->GetSelectionCount(); ++i) {
@@ -144,7 +139,7 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
         }
         IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
-        if (!tool || IsCurrent(h, "SelectText"))
+        if (!tool || IsCurrentTool(h, "SelectText"))
             return;
         if (CBrxEdtPage* page = GetPage(m_currentPage); page && tool->Cut(page))
             return;
@@ -165,7 +160,7 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
         }
         IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
-        if (!tool || IsCurrent(h, "SelectText"))
+        if (!tool || IsCurrentTool(h, "SelectText"))
             return;
         if (CBrxEdtPage* page = GetPage(m_currentPage); page && tool->Paste(page))
             return;
@@ -183,18 +178,18 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_PASTE})
         OnUpdateCommandUI(id, [](CCmdUI* ui) {
             IAppServices* h = GetAppServices();
-            ui->Enable(h && h->GetSelectionHandlerCount() > 0 && !IsCurrent(h, "SelectText"));
+            ui->Enable(h && h->GetSelectionHandlerCount() > 0 && !IsCurrentTool(h, "SelectText"));
         });
     OnUpdateCommandUI(ID_EDIT_COPY, [](CCmdUI* ui) { ui->Enable(TRUE); });
     CCmdTarget::OnCommand(ID_EDIT_SELECT_ALL, [this] {
         IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
         CBrxEdtPage* page = GetPage(m_currentPage);
-        if (tool && page && !tool->SelectAll(page) && IsCurrent(h, "Hand")) {
+        if (tool && page && !tool->SelectAll(page) && IsCurrentTool(h, "Hand")) {
             // Text is what the hand and select-text tools select.
             if (IPDFTool* select = h->FindToolByName("SelectText"))
                 select->OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
-        } else if (tool && page && IsCurrent(h, "SelectText")) {
+        } else if (tool && page && IsCurrentTool(h, "SelectText")) {
             tool->OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
         }
     });

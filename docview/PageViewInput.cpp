@@ -54,8 +54,7 @@ template <class Pred> bool RemoveSelection(IDocServices* doc, Pred remove)
 
 } // namespace
 
-CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view)
-    : QObject(view), m_view(view), m_site(view), m_panes(view), m_notePopups(view)
+CPageViewInput::CPageViewInput(CBrxEdt_PDFView* view) : QObject(view), m_view(view), m_site(view), m_panes(view)
 {
     setObjectName(QStringLiteral("PageViewInput"));
     view->installEventFilter(this);
@@ -68,6 +67,12 @@ CPageViewInput::~CPageViewInput() = default;
 CPageViewInput* CPageViewInput::Of(const CBrxEdt_PDFView* view)
 {
     return view ? view->findChild<CPageViewInput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+INotePopups* NotePopupsOf(const CBrxEdt_PDFView* view)
+{
+    CPageViewInput* input = CPageViewInput::Of(view);
+    return input ? input->NotePopups() : nullptr;
 }
 
 IPDFViewSite* GetViewSite(const CBrxEdtPage* page)

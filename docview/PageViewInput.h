@@ -5,7 +5,7 @@
 // page view, a Qt child of it.
 
 #include "docview/FindPane.h"
-#include "docview/NotePopups.h"
+#include "docview/NotePopupsLink.h"
 #include "docview/PageBar.h"
 #include "docview/PageViewPanes.h"
 #include "docview/PageViewSite.h"
@@ -66,8 +66,9 @@ public:
     }
     void StopTracker() { m_panes.StopTracker(); }
     CBrxEdtSelRectTracker* GetTracker() const { return m_panes.GetTracker(); }
-    // The note pop-up windows of the view.
-    CNotePopups& NotePopups() { return m_notePopups; }
+    // The note pop-up windows of the view; null when none are installed.
+    INotePopups* NotePopups() const { return m_notePopups.get(); }
+    void SetNotePopups(std::unique_ptr<INotePopups> popups) { m_notePopups = std::move(popups); }
     // The view's site for tools and handlers.
     CPageViewSite& Site() { return m_site; }
     CWnd* GetActiveEdit() { return m_site.GetActiveEdit(); }
@@ -101,6 +102,9 @@ private:
     CBrxEdtPage* m_hoverPage = nullptr;
     CPageViewSite m_site;
     CPageViewPanes m_panes;
-    CNotePopups m_notePopups;
+    std::unique_ptr<INotePopups> m_notePopups;
     int m_rotation = 0;
 };
+
+// The note pop-ups of a page view; null when it has none.
+INotePopups* NotePopupsOf(const CBrxEdt_PDFView* view);

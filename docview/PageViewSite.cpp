@@ -81,8 +81,8 @@ void CPageViewSite::NotifyAnnotAdded(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 
 void CPageViewSite::NotifyAnnotRemoved(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
-    if (CPageViewInput* input = CPageViewInput::Of(m_view))
-        input->NotePopups().Destroy(annot);
+    if (INotePopups* popups = NotePopupsOf(m_view))
+        popups->Destroy(annot);
     RedrawPageElsewhere(page);
     if (INavigationPanel* panel = Panel())
         panel->NotifyAnnotRemoved(m_view->IndexOfPage(page), annot);

@@ -2,7 +2,6 @@
 
 #include "document/DocAppLink.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/NotePopups.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfViewObserver.h"
 #include "docview/PdfViewerCallback.h"
@@ -210,8 +209,8 @@ void CBrxEdt_PDFView::DropAnnotLists()
 {
     // A pop-up window would go on painting and writing through its annotation once the list that
     // owns it is gone; the text typed into it was written before the save that brought us here.
-    if (CPageViewInput* input = CPageViewInput::Of(this))
-        input->NotePopups().DestroyAll();
+    if (INotePopups* popups = NotePopupsOf(this))
+        popups->DestroyAll();
     m_annotLists.clear();
 }
 

@@ -194,10 +194,10 @@ void CBrxEdt_PDFView::UpdateScrollBars()
     m_vBar->setSingleStep(m_lineStepY);
     m_inScrollUpdate = false;
     // Pop-up windows stay with their pages through scrolling and zooming.
-    if (CPageViewInput* input = CPageViewInput::Of(this)) {
-        input->NotePopups().UpdatePositions();
+    if (INotePopups* popups = NotePopupsOf(this))
+        popups->UpdatePositions();
+    if (CPageViewInput* input = CPageViewInput::Of(this))
         input->Panes().FollowTranslatePane();
-    }
 }
 
 void CBrxEdt_PDFView::OnVScroll(UINT code, int pos)

@@ -1,7 +1,5 @@
 #include "docview/ViewPage.h"
 
-#include "docview/NotePopupWnd.h"
-#include "docview/NotePopups.h"
 #include "docview/PageViewInput.h"
 
 #include "app/AppServices.h"
@@ -242,31 +240,20 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 int CBrxEdtViewPage::ContainsObject(void* object) { return m_doc ? m_doc->ContainsObject(object) : 0; }
 CWnd* CBrxEdtViewPage::GetViewWnd() const { return m_view; }
 
-namespace {
-
-CNotePopups* PopupsOf(const CBrxEdtViewPage* page)
-{
-    CPageViewInput* input = CPageViewInput::Of(dynamic_cast<const CBrxEdt_PDFView*>(page->GetViewWnd()));
-    return input ? &input->NotePopups() : nullptr;
-}
-
-} // namespace
-
 int CBrxEdtViewPage::CreateNotePopup(IPdfEngineAnnot* annot, int show)
 {
-    CNotePopups* popups = PopupsOf(this);
+    INotePopups* popups = NotePopupsOf(m_view);
     return popups ? popups->Show(this, annot, show) : 0;
 }
 
 void CBrxEdtViewPage::SaveNotePopups()
 {
-    if (CNotePopups* popups = PopupsOf(this))
+    if (INotePopups* popups = NotePopupsOf(m_view))
         popups->SaveAll();
 }
 
 void CBrxEdtViewPage::RefreshNotePopupColor(IPdfEngineAnnot* annot)
 {
-    CNotePopups* popups = PopupsOf(this);
-    if (CNotePopupWnd* wnd = popups ? popups->Find(annot) : nullptr)
-        wnd->UpdateColor();
+    if (INotePopups* popups = NotePopupsOf(m_view))
+        popups->RefreshColour(annot);
 }

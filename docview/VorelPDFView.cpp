@@ -130,8 +130,8 @@ void CVorelPDFView::OnActivateView(bool activate)
 void CVorelPDFView::OnDocumentReloaded()
 {
     // The annotations are read anew: their pop-up windows would show the old ones.
-    if (CPageViewInput* input = CPageViewInput::Of(GetPDFView()))
-        input->NotePopups().DestroyAll();
+    if (INotePopups* popups = NotePopupsOf(GetPDFView()))
+        popups->DestroyAll();
     Reload();
 }
 
@@ -143,8 +143,8 @@ void CVorelPDFView::OnDocumentReopened()
 
 void CVorelPDFView::SaveNotePopups()
 {
-    if (CPageViewInput* input = CPageViewInput::Of(GetPDFView()))
-        input->NotePopups().SaveAll();
+    if (INotePopups* popups = NotePopupsOf(GetPDFView()))
+        popups->SaveAll();
 }
 
 void CVorelPDFView::Reload()

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class IPdfEngineXmlElement;
+
 struct EngineReleaser {
     template <class T> void operator()(T* object) const
     {
@@ -18,6 +20,8 @@ struct EngineReleaser {
     }
 };
 template <class T> using EngineRef = std::unique_ptr<T, EngineReleaser>;
+// An XML tree of the engine held by its root (or any element handed out to keep).
+using XmlRoot = EngineRef<IPdfEngineXmlElement>;
 
 struct EngineDocumentCloser {
     void operator()(IPdfEngineDocument* doc) const

@@ -11,8 +11,6 @@
 
 #include <memory>
 
-using XmlRoot = EngineRef<IPdfEngineXmlElement>;
-
 namespace pagedesign {
 
 // Template files larger than this are not read.

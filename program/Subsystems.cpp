@@ -1,5 +1,6 @@
 // What each subsystem hands to start-up: one line per subsystem, in layer order.
 #include "annot/AnnotModule.h"
+#include "annot/NotePopups.h"
 #include "app/AppFactories.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
@@ -106,6 +107,7 @@ void FillAppFactories(AppFactories& f)
         RemoveUnfinishedSaves();
         auto docTemplate = std::make_unique<CVorelPDFDocTemplate>();
         InstallNavPanes(*docTemplate);
+        docTemplate->AddViewExtension(InstallNotePopups);
         docTemplate->AddViewExtension(InstallProtectCommands);
         docTemplate->AddViewExtension(InstallPrintCommands);
         docTemplate->AddViewExtension(InstallPageDesignCommands);

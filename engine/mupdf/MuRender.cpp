@@ -26,14 +26,12 @@ void RunPage(fz_context* ctx, MuPage& page, fz_device* dev, fz_matrix pageToDevi
         throw Error(FZ_ERROR_GENERIC, "the page cannot be loaded");
     // The library's run calls apply the page transform themselves: undo it first.
     const fz_matrix run = fz_concat(fz_invert_matrix(page.PageToFz()), pageToDevice);
-    Call(ctx, [&] {
-        if (content != kPdfRenderAnnotsOnly)
-            pdf_run_page_contents(ctx, p, dev, run, cookie);
-        if (content != kPdfRenderContents) {
-            MuRunAnnotsInPageOrder(ctx, p, dev, run, cookie);
-            pdf_run_page_widgets(ctx, p, dev, run, cookie);
-        }
-    });
+    if (content != kPdfRenderAnnotsOnly)
+        Call(ctx, [&] { pdf_run_page_contents(ctx, p, dev, run, cookie); });
+    if (content != kPdfRenderContents) {
+        MuRunAnnotsInPageOrder(ctx, p, dev, run, cookie);
+        Call(ctx, [&] { pdf_run_page_widgets(ctx, p, dev, run, cookie); });
+    }
 }
 
 bool DrawIntoImage(fz_context* ctx, QImage& image, const std::function<void(fz_device*)>& draw)
@@ -352,7 +350,7 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* pa
             mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
         // Annotations first, then form fields, each in page order.
         std::vector<pdf_annot*> chosen;
-        mu::Call(ctx, [&] { chosen = MuAnnotsInPageOrder(ctx, p); });
+        chosen = MuAnnotsInPageOrder(ctx, p);
         pdf_annot* a = nullptr;
         mu::Call(ctx, [&] { a = pdf_first_widget(ctx, p); });
         while (a) {

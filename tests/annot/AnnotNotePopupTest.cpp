@@ -4,11 +4,10 @@
 #include "AnnotTestSupport.h"
 
 #include "annot/AnnotModule.h"
+#include "annot/NoteConnector.h"
+#include "annot/NotePopupWnd.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
-#include "docview/NoteConnector.h"
-#include "docview/NotePopupWnd.h"
-#include "docview/PageViewInput.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -27,7 +26,7 @@ protected:
         Send(view, QEvent::MouseButtonDblClick, At(x, y));
         Send(view, QEvent::MouseButtonRelease, At(x, y));
     }
-    CNotePopupWnd* PopupOf(IPdfEngineAnnot* annot) { return CPageViewInput::Of(view)->NotePopups().Find(annot); }
+    CNotePopupWnd* PopupOf(IPdfEngineAnnot* annot) { return popups->Find(annot); }
     IPdfEngineAnnot* FirstOfType(int type)
     {
         for (int i = 0; i < List(0)->GetCount(); ++i)

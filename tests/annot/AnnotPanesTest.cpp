@@ -7,12 +7,11 @@
 
 #include "annot/AnnotHandlerBase.h"
 #include "annot/AnnotSettings.h"
+#include "annot/NotePopupWnd.h"
 #include "annot/ShapeToolClick.h"
 #include "annot/panes/AnnotEditPane.h"
 #include "annot/panes/AnnotPropertyPane.h"
 #include "annot/panes/ToolPropertyPane.h"
-#include "docview/NotePopupWnd.h"
-#include "docview/PageViewInput.h"
 #include "docview/TextMarkupQuads.h"
 #include "engine/PdfTextPage.h"
 #include "resources/ResourceIds.h"

@@ -65,7 +65,7 @@ TEST_F(AnnotSelectionCommands, TwoNotesCopyWithTheirPopupsAndPasteOntoAShorterPa
     QByteArray bytes;
     ASSERT_TRUE(GetClipboardBytes(kAnnotClipboardMimeType, kMaxAnnotClipboardBytes, &bytes));
     ASSERT_TRUE(bytes.endsWith('\0'));
-    XmlRootRef root(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
+    XmlRoot root(PDSDK_ParseXmlFromBuf(bytes.constData(), size_t(bytes.size())));
     ASSERT_TRUE(root);
     EXPECT_EQ(root->GetName(), QStringLiteral("Annots"));
     ASSERT_EQ(root->GetChildCount(), 4);

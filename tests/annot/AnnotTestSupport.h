@@ -4,6 +4,7 @@
 
 #include "annot/AnnotModule.h"
 #include "annot/AnnotSelItem.h"
+#include "annot/NotePopups.h"
 #include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -109,6 +110,8 @@ protected:
         doc->SetPrompts(std::move(p));
         ASSERT_TRUE(doc->OnOpenDocument(file));
         host = std::make_unique<CVorelPDFView>(doc.get());
+        popups = InstallNotePopups(*host);
+        ASSERT_NE(popups, nullptr);
         host->resize(800, 600);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -173,6 +176,7 @@ protected:
     QuietPrompts* prompts = nullptr;
     std::unique_ptr<CVorelPDFView> host;
     CBrxEdt_PDFView* view = nullptr;
+    CNotePopups* popups = nullptr; // the view's, as the program installs them
 };
 
 // A written file as qpdf reads it (its JSON form): objects by reference ("12 0 R"), pages.

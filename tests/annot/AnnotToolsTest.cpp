@@ -7,10 +7,9 @@
 
 #include "annot/AnnotModule.h"
 #include "annot/AnnotSettings.h"
+#include "annot/NotePopupWnd.h"
 #include "app/AppFactories.h"
 #include "docview/InputFactories.h"
-#include "docview/NotePopupWnd.h"
-#include "docview/PageViewInput.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "resources/ResourceIds.h"
 
@@ -323,7 +322,7 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     ASSERT_EQ(Shapes().size(), 3u);
     IPdfEngineAnnot* noted = Shapes().back();
     EXPECT_EQ(noted->GetType(), kPdfAnnotHighlight);
-    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(noted);
+    CNotePopupWnd* popup = popups->Find(noted);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
 }
@@ -757,7 +756,7 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
 
     // "Open Pop-up Note" opens the annotation's pop-up window.
     rightClick(150, 650, ID_ANNOT_OPEN_POPUP, &states);
-    CNotePopupWnd* popup = CPageViewInput::Of(view)->NotePopups().Find(AnnotOfEntry(doc->GetSelectionItem(0)));
+    CNotePopupWnd* popup = popups->Find(AnnotOfEntry(doc->GetSelectionItem(0)));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
 }

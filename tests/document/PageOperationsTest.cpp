@@ -4,8 +4,11 @@
 
 #include "app/UndoManager.h"
 #include "document/VorelPDFDoc.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
+#include "engine/PdfPageOrganizer.h"
 #include "platform/Rounding.h"
+#include "tests/common/ForwardingDocument.h"
 
 #include <QTemporaryDir>
 
@@ -32,10 +35,23 @@ public:
     void OnAfterInsertPages(IDocServices*, int i, int n) override { log << QString("A-ins %1 %2").arg(i).arg(n); }
     void OnBeforeDeletePages(IDocServices*, int i, int n) override { log << QString("B-del %1 %2").arg(i).arg(n); }
     void OnAfterDeletePages(IDocServices*, int i, int n) override { log << QString("A-del %1 %2").arg(i).arg(n); }
+    void OnBeforeReplacePages(IDocServices*, int i, IPdfEngineDocument*, const std::vector<int>& p) override
+    {
+        log << QString("B-rep %1 %2").arg(i).arg(List(p));
+    }
     void OnAfterReplacePages(IDocServices*, int i, IPdfEngineDocument*, const std::vector<int>& p) override
     {
         log << QString("A-rep %1 %2").arg(i).arg(List(p));
     }
+    void OnBeforeExtractPages(IDocServices*, const std::vector<int>& p, IPdfEngineDocument*) override
+    {
+        log << QString("B-ext %1").arg(List(p));
+    }
+    void OnAfterExtractPages(IDocServices*, const std::vector<int>& p, IPdfEngineDocument*) override
+    {
+        log << QString("A-ext %1").arg(List(p));
+    }
+    void OnPageOperationRefused(IDocServices*) override { log << QString("refused"); }
     void OnBeforeRotatePage(IDocServices*, int p, int r) override { log << QString("B-rot %1 %2").arg(p).arg(r); }
     void OnAfterRotatePage(IDocServices*, int p, int r) override { log << QString("A-rot %1 %2").arg(p).arg(r); }
     void OnBeforeMovePages(IDocServices*, int d, const std::vector<int>& p) override
@@ -46,6 +62,30 @@ public:
     {
         log << QString("A-mov %1 %2").arg(d).arg(List(p));
     }
+};
+
+// An organiser that refuses every change, as an engine does that fails inside the library.
+class RefusingOrganizer : public IPdfEnginePageOrganizer {
+public:
+    void Release() override { delete this; }
+    int DeletePages(int, int) override { return 0; }
+    int InsertPages(int, IPdfEngineDocument*, const int*, int) override { return 0; }
+    int ReplacePages(int, int, IPdfEngineDocument*, const int*, int) override { return 0; }
+    int ExtractPages(const int*, int, IPdfEngineDocument*) override { return 0; }
+    int MovePages(int, const int*, int) override { return 0; }
+    int SetRotation(int, int) override { return 0; }
+    int SetFirstBox(int, const PdfRectF&) override { return 0; }
+    int SetCropBox(int, const PdfRectF&) override { return 0; }
+};
+
+// A real document whose engine refuses every page change; it owns the document it forwards to.
+class RefusingDocument : public vtest::ForwardingDocument {
+public:
+    explicit RefusingDocument(IPdfEngineDocument* doc) : ForwardingDocument(doc), owned_(doc) {}
+    IPdfEnginePageOrganizer* GetPageOrganizer() override { return new RefusingOrganizer; }
+
+private:
+    EngineDocumentRef owned_;
 };
 
 class PageOperations : public ::testing::Test {
@@ -67,10 +107,11 @@ protected:
     void TearDown() override { app.RemoveDocObserver(&observer); }
 
     // Page widths as the engine sees them now.
-    QList<int> Widths()
+    QList<int> Widths() { return Widths(*doc); }
+    static QList<int> Widths(CVorelPDFDoc& of)
     {
         QList<int> w;
-        IPdfEngineDocument* e = doc->GetEngineDocument();
+        IPdfEngineDocument* e = of.GetEngineDocument();
         for (int i = 0; i < e->GetPageCount(); ++i) {
             IPdfEnginePage* page = e->GetPage(i);
             w << RoundToInt(page->GetMediaBox().Width());
@@ -220,6 +261,48 @@ TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutNoticeOrUndo)
         EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240})) << c.name;
     }
     PDSDK_ReleaseDocument(source);
+}
+
+// The engine refuses a change the document's own checks let through (its organiser refuses, or
+// the real engine cannot take pages of a document of another kind): the before-notice has its
+// pair in the refusal notice, the pages stay as they were and nothing is left to undo.
+TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
+{
+    IPdfEngineDocument* engine = PDSDK_NewDocument();
+    ASSERT_EQ(engine->Load(path, 0), kPdfLoadOk);
+    CVorelPDFDoc refusing;
+    ASSERT_EQ(refusing.AttachEngineDocument(new RefusingDocument(engine), QStringLiteral("five")), 1);
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->CreateNew(100.f, 100.f, 1), 1);
+    vtest::ForwardingDocument foreignSource(source.get());
+    EngineDocumentRef target(PDSDK_NewDocument());
+    ASSERT_EQ(target->CreateNew(100.f, 100.f, 1), 1);
+
+    const struct {
+        const char* name;
+        CVorelPDFDoc* on;
+        std::function<int(CVorelPDFDoc&)> run;
+        QString before;
+    } cases[] = {
+        {"delete", &refusing, [](CVorelPDFDoc& d) { return d.DeletePages(1, 2); }, "B-del 1 2"},
+        {"insert", &refusing, [&](CVorelPDFDoc& d) { return d.InsertPages(1, source.get(), {0}); }, "B-ins 1 1"},
+        {"replace", &refusing, [&](CVorelPDFDoc& d) { return d.ReplacePages(1, source.get(), {0}); }, "B-rep 1 0"},
+        {"move", &refusing, [](CVorelPDFDoc& d) { return d.MovePages(0, {3}); }, "B-mov 0 3"},
+        {"rotate", &refusing, [](CVorelPDFDoc& d) { return d.RotatePage(2, 1); }, "B-rot 2 1"},
+        {"extract", &refusing, [&](CVorelPDFDoc& d) { return d.ExtractPages({1}, target.get()); }, "B-ext 1"},
+        {"insert from another kind", doc.get(), [&](CVorelPDFDoc& d) { return d.InsertPages(1, &foreignSource, {0}); },
+         "B-ins 1 1"},
+        {"replace by another kind", doc.get(), [&](CVorelPDFDoc& d) { return d.ReplacePages(1, &foreignSource, {0}); },
+         "B-rep 1 0"},
+    };
+    for (const auto& c : cases) {
+        observer.log.clear();
+        EXPECT_EQ(c.run(*c.on), 0) << c.name;
+        EXPECT_EQ(observer.log.join(", ").toStdString(), (c.before + ", refused").toStdString()) << c.name;
+        EXPECT_FALSE(c.on->GetUndoManager()->CanUndo()) << c.name;
+        EXPECT_EQ(Widths(*c.on), (QList<int>{200, 210, 220, 230, 240})) << c.name;
+    }
+    EXPECT_EQ(target->GetPageCount(), 1);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
 #include "docview/VorelPDFView.h"
+#include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
 
@@ -308,6 +310,37 @@ TEST_F(PageView, SetDestinationTakesThePlaceTheWheelScrolledToAndTheZoom)
     ASSERT_TRUE(confirmed.has_value());
     EXPECT_EQ(confirmed->page, 1);
     EXPECT_NEAR(confirmed->zoom, 1.5, 1e-3);
+}
+
+// The note pop-ups come from the annotations subsystem; a page view built without them answers
+// every pop-up request with "none" and goes through every place that would tell them of a
+// change (zoom, annotation removed, save, reload).
+TEST_F(PageView, WorksWithoutNotePopupsInstalled)
+{
+    ASSERT_EQ(NotePopupsOf(view), nullptr);
+    CBrxEdtPage* page = view->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    IPdfEngineAnnotList* list = page->GetAnnotList();
+    ASSERT_NE(list, nullptr);
+    IPdfEngineAnnot* note = list->Create(kPdfAnnotNote);
+    IPdfEngineAnnot* popup = list->Create(kPdfAnnotPopup);
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(note->SetPopup(popup), 1);
+    const int childrenBefore = int(view->findChildren<QWidget*>().size());
+
+    EXPECT_EQ(page->CreateNotePopup(note, 1), 0);
+    EXPECT_EQ(int(view->findChildren<QWidget*>().size()), childrenBefore); // no window was made
+    page->RefreshNotePopupColor(note);
+    page->SaveNotePopups();
+    host->SaveNotePopups();
+    view->SetZoomMode(kViewerZoomCustom, 2.0f);
+    QCoreApplication::processEvents();
+    CPageViewInput::Of(view)->Site().NotifyAnnotRemoved(page, note);
+    view->DropAnnotLists();
+    host->OnDocumentReloaded();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->GetPageCount(), 3);
 }
 
 } // namespace

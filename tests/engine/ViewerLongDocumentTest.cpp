@@ -2,6 +2,7 @@
 // rest; a worker reads the other sizes while the first pages draw. The worker is held at a gate
 // here, so "before" and "after" the sizes arrive are states the test sets, not moments it hopes for.
 #include "engine/PdfDocument.h"
+#include "tests/common/ForwardingDocument.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
@@ -18,9 +19,9 @@ using vorel::viewer::MuViewer;
 namespace {
 
 // The real document, except that reading sizes beyond the first pages waits until the gate opens.
-class GatedDocument : public IPdfEngineDocument {
+class GatedDocument : public vtest::ForwardingDocument {
 public:
-    explicit GatedDocument(IPdfEngineDocument* doc) : doc_(doc) {}
+    explicit GatedDocument(IPdfEngineDocument* doc) : ForwardingDocument(doc) {}
 
     void Open()
     {
@@ -48,48 +49,14 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [&] { return open_; });
         }
-        return doc_->GetPageSizeRange(first, count, widths, heights);
+        return Inner()->GetPageSizeRange(first, count, widths, heights);
     }
     int GetPageSizes(int count, float* widths, float* heights) const override
     {
         return GetPageSizeRange(0, count, widths, heights);
     }
 
-    int Load(const QString& path, int flag) override { return doc_->Load(path, flag); }
-    void SetPassword(const QByteArray& utf8) override { doc_->SetPassword(utf8); }
-    int Authenticate(const char* bytes, int length, int wantOwner) override
-    {
-        return doc_->Authenticate(bytes, length, wantOwner);
-    }
-    int IsOwnerAccess() const override { return doc_->IsOwnerAccess(); }
-    int IsEncrypted() const override { return doc_->IsEncrypted(); }
-    int IsMetadataEncrypted() const override { return doc_->IsMetadataEncrypted(); }
-    int GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryptMetadata) const override
-    {
-        return doc_->GetSecurityInfo(algorithm, keyLengthBytes, encryptMetadata);
-    }
-    int GetPermissions() const override { return doc_->GetPermissions(); }
-    void Close(int flag) override { doc_->Close(flag); }
-    int IsLoaded() const override { return doc_->IsLoaded(); }
-    QString GetPath() const override { return doc_->GetPath(); }
-    int TakeSecurityOf(IPdfEngineDocument* source) override { return doc_->TakeSecurityOf(source); }
-    int IsProtected() const override { return doc_->IsProtected(); }
-    QByteArray GetProtectionPassword() const override { return doc_->GetProtectionPassword(); }
-    int CreateNew(float width, float height, int count) override { return doc_->CreateNew(width, height, count); }
-    int GetPageCount() const override { return doc_->GetPageCount(); }
-    IPdfEnginePage* GetPage(int index) override { return doc_->GetPage(index); }
-    IPdfEnginePage* FindPageByHandle(PdfPageHandle handle) override { return doc_->FindPageByHandle(handle); }
-    IPdfEnginePageOrganizer* GetPageOrganizer() override { return doc_->GetPageOrganizer(); }
-    IPdfEnginePageDesigner* GetPageDesigner() override { return doc_->GetPageDesigner(); }
-    IPdfEngineOutline* GetOutline() override { return doc_->GetOutline(); }
-    int SetModDate(const char* pdfDate) override { return doc_->SetModDate(pdfDate); }
-    QString GetInfo(const char* key) const override { return doc_->GetInfo(key); }
-    QString GetPdfVersion() const override { return doc_->GetPdfVersion(); }
-    int SetInfo(const char* key, const QString& value) override { return doc_->SetInfo(key, value); }
-    int IsDirty() const override { return doc_->IsDirty(); }
-
 private:
-    IPdfEngineDocument* doc_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable int waiting_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/mupdf/annot/MuAnnotTypes.h"
 
 #include "engine/PdfAnnot.h"
+#include "engine/mupdf/MuContext.h"
 #include <cstring>
 #include <unordered_map>
 
@@ -89,19 +90,31 @@ bool MuAnnotIsTracked(int code) { return code != kPdfAnnotLink && code != kPdfAn
 
 std::vector<pdf_annot*> MuAnnotsInPageOrder(fz_context* ctx, pdf_page* page)
 {
+    // The library runs in steps that hold nothing with a destructor; the lists grow between them.
     std::vector<pdf_annot*> loaded;
     std::unordered_map<int, size_t> byNumber;
-    for (pdf_annot* a = pdf_first_annot(ctx, page); a; a = pdf_next_annot(ctx, a)) {
-        byNumber.emplace(pdf_to_num(ctx, pdf_annot_obj(ctx, a)), loaded.size());
+    pdf_annot* a = nullptr;
+    mu::Call(ctx, [&] { a = pdf_first_annot(ctx, page); });
+    while (a) {
+        int number = 0;
+        mu::Call(ctx, [&] { number = pdf_to_num(ctx, pdf_annot_obj(ctx, a)); });
+        byNumber.emplace(number, loaded.size());
         loaded.push_back(a);
+        mu::Call(ctx, [&] { a = pdf_next_annot(ctx, a); });
     }
     std::vector<pdf_annot*> ordered;
     ordered.reserve(loaded.size());
     std::vector<bool> taken(loaded.size(), false);
-    pdf_obj* annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
-    const int n = pdf_array_len(ctx, annots);
+    pdf_obj* annots = nullptr;
+    int n = 0;
+    mu::Call(ctx, [&] {
+        annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+        n = pdf_array_len(ctx, annots);
+    });
     for (int i = 0; i < n; ++i) {
-        auto it = byNumber.find(pdf_to_num(ctx, pdf_array_get(ctx, annots, i)));
+        int number = 0;
+        mu::Call(ctx, [&] { number = pdf_to_num(ctx, pdf_array_get(ctx, annots, i)); });
+        auto it = byNumber.find(number);
         if (it == byNumber.end() || taken[it->second])
             continue;
         taken[it->second] = true;
@@ -120,6 +133,6 @@ void MuRunAnnotsInPageOrder(fz_context* ctx, pdf_page* page, fz_device* dev, fz_
     for (pdf_annot* a : MuAnnotsInPageOrder(ctx, page)) {
         if (cookie && cookie->abort)
             break;
-        pdf_run_annot(ctx, a, dev, ctm, cookie);
+        mu::Call(ctx, [&] { pdf_run_annot(ctx, a, dev, ctm, cookie); });
     }
 }

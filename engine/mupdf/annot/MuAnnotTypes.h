@@ -15,7 +15,8 @@ bool MuAnnotIsTracked(int code);
 
 // The library's annotation objects of a page (form fields not included) in the page's /Annots
 // order, which is the order they draw in. The library appends an annotation put back on the page
-// to the end of its own list whatever its place. Throws as the library does.
+// to the end of its own list whatever its place. Throws mu::Error on library failure; called
+// outside mu::Call (it holds lists, which a jump out of the library would leave behind).
 std::vector<pdf_annot*> MuAnnotsInPageOrder(fz_context* ctx, pdf_page* page);
-// Runs a page's annotations in that order for viewing.
+// Runs a page's annotations in that order for viewing; the same throws, and outside mu::Call too.
 void MuRunAnnotsInPageOrder(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie);

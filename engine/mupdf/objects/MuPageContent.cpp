@@ -9,7 +9,10 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuPageObject.h"
 #include <map>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,16 +34,27 @@ public:
     Names names[kCategories];
 };
 
+// The names of a category in the page's resources. Throws mu::Error on library failure: the
+// library runs in steps that hold nothing with a destructor, the names are kept between them.
 Names ReadNames(fz_context* ctx, pdf_obj* pageObj, int category)
 {
     Names out;
-    pdf_obj* res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-    pdf_obj* dict = pdf_dict_get(ctx, res, CategoryName(category));
-    const int n = pdf_dict_len(ctx, dict);
+    pdf_obj* dict = nullptr;
+    int n = 0;
+    mu::Call(ctx, [&] {
+        pdf_obj* res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
+        dict = pdf_dict_get(ctx, res, CategoryName(category));
+        n = pdf_dict_len(ctx, dict);
+    });
     for (int i = 0; i < n; ++i) {
-        pdf_obj* value = pdf_dict_get_val(ctx, dict, i);
-        out[pdf_to_name(ctx, pdf_dict_get_key(ctx, dict, i))] =
-            pdf_is_indirect(ctx, value) ? pdf_to_num(ctx, value) : 0;
+        const char* name = nullptr;
+        int num = 0;
+        mu::Call(ctx, [&] {
+            pdf_obj* value = pdf_dict_get_val(ctx, dict, i);
+            name = pdf_to_name(ctx, pdf_dict_get_key(ctx, dict, i));
+            num = pdf_is_indirect(ctx, value) ? pdf_to_num(ctx, value) : 0;
+        });
+        out[name] = num;
     }
     return out;
 }
@@ -98,16 +112,16 @@ IPdfEngineContentState* MuPage::CaptureContent()
     fz_context* ctx = mu::Ctx();
     auto state = std::make_unique<MuContentState>();
     bool split = false;
-    const bool ok = mu::TryCall(ctx, [&] {
-        // The bytes the model stands for are the page's content: shared, not read again.
-        state->content = model->Source();
+    // The bytes the model stands for are the page's content: shared, not read again.
+    state->content = model->Source();
+    try {
         if (!state->content)
             state->content = std::make_shared<const std::string>(mupm::ReadContents(ctx, pageObj, &split));
         for (int i = 0; i < kCategories; ++i)
             state->names[i] = ReadNames(ctx, pageObj, i);
-    });
-    if (!ok)
+    } catch (const mu::Error&) {
         return nullptr;
+    }
     state->page = this;
     state->doc = m_doc.Pdf();
     state->hash = state->content == model->Source() ? model->Fingerprint() : mupm::Model::Hash(*state->content);
@@ -125,7 +139,7 @@ int MuPage::IsContentAt(const IPdfEngineContentState* state)
     fz_context* ctx = mu::Ctx();
     bool split = false;
     std::string now;
-    if (!mu::TryCall(ctx, [&] { now = mupm::ReadContents(ctx, pageObj, &split); }))
+    if (!mupm::TryReadContents(ctx, pageObj, &split, &now))
         return 0;
     return mupm::Model::Hash(now) == s->hash && now == *s->content ? 1 : 0;
 }
@@ -141,44 +155,48 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     fz_context* ctx = mu::Ctx();
     // Everything is checked before anything changes: names to put back must still name objects.
     Names now[kCategories];
-    bool ok = mu::TryCall(ctx, [&] {
+    // What each category loses and gets back, worked out between the library's steps (which hold
+    // nothing with a destructor).
+    std::vector<std::string> drop[kCategories];
+    std::vector<std::pair<std::string, int>> add[kCategories];
+    try {
         for (int i = 0; i < kCategories; ++i) {
             now[i] = ReadNames(ctx, pageObj, i);
             for (const auto& [name, num] : s->names[i]) {
                 if (now[i].count(name))
                     continue;
-                if (num <= 0 || s->doc != doc || num >= pdf_xref_len(ctx, doc))
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
-                pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
-                const bool live = pdf_is_dict(ctx, ref);
-                pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
+                bool live = false;
+                if (num > 0 && s->doc == doc)
+                    mu::Call(ctx, [&, objNum = num] {
+                        if (objNum >= pdf_xref_len(ctx, doc))
+                            return;
+                        pdf_obj* ref = pdf_new_indirect(ctx, doc, objNum, 0);
+                        live = pdf_is_dict(ctx, ref);
+                        pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
+                    });
                 if (!live)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "resource gone");
+                    return 0; // a name to put back no longer names an object
+                add[i].emplace_back(name, num);
             }
+            for (const auto& entry : now[i])
+                if (!s->names[i].count(entry.first))
+                    drop[i].push_back(entry.first);
         }
-    });
-    if (!ok)
+    } catch (const mu::Error&) {
         return 0;
+    }
     mu::Owned<fz_buffer> buf(ctx);
-    ok = mu::TryCall(ctx, [&] {
+    const bool ok = mu::TryCall(ctx, [&] {
         buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content->data()),
                                                  s->content->size()));
         pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
         for (int i = 0; i < kCategories; ++i) {
-            std::vector<std::string> drop;
-            for (const auto& entry : now[i])
-                if (!s->names[i].count(entry.first))
-                    drop.push_back(entry.first);
-            std::vector<std::pair<std::string, int>> add;
-            for (const auto& [name, num] : s->names[i])
-                if (!now[i].count(name))
-                    add.emplace_back(name, num);
-            if (drop.empty() && add.empty())
+            if (drop[i].empty() && add[i].empty())
                 continue;
             pdf_obj* dict = OwnCategory(ctx, doc, pageObj, i);
-            for (const std::string& name : drop)
+            for (const std::string& name : drop[i])
                 pdf_dict_dels(ctx, dict, name.c_str());
-            for (const auto& [name, num] : add)
+            for (const auto& [name, num] : add[i])
                 pdf_dict_puts_drop(ctx, dict, name.c_str(), pdf_new_indirect(ctx, doc, num, 0));
         }
     });

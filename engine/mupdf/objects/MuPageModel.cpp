@@ -1,6 +1,7 @@
 #include "engine/mupdf/objects/MuPageModel.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOwned.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -444,13 +445,28 @@ std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, 
 
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
 {
+    // The library runs in steps that hold nothing with a destructor (its errors jump out of
+    // them); the text grows between the steps.
     *splitToken = false;
     std::string out;
-    pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
-    auto append = [&](pdf_obj* stream) {
-        if (!pdf_is_stream(ctx, stream))
-            return;
-        fz_buffer* buf = pdf_load_stream(ctx, stream);
+    pdf_obj* contents = nullptr;
+    bool isArray = false;
+    int count = 1;
+    mu::Call(ctx, [&] {
+        contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
+        isArray = pdf_is_array(ctx, contents);
+        if (isArray)
+            count = pdf_array_len(ctx, contents);
+    });
+    for (int i = 0; i < count; ++i) {
+        mu::Owned<fz_buffer> buf(ctx);
+        mu::Call(ctx, [&] {
+            pdf_obj* stream = isArray ? pdf_array_get(ctx, contents, i) : contents;
+            if (pdf_is_stream(ctx, stream))
+                buf.reset(pdf_load_stream(ctx, stream));
+        });
+        if (!buf)
+            continue;
         unsigned char* data = nullptr;
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         if (!out.empty() && len > 0 && Regular((unsigned char)out.back()) && Regular(data[0]))
@@ -458,16 +474,18 @@ std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
         if (!out.empty())
             out += '\n';
         out.append(reinterpret_cast<const char*>(data), len);
-        fz_drop_buffer(ctx, buf); // by hand: a longjmp skips holders
-    };
-    if (pdf_is_array(ctx, contents)) {
-        const int n = pdf_array_len(ctx, contents);
-        for (int i = 0; i < n; ++i)
-            append(pdf_array_get(ctx, contents, i));
-    } else {
-        append(contents);
     }
     return out;
+}
+
+bool TryReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken, std::string* out)
+{
+    try {
+        *out = ReadContents(ctx, pageObj, splitToken);
+        return true;
+    } catch (const mu::Error&) {
+        return false;
+    }
 }
 
 } // namespace mupm

@@ -203,8 +203,11 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
 bool Portable(const Object& o);
 
 // The page's content bytes as one text (streams joined the way the interpreter joins them),
-// and whether a token is split between two streams.
+// and whether a token is split between two streams. Throws mu::Error on library failure; call it
+// outside mu::Call (it holds a text).
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken);
+// The same, false on library failure.
+bool TryReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken, std::string* out);
 
 // Placed signatures are forms drawn inside a marked-content sequence with this tag, whose
 // properties carry the id under kSignatureIdKey. Only the signature tool changes them.

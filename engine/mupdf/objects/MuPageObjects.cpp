@@ -58,8 +58,7 @@ mupm::Model* MuPage::ObjectModel()
     if (m_model) {
         bool split = false;
         std::string now;
-        if (mu::TryCall(ctx, [&] { now = mupm::ReadContents(ctx, pageObj, &split); }) &&
-            mupm::Model::Hash(now) == m_model->Fingerprint()) {
+        if (mupm::TryReadContents(ctx, pageObj, &split, &now) && mupm::Model::Hash(now) == m_model->Fingerprint()) {
             if (!m_model->Dirty() && *m_model->Source() != now)
                 m_model->SetWritten(std::make_shared<const std::string>(std::move(now)));
             m_modelGeneration = m_doc.Generation();

@@ -1008,8 +1008,7 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     rec.nextId = nextId;
     rec.nums.text.scale = 1;
     bool split = false;
-    std::string source;
-    mu::Call(ctx, [&] { source = ReadContents(ctx, pageObj, &split); });
+    std::string source = ReadContents(ctx, pageObj, &split);
 
     fz_cookie cookie{};
     // Filled inside fz_try, which they outlive.

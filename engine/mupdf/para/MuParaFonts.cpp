@@ -11,6 +11,8 @@
 #include <hb-subset.h>
 #include FT_FREETYPE_H
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace mupara {
 
@@ -46,16 +48,18 @@ PageFont* FontCache::Page(const std::string& resource)
         return slot->desc ? slot.get() : nullptr;
     slot = std::make_unique<PageFont>();
     fz_context* ctx = mu::Ctx();
+    const char* baseFont = "";
     mu::TryCall(ctx, [&] {
         pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
         pdf_obj* font = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), resource.c_str());
         if (!pdf_is_dict(ctx, font))
             return;
         slot->desc = pdf_load_font(ctx, m_doc, res, font);
-        slot->name = QString::fromUtf8(pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont))));
+        baseFont = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
     });
     if (!slot->desc)
         return nullptr;
+    slot->name = QString::fromUtf8(baseFont);
     pdf_cmap* enc = slot->desc->encoding;
     bool oneByte = enc != nullptr;
     for (int i = 0; enc && i < enc->codespace_len; ++i)
@@ -73,13 +77,18 @@ char32_t UnicodeOf(pdf_font_desc* font, int cid)
     return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
-// Whether the font file holds a glyph for the character id. A space counts only when it has one:
-// fonts made for typesetting often have none, their word gaps being positioning.
-bool HasGlyph(fz_context* ctx, pdf_font_desc* font, int cid)
+// Which character ids 0 .. last the font file holds a glyph for (all, for a font not embedded). A
+// space counts only when it has one: fonts made for typesetting often have none, their word gaps
+// being positioning. Ids the library failed on count as without.
+std::vector<char> GlyphsPresent(fz_context* ctx, pdf_font_desc* font, int last)
 {
-    if (!font->is_embedded)
-        return true;
-    return pdf_font_cid_to_gid(ctx, font, cid) > 0;
+    std::vector<char> has(size_t(last) + 1, font->is_embedded ? 0 : 1);
+    if (font->is_embedded)
+        mu::TryCall(ctx, [&] {
+            for (int cid = 0; cid <= last; ++cid)
+                has[size_t(cid)] = pdf_font_cid_to_gid(ctx, font, cid) > 0 ? 1 : 0;
+        });
+    return has;
 }
 
 } // namespace
@@ -93,21 +102,20 @@ std::string FontCache::Encode(const std::string& resource, char32_t c)
         f->reverseBuilt = true;
         fz_context* ctx = mu::Ctx();
         const int last = f->simple ? 255 : 65535;
-        mu::TryCall(ctx, [&] {
-            for (int code = last; code >= 0; --code) { // lowest code wins
-                const char32_t u = UnicodeOf(f->desc, code);
-                if (!u || !HasGlyph(ctx, f->desc, code))
-                    continue;
-                std::string bytes;
-                if (f->simple)
-                    bytes.push_back(char(code));
-                else {
-                    bytes.push_back(char(code >> 8));
-                    bytes.push_back(char(code & 0xFF));
-                }
-                f->codes[u] = bytes;
+        const std::vector<char> hasGlyph = GlyphsPresent(ctx, f->desc, last);
+        for (int code = last; code >= 0; --code) { // lowest code wins
+            const char32_t u = UnicodeOf(f->desc, code);
+            if (!u || !hasGlyph[size_t(code)])
+                continue;
+            std::string bytes;
+            if (f->simple)
+                bytes.push_back(char(code));
+            else {
+                bytes.push_back(char(code >> 8));
+                bytes.push_back(char(code & 0xFF));
             }
-        });
+            f->codes[u] = bytes;
+        }
     }
     auto it = f->codes.find(c);
     return it == f->codes.end() ? std::string() : it->second;
@@ -170,23 +178,28 @@ fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std
 }
 
 // A font that holds only some glyphs of its face is named with a tag of six capitals and "+".
+// Throws mu::Error on library failure; the name is made between the library's steps.
 void TagSubset(fz_context* ctx, pdf_obj* type0, const std::u32string& chars)
 {
     std::uint32_t h = 2166136261u;
     for (char32_t c : chars)
         h = (h ^ std::uint32_t(c)) * 16777619u;
-    std::string tag;
+    std::string base;
     for (int i = 0; i < 6; ++i, h /= 26)
-        tag += char('A' + h % 26);
-    const std::string base = tag + "+" + pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont)));
-    pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
-    pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
-    if (pdf_is_dict(ctx, cid)) {
-        pdf_dict_put_name(ctx, cid, PDF_NAME(BaseFont), base.c_str());
-        pdf_obj* desc = pdf_dict_get(ctx, cid, PDF_NAME(FontDescriptor));
-        if (pdf_is_dict(ctx, desc))
-            pdf_dict_put_name(ctx, desc, PDF_NAME(FontName), base.c_str());
-    }
+        base += char('A' + h % 26);
+    const char* name = "";
+    mu::Call(ctx, [&] { name = pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont))); });
+    base = base + "+" + name;
+    mu::Call(ctx, [&] {
+        pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
+        pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
+        if (pdf_is_dict(ctx, cid)) {
+            pdf_dict_put_name(ctx, cid, PDF_NAME(BaseFont), base.c_str());
+            pdf_obj* desc = pdf_dict_get(ctx, cid, PDF_NAME(FontDescriptor));
+            if (pdf_is_dict(ctx, desc))
+                pdf_dict_put_name(ctx, desc, PDF_NAME(FontName), base.c_str());
+        }
+    });
 }
 
 pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
@@ -207,6 +220,20 @@ pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
         pdf_dict_put_drop(ctx, res, PDF_NAME(Font), fonts);
     }
     return fonts;
+}
+
+// The first name "<prefix><n>" the page's font dictionary does not hold; empty on library failure.
+std::string FreeFontName(fz_context* ctx, pdf_obj* fonts, const char* prefix)
+{
+    for (int n = 1; n < 100000; ++n) {
+        const std::string candidate = prefix + std::to_string(n);
+        bool taken = true;
+        if (!mu::TryCall(ctx, [&] { taken = pdf_dict_gets(ctx, fonts, candidate.c_str()) != nullptr; }))
+            return {};
+        if (!taken)
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace
@@ -232,25 +259,27 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     const size_t hash = file.rfind('#');
     const std::string path = file.substr(0, hash);
     const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
-    std::string name;
     mu::Owned<fz_buffer> cut(ctx, Subset(ctx, path, index, chars));
     mu::Owned<fz_font> part(ctx);
     if (cut)
         mu::TryCall(ctx, [&] { part.reset(fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0)); });
-    mu::TryCall(ctx, [&] {
-        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
-        for (int n = 1; n < 100000; ++n) {
-            const std::string candidate = "VF" + std::to_string(n);
-            if (!pdf_dict_gets(ctx, fonts, candidate.c_str())) {
-                name = candidate;
-                break;
-            }
-        }
-        pdf_obj* ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
-        pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
-        if (part)
+    // The library runs in steps that hold nothing with a destructor; the names are made between.
+    pdf_obj* fonts = nullptr;
+    mu::TryCall(ctx, [&] { fonts = PageFonts(ctx, m_doc, m_page); });
+    std::string name = fonts ? FreeFontName(ctx, fonts, "VF") : std::string();
+    pdf_obj* ref = nullptr;
+    if (!name.empty() && !mu::TryCall(ctx, [&] {
+            ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
+            pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
+        }))
+        name.clear(); // no font under that name: none is answered
+    if (part && !name.empty()) {
+        try {
             TagSubset(ctx, ref, chars);
-    });
+        } catch (const mu::Error&) {
+            // The font stays under its face's own name.
+        }
+    }
     m_pageFonts.erase(name);
     if (!name.empty())
         m_cuts[{file, chars}] = name;
@@ -260,26 +289,33 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
 std::string FontCache::Standard(const std::string& baseFont)
 {
     fz_context* ctx = mu::Ctx();
-    std::string name;
+    // The library runs in steps that hold nothing with a destructor; the names are made between.
+    pdf_obj* fonts = nullptr;
+    int count = 0;
+    if (!mu::TryCall(ctx, [&] {
+            fonts = PageFonts(ctx, m_doc, m_page);
+            count = pdf_dict_len(ctx, fonts);
+        }))
+        return {};
+    for (int i = 0; i < count; ++i) {
+        const char* key = "";
+        const char* base = "";
+        if (!mu::TryCall(ctx, [&] {
+                key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
+                base = pdf_to_name(ctx, pdf_dict_get(ctx, pdf_dict_get_val(ctx, fonts, i), PDF_NAME(BaseFont)));
+            }))
+            return {};
+        if (std::strncmp(key, "VS", 2) == 0 && baseFont == base)
+            return key;
+    }
+    const std::string name = FreeFontName(ctx, fonts, "VS");
     mu::Owned<fz_font> font(ctx);
-    mu::TryCall(ctx, [&] {
-        pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
-        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
-            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
-            pdf_obj* f = pdf_dict_get_val(ctx, fonts, i);
-            if (key.rfind("VS", 0) == 0 && baseFont == pdf_to_name(ctx, pdf_dict_get(ctx, f, PDF_NAME(BaseFont)))) {
-                name = key;
-                return;
-            }
-        }
-        for (int n = 1; n < 100000 && name.empty(); ++n) {
-            const std::string candidate = "VS" + std::to_string(n);
-            if (!pdf_dict_gets(ctx, fonts, candidate.c_str()))
-                name = candidate;
-        }
-        font.reset(fz_new_base14_font(ctx, baseFont.c_str()));
-        pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN));
-    });
+    if (name.empty() || !mu::TryCall(ctx, [&] {
+            font.reset(fz_new_base14_font(ctx, baseFont.c_str()));
+            pdf_dict_puts_drop(ctx, fonts, name.c_str(),
+                               pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN));
+        }))
+        return {}; // no font under that name: none is answered
     return name;
 }
 
@@ -302,23 +338,34 @@ std::string StandardVariant(const QString& name, bool bold, bool italic)
 void FontCache::Prune(const std::set<std::string>& used)
 {
     fz_context* ctx = mu::Ctx();
-    mu::TryCall(ctx, [&] {
-        pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
-        // Only the page's own fonts (made so when a font was added) lose entries.
-        pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
-        if (pdf_is_indirect(ctx, res) || pdf_is_indirect(ctx, fonts))
+    // The library runs in steps that hold nothing with a destructor; the names are kept between.
+    pdf_obj* fonts = nullptr;
+    int count = 0;
+    if (!mu::TryCall(ctx,
+                     [&] {
+                         pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
+                         // Only the page's own fonts (made so when a font was added) lose entries.
+                         fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+                         if (pdf_is_indirect(ctx, res) || pdf_is_indirect(ctx, fonts))
+                             fonts = nullptr;
+                         else
+                             count = pdf_dict_len(ctx, fonts);
+                     }) ||
+        !fonts)
+        return;
+    std::vector<std::string> drop;
+    for (int i = 0; i < count; ++i) {
+        const char* key = "";
+        if (!mu::TryCall(ctx, [&] { key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i)); }))
             return;
-        std::vector<std::string> drop;
-        for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) {
-            const std::string key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i));
-            if ((key.rfind("VF", 0) == 0 || key.rfind("VS", 0) == 0) && !used.count(key))
-                drop.push_back(key);
-        }
-        for (const std::string& key : drop) {
-            pdf_dict_dels(ctx, fonts, key.c_str());
-            m_pageFonts.erase(key);
-        }
-    });
+        if ((std::strncmp(key, "VF", 2) == 0 || std::strncmp(key, "VS", 2) == 0) && !used.count(key))
+            drop.emplace_back(key);
+    }
+    for (const std::string& key : drop) {
+        if (!mu::TryCall(ctx, [&] { pdf_dict_dels(ctx, fonts, key.c_str()); }))
+            return;
+        m_pageFonts.erase(key);
+    }
 }
 
 namespace {

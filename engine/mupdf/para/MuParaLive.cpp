@@ -57,9 +57,9 @@ QImage MuStructAnalyser::RenderLive(const IPdfEngineMatrix* matrix, const QRect&
             proc.reset(pdf_new_run_processor(ctx, dev, fz_concat(pageCtm, run), "View", nullptr, nullptr, nullptr));
             pdf_process_glyph(ctx, proc, page->doc, pdf_page_resources(ctx, page), buf);
             pdf_close_processor(ctx, proc);
-            MuRunAnnotsInPageOrder(ctx, page, dev, run, nullptr);
-            pdf_run_page_widgets(ctx, page, dev, run, nullptr);
         });
+        MuRunAnnotsInPageOrder(ctx, page, dev, run, nullptr);
+        mu::Call(ctx, [&] { pdf_run_page_widgets(ctx, page, dev, run, nullptr); });
     });
     return ok ? image : QImage();
 }

@@ -1,4 +1,4 @@
-#include "docview/NoteConnector.h"
+#include "annot/NoteConnector.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 // annotation when it differs from the annotation's, at a loss of focus, at the close icon and
 // before the document is saved or closed.
 
-#include "docview/NoteConnector.h"
+#include "annot/NoteConnector.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 

@@ -1,11 +1,11 @@
-#include "docview/NotePopupWnd.h"
+#include "annot/NotePopupWnd.h"
 
+#include "annot/NoteConnector.h"
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/ToolInterfaces.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
-#include "docview/NoteConnector.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"

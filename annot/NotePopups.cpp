@@ -1,14 +1,17 @@
-#include "docview/NotePopups.h"
+#include "annot/NotePopups.h"
 
+#include "annot/NotePopupWnd.h"
 #include "app/interfaces/BrxEdtPage.h"
-#include "docview/NotePopupWnd.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
+#include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
 
 #include <QPlainTextEdit>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 CNotePopups::~CNotePopups() { DestroyAll(); }
 
@@ -52,6 +55,12 @@ int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
     return 1;
 }
 
+void CNotePopups::RefreshColour(IPdfEngineAnnot* annot)
+{
+    if (CNotePopupWnd* wnd = Find(annot))
+        wnd->UpdateColor();
+}
+
 void CNotePopups::SaveAll()
 {
     for (auto& [annot, wnd] : m_windows)
@@ -88,4 +97,16 @@ void CNotePopups::UpdatePositions()
     for (auto& [annot, wnd] : m_windows)
         if (wnd)
             wnd->UpdatePosition();
+}
+
+CNotePopups* InstallNotePopups(CVorelPDFView& view)
+{
+    CBrxEdt_PDFView* pageView = view.GetPDFView();
+    CPageViewInput* input = CPageViewInput::Of(pageView);
+    if (!input)
+        return nullptr;
+    auto popups = std::make_unique<CNotePopups>(pageView);
+    CNotePopups* installed = popups.get();
+    input->SetNotePopups(std::move(popups));
+    return installed;
 }
