@@ -170,13 +170,13 @@ TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
     QCoreApplication::processEvents();
     EXPECT_TRUE(states[ID_EDIT_COPY]);
-    EXPECT_TRUE(states[57642]);
-    EXPECT_TRUE(states[57633]);
+    EXPECT_TRUE(states[ID_EDIT_SELECT_ALL]);
+    EXPECT_TRUE(states[ID_EDIT_CLEAR_ALL]);
     for (UINT markup : {32917u, 32918u, 32919u})
         EXPECT_FALSE(states[markup]) << markup; // no annotation module in this test program
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Menu over this"));
 
-    ChooseFromNextMenu(57642, &states);
+    ChooseFromNextMenu(ID_EDIT_SELECT_ALL, &states);
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, inside);
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
     EXPECT_EQ(Range(0), std::make_pair(0, CharCount(0) - 1));

@@ -9,7 +9,9 @@
 #   LoadMenu), not through a constant of its own that a number initialises (an `IDD`, `ID..._`
 #   name or a `k...` constant handed to one of those calls); the dialog and text machinery's own
 #   tests (tests/platform/, tests/app/LanguageTest.cpp) build their templates and texts at run
-#   time and keep numbers;
+#   time and keep numbers. The resource files (templates, menus, texts, accelerators, cursors) are
+#   checked the same way by the resource generator in every build: an id written there by number
+#   stops the build (tests/resources/IdGenTest.cmake plants each kind);
 # - fz_try only in engine/mupdf/, where every MuPDF call is wrapped;
 # - the application object is reached through its accessors in app/ (GetVorelApp, GetAppServices,
 #   GetAppHub), never by casting AfxGetApp(), qApp or QCoreApplication::instance() to one of its
@@ -151,6 +153,9 @@ foreach(rel ${files})
     fault_where(pattern "a dialog control by number, not by its generated id name")
 
     set(pattern "(^|[^A-Za-z0-9_])${text_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?[0-9]")
+    fault_where(pattern "a text by number, not by its generated id name")
+    # A number anywhere in the lookup's argument (a choice between two texts, an offset) is one too.
+    set(pattern "(^|[^A-Za-z0-9_])${text_calls}[ \t]*\\([^;()]*[^A-Za-z0-9_.\"][0-9][0-9][0-9]+[ \t]*[:)]")
     fault_where(pattern "a text by number, not by its generated id name")
 
     set(pattern "(^|[^A-Za-z0-9_])${template_calls}[ \t]*\\([ \t]*[0-9]")
