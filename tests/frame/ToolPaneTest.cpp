@@ -416,7 +416,7 @@ TEST(ZoomButtons, ModeButtonRemembersAndPostsTheChoicePercentBoxSendsIt)
     int wa = 0;
     percent.CalcSize(&wa, &h, TRUE);
     EXPECT_EQ(wa, w + 16);
-    percent.SetMenuId(379);
+    percent.SetMenuId(IDR_CONVERT_TO_IMAGE);
     percent.SetRect(CRect(0, 0, w, h));
     ChooseNextMenuItem(ID_EXPORT_TO_BITMAP);
     percent.OnLButtonDown(CPoint(5, 5));
@@ -425,7 +425,7 @@ TEST(ZoomButtons, ModeButtonRemembersAndPostsTheChoicePercentBoxSendsIt)
     EXPECT_EQ(percent.GetCurrentId(), 0) << "its owner sets the current choice";
 
     CZoomModeButton mode;
-    mode.SetMenuId(379);
+    mode.SetMenuId(IDR_CONVERT_TO_IMAGE);
     mode.Create(nullptr, nullptr, CRect(0, 0, 30, 30), &host, &notify, QString(), ID_ZOOM_OUT);
     ChooseNextMenuItem(ID_EXPORT_TO_PNG);
     mode.OnLButtonDown(CPoint(5, 5));

@@ -5,7 +5,7 @@
 # - an id is named by its generated name (resources/ids/*.xml, the one place its number is
 #   written), never by a number: not in the dialog calls (GetDlgItem, GetDlgItemText,
 #   CheckDlgButton, OnControlNotify ...), not in a text lookup (LoadLangString, LoadResString,
-#   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx,
+#   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx, SetMenuId,
 #   LoadMenu), not through a constant of its own that a number initialises (an `IDD`, `ID..._`
 #   name or a `k...` constant handed to one of those calls); the dialog and text machinery's own
 #   tests (tests/platform/, tests/app/LanguageTest.cpp) build their templates and texts at run
@@ -60,7 +60,7 @@ set(message_calls "(AfxMessageBox|MessageBox|QMessageBox::[a-z]+|ShowError|AskOp
 set(worded_literal "\"[^\"\n]*[A-Za-z][a-z]* [A-Za-z][a-z]+[^\"\n]*\"")
 set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]ail|Finish)[ \t]*\\()[^;=]*${worded_literal}")
 set(text_calls "(LoadLangString|LoadResString|FindResString|ControlText|PrintText)")
-set(template_calls "(CDialogEx|CDialog|LoadMenu)")
+set(template_calls "(CDialogEx|CDialog|LoadMenu|SetMenuId)")
 set(id_calls "(${dialog_calls}|${text_calls}|${template_calls})")
 set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
 
