@@ -86,7 +86,10 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     // notes, links and translation wait for theirs.
     EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_COPY)->IsWindowEnabled());
     EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_BOOKMARK)->IsWindowEnabled());
-    for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1526})
+    for (int id :
+         {IDC_SELECT_TEXT_BAR_HIGHLIGHT_BUTTON, IDC_SELECT_TEXT_BAR_UNDERLINE_BUTTON,
+          IDC_SELECT_TEXT_BAR_STRIKEOUT_BUTTON, IDC_SELECT_TEXT_BAR_SQUIGGLY_BUTTON, IDC_SELECT_TEXT_BAR_NOTE_BUTTON,
+          IDC_SELECT_TEXT_BAR_LINK_BUTTON, IDC_SELECT_TEXT_BAR_TRANSLATE_BUTTON})
         EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
     QGuiApplication::clipboard()->clear();
     bar->GetDlgItemAs<CButton>(IDC_SELECT_TEXT_COPY)->Click();
