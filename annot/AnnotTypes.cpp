@@ -1,6 +1,7 @@
 #include "annot/AnnotTypes.h"
 
 #include "app/Language.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -27,9 +28,17 @@ bool IsCode(int type) { return type >= 0 && type < kAnnotTypeCount; }
 
 } // namespace
 
-const UINT AnnotTypeNameIds[kAnnotTypeCount] = {32949, 32950, 32951, 32952, 32953, 32954, 32955, 32956, 32957, 32958,
-                                                32959, 32960, 32961, 32962, 32963, 32964, 32965, 32966, 32967, 32968,
-                                                32969, 32970, 32971, 32972, 32973, 32974, 32975, 32976, 32978};
+const UINT AnnotTypeNameIds[kAnnotTypeCount] = {
+    IDS_ANNOT_TYPE_UNKNOWN,        IDS_ANNOT_TYPE_STICKY_NOTE, IDS_ANNOT_TYPE_LINK,
+    IDS_ANNOT_TYPE_TYPEWRITER,     IDS_ANNOT_TYPE_LINE,        IDS_ANNOT_TYPE_RECTANGLE,
+    IDS_ANNOT_TYPE_OVAL,           IDS_ANNOT_TYPE_POLYGON,     IDS_ANNOT_TYPE_POLYLINE,
+    IDS_ANNOT_TYPE_PENCIL,         IDS_ANNOT_TYPE_HIGHLIGHT,   IDS_ANNOT_TYPE_UNDERLINE,
+    IDS_ANNOT_TYPE_SQUIGGLY,       IDS_ANNOT_TYPE_STRIKEOUT,   IDS_ANNOT_TYPE_CARET,
+    IDS_ANNOT_TYPE_STAMP,          IDS_ANNOT_TYPE_POPUP,       IDS_ANNOT_TYPE_FILE_ATTACHMENT,
+    IDS_ANNOT_TYPE_SOUND,          IDS_ANNOT_TYPE_MOVIE,       IDS_ANNOT_TYPE_WIDGET,
+    IDS_ANNOT_TYPE_SCREEN,         IDS_ANNOT_TYPE_TRAPNET,     IDS_ANNOT_TYPE_PRINTMARK,
+    IDS_ANNOT_TYPE_WATERMARK,      IDS_ANNOT_TYPE_3D,          IDS_ANNOT_TYPE_REPLACE,
+    IDS_ANNOT_TYPE_HIGHLIGHT_AREA, IDS_ANNOT_TYPE_TEXT_BOX};
 
 const char* const AnnotTypeKeyTable[29] = {
     "Annot_Note",    "Annot_Link",           "Annot_FreeText", "Annot_Line",      "Annot_Rect",

@@ -19,19 +19,19 @@ Opener OpenerFor(int mode, const QString& operation)
 {
     switch (mode) {
     case kBatchConvert:
-        return {mode, 34031, "PDF to Word",
+        return {mode, IDS_PDF_WORD, "PDF to Word",
                 FindBatchTaskRow(operation) >= 0 ? BatchTaskTable()[size_t(FindBatchTaskRow(operation))].suffix
                                                  : ".docx"};
     case kBatchCreate:
-        return {mode, 33948, "Create PDF", ".pdf"};
+        return {mode, IDS_CREATE_PDF, "Create PDF", ".pdf"};
     case kBatchOcr:
-        return {mode, 33952, "Recognize Text", ".pdf"};
+        return {mode, IDS_TITLE_OCR, "Recognize Text", ".pdf"};
     case kBatchCombine:
-        return {mode, 33949, "Combine PDF", ".pdf"};
+        return {mode, IDS_COMBINE_PDF, "Combine PDF", ".pdf"};
     case kBatchSplit:
-        return {mode, 33950, "Split PDF", ".pdf"};
+        return {mode, IDS_SPLIT_PDF, "Split PDF", ".pdf"};
     case kBatchCompress:
-        return {mode, 12828, "Compress", ".pdf"};
+        return {mode, IDS_COMPRESS, "Compress", ".pdf"};
     default:
         return {mode, 0, "", ""};
     }

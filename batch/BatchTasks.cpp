@@ -1,43 +1,45 @@
 #include "batch/BatchTasks.h"
 
+#include "resources/ResourceIds.h"
+
 #include <algorithm>
 
 const std::vector<BatchTaskRow>& BatchTaskTable()
 {
     static const std::vector<BatchTaskRow> rows = {
-        {"pdf-to-word", 0, 34366, "Word (.docx)", ".docx"},
-        {"pdf-to-ppt", 1, 34368, "PowerPoint (.pptx)", ".pptx"},
-        {"pdf-to-excel", 2, 34367, "Excel (.xlsx)", ".xlsx"},
-        {"pdf-to-text", 3, 34370, "Text (.txt)", ".txt"},
-        {"pdf-to-png", 4, 34371, "PNG (.png)", ".png"},
-        {"pdf-to-jpg", 5, 34372, "JPG (.jpg)", ".jpg"},
+        {"pdf-to-word", 0, IDS_WORD_DOCX, "Word (.docx)", ".docx"},
+        {"pdf-to-ppt", 1, IDS_POWERPOINT_PPTX, "PowerPoint (.pptx)", ".pptx"},
+        {"pdf-to-excel", 2, IDS_EXCEL_XLSX, "Excel (.xlsx)", ".xlsx"},
+        {"pdf-to-text", 3, IDS_TEXT_TXT, "Text (.txt)", ".txt"},
+        {"pdf-to-png", 4, IDS_PNG_PNG, "PNG (.png)", ".png"},
+        {"pdf-to-jpg", 5, IDS_JPG_JPG, "JPG (.jpg)", ".jpg"},
         {"word-to-pdf", 6, 0, "", ".pdf"},
         {"ppt-to-pdf", 7, 0, "", ".pdf"},
         {"excel-to-pdf", 8, 0, "", ".pdf"},
         {"images-to-pdf", 9, 0, "", ".pdf"},
         {"text-to-pdf", 10, 0, "", ".pdf"},
-        {"pdf-to-ocr", 11, 34392, "OCR(Editable text)", "_OCR.pdf"},
-        {"pdf-to-ocr", 12, 34391, "OCR(Searchable text image)", "_OCR.pdf"},
-        {"add-bg", 13, 34382, "Add background", ".pdf"},
-        {"update-bg", 14, 34383, "Update background", ".pdf"},
-        {"remove-bg", 15, 34384, "Remove background", ".pdf"},
-        {"add-wm", 16, 34379, "Add watermark", ".pdf"},
-        {"update-wm", 17, 34380, "Update watermark", ".pdf"},
-        {"remove-wm", 18, 34381, "Remove watermark", ".pdf"},
-        {"add-hf", 19, 34385, "Add header&footer", ".pdf"},
-        {"update-hf", 20, 34386, "Update header&footer", ".pdf"},
-        {"remove-hf", 21, 34387, "Remove header&footer", ".pdf"},
-        {"add-bates", 22, 34388, "Add bates", ".pdf"},
-        {"update-bates", 23, 34389, "Update bates", ".pdf"},
-        {"remove-bates", 24, 34390, "Remove bates", ".pdf"},
-        {"combin", 25, 34375, "Combine PDF", ".pdf"},
-        {"split", 26, 34376, "Split by pages", ".pdf"},
-        {"split", 26, 34377, "Split by Top-Level bookmark", ".pdf"},
-        {"split", 26, 34378, "Split by file size", ".pdf"},
-        {"compress", 27, 34393, "Maximum", "_Compress.pdf"},
-        {"compress", 27, 34394, "High", "_Compress.pdf"},
-        {"compress", 27, 34395, "Medium", "_Compress.pdf"},
-        {"compress", 27, 34396, "Low", "_Compress.pdf"},
+        {"pdf-to-ocr", 11, IDS_OCR_EDITABLE_TEXT, "OCR(Editable text)", "_OCR.pdf"},
+        {"pdf-to-ocr", 12, IDS_OCR_SEARCHABLE_TEXT_IMAGE, "OCR(Searchable text image)", "_OCR.pdf"},
+        {"add-bg", 13, IDS_ADD_BACKGROUND, "Add background", ".pdf"},
+        {"update-bg", 14, IDS_UPDATE_BACKGROUND, "Update background", ".pdf"},
+        {"remove-bg", 15, IDS_REMOVE_BACKGROUND, "Remove background", ".pdf"},
+        {"add-wm", 16, IDS_ADD_WATERMARK, "Add watermark", ".pdf"},
+        {"update-wm", 17, IDS_UPDATE_WATERMARK, "Update watermark", ".pdf"},
+        {"remove-wm", 18, IDS_REMOVE_WATERMARK, "Remove watermark", ".pdf"},
+        {"add-hf", 19, IDS_ADD_HEADER_FOOTER, "Add header&footer", ".pdf"},
+        {"update-hf", 20, IDS_UPDATE_HEADER_FOOTER, "Update header&footer", ".pdf"},
+        {"remove-hf", 21, IDS_REMOVE_HEADER_FOOTER, "Remove header&footer", ".pdf"},
+        {"add-bates", 22, IDS_ADD_BATES, "Add bates", ".pdf"},
+        {"update-bates", 23, IDS_UPDATE_BATES, "Update bates", ".pdf"},
+        {"remove-bates", 24, IDS_REMOVE_BATES, "Remove bates", ".pdf"},
+        {"combin", 25, IDS_COMBINE_PDF_TEXT, "Combine PDF", ".pdf"},
+        {"split", 26, IDS_SPLIT_PAGES, "Split by pages", ".pdf"},
+        {"split", 26, IDS_SPLIT_TOP_LEVEL_BOOKMARK, "Split by Top-Level bookmark", ".pdf"},
+        {"split", 26, IDS_SPLIT_FILE_SIZE, "Split by file size", ".pdf"},
+        {"compress", 27, IDS_MAXIMUM, "Maximum", "_Compress.pdf"},
+        {"compress", 27, IDS_HIGH, "High", "_Compress.pdf"},
+        {"compress", 27, IDS_MEDIUM, "Medium", "_Compress.pdf"},
+        {"compress", 27, IDS_LOW, "Low", "_Compress.pdf"},
     };
     return rows;
 }
@@ -63,25 +65,29 @@ BatchModeList BatchModeEntries(int mode)
 {
     switch (mode) {
     case kBatchConvert:
-        return {0, "Output format:", {34366, 34368, 34367, 34370, 34371, 34372}};
+        return {0,
+                "Output format:",
+                {IDS_WORD_DOCX, IDS_POWERPOINT_PPTX, IDS_EXCEL_XLSX, IDS_TEXT_TXT, IDS_PNG_PNG, IDS_JPG_JPG}};
     case kBatchCreate:
-        return {34398, "Create Mode:", {34373, 34374}};
+        return {IDS_CREATE_MODE, "Create Mode:", {IDS_CREATE_SINGLE_PDF_EACH_FILE, IDS_ALL_FILES_INTO_ONE}};
     case kBatchOcr:
-        return {34399, "OCR type:", {34391, 34392}};
+        return {IDS_OCR_TYPE, "OCR type:", {IDS_OCR_SEARCHABLE_TEXT_IMAGE, IDS_OCR_EDITABLE_TEXT}};
     case kBatchBackground:
-        return {34403, "Page design:", {34382, 34383, 34384}};
+        return {IDS_PAGE_DESIGN, "Page design:", {IDS_ADD_BACKGROUND, IDS_UPDATE_BACKGROUND, IDS_REMOVE_BACKGROUND}};
     case kBatchWatermark:
-        return {34403, "Page design:", {34379, 34380, 34381}};
+        return {IDS_PAGE_DESIGN, "Page design:", {IDS_ADD_WATERMARK, IDS_UPDATE_WATERMARK, IDS_REMOVE_WATERMARK}};
     case kBatchHeaderFooter:
-        return {34403, "Page design:", {34385, 34386, 34387}};
+        return {IDS_PAGE_DESIGN,
+                "Page design:",
+                {IDS_ADD_HEADER_FOOTER, IDS_UPDATE_HEADER_FOOTER, IDS_REMOVE_HEADER_FOOTER}};
     case kBatchBates:
-        return {34403, "Page design:", {34388, 34389, 34390}};
+        return {IDS_PAGE_DESIGN, "Page design:", {IDS_ADD_BATES, IDS_UPDATE_BATES, IDS_REMOVE_BATES}};
     case kBatchCombine:
-        return {34400, "Combine", {34375}};
+        return {IDS_COMBINE_TEXT, "Combine", {IDS_COMBINE_PDF_TEXT}};
     case kBatchSplit:
-        return {34401, "Split mode:", {34376, 34377, 34378}};
+        return {IDS_SPLIT_MODE, "Split mode:", {IDS_SPLIT_PAGES, IDS_SPLIT_TOP_LEVEL_BOOKMARK, IDS_SPLIT_FILE_SIZE}};
     case kBatchCompress:
-        return {34402, "Compress Quality:", {34393, 34394, 34395, 34396}};
+        return {IDS_COMPRESS_QUALITY, "Compress Quality:", {IDS_MAXIMUM, IDS_HIGH, IDS_MEDIUM, IDS_LOW}};
     default:
         return {0, "", {}};
     }

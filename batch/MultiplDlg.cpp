@@ -354,7 +354,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
             }
         break;
     case kBatchCreate:
-        m_bAllInOne = itemData == 34374 ? 1 : 0;
+        m_bAllInOne = itemData == IDS_ALL_FILES_INTO_ONE ? 1 : 0;
         // The combined file always goes to the folder in the box.
         if (m_bAllInOne)
             if (auto* box = GetDlgItemAs<CBrxEdtCheckBox>(IDC_BATCH_SAME_FOLDER); box && box->GetCheck()) {
@@ -369,7 +369,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
         m_nDesignAction = index;
         break;
     case kBatchSplit: {
-        m_nSplitMode = itemData == 34377 ? 1 : itemData == 34378 ? 2 : 0;
+        m_nSplitMode = itemData == IDS_SPLIT_TOP_LEVEL_BOOKMARK ? 1 : itemData == IDS_SPLIT_FILE_SIZE ? 2 : 0;
         SetDlgItemText(IDC_BATCH_NUMBER_LABEL,
                        m_nSplitMode == 2 ? Text(IDS_BATCH_MAX_SIZE, "Max size:") : m_strMaxPagesText);
         for (int id : {int(IDC_BATCH_NUMBER), int(IDC_BATCH_NUMBER_LABEL)})
@@ -378,7 +378,7 @@ void CMultiplDlg::ApplyModeChoice(int index, int itemData)
         break;
     }
     case kBatchCompress:
-        m_nCompressLevel = itemData == 34396 ? 0 : itemData == 34395 ? 1 : itemData == 34394 ? 2 : 3;
+        m_nCompressLevel = itemData == IDS_LOW ? 0 : itemData == IDS_MEDIUM ? 1 : itemData == IDS_HIGH ? 2 : 3;
         break;
     default:
         break;

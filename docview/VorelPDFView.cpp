@@ -8,6 +8,7 @@
 
 #include "app/AppServicesImpl.h"
 #include "frame/FrameMessages.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,7 +32,9 @@ CVorelPDFView::CVorelPDFView(CVorelPDFDoc* doc, QWidget* parent,
 namespace {
 
 // The Organize tool bar's page commands: the organiser carries them out while it exists.
-constexpr UINT kOrganizerCommands[] = {33047, 12804, 12806, 12805, 12809, 33057, 12807};
+constexpr UINT kOrganizerCommands[] = {ID_PAGES_INSERT_BLANK, ID_PAGES_INSERT_FROM_FILE, ID_PAGES_REPLACE,
+                                       ID_PAGES_EXTRACT,      ID_PAGES_DELETE,           ID_PAGES_ROTATE_LEFT,
+                                       ID_PAGES_ROTATE_RIGHT};
 
 } // namespace
 

@@ -136,7 +136,7 @@ void CClassicGroupItem::Draw(CDC* dc)
 
 CClassicGroupList::CClassicGroupList(QWidget* parent) : CFileListWnd(parent)
 {
-    m_titleId = 34266;
+    m_titleId = IDS_CLASSIFICATION_FILES;
     m_emptyTitle = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS);
     m_emptyHint = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS_HINT);
     m_table = nullptr;
@@ -324,7 +324,7 @@ bool CClassicGroupList::OnEntryCommand(UINT command, CFileItem* target)
 CClassicFileList::CClassicFileList(CClassicGroupList* groups, const QString& group, QWidget* parent)
     : CFileListWnd(parent), m_groups(groups), m_group(group)
 {
-    m_titleId = 34266;
+    m_titleId = IDS_CLASSIFICATION_FILES;
     m_emptyTitle = LoadLangString(IDS_HOME_NO_CLASSIFICATIONS);
     m_emptyHint = LoadLangString(IDS_HOME_CLASSIFICATION_EMPTY_HINT);
     m_table = nullptr;

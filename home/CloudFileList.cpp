@@ -24,8 +24,8 @@
 
 namespace {
 
-const FileItemButtonRow kCloudItemButtons[2] = {{34252, "FileItemTools/starred.pdf"},
-                                                {34253, "FileItemTools/fileitem_more.pdf"}};
+const FileItemButtonRow kCloudItemButtons[2] = {{ID_HOME_ITEM_STAR, "FileItemTools/starred.pdf"},
+                                                {ID_HOME_ITEM_MORE, "FileItemTools/fileitem_more.pdf"}};
 
 // The text between a path's last separator and its last ".".
 QString FileTitle(const QString& path)
@@ -50,7 +50,7 @@ int CloudChangeMark(const QString& localMd5, std::time_t localModified, const QS
 
 CCloudFileList::CCloudFileList(QWidget* parent) : CFileListWnd(parent), m_login(new CBrxEdtHoverButton(this))
 {
-    m_titleId = 34265;
+    m_titleId = IDS_RADEDARU_VORED;
     m_clearAllTool = false;
     m_gridTool = false;
     m_refreshTool = true;
@@ -515,7 +515,7 @@ CCloudFilePage::CCloudFilePage(QWidget* parent) : CWnd(parent), m_list(new CClou
     arrow->SetHoverTextColor(RGB(255, 255, 255));
     arrow->SetBkColor(RGB(235, 146, 219));
     arrow->Create(QString(), QString(), CRect(), this, this, SkinPath(QStringLiteral("HomeTools/OpenArrow.pdf")),
-                  57601);
+                  ID_FILE_OPEN);
     m_arrow->Add(arrow);
     m_list->hide();
 }
@@ -608,7 +608,7 @@ void CCloudFilePage::OnShowWindow(BOOL show, UINT)
 BOOL CCloudFilePage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // The arrow uploads, as the area around it does.
-    if (LOWORD(wParam) == 57601) {
+    if (LOWORD(wParam) == ID_FILE_OPEN) {
         m_list->OnUpload();
         return TRUE;
     }

@@ -42,7 +42,7 @@ void CFileItemButton::OnLButtonUp(CPoint pt)
     Repaint(2);
     // Star for an unstarred entry, Unstar for a starred one.
     m_hiddenMenuIds.clear();
-    HideMenuItem(m_offerStar ? 32991 : 32990);
+    HideMenuItem(m_offerStar ? ID_HOME_UNSTAR : ID_HOME_STAR);
     ShowDropDownMenu(pt);
 }
 

@@ -70,8 +70,8 @@ CFileListWnd::CFileListWnd(QWidget* parent) : CWnd(parent), m_view(new CFileList
     m_view->SetCommandSink(this);
     // The commands of the entry menus and tools, so that the menus offer them.
     const auto dispatch = [this](UINT id) { DispatchCommand(id); };
-    OnCommandRange(ID_HOME_OPEN, 32998, dispatch);
-    OnCommandRange(33036, 33039, dispatch);
+    OnCommandRange(ID_HOME_OPEN, ID_HOME_CLASSIC_REMOVE, dispatch);
+    OnCommandRange(ID_HOME_DOWNLOAD, ID_HOME_UPDATE_FROM_CLOUD, dispatch);
     OnCommandRange(ID_HOME_ITEM_STAR, ID_HOME_ITEM_STAR, dispatch);
     OnCommandRange(ID_HOME_LIST_VIEW, ID_HOME_CLEAR_ALL, dispatch);
     OnCommandRange(ID_HOME_REFRESH, ID_HOME_REFRESH, dispatch);
@@ -313,7 +313,7 @@ void CFileListWnd::OnLButtonDown(UINT, CPoint pt)
 void CFileListWnd::OnLButtonUp(UINT, CPoint pt)
 {
     if (GetEntryCount() == 0 && m_openWhenEmpty && !HitTestTool(pt)) {
-        SendCommand(AfxGetMainWnd(), 57601);
+        SendCommand(AfxGetMainWnd(), ID_FILE_OPEN);
         return;
     }
     CDrawButton* tool = HitTestTool(pt);

@@ -7,6 +7,7 @@
 #include "home/CloudTransfer.h"
 #include "home/FileListView.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/DrawButton.h"
 
 #include <QFont>
@@ -84,7 +85,7 @@ protected:
     bool EnsureSignedIn();
 
     // Settings derived lists change in their constructors.
-    UINT m_titleId = 34260;
+    UINT m_titleId = IDS_RECENT_FILES;
     bool m_clearAllTool = true, m_gridTool = true, m_refreshTool = false;
     bool m_toolButtons = true, m_headerLine = true, m_openWhenEmpty = true;
     int m_viewMode = 0;

@@ -30,10 +30,10 @@ struct NavRow {
     const char* icon;
 };
 constexpr NavRow kNavRows[] = {
-    {34260, 34260, "Recent Files", "FileItemTools/RecentIcon.pdf"},
-    {34264, 34264, "Starred Files", "FileItemTools/starred.pdf"},
-    {34265, 34265, "Radedaru Vored", "FileItemTools/filecloud.pdf"},
-    {34266, 34266, "Classification Files", "FileItemTools/classicIcon.pdf"},
+    {ID_HOME_SHOW_RECENT, IDS_RECENT_FILES, "Recent Files", "FileItemTools/RecentIcon.pdf"},
+    {ID_HOME_SHOW_STARRED, IDS_STARRED_FILES, "Starred Files", "FileItemTools/starred.pdf"},
+    {ID_HOME_SHOW_CLOUD, IDS_RADEDARU_VORED, "Radedaru Vored", "FileItemTools/filecloud.pdf"},
+    {ID_HOME_SHOW_CLASSIFIED, IDS_CLASSIFICATION_FILES, "Classification Files", "FileItemTools/classicIcon.pdf"},
 };
 
 struct TileRow {
@@ -43,9 +43,12 @@ struct TileRow {
     const char* icon;
 };
 constexpr TileRow kTileRows[] = {
-    {33947, 33947, 34353, "HomeTools/Edit.pdf"},       {33948, 33948, 34354, "HomeTools/CreatePDF.pdf"},
-    {33953, 34413, 34414, "HomeTools/CovertWord.pdf"}, {33949, 33949, 34355, "HomeTools/CombinPDF.pdf"},
-    {33950, 33950, 34356, "HomeTools/SplitPDF.pdf"},   {34173, 12828, 33062, "HomeTools/CmprsBig.pdf"},
+    {ID_HOME_TILE_EDIT, IDS_EDIT_TILE, IDS_EDIT_TEXTS_IMAGES, "HomeTools/Edit.pdf"},
+    {ID_CREATE_PDF, IDS_CREATE_PDF, IDS_CREATE_NEW_PDF, "HomeTools/CreatePDF.pdf"},
+    {ID_HOME_TILE_CONVERT, IDS_CONVERT_PDF, IDS_CONVERT_PDF_OTHER_FORMAT, "HomeTools/CovertWord.pdf"},
+    {ID_HOME_TILE_COMBINE, IDS_COMBINE_PDF, IDS_COMBINE_MULTIPLE_PDFS_INTO_ONE, "HomeTools/CombinPDF.pdf"},
+    {ID_HOME_TILE_SPLIT, IDS_SPLIT_PDF, IDS_SPLIT_PDFS_PAGE_COUNT_SIZE, "HomeTools/SplitPDF.pdf"},
+    {ID_HOME_TILE_COMPRESS, IDS_COMPRESS, IDS_TIP_COMPRESS, "HomeTools/CmprsBig.pdf"},
 };
 
 struct BatchRow {
@@ -56,12 +59,12 @@ struct BatchRow {
     const char* ext;
 };
 constexpr BatchRow kBatchRows[] = {
-    {33948, 2, "", 33948, ".pdf"},
-    {33949, 8, "combin", 33949, ".pdf"},
-    {33950, 9, "split", 33950, ".pdf"},
-    {33952, 3, "pdf-to-ocr", 33952, ".pdf"},
-    {33953, 1, "pdf-to-word", 34031, ".docx"},
-    {34173, 10, "compress", 12828, ".pdf"},
+    {ID_CREATE_PDF, 2, "", IDS_CREATE_PDF, ".pdf"},
+    {ID_HOME_TILE_COMBINE, 8, "combin", IDS_COMBINE_PDF, ".pdf"},
+    {ID_HOME_TILE_SPLIT, 9, "split", IDS_SPLIT_PDF, ".pdf"},
+    {ID_HOME_TILE_OCR, 3, "pdf-to-ocr", IDS_TITLE_OCR, ".pdf"},
+    {ID_HOME_TILE_CONVERT, 1, "pdf-to-word", IDS_PDF_WORD, ".docx"},
+    {ID_HOME_TILE_COMPRESS, 10, "compress", IDS_COMPRESS, ".pdf"},
 };
 
 // The system's UI face for the code page: one face here, the platform's sans serif.
@@ -217,7 +220,7 @@ CHomePageWnd::CHomePageWnd(QWidget* parent) : CWnd(parent)
                        SkinPath(QString::fromLatin1(row.icon)), int(row.command));
         m_nav->Add(button);
     }
-    m_checkedNav = m_nav->FindById(34260);
+    m_checkedNav = m_nav->FindById(ID_HOME_SHOW_RECENT);
     m_checkedNav->SetCheck(TRUE);
 
     m_openGroup = std::make_unique<CDrawButtonGroup>(this, FALSE);
@@ -277,7 +280,7 @@ void CHomePageWnd::UpdateTileStates()
     // Edit PDF only needs File Open; the others need the batch dialog.
     for (int i = 0; i < m_tools->GetCount(); ++i) {
         CDrawButton* tile = m_tools->GetAt(i);
-        tile->Enable(UINT(tile->GetId()) == IDS_EDIT_TILE || m_batch ? TRUE : FALSE);
+        tile->Enable(UINT(tile->GetId()) == ID_HOME_TILE_EDIT || m_batch ? TRUE : FALSE);
     }
 }
 
@@ -630,24 +633,24 @@ BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     switch (id) {
-    case 34260:
+    case ID_HOME_SHOW_RECENT:
         ShowPage(1);
         return TRUE;
-    case 34264:
+    case ID_HOME_SHOW_STARRED:
         ShowPage(2);
         return TRUE;
-    case 34265:
+    case ID_HOME_SHOW_CLOUD:
         ShowPage(3);
         return TRUE;
-    case 34266:
+    case ID_HOME_SHOW_CLASSIFIED:
         ShowPage(4);
         return TRUE;
-    case 34175:
+    case ID_HOME_SHOW_NOTHING:
         return TRUE;
     default:
         break;
     }
-    if ((id >= 33947 && id <= 33953) || id == 34173) {
+    if ((id >= ID_HOME_TILE_EDIT && id <= ID_HOME_TILE_CONVERT) || id == ID_HOME_TILE_COMPRESS) {
         OnToolTile(id);
         return TRUE;
     }
@@ -656,7 +659,7 @@ BOOL CHomePageWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CHomePageWnd::OnToolTile(UINT command)
 {
-    if (command == IDS_EDIT_TILE) {
+    if (command == ID_HOME_TILE_EDIT) {
         CWnd* main = AfxGetMainWnd();
         if (!main)
             return;
@@ -666,7 +669,7 @@ void CHomePageWnd::OnToolTile(UINT command)
             app->SetCurrentTool("EditPara", 1);
         return;
     }
-    if (command == 33951) {
+    if (command == ID_HOME_TILE_OPEN) {
         SendCommand(AfxGetMainWnd(), ID_FILE_OPEN);
         return;
     }

@@ -15,7 +15,7 @@
 
 CStarFileList::CStarFileList(QWidget* parent) : CFileListWnd(parent)
 {
-    m_titleId = 34264;
+    m_titleId = IDS_STARRED_FILES;
     m_clearAllTool = false;
     m_openWhenEmpty = false;
     m_emptyTitle = LoadLangString(IDS_HOME_NO_STARRED_FILES);

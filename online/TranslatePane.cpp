@@ -39,10 +39,10 @@ struct PaneButtonRow {
     const char* icon;
 };
 const PaneButtonRow TranslatePaneButtonTable[4] = {
-    {ID_TRANSLATE_INSERT, 34183, "Translate/Trans_insert.pdf"},
-    {ID_TRANSLATE_COPY, 34184, "Translate/Trans_copy.pdf"},
-    {ID_TRANSLATE_NAIL, 34185, "Translate/Trans_nail.pdf"},
-    {ID_TRANSLATE_CLOSE, 34186, "Translate/Trans_close.pdf"},
+    {ID_TRANSLATE_INSERT, IDS_TRANS_INSERT, "Translate/Trans_insert.pdf"},
+    {ID_TRANSLATE_COPY, IDS_TRANS_COPY, "Translate/Trans_copy.pdf"},
+    {ID_TRANSLATE_NAIL, IDS_TRANS_NAIL, "Translate/Trans_nail.pdf"},
+    {ID_TRANSLATE_CLOSE, IDS_TRANS_CLOSE, "Translate/Trans_close.pdf"},
 };
 
 void FillTranslationServiceCombo(CMyComboBox* combo)

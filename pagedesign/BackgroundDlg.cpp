@@ -29,7 +29,9 @@ constexpr int kKind = kDesignBackground;
 } // namespace
 
 CBackgroundDlg::CBackgroundDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CPageDesignAppearanceDialog(IDD_BACKGROUND, designer, kKind, {34077, 34136, 34077}, update, currentPage, parent)
+    : CPageDesignAppearanceDialog(IDD_BACKGROUND, designer, kKind,
+                                  {IDS_DESIGN_NAME_BACKGROUND, IDS_FINDING_BACKGROUND, IDS_DESIGN_NAME_BACKGROUND},
+                                  update, currentPage, parent)
 {
 }
 

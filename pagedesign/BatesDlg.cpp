@@ -28,7 +28,8 @@ constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 } // namespace
 
 CBatesDlg::CBatesDlg(IPdfEnginePageDesigner* designer, int currentPage, CWnd* parent)
-    : CHeaderFooterDlg(IDD_BATES, kKind, {12813, 34143, 12813}, designer, currentPage, 0, parent)
+    : CHeaderFooterDlg(IDD_BATES, kKind, {IDS_BATES_NUMBERING, IDS_ADDING_BATES_NUMBERING, IDS_BATES_NUMBERING},
+                       designer, currentPage, 0, parent)
 {
 }
 

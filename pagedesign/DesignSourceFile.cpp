@@ -26,7 +26,7 @@ QString AskSourceFile(CWnd* parent, bool images, bool pdfs)
         filter = LoadLangString(IDS_FILTER_PDF);
     else
         filter = LoadLangString(IDS_FILTER_IMAGES).arg(imageTypes);
-    return AskOpenFileName(parent, LoadLangString("VorelPDF", IDS_DESIGN_CHOOSE_SOURCE_FILE),
+    return AskOpenFileName(parent, LoadLangString("VorelPDF", IDS_DESIGN_NAME_BACKGROUND),
                            filter + QStringLiteral(";;") + LoadLangString(IDS_FILTER_ALL_FILES));
 }
 
@@ -39,7 +39,9 @@ QString SourceProblem(IPdfEnginePageDesigner* designer, int kind)
     const QFileInfo file(designer->GetFileName(kind));
     if (designer->GetSourceType(kind) == kDesignSourceImage && file.isFile())
         reason = LoadLangString("VorelPDF", IDS_DESIGN_NOT_IMAGE_OR_PDF).replace(QStringLiteral("%s"), file.fileName());
-    return LoadLangString("VorelPDF", kind == kDesignWatermark ? 34423 : 34426).replace(QStringLiteral("%s"), reason);
+    return LoadLangString("VorelPDF", kind == kDesignWatermark ? IDS_WATERMARK_SOURCE_CANNOT_USED
+                                                               : IDS_BACKGROUND_SOURCE_CANNOT_USED)
+        .replace(QStringLiteral("%s"), reason);
 }
 
 bool UseSourceFile(CWnd* parent, IPdfEnginePageDesigner* designer, int kind, const QString& path, int* pdfPageCount)

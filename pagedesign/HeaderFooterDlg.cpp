@@ -53,8 +53,9 @@ QPlainTextEdit* TextEditOf(CWnd* w)
 } // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent)
-    : CHeaderFooterDlg(IDD_HEADER_FOOTER, kDesignHeaderFooter, {12812, 34140, 34078}, designer, currentPage, update,
-                       parent)
+    : CHeaderFooterDlg(IDD_HEADER_FOOTER, kDesignHeaderFooter,
+                       {IDS_HEADER_FOOTER_TEXT, IDS_FINDING_HEADER_FOOTER, IDS_DESIGN_NAME_HEADER_FOOTER}, designer,
+                       currentPage, update, parent)
 {
 }
 
@@ -114,8 +115,8 @@ void CHeaderFooterDlg::InitControls()
     } buttons[] = {
         {IDC_HEADER_FOOTER_DATE_BUTTON, "dateformat.pdf", "", 0},
         {IDC_HEADER_FOOTER_PAGE_BUTTON, "pageformat.pdf", "", 0},
-        {IDC_DESIGN_MULTIPLE, "mutiple.pdf", "", 34407},
-        {IDC_HEADER_FOOTER_PAGE_RANGE, "pagerange.pdf", "", 34408},
+        {IDC_DESIGN_MULTIPLE, "mutiple.pdf", "", IDS_DESIGN_APPLY_TO_MULTIPLE},
+        {IDC_HEADER_FOOTER_PAGE_RANGE, "pagerange.pdf", "", IDS_PAGE_RANGE},
         {1554, "TopM_normal.pdf", "", 0},
         {1555, "BottomM_normal.pdf", "", 0},
         {1556, "LeftM_normal.pdf", "", 0},

@@ -180,10 +180,14 @@ bool Available(CVorelPDFView* view, int kind, bool needsDialog)
 const std::vector<DesignCommand>& Commands()
 {
     static const std::vector<DesignCommand> commands = {
-        {1504, 1505, 1506, kDesignBackground, 34137, 12811},
-        {1501, 1502, 1503, kDesignWatermark, 34075, 12790},
-        {1507, 1508, 1509, kDesignHeaderFooter, 34141, 12789},
-        {1510, 1511, 1512, kDesignBates, 34143, 12813},
+        {ID_BACKGROUND_ADD, ID_BACKGROUND_UPDATE, ID_BACKGROUND_REMOVE, kDesignBackground, IDS_ADDING_BACKGROUND,
+         ID_BACKGROUND},
+        {ID_WATERMARK_ADD, ID_WATERMARK_UPDATE, ID_WATERMARK_REMOVE, kDesignWatermark, IDS_ADDING_WATERMARK,
+         ID_WATERMARK},
+        {ID_HEADER_FOOTER_ADD, ID_HEADER_FOOTER_UPDATE, ID_HEADER_FOOTER_REMOVE, kDesignHeaderFooter,
+         IDS_ADDING_HEADER_FOOTER, ID_HEADER_FOOTER},
+        {ID_BATES_NUMBERING_ADD, ID_BATES_NUMBERING_UPDATE, ID_BATES_NUMBERING_REMOVE, kDesignBates,
+         IDS_ADDING_BATES_NUMBERING, ID_BATES_NUMBERING},
     };
     return commands;
 }
@@ -208,7 +212,8 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
         designer->GetPageRange(kind, &start, &end, &odd, &even);
     const std::vector<int> pages = PagesOfRange(count, start, end, odd, even);
     const bool removeFirst = action == 1 || kind == kDesignBates;
-    auto undo = std::make_unique<CStampPagesUndo>(doc, LoadLangString("VorelPDF", action == 2 ? IDS_REMOVING : 34075));
+    auto undo = std::make_unique<CStampPagesUndo>(
+        doc, LoadLangString("VorelPDF", action == 2 ? IDS_REMOVING : IDS_ADDING_WATERMARK));
     std::vector<int> visited;
     for (int i : pages) {
         EngineRef<IPdfEnginePage> page(engine->GetPage(i));

@@ -226,8 +226,8 @@ void CPageDesignDialog::InitTemplates(const QString& kindFolder, int placeholder
         int id;
         const char* icon;
         UINT tip;
-    } buttons[] = {{IDC_DESIGN_DELETE_TEMPLATE, "deltempl.pdf", 34405},
-                   {IDC_DESIGN_SAVE_TEMPLATE, "addtempl.pdf", 34404}};
+    } buttons[] = {{IDC_DESIGN_DELETE_TEMPLATE, "deltempl.pdf", IDS_DELETE_TEMPLATE},
+                   {IDC_DESIGN_SAVE_TEMPLATE, "addtempl.pdf", IDS_SAVE_TEMPLATE}};
     for (const auto& t : buttons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(t.id)) {
             button->LoadIcon(SkinPath(QStringLiteral("PageDesigner/") + t.icon), button->width() - 2,

@@ -366,13 +366,13 @@ QString CleanTemplateName(const QString& typed, const QString& previous, UINT* p
 {
     *problem = 0;
     if (typed.size() > pagedesign::kMaxTemplateName) {
-        *problem = 34060;
+        *problem = IDS_TOO_LONG_NAME;
         return previous;
     }
     QString name;
     for (QChar c : typed) {
         if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            *problem = 34059;
+            *problem = IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING;
         else
             name += c;
     }
@@ -423,7 +423,8 @@ void CSaveArtSettingDlg::OnOK()
     QString cleaned;
     const QString typed = GetDlgItemText(IDC_SAVE_TEMPLATE_NAME);
     // An empty name has its own word; OK is disabled then, but Enter still reaches here.
-    const int problem = typed.trimmed().isEmpty() ? 34431 : pagedesign::CheckTemplateName(typed, &cleaned);
+    const int problem =
+        typed.trimmed().isEmpty() ? IDS_PLEASE_ENTER_NAME_TEMPLATE : pagedesign::CheckTemplateName(typed, &cleaned);
     if (problem) {
         MessageBox(this, LoadLangString("VorelPDF", problem), QString(), MB_OK | MB_ICONWARNING);
         return;
@@ -439,7 +440,9 @@ BOOL CWatermarkExistDlg::OnInitDialog()
     const QString kind = LoadLangString("VorelPDF", m_nKindText);
     // The kind's '&' is the word ("Header&Footer"), not a mnemonic.
     setWindowTitle(kind);
-    const UINT prompt = m_nKindText == 34078 ? 34083 : m_nKindText == 34077 ? 34082 : 34081;
+    const UINT prompt = m_nKindText == IDS_DESIGN_NAME_HEADER_FOOTER ? IDS_FILE_ALREADY_CONTAINS_HEADER_FOOTER
+                        : m_nKindText == IDS_DESIGN_NAME_BACKGROUND  ? IDS_FILE_ALREADY_CONTAINS_BACKGROUND_WOULD
+                                                                     : IDS_FILE_ALREADY_CONTAINS_WATERMARK_WOULD;
     SetDlgItemText(IDC_DESIGN_PROMPT_TEXT, LoadLangString("VorelPDF", prompt));
     QString note = LoadLangString("VorelPDF", IDS_DESIGN_OVERLAP_NOTE);
     note.replace(QStringLiteral("%s"), kind);

@@ -3,6 +3,7 @@
 // prompt and the update-or-add prompt.
 
 #include "platform/Dialog.h"
+#include "resources/ResourceIds.h"
 
 // What the page-range popup hands back, as the designer takes it: 0-based, -1 open.
 struct DesignPageRange {
@@ -119,7 +120,7 @@ class CWatermarkExistDlg : public CDialogEx {
 public:
     explicit CWatermarkExistDlg(CWnd* parent = nullptr);
     // The kind's display-name id: 34076 watermark, 34077 background, 34078 header and footer.
-    UINT m_nKindText = 34078;
+    UINT m_nKindText = IDS_DESIGN_NAME_HEADER_FOOTER;
 
 protected:
     BOOL OnInitDialog() override;

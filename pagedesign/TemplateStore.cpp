@@ -45,12 +45,12 @@ int CheckTemplateName(const QString& name, QString* cleaned)
     if (cleaned)
         *cleaned = n;
     if (n.size() > kMaxTemplateName)
-        return 34060;
+        return IDS_TOO_LONG_NAME;
     if (n.trimmed().isEmpty() || n.startsWith('.'))
-        return 34059;
+        return IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING;
     for (QChar c : n)
         if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            return 34059;
+            return IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING;
     return 0;
 }
 

@@ -59,7 +59,9 @@ float DesignerToBox(float value, int unit)
 } // namespace
 
 CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent)
-    : CPageDesignAppearanceDialog(IDD_WATERMARK, designer, kKind, {34076, 34424, 34076}, update, 0, parent)
+    : CPageDesignAppearanceDialog(IDD_WATERMARK, designer, kKind,
+                                  {IDS_DESIGN_NAME_WATERMARK, IDS_FINDING_WATERMARK, IDS_DESIGN_NAME_WATERMARK}, update,
+                                  0, parent)
 {
 }
 

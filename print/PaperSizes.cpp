@@ -1,5 +1,7 @@
 #include "print/PaperSizes.h"
 
+#include "resources/ResourceIds.h"
+
 #include <QSizeF>
 
 #include <cmath>
@@ -35,8 +37,9 @@ void Differences(double paperW, double paperH, double pageW, double pageH, doubl
 
 const std::vector<OfferedPaper>& OfferedPapers()
 {
-    static const std::vector<OfferedPaper> papers = {{1, 34289}, {3, 34291}, {4, 34292},  {5, 34293},  {66, 34294},
-                                                     {8, 34295}, {9, 34296}, {11, 34297}, {12, 34298}, {13, 34299}};
+    static const std::vector<OfferedPaper> papers = {{1, IDS_LETTER}, {3, IDS_TABLOID}, {4, IDS_LEDGER}, {5, IDS_LEGAL},
+                                                     {66, IDS_A2},    {8, IDS_A3},      {9, IDS_A4},     {11, IDS_A5},
+                                                     {12, IDS_B4},    {13, IDS_B5}};
     return papers;
 }
 

@@ -142,8 +142,13 @@ TEST_F(BatchTest, SplitNumberIsCheckedBeforeAnythingRuns)
         int mode;
         unsigned problem;
         int value;
-    } cases[] = {{"", 0, 34409, 0},        {"0", 0, 34409, 0}, {"-1", 2, 34409, 0}, {"x", 0, 34409, 0},
-                 {"999999", 0, 0, 999999}, {"2", 2, 0, 2},     {"", 1, 0, 0} /* bookmarks ignore the number */};
+    } cases[] = {{"", 0, IDS_BATCH_MAX_VALUE, 0},
+                 {"0", 0, IDS_BATCH_MAX_VALUE, 0},
+                 {"-1", 2, IDS_BATCH_MAX_VALUE, 0},
+                 {"x", 0, IDS_BATCH_MAX_VALUE, 0},
+                 {"999999", 0, 0, 999999},
+                 {"2", 2, 0, 2},
+                 {"", 1, 0, 0} /* bookmarks ignore the number */};
     for (const auto& c : cases) {
         o.splitMode = c.mode;
         int value = 0;

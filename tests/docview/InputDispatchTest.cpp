@@ -205,7 +205,7 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     EXPECT_EQ(QueryCommand(host.get(), ID_HAND_TOOL).check, 0);
     SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
     EXPECT_STREQ(CurrentToolName(), "Hand");
-    SendCommand(host.get(), 32897);
+    SendCommand(host.get(), ID_SELECT_TEXT);
     EXPECT_STREQ(CurrentToolName(), "SelectText");
     SendCommand(host.get(), ID_HAND_TOOL);
     EXPECT_STREQ(CurrentToolName(), "Hand");
@@ -220,7 +220,7 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     }
     for (UINT id : {12821u, 34238u})
         EXPECT_FALSE(QueryCommand(host.get(), id).handled) << id;
-    SendCommand(host.get(), 32981); // the Rectangle tool: nothing to switch to
+    SendCommand(host.get(), ID_ANNOT_RECTANGLE); // the Rectangle tool: nothing to switch to
     EXPECT_STREQ(CurrentToolName(), "Hand");
     EXPECT_TRUE(QueryCommand(host.get(), ID_EDIT_COPY).enabled);
     EXPECT_TRUE(QueryCommand(host.get(), ID_EDIT_FIND).enabled);
@@ -229,19 +229,19 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     CViewNavBar* bar = Input()->GetPageBar();
     ASSERT_NE(bar, nullptr);
     bar->OnIdleUpdateCmdUI();
-    bar->ClickButton(33072);
+    bar->ClickButton(ID_SELECT_TEXT_TOOL);
     EXPECT_STREQ(CurrentToolName(), "SelectText");
-    bar->ClickButton(33071);
+    bar->ClickButton(ID_HAND_TOOL);
     EXPECT_STREQ(CurrentToolName(), "Hand");
     const float zoom = view->GetZoom();
     bar->ClickButton(ID_ZOOM_IN);
     EXPECT_GT(view->GetZoom(), zoom);
 
     // 32981 is a zoom preset (2400 %) at the page bar and the Rectangle tool at the host view.
-    SendCommand(bar, 32981);
+    SendCommand(bar, ID_ANNOT_RECTANGLE);
     EXPECT_NEAR(view->GetZoom(), 24.0, 1e-3);
     EXPECT_STREQ(CurrentToolName(), "Hand");
-    SendCommand(host.get(), 32981);
+    SendCommand(host.get(), ID_ANNOT_RECTANGLE);
     EXPECT_NEAR(view->GetZoom(), 24.0, 1e-3);
 }
 

@@ -86,7 +86,10 @@ TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
     // notes, links and translation wait for theirs.
     EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_COPY)->IsWindowEnabled());
     EXPECT_TRUE(bar->GetDlgItem(IDC_SELECT_TEXT_BOOKMARK)->IsWindowEnabled());
-    for (int id : {1521, 1504, 1522, 1523, 1524, 1525, 1526})
+    for (int id :
+         {IDC_SELECT_TEXT_BAR_HIGHLIGHT_BUTTON, IDC_SELECT_TEXT_BAR_UNDERLINE_BUTTON,
+          IDC_SELECT_TEXT_BAR_STRIKEOUT_BUTTON, IDC_SELECT_TEXT_BAR_SQUIGGLY_BUTTON, IDC_SELECT_TEXT_BAR_NOTE_BUTTON,
+          IDC_SELECT_TEXT_BAR_LINK_BUTTON, IDC_SELECT_TEXT_BAR_TRANSLATE_BUTTON})
         EXPECT_FALSE(bar->GetDlgItem(id)->IsWindowEnabled()) << id;
     QGuiApplication::clipboard()->clear();
     bar->GetDlgItemAs<CButton>(IDC_SELECT_TEXT_COPY)->Click();
@@ -170,13 +173,13 @@ TEST_F(SelectText, TheContextMenuInsideTheSelectionCopiesAndSelectsAll)
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
     QCoreApplication::processEvents();
     EXPECT_TRUE(states[ID_EDIT_COPY]);
-    EXPECT_TRUE(states[57642]);
-    EXPECT_TRUE(states[57633]);
+    EXPECT_TRUE(states[ID_EDIT_SELECT_ALL]);
+    EXPECT_TRUE(states[ID_EDIT_CLEAR_ALL]);
     for (UINT markup : {32917u, 32918u, 32919u})
         EXPECT_FALSE(states[markup]) << markup; // no annotation module in this test program
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Menu over this"));
 
-    ChooseFromNextMenu(57642, &states);
+    ChooseFromNextMenu(ID_EDIT_SELECT_ALL, &states);
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, inside);
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, inside);
     EXPECT_EQ(Range(0), std::make_pair(0, CharCount(0) - 1));

@@ -7,6 +7,7 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QTemporaryDir>
 
@@ -123,7 +124,7 @@ TEST(ViewHost, EditingAndLinkToolsCheckTheDocumentPermissions)
     CVorelPDFView host(&doc);
     host.resize(600, 400);
     host.OnInitialUpdate();
-    const UINT commands[] = {12782, 12783, 12784, 12787};
+    const UINT commands[] = {ID_EDIT_TEXT_IMAGES, ID_ADD_TEXT, ID_ADD_IMAGE, ID_INSERT_LINK};
     for (UINT id : commands) {
         const int asked = record->permAsked;
         SendCommand(&host, id);

@@ -164,7 +164,7 @@ TEST_F(TabBar, AddActivateAndTitles)
     EXPECT_EQ(frame->GetToolPane()->GetNotifyWindow(), first);
     EXPECT_EQ(journal.events, (std::vector<std::string>{"deactivated .hidden", "activated alpha.pdf"}));
     // The Home command deactivates every tab.
-    frame->SendMessage(WM_COMMAND, 33941, 0);
+    frame->SendMessage(WM_COMMAND, ID_HOME, 0);
     EXPECT_EQ(bar->GetActiveTab(), nullptr);
     EXPECT_TRUE(frame->IsHomePageShown());
 }
@@ -231,12 +231,12 @@ TEST_F(TabBar, TabMenuClosesTheRightClickedTabOnly)
     Open("two");
     bar->OnRightClick(nullptr, CPoint(bar->GetAt(0)->GetRect().CenterPoint()));
     EXPECT_EQ(bar->GetTargetIndex(), 0);
-    frame->SendMessage(WM_COMMAND, 32955, 0);
+    frame->SendMessage(WM_COMMAND, ID_CLOSE_THIS_TAB, 0);
     EXPECT_EQ(Titles(), (std::vector<QString>{"two"}));
     // Between or after the tabs nothing is chosen and "Close this tab" does nothing.
     bar->OnRightClick(nullptr, CPoint(bar->GetRect().right - 5, bar->GetAt(0)->GetRect().CenterPoint().y));
     EXPECT_EQ(bar->GetTargetIndex(), -1);
-    frame->SendMessage(WM_COMMAND, 32955, 0);
+    frame->SendMessage(WM_COMMAND, ID_CLOSE_THIS_TAB, 0);
     EXPECT_EQ(bar->GetCount(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "frame/ChildFrame.h"
 #include "frame/FrameDocView.h"
 #include "frame/MainFrame.h"
+#include "resources/ResourceIds.h"
 
 #include <string>
 #include <vector>
@@ -49,12 +50,12 @@ class FakeView : public CWnd, public IFrameDocView {
 public:
     FakeView(Journal* journal, const QString& title) : doc(journal, title), m_journal(journal)
     {
-        CCmdTarget::OnCommand(12782, [this] { m_journal->Add("view 12782 " + doc.title.toStdString()); });
-        OnUpdateCommandUI(12782, [](CCmdUI* ui) {
+        CCmdTarget::OnCommand(ID_EDIT_TEXT_IMAGES, [this] { m_journal->Add("view 12782 " + doc.title.toStdString()); });
+        OnUpdateCommandUI(ID_EDIT_TEXT_IMAGES, [](CCmdUI* ui) {
             ui->Enable(TRUE);
             ui->SetCheck(1);
         });
-        CCmdTarget::OnCommand(33020, [this] { m_journal->Add("convert " + doc.title.toStdString()); });
+        CCmdTarget::OnCommand(ID_EXPORT_WORD, [this] { m_journal->Add("convert " + doc.title.toStdString()); });
     }
     CWnd* GetViewWnd() override { return this; }
     IFrameDocument* GetFrameDocument() override { return &doc; }

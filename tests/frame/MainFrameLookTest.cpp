@@ -60,10 +60,10 @@ TEST_F(MainFrameLook, StartShowsTitleBarAndToolPaneWithIcons)
     EXPECT_LT(title.lightness(), 60);
     CRect logo(24, 8, 56, 40);
     EXPECT_GT(InkShare(shot, QRect(24, 8, 32, 32)), 0.3) << "logo";
-    for (int id : {137, 138, 139, 33080, 34361}) {
+    for (UINT id : {ID_CAPTION_MINIMIZE, ID_CAPTION_MAXIMIZE, ID_CAPTION_CLOSE, ID_ACCOUNT, ID_MORE_SETTINGS}) {
         CWnd* host = nullptr;
         CRect rc;
-        ASSERT_TRUE(frame->FindDrawButton(UINT(id), &host, &rc)) << id;
+        ASSERT_TRUE(frame->FindDrawButton(id, &host, &rc)) << id;
         EXPECT_EQ(host, frame);
         EXPECT_GT(InkShare(shot, rc.ToQt()), 0.02) << "title button " << id;
     }
@@ -120,7 +120,7 @@ TEST_F(MainFrameLook, ManyTabsKeepAReadableWidth)
     EXPECT_FALSE(bar->GetMoreRect().IsRectEmpty());
     EXPECT_FALSE(bar->GetActiveTab()->GetRect().IsRectEmpty()) << "the active tab is shown";
     EXPECT_GE(bar->GetActiveTab()->GetRect().Width(), CDocTabBar::kMinTabWidth);
-    EXPECT_LE(bar->GetAddButton()->GetRect().right, frame->FindTitleButton(33080)->GetRect().left);
+    EXPECT_LE(bar->GetAddButton()->GetRect().right, frame->FindTitleButton(ID_ACCOUNT)->GetRect().left);
 }
 
 TEST(MainFrameWithoutSkin, NeverReadsSkinPicturesFromTheWorkingFolder)

@@ -67,9 +67,9 @@ TEST_F(MainFrame, TitleBarGeometryAt1280)
     vtest::ProcessEvents();
     const CRect close = frame->FindTitleButton(139)->GetRect();
     const CRect min = frame->FindTitleButton(137)->GetRect();
-    const CRect settings = frame->FindTitleButton(34361)->GetRect();
-    const CRect account = frame->FindTitleButton(33080)->GetRect();
-    const CRect home = frame->FindTitleButton(33941)->GetRect();
+    const CRect settings = frame->FindTitleButton(ID_MORE_SETTINGS)->GetRect();
+    const CRect account = frame->FindTitleButton(ID_ACCOUNT)->GetRect();
+    const CRect home = frame->FindTitleButton(ID_HOME)->GetRect();
     EXPECT_EQ(1280 - close.right, 20);
     EXPECT_EQ(min.left - settings.right, 24);
     EXPECT_EQ(frame->GetTabBar()->GetRect().left, home.right + 1);
@@ -139,11 +139,11 @@ TEST_F(MainFrame, RestartOnlyAfterTheWindowClosed)
 TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
 {
     Build();
-    EXPECT_FALSE(State(12782).first) << "Edit All needs a document";
-    EXPECT_FALSE(State(57603).first) << "Save";
+    EXPECT_FALSE(State(ID_EDIT_TEXT_IMAGES).first) << "Edit All needs a document";
+    EXPECT_FALSE(State(ID_FILE_SAVE).first) << "Save";
     EXPECT_FALSE(State(ID_SAVE_TO_CLOUD).first);
-    EXPECT_FALSE(State(33010).first) << "no recent files";
-    EXPECT_FALSE(State(12002).first) << "no language service";
+    EXPECT_FALSE(State(ID_RECENT_FILE_FIRST).first) << "no recent files";
+    EXPECT_FALSE(State(ID_LANGUAGE_FRENCH).first) << "no language service";
     for (UINT tab = IDS_CATEGORY_EDIT; tab <= IDS_CATEGORY_TOOL; ++tab) {
         if (tab == 33043)
             continue; // no category has this id
@@ -153,7 +153,7 @@ TEST_F(MainFrame, CommandsWithoutADocumentAreDisabledNotInert)
     EXPECT_TRUE(State(ID_ABOUT).first);
     // The tool pane's buttons follow, hidden pages included.
     frame->GetToolPane()->OnIdleUpdateCmdUI();
-    EXPECT_FALSE(frame->GetToolPane()->FindPageButton(12821)->IsEnabled());
+    EXPECT_FALSE(frame->GetToolPane()->FindPageButton(ID_CONVERT_TO_WORD)->IsEnabled());
     EXPECT_TRUE(frame->GetToolPane()->FindTab(IDS_CATEGORY_CONVERT)->IsEnabled());
     EXPECT_TRUE(frame->GetToolPane()->FindButton(int(ID_FILE_MENU))->IsEnabled()) << "its menu has Open";
 }
@@ -183,10 +183,10 @@ TEST_F(MainFrame, CommandsReachTheActiveViewFirst)
     Build();
     FakeView* a = Open("a");
     FakeView* b = Open("b");
-    EXPECT_EQ(State(12782), std::make_pair(true, 1)) << "the view's update handler answers";
+    EXPECT_EQ(State(ID_EDIT_TEXT_IMAGES), std::make_pair(true, 1)) << "the view's update handler answers";
     // A tool-pane click reaches the active view.
     frame->GetToolPane()->OnIdleUpdateCmdUI();
-    CDrawButton* editAll = frame->GetToolPane()->FindPageButton(12782);
+    CDrawButton* editAll = frame->GetToolPane()->FindPageButton(ID_EDIT_TEXT_IMAGES);
     ASSERT_NE(editAll, nullptr);
     EXPECT_TRUE(editAll->IsChecked());
     editAll->OnLButtonDown(editAll->GetRect().CenterPoint());
@@ -205,10 +205,10 @@ TEST_F(MainFrame, ExportOfANeverSavedDocumentSavesItFirst)
     Build();
     FakeView* v = Open("new");
     v->doc.path.clear();
-    frame->SendMessage(WM_COMMAND, 33020, 0);
+    frame->SendMessage(WM_COMMAND, ID_EXPORT_WORD, 0);
     EXPECT_EQ(journal.events.back(), "save new") << "saved, not converted";
     v->doc.path = "/tmp/new.pdf";
-    frame->SendMessage(WM_COMMAND, 33020, 0);
+    frame->SendMessage(WM_COMMAND, ID_EXPORT_WORD, 0);
     EXPECT_EQ(journal.events.back(), "convert new");
 }
 
@@ -219,15 +219,15 @@ TEST_F(MainFrame, LanguageItemsCheckTheSavedLanguageAndOfferARestart)
     links.savedLanguageId = [&] { return saved; };
     links.setLanguageId = [&](int id) { saved = id; };
     Build(links);
-    EXPECT_EQ(State(12004), std::make_pair(true, 1)) << "German";
-    EXPECT_EQ(State(12001), std::make_pair(true, 0));
+    EXPECT_EQ(State(ID_LANGUAGE_GERMAN), std::make_pair(true, 1)) << "German";
+    EXPECT_EQ(State(ID_LANGUAGE_ENGLISH), std::make_pair(true, 0));
     // Choosing French stores it at once; "Restart Later" keeps the window.
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dlg = dynamic_cast<CDialog*>(w); dlg && dlg->isVisible())
                 dlg->EndDialog(IDCANCEL);
     });
-    frame->SendMessage(WM_COMMAND, 12002, 0);
+    frame->SendMessage(WM_COMMAND, ID_LANGUAGE_FRENCH, 0);
     EXPECT_EQ(saved, 13);
     EXPECT_FALSE(frame->IsClosed());
 }
@@ -262,12 +262,12 @@ TEST_F(MainFrame, HomeButtonActsOnThePressAndIsNotHoveredWhileChecked)
     Build();
     Open("doc");
     EXPECT_FALSE(frame->IsHomePageShown());
-    const CRect home = frame->FindTitleButton(33941)->GetRect();
+    const CRect home = frame->FindTitleButton(ID_HOME)->GetRect();
     QTest::mousePress(frame, Qt::LeftButton, {}, home.CenterPoint().ToQt());
     EXPECT_TRUE(frame->IsHomePageShown()) << "before the release";
     QTest::mouseRelease(frame, Qt::LeftButton, {}, home.CenterPoint().ToQt());
     QTest::mouseMove(frame, home.CenterPoint().ToQt());
-    EXPECT_FALSE(frame->FindTitleButton(33941)->IsHovered());
+    EXPECT_FALSE(frame->FindTitleButton(ID_HOME)->IsHovered());
 }
 
 TEST_F(MainFrame, FindDrawButtonReportsWhereButtonsAreShown)
@@ -277,9 +277,9 @@ TEST_F(MainFrame, FindDrawButtonReportsWhereButtonsAreShown)
     CRect rc;
     ASSERT_TRUE(frame->FindDrawButton(139, &host, &rc));
     EXPECT_EQ(host, frame.data());
-    ASSERT_TRUE(frame->FindDrawButton(12782, &host, &rc)) << "Edit page is shown at start";
+    ASSERT_TRUE(frame->FindDrawButton(ID_EDIT_TEXT_IMAGES, &host, &rc)) << "Edit page is shown at start";
     EXPECT_EQ(host, frame->GetToolPane());
-    EXPECT_FALSE(frame->FindDrawButton(12821, &host, &rc)) << "Convert page is hidden";
+    EXPECT_FALSE(frame->FindDrawButton(ID_CONVERT_TO_WORD, &host, &rc)) << "Convert page is hidden";
     EXPECT_FALSE(frame->FindDrawButton(99999, &host, &rc));
 }
 

@@ -63,35 +63,35 @@ protected:
 
 TEST_F(ToolPane, ClicksGoToTheMainWindowUntilAViewIsAttached)
 {
-    CDrawButton* print = pane->FindButton(57607);
+    CDrawButton* print = pane->FindButton(ID_FILE_PRINT);
     ASSERT_NE(print, nullptr);
     Click(print);
     Click(pane->FindTab(IDS_CATEGORY_COMMENT));
-    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607, IDS_CATEGORY_COMMENT}));
+    EXPECT_EQ(mainWnd.commands, (std::vector<int>{ID_FILE_PRINT, IDS_CATEGORY_COMMENT}));
     Recorder view;
     pane->SetNotifyWindow(&view);
     Click(print);
-    Click(pane->FindPageButton(12793)); // Highlight, on the Comment page now shown
-    EXPECT_EQ(view.commands, (std::vector<int>{57607, 12793}));
+    Click(pane->FindPageButton(ID_ANNOT_HIGHLIGHT)); // Highlight, on the Comment page now shown
+    EXPECT_EQ(view.commands, (std::vector<int>{ID_FILE_PRINT, ID_ANNOT_HIGHLIGHT}));
     pane->SetNotifyWindow(nullptr);
     Click(print);
-    EXPECT_EQ(mainWnd.commands.back(), 57607);
+    EXPECT_EQ(mainWnd.commands.back(), ID_FILE_PRINT);
 }
 
 // The Undo and Redo tooltips name the step they act on, and never show a raw placeholder.
 TEST_F(ToolPane, UndoAndRedoTooltipsNameTheStepOrDropThePlaceholder)
 {
-    CDrawButton* undo = pane->FindButton(57643);
-    CDrawButton* redo = pane->FindButton(57644);
+    CDrawButton* undo = pane->FindButton(ID_EDIT_UNDO);
+    CDrawButton* redo = pane->FindButton(ID_EDIT_REDO);
     ASSERT_NE(undo, nullptr);
     ASSERT_NE(redo, nullptr);
     ASSERT_TRUE(undo->GetTooltip().contains("%s")) << "the stored text keeps its placeholder";
     EXPECT_EQ(pane->TooltipOf(undo), QString("Undo"));
     EXPECT_EQ(pane->TooltipOf(redo), QString("Redo"));
-    pane->SetTooltipArgument([](UINT id) { return id == 57643 ? QString("Rotate Page") : QString(); });
+    pane->SetTooltipArgument([](UINT id) { return id == ID_EDIT_UNDO ? QString("Rotate Page") : QString(); });
     EXPECT_EQ(pane->TooltipOf(undo), QString("Undo to Rotate Page"));
     EXPECT_EQ(pane->TooltipOf(redo), QString("Redo"));
-    CDrawButton* print = pane->FindButton(57607);
+    CDrawButton* print = pane->FindButton(ID_FILE_PRINT);
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(pane->TooltipOf(print), print->GetTooltip());
 }
@@ -109,7 +109,8 @@ TEST_F(ToolPane, OneActiveTabAndClickingItSendsNothing)
         EXPECT_EQ(bool(tab->GetPage()->IsVisible()), c.tabId == IDS_CATEGORY_PROTECT) << c.tabId;
     }
     EXPECT_EQ(checked, 1);
-    EXPECT_EQ(pane->HitTest(pane->FindPageButton(12814)->GetRect().CenterPoint()), pane->FindPageButton(12814));
+    EXPECT_EQ(pane->HitTest(pane->FindPageButton(ID_PROTECT_PASSWORD)->GetRect().CenterPoint()),
+              pane->FindPageButton(ID_PROTECT_PASSWORD));
     EXPECT_EQ(pane->HitTest(CPoint(-5, -5)), nullptr);
 }
 
@@ -136,7 +137,7 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     before->setFocus();
     vtest::ProcessEvents();
 
-    CDrawButton* disabled = pane->FindButton(57643); // Undo
+    CDrawButton* disabled = pane->FindButton(ID_EDIT_UNDO); // Undo
     ASSERT_NE(disabled, nullptr);
     disabled->Enable(FALSE);
     const auto enabledShown = [&] {
@@ -185,12 +186,12 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     EXPECT_EQ(outside, 0);
 
     // Space presses a command button, Enter a category tab (whose page joins the walk).
-    while (pane->FocusedButton() && pane->FocusedButton()->GetId() != 57607)
+    while (pane->FocusedButton() && pane->FocusedButton()->GetId() != ID_FILE_PRINT)
         QTest::keyClick(pane, Qt::Key_Tab);
     ASSERT_NE(pane->FocusedButton(), nullptr) << "Print is reached by Tab";
     QTest::keyClick(pane, Qt::Key_Space);
     vtest::ProcessEvents();
-    EXPECT_EQ(mainWnd.commands, (std::vector<int>{57607}));
+    EXPECT_EQ(mainWnd.commands, (std::vector<int>{ID_FILE_PRINT}));
     CDrawButton* comment = pane->FindTab(IDS_CATEGORY_COMMENT);
     while (pane->FocusedButton() && pane->FocusedButton() != comment)
         QTest::keyClick(pane, Qt::Key_Tab);
@@ -200,7 +201,7 @@ TEST_F(ToolPane, TabReachesEveryShownButtonAndSpaceOrEnterPressesIt)
     EXPECT_EQ(pane->GetActiveTab(), comment);
     EXPECT_EQ(pane->FocusedButton(), comment) << "focus stays on the tab pressed";
     const std::vector<CDrawButton*> walkable = enabledShown();
-    EXPECT_NE(std::find(walkable.begin(), walkable.end(), pane->FindPageButton(12793)), walkable.end())
+    EXPECT_NE(std::find(walkable.begin(), walkable.end(), pane->FindPageButton(ID_ANNOT_HIGHLIGHT)), walkable.end())
         << "the Comment page's Highlight is now in the walk";
 
     // A click presses without taking focus from where the user was.
@@ -322,7 +323,7 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
         EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
 
     Click(pane->FindTab(IDS_CATEGORY_ORGANIZE));
-    auto* box = dynamic_cast<CPageRangeBox*>(pane->FindPageButton(33058));
+    auto* box = dynamic_cast<CPageRangeBox*>(pane->FindPageButton(ID_PAGES_RANGE_BOX));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->GetEdit()->isVisible());
     box->GetEdit()->setFocus();
@@ -407,7 +408,7 @@ TEST(ZoomButtons, ModeButtonRemembersAndPostsTheChoicePercentBoxSendsIt)
 
     CZoomPercentBox percent;
     percent.SetFont(QFont());
-    percent.Create(nullptr, nullptr, CRect(), &host, &notify, QString(), 33065);
+    percent.Create(nullptr, nullptr, CRect(), &host, &notify, QString(), ID_ZOOM_IN);
     int w = 0, h = 0;
     percent.CalcSize(&w, &h, TRUE);
     EXPECT_EQ(w, QFontMetrics(QFont()).horizontalAdvance("6400%") + 8);
@@ -415,24 +416,24 @@ TEST(ZoomButtons, ModeButtonRemembersAndPostsTheChoicePercentBoxSendsIt)
     int wa = 0;
     percent.CalcSize(&wa, &h, TRUE);
     EXPECT_EQ(wa, w + 16);
-    percent.SetMenuId(379);
+    percent.SetMenuId(IDR_CONVERT_TO_IMAGE);
     percent.SetRect(CRect(0, 0, w, h));
-    ChooseNextMenuItem(34033);
+    ChooseNextMenuItem(ID_EXPORT_TO_BITMAP);
     percent.OnLButtonDown(CPoint(5, 5));
     percent.OnLButtonUp(CPoint(5, 5));
-    EXPECT_EQ(host.commands, std::vector<int>{34033}) << "sent to the host at once";
+    EXPECT_EQ(host.commands, std::vector<int>{ID_EXPORT_TO_BITMAP}) << "sent to the host at once";
     EXPECT_EQ(percent.GetCurrentId(), 0) << "its owner sets the current choice";
 
     CZoomModeButton mode;
-    mode.SetMenuId(379);
-    mode.Create(nullptr, nullptr, CRect(0, 0, 30, 30), &host, &notify, QString(), 33066);
-    ChooseNextMenuItem(34032);
+    mode.SetMenuId(IDR_CONVERT_TO_IMAGE);
+    mode.Create(nullptr, nullptr, CRect(0, 0, 30, 30), &host, &notify, QString(), ID_ZOOM_OUT);
+    ChooseNextMenuItem(ID_EXPORT_TO_PNG);
     mode.OnLButtonDown(CPoint(5, 5));
     EXPECT_TRUE(notify.commands.empty()) << "the press only presses";
     mode.OnLButtonUp(CPoint(5, 5));
     vtest::ProcessEvents();
-    EXPECT_EQ(mode.GetCurrentMode(), 34032);
-    EXPECT_EQ(notify.commands, std::vector<int>{34032});
+    EXPECT_EQ(mode.GetCurrentMode(), ID_EXPORT_TO_PNG);
+    EXPECT_EQ(notify.commands, std::vector<int>{ID_EXPORT_TO_PNG});
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(StartPageTest, TilesAskTheBatchDialogForTheirMode)
     // Without the batch dialog its tiles look and are disabled; Edit PDF stays.
     for (int i = 0; i < page.ToolGroup()->GetCount(); ++i) {
         CDrawButton* tile = page.ToolGroup()->GetAt(i);
-        EXPECT_EQ(bool(tile->IsEnabled()), tile->GetId() == 33947) << tile->GetId();
+        EXPECT_EQ(bool(tile->IsEnabled()), tile->GetId() == ID_HOME_TILE_EDIT) << tile->GetId();
     }
     std::vector<BatchTileRequest> asked;
     page.SetBatchLauncher([&](const BatchTileRequest& r) { asked.push_back(r); });
@@ -237,8 +237,12 @@ TEST_F(StartPageTest, TilesAskTheBatchDialogForTheirMode)
         int mode;
         const char* operation;
         const char* ext;
-    } table[] = {{33948, 2, "", ".pdf"},      {33953, 1, "pdf-to-word", ".docx"}, {33949, 8, "combin", ".pdf"},
-                 {33950, 9, "split", ".pdf"}, {34173, 10, "compress", ".pdf"},    {33952, 3, "pdf-to-ocr", ".pdf"}};
+    } table[] = {{ID_CREATE_PDF, 2, "", ".pdf"},
+                 {ID_HOME_TILE_CONVERT, 1, "pdf-to-word", ".docx"},
+                 {ID_HOME_TILE_COMBINE, 8, "combin", ".pdf"},
+                 {ID_HOME_TILE_SPLIT, 9, "split", ".pdf"},
+                 {ID_HOME_TILE_COMPRESS, 10, "compress", ".pdf"},
+                 {ID_HOME_TILE_OCR, 3, "pdf-to-ocr", ".pdf"}};
     for (const auto& row : table)
         page.SendMessage(WM_COMMAND, MAKEWPARAM(row.command, 0), 0);
     ASSERT_EQ(asked.size(), std::size(table));
@@ -260,7 +264,7 @@ TEST_F(StartPageTest, NavigationShowsOneListAtATime)
     vtest::ProcessEvents();
     EXPECT_EQ(page.GetCurrentPage(), 1);
     EXPECT_TRUE(page.RecentList()->isVisible());
-    const UINT commands[] = {34264, 34265, 34266, 34260};
+    const UINT commands[] = {ID_HOME_SHOW_STARRED, ID_HOME_SHOW_CLOUD, ID_HOME_SHOW_CLASSIFIED, ID_HOME_SHOW_RECENT};
     QWidget* windows[] = {page.StarList(), page.CloudPage(), page.GroupList(), page.RecentList()};
     for (int i = 0; i < 4; ++i) {
         page.SendMessage(WM_COMMAND, MAKEWPARAM(commands[i], 0), 0);

@@ -10,6 +10,7 @@
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanesFactories.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -84,7 +85,7 @@ TEST_F(PageCommands, DeleteTakesCheckedRangesAsOneUndoStep)
 {
     Open(path);
     box = "2-3,5,";
-    HostCommand(12809);
+    HostCommand(ID_PAGES_DELETE);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(doc->GetPageCount(), 3);
     EXPECT_EQ(Saved("a.pdf"), (QStringList{"P1", "P4", "P6"}));
@@ -126,7 +127,7 @@ TEST_F(PageCommands, RotationsTurnFromEachPagesOwnRotation)
     EXPECT_EQ(r[0], 90);  // 270 turned right twice
     EXPECT_EQ(r[1], 180); // 0 turned right twice
     box = "3,";
-    HostCommand(33057); // the host view's rotate left
+    HostCommand(ID_PAGES_ROTATE_LEFT); // the host view's rotate left
     Saved("l.pdf");
     EXPECT_EQ(QpdfRotations(dir.filePath("l.pdf")).value(2), 270);
     // Each command is one undo step.
@@ -143,8 +144,8 @@ TEST_F(PageCommands, HostRotationWithoutAssemblePermissionIsRefused)
               0);
     Open(locked);
     box = "1,";
-    HostCommand(12807);
-    HostCommand(12809);
+    HostCommand(ID_PAGES_ROTATE_RIGHT);
+    HostCommand(ID_PAGES_DELETE);
     EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.value(0).contains("protected"));
     EXPECT_EQ(doc->GetPageCount(), 6);

@@ -14,6 +14,7 @@
 #include "navpanes/NavPanelView.h"
 #include "navpanes/NavPanesFactories.h"
 #include "navpanes/ThumbnailItem.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -282,24 +283,39 @@ TEST_F(Thumbnails, StripClicksSelectPanesFoldAndStoreTheCheckedButtonAtOnce)
         Mouse(host, QEvent::MouseButtonRelease, rcUp.CenterPoint().ToQt(), Qt::NoButton);
     };
     EXPECT_EQ(panel->GetCheckedCommand(), 0) << "no button is checked on a first start";
-    click(33095); // bookmarks: not built here, an empty pane under its caption
-    EXPECT_EQ(panel->GetCheckedCommand(), 33095);
-    EXPECT_EQ(profile.GetInt("NavPanel", "CurSelBtnID", -1), 33095) << "stored when it changes, not a click later";
+    click(ID_NAV_BOOKMARKS); // bookmarks: not built here, an empty pane under its caption
+    EXPECT_EQ(panel->GetCheckedCommand(), ID_NAV_BOOKMARKS);
+    EXPECT_EQ(profile.GetInt("NavPanel", "CurSelBtnID", -1), ID_NAV_BOOKMARKS)
+        << "stored when it changes, not a click later";
     ASSERT_NE(panel->GetPaneView(1), nullptr);
     EXPECT_TRUE(panel->GetPaneView(1)->isVisible());
     EXPECT_FALSE(w.Pane()->isVisible());
-    click(33094);
-    EXPECT_EQ(profile.GetInt("NavPanel", "CurSelBtnID", -1), 33094);
+    click(ID_NAV_THUMBNAILS);
+    EXPECT_EQ(profile.GetInt("NavPanel", "CurSelBtnID", -1), ID_NAV_THUMBNAILS);
     EXPECT_TRUE(w.Pane()->isVisible());
-    click(33094); // the checked button folds the panel and is unchecked
+    click(ID_NAV_THUMBNAILS); // the checked button folds the panel and is unchecked
     EXPECT_FALSE(panel->IsExpanded());
     EXPECT_EQ(panel->GetCheckedCommand(), 0);
-    click(33097, 33102); // released on another button: nothing
+    click(ID_NAV_COMMENTS, ID_NAV_SEARCH); // released on another button: nothing
     EXPECT_FALSE(panel->IsExpanded());
     EXPECT_EQ(panel->GetPaneView(2), nullptr);
-    click(33094);
+    click(ID_NAV_THUMBNAILS);
     EXPECT_TRUE(panel->IsExpanded());
-    EXPECT_EQ(panel->GetCheckedCommand(), 33094);
+    EXPECT_EQ(panel->GetCheckedCommand(), ID_NAV_THUMBNAILS);
+}
+
+// The settings keep the checked pane as the number of its command: a choice an earlier version
+// stored reopens the same pane, so these numbers must never change.
+TEST_F(Thumbnails, APaneChoiceStoredAsANumberReopensThatPane)
+{
+    CRegProfile profile;
+    const std::pair<int, UINT> stored[] = {{33095, ID_NAV_BOOKMARKS}, {33097, ID_NAV_COMMENTS}};
+    for (const auto& [number, command] : stored) {
+        profile.SetInt("NavPanel", "IsExpand", 1);
+        profile.SetInt("NavPanel", "CurSelBtnID", number);
+        Window w(path);
+        EXPECT_EQ(w.Panel()->GetCheckedCommand(), command) << number;
+    }
 }
 
 TEST_F(Thumbnails, ReloadStartsWithAnEmptySelectionAndTheCurrentPageFocused)

@@ -86,12 +86,12 @@ TEST(SaveTemplateName, TypedNamesAreCleaned)
         QString typed, previous, kept;
         UINT problem;
     } cases[] = {
-        {"a:b", "a", "ab", 34059},
-        {"<all*of?them|>\\/\"", "x", "allofthem", 34059},
-        {":", "", "", 34059},
+        {"a:b", "a", "ab", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING},
+        {"<all*of?them|>\\/\"", "x", "allofthem", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING},
+        {":", "", "", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING},
         {"Plain name", "Plain nam", "Plain name", 0},
         {hundred, hundred.left(99), hundred, 0},
-        {hundred + "n", hundred, hundred, 34060},
+        {hundred + "n", hundred, hundred, IDS_TOO_LONG_NAME},
         {"", "a", "", 0},
     };
     for (const auto& c : cases) {

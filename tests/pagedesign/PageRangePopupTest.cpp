@@ -95,10 +95,12 @@ TEST_F(PageRangePopupDlg, ItsControlsComeFromTheTemplateAndStepWithinTheRange)
         } lists[] = {
             {IDC_DESIGN_PROMPT_RANGE_MODE_COMBO,
              IDC_PAGE_RANGE_MODE_PLACE,
-             {{"All pages", 34285}, {"Customize", 34287}}},
+             {{"All pages", IDS_RANGE_MODE_ALL}, {"Customize", IDS_RANGE_MODE_CUSTOMIZE}}},
             {IDC_DESIGN_PROMPT_SUBSET_COMBO,
              IDC_PAGE_RANGE_SUBSET_PLACE,
-             {{"All pages in range", 34055}, {"Even pages only", 34056}, {"Odd pages only", 34057}}},
+             {{"All pages in range", IDS_SUBSET_ALL},
+              {"Even pages only", IDS_SUBSET_EVEN},
+              {"Odd pages only", IDS_SUBSET_ODD}}},
         };
         for (const auto& l : lists) {
             auto* combo = popup.GetDlgItemAs<CBrxEdtComboBox>(l.combo);

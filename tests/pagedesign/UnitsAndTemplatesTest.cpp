@@ -73,14 +73,14 @@ TEST(PageDesignTemplates, NamesAreChecked)
     } cases[] = {
         {"Letterhead", 0, "Letterhead"},
         {"trailing  ", 0, "trailing"},
-        {QString(101, 'x'), 34060, ""},
+        {QString(101, 'x'), IDS_TOO_LONG_NAME, ""},
         {QString(100, 'x'), 0, QString(100, 'x')},
-        {"a/b", 34059, ""},
-        {"..", 34059, ""},
-        {".hidden", 34059, ""},
-        {"a:b", 34059, ""},
-        {"", 34059, ""},
-        {"   ", 34059, ""},
+        {"a/b", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
+        {"..", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
+        {".hidden", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
+        {"a:b", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
+        {"", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
+        {"   ", IDS_NAME_CANT_CONTAIN_ANY_FOLLOWING, ""},
         {QString::fromUtf8("Entwurf – 草稿"), 0, QString::fromUtf8("Entwurf – 草稿")},
     };
     for (const auto& c : cases) {

@@ -5,11 +5,13 @@
 # - an id is named by its generated name (resources/ids/*.xml, the one place its number is
 #   written), never by a number: not in the dialog calls (GetDlgItem, GetDlgItemText,
 #   CheckDlgButton, OnControlNotify ...), not in a text lookup (LoadLangString, LoadResString,
-#   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx,
+#   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx, SetMenuId,
 #   LoadMenu), not through a constant of its own that a number initialises (an `IDD`, `ID..._`
 #   name or a `k...` constant handed to one of those calls); the dialog and text machinery's own
 #   tests (tests/platform/, tests/app/LanguageTest.cpp) build their templates and texts at run
-#   time and keep numbers;
+#   time and keep numbers. The resource files (templates, menus, texts, accelerators, cursors) are
+#   checked the same way by the resource generator in every build: an id written there by number
+#   stops the build (tests/resources/IdGenTest.cmake plants each kind);
 # - fz_try only in engine/mupdf/, where every MuPDF call is wrapped;
 # - the application object is reached through its accessors in app/ (GetVorelApp, GetAppServices,
 #   GetAppHub), never by casting AfxGetApp(), qApp or QCoreApplication::instance() to one of its
@@ -58,7 +60,7 @@ set(message_calls "(AfxMessageBox|MessageBox|QMessageBox::[a-z]+|ShowError|AskOp
 set(worded_literal "\"[^\"\n]*[A-Za-z][a-z]* [A-Za-z][a-z]+[^\"\n]*\"")
 set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]ail|Finish)[ \t]*\\()[^;=]*${worded_literal}")
 set(text_calls "(LoadLangString|LoadResString|FindResString|ControlText|PrintText)")
-set(template_calls "(CDialogEx|CDialog|LoadMenu)")
+set(template_calls "(CDialogEx|CDialog|LoadMenu|SetMenuId)")
 set(id_calls "(${dialog_calls}|${text_calls}|${template_calls})")
 set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
 
@@ -151,6 +153,9 @@ foreach(rel ${files})
     fault_where(pattern "a dialog control by number, not by its generated id name")
 
     set(pattern "(^|[^A-Za-z0-9_])${text_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?[0-9]")
+    fault_where(pattern "a text by number, not by its generated id name")
+    # A number anywhere in the lookup's argument (a choice between two texts, an offset) is one too.
+    set(pattern "(^|[^A-Za-z0-9_])${text_calls}[ \t]*\\([^;()]*[^A-Za-z0-9_.\"][0-9][0-9][0-9]+[ \t]*[:)]")
     fault_where(pattern "a text by number, not by its generated id name")
 
     set(pattern "(^|[^A-Za-z0-9_])${template_calls}[ \t]*\\([ \t]*[0-9]")

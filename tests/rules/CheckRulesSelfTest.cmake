@@ -126,6 +126,10 @@ check_case(text_by_number "home/Bad.cpp: a text by number"
            home/Bad.cpp "m_title = LoadLangString(34267)<semi>")
 check_case(text_by_number_in_a_section "print/Bad.cpp: a text by number"
            print/Bad.cpp "SetCaption(LoadLangString(\"VorelPDF\", 12780))<semi>")
+check_case(menu_template_by_number "ui/Bad.cpp: a template by number"
+           ui/Bad.cpp "button.SetMenuId(514)<semi>")
+check_case(text_by_number_in_a_choice "pagedesign/Bad.cpp: a text by number"
+           pagedesign/Bad.cpp "return LoadLangString(\"VorelPDF\", watermark ? 34423 : 34426)<semi>")
 check_case(text_by_number_through_a_wrapper "ui/Bad.cpp: a text by number"
            ui/Bad.cpp "Fill({PrintText(147)})<semi>")
 check_case(template_by_number "pagedesign/Bad.cpp: a template by number"

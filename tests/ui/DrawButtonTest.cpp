@@ -343,8 +343,8 @@ TEST_F(DrawButtonProtocol, MenuButtonShowsItsMenuAndSendsTheChosenItemOnly)
     app.m_pMainWnd = &host;
     host.show();
     CDrawButton menuButton;
-    menuButton.SetMenuId(514); // the tab menu: Close this tab, Print..., Print all, Properties...
-    menuButton.HideMenuItem(32960);
+    menuButton.SetMenuId(IDR_TAB_CONTEXT); // the tab menu: Close this tab, Print..., Print all, Properties...
+    menuButton.HideMenuItem(ID_TAB_PRINT_ALL);
     menuButton.Create(QString("Menu"), QString(), CRect(0, 0, 50, 20), &host, &notify, QString(), 600);
     QStringList seen;
     QTimer::singleShot(0, [&] {
@@ -365,7 +365,7 @@ TEST_F(DrawButtonProtocol, MenuButtonShowsItsMenuAndSendsTheChosenItemOnly)
     EXPECT_FALSE(seen.contains("Print all")) << "hidden items are removed";
     EXPECT_TRUE(seen.contains("Close this tab"));
     // The chosen item reaches the main window; the button's own id is never sent.
-    EXPECT_EQ(host.commands, std::vector<int>{32961});
+    EXPECT_EQ(host.commands, std::vector<int>{ID_TAB_PRINT});
     EXPECT_TRUE(notify.commands.empty());
     app.m_pMainWnd = nullptr;
 }

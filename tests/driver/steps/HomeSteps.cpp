@@ -8,6 +8,7 @@
 #include "home/FileListWnd.h"
 #include "home/HomePageWnd.h"
 #include "home/StarFileList.h"
+#include "resources/ResourceIds.h"
 #include "tests/driver/DriverStep.h"
 #include "tests/driver/steps/ClickSupport.h"
 
@@ -33,7 +34,7 @@ VOREL_DRIVER_STEP("home", "home <recent|starred|cloud|groups>", [](drive::Contex
     if (ctx.turn == 0) {
         clicked = false;
         if (!home->isVisible())
-            SendCommand(ctx.app->m_pMainWnd, 33941); // Home
+            SendCommand(ctx.app->m_pMainWnd, ID_HOME); // Home
         return drive::Result::Again();
     }
     if (!home->isVisible())
