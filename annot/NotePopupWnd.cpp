@@ -9,6 +9,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
+#include "resources/ResourceIds.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -33,31 +34,31 @@ UINT TitleId(const IPdfEngineAnnot& annot)
 {
     switch (annot.GetType()) {
     case kPdfAnnotNone:
-        return 33000;
+        return IDS_NOTE_TITLE_UNKNOWN;
     case kPdfAnnotNote:
-        return 33014;
+        return IDS_NOTE_TITLE_STICKY_NOTE;
     case kPdfAnnotLine:
-        return annot.GetSubtype() == 1 ? 33002 : 33001;
+        return annot.GetSubtype() == 1 ? IDS_NOTE_TITLE_ARROW : IDS_NOTE_TITLE_LINE;
     case kPdfAnnotSquare:
-        return 33003;
+        return IDS_NOTE_TITLE_RECTANGLE;
     case kPdfAnnotCircle:
-        return 33004;
+        return IDS_NOTE_TITLE_OVAL;
     case kPdfAnnotPolygon:
-        return 33007;
+        return IDS_NOTE_TITLE_POLYGON;
     case kPdfAnnotPolyline:
-        return 33006;
+        return IDS_NOTE_TITLE_POLYLINE;
     case kPdfAnnotInk:
-        return 33016;
+        return IDS_NOTE_TITLE_PENCIL;
     case kPdfAnnotHighlight:
-        return 33008;
+        return IDS_NOTE_TITLE_HIGHLIGHT;
     case kPdfAnnotUnderline:
-        return 33009;
+        return IDS_NOTE_TITLE_UNDERLINE;
     case kPdfAnnotSquiggly:
-        return 33010;
+        return IDS_NOTE_TITLE_SQUIGGLY;
     case kPdfAnnotStrikeOut:
-        return 33011;
+        return IDS_NOTE_TITLE_STRIKEOUT;
     case kPdfAnnotCaret:
-        return 33012;
+        return IDS_NOTE_TITLE_CARET;
     default:
         return 0;
     }
