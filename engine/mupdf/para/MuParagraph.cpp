@@ -140,6 +140,39 @@ bool MuParagraph::Crowding() const
         if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
             return true;
     }
+    // A line written anew may not reach where it did not stand before over text of another
+    // paragraph: a paragraph read across a table's row holds other text inside its box, and those
+    // glyphs stay where they are. Only the middle of the line's height is judged, so that the lines
+    // above and below, which may touch it, do not count.
+    std::map<int, std::pair<float, float>> readExtent; // line as read -> its first and last x
+    for (const Char& c : m_state.chars)
+        if (c.oidx >= 0 && c.ch != ' ' && c.ch != '\n') {
+            const float end = c.ox + m_owner->Measure(c.ch, m_state.styles[size_t(c.style)], c.code);
+            auto [it, added] = readExtent.try_emplace(c.oline, c.ox, end);
+            it->second.first = std::min(it->second.first, c.ox);
+            it->second.second = std::max(it->second.second, end);
+        }
+    auto band = [&](float x0, float x1, const Line& ln) {
+        fz_rect area = fz_empty_rect;
+        for (const fz_point& q : {ToPage(x0, ln.baseline), ToPage(x1, ln.baseline),
+                                  ToPage(x0, ln.baseline + ln.ascent / 2), ToPage(x1, ln.baseline + ln.ascent / 2)})
+            area = fz_include_point_in_rect(area, q);
+        return area;
+    };
+    for (const Line& ln : l.lines) {
+        if (ln.same || ln.end <= ln.start)
+            continue;
+        const auto it = readExtent.find(ln.oline);
+        if (it == readExtent.end()) {
+            if (m_owner->Occupied(band(ln.x0, ln.x1, ln), this))
+                return true;
+            continue;
+        }
+        const auto [x0, x1] = it->second;
+        if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0, x0, ln), this)) ||
+            (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1, ln), this)))
+            return true;
+    }
     return false;
 }
 
