@@ -144,14 +144,6 @@ bool MuParagraph::Crowding() const
     // paragraph: a paragraph read across a table's row holds other text inside its box, and those
     // glyphs stay where they are. Only the middle of the line's height is judged, so that the lines
     // above and below, which may touch it, do not count.
-    std::map<int, std::pair<float, float>> readExtent; // line as read -> its first and last x
-    for (const Char& c : m_state.chars)
-        if (c.oidx >= 0 && c.ch != ' ' && c.ch != '\n') {
-            const float end = c.ox + m_owner->Measure(c.ch, m_state.styles[size_t(c.style)], c.code);
-            auto [it, added] = readExtent.try_emplace(c.oline, c.ox, end);
-            it->second.first = std::min(it->second.first, c.ox);
-            it->second.second = std::max(it->second.second, end);
-        }
     auto band = [&](float x0, float x1, const Line& ln) {
         fz_rect area = fz_empty_rect;
         for (const fz_point& q : {ToPage(x0, ln.baseline), ToPage(x1, ln.baseline),
@@ -160,17 +152,14 @@ bool MuParagraph::Crowding() const
         return area;
     };
     for (const Line& ln : l.lines) {
-        if (ln.same || ln.end <= ln.start)
+        // (Lines below the ones read are judged above.)
+        if (ln.same || ln.end <= ln.start || ln.oline < 0 || size_t(ln.oline) >= m_state.oLineSpan.size())
             continue;
-        const auto it = readExtent.find(ln.oline);
-        if (it == readExtent.end()) {
-            if (m_owner->Occupied(band(ln.x0, ln.x1, ln), this))
-                return true;
-            continue;
-        }
-        const auto [x0, x1] = it->second;
-        if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0, x0, ln), this)) ||
-            (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1, ln), this)))
+        const auto [x0, x1] = m_state.oLineSpan[size_t(ln.oline)];
+        // As beyond the box's edge: close enough to be read as one with it counts too.
+        const float near = 1.5f * m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
+        if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0 - near, x0, ln), this)) ||
+            (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1 + near, ln), this)))
             return true;
     }
     return false;
