@@ -486,11 +486,18 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
 const QStringList kLineEndTypingDamagesList = {QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-                                               QStringLiteral("own-sources/columns-chromium.pdf")};
+                                               QStringLiteral("own-sources/columns-chromium.pdf"),
+                                               QStringLiteral("own-sources/columns-luatex.pdf"),
+                                               QStringLiteral("own-sources/columns-dvips.pdf"),
+                                               QStringLiteral("own-sources/columns-wkhtmltopdf.pdf"),
+                                               QStringLiteral("own-sources/columns-weasyprint.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
 constexpr int kPlacesPerPage = 8;
+// The one-page two-column files from each producer are typed into at every caret place of both
+// columns: a rewritten line there may be read with the other column.
+bool TypedEverywhere(const QString& name) { return name.startsWith(QLatin1String("own-sources/columns-")); }
 
 // Typing where users type (End, Space and a word at line ends; a few letters inside a word), one
 // keystroke at a time as the touch-up tool writes them: the saved page reads as before with exactly
@@ -526,7 +533,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 for (const int place : CaretPlaces(para))
                     places.emplace_back(para->GetId(), place);
         }
-        const size_t stride = std::max<size_t>(1, (places.size() + kPlacesPerPage - 1) / kPlacesPerPage);
+        const size_t stride =
+            TypedEverywhere(name) ? 1 : std::max<size_t>(1, (places.size() + kPlacesPerPage - 1) / kPlacesPerPage);
         for (size_t k = 0; k < places.size(); k += stride) {
             const auto [id, place] = places[k];
             IPdfEngineParagraph* para = analyser->GetParagraphById(id);
