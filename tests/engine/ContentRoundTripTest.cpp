@@ -10,6 +10,7 @@
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfRender.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -134,11 +135,14 @@ protected:
             }
         return n;
     }
-    QString PageText(const QString& pdf, int page)
+    // A page's text in pdftotext's reading order, or with `contentOrder` in the order the content
+    // draws it (pdftotext -raw).
+    QString PageText(const QString& pdf, int page, bool contentOrder = false)
     {
-        const auto r = vtest::RunTool(QStringLiteral("pdftotext"),
-                                      {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                       QString::number(page), pdf, QStringLiteral("-")});
+        QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+        if (contentOrder)
+            args << QStringLiteral("-raw");
+        const auto r = vtest::RunTool(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
@@ -376,6 +380,61 @@ bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const Q
     return rest.size() == 2 && at == 1 && w.size() == 1 && NoHyphens(rest.join(QString())) == NoHyphens(w[0]);
 }
 
+// Whether every word of the page outside `area` (where the typed paragraph stood and stands, in
+// pdftotext's space) is drawn where it was, no word appears or goes outside it, and no word
+// written anew covers one that stayed (judged in the middle of the words' height, which lines
+// above and below do not reach).
+bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<vtest::PdfWord>& after,
+                   const QRectF& area, std::string* why)
+{
+    auto key = [](const vtest::PdfWord& w) {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(w.text)
+            .arg(w.xMin, 0, 'f', 2)
+            .arg(w.yMin, 0, 'f', 2)
+            .arg(w.xMax, 0, 'f', 2)
+            .arg(w.yMax, 0, 'f', 2);
+    };
+    std::map<QString, int> unmatched;
+    for (const vtest::PdfWord& w : before)
+        ++unmatched[key(w)];
+    std::vector<const vtest::PdfWord*> added;
+    std::vector<QRectF> stayed;
+    auto middle = [](const vtest::PdfWord& w) {
+        const double h = w.yMax - w.yMin;
+        return QRectF(QPointF(w.xMin, w.yMin + h / 3), QPointF(w.xMax, w.yMax - h / 3));
+    };
+    for (const vtest::PdfWord& w : after) {
+        int& n = unmatched[key(w)];
+        if (n > 0) {
+            --n;
+            stayed.push_back(middle(w));
+        } else {
+            added.push_back(&w);
+        }
+    }
+    auto inside = [&](const vtest::PdfWord& w) {
+        return area.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2));
+    };
+    for (const vtest::PdfWord& w : before)
+        if (unmatched[key(w)] > 0 && !inside(w)) {
+            *why += "; \"" + w.text.toStdString() + "\" outside the paragraph moved or went";
+            return false;
+        }
+    for (const vtest::PdfWord* w : added) {
+        if (!inside(*w)) {
+            *why += "; \"" + w->text.toStdString() + "\" appeared outside the paragraph";
+            return false;
+        }
+        for (const QRectF& r : stayed)
+            if (r.intersects(middle(*w))) {
+                *why += "; \"" + w->text.toStdString() + "\" is drawn over a word that stayed";
+                return false;
+            }
+    }
+    return true;
+}
+
 // Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
 // Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
 enum class Typed { Done, Refused, NotWritten, Lost };
@@ -426,14 +485,19 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {
-    QStringLiteral("own-sources/tikz-pdftex.pdf"), QStringLiteral("octave-doc/refcard-a4.pdf"),
-    QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-    QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"), QStringLiteral("own-sources/columns-chromium.pdf")};
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
+                                               QStringLiteral("own-sources/columns-chromium.pdf"),
+                                               QStringLiteral("own-sources/columns-luatex.pdf"),
+                                               QStringLiteral("own-sources/columns-dvips.pdf"),
+                                               QStringLiteral("own-sources/columns-wkhtmltopdf.pdf"),
+                                               QStringLiteral("own-sources/columns-weasyprint.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
 constexpr int kPlacesPerPage = 8;
+// The one-page two-column files from each producer are typed into at every caret place of both
+// columns: a rewritten line there may be read with the other column.
+bool TypedEverywhere(const QString& name) { return name.startsWith(QLatin1String("own-sources/columns-")); }
 
 // Typing where users type (End, Space and a word at line ends; a few letters inside a word), one
 // keystroke at a time as the touch-up tool writes them: the saved page reads as before with exactly
@@ -457,6 +521,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
         if (!analyser->Analyse(p.page.get()))
             continue;
         const QStringList before = JoinedWords(PageText(file, index + 1));
+        const QStringList beforeInOrder = JoinedWords(PageText(file, index + 1, true));
+        vtest::PdfWordsOptions onPage;
+        onPage.firstPage = onPage.lastPage = index + 1;
+        onPage.cropBox = true;
+        const std::vector<vtest::PdfWord> beforeWords = vtest::PdfWords(file, onPage);
         std::vector<std::pair<unsigned, int>> places;
         for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
             IPdfEngineParagraph* para = analyser->GetParagraph(i);
@@ -464,7 +533,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 for (const int place : CaretPlaces(para))
                     places.emplace_back(para->GetId(), place);
         }
-        const size_t stride = std::max<size_t>(1, (places.size() + kPlacesPerPage - 1) / kPlacesPerPage);
+        const size_t stride =
+            TypedEverywhere(name) ? 1 : std::max<size_t>(1, (places.size() + kPlacesPerPage - 1) / kPlacesPerPage);
         for (size_t k = 0; k < places.size(); k += stride) {
             const auto [id, place] = places[k];
             IPdfEngineParagraph* para = analyser->GetParagraphById(id);
@@ -505,8 +575,20 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 if (!ok)
                     why = "typing changed pixels above the line typed into";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
-                if (ok && readingOrderKept && Save(doc.get(), edited))
+                if (ok && readingOrderKept && Save(doc.get(), edited)) {
                     ok = ReadsWithInsertion(JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why);
+                    // pdftotext orders words by where they stand: a line that grew under the words
+                    // of another column may be read after them. Such a page is right when it
+                    // reads as typed in the order its content draws it, every word outside the
+                    // paragraph stands where it stood and nothing written covers one of them.
+                    std::string inOrder;
+                    if (!ok &&
+                        ReadsWithInsertion(JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed,
+                                           !inWord, &inOrder) &&
+                        OthersStayPut(beforeWords, vtest::PdfWords(edited, onPage),
+                                      QRectF(Device(p, box, 1) | Device(p, now, 1)), &why))
+                        ok = true;
+                }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)
                     std::cout << "damaged at " << where.toStdString() << ": " << why << "\n";

@@ -791,3 +791,59 @@ TEST_F(ParagraphRealPagesTest, ContentsLinesRefuseTypingWithTheirReason)
     EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
     EXPECT_EQ(Flat(read.remove(QStringLiteral(" Zqx"))).toStdString(), Flat(Text(file)).toStdString());
 }
+
+// A table's row read as one paragraph with text of other paragraphs inside its box (a reference
+// card: a command, then its description beside it): a keystroke that would carry words into the
+// row below, or lengthen a line over the description beside it, is refused with its reason and
+// leaves the page as it was; a line with room beside it still takes the word.
+TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
+{
+    AllowMessages();
+    const QString file = vtest::RealCorpusFile(QStringLiteral("octave-doc/refcard-a4.pdf")).path;
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(a->Analyse(page.get()), 1);
+    auto find = [&](const QString& start) -> IPdfEngineParagraph* {
+        for (int i = 0; i < a->GetParagraphCount(); ++i)
+            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
+                return a->GetParagraph(i);
+        return nullptr;
+    };
+    const QString row = QStringLiteral("global var1 = val Declare variable global. Set initial value.");
+    struct Case {
+        const char* where;
+        QString paragraph;
+        int at; // caret index in the paragraph's text; -1: its end
+        int refusal;
+    } const cases[] = {
+        {"inside a word of a full line: its last words would go over the next row", row,
+         int(row.indexOf(QStringLiteral("bal."))), kPdfParaRefusedNoRoom},
+        {"at the end of a line a little way before a description", row, -1, kPdfParaRefusedNoRoom},
+        {"at the end of a description with room beside it", QStringLiteral("Declare variables global."), -1,
+         kPdfParaRefusedNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        IPdfEngineParagraph* p = find(c.paragraph);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->GetEditability(), 1);
+        const int at = c.at < 0 ? p->GetCharCount() : c.at;
+        const bool typed = p->InsertText(at, nullptr, 0, 0, U"Zqx", -1, -1, -1, nullptr) > 0;
+        EXPECT_EQ(p->GetRefusal(), c.refusal);
+        EXPECT_EQ(typed, c.refusal == kPdfParaRefusedNone);
+        if (typed) {
+            ASSERT_EQ(p->Commit(), 1);
+        }
+    }
+    // The refused keystrokes left the page as it was: in the order its content draws it, it reads as
+    // the original but for the one word typed into the description with room.
+    auto inOrder = [](const QString& pdf) {
+        return Flat(
+            vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).out);
+    };
+    QString read = inOrder(SaveChecked(doc.get(), QStringLiteral("refcard.pdf")));
+    EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
+    EXPECT_EQ(read.remove(QStringLiteral("Zqx")).toStdString(), inOrder(file).toStdString());
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mupara {
@@ -62,7 +63,8 @@ struct State {
     fz_matrix oBasis = fz_identity; // the basis as read (a paragraph moved is written anew)
     std::vector<float> oLineX0;
     std::vector<int> oLineFirst, oLineCount;
-    float spaceWidth = 0; // a word gap as read
+    std::vector<std::pair<float, float>> oLineSpan; // each line's extent along it as read
+    float spaceWidth = 0;                           // a word gap as read
     // Justification as read: which lines reached the right margin (never the last; a line set
     // anew keeps within the word gaps they show).
     bool justified = false;

@@ -140,6 +140,28 @@ bool MuParagraph::Crowding() const
         if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
             return true;
     }
+    // A line written anew may not reach where it did not stand before over text of another
+    // paragraph: a paragraph read across a table's row holds other text inside its box, and those
+    // glyphs stay where they are. Only the middle of the line's height is judged, so that the lines
+    // above and below, which may touch it, do not count.
+    auto band = [&](float x0, float x1, const Line& ln) {
+        fz_rect area = fz_empty_rect;
+        for (const fz_point& q : {ToPage(x0, ln.baseline), ToPage(x1, ln.baseline),
+                                  ToPage(x0, ln.baseline + ln.ascent / 2), ToPage(x1, ln.baseline + ln.ascent / 2)})
+            area = fz_include_point_in_rect(area, q);
+        return area;
+    };
+    for (const Line& ln : l.lines) {
+        // (Lines below the ones read are judged above.)
+        if (ln.same || ln.end <= ln.start || ln.oline < 0 || size_t(ln.oline) >= m_state.oLineSpan.size())
+            continue;
+        const auto [x0, x1] = m_state.oLineSpan[size_t(ln.oline)];
+        // As beyond the box's edge: close enough to be read as one with it counts too.
+        const float near = 1.5f * m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
+        if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0 - near, x0, ln), this)) ||
+            (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1 + near, ln), this)))
+            return true;
+    }
     return false;
 }
 

@@ -570,6 +570,10 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     const fz_matrix inv = fz_invert_matrix(st.basis);
     const mupm::ParaMark* mark = nullptr;
     ReadChars(grp, inv, fonts, out, mark);
+    for (PLine* l : grp.lines) {
+        const float off = Dot(Sub(l->origin, first.origin), dir) - left;
+        st.oLineSpan.emplace_back(off + l->x0, off + l->x1);
+    }
     if (mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(grp.lines.size()) - 1) != mark->breaks.end()) {
         Char br;
         br.ch = '\n';
