@@ -428,7 +428,6 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
 const QStringList kLineEndTypingDamagesList = {
     QStringLiteral("own-sources/tikz-pdftex.pdf"), QStringLiteral("octave-doc/refcard-a4.pdf"),
-    QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
     QStringLiteral("libreoffice-common/fax-bottle-writer.pdf"), QStringLiteral("own-sources/columns-chromium.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within

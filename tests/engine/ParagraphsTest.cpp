@@ -764,3 +764,42 @@ TEST_F(ParagraphsTest, AFootnoteMarkStaysWithItsLineAndASmallerHeadingApart)
     const QString text = Text(out).simplified();
     EXPECT_EQ(text, QStringLiteral("Zqxj Reference Card for the package* Program structure"));
 }
+
+// A code listing whose indents are space glyphs at the lines' starts, one text object as listing
+// printers write it: typed at a line's end, one keystroke and one write at a time as the touch-up
+// tool does, the line keeps its indent, the listing stays one paragraph and each keystroke lands
+// after the one before.
+TEST_F(ParagraphsTest, ACodeListingKeepsItsIndentedLinesWhileTyping)
+{
+    const QString src = Pdf(QStringLiteral("listing.pdf"),
+                            QStringLiteral("BT 1 0 0 1 30 260 Tm 10 TL /F1 8 Tf (def draw\\(canvas\\):) Tj T* "
+                                           "(    p = canvas.path\\(\\)) Tj T* (    p.move\\(1,2\\)) Tj T* "
+                                           "(        p.line\\(3,4\\)) Tj T* (    canvas.draw\\(p\\)) Tj T* ET\n"),
+                            QStringLiteral("%%Font F1 Courier\n"));
+    auto a = Load(src);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    const unsigned id = p->GetId();
+    const QString line = QStringLiteral("p.move(1,2)");
+    int caret = int(p->GetText(0, -1).indexOf(line)) + int(line.size());
+    const QString typed = QStringLiteral(" Zqx");
+    for (const char32_t c : typed.toStdU32String()) {
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 1) << "the listing was parted after typing " << char(c);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_TRUE(p);
+        caret = p->GetCaretIndex();
+        const QString so = line + typed.left(typed.indexOf(QChar(c)) + 1);
+        EXPECT_EQ(p->GetText(caret - int(so.size()), caret), so) << "the caret is not after the last keystroke";
+    }
+    EXPECT_TRUE(p->GetText(0, -1).contains(QStringLiteral("    p.move(1,2) Zqx ")));
+    const QString out = Saved(a.doc.get(), QStringLiteral("listing-out.pdf"));
+    EXPECT_EQ(Text(out).trimmed().toStdString(), "def draw(canvas):\n"
+                                                 "    p = canvas.path()\n"
+                                                 "    p.move(1,2) Zqx\n"
+                                                 "        p.line(3,4)\n"
+                                                 "    canvas.draw(p)");
+}

@@ -241,7 +241,7 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em)
         int i = ln.start;
         while (i < ln.end) {
             const Char& c0 = m_st.chars[size_t(i)];
-            if (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden) {
+            if (!IsDrawnIndent(m_st, ln, i) && (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden)) {
                 ++i;
                 continue;
             }
