@@ -457,8 +457,7 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
 const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/tikz-pdftex.pdf"),
-                                               QStringLiteral("octave-doc/refcard-a4.pdf"),
-                                               QStringLiteral("libreoffice-common/fax-bottle-writer.pdf")};
+                                               QStringLiteral("octave-doc/refcard-a4.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
