@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -345,11 +346,37 @@ QStringList JoinedWords(QString text)
 
 QString NoHyphens(QString word) { return word.remove(QRegularExpression(QStringLiteral("[-\\x{2010}\\x{00AD}]"))); }
 
+// Whether `pieces` stand one after another among the word boxes pdftotext finds on the edited page
+// (`after`), each with the same text and box as on the original page (`before`).
+bool StandInPlace(const QStringList& pieces, const std::vector<vtest::PdfWord>& before,
+                  const std::vector<vtest::PdfWord>& after)
+{
+    auto same = [](const vtest::PdfWord& a, const vtest::PdfWord& b) {
+        constexpr double kTolerance = 0.01;
+        return a.text == b.text && std::fabs(a.xMin - b.xMin) < kTolerance && std::fabs(a.xMax - b.xMax) < kTolerance &&
+               std::fabs(a.yMin - b.yMin) < kTolerance && std::fabs(a.yMax - b.yMax) < kTolerance;
+    };
+    for (size_t k = 0; k + size_t(pieces.size()) <= after.size(); ++k) {
+        bool all = true;
+        for (int i = 0; i < pieces.size() && all; ++i) {
+            const vtest::PdfWord& w = after[k + size_t(i)];
+            all = w.text == pieces[i] &&
+                  std::any_of(before.begin(), before.end(), [&](const vtest::PdfWord& b) { return same(b, w); });
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 // Whether `got` reads as `want` with exactly one insertion of `typed`: as a word of its own
 // (`alone`), or inside one word. No other word may change, merge or split; a hyphenated word the
-// insertion parts may lose its join.
+// insertion parts may lose its join. pdftotext's plain reading sets a line's word gaps from the
+// widths of all its gaps, so a word whose glyphs the page draws as separate word boxes may read
+// parted once the line holds a wider gap: it is no damage when `inPlace` finds every piece
+// exactly where the original page drew it.
 bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const QString& typed, bool alone,
-                        std::string* why)
+                        std::string* why, const std::function<bool(const QStringList&)>& inPlace = {})
 {
     int head = 0;
     while (head < got.size() && head < want.size() && got[head] == want[head])
@@ -376,6 +403,8 @@ bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const Q
     rest.removeAt(at);
     if (rest.size() == w.size())
         return rest.isEmpty() || NoHyphens(rest[0]) == NoHyphens(w[0]);
+    if (w.size() == 1 && rest.size() > 1 && rest.join(QString()) == w[0] && inPlace && inPlace(rest))
+        return true;
     // Typed after the hyphen of a word broken at the line's end: its parts stand on either side.
     return rest.size() == 2 && at == 1 && w.size() == 1 && NoHyphens(rest.join(QString())) == NoHyphens(w[0]);
 }
@@ -485,12 +514,9 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-                                               QStringLiteral("own-sources/columns-chromium.pdf"),
-                                               QStringLiteral("own-sources/columns-luatex.pdf"),
-                                               QStringLiteral("own-sources/columns-dvips.pdf"),
-                                               QStringLiteral("own-sources/columns-wkhtmltopdf.pdf"),
-                                               QStringLiteral("own-sources/columns-weasyprint.pdf")};
+const QStringList kLineEndTypingDamagesList = {
+    QStringLiteral("own-sources/columns-luatex.pdf"), QStringLiteral("own-sources/columns-dvips.pdf"),
+    QStringLiteral("own-sources/columns-wkhtmltopdf.pdf"), QStringLiteral("own-sources/columns-weasyprint.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -576,7 +602,10 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     why = "typing changed pixels above the line typed into";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
                 if (ok && readingOrderKept && Save(doc.get(), edited)) {
-                    ok = ReadsWithInsertion(JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why);
+                    const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, onPage);
+                    ok = ReadsWithInsertion(
+                        JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why,
+                        [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
                     // pdftotext orders words by where they stand: a line that grew under the words
                     // of another column may be read after them. Such a page is right when it
                     // reads as typed in the order its content draws it, every word outside the
@@ -585,8 +614,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     if (!ok &&
                         ReadsWithInsertion(JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed,
                                            !inWord, &inOrder) &&
-                        OthersStayPut(beforeWords, vtest::PdfWords(edited, onPage),
-                                      QRectF(Device(p, box, 1) | Device(p, now, 1)), &why))
+                        OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)), &why))
                         ok = true;
                 }
                 damaged += ok ? 0 : 1;
@@ -602,6 +630,44 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
               << " damaged), refused at " << refused << "\n";
     // The list holds only files still damaged: one typed into cleanly leaves it.
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
+}
+
+// The judge itself: typing read back as typed passes; a word glued to the typed one, split, or
+// read parted where its glyphs moved does not.
+TEST(ContentRoundTripJudge, TellsTypingFromDamage)
+{
+    const QStringList page{QStringLiteral("See"), QStringLiteral("the"), QStringLiteral("License"),
+                           QStringLiteral(",,"), QStringLiteral("process")};
+    const vtest::PdfWord comma1{QStringLiteral(","), 541.6, 78.55, 544.093, 90.25},
+        comma2{QStringLiteral(","), 546.8, 78.55, 549.293, 90.25};
+    vtest::PdfWord moved = comma2;
+    moved.xMin += 0.5;
+    moved.xMax += 0.5;
+    const std::vector<vtest::PdfWord> before{comma1, comma2};
+    struct Case {
+        const char* read;
+        bool alone;
+        std::vector<vtest::PdfWord> after;
+        bool typed;
+    } cases[] = {
+        {"See the License Zqx ,, process", true, {comma1, comma2}, true},
+        {"See the LicenseZqx ,, process", true, {comma1, comma2}, false},
+        {"See the License ZqxDefault ,, process", true, {comma1, comma2}, false},
+        {"See the License , , Zqx process", true, {comma1, comma2}, true},
+        {"See the License , , Zqx process", true, {comma1, moved}, false},
+        {"See the License , , Zqx process", true, {comma1}, false},
+        {"See the License ,, Zqx proces s", true, {comma1, comma2}, false},
+        {"See the LiZqxcense ,, process", false, {comma1, comma2}, true},
+        {"See the LiZqx cense ,, process", false, {comma1, comma2}, false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto inPlace = [&](const QStringList& pieces) { return StandInPlace(pieces, before, c.after); };
+        EXPECT_EQ(
+            ReadsWithInsertion(Words(QString::fromUtf8(c.read)), page, QStringLiteral("Zqx"), c.alone, &why, inPlace),
+            c.typed)
+            << c.read << ": " << why;
+    }
 }
 
 std::vector<std::string> Params()

@@ -764,3 +764,58 @@ TEST_F(ParagraphsTest, AFootnoteMarkStaysWithItsLineAndASmallerHeadingApart)
     const QString text = Text(out).simplified();
     EXPECT_EQ(text, QStringLiteral("Zqxj Reference Card for the package* Program structure"));
 }
+
+// Lines that start with a space the page draws as a glyph: a code listing's indents (one text
+// object, as listing printers write it) and a field of a form letter set after a space. Typed at a
+// line's end one keystroke and one write at a time, as the touch-up tool does, each line keeps its
+// start, the paragraph stays one paragraph under its id and each keystroke lands after the one
+// before.
+TEST_F(ParagraphsTest, LinesStartingWithASpaceGlyphKeepTheirStartWhileTyping)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* line; // typed at its end
+        const char* read; // pdftotext -layout of the saved page
+    } cases[] = {
+        {"listing",
+         "BT 1 0 0 1 30 260 Tm 10 TL /F1 8 Tf (def draw\\(canvas\\):) Tj T* (    p = canvas.path\\(\\)) Tj T* "
+         "(    p.move\\(1,2\\)) Tj T* (        p.line\\(3,4\\)) Tj T* (    canvas.draw\\(p\\)) Tj T* ET\n",
+         "p.move(1,2)",
+         "def draw(canvas):\n    p = canvas.path()\n    p.move(1,2) Zqx\n        p.line(3,4)\n    canvas.draw(p)"},
+        {"field",
+         "BT /F1 12 Tf 30 260 Td (Minutes of the meeting) Tj ET BT /F1 12 Tf 30 200 Td ( <responsible>) Tj ET\n",
+         "<responsible>", "Minutes of the meeting\n\n\n\n\n <responsible> Zqx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Load(Pdf(QString::fromUtf8(c.name) + QStringLiteral(".pdf"), QString::fromUtf8(c.content),
+                          QStringLiteral("%%Font F1 Courier\n")));
+        const int count = a.analyser->GetParagraphCount();
+        const QString line = QString::fromUtf8(c.line);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < count && !p; ++i)
+            if (a.analyser->GetParagraph(i)->GetText(0, -1).contains(line))
+                p = a.analyser->GetParagraph(i);
+        ASSERT_TRUE(p);
+        const unsigned id = p->GetId();
+        int caret = int(p->GetText(0, -1).indexOf(line)) + int(line.size());
+        const QString typed = QStringLiteral(" Zqx");
+        for (int k = 0; k < typed.size(); ++k) {
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_TRUE(p) << "the paragraph lost its id after " << k << " keystrokes";
+            ASSERT_EQ(p->InsertText(caret, nullptr, 0, 0, std::u32string(1, typed[k].unicode()), -1, -1, -1, nullptr),
+                      1);
+            ASSERT_EQ(p->Commit(), 1);
+            ASSERT_EQ(a.analyser->GetParagraphCount(), count)
+                << "the paragraph was parted after " << k + 1 << " keystrokes";
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_TRUE(p) << "the paragraph lost its id after " << k + 1 << " keystrokes";
+            caret = p->GetCaretIndex();
+            const QString so = line + typed.left(k + 1);
+            EXPECT_EQ(p->GetText(caret - int(so.size()), caret), so) << "the caret is not after the last keystroke";
+        }
+        const QString out = Saved(a.doc.get(), QString::fromUtf8(c.name) + QStringLiteral("-out.pdf"));
+        EXPECT_EQ(Text(out).trimmed().toStdString(), c.read);
+    }
+}

@@ -36,6 +36,17 @@ bool IsBreakHyphen(const State& st, size_t i)
            after.oidx >= 0 && after.oline == h.oline + 1 && QChar::isLetter(before.ch) && QChar::isLetter(after.ch);
 }
 
+bool IsDrawnIndent(const State& st, const Line& line, int i)
+{
+    const Char& c = st.chars[size_t(i)];
+    if (c.ch != ' ' || c.oidx < 0 || c.code.empty() || c.oline != line.oline)
+        return false;
+    for (int k = line.start; k < i; ++k)
+        if (st.chars[size_t(k)].ch != ' ' && st.chars[size_t(k)].ch != '\n')
+            return false;
+    return true;
+}
+
 bool HasLeader(const State& st, const Line& line)
 {
     constexpr int kLeaderDots = 5;

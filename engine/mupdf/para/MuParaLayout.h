@@ -113,6 +113,10 @@ bool IsHyphen(char32_t c);
 // the next line's first letter (the word was broken there, not written with a hyphen).
 bool IsBreakHyphen(const State& st, size_t i);
 bool IsWordChar(char32_t c);
+// Whether character `i` of `line` is a space the page drew as a glyph at that line's start (a code
+// listing's indent, the gap after a footnote's mark set apart): it is written again, so that the
+// line starts where it did and is read back as the same line.
+bool IsDrawnIndent(const State& st, const Line& line, int i);
 // Whether the line holds a dot leader: a run of dots, set close or spaced, that leads to a number.
 bool HasLeader(const State& st, const Line& line);
 

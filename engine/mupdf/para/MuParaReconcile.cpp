@@ -74,7 +74,7 @@ std::vector<fz_point> MuParagraph::LineStarts() const
     for (const Line& ln : lay.lines)
         for (int i = ln.start; i < ln.end; ++i) {
             const Char& c = m_state.chars[size_t(i)];
-            if (c.ch == ' ' || c.ch == '\n')
+            if ((c.ch == ' ' || c.ch == '\n') && !IsDrawnIndent(m_state, ln, i))
                 continue;
             out.push_back(fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline + c.oy), m_state.basis));
             break;

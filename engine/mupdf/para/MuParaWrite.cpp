@@ -241,7 +241,7 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em)
         int i = ln.start;
         while (i < ln.end) {
             const Char& c0 = m_st.chars[size_t(i)];
-            if (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden) {
+            if (!IsDrawnIndent(m_st, ln, i) && (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden)) {
                 ++i;
                 continue;
             }
@@ -798,16 +798,9 @@ bool MuStructAnalyser::Stage(MuParagraph& p)
         model->AddDetached(std::move(composed.fresh), true);
     if (!composed.rewrites.empty() || composed.addFresh)
         model->MarkDirty();
-    const Layout& lay = p.Lay();
-    for (const Line& ln : lay.lines) {
-        int i = ln.start;
-        while (i < ln.end && (p.m_state.chars[size_t(i)].ch == ' ' || p.m_state.chars[size_t(i)].ch == '\n'))
-            ++i;
-        if (i < ln.end) {
-            m_pins[p.m_id] = fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline), p.m_state.basis);
-            break;
-        }
-    }
+    const std::vector<fz_point> starts = p.LineStarts();
+    if (!starts.empty())
+        m_pins[p.m_id] = starts.front();
     p.m_modified = false;
     return true;
 }
