@@ -227,13 +227,14 @@ private:
 
     SparseSlots<PageSlot> slots_;
     std::shared_ptr<RenderJob> sizesJob_; // reading the sizes of a long document's later pages
+    std::vector<int> shown_;              // pages reported in view, sorted
+    std::set<int> active_;                // pages holding a display list or a list or preview job
+    // The read of the later sizes, until the pages in view are drawn.
     struct WaitingSizes {
         int first = 0, count = 0;
         PageSizePt estimate;
     };
-    std::optional<WaitingSizes> sizesWaiting_; // the read above, until the pages in view are drawn
-    std::vector<int> shown_;                   // pages reported in view, sorted
-    std::set<int> active_;                     // pages holding a display list or a list or preview job
+    std::optional<WaitingSizes> sizesWaiting_;
     std::unordered_map<TileKey, std::shared_ptr<RenderJob>, TileKeyHash> tileJobs_;
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;
