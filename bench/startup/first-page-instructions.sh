@@ -2,9 +2,17 @@
 # Instructions from the start to the first drawn page of a generated 1,000-page file (callgrind,
 # the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi. Instruction counts
 # do not follow the machine's load. The program runs once unmeasured first, so the measured run
-# starts as a user's second start does (settings and caches there). The driver's `profile-mark`
-# right after `wait-rendered` ends the first part of the profile: the row is that part; the work
-# after the first page (the thumbnails, the shut-down) is the second part, printed apart.
+# starts as a user's second start does (settings and caches there, the weekly update check not
+# due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered`
+# ends the first part of the profile: the row is that part; the work after the first page (the
+# thumbnails, the file's digest, the shut-down) is the second part, printed apart.
+#
+# Callgrind runs one thread at a time. Its fair scheduling (`--fair-sched=yes`) hands the window
+# thread its turn when it wakes; without it a busy worker that starts once the page is drawn
+# (the digest) keeps the window thread from seeing the drawn page until the worker ends, and all
+# of the worker lands before the mark. Even so each wake of the window thread waits for one time
+# slice of each busy worker, so the work started by the drawn page still adds to the first part
+# (a few million instructions a slice).
 #
 # The build is the one `scripts/run.sh` makes (RelWithDebInfo: -O2 -g), in build-release/ beside
 # the test build (made here when missing; unity batches, which change no flag), or
@@ -14,7 +22,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build-release}
-for tool in valgrind callgrind_annotate mutool; do
+for tool in valgrind callgrind_annotate mutool python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
@@ -29,12 +37,21 @@ chmod 700 "$XDG_RUNTIME_DIR"
 printf 'start\nopen %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
+settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
+python3 - "$settings" <<'PY'
+import datetime, json, sys
+with open(sys.argv[1]) as f:
+    settings = json.load(f)
+settings["Updater/Date/last_updater"] = datetime.date.today().isoformat()
+with open(sys.argv[1], "w") as f:
+    json.dump(settings, f)
+PY
 total() { # callgrind file -> its instructions
   callgrind_annotate "$1" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 count() { # command... -> callgrind's files in $work (cg.out, and cg.out.1 for a marked run)
   rm -f "$work"/cg.out*
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
+  valgrind --tool=callgrind --fair-sched=yes --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
     { tail -5 "$work/run.log" >&2; exit 1; }
 }
 count $drive
