@@ -7,12 +7,11 @@
 # ends the first part of the profile: the row is that part; the work after the first page (the
 # thumbnails, the file's digest, the shut-down) is the second part, printed apart.
 #
-# Callgrind runs one thread at a time. Its fair scheduling (`--fair-sched=yes`) hands the window
-# thread its turn when it wakes; without it a busy worker that starts once the page is drawn
-# (the digest) keeps the window thread from seeing the drawn page until the worker ends, and all
-# of the worker lands before the mark. Even so each wake of the window thread waits for one time
-# slice of each busy worker, so the work started by the drawn page still adds to the first part
-# (a few million instructions a slice).
+# Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
+# wakes (without it a busy worker can hold it off to the worker's end). Each wake still waits for
+# a time slice of every busy worker, so what starts once the page is drawn (the file's digest, a
+# long document's later page sizes) lands partly or wholly before the driver sees the drawn page:
+# those parts are printed below the row.
 #
 # The build is the one `scripts/run.sh` makes (RelWithDebInfo: -O2 -g), in build-release/ beside
 # the test build (made here when missing; unity batches, which change no flag), or
@@ -57,6 +56,10 @@ count() { # command... -> callgrind's files in $work (cg.out, and cg.out.1 for a
 count $drive
 [ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
 ours=$(total "$work/cg.out.1")
+# inclusive instructions of a function in the first part
+part() { callgrind_annotate --inclusive=yes "$work/cg.out.1" | awk -v f="$1" 'index($0, f) { gsub(",", "", $1); print $1; exit }'; }
+digest=$(part 'DigestOfFile(')
+sizes=$(part 'MuDocument::GetPageSizeRange(')
 after=$(total "$work/cg.out")
 [ -z "${VOREL_KEEP_PROFILE:-}" ] || cp "$work"/cg.out* "$VOREL_KEEP_PROFILE"/
 count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1
@@ -65,3 +68,5 @@ awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
   printf "| start to first drawn page, 1,000 pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
          o / 1e6, t / 1e6, o / t
   printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
+awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
+  printf "(of the row: the digest, begun once the page was drawn, %.1f M; the page sizes, all but the first pages' read then, %.1f M)\n", d / 1e6, s / 1e6 }'
