@@ -69,4 +69,4 @@ awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
          o / 1e6, t / 1e6, o / t
   printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
 awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
-  printf "(of the row: the digest, begun once the page was drawn, %.1f M; the page sizes, all but the first pages' read then, %.1f M)\n", d / 1e6, s / 1e6 }'
+  printf "(of the row: the digest, begun once the page was drawn, %.1f M; the page sizes, all but the first 64 read then, %.1f M)\n", d / 1e6, s / 1e6 }'
