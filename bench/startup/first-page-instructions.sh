@@ -57,7 +57,7 @@ count $drive
 [ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
 ours=$(total "$work/cg.out.1")
 # inclusive instructions of a function in the first part
-part() { callgrind_annotate --inclusive=yes "$work/cg.out.1" | awk -v f="$1" 'index($0, f) { gsub(",", "", $1); print $1; exit }'; }
+part() { callgrind_annotate --inclusive=yes "$work/cg.out.1" | awk -v f="$1" '!n && index($0, f) { gsub(",", "", $1); print $1; n = 1 }'; }
 digest=$(part 'DigestOfFile(')
 sizes=$(part 'MuDocument::GetPageSizeRange(')
 after=$(total "$work/cg.out")
