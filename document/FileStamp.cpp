@@ -1,9 +1,11 @@
 #include "document/FileStamp.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
+
+#include <openssl/evp.h>
 
 #include <sys/stat.h>
 
@@ -36,7 +38,11 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
     QFile file(path);
     if (length < 0 || !file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The crypto library's SHA-256 uses the processor's vector and hash instructions: several
+    // times fewer instructions a byte than the toolkit's portable one, for the same digest.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
+        return {};
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
@@ -45,10 +51,15 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
         const qint64 n = file.read(block.data(), std::min<qint64>(left, block.size()));
         if (n <= 0)
             return {}; // shorter than `length`, or a read error
-        hash.addData(QByteArrayView(block.constData(), n));
+        if (EVP_DigestUpdate(hash.get(), block.constData(), size_t(n)) != 1)
+            return {};
         left -= n;
     }
-    return hash.result();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(hash.get(), digest, &size) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(digest), int(size));
 }
 
 void CFileDigest::Start(const QString& path, const FileStamp& stamp)

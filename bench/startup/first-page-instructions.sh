@@ -2,9 +2,16 @@
 # Instructions from the start to the first drawn page of a generated 1,000-page file (callgrind,
 # the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi. Instruction counts
 # do not follow the machine's load. The program runs once unmeasured first, so the measured run
-# starts as a user's second start does (settings and caches there). The driver's `profile-mark`
-# right after `wait-rendered` ends the first part of the profile: the row is that part; the work
-# after the first page (the thumbnails, the shut-down) is the second part, printed apart.
+# starts as a user's second start does (settings and caches there, the weekly update check not
+# due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered`
+# ends the first part of the profile: the row is that part; the work after the first page (the
+# thumbnails, the file's digest, the shut-down) is the second part, printed apart.
+#
+# Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
+# wakes (without it a busy worker can hold it off to the worker's end). Each wake still waits for
+# a time slice of every busy worker, so what starts once the page is drawn (the file's digest, a
+# long document's later page sizes) lands partly or wholly before the driver sees the drawn page:
+# those parts are printed below the row.
 #
 # The build is the one `scripts/run.sh` makes (RelWithDebInfo: -O2 -g), in build-release/ beside
 # the test build (made here when missing; unity batches, which change no flag), or
@@ -14,7 +21,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build-release}
-for tool in valgrind callgrind_annotate mutool; do
+for tool in valgrind callgrind_annotate mutool python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
@@ -29,17 +36,30 @@ chmod 700 "$XDG_RUNTIME_DIR"
 printf 'start\nopen %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
+settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
+python3 - "$settings" <<'PY'
+import datetime, json, sys
+with open(sys.argv[1]) as f:
+    settings = json.load(f)
+settings["Updater/Date/last_updater"] = datetime.date.today().isoformat()
+with open(sys.argv[1], "w") as f:
+    json.dump(settings, f)
+PY
 total() { # callgrind file -> its instructions
   callgrind_annotate "$1" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 count() { # command... -> callgrind's files in $work (cg.out, and cg.out.1 for a marked run)
   rm -f "$work"/cg.out*
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
+  valgrind --tool=callgrind --fair-sched=yes --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
     { tail -5 "$work/run.log" >&2; exit 1; }
 }
 count $drive
 [ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
 ours=$(total "$work/cg.out.1")
+# inclusive instructions of a function in the first part
+part() { callgrind_annotate --inclusive=yes "$work/cg.out.1" | awk -v f="$1" '!n && index($0, f) { gsub(",", "", $1); print $1; n = 1 }'; }
+digest=$(part 'DigestOfFile(')
+sizes=$(part 'MuDocument::GetPageSizeRange(')
 after=$(total "$work/cg.out")
 [ -z "${VOREL_KEEP_PROFILE:-}" ] || cp "$work"/cg.out* "$VOREL_KEEP_PROFILE"/
 count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1
@@ -48,3 +68,5 @@ awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
   printf "| start to first drawn page, 1,000 pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
          o / 1e6, t / 1e6, o / t
   printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
+awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
+  printf "(of the row: the digest, begun once the page was drawn, %.1f M; the page sizes, all but the first 64 read then, %.1f M)\n", d / 1e6, s / 1e6 }'

@@ -1,11 +1,13 @@
 // A long document's first screen is laid out from its first pages' sizes and an estimate for the
-// rest; a worker reads the other sizes while the first pages draw. The worker is held at a gate
-// here, so "before" and "after" the sizes arrive are states the test sets, not moments it hopes for.
+// rest; a worker reads the other sizes once the pages in view are drawn. The worker is held at a
+// gate here, so "before" and "after" the sizes arrive are states the test sets, not moments it
+// hopes for.
 #include "engine/PdfDocument.h"
 #include "tests/common/ForwardingDocument.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,12 +139,25 @@ protected:
 QTemporaryDir* ViewerLongDocument::dir_ = nullptr;
 QString* ViewerLongDocument::path_ = nullptr;
 
-TEST_F(ViewerLongDocument, FirstPageDrawsBeforeTheLaterSizesAreRead)
+TEST_F(ViewerLongDocument, TheLaterSizesAreReadOnceTheFirstPageIsDrawn)
 {
+    // Before each step of the viewer the page in view was not yet drawn, so no later size may
+    // have been asked for.
+    QElapsedTimer clock;
+    clock.start();
+    bool complete = false;
+    while (!complete && clock.elapsed() < 30000) {
+        ASSERT_EQ(gated_->LaterReads(), 0) << "the later sizes were read before the first page was drawn";
+        EXPECT_FALSE(viewer_->SizesKnown());
+        viewer_->OnTimer();
+        complete = viewer_->IsComplete();
+        if (!complete)
+            QTest::qWait(5);
+    }
+    ASSERT_TRUE(complete);
+    // Then the read starts by itself, with nothing scrolled or settled.
     ASSERT_TRUE(gated_->WaitForReader());
     EXPECT_FALSE(viewer_->SizesKnown());
-    ASSERT_TRUE(RenderUntilComplete(*viewer_));
-    EXPECT_FALSE(viewer_->SizesKnown()) << "the sizes were read before the first page was drawn";
 
     IPdfEngineBitmap* surface = viewer_->GetSurface(1);
     ASSERT_TRUE(surface);
@@ -190,12 +205,12 @@ TEST_F(ViewerLongDocument, MixedSizesEndWithTheRightLayout)
 
 TEST_F(ViewerLongDocument, ThePageUnderTheViewsTopStaysPutWhileSizesArrive)
 {
-    ASSERT_TRUE(gated_->WaitForReader());
     // Well past the first pages, with a landscape page (every fifth) and A4 pages above.
     const int page = 503;
     viewer_->GotoPage(page, 0);
     viewer_->ScrollBy(0, 300, 0);
     ASSERT_TRUE(RenderUntilComplete(*viewer_));
+    ASSERT_TRUE(gated_->WaitForReader());
     const CRect before = PageRect(page);
     const int scrollBefore = viewer_->GetScrollY();
     ASSERT_LT(before.top, 0);

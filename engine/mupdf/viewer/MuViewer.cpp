@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace vorel::viewer {
 
@@ -153,6 +154,7 @@ void MuViewer::readPages()
         queue_->Abort(sizesJob_);
         sizesJob_.reset();
     }
+    sizesWaiting_.reset();
     std::vector<PageSizePt> sizes;
     IPdfEngineDocument* doc = callback_ ? callback_->GetDocument() : nullptr;
     int n = doc ? std::max(0, doc->GetPageCount()) : 0;
@@ -178,30 +180,36 @@ void MuViewer::readPages()
 
 void MuViewer::readSizesLater(int first, int count, PageSizePt estimate)
 {
+    sizesWaiting_ = WaitingSizes{first, count, estimate};
+}
+
+void MuViewer::startReadingSizes()
+{
+    const WaitingSizes wanted = *std::exchange(sizesWaiting_, std::nullopt);
     IPdfEngineDocument* doc = callback_->GetDocument();
     auto box = results_;
     const uint32_t resets = resets_;
-    // After the pages in view are under way, before anything drawn ahead of need: the scroll range
-    // and the page bar wait for it. The document is locked per part only, so the pages in view are
-    // not held up behind a long read.
-    sizesJob_ =
-        queue_->Submit(kPreviewBand - 1, [doc, first, count, estimate, box, resets](const std::atomic<int>& abort) {
-            ViewerResult r;
-            r.kind = ViewerResult::Sizes;
-            r.key.page = first;
-            r.resets = resets;
-            r.sizes.reserve(size_t(count));
-            std::vector<float> w(size_t{kPagesReadAtOnce}), h(size_t{kPagesReadAtOnce});
-            for (int at = first; at < first + count && !abort; at += kPagesReadAtOnce) {
-                const int part = std::min(kPagesReadAtOnce, first + count - at);
-                const int filled = doc->GetPageSizeRange(at, part, w.data(), h.data());
-                for (int i = 0; i < part; ++i)
-                    r.sizes.push_back(i < filled ? UsableSize(w[size_t(i)], h[size_t(i)]) : estimate);
-            }
-            r.aborted = abort != 0;
-            r.ok = !r.aborted && int(r.sizes.size()) == count;
-            box->Post(std::move(r));
-        });
+    // Before anything drawn ahead of need: the scroll range and the page bar wait for it. The
+    // document is locked per part only, so pages brought into view meanwhile are not held up
+    // behind a long read.
+    sizesJob_ = queue_->Submit(kPreviewBand - 1, [doc, wanted, box, resets](const std::atomic<int>& abort) {
+        const int first = wanted.first, count = wanted.count;
+        ViewerResult r;
+        r.kind = ViewerResult::Sizes;
+        r.key.page = first;
+        r.resets = resets;
+        r.sizes.reserve(size_t(count));
+        std::vector<float> w(size_t{kPagesReadAtOnce}), h(size_t{kPagesReadAtOnce});
+        for (int at = first; at < first + count && !abort; at += kPagesReadAtOnce) {
+            const int part = std::min(kPagesReadAtOnce, first + count - at);
+            const int filled = doc->GetPageSizeRange(at, part, w.data(), h.data());
+            for (int i = 0; i < part; ++i)
+                r.sizes.push_back(i < filled ? UsableSize(w[size_t(i)], h[size_t(i)]) : wanted.estimate);
+        }
+        r.aborted = abort != 0;
+        r.ok = !r.aborted && int(r.sizes.size()) == count;
+        box->Post(std::move(r));
+    });
 }
 
 void MuViewer::takeSizes(int first, std::vector<PageSizePt> sizes)

@@ -18,6 +18,7 @@
 #include <QRegion>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -100,11 +101,11 @@ public:
     bool IsComplete() const;
     static constexpr int kTileSize = 512;
     // A longer document is laid out from the sizes of this many first pages and an estimate for
-    // the rest, which a worker reads while the first pages draw.
+    // the rest, which a worker reads once the pages in view are drawn.
     static constexpr int kPagesReadFirst = 64;
     static constexpr int kPagesReadAtOnce = 4 * kPagesReadFirst;
     // The later pages' sizes have all arrived (or there were none to read).
-    bool SizesKnown() const { return !sizesJob_; }
+    bool SizesKnown() const { return !sizesJob_ && !sizesWaiting_; }
 
 private:
     struct PageSlot {
@@ -127,8 +128,9 @@ private:
     // Layout
     void readPages();
     // Reads the sizes of the pages after `first` on a worker; until they arrive those pages are
-    // laid out at `estimate`.
+    // laid out at `estimate`. The read waits until the pages in view are drawn (schedule()).
     void readSizesLater(int first, int count, PageSizePt estimate);
+    void startReadingSizes();
     // The sizes read on the worker replace the estimates; what the view shows stays in place.
     void takeSizes(int first, std::vector<PageSizePt> sizes);
     // Drops a page's pictures and the work under way for them (the page or its size changed).
@@ -227,6 +229,12 @@ private:
     std::shared_ptr<RenderJob> sizesJob_; // reading the sizes of a long document's later pages
     std::vector<int> shown_;              // pages reported in view, sorted
     std::set<int> active_;                // pages holding a display list or a list or preview job
+    // The read of the later sizes, until the pages in view are drawn.
+    struct WaitingSizes {
+        int first = 0, count = 0;
+        PageSizePt estimate;
+    };
+    std::optional<WaitingSizes> sizesWaiting_;
     std::unordered_map<TileKey, std::shared_ptr<RenderJob>, TileKeyHash> tileJobs_;
     uint32_t epoch_ = 1;
     uint64_t useClock_ = 0;

@@ -491,8 +491,13 @@ void MuViewer::schedule(bool prefetch)
                 scheduleTile(index, tx, ty, kTileBand + distance(tileRect(index, tx, ty)));
     }
     // Ahead of need, once the pages in view are drawn (before, the work ahead would share the
-    // workers with them): the pages within a client height above and below get lists and previews.
-    if (!prefetch || !std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
+    // workers with them): a long document's later sizes, then the pages within a client height
+    // above and below get lists and previews.
+    if (!std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
+        return;
+    if (sizesWaiting_)
+        startReadingSizes();
+    if (!prefetch)
         return;
     std::vector<int> around;
     layout_.PagesInBand(band.top - clientH_, band.bottom + clientH_, around);
