@@ -75,9 +75,9 @@ public:
         const bool r = QApplication::notify(receiver, event);
         const Span s{WallMs() - w, ThreadCpuMs() - c};
         --m_depth;
-        if (m_recording && getenv("BENCH_WHICH") && s.cpu > 2)
-            std::fprintf(stderr, "  event %s type %d: %.1f ms cpu\n", receiver->metaObject()->className(),
-                         int(event->type()), s.cpu);
+        if (m_recording && getenv("BENCH_WHICH") && s.wall > 2)
+            std::fprintf(stderr, "  event %s type %d: %.1f ms, %.1f ms cpu\n", receiver->metaObject()->className(),
+                         int(event->type()), s.wall, s.cpu);
         if (m_recording) {
             m_longest.wall = std::max(m_longest.wall, s.wall);
             m_longest.cpu = std::max(m_longest.cpu, s.cpu);
