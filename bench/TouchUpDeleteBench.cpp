@@ -9,28 +9,22 @@
 //   BENCH_WHICH=1 also names each event after a press that took over 2 ms of the thread's time.
 
 #include "BenchSupport.h"
+#include "TouchUpBenchSupport.h"
 
-#include "app/AppFactories.h"
-#include "app/AppServicesImpl.h"
 #include "app/UndoManager.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/InputFactories.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "edit/ContentSelection.h"
-#include "edit/EditModule.h"
 #include "edit/TouchUpTool.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
-#include "engine/mupdf/annot/MuTextAnnotMakers.h"
-#include "platform/WinApp.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -101,53 +95,6 @@ private:
     Span m_longest;
 };
 
-class BenchApp : public CWinApp, public CAppServices {
-public:
-    BenchApp() : CWinApp(QStringLiteral("VorelPDFBench")) {}
-};
-
-class OneDocument : public IDocumentTemplate {
-public:
-    explicit OneDocument(IDocServices* doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices* m_doc;
-};
-
-// 6,000 objects: paths in several colours and short text objects among them.
-QString MakeManyObjects(const QString& dir)
-{
-    const QString txt = dir + QStringLiteral("/page.txt");
-    const QString pdf = dir + QStringLiteral("/many.pdf");
-    QFile f(txt);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    QTextStream out(&f);
-    out << "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
-    unsigned seed = 17;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
-    for (int i = 0; i < 6000; ++i) {
-        if (i % 10 == 9)
-            out << "BT /F1 6 Tf " << next(580) << " " << next(780) << " Td (w" << i << ") Tj ET\n";
-        else if (i % 2)
-            out << "0." << next(10) << " 0.3 0." << next(10) << " rg " << next(600) << " " << next(780)
-                << " 6 4 re f\n";
-        else
-            out << "0." << next(10) << " 0 0.5 RG " << next(612) << " " << next(792) << " m " << next(612) << " "
-                << next(792) << " l S\n";
-    }
-    f.close();
-    return bench::RunTool(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), pdf, txt})
-               ? pdf
-               : QString();
-}
-
 // Runs events until the page is drawn whole and nothing has been handled for a while.
 bool Settle(CBrxEdt_PDFView* view)
 {
@@ -192,12 +139,12 @@ struct Figures {
     std::map<std::string, std::vector<Press>> presses; // by step name
 };
 
-bool RunPage(TimedApp& qt, BenchApp& app, const QString& pdf, int rounds, Figures* figures, int* objects)
+bool RunPage(TimedApp& qt, bench::TouchUpApp& app, const QString& pdf, int rounds, Figures* figures, int* objects)
 {
     CVorelPDFDoc doc;
     if (!doc.OnOpenDocument(pdf))
         return false;
-    app.SetDocumentTemplate(std::make_unique<OneDocument>(&doc));
+    app.SetDocumentTemplate(std::make_unique<bench::OneDocument>(&doc));
     bool ok = true;
     {
         CVorelPDFView host(&doc);
@@ -277,10 +224,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApp qt(argc, argv);
-    BenchApp app;
+    bench::TouchUpApp app;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
-    const QString many = MakeManyObjects(dir.path());
+    const QString many = bench::MakeObjectsPage(dir.path(), 6000, 10);
     const QString tikz = QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/real/own-sources/tikz-pdftex.pdf");
     if (many.isEmpty() || !QFile::exists(tikz)) {
         std::fprintf(stderr, "could not make or find the pages (is mutool installed?)\n");
@@ -289,17 +236,7 @@ int main(int argc, char** argv)
     if (!PDF_LoadSDK())
         return 1;
     SetEngineLogHook([](EngineLogLevel, const std::string&) {});
-    MuInstallTextAndAnnotMakers();
-    AppFactories factories;
-    FillInputFactories(factories);
-    IPDFTool* hand = factories.handTool(&app);
-    auto base = factories.baseSink(&app);
-    app.RegisterTool(hand);
-    app.RegisterViewEventSink(base.get());
-    app.SetDefaultToolAndSink(hand, std::move(base));
-    IModule* module = CreateEditContentModule(&app);
-    app.RegisterModule(module);
-    module->Init();
+    bench::InstallTouchUpTool(app);
 
     int status = 0;
     for (const auto& [name, pdf] : {std::pair<const char*, QString>{"pgf/TikZ page", tikz},
