@@ -171,14 +171,16 @@ void CParaEditSession::StartReading()
     IPdfEngineStructAnalyser* analyser = m_analyser.get();
     IPdfEnginePage* engine = m_readingPage.get();
     const std::weak_ptr<CParaEditSession> self = weak_from_this();
-    m_reading = std::async(std::launch::async, [analyser, engine, self] {
+    // The worker's notice may arrive before its result is stored: it names the reading it is
+    // for, and taking that result waits no longer than the worker's return.
+    const unsigned reading = ++m_readings;
+    m_reading = std::async(std::launch::async, [analyser, engine, self, reading] {
         const bool read = analyser->Analyse(engine) != 0;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self] {
+            [self, reading] {
                 const std::shared_ptr<CParaEditSession> session = self.lock();
-                if (session && session->m_reading.valid() &&
-                    session->m_reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                if (session && session->m_reading.valid() && session->m_readings == reading)
                     session->FinishReading();
             },
             Qt::QueuedConnection);

@@ -165,5 +165,6 @@ private:
     // last: a reading still running is waited for before the analyser goes.
     EngineRef<IPdfEnginePage> m_readingPage;
     bool m_readQueued = false; // the worker has not started yet
+    unsigned m_readings = 0;   // readings started, for the worker's notice
     std::future<bool> m_reading;
 };
