@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +100,37 @@ inline bool RunTool(const QString& program, const QStringList& args)
         return false;
     }
     return true;
+}
+
+// One page (made with `mutool create` in `dir`) of `objects` objects: paths in several colours
+// and, every `textEvery`th, a short text object of its own. Empty when mutool failed.
+inline QString MakeObjectsPage(const QString& dir, int objects, int textEvery)
+{
+    const QString txt = dir + QStringLiteral("/page.txt");
+    const QString pdf = dir + QStringLiteral("/many.pdf");
+    QFile f(txt);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QTextStream out(&f);
+    out << "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
+    unsigned seed = 17;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < objects; ++i) {
+        if (i % textEvery == textEvery - 1)
+            out << "BT /F1 6 Tf " << next(580) << " " << next(780) << " Td (w" << i << ") Tj ET\n";
+        else if (i % 2)
+            out << "0." << next(10) << " 0.3 0." << next(10) << " rg " << next(600) << " " << next(780)
+                << " 6 4 re f\n";
+        else
+            out << "0." << next(10) << " 0 0.5 RG " << next(612) << " " << next(792) << " m " << next(612) << " "
+                << next(792) << " l S\n";
+    }
+    f.close();
+    return RunTool(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), pdf, txt}) ? pdf
+                                                                                                         : QString();
 }
 
 inline void Row(const char* what, double ours, double reference, int width = 40)

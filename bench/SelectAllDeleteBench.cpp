@@ -6,6 +6,8 @@
 //
 //   bench_SelectAllDeleteBench [--benchmark_repetitions=N ...]
 
+#include "BenchSupport.h"
+
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
@@ -23,38 +25,6 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 QString g_input;
 const QString g_tikz = QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/real/own-sources/tikz-pdftex.pdf");
-
-// One page: paths in several colours with text objects among them, each word its own object.
-QString MakeInput(const QString& dir)
-{
-    const QString txt = dir + QStringLiteral("/page.txt");
-    const QString pdf = dir + QStringLiteral("/many.pdf");
-    QFile f(txt);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    QTextStream out(&f);
-    out << "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
-    unsigned seed = 17;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
-    for (int i = 0; i < 20000; ++i) {
-        if (i % 5 == 4) {
-            out << "BT /F1 6 Tf " << next(580) << " " << next(780) << " Td (w" << i << ") Tj ET\n";
-        } else if (i % 2) {
-            out << "0." << next(10) << " 0.3 0." << next(10) << " rg " << next(600) << " " << next(780)
-                << " 6 4 re f\n";
-        } else {
-            out << "0." << next(10) << " 0 0.5 RG " << next(612) << " " << next(792) << " m " << next(612) << " "
-                << next(792) << " l S\n";
-        }
-    }
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), pdf, txt});
-    return p.waitForFinished(60000) && p.exitCode() == 0 ? pdf : QString();
-}
 
 template <class T> struct Releaser {
     void operator()(T* p) const
@@ -148,7 +118,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    g_input = MakeInput(dir.path());
+    g_input = bench::MakeObjectsPage(dir.path(), 20000, 5);
     if (g_input.isEmpty()) {
         std::fprintf(stderr, "could not make the input page with mutool create\n");
         return 2;

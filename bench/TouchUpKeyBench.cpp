@@ -6,21 +6,16 @@
 //   bench_TouchUpKeyBench [keys]   (default: 15 keys, the median is printed)
 
 #include "BenchSupport.h"
+#include "TouchUpBenchSupport.h"
 
-#include "app/AppFactories.h"
-#include "app/AppServicesImpl.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/InputFactories.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
-#include "edit/EditModule.h"
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/PdfParagraph.h"
-#include "engine/mupdf/annot/MuTextAnnotMakers.h"
-#include "platform/WinApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,22 +27,6 @@
 #include <cstdio>
 
 namespace {
-
-class BenchApp : public CWinApp, public CAppServices {
-public:
-    BenchApp() : CWinApp(QStringLiteral("VorelPDFBench")) {}
-};
-
-class OneDocument : public IDocumentTemplate {
-public:
-    explicit OneDocument(IDocServices* doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices* m_doc;
-};
 
 constexpr const char* kWords[] = {"lorem", "ipsum", "dolor", "sit",  "amet", "consectetur", "adipiscing",
                                   "elit",  "sed",   "do",    "eius", "modo", "tempor",      "incididunt"};
@@ -129,7 +108,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
-    BenchApp app;
+    bench::TouchUpApp app;
     const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QTemporaryDir dir;
     QString pdf;
@@ -139,17 +118,7 @@ int main(int argc, char** argv)
     }
     if (!PDF_LoadSDK())
         return 1;
-    MuInstallTextAndAnnotMakers();
-    AppFactories factories;
-    FillInputFactories(factories);
-    IPDFTool* hand = factories.handTool(&app);
-    auto base = factories.baseSink(&app);
-    app.RegisterTool(hand);
-    app.RegisterViewEventSink(base.get());
-    app.SetDefaultToolAndSink(hand, std::move(base));
-    IModule* module = CreateEditContentModule(&app);
-    app.RegisterModule(module);
-    module->Init();
+    bench::InstallTouchUpTool(app);
 
     double ours = -1, edit = -1, redraw = -1, scale = 0, zoom = 0;
     int chars = 0;
@@ -157,7 +126,7 @@ int main(int argc, char** argv)
         CVorelPDFDoc doc;
         if (!doc.OnOpenDocument(pdf))
             return 1;
-        app.SetDocumentTemplate(std::make_unique<OneDocument>(&doc));
+        app.SetDocumentTemplate(std::make_unique<bench::OneDocument>(&doc));
         CVorelPDFView host(&doc);
         host.resize(1400, 1300);
         host.show();

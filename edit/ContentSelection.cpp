@@ -20,6 +20,15 @@
 
 namespace {
 
+// The pixels a one-pixel pen draws round `r`: its edges at left, top, left + width and top + height.
+void FillOutline(QPainter* painter, const QRect& r, const QColor& colour)
+{
+    painter->fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), colour);
+    painter->fillRect(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), colour);
+    painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), colour);
+    painter->fillRect(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), colour);
+}
+
 CRect ViewRect(CBrxEdtPage* page, const PdfPointF corners[4])
 {
     CRect r;
@@ -282,21 +291,25 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
 {
     if (!IsOn(page) || !painter)
         return;
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
+    // Filled spans only: a page of thousands of paths selected draws five rectangles each, and a
+    // stroked outline costs the painter many times a fill of the same pixels.
+    const QColor blue(0x1E, 0x6F, 0xD9);
+    const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect();
     for (const Entry& e : m_entries) {
         CRect r = EntryRect(page, e);
         if (r.IsRectEmpty())
             continue;
         r.OffsetRect(offset.x, offset.y);
-        const QRect q(r.left, r.top, r.Width(), r.Height());
-        painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
-        painter->drawRect(q.adjusted(-2, -2, 2, 2));
-        painter->setBrush(Qt::white);
-        const QRect f = q.adjusted(-2, -2, 2, 2);
-        for (const QPoint c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
-            painter->drawRect(QRect(c.x() - 3, c.y() - 3, 6, 6));
-        painter->setBrush(Qt::NoBrush);
+        const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
+        // What the frame and its handles cover: the outline one pixel past the right and bottom
+        // edges, the handles three pixels round each corner.
+        if (!clip.isEmpty() && !clip.intersects(f.adjusted(-3, -3, 4, 4)))
+            continue;
+        FillOutline(painter, f, blue);
+        // A handle: a white square of five pixels inside a blue one of seven.
+        for (const QPoint c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()}) {
+            painter->fillRect(QRect(c.x() - 3, c.y() - 3, 7, 7), blue);
+            painter->fillRect(QRect(c.x() - 2, c.y() - 2, 5, 5), Qt::white);
+        }
     }
-    painter->restore();
 }

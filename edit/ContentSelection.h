@@ -35,6 +35,7 @@ public:
 
     bool IsEmpty() const { return m_entries.empty(); }
     int Count() const { return int(m_entries.size()); }
+    const std::vector<Entry>& Entries() const { return m_entries; }
     // The page the entries are on; null when it is gone (closed, rebuilt view).
     CBrxEdtPage* Page() const;
     bool IsOn(CBrxEdtPage* page) const;

@@ -20,6 +20,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -72,6 +73,28 @@ std::u32string CleanText(const std::u32string& in)
     return out;
 }
 
+// Runs `f` on the window thread after the events already waiting, the view's repaint among them
+// (posted at low priority, as the repaint is).
+void RunAfterPaint(std::function<void()> f)
+{
+    class Runner : public QObject {
+    public:
+        explicit Runner(std::function<void()> f) : m_f(std::move(f)) {}
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            m_f();
+            deleteLater();
+            return true;
+        }
+
+    private:
+        std::function<void()> m_f;
+    };
+    QCoreApplication::postEvent(new Runner(std::move(f)), new QEvent(QEvent::User), Qt::LowEventPriority);
+}
+
 } // namespace
 
 CBrxEdtPage* CParaEditSession::Page() const
@@ -82,6 +105,7 @@ CBrxEdtPage* CParaEditSession::Page() const
 
 IPdfEngineParagraph* CParaEditSession::Paragraph() const
 {
+    WaitForReading();
     return m_analyser && m_id && Page() ? m_analyser->GetParagraphById(m_id) : nullptr;
 }
 
@@ -96,6 +120,7 @@ int CParaEditSession::ParagraphIndex() const
 
 bool CParaEditSession::Analyse(CBrxEdtPage* page)
 {
+    FinishReading();
     if (m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle() && m_analyser)
         return true;
     EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
@@ -110,29 +135,97 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
 
 IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPageHandle page) const
 {
+    WaitForReading();
     return m_analyser && doc == m_doc && page == m_handle ? m_analyser.get() : nullptr;
 }
 
 void CParaEditSession::Resync()
 {
+    FinishReading();
     CBrxEdtPage* page = Page();
-    if (!page || !m_analyser || !m_analyser->Analyse(page->GetEnginePage())) {
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    if (!engine || !m_analyser) {
+        m_analyser.reset();
+        m_id = 0;
+        return;
+    }
+    // Reading a page of thousands of objects takes longer than a frame. It starts on a worker once
+    // the view has painted the changed page (the reading holds the document, which the paint also
+    // reads), and its result is taken as soon as it is there. Until then every use of the analyser
+    // waits for it in FinishReading (or reads the page itself when the worker has not started).
+    engine->AddRef();
+    m_readingPage.reset(engine);
+    m_readQueued = true;
+    const std::weak_ptr<CParaEditSession> self = weak_from_this();
+    RunAfterPaint([self] {
+        if (const std::shared_ptr<CParaEditSession> session = self.lock())
+            session->StartReading();
+    });
+}
+
+void CParaEditSession::StartReading()
+{
+    if (!m_readQueued)
+        return;
+    m_readQueued = false;
+    IPdfEngineStructAnalyser* analyser = m_analyser.get();
+    IPdfEnginePage* engine = m_readingPage.get();
+    const std::weak_ptr<CParaEditSession> self = weak_from_this();
+    // The worker's notice may arrive before its result is stored: it names the reading it is
+    // for, and taking that result waits no longer than the worker's return.
+    const unsigned reading = ++m_readings;
+    m_reading = std::async(std::launch::async, [analyser, engine, self, reading] {
+        const bool read = analyser->Analyse(engine) != 0;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, reading] {
+                const std::shared_ptr<CParaEditSession> session = self.lock();
+                if (session && session->m_reading.valid() && session->m_readings == reading)
+                    session->FinishReading();
+            },
+            Qt::QueuedConnection);
+        return read;
+    });
+}
+
+bool CParaEditSession::IsReading(CBrxEdtPage* page) const
+{
+    return (m_readQueued || m_reading.valid()) && page && page->GetEnginePage() == m_readingPage.get();
+}
+
+void CParaEditSession::FinishReading()
+{
+    bool read = false;
+    if (m_readQueued) {
+        m_readQueued = false;
+        read = m_analyser->Analyse(m_readingPage.get()) != 0;
+    } else if (m_reading.valid()) {
+        read = m_reading.get();
+    } else {
+        return;
+    }
+    m_readingPage.reset();
+    CBrxEdtPage* page = Page();
+    if (!read || !page) {
         m_analyser.reset();
         m_id = 0;
         return;
     }
     // The entered paragraph may be gone (undo of its creation) or shorter.
-    if (IPdfEngineParagraph* para = Paragraph()) {
+    if (IPdfEngineParagraph* para = m_id ? m_analyser->GetParagraphById(m_id) : nullptr) {
         m_caret = std::clamp(m_caret, 0, para->GetCharCount());
         m_anchor = std::clamp(m_anchor, 0, para->GetCharCount());
     } else {
         m_id = 0;
     }
-    Repaint();
+    // The paint left the page's paragraph frames out while it was read.
+    if (IPDFViewSite* site = GetViewSite(page))
+        site->Invalidate();
 }
 
 CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    FinishReading();
     if (!page || !page->GetEnginePage() || !page->GetDocServices())
         return Press::None;
     // Re-read the page when it is not the one held: its objects may have changed since.
@@ -183,6 +276,7 @@ bool CParaEditSession::AddParagraphAt(CBrxEdtPage* page, CPoint pt)
 {
     if (!page || !page->GetEnginePage() || !page->GetDocServices() || !pageobj::MayModify(page))
         return false;
+    FinishReading();
     Leave();
     m_analyser.reset();
     if (!Analyse(page))
@@ -240,6 +334,7 @@ void CParaEditSession::Leave()
 
 void CParaEditSession::Forget(IDocServices* doc)
 {
+    FinishReading();
     if (doc != m_doc)
         return;
     Leave();
@@ -502,6 +597,8 @@ int CParaEditSession::Paste()
 
 void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
 {
+    if (IsReading(page))
+        return; // drawn when the page has been read
     IPdfEngineParagraph* para = Paragraph();
     if (!para || !painter || page != Page())
         return;

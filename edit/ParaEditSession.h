@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,14 +112,23 @@ public:
     IPdfEngineParagraph* EnteredParagraph() const { return Paragraph(); }
 
     // For undo entries: ends the current run, gives the analyser holding the page (null when this
-    // session is not on it) and reads the page again after the entry changed it.
+    // session is not on it) and reads the page again after the entry changed it. The reading runs
+    // on a worker; whatever asks for the page's paragraphs before it is done waits for it, except
+    // the paint, which leaves the paragraphs' frames out until then (see IsReading).
     void EndRun() { m_run = nullptr; }
     IPdfEngineStructAnalyser* AnalyserFor(IDocServices* doc, PdfPageHandle page) const;
     void Resync();
+    // True while `page` is being read again after an undo entry changed it.
+    bool IsReading(CBrxEdtPage* page) const;
 
 private:
     IPdfEngineParagraph* Paragraph() const;
     bool Analyse(CBrxEdtPage* page);
+    // Takes the result of the page's reading after an undo entry, waiting for it when it is still
+    // running; nothing when no reading is pending.
+    void FinishReading();
+    void StartReading();
+    void WaitForReading() const { const_cast<CParaEditSession*>(this)->FinishReading(); }
     // Runs `change` with the run's undo record (a new run when `kind` differs); writes the paragraph
     // back and refreshes the page when something changed.
     template <class F> bool Change(int kind, const QString& name, F&& change);
@@ -151,4 +161,10 @@ private:
     std::function<void()> m_leaveNotice;
     // What the entered paragraph's frame, range and caret covered at the last repaint (view pixels).
     CRect m_shownArea;
+    // The page's reading after an undo entry (true: read) and the page held while it runs. Declared
+    // last: a reading still running is waited for before the analyser goes.
+    EngineRef<IPdfEnginePage> m_readingPage;
+    bool m_readQueued = false; // the worker has not started yet
+    unsigned m_readings = 0;   // readings started, for the worker's notice
+    std::future<bool> m_reading;
 };

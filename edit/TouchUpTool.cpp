@@ -1234,7 +1234,8 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
         CRect shown;
         p->GetDeviceRect(&shown);
         const QRect visible = shown.ToQt().intersected(p->GetViewWnd()->rect());
-        if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)))
+        // A page being read again after an undo gets its frames when the reading is done.
+        if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)) || m_para->IsReading(p))
             continue;
         IPdfEngineStructAnalyser* analyser = ParagraphsOf(p);
         const PdfPageHandle handle = p->GetEnginePage()->GetHandle();

@@ -5,9 +5,11 @@
 #include "EditTestSupport.h"
 
 #include "edit/ContentSelection.h"
+#include "edit/ParaEditSession.h"
 #include "engine/PdfPageObject.h"
 #include "tests/common/RealCorpus.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -127,4 +129,81 @@ TEST_F(ContentSelectAll, TikzPageShownWholeIsDeletedWhole)
     QCoreApplication::processEvents();
     EXPECT_EQ(MutoolDrawn(SaveAs("undone.pdf"), dir.filePath("undone.png")),
               MutoolDrawn(file, dir.filePath("original.png")));
+}
+
+// After an undo the page's paragraphs are read again off the window thread, once the view has
+// painted. What arrives before the reading is done sees the page as it now is: a click and typing
+// into a paragraph the undo gave back, and a redo and another undo at once, each land as if the
+// reading had finished.
+TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
+{
+    const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/tikz-pdftex.pdf")).path;
+    ASSERT_FALSE(file.isEmpty());
+    StartFile(file);
+    view->SetZoomMode(3, 0);
+    QCoreApplication::processEvents();
+    CBrxEdtPage* page = view->GetPage(0);
+    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(page);
+    ASSERT_TRUE(analyser);
+    const int paragraphs = analyser->GetParagraphCount();
+    const int objects = SelectableObjects();
+    // An editable paragraph of the page and a point on its first line.
+    IPdfEngineParagraph* target = nullptr;
+    for (int i = 0; i < paragraphs && !target; ++i)
+        if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
+            target = p;
+    ASSERT_TRUE(target);
+    const unsigned id = target->GetId();
+    const QString text = target->GetText();
+    PdfPointF top, bottom;
+    ASSERT_TRUE(target->GetCaretLine(2, &top, &bottom));
+    const QPoint inside = At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2);
+    SelectAllAndDelete(paragraphs, objects);
+    CUndoManager* undo = doc->GetUndoManager();
+
+    // Undo, then Redo and Undo again before any event: nothing is read twice or from the wrong page.
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReading(page));
+    undo->Redo();
+    EXPECT_EQ(SelectableObjects(), 0);
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphCount(), 0);
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReading(page));
+    EXPECT_EQ(SelectableObjects(), objects);
+
+    // A click and typing while the reading is pending go into the paragraph given back.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_FALSE(Session()->IsReading(page));
+    EXPECT_EQ(Session()->ParagraphId(), id);
+    const int caret = Session()->Caret();
+    Type(QStringLiteral("Zq"));
+    IPdfEngineParagraph* typed = Session()->EnteredParagraph();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->GetText(), text.left(caret) + "Zq" + text.mid(caret));
+    // Undo of the typing and its redo before the reading the undo started is done: the redo types
+    // into the paragraph as read after the undo. Then undo and a save at once.
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReading(page));
+    undo->Redo();
+    ASSERT_TRUE(Session()->EnteredParagraph());
+    EXPECT_EQ(Session()->EnteredParagraph()->GetText(), text.left(caret) + "Zq" + text.mid(caret));
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReading(page));
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_TRUE(doctest::QpdfCheckOk(undone));
+    EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")), MutoolDrawn(file, dir.filePath("original.png")));
+
+    // Delete and undo again on the saved file's page: the reading finishes by itself.
+    page = view->GetPage(0); // the save gave the view the pages of the file written
+    ASSERT_TRUE(Session()->AnalyserOn(page));
+    SelectAllAndDelete(paragraphs, objects);
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReading(page));
+    QElapsedTimer limit;
+    limit.start();
+    while (Session()->IsReading(page) && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(Session()->IsReading(page)) << limit.elapsed() << " ms";
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphCount(), paragraphs);
 }

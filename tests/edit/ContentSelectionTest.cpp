@@ -8,6 +8,7 @@
 #include "edit/ContentSelection.h"
 #include "platform/VirtualKeys.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 
@@ -132,6 +133,60 @@ TEST_F(ContentSelection, ABandTooSmallSelectsNothingAndIsDropped)
     EXPECT_TRUE(tool->GetContentSelection()->IsEmpty());
     EXPECT_EQ(tool->IsCapturing(), 0);
     EXPECT_EQ(tool->OnMouseWheel(view->GetPage(0), 0, 120, from), 0);
+}
+
+// The frames and corner handles are filled spans (thousands of entries are drawn at every paint);
+// they must cover the pixels a one-pixel pen outline and a white-filled handle would, at an offset
+// (a drag) and under a clip that cuts through the frames.
+TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
+{
+    Band(5, 395, 295, 60);
+    const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
+    ASSERT_EQ(selection->Count(), 3);
+    CBrxEdtPage* page = view->GetPage(0);
+    struct Case {
+        const char* name;
+        CPoint offset;
+        QRect clip; // empty: none
+    };
+    const Case cases[] = {
+        {"whole", CPoint(0, 0), QRect()},
+        {"dragged", CPoint(7, -3), QRect()},
+        {"clipped through the frames", CPoint(0, 0), QRect(0, 0, view->width(), At(0, 200).y())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage drawn(view->size(), QImage::Format_RGB32), expected(view->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::gray);
+        expected.fill(Qt::gray);
+        {
+            QPainter p(&drawn);
+            if (!c.clip.isEmpty())
+                p.setClipRect(c.clip);
+            selection->Draw(page, &p, c.offset);
+        }
+        QPainter p(&expected);
+        if (!c.clip.isEmpty())
+            p.setClipRect(c.clip);
+        p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
+        int framed = 0;
+        for (const CContentSelection::Entry& e : selection->Entries()) {
+            CRect r = selection->EntryRect(page, e);
+            ASSERT_FALSE(r.IsRectEmpty());
+            r.OffsetRect(c.offset.x, c.offset.y);
+            const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(f);
+            p.setBrush(Qt::white);
+            for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
+                p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
+            ++framed;
+        }
+        p.end();
+        EXPECT_EQ(framed, 3);
+        EXPECT_NE(expected, QImage(expected.size(), QImage::Format_RGB32)) << "nothing drawn";
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST_F(ContentSelection, CtrlClickGathersAndDeleteRemovesTogether)

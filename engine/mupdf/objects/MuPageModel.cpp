@@ -206,7 +206,10 @@ std::unique_ptr<Model> Model::Copy() const
     copy->m_source = m_source;
     copy->m_dirty = m_dirty;
     copy->m_damage = m_damage;
-    copy->Rebuild();
+    // The copy holds the same objects in the same places: the drawing order and the index by id
+    // are this model's (every change here keeps them current), not built again.
+    copy->m_order = m_order;
+    copy->m_index = m_index;
     return copy;
 }
 

@@ -140,7 +140,13 @@ public:
     const std::shared_ptr<const std::string>& Source() const { return m_source; }
     void SetWritten(std::shared_ptr<const std::string> source)
     {
-        m_fingerprint = Hash(*source);
+        const std::uint64_t fingerprint = Hash(*source);
+        SetWritten(std::move(source), fingerprint);
+    }
+    // The same with the bytes' Hash known (a capture of the page keeps it).
+    void SetWritten(std::shared_ptr<const std::string> source, std::uint64_t fingerprint)
+    {
+        m_fingerprint = fingerprint;
         m_source = std::move(source);
         m_dirty = false;
     }
