@@ -9,13 +9,13 @@
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "tests/batch/BatchTestSupport.h"
+#include "tests/common/TestSupport.h"
 #include "tests/servers/CloudTestServer.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <json/json.h>
 
 using namespace batchtest;
@@ -39,15 +39,6 @@ protected:
         return true;
     }
 };
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class MultiplDlgTest : public BatchTest {
 protected:
@@ -173,7 +164,7 @@ TEST_F(MultiplDlgTest, ACombineRunEndsWithItsStatusesAndTheSuccessPicture)
     dlg->AddFiles({MakePdf(In("a.pdf"), 2), MakeDamaged(In("c.pdf")), MakePdf(In("b.pdf"), 1)});
     dlg->OnOK();
     EXPECT_TRUE(dlg->IsRunning());
-    ASSERT_TRUE(WaitFor([&] { return dlg->IsFinished(); }));
+    ASSERT_TRUE(vtest::WaitUntil([&] { return dlg->IsFinished(); }));
     EXPECT_EQ(dlg->GetSummary().done, 2);
     EXPECT_EQ(dlg->GetSummary().failed, 1);
     EXPECT_EQ(dlg->GetFileList()->GetItem(0)->GetStatus(), 0);
@@ -196,7 +187,7 @@ TEST_F(MultiplDlgTest, CancelDuringAPendingConversionEndsTheRunAndTheDialog)
     dlg->m_nPollIntervalMs = 20;
     dlg->AddFiles({MakePdf(In("one.pdf"), 1), MakePdf(In("two.pdf"), 1)});
     dlg->OnOK();
-    ASSERT_TRUE(WaitFor([&] { return cloud.Http().Requests().size() > 6; }));
+    ASSERT_TRUE(vtest::WaitUntil([&] { return cloud.Http().Requests().size() > 6; }));
     EXPECT_EQ(dlg->GetDlgItemText(IDC_BATCH_COUNTER), "1 / 2");
     dlg->OnCancel();
     online::SetTestEndpoints(0, false, {});
@@ -226,7 +217,7 @@ TEST_F(MultiplDlgTest, OcrSendsTheLanguagesLastChosenInTheLanguageDialog)
         dlg->AddFiles({MakePdf(In("scan.pdf"), 1)});
         dlg->OnOK();
         std::string body;
-        WaitFor([&] {
+        vtest::WaitUntil([&] {
             for (const auto& r : cloud.Http().Requests())
                 if (r.path == "/vorel-api/api/dispatchTask/convert")
                     body = r.body;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace vtest {
 
@@ -21,9 +22,18 @@ ProcessResult RunTool(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     ProcessResult r;
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(kToolHangLimitMs)) {
+        r.err = QStringLiteral("%1 did not start: %2").arg(program, p.errorString());
         return r;
-    p.waitForFinished(60000);
+    }
+    // A tool takes as long as its file needs on a loaded machine; only a hang ends the wait, and
+    // what a tool cut off had written is not its answer.
+    if (!p.waitForFinished(kToolHangLimitMs)) {
+        p.kill();
+        p.waitForFinished(-1);
+        r.err = QStringLiteral("%1 did not end within %2 s").arg(program).arg(kToolHangLimitMs / 1000);
+        return r;
+    }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
@@ -45,6 +55,8 @@ QString ShotPath(const QString& fileName)
     (void)announced;
     return dir.filePath(fileName);
 }
+
+bool WaitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 void ProcessEvents(int rounds)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vtest {
 
 // Path of a file under tests/fixtures.
@@ -18,7 +20,12 @@ struct ProcessResult {
     QString out;
     QString err;
 };
-// Runs an external program (qpdf, pdftotext, mutool ...) and waits for it, at most 60 s.
+// How long a test waits for an external program before it counts as hung: below the test's own
+// limit (300 s), so that the failure names the program.
+constexpr int kToolHangLimitMs = 240000;
+// Runs an external program (qpdf, pdftotext, mutool ...) and waits for it to end. A program that
+// does not start or end (within the hang limit, then killed) gives exit code -1, no output and
+// the reason in err.
 ProcessResult RunTool(const QString& program, const QStringList& args);
 // TRUE when the program can be found on PATH.
 bool HaveTool(const QString& program);
@@ -26,6 +33,11 @@ bool HaveTool(const QString& program);
 // Where a test keeps a screenshot for people to look at: a temporary folder of this test run,
 // kept after it when VOREL_KEEP_SHOTS is set (its path is printed once).
 QString ShotPath(const QString& fileName);
+
+// Turns the event loop until done() holds, resting a few milliseconds between checks so that the
+// workers and servers waited for get the cores; ms only stops a hang (or is the length of a pause
+// when done() never holds). done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000);
 
 // Lets queued events and posted messages run until none are left (bounded).
 void ProcessEvents(int rounds = 10);

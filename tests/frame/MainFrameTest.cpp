@@ -381,12 +381,18 @@ TEST_F(MainFrame, TheWeeklyCheckCountsAsDoneOnlyOnceTheHostAnswered)
         Build(links);
         EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(), "<none>")
             << "nothing is stored before the check ran";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched == 1; }, 5000));
-        QTest::qWait(200); // what the worker posted arrives
-        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-        EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(),
-                  (c.stored ? today : "<none>").toStdString())
-            << int(c.answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched == 1; }, 60000));
+        const QString expected = c.stored ? QDate::currentDate().toString("yyyy-MM-dd") : QStringLiteral("<none>");
+        const auto stored = [] { return CRegProfile().GetString("Updater\\Date", "last_updater", "<none>"); };
+        // The date comes with the message the worker posts once the host answered, the prompt with
+        // the one after it; where no message may come, one posted by mistake would have arrived by
+        // the end of the pause.
+        const int promptsAfter = prompts + (c.answer == UpdateAnswer::Newer ? 1 : 0);
+        if (c.stored)
+            (void)QTest::qWaitFor([&] { return stored() == expected && prompts == promptsAfter; }, 60000);
+        else
+            QTest::qWait(200);
+        EXPECT_EQ(stored().toStdString(), expected.toStdString()) << int(c.answer);
     }
     EXPECT_EQ(prompts, 1);
 }

@@ -15,11 +15,11 @@
 #include "platform/Messages.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/TestSupport.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ControlClasses.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -118,15 +118,7 @@ public:
     }
 };
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    return done();
-}
+using vtest::WaitUntil;
 
 class AdvancedSearchTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "tests/navpanes/NavTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -212,14 +213,24 @@ TEST_F(AttachmentsPaneTest, AHostileScriptIsNeitherWrittenNorLaunched)
     CBrxEdt_NavAttachmentView view(nullptr, evil.get(), nullptr);
     ASSERT_EQ(view.GetRowCount(), 1);
     view.Select(0);
-    const QStringList before = QDir(QDir::tempPath()).entryList(QDir::Files);
+    // Where an opened attachment would be written: the process's own folder, which nothing else
+    // writes into (the shared temporary folder changes under every other program running).
+    const QString openFolder = NewPrivateOpenFolder();
+    ASSERT_FALSE(openFolder.isEmpty());
+    const QString openRoot = QFileInfo(openFolder).absolutePath();
     view.OpenAttachment();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("evil.sh"));
     EXPECT_TRUE(messages[0].contains("save as", Qt::CaseInsensitive)); // says what to do instead
-    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/../evil.sh"));
-    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::Files), before);
+    QStringList written;
+    for (QDirIterator it(openRoot, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        written << it.next();
+    EXPECT_EQ(written, QStringList{openFolder}) << "only the folder made above, empty";
+    for (const QString& climbed : {openFolder + "/../evil.sh", openRoot + "/../evil.sh", openRoot + "/../../evil.sh"})
+        EXPECT_FALSE(QFileInfo::exists(climbed)) << climbed.toStdString();
 
     // Save As still writes it where the user says, and shows it in its folder.
     EXPECT_TRUE(view.WriteAttachmentTo(dir.filePath("kept.sh")));

@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -241,10 +242,9 @@ TEST_F(FindResultCorpusTest, TheCountIsEveryHitOfTheDocumentAsMutoolReadsIt)
         CVorelPDFDoc doc;
         doc.SetPrompts(std::make_unique<SaveToPrompts>(QString()));
         ASSERT_TRUE(doc.OnOpenDocument(file.path));
-        QProcess mutool;
-        mutool.start("mutool", {"draw", "-q", "-F", "txt", "-o", "-", file.path});
-        ASSERT_TRUE(mutool.waitForFinished(60000));
-        const QString text = QString::fromUtf8(mutool.readAllStandardOutput());
+        const vtest::ProcessResult mutool = vtest::RunTool("mutool", {"draw", "-q", "-F", "txt", "-o", "-", file.path});
+        ASSERT_EQ(mutool.exitCode, 0) << mutool.err.toStdString();
+        const QString text = mutool.out;
         CBrxEdt_FindResultView view;
         view.SetDocument(&doc);
         view.resize(260, 600);

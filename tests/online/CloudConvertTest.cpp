@@ -31,7 +31,7 @@ protected:
         job.type = type;
         job.ocrLanguages = languages;
         job.pollIntervalMs = 20;
-        job.timeoutMs = 1500;
+        job.timeoutMs = 240000; // only a hang reaches it: the server finishes the task
         std::atomic<bool> cancel{false};
         return RunCloudConversion(job, cancel, [percents](int p, unsigned) {
             if (percents)

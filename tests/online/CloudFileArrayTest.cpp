@@ -3,12 +3,12 @@
 // dates and the names of downloaded files.
 #include "online/CloudFileArray.h"
 #include "online/HttpClient.h"
+#include "tests/common/TestSupport.h"
 #include "tests/online/CloudFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 
 using namespace online;
 using testservers::RecordedRequest;
@@ -54,13 +54,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     // The MD5 text as the system's md5sum tool gives it.
-    static QString Md5Sum(const QString& path)
-    {
-        QProcess p;
-        p.start("md5sum", {path});
-        p.waitForFinished();
-        return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 0, 0);
-    }
+    static QString Md5Sum(const QString& path) { return vtest::RunTool("md5sum", {path}).out.section(' ', 0, 0); }
     std::vector<std::string> Paths() const
     {
         std::vector<std::string> out;

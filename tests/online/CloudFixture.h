@@ -5,6 +5,7 @@
 #include "online/AccountSession.h"
 #include "online/Endpoints.h"
 #include "online/SealedFile.h"
+#include "tests/common/TestSupport.h"
 #include "tests/servers/CloudTestServer.h"
 #include "ui/controls/ControlClasses.h"
 
@@ -16,15 +17,7 @@
 
 #include <functional>
 
-// Runs the event loop until done() holds or ms have passed; done()'s last answer.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using vtest::WaitUntil;
 
 // A test file's whole contents, written or read back ("<missing>" when it cannot be read).
 inline void WriteFileBytes(const QString& path, const QByteArray& bytes)

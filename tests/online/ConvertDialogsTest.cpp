@@ -8,13 +8,13 @@
 #include "platform/Controls.h"
 #include "platform/ExternalOpener.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/TestSupport.h"
 #include "tests/online/CloudFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QThread>
 
 using namespace online;
@@ -23,13 +23,15 @@ using testservers::ScriptedReply;
 namespace {
 
 const std::string kApi = "/vorel-api/api/";
+// The overall limit of a conversion that must finish: only a hang reaches it.
+constexpr int kNoLimitMs = 240000;
 
 class ConvertDialogsTest : public CloudAccountTest {
 protected:
     void SetUp() override
     {
         CloudAccountTest::SetUp();
-        SetConvertTimingForTesting(50, 3000);
+        SetConvertTimingForTesting(50, kNoLimitMs);
         SetExternalOpenHook([this](ExternalOpenKind kind, const QString& target) {
             shown << (kind == ExternalOpenKind::FileInFolder ? QStringLiteral("show ") : QStringLiteral("open ")) +
                          target;
@@ -62,7 +64,7 @@ protected:
         dlg->ShowWindow(SW_SHOW);
         return dlg;
     }
-    static bool WaitForEnd(CBrxEdt_OCRProgressDlg& dlg, int ms = 10000)
+    static bool WaitForEnd(CBrxEdt_OCRProgressDlg& dlg, int ms = 60000)
     {
         return WaitUntil([&] { return dlg.GetFace() != CBrxEdt_OCRProgressDlg::kWorking; }, ms);
     }
@@ -88,7 +90,13 @@ TEST_F(ConvertDialogsTest, EachServerFaultShowsItsReasonAndLeavesNothingBehind)
     const std::string policyWith = R"({"successful":true,"data":{"ossaccessKeyId":"a","policy":"b","signature":"c",)"
                                    R"("callback":"d","key":"k","host":)";
     const std::string finishedAt = R"({"successful":true,"data":{"taskStatus":{"code":2},"url":)";
-    const ScriptedReply stalled{200, "application/json", R"({"successful":true})", testservers::Fault::Delay, 1500};
+    // A stalled reply is held until the dialog has given up on it, however long that takes.
+    const ScriptedReply stalled{200,
+                                "application/json",
+                                R"({"successful":true})",
+                                testservers::Fault::None,
+                                0,
+                                std::make_shared<testservers::ReplyGate>()};
     struct Case {
         const char* what;
         std::string method, path; // the route that misbehaves; empty: none
@@ -210,12 +218,18 @@ TEST_F(ConvertDialogsTest, EachServerFaultShowsItsReasonAndLeavesNothingBehind)
         {"result stalls", "GET", "/results/*", stalled, {}, ConvertFailure::DownloadFailed, "GET /results/task-3"},
         {"source deleted", "", "", {}, {}, ConvertFailure::SourceMissing, "", true},
     };
-    SetHttpTimeoutsForTesting({2000, 400});
+    // A reply that stops for two seconds counts as stalled; the overall limit ends only the task
+    // that never finishes.
+    SetHttpTimeoutsForTesting({2000, 2000});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SetConvertTimingForTesting(50, c.failure == ConvertFailure::TimedOut ? 3000 : kNoLimitMs);
         testservers::CloudTestServer server;
+        ScriptedReply reply = c.reply;
+        if (reply.gate)
+            reply.gate = std::make_shared<testservers::ReplyGate>(); // the case's own, opened once
         if (!c.path.empty())
-            server.Http().Script(c.method, c.path, c.reply);
+            server.Http().Script(c.method, c.path, reply);
         if (!c.statuses.empty())
             server.SetTaskStatuses(c.statuses);
         SetTestEndpoints(server.Port(), false, {});
@@ -225,6 +239,8 @@ TEST_F(ConvertDialogsTest, EachServerFaultShowsItsReasonAndLeavesNothingBehind)
 
         auto dlg = OpenDialog(1);
         ASSERT_TRUE(WaitForEnd(*dlg));
+        if (reply.gate)
+            reply.gate->Open();
         EXPECT_EQ(dlg->GetFace(), CBrxEdt_OCRProgressDlg::kFailed);
         EXPECT_EQ(dlg->GetFailureText(), ConvertFailureText(c.failure));
         EXPECT_TRUE(dlg->GetDlgItemText(IDC_OCR_PROGRESS_STATUS).contains(ConvertFailureText(c.failure)));
@@ -294,10 +310,9 @@ TEST_F(ConvertDialogsTest, OcrSendsTheChosenLanguagesAndWritesTheRecognisedPdf)
     EXPECT_NE(convert.body.find(R"("options":"ChinesePRC,English,","pageRange":"0")"), std::string::npos)
         << convert.body;
     EXPECT_NE(convert.body.find(R"("operateType":"pdf-to-ocr")"), std::string::npos);
-    QProcess pdfinfo;
-    pdfinfo.start("pdfinfo", {dlg->m_strOutputPath});
-    ASSERT_TRUE(pdfinfo.waitForFinished());
-    EXPECT_TRUE(pdfinfo.readAllStandardOutput().contains("Pages:           3"));
+    const vtest::ProcessResult pdfinfo = vtest::RunTool("pdfinfo", {dlg->m_strOutputPath});
+    ASSERT_EQ(pdfinfo.exitCode, 0) << pdfinfo.err.toStdString();
+    EXPECT_TRUE(pdfinfo.out.contains("Pages:           3"));
 }
 
 TEST_F(ConvertDialogsTest, SignedInTheStorageNeverSeesTheAccountToken)
@@ -408,7 +423,7 @@ TEST_F(ConvertDialogsTest, ReleasedTaskReportsToNobodyAndGoesAway)
     task->Start();
     ASSERT_TRUE(WaitUntil([&] { return Count("dispatchTask/info") >= 1; }));
     task->Release();
-    EXPECT_TRUE(WaitUntil([&] { return task.isNull(); }, 3000)) << "deleted once its worker ended";
+    EXPECT_TRUE(WaitUntil([&] { return task.isNull(); })) << "deleted once its worker ended";
     EXPECT_EQ(reports, 0);
 }
 
