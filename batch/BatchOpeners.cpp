@@ -1,8 +1,8 @@
 #include "batch/BatchOpeners.h"
 
 #include "app/Language.h"
-#include "batch/BatchTasks.h"
 #include "batch/MultiplDlg.h"
+#include "batchrun/BatchTasks.h"
 #include "docview/VorelPDFView.h"
 #include "resources/ResourceIds.h"
 

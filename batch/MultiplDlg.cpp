@@ -2,8 +2,9 @@
 
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
-#include "batch/BatchReasons.h"
-#include "batch/BatchTasks.h"
+#include "batch/FeatureBatchServices.h"
+#include "batchrun/BatchReasons.h"
+#include "batchrun/BatchTasks.h"
 #include "docview/DocDialogs.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
@@ -482,6 +483,7 @@ void CMultiplDlg::OnSameFolderClicked()
 BatchOptions CMultiplDlg::SnapshotOptions() const
 {
     BatchOptions o;
+    o.services = FeatureBatchServices();
     o.mode = m_nMode;
     o.operation = m_strOperation;
     o.outputExt = m_nMode == kBatchCreate ? QStringLiteral(".pdf") : m_strOutputExt;

@@ -4,7 +4,7 @@
 // on one worker thread over a snapshot of those choices. The worker reports through queued calls
 // only; Cancel stops it between files and pages and waits for it without blocking its calls.
 
-#include "batch/BatchRun.h"
+#include "batchrun/BatchRun.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinnedDialogFrame.h"
 

@@ -4,8 +4,8 @@
 //   same library (target: overhead under 10 %).
 // Usage: bench_BatchBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
-#include "batch/BatchRun.h"
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchRun.h"
+#include "batchrun/BatchTasks.h"
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
 

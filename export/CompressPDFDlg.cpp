@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/EngineReasons.h"
 #include "app/Language.h"
+#include "document/OutputNames.h"
 #include "engine/PdfCompressor.h"
 #include "platform/Controls.h"
 #include "platform/DC.h"
@@ -15,12 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-constexpr int kMaxNumberedNames = 1000;
-
-} // namespace
-
 QString GetCompressOutputFolder()
 {
     const QString documents = GetDocumentsFolder();
@@ -30,25 +25,6 @@ QString GetCompressOutputFolder()
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         return {};
     return folder + QLatin1Char('/');
-}
-
-QString CompressOutputPath(const QString& folder, const QString& sourcePath)
-{
-    QString name = QFileInfo(sourcePath).fileName();
-    if (name.isEmpty())
-        name = QStringLiteral("Compressed.pdf");
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem =
-        dot > 0 ? name.left(dot) + QStringLiteral("_Compressed") : name + QStringLiteral("_Compressed");
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    const QFileInfo source(sourcePath);
-    for (int n = 0; n <= kMaxNumberedNames; ++n) {
-        const QString candidate = folder + stem + (n ? QString::number(n) : QString()) + extension;
-        const QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink() && info.absoluteFilePath() != source.absoluteFilePath())
-            return candidate;
-    }
-    return {};
 }
 
 CCompressPDFDlg::CCompressPDFDlg(CWnd* parent) : CDialogEx(IDD_COMPRESS_PDF, parent) {}

@@ -12,10 +12,6 @@
 
 // The output folder with a trailing separator, made when missing; empty when it cannot be made.
 QString GetCompressOutputFolder();
-// "<folder><name>_Compressed.pdf" for the source's file name ("_Compressed" before the last dot
-// that is not the first character, else at the end); "...Compressed1.pdf", 2 ... when that name is
-// taken. Never the source itself; empty when no free name is left.
-QString CompressOutputPath(const QString& folder, const QString& sourcePath);
 
 class CCompressPDFDlg : public CDialogEx {
     Q_OBJECT

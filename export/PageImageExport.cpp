@@ -1,6 +1,7 @@
 #include "export/PageImageExport.h"
 
 #include "app/Language.h"
+#include "document/OutputNames.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "export/GifWriter.h"
@@ -31,17 +32,6 @@ QString PageImageExtension(int format)
     default:
         return {};
     }
-}
-
-QString PageImageBaseName(const QString& sourcePath)
-{
-    const QString name = QFileInfo(sourcePath).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    QString base = dot > 0 ? name.left(dot) : name;
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
-    base = base.trimmed();
-    return base.isEmpty() ? QStringLiteral("Document") : base;
 }
 
 bool WritePageImage(const QImage& image, const QString& path, int format, QString* error)

@@ -15,10 +15,6 @@ enum PageImageFormat : int { kImageBmp = 0, kImageJpeg = 1, kImagePng = 2, kImag
 // ".bmp", ".jpg", ".png", ".tiff", ".gif"; empty for any other number.
 QString PageImageExtension(int format);
 
-// The file name part the images and their folder are named after: the document's file name
-// without its extension and without leading dots ("Document" when nothing is left).
-QString PageImageBaseName(const QString& sourcePath);
-
 // Writes one image to `path` in `format` through a temporary file that replaces `path` only when
 // complete. False with `error` set otherwise.
 bool WritePageImage(const QImage& image, const QString& path, int format, QString* error);

@@ -1,6 +1,7 @@
 #include "online/CloudConvert.h"
 
 #include "app/Language.h"
+#include "document/OutputNames.h"
 #include "engine/EngineCallbacks.h"
 #include "online/CloudJson.h"
 #include "online/Endpoints.h"
@@ -111,13 +112,6 @@ QString ConvertServiceName(int type)
 QString ConvertOutputSuffix(int type)
 {
     return type >= 0 && type < int(std::size(kTypes)) ? QString::fromLatin1(kTypes[type].suffix) : QString();
-}
-
-QString SourceExtension(const QString& sourcePath)
-{
-    const QString name = QFileInfo(sourcePath).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
 QString ConvertOutputPath(const QString& sourcePath, int type, const QString& folder)

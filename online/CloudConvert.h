@@ -17,9 +17,6 @@ namespace online {
 QString ConvertServiceName(int type);
 // "_OCR.pdf" (replaces the extension), ".docx", ... ; empty for another number.
 QString ConvertOutputSuffix(int type);
-// The source's extension: the text after the last "." of its file name (not of a folder), empty
-// when the name has none or starts with its only ".".
-QString SourceExtension(const QString& sourcePath);
 // The output beside the source (or in folder when given); when that name is taken (or is the
 // source), "name1.ext", "name2.ext", ... Empty for a type without a suffix.
 QString ConvertOutputPath(const QString& sourcePath, int type, const QString& folder = {});

@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuPage.h"
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace {
@@ -44,6 +45,63 @@ struct PairLock {
             std::lock(first, second);
         }
     }
+};
+
+// The shape of the page tree (every node's kids, count and parent, every page's parent), recorded
+// before a change of several steps so that a step failing half way can be undone whole: the library
+// may have applied part of that step.
+class PageTreeShape {
+public:
+    PageTreeShape(fz_context* ctx, pdf_document* doc) : m_ctx(ctx)
+    {
+        std::set<int> seen;
+        std::vector<pdf_obj*> todo{
+            pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(Pages))};
+        while (!todo.empty()) {
+            pdf_obj* node = todo.back();
+            todo.pop_back();
+            if (!pdf_is_dict(ctx, node) || (pdf_is_indirect(ctx, node) && !seen.insert(pdf_to_num(ctx, node)).second))
+                continue;
+            Entry entry{mu::Owned<pdf_obj>(ctx, pdf_keep_obj(ctx, node)), mu::Owned<pdf_obj>(ctx),
+                        mu::Owned<pdf_obj>(ctx), mu::Owned<pdf_obj>(ctx)};
+            if (pdf_obj* parent = pdf_dict_get(ctx, node, PDF_NAME(Parent)))
+                entry.parent.reset(pdf_keep_obj(ctx, parent));
+            if (pdf_obj* count = pdf_dict_get(ctx, node, PDF_NAME(Count)))
+                entry.count.reset(pdf_keep_obj(ctx, count));
+            pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            if (pdf_is_array(ctx, kids)) {
+                entry.kids.reset(pdf_copy_array(ctx, kids));
+                for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
+                    todo.push_back(pdf_array_get(ctx, kids, i));
+            }
+            m_entries.push_back(std::move(entry));
+        }
+    }
+    // Best effort: what cannot be put back stays as the failed step left it.
+    void Restore()
+    {
+        for (Entry& e : m_entries) {
+            Put(e.node.get(), PDF_NAME(Parent), e.parent.get());
+            Put(e.node.get(), PDF_NAME(Count), e.count.get());
+            Put(e.node.get(), PDF_NAME(Kids), e.kids.get());
+        }
+    }
+
+private:
+    struct Entry {
+        mu::Owned<pdf_obj> node, parent, count, kids;
+    };
+    void Put(pdf_obj* node, pdf_obj* key, pdf_obj* value)
+    {
+        mu::TryCall(m_ctx, [&] {
+            if (value)
+                pdf_dict_put(m_ctx, node, key, value);
+            else
+                pdf_dict_del(m_ctx, node, key);
+        });
+    }
+    fz_context* m_ctx;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace
@@ -103,19 +161,23 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
         !ValidList(indices, count, src->GetPageCount(), false))
         return 0;
     fz_context* ctx = mu::Ctx();
-    // Insert first so that a failure leaves the old pages in place.
+    std::unique_ptr<PageTreeShape> before;
+    if (!mu::TryCall(ctx, [&] { before = std::make_unique<PageTreeShape>(ctx, doc); }))
+        return 0;
+    // The new pages go in after the old ones, then the old ones go; a failure at either step puts
+    // the page tree back as it was, so the document is unchanged.
+    bool ok = true;
     try {
         const std::vector<int> list(indices, indices + count);
         mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list, mu::OuterLinks::Drop,
                        src->PageObjectNumbers(list));
     } catch (const mu::Error&) {
-        m_doc.PageTreeChanged();
-        m_doc.BumpGeneration();
-        return 0;
+        ok = false;
     }
-    bool ok = true;
-    if (oldCount > 0)
+    if (ok && oldCount > 0)
         ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + oldCount); });
+    if (!ok)
+        before->Restore();
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();

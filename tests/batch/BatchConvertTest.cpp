@@ -1,8 +1,8 @@
 // The batch tool's cloud modes against the cloud test server on 127.0.0.1: conversion, OCR and
 // creation, what each request carries, where the results go, and Cancel while a task is pending.
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchTasks.h"
 #include "online/Endpoints.h"
-#include "tests/batch/BatchTestSupport.h"
+#include "tests/batch/BatchFeatureSupport.h"
 #include "tests/servers/CloudTestServer.h"
 
 #include <json/json.h>

@@ -1,10 +1,10 @@
 // The batch tool's local modes (combine, split, compress, page design, page images) over small
 // files made here, their outputs judged by qpdf and mutool, and Cancel in every mode.
-#include "batch/BatchOutputs.h"
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchTasks.h"
 #include "engine/PdfPageDesigner.h"
 #include "resources/ResourceIds.h"
-#include "tests/batch/BatchTestSupport.h"
+#include "tests/batch/BatchFeatureSupport.h"
 
 #include <QImage>
 #include <QJsonDocument>

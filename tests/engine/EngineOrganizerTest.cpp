@@ -196,3 +196,50 @@ TEST_F(EngineOrganizerTest, RotationAndBoxesAreValidated)
 }
 
 } // namespace
+
+// A page tree whose first branch names no valid parent: pages can be added to the second branch,
+// but adding to the first or taking a page out of it cannot finish, and the library has then done
+// part of it. A replace whose insert or delete fails leaves the document as it was.
+TEST_F(EngineOrganizerTest, ReplaceWhoseDeleteFailsLeavesTheDocumentAsItWas)
+{
+    const QByteArray resources = " /Resources << /Font << /F1 13 0 R >> >> ";
+    const QByteArray pdf = BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /MediaBox [0 0 200 300] >>",
+        "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 /Parent 99 >>",
+        "<< /Type /Pages /Kids [7 0 R 8 0 R] /Count 2 /Parent 2 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /Contents 9 0 R" + resources + ">>",
+        "<< /Type /Page /Parent 3 0 R /Contents 10 0 R" + resources + ">>",
+        "<< /Type /Page /Parent 4 0 R /Contents 11 0 R" + resources + ">>",
+        "<< /Type /Page /Parent 4 0 R /Contents 12 0 R" + resources + ">>",
+        "<< /Length 33 >>\nstream\nBT /F1 24 Tf 20 250 Td (T1) Tj ET\nendstream",
+        "<< /Length 33 >>\nstream\nBT /F1 24 Tf 20 250 Td (T2) Tj ET\nendstream",
+        "<< /Length 33 >>\nstream\nBT /F1 24 Tf 20 250 Td (T3) Tj ET\nendstream",
+        "<< /Length 33 >>\nstream\nBT /F1 24 Tf 20 250 Td (T4) Tj ET\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    {
+        QFile file(Path("branches.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+    }
+    AllowMessages("not a dict"); // the failing delete's own report
+    DocPtr doc = Open(Path("branches.pdf"));
+    DocPtr src = Open(MakePdf("o.pdf", {"O1", "O2"}));
+    ASSERT_TRUE(doc && src);
+    ASSERT_EQ(doc->GetPageCount(), 4);
+    Ptr<IPdfEnginePageOrganizer> org(doc->GetPageOrganizer());
+    const int both[] = {0, 1};
+    const struct {
+        int index;
+        int oldCount;
+    } failing[] = {{0, 1}, {0, 2}, {1, 1}}; // new pages land in the first branch, or old ones leave it
+    for (const auto& c : failing) {
+        EXPECT_EQ(org->ReplacePages(c.index, c.oldCount, src.get(), both, 2), 0) << c.index << "+" << c.oldCount;
+        EXPECT_EQ(doc->GetPageCount(), 4) << c.index << "+" << c.oldCount;
+        EXPECT_EQ(Texts(doc.get()), "T1 T2 T3 T4") << c.index << "+" << c.oldCount;
+    }
+    // The second branch is sound: the same replace there goes through.
+    EXPECT_EQ(org->ReplacePages(2, 2, src.get(), both, 2), 1);
+    EXPECT_EQ(Texts(doc.get()), "T1 T2 O1 O2");
+}

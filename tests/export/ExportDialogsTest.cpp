@@ -1,5 +1,6 @@
 // The compress and PDF To Image dialogs run as a user would: their faces, Cancel, and what they
 // leave on disk.
+#include "document/OutputNames.h"
 #include "engine/PdfCompressor.h"
 #include "engine/PdfEngine.h"
 #include "export/CompressPDFDlg.h"

@@ -1,6 +1,7 @@
 // The page-image export engine: files judged by `file`, pixels against `mutool draw -r 96`.
 #include "export/PageImageExport.h"
 
+#include "document/OutputNames.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/TestSupport.h"
 

@@ -2,6 +2,7 @@
 // byte-exact, the result beside the source under a name that replaces nothing, and a table of
 // server faults, each leaving no output, no temporary file and the reason.
 #include "online/CloudConvert.h"
+#include "document/OutputNames.h"
 #include "tests/online/CloudFixture.h"
 
 #include <QDir>

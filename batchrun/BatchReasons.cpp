@@ -1,4 +1,4 @@
-#include "batch/BatchReasons.h"
+#include "batchrun/BatchReasons.h"
 
 #include "app/Language.h"
 #include "engine/PdfCombiner.h"

@@ -6,6 +6,8 @@
 // (a numbered name is taken), except where the user chose to change the source itself, and then
 // only by a complete, checked file.
 
+#include "batchrun/BatchServices.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,8 @@ struct BatchOptions {
     QString ocrLanguages = QStringLiteral("English,");
     std::string accessToken;
     int pollIntervalMs = 1000;
+    // The features the modes call (split, page images, conversion); see BatchServices.
+    BatchServices services;
     // Sees each temporary file a page design writes before it is checked (tests only).
     std::function<void(const QString&)> designWritten;
 };

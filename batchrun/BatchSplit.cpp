@@ -1,7 +1,6 @@
 // Split: each file into parts inside a new folder named after it.
-#include "batch/BatchOutputs.h"
-#include "batch/BatchRunContext.h"
-#include "pages/SplitEngines.h"
+#include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchRunContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,25 +33,21 @@ void RunSplit(BatchRunContext& run)
             run.Failed(i, BatchReasonText(BatchReason::NoFolder));
             continue;
         }
-        SplitNaming naming;
-        naming.folder = folder;
-        naming.separator = QStringLiteral("_");
-        naming.baseName = base;
-        SplitProgress progress;
-        progress.cancelled = [&run] { return run.Cancelled(); };
-        SplitOutcome outcome;
-        switch (run.options.splitMode) {
-        case 1:
-            outcome = SplitByTopBookmarks(file.path, file.password, naming, progress);
-            break;
-        case 2:
-            outcome = SplitByFileSize(file.path, file.password, run.options.splitValue, naming, progress);
-            break;
-        default:
-            outcome = SplitByPageCount(file.path, file.password, run.options.splitValue, naming, progress);
-            break;
+        if (!run.options.services.split) {
+            QDir().rmdir(folder);
+            run.Failed(i, BatchReasonText(BatchReason::WriteFailed));
+            continue;
         }
-        if (!outcome.Ok()) {
+        BatchSplitJob job;
+        job.source = file.path;
+        job.password = file.password;
+        job.mode = run.options.splitMode;
+        job.value = run.options.splitValue;
+        job.folder = folder;
+        job.baseName = base;
+        job.cancelled = [&run] { return run.Cancelled(); };
+        const BatchPartsOutcome outcome = run.options.services.split(job);
+        if (!outcome.error.isEmpty() || outcome.cancelled) {
             // A file that did not split completely leaves nothing behind.
             for (const QString& part : outcome.parts)
                 QFile::remove(part);

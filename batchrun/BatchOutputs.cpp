@@ -1,4 +1,4 @@
-#include "batch/BatchOutputs.h"
+#include "batchrun/BatchOutputs.h"
 
 #include "app/EngineReasons.h"
 #include "app/Language.h"

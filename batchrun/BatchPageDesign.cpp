@@ -1,9 +1,9 @@
 // Page design: the design handed in by a page-design dialog added to, updated on or removed from
 // each file. The document that dialog belongs to is changed through the editor (on the
 // user-interface thread, undoably); every other file through a private document of the worker.
-#include "batch/BatchOutputs.h"
-#include "batch/BatchRunContext.h"
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchRunContext.h"
+#include "batchrun/BatchTasks.h"
 #include "engine/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"

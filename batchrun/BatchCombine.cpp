@@ -1,6 +1,6 @@
 // Combine: every file's pages, in list order, into "<first base name>_Combine.pdf".
-#include "batch/BatchOutputs.h"
-#include "batch/BatchRunContext.h"
+#include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchRunContext.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"

@@ -2,8 +2,8 @@
 // What every batch worker shares: the snapshot, the cancel flag, the report, the tally of file
 // outcomes and the output folder rule.
 
-#include "batch/BatchReasons.h"
-#include "batch/BatchRun.h"
+#include "batchrun/BatchReasons.h"
+#include "batchrun/BatchRun.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchTasks.h"
 
 #include "resources/ResourceIds.h"
 

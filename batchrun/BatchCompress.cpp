@@ -1,8 +1,8 @@
 // Compress: a smaller copy of each file, "<name>_Compressed.pdf" in the output folder.
 #include "app/EngineReasons.h"
-#include "batch/BatchRunContext.h"
+#include "batchrun/BatchRunContext.h"
+#include "document/OutputNames.h"
 #include "engine/PdfCompressor.h"
-#include "export/CompressPDFDlg.h"
 
 #include <QDir>
 

@@ -1,14 +1,13 @@
 // Convert, OCR and create: page images made here, everything else by the cloud conversion
 // service, one file after another. Create runs collect the service's PDF files in a private
 // temporary folder and save them under their final names (or combined into one) at the end.
-#include "batch/BatchOutputs.h"
-#include "batch/BatchRunContext.h"
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchRunContext.h"
+#include "batchrun/BatchTasks.h"
+#include "document/OutputNames.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
-#include "export/PageImageExport.h"
-#include "online/CloudConvert.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,14 +23,12 @@ struct CreatedFile {
     QString folder;
 };
 
-QString FailureText(online::ConvertFailure f)
+QString FailureText(BatchConvertFailure f)
 {
-    using online::ConvertFailure;
     switch (f) {
-    case ConvertFailure::UploadFailed:
-    case ConvertFailure::DownloadFailed:
+    case BatchConvertFailure::Transfer:
         return BatchReasonText(BatchReason::DownloadFailed);
-    case ConvertFailure::Cancelled:
+    case BatchConvertFailure::Cancelled:
         return BatchReasonText(BatchReason::Cancelled);
     default:
         return BatchReasonText(BatchReason::Refused);
@@ -39,27 +36,32 @@ QString FailureText(online::ConvertFailure f)
 }
 
 // Page images into a new folder named after the file.
-void ExportImages(BatchRunContext& run, int i, int format)
+void ExportImages(BatchRunContext& run, int i, bool png)
 {
     const BatchFile& file = run.files[size_t(i)];
+    if (!run.options.services.pageImages) {
+        run.Failed(i, BatchReasonText(BatchReason::NotConvertible));
+        return;
+    }
     const QString parent = run.OutputFolder(file.path);
     const QString folder = FreeFolderPath(parent, PageImageBaseName(file.path));
     if (folder.isEmpty()) {
         run.Failed(i, BatchReasonText(BatchReason::NoFreeName));
         return;
     }
-    CPageImageExporter exporter;
-    exporter.m_strFilePath = file.path;
-    exporter.m_strPassword = file.password;
-    exporter.m_strImageFolder = folder;
-    exporter.m_nImageFormat = format;
     std::atomic<int> stop{0};
+    BatchImagesJob job;
+    job.source = file.path;
+    job.password = file.password;
+    job.folder = folder;
+    job.png = png;
+    job.stop = &stop;
     // The exporter polls an int flag; the run's flag is mirrored into it between pages.
-    exporter.onPage = [&run, &stop](int page, int count) {
+    job.onPage = [&run, &stop](int page, int count) {
         stop = run.Cancelled() ? 1 : 0;
         run.report.Progress(30 + page * 40 / std::max(1, count));
     };
-    const PageImageExportResult result = exporter.Run(&stop);
+    const BatchImagesOutcome result = run.options.services.pageImages(job);
     // The folder is this run's own (it did not exist): a file cancelled half way leaves nothing.
     if (result.cancelled)
         QDir(folder).removeRecursively();
@@ -77,32 +79,28 @@ void ExportImages(BatchRunContext& run, int i, int format)
     run.Done(i);
 }
 
-online::ConvertJob JobFor(const BatchRunContext& run, const QString& path, const QString& service)
+// One file through the service into `target`; false with the file marked when it failed.
+bool ConvertTo(BatchRunContext& run, int i, const QString& service, const QString& target)
 {
-    online::ConvertJob job;
-    job.sourcePath = path;
-    job.sourceSize = QFileInfo(path).size();
+    if (!run.options.services.convert) {
+        run.Failed(i, BatchReasonText(BatchReason::NotConvertible));
+        return false;
+    }
+    BatchConvertJob job;
+    job.source = run.files[size_t(i)].path;
     job.serviceName = service;
     job.ocrLanguages = run.options.ocrLanguages;
     job.pollIntervalMs = run.options.pollIntervalMs;
     job.accessToken = QString::fromStdString(run.options.accessToken);
-    job.sorted = true;
-    return job;
-}
-
-// One file through the service into `target`; false with the file marked when it failed.
-bool ConvertTo(BatchRunContext& run, int i, const QString& service, const QString& target)
-{
-    online::ConvertJob job = JobFor(run, run.files[size_t(i)].path, service);
     job.outputPath = target;
-    const online::ConvertOutcome outcome =
-        online::RunCloudConversion(job, run.cancel, [&run](int percent, unsigned) { run.report.Progress(percent); });
-    if (outcome.failure == online::ConvertFailure::Cancelled) {
+    const BatchConvertFailure failure =
+        run.options.services.convert(job, run.cancel, [&run](int percent) { run.report.Progress(percent); });
+    if (failure == BatchConvertFailure::Cancelled) {
         run.SkipRest(i);
         return false;
     }
-    if (outcome.failure != online::ConvertFailure::None) {
-        run.Failed(i, FailureText(outcome.failure));
+    if (failure != BatchConvertFailure::None) {
+        run.Failed(i, FailureText(failure));
         return false;
     }
     return true;
@@ -177,8 +175,7 @@ void RunConversion(BatchRunContext& run)
         const QFileInfo info(file.path);
         run.Begin(i, info.fileName());
         run.report.Progress(0);
-        const QString operation =
-            create ? OperationForExtension(online::SourceExtension(file.path)) : run.options.operation;
+        const QString operation = create ? OperationForExtension(SourceExtension(file.path)) : run.options.operation;
         const QString folder = run.OutputFolder(file.path);
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             run.Failed(i, BatchReasonText(BatchReason::NoFolder));
@@ -186,8 +183,7 @@ void RunConversion(BatchRunContext& run)
         }
         if (operation.compare(QLatin1String("pdf-to-png"), Qt::CaseInsensitive) == 0 ||
             operation.compare(QLatin1String("pdf-to-jpg"), Qt::CaseInsensitive) == 0) {
-            ExportImages(run, i,
-                         operation.endsWith(QLatin1String("png"), Qt::CaseInsensitive) ? kImagePng : kImageJpeg);
+            ExportImages(run, i, operation.endsWith(QLatin1String("png"), Qt::CaseInsensitive));
             if (run.summary.cancelled)
                 return;
             continue;

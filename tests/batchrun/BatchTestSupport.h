@@ -1,7 +1,8 @@
 #pragma once
 // What the batch tests share: small PDFs made here, a report that records what the run said, and
-// the engine loaded for each test.
-#include "batch/BatchRun.h"
+// the engine loaded for each test. Runs get the services in m_services (none here; the batch
+// tool's tests fill them from the features, tests/batch/BatchFeatureSupport.h).
+#include "batchrun/BatchRun.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -154,7 +155,7 @@ public:
     std::function<void(int)> onCurrent;
 };
 
-class BatchTest : public ::testing::Test {
+class BatchRunFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -188,10 +189,12 @@ protected:
         o.operation = operation;
         o.folder = Out();
         o.pollIntervalMs = 20;
+        o.services = m_services;
         return o;
     }
 
     QTemporaryDir m_dir;
+    BatchServices m_services;
     int m_cancelAt = -1; // the run is cancelled as it reaches this file
 };
 

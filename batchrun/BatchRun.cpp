@@ -1,7 +1,7 @@
-#include "batch/BatchRun.h"
+#include "batchrun/BatchRun.h"
 
-#include "batch/BatchRunContext.h"
-#include "batch/BatchTasks.h"
+#include "batchrun/BatchRunContext.h"
+#include "batchrun/BatchTasks.h"
 #include "resources/ResourceIds.h"
 
 BatchSummary RunBatch(const std::vector<BatchFile>& files, const BatchOptions& options, const std::atomic<bool>& cancel,
