@@ -30,14 +30,17 @@ QStringList LiteralsIn(const QString& source)
 }
 
 // The literals of a piece of source that read as words to a person (two words or more) and that
-// the table does not know. Names, keys and file patterns are single tokens and pass.
+// the table does not know. Keys and file patterns are single tokens and pass; so do names of more
+// than one word (font families such as "Latin Modern Roman"), every word of which is capitalised,
+// as no sentence of the engine's is.
 QStringList UntranslatedReasonsIn(const QString& source)
 {
-    static const QRegularExpression worded(QStringLiteral("[A-Za-z]{2,} +[A-Za-z]{2,}"));
+    static const QRegularExpression worded(QStringLiteral("[A-Za-z]{2,} +[A-Za-z]{2,}")),
+        lowerWord(QStringLiteral("(^|[^A-Za-z])[a-z]"));
     const QStringList known = KnownEngineReasons();
     QStringList missing;
     for (const QString& text : LiteralsIn(source))
-        if (text.contains(worded) && !known.contains(text) && !missing.contains(text))
+        if (text.contains(worded) && text.contains(lowerWord) && !known.contains(text) && !missing.contains(text))
             missing << text;
     return missing;
 }
@@ -80,9 +83,11 @@ TEST_F(EngineReasons, EveryReasonOfTheEngineAndPlatformSourcesIsKnown)
         *error = QStringLiteral("The widget "
                                 "melted: %1").arg(why);
         key = QStringLiteral("ToUnicode");
+        family = QStringLiteral("Latin Modern Roman");
+        *error = QStringLiteral("Font missing");
         name = QStringLiteral("/.stage-XXXXXX.pdf");
     )src";
-    EXPECT_EQ(UntranslatedReasonsIn(planted), QStringList{"The widget melted: %1"});
+    EXPECT_EQ(UntranslatedReasonsIn(planted), (QStringList{"The widget melted: %1", "Font missing"}));
 }
 
 // Sample values for a reason's placeholders: a reason that repeats "%1" repeats its value.

@@ -514,9 +514,7 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {
-    QStringLiteral("own-sources/columns-luatex.pdf"), QStringLiteral("own-sources/columns-dvips.pdf"),
-    QStringLiteral("own-sources/columns-wkhtmltopdf.pdf"), QStringLiteral("own-sources/columns-weasyprint.pdf")};
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/columns-wkhtmltopdf.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.

@@ -574,6 +574,7 @@ TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLab
         files << f.path;
     }
     constexpr double kEdge = 1.0, kGap = 0.35;
+    int typedInto = 0;
     for (const QString& src : files) {
         SCOPED_TRACE(src.toStdString());
         const QImage before = Render(src, 72);
@@ -642,10 +643,15 @@ TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLab
             ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
             EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("justified-undone.pdf")), 72)), 0);
         }
-        EXPECT_GE(tried, 1) << "no justified paragraph typed into";
+        // A page whose only candidate is refused for want of room (a neighbouring column within
+        // reading distance) still had one to try.
+        EXPECT_GE(tried + refused, 1) << "no justified paragraph found";
+        typedInto += tried;
         std::cout << src.section(QLatin1Char('/'), -1).toStdString() << ": " << tried << " justified paragraphs, "
                   << hanging << " with a hanging label; " << refused << " refused for want of room\n";
     }
+    // Two or three paragraphs of nearly every file are typed into.
+    EXPECT_GE(typedInto, 2 * int(files.size()));
 }
 
 // A letter the page's subset lacks, typed into real pages: it comes from an installed face of the
