@@ -35,6 +35,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
             pdf_drop_font(mu::Ctx(), f->desc); // by hand: the cache drops with its caller's context
     m_pageFonts.clear();
     m_cuts.clear();
+    m_pruned.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -315,10 +316,36 @@ void FontCache::Prune(const std::set<std::string>& used)
                 drop.push_back(key);
         }
         for (const std::string& key : drop) {
+            if (pdf_obj* font = pdf_dict_gets(ctx, fonts, key.c_str()); pdf_is_indirect(ctx, font))
+                m_pruned[key] = pdf_to_num(ctx, font);
             pdf_dict_dels(ctx, fonts, key.c_str());
             m_pageFonts.erase(key);
         }
     });
+}
+
+bool FontCache::Revive(const std::set<std::string>& names)
+{
+    if (!m_doc || !m_page)
+        return names.empty();
+    fz_context* ctx = mu::Ctx();
+    bool all = true;
+    for (const std::string& name : names) {
+        const auto pruned = m_pruned.find(name);
+        const bool ok = mu::TryCall(ctx, [&] {
+            pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+            pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+            if (pdf_dict_gets(ctx, fonts, name.c_str()))
+                return;
+            if (pruned == m_pruned.end() || !pdf_is_dict(ctx, fonts))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "font %s is gone", name.c_str());
+            pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_new_indirect(ctx, m_doc, pruned->second, 0));
+        });
+        all = all && ok;
+        if (ok && pruned != m_pruned.end())
+            m_pruned.erase(pruned);
+    }
+    return all;
 }
 
 namespace {
