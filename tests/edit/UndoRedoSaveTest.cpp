@@ -17,29 +17,7 @@ using namespace edittest;
 
 namespace {
 
-// "Upper text" at y 300, "Lower text" at y 200 and a 40 x 20 image drawn 80 x 40 at (150, 100).
-bool MakeTypingPagePdf(const QString& path)
-{
-    return MakePdfFromPage(path, QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
-                                                "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
-                                                "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
-                                                "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
-                                     .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
-                                     .toLatin1());
-}
-
 QString SavedText(const QString& file) { return vtest::RunTool("pdftotext", {file, "-"}).out.simplified(); }
-
-// The top of the image as mutool's trace draws it (72 dpi, y downwards); -1 when it is not drawn.
-double ImageTop(const QString& file)
-{
-    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("<fill_image[^>]*transform=\"[-\\d.]+ "
-                                          "[-\\d.]+ [-\\d.]+ [-\\d.]+ [-\\d.]+ ([-\\d.]+)\""))
-            .match(trace);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
-}
 
 // What the user does, one step at a time.
 enum class Step {
@@ -58,7 +36,7 @@ struct Case {
     const char* name;
     std::vector<Step> steps;
     const char* text;  // pdftotext of the saved file
-    double imageTop;   // where the image is drawn, -1 when it is gone
+    double imageTop;   // where the image is drawn (its top), -1 when it is gone
     double lowerShift; // how far "Lower" moved up
 };
 
@@ -71,7 +49,7 @@ protected:
         PDF_LoadSDK();
         if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
             GTEST_SKIP() << "mutool, pdftotext and qpdf are needed";
-        ASSERT_TRUE(MakeTypingPagePdf(dir.filePath("typing.pdf")));
+        ASSERT_TRUE(MakeMixedPdf(dir.filePath("typing.pdf")));
         StartFile(dir.filePath("typing.pdf"));
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -159,7 +137,7 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
     }
     const QString saved = SaveAs("saved.pdf");
     EXPECT_EQ(SavedText(saved), c.text);
-    EXPECT_EQ(ImageTop(saved), c.imageTop);
+    EXPECT_EQ(ImageOrigin(saved).y(), c.imageTop);
     EXPECT_NEAR(LowerTop(saved), lowerTop - c.lowerShift, 0.05);
     EXPECT_TRUE(doctest::QpdfCheckOk(saved));
     // What the page shows in memory is what was saved.
@@ -173,7 +151,7 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
     QCoreApplication::processEvents();
     const QString again = SaveAs("again.pdf");
     EXPECT_EQ(SavedText(again), c.text);
-    EXPECT_EQ(ImageTop(again), c.imageTop);
+    EXPECT_EQ(ImageOrigin(again).y(), c.imageTop);
 }
 
 using S = Step;
