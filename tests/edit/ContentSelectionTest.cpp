@@ -16,34 +16,10 @@ using namespace edittest;
 
 namespace {
 
-// Two paragraphs and an image: "Upper text" at y 300, "Lower text" at y 200, a 40 x 20 image at
-// (150, 100) drawn 80 x 40.
-bool MakeMixedPdf(const QString& path)
-{
-    return MakePdfFromPage(path, QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
-                                                "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
-                                                "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
-                                                "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
-                                     .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
-                                     .toLatin1());
-}
-
 double WordTop(const QString& file, const QString& word)
 {
     const auto w = vtest::FindPdfWord(vtest::PdfWords(file), word);
     return w ? w->yMin : -1;
-}
-
-// Where the image is drawn: the e and f of its drawing matrix in the trace's device space (72 dpi,
-// y downwards), so (150, 260) on the 400-point page for the image at (150, 100) 40 points high.
-QPointF ImageOrigin(const QString& file)
-{
-    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("<fill_image[^>]*transform=\"[-\\d.]+ [-\\d.]+ [-\\d.]+ [-\\d.]+ ([-\\d.]+) "
-                                          "([-\\d.]+)\""))
-            .match(trace);
-    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
 // The image's drawn box in the trace (72 dpi, y downwards): left, top, width and height.

@@ -10,6 +10,9 @@
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
 
+#include <QPointF>
+#include <QRegularExpression>
+
 namespace edittest {
 
 // A one-page PDF that `mutool create` makes from a page description (its %% lines, then content).
@@ -34,6 +37,30 @@ inline QImage MutoolDrawn(const QString& pdf, const QString& png)
                   .exitCode,
               0);
     return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Two paragraphs and an image: "Upper text" at y 300, "Lower text" at y 200, a 40 x 20 image at
+// (150, 100) drawn 80 x 40.
+inline bool MakeMixedPdf(const QString& path)
+{
+    return MakePdfFromPage(path, QStringLiteral("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n%%Image Im1 %1\n"
+                                                "BT /F1 12 Tf 20 300 Td (Upper text) Tj ET\n"
+                                                "BT /F1 12 Tf 20 200 Td (Lower text) Tj ET\n"
+                                                "q 80 0 0 40 150 100 cm /Im1 Do Q\n")
+                                     .arg(QStringLiteral(VOREL_FIXTURES_DIR "/edit/small.png"))
+                                     .toLatin1());
+}
+
+// Where the image is drawn: the e and f of its drawing matrix in the trace's device space (72 dpi,
+// y downwards), so (150, 260) on the 400-point page for the image at (150, 100) 40 points high.
+inline QPointF ImageOrigin(const QString& file)
+{
+    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", file, "1"}).out;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<fill_image[^>]*transform=\"[-\\d.]+ [-\\d.]+ [-\\d.]+ [-\\d.]+ ([-\\d.]+) "
+                                          "([-\\d.]+)\""))
+            .match(trace);
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
 class EditFixture : public inputtest::InputFixture {

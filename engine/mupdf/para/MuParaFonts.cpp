@@ -37,6 +37,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
             pdf_drop_font(mu::Ctx(), f->desc); // by hand: the cache drops with its caller's context
     m_pageFonts.clear();
     m_cuts.clear();
+    m_pruned.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -362,10 +363,44 @@ void FontCache::Prune(const std::set<std::string>& used)
             drop.emplace_back(key);
     }
     for (const std::string& key : drop) {
-        if (!mu::TryCall(ctx, [&] { pdf_dict_dels(ctx, fonts, key.c_str()); }))
+        // A dropped font is remembered, so that an undo or redo that brings its text back can
+        // bring it back too.
+        int num = 0;
+        if (!mu::TryCall(ctx, [&] {
+                pdf_obj* font = pdf_dict_gets(ctx, fonts, key.c_str());
+                if (pdf_is_indirect(ctx, font))
+                    num = pdf_to_num(ctx, font);
+                pdf_dict_dels(ctx, fonts, key.c_str());
+            }))
             return;
+        if (num > 0)
+            m_pruned[key] = num;
         m_pageFonts.erase(key);
     }
+}
+
+bool FontCache::Revive(const std::set<std::string>& names)
+{
+    if (!m_doc || !m_page)
+        return names.empty();
+    fz_context* ctx = mu::Ctx();
+    bool all = true;
+    for (const std::string& name : names) {
+        const auto pruned = m_pruned.find(name);
+        const bool ok = mu::TryCall(ctx, [&] {
+            pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+            pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
+            if (pdf_dict_gets(ctx, fonts, name.c_str()))
+                return;
+            if (pruned == m_pruned.end() || !pdf_is_dict(ctx, fonts))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "font %s is gone", name.c_str());
+            pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_new_indirect(ctx, m_doc, pruned->second, 0));
+        });
+        all = all && ok;
+        if (ok && pruned != m_pruned.end())
+            m_pruned.erase(pruned);
+    }
+    return all;
 }
 
 namespace {

@@ -51,8 +51,12 @@ public:
     // A standard font (one of the 14 every reader has) as a font of the page, added when needed;
     // its resource name, or empty.
     std::string Standard(const std::string& baseFont);
-    // Removes fonts this editor added to the page that no text names any more.
+    // Removes fonts this editor added to the page that no text names any more. Their objects are
+    // remembered: an undo may put back text that shows them.
     void Prune(const std::set<std::string>& used);
+    // Gives the page back those of `names` that Prune removed and it lacks now. False when one of
+    // `names` is still not a font of the page.
+    bool Revive(const std::set<std::string>& names);
 
     pdf_document* Doc() const { return m_doc; }
 
@@ -62,6 +66,7 @@ private:
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
     std::map<std::pair<std::string, std::u32string>, std::string> m_cuts; // (face, characters) -> font
+    std::map<std::string, int> m_pruned; // resource name -> object number of a font Prune removed
 };
 
 // The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when

@@ -968,6 +968,15 @@ bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapsho
             return false;
         now.push_back(*there);
     }
+    // The text put back may show fonts a later change dropped from the page as unused: they are
+    // given back, or (dropped before a save) the paragraph is laid out again from its state.
+    std::set<std::string> fonts;
+    for (const mupm::Object& o : snap.objects)
+        if (o.text)
+            for (const mupm::TextStyle& ts : o.text->styles)
+                fonts.insert(ts.fontName);
+    if (!m_fonts.Revive(fonts))
+        return false;
     for (const mupm::Object& o : snap.objects)
         model->Restore(o);
     if (current && current->objects.empty())
