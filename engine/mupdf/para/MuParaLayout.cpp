@@ -394,14 +394,11 @@ private:
                (m_st.chars[size_t(visibleEnd - 1)].ch == ' ' || m_st.chars[size_t(visibleEnd - 1)].ch == '\n'))
             --visibleEnd;
         std::vector<float> adv(size_t(b - a));
-        int spaces = 0;
         float natural = 0;
         for (int i = a; i < b; ++i) {
             adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, int(l.lines.size())) : m_w[size_t(i)];
-            if (i < visibleEnd) {
+            if (i < visibleEnd)
                 natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
-                spaces += m_st.chars[size_t(i)].ch == ' ' ? 1 : 0;
-            }
         }
         float start = x0;
         if (!line.same && !m_st.autoWidth) {
