@@ -670,8 +670,7 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
     };
     const QString kRare = QStringLiteral("QZXJKVWYqzxjkvwy\u00D8\u00E6\u00DF");
     const std::vector<Case> cases = {
-        {Real("tex-justified.pdf"), "CMR10", 0,
-         "^[A-Z]{6}\\+(CMUSerif-Roman|LMRoman10-Regular)$"},
+        {Real("tex-justified.pdf"), "CMR10", 0, "^[A-Z]{6}\\+(CMUSerif-Roman|LMRoman10-Regular)$"},
         {vtest::RealCorpusFile(QStringLiteral("libreoffice-common/letter-writer.pdf")).path, "LiberationSerif", 0,
          "^[A-Z]{6}\\+LiberationSerif$"},
         {vtest::RealCorpusFile(QStringLiteral("cups-filters/default-testpage.pdf")).path, "DejaVuSans-Bold", 0,
