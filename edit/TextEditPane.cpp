@@ -184,12 +184,12 @@ void CTextEditPane::SetFormat(const IPdfEngineFont* font, float size, int alignm
                     name = name.mid(plus + 1);
                 name = fonts->LookupRealName(name);
             }
-            if (!name.isEmpty()) {
-                m_fontBox->SetCurSelRedraw(-1);
-                m_fontBox->m_strDisplay = name;
-                m_fontBox->SetWindowText(name);
-                m_fontBox->update();
-            }
+            // A font without a name (a Type 3 font may have none) leaves the box empty rather
+            // than naming the font shown before.
+            m_fontBox->SetCurSelRedraw(-1);
+            m_fontBox->m_strDisplay = name;
+            m_fontBox->SetWindowText(name);
+            m_fontBox->update();
         }
     }
     SetFontSize(size);

@@ -103,6 +103,22 @@ int CBrxEdtFontManager::FindFont(const QString& faceName) const
     return -1;
 }
 
+// "DejaVuSans-Bold" or "LiberationSerif,Bold": the face whose name without spaces, or whose
+// PostScript name before its style, is the part before the style; -1 when none is.
+int CBrxEdtFontManager::FindFamilyOfPostScriptName(const QString& name) const
+{
+    const QString family = name.section(u'-', 0, 0).section(u',', 0, 0);
+    if (family.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const FontRecord& r = *m_fonts[i];
+        if (QString(r.logFont.lfFaceName).remove(u' ').compare(family, Qt::CaseInsensitive) == 0 ||
+            (!r.postScriptName.isEmpty() && r.postScriptName.section(u'-', 0, 0) == family))
+            return int(i);
+    }
+    return -1;
+}
+
 int CBrxEdtFontManager::FindFontByKey(int charset) const
 {
     for (size_t i = 0; i < m_fonts.size(); ++i)
@@ -203,10 +219,12 @@ PdfFontMatch CBrxEdtFontManager::MapPdfFont(const PdfFontNames& font, int charse
     if (target.isEmpty())
         target = name;
 
-    // 6. Installed here, or the face fontconfig stands in for it, or the first of the script.
+    // 6. Installed here (also by a PostScript name of another weight of the family), or the first
+    // of the script. The face fontconfig would draw in its place is not taken: it is not the font
+    // the page uses, and the font box would name it instead.
     int index = FindFont(target);
     if (index < 0)
-        index = MatchInstalled(target, charset);
+        index = FindFamilyOfPostScriptName(target);
     if (index < 0 && charset >= 0)
         index = FindFontByKey(charset);
     if (index >= 0)

@@ -71,6 +71,7 @@ public:
 private:
     QString InstalledFaceFor(const QString& face, int charset) const;
     int MatchInstalled(const QString& face, int charset) const;
+    int FindFamilyOfPostScriptName(const QString& name) const;
 
     int m_codePage;
     std::vector<std::unique_ptr<FontRecord>> m_fonts;

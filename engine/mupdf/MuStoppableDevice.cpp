@@ -8,17 +8,39 @@ namespace mu {
 
 namespace {
 
+// What the target holds open, innermost last: a run called off ends between a clip (group, mask,
+// tile) and its end, and the draw device refuses to close over an open one.
+enum Open : unsigned char { kOpenClip, kOpenMask, kOpenGroup, kOpenTile };
+constexpr int kOpenLimit = 256;
+
 struct StoppableDevice {
     fz_device super;
     fz_device* target;
     const std::atomic<int>* stop;
     fz_cookie* cookie;
+    unsigned char open[kOpenLimit];
+    int depth; // may pass kOpenLimit: those beyond it are counted, not known
 };
 
 StoppableDevice* Self(fz_device* dev) { return reinterpret_cast<StoppableDevice*>(dev); }
 
+void Opened(fz_device* dev, Open kind)
+{
+    StoppableDevice* self = Self(dev);
+    if (self->depth < kOpenLimit)
+        self->open[self->depth] = kind;
+    ++self->depth;
+}
+
+void Closed(fz_device* dev)
+{
+    if (Self(dev)->depth > 0)
+        --Self(dev)->depth;
+}
+
 // True once the draw is called off; the cookie then ends the list's run at its next command.
-// Clips, groups, masks and tiles still pass, so the target's stack stays balanced.
+// Clips, groups, masks and tiles still pass, and what the run leaves open is ended when the
+// device closes, so the target's stack stays balanced.
 bool Stopped(fz_device* dev)
 {
     StoppableDevice* self = Self(dev);
@@ -46,12 +68,14 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
 void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect scissor)
 {
     fz_clip_path(ctx, Self(dev)->target, path, evenOdd, ctm, scissor);
+    Opened(dev, kOpenClip);
 }
 
 void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
                     fz_rect scissor)
 {
     fz_clip_stroke_path(ctx, Self(dev)->target, path, stroke, ctm, scissor);
+    Opened(dev, kOpenClip);
 }
 
 void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
@@ -71,12 +95,14 @@ void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
 void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor)
 {
     fz_clip_text(ctx, Self(dev)->target, text, ctm, scissor);
+    Opened(dev, kOpenClip);
 }
 
 void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
                     fz_rect scissor)
 {
     fz_clip_stroke_text(ctx, Self(dev)->target, text, stroke, ctm, scissor);
+    Opened(dev, kOpenClip);
 }
 
 void IgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm)
@@ -154,33 +180,82 @@ void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
 void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor)
 {
     fz_clip_image_mask(ctx, Self(dev)->target, image, ctm, scissor);
+    Opened(dev, kOpenClip);
 }
 
-void PopClip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, Self(dev)->target); }
+void PopClip(fz_context* ctx, fz_device* dev)
+{
+    fz_pop_clip(ctx, Self(dev)->target);
+    Closed(dev);
+}
 
 void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs, const float* bc,
                fz_color_params params)
 {
     fz_begin_mask(ctx, Self(dev)->target, area, luminosity, cs, bc, params);
+    Opened(dev, kOpenMask);
 }
 
-void EndMask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, Self(dev)->target); }
+// The mask, once ended, clips until its pop.
+void EndMask(fz_context* ctx, fz_device* dev)
+{
+    fz_end_mask(ctx, Self(dev)->target);
+    StoppableDevice* self = Self(dev);
+    if (self->depth > 0 && self->depth <= kOpenLimit)
+        self->open[self->depth - 1] = kOpenClip;
+}
 
 void BeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
                 int blendmode, float alpha)
 {
     fz_begin_group(ctx, Self(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+    Opened(dev, kOpenGroup);
 }
 
-void EndGroup(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, Self(dev)->target); }
+void EndGroup(fz_context* ctx, fz_device* dev)
+{
+    fz_end_group(ctx, Self(dev)->target);
+    Closed(dev);
+}
 
 int BeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm,
               int id)
 {
-    return fz_begin_tile_id(ctx, Self(dev)->target, area, view, xstep, ystep, ctm, id);
+    const int cached = fz_begin_tile_id(ctx, Self(dev)->target, area, view, xstep, ystep, ctm, id);
+    Opened(dev, kOpenTile); // ended by its end_tile, drawn or cached
+    return cached;
 }
 
-void EndTile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, Self(dev)->target); }
+void EndTile(fz_context* ctx, fz_device* dev)
+{
+    fz_end_tile(ctx, Self(dev)->target);
+    Closed(dev);
+}
+
+// Ends, innermost first, what a run called off left open on the target.
+void Close(fz_context* ctx, fz_device* dev)
+{
+    StoppableDevice* self = Self(dev);
+    while (self->depth > 0 && self->depth <= kOpenLimit) {
+        const unsigned char kind = self->open[self->depth - 1];
+        --self->depth;
+        switch (kind) {
+        case kOpenMask:
+            fz_end_mask(ctx, self->target);
+            fz_pop_clip(ctx, self->target);
+            break;
+        case kOpenGroup:
+            fz_end_group(ctx, self->target);
+            break;
+        case kOpenTile:
+            fz_end_tile(ctx, self->target);
+            break;
+        default:
+            fz_pop_clip(ctx, self->target);
+            break;
+        }
+    }
+}
 
 void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear)
 {
@@ -204,6 +279,7 @@ fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::ato
     self->target = target;
     self->stop = stop;
     self->cookie = cookie;
+    self->depth = 0;
     fz_device& dev = self->super;
     dev.hints = target->hints;
     dev.flags = target->flags;
@@ -231,6 +307,7 @@ fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::ato
     dev.set_default_colorspaces = SetDefaultColorspaces;
     dev.begin_layer = BeginLayer;
     dev.end_layer = EndLayer;
+    dev.close_device = Close;
     return &self->super;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A device for draws that may be called off (the viewer's tiles and previews, print bands): it
 // passes every call to `target` until *stop is raised, then draws nothing more and raises the
-// cookie's abort, so the display list's run ends at its next command. Large indexed-colour images
+// cookie's abort, so the display list's run ends at its next command; the clips, groups, masks and
+// tiles the run left open are ended on `target` when the device closes. Large indexed-colour images
 // are decoded at their drawn size by MuIndexedImage, which looks at the same flag between rows,
 // instead of by the library, which converts them whole first and cannot be stopped meanwhile.
 

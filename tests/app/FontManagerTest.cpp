@@ -161,6 +161,16 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
     // A name that matches nothing still maps to an installed face of the script.
     const PdfFontMatch unknown = fm.MapPdfFont({"Qwxyzzy", "", "", false}, 0, 0, false, false, false, false);
     EXPECT_EQ(unknown.kind, PdfFontMatch::kInstalled);
+    // With no script asked for, a font that is not installed maps to nothing: the face fontconfig
+    // would draw in its place is not the page's font.
+    // Another weight of an installed family is found by its PostScript name.
+    EXPECT_EQ(fm.MapPdfFont({"ABCDEF+DejaVuSans-Bold", "DejaVuSans", "", true}, -1, 0, false, false, false, false),
+              (PdfFontMatch{PdfFontMatch::kInstalled, dejavu}));
+    for (const char* name : {"Qwxyzzy", "ABCDEF+CMR10"})
+        EXPECT_EQ(fm.MapPdfFont({name, QString(name).section('+', -1), "", QString(name).contains('+')}, -1, 0, false,
+                                false, false, false),
+                  PdfFontMatch{})
+            << name;
 }
 
 TEST(FontManagerApply, HandsDescriptionsOrStandardNamesToTheTarget)

@@ -5,9 +5,11 @@
 #include "EditTestSupport.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfWords.h"
+#include "tests/common/RealCorpus.h"
 
 #include "edit/TextEditPane.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/MyComboBox.h"
 
 #include <QRegularExpression>
 
@@ -185,5 +187,90 @@ TEST_F(TextFormat, TheBarFollowsTheParagraphAndStaysInTheView)
     EXPECT_FALSE(Session()->IsEntered());
     EXPECT_TRUE(tool->GetTextBar() == nullptr || !tool->GetTextBar()->isVisible());
 }
+
+// What the format bar's font box shows: its chosen item, or the name it shows without one.
+QString ShownFont(CTextEditPane* bar)
+{
+    CMyComboBox* box = bar ? bar->FontBox() : nullptr;
+    if (!box)
+        return {};
+    if (box->m_strDisplay.isEmpty() && box->GetCurSel() >= 0)
+        return box->GetLBText(box->GetCurSel());
+    return box->m_strDisplay;
+}
+
+// The names pdffonts lists for page 1, subset tags dropped.
+QStringList PageFontNames(const QString& file)
+{
+    QStringList names;
+    const QStringList lines = vtest::RunTool("pdffonts", {"-l", "1", file}).out.split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        names << lines[i].section(' ', 0, 0).section('+', -1);
+    names.sort();
+    return names;
+}
+
+struct RealFontCase {
+    const char* file;
+    const char* shown; // the font box at a caret in the page's longest paragraph
+};
+void PrintTo(const RealFontCase& c, std::ostream* os) { *os << c.file; }
+
+// A caret placed by a click into real text: the font box names the font the page uses there (an
+// installed face only when it is that font), never the face that would draw in its place; a
+// letter typed there is written in the same font.
+class FontBoxOnRealPages : public EditFixture, public ::testing::WithParamInterface<RealFontCase> {};
+
+TEST_P(FontBoxOnRealPages, NamesThePagesFontAndTypingKeepsIt)
+{
+    if (!vtest::HaveTool("pdffonts") || !vtest::HaveTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils are needed";
+    PDF_LoadSDK();
+    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam().file)).path;
+    ASSERT_FALSE(file.isEmpty());
+    StartFile(file);
+    if (HasFatalFailure())
+        return;
+    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
+    ASSERT_TRUE(analyser);
+    // The longest editable paragraph: body text.
+    IPdfEngineParagraph* target = nullptr;
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+        if (IPdfEngineParagraph* p = analyser->GetParagraph(i);
+            p->GetEditability() && (!target || p->GetCharCount() > target->GetCharCount()))
+            target = p;
+    ASSERT_TRUE(target);
+    PdfPointF top, bottom;
+    ASSERT_TRUE(target->GetCaretLine(3, &top, &bottom));
+    Click(At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2));
+    ASSERT_TRUE(Session()->IsEntered());
+    ASSERT_NE(tool->GetTextBar(), nullptr);
+    EXPECT_EQ(ShownFont(tool->GetTextBar()).toStdString(), GetParam().shown);
+
+    // A letter of the word at the caret, typed there, comes from the same font.
+    IPdfEngineParagraph* entered = Session()->EnteredParagraph();
+    ASSERT_TRUE(entered);
+    const QString text = entered->GetText();
+    qsizetype letter = Session()->Caret();
+    while (letter < text.size() && !text[letter].isLetter())
+        ++letter;
+    ASSERT_LT(letter, text.size());
+    Type(text.mid(letter, 1));
+    EXPECT_EQ(ShownFont(tool->GetTextBar()).toStdString(), GetParam().shown);
+    const QString typed = SaveAs("typed.pdf");
+    EXPECT_NE(vtest::RunTool("pdftotext", {"-l", "1", typed, "-"}).out,
+              vtest::RunTool("pdftotext", {"-l", "1", file, "-"}).out);
+    EXPECT_EQ(PageFontNames(typed), PageFontNames(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FontBoxOnRealPages,
+                         ::testing::Values(RealFontCase{"libtasn1-doc/libtasn1-manual.pdf", "CMR10"},
+                                           RealFontCase{"own-sources/columns-dvips.pdf", "CMR10"},
+                                           RealFontCase{"libreoffice-common/letter-writer.pdf", "Liberation Serif"},
+                                           RealFontCase{"own-sources/columns-chromium.pdf", "DejaVu Serif"},
+                                           RealFontCase{"bash/bash-man-gropdf.pdf", "Times"}),
+                         [](const ::testing::TestParamInfo<RealFontCase>& p) {
+                             return vtest::RealCorpusTestName(p.param.file);
+                         });
 
 } // namespace

@@ -656,9 +656,10 @@ TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLab
 
 // A letter the page's subset lacks, typed into real pages: it comes from an installed face of the
 // font's own family where there is one (Computer Modern, Liberation, DejaVu, in the font's weight),
-// else from a face of the same design (a serif for a serif); pdffonts names the one font added and
-// pdftotext reads the word. A letter only faces of another design hold is refused, and the page
-// is left as it was.
+// else from a face of the same design (a serif for a serif); pdffonts names the one font added, by
+// the face's PostScript name behind a subset tag, and pdftotext reads the word; read back from the
+// saved file, that font is found again for the next letter of its face. A letter only faces of
+// another design hold is refused, and the page is left as it was.
 TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRefused)
 {
     struct Case {
@@ -669,15 +670,14 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
     };
     const QString kRare = QStringLiteral("QZXJKVWYqzxjkvwy\u00D8\u00E6\u00DF");
     const std::vector<Case> cases = {
-        {Real("tex-justified.pdf"), "CMR10", 0,
-         "^[A-Z]{6}\\+(CMU Serif|LM Roman 10|Latin Modern Roman)( Roman| Regular)?$"},
+        {Real("tex-justified.pdf"), "CMR10", 0, "^[A-Z]{6}\\+(CMUSerif-Roman|LMRoman10-Regular)$"},
         {vtest::RealCorpusFile(QStringLiteral("libreoffice-common/letter-writer.pdf")).path, "LiberationSerif", 0,
-         "^[A-Z]{6}\\+Liberation Serif( Regular)?$"},
+         "^[A-Z]{6}\\+LiberationSerif$"},
         {vtest::RealCorpusFile(QStringLiteral("cups-filters/default-testpage.pdf")).path, "DejaVuSans-Bold", 0,
-         "^[A-Z]{6}\\+DejaVu Sans Bold$"},
+         "^[A-Z]{6}\\+DejaVuSans-Bold$"},
         // No Nimbus Roman No9 L here: a regular serif face of another family.
         {Real("tex-ragged.pdf"), "NimbusRomNo9L-Regu", 0,
-         "^[A-Z]{6}\\+(?!.*Sans)[\\w ]*(Serif|Roman)( Book| Regular)?$"},
+         "^[A-Z]{6}\\+(?!.*Sans)\\w*(Serif|Roman)(-(Book|Regular|Roman))?$"},
         // A Latin letter only sans faces hold, in a serif paragraph.
         {Real("tex-justified.pdf"), "CMR10", U'\uA748', ""},
     };
@@ -741,6 +741,41 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
             added.removeOne(name);
         ASSERT_EQ(added.size(), 1) << added.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(added[0].contains(QRegularExpression(QString::fromLatin1(c.added)))) << added[0].toStdString();
+
+        // The saved page read back: the typed letter's font is the added one, and a letter its cut
+        // lacks, typed over it, comes from the same face (one more font of that name), not a refusal.
+        auto back = Load(out);
+        IPdfEngineParagraph* q = nullptr;
+        int after = -1;
+        for (int i = 0; i < back.analyser->GetParagraphCount() && !q; ++i)
+            if (IPdfEngineParagraph* r = back.analyser->GetParagraph(i); r->GetEditability())
+                if (const int k = int(r->GetText(0, -1).indexOf(word)); k >= 0) {
+                    q = r;
+                    after = k + 1;
+                }
+        ASSERT_NE(q, nullptr) << "the typed word is not in an editable paragraph of the saved page";
+        Ptr<IPdfEngineFont> added0(q->GetFontAt(after)); // the letter before the caret
+        ASSERT_TRUE(added0);
+        EXPECT_EQ(added0->GetName(), added[0]);
+        char32_t next = 0;
+        for (int k = 0; k < kRare.size() && !next; ++k)
+            if (kRare[k].unicode() != letter && !added0->HasGlyph(kRare[k].unicode()))
+                next = kRare[k].unicode();
+        ASSERT_NE(next, 0u);
+        const unsigned backId = q->GetId();
+        // In place of the typed letter, the rest of the typed word gone: the line has room.
+        ASSERT_GT(q->DeleteRange(after, after + int(word.size()) - 1, nullptr), 0);
+        q = back.analyser->GetParagraphById(backId);
+        ASSERT_NE(q, nullptr);
+        ASSERT_GT(q->ReplaceText(after - 1, after, std::u32string(1, next), nullptr), 0)
+            << "refused: " << q->GetRefusal();
+        ASSERT_EQ(back.analyser->GetParagraphById(backId)->Commit(), 1);
+        const QString again = SaveChecked(back.doc.get(), QStringLiteral("lacking-%1.pdf").arg(m_renders++));
+        QStringList addedAgain = rows(vtest::RunTool(QStringLiteral("pdffonts"), {again}).out);
+        for (const QString& name : rows(vtest::RunTool(QStringLiteral("pdffonts"), {out}).out))
+            addedAgain.removeOne(name);
+        ASSERT_EQ(addedAgain.size(), 1) << addedAgain.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(addedAgain[0].section(QLatin1Char('+'), 1), added[0].section(QLatin1Char('+'), 1));
     }
 }
 

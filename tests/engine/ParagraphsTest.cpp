@@ -313,7 +313,7 @@ TEST_F(ParagraphsTest, InstalledFacesGiveRealBoldAndItalic)
     const QString out = Saved(a.doc.get(), QStringLiteral("faces-out.pdf"));
     EXPECT_TRUE(Text(out).contains(QStringLiteral("Plain Strong")));
     const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {out});
-    EXPECT_TRUE(fonts.out.contains(QStringLiteral("DejaVu Sans Bold"))) << fonts.out.toStdString();
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("DejaVuSans-Bold"))) << fonts.out.toStdString();
 }
 
 // A paragraph moved, narrowed and removed, each undone: the page shows it where it was.

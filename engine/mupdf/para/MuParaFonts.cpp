@@ -178,19 +178,42 @@ fz_buffer* Subset(fz_context* ctx, const std::string& path, int index, const std
     return out;
 }
 
-// A font that holds only some glyphs of its face is named with a tag of six capitals and "+".
-// Throws mu::Error on library failure; the name is made between the library's steps.
-void TagSubset(fz_context* ctx, pdf_obj* type0, const std::u32string& chars)
+// The face's PostScript name ("CMUSerif-Roman"), else its name without spaces, kept to the
+// characters a PostScript name may hold and short enough for a subset tag in front. Readers
+// match fonts by this name; the library's own name for a face is its family and style with
+// spaces ("CMU Serif Roman").
+std::string PostScriptName(fz_context* ctx, fz_font* font)
 {
-    std::uint32_t h = 2166136261u;
-    for (char32_t c : chars)
-        h = (h ^ std::uint32_t(c)) * 16777619u;
-    std::string base;
-    for (int i = 0; i < 6; ++i, h /= 26)
-        base += char('A' + h % 26);
-    const char* name = "";
-    mu::Call(ctx, [&] { name = pdf_to_name(ctx, pdf_dict_get(ctx, type0, PDF_NAME(BaseFont))); });
-    base = base + "+" + name;
+    std::string raw;
+    fz_lock(ctx, FZ_LOCK_FREETYPE);
+    if (auto* face = static_cast<FT_Face>(fz_font_ft_face(ctx, font)))
+        if (const char* ps = FT_Get_Postscript_Name(face))
+            raw = ps;
+    fz_unlock(ctx, FZ_LOCK_FREETYPE);
+    if (raw.empty())
+        raw = fz_font_name(ctx, font);
+    std::string name;
+    for (const char c : raw)
+        if (c > ' ' && c < 127 && !std::strchr("()<>[]{}/%#", c) && name.size() < 56)
+            name += c;
+    return name.empty() ? std::string("Embedded") : name;
+}
+
+// Names an added font (BaseFont of the font and its descendant, FontName of the descriptor): the
+// face's PostScript name, behind a tag of six capitals and "+" when it holds only some glyphs of
+// its face. Throws mu::Error on library failure; the name is made between the library's steps.
+void NameFont(fz_context* ctx, pdf_obj* type0, fz_font* face, const std::u32string* subsetChars)
+{
+    std::string base = PostScriptName(ctx, face);
+    if (subsetChars) {
+        std::uint32_t h = 2166136261u;
+        for (char32_t c : *subsetChars)
+            h = (h ^ std::uint32_t(c)) * 16777619u;
+        std::string tag;
+        for (int i = 0; i < 6; ++i, h /= 26)
+            tag += char('A' + h % 26);
+        base = tag + "+" + base;
+    }
     mu::Call(ctx, [&] {
         pdf_dict_put_name(ctx, type0, PDF_NAME(BaseFont), base.c_str());
         pdf_obj* cid = pdf_array_get(ctx, pdf_dict_get(ctx, type0, PDF_NAME(DescendantFonts)), 0);
@@ -274,11 +297,11 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
             pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
         }))
         name.clear(); // no font under that name: none is answered
-    if (part && !name.empty()) {
+    if (!name.empty()) {
         try {
-            TagSubset(ctx, ref, chars);
+            NameFont(ctx, ref, face->font, part ? &chars : nullptr);
         } catch (const mu::Error&) {
-            // The font stays under its face's own name.
+            // The font stays under the library's name for it.
         }
     }
     m_pageFonts.erase(name);
