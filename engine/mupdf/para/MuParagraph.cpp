@@ -13,6 +13,10 @@ using namespace mupara;
 
 namespace {
 
+// Text below a paragraph that stands less than its line pitch and this much of its size (the
+// analyser's own tolerance for a regular step) below its last line reads as one with it.
+constexpr float kParagraphGapSlack = 0.3f;
+
 // A font of a paragraph: a font of the page (by resource) or an installed face.
 class MuParaFont final : public IPdfEngineFont {
 public:
@@ -123,10 +127,17 @@ bool MuParagraph::Crowding() const
             area = fz_include_point_in_rect(area, q);
         return area;
     };
-    // Lines below the ones read.
-    if (l.grownFrom >= 0 && size_t(l.grownFrom) < l.lines.size() &&
-        m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], l.lines.back()), this))
-        return true;
+    // Lines below the ones read, and the room under the last of them: text below that stands
+    // within the line pitch (and a little) of the new last line reads as the paragraph's next line,
+    // whatever gap it had before. The box of what is below starts at its ascent; so does this one's.
+    if (l.grownFrom >= 0 && size_t(l.grownFrom) < l.lines.size()) {
+        Line last = l.lines.back();
+        const float pitch = l.lines.size() > 1 ? l.lines[l.lines.size() - 2].baseline - last.baseline : 0;
+        const float size = m_state.styles[size_t(m_state.chars[size_t(std::max(last.end, 1) - 1)].style)].size;
+        last.descent = std::max(last.descent, pitch - last.ascent + kParagraphGapSlack * size);
+        if (m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], last), this))
+            return true;
+    }
     // A line grown past the box's right edge, up to where the page would read it as joined to
     // what stands beside it, or off the page (where nothing shows it).
     const PdfRectF crop = m_owner->Page()->GetCropBox();
