@@ -47,9 +47,7 @@ PdfRectF BoxOf(const PdfPointF c[4])
 // Files on which pdftotext reads a typed paragraph later than before: the rewritten paragraph
 // moves to the end of its text object's content order, and the reading order follows it (the page
 // draws right; the words are all there). Their typing is judged by pixels and undo only.
-const QStringList kReadingOrderMovesList = {QStringLiteral("asymptote-doc/asy-refcard.pdf"),
-                                            QStringLiteral("asymptote-doc/cad.pdf"),
-                                            QStringLiteral("octave-doc/liboctave.pdf")};
+const QStringList kReadingOrderMovesList = {};
 
 class ContentRoundTrip : public EngineTest, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -514,7 +512,7 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/columns-wkhtmltopdf.pdf")};
+const QStringList kLineEndTypingDamagesList = {};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
