@@ -44,11 +44,6 @@ PdfRectF BoxOf(const PdfPointF c[4])
     return r;
 }
 
-// Files on which pdftotext reads a typed paragraph later than before: the rewritten paragraph
-// moves to the end of its text object's content order, and the reading order follows it (the page
-// draws right; the words are all there). Their typing is judged by pixels and undo only.
-const QStringList kReadingOrderMovesList = {};
-
 class ContentRoundTrip : public EngineTest, public ::testing::WithParamInterface<std::string> {
 protected:
     struct Page {
@@ -318,7 +313,7 @@ TEST_P(ContentRoundTrip, TypingAndUndoInTheFirstParagraph)
         // Read back with pdftotext where the writer takes the file at all (some cuts it refuses
         // unedited too, see ExpectSameAsOriginal).
         const QString edited = Path(QStringLiteral("typed-%1.pdf").arg(index));
-        if (Save(doc.get(), edited) && !kReadingOrderMovesList.contains(QString::fromStdString(GetParam()))) {
+        if (Save(doc.get(), edited)) {
             QStringList words = Words(PageText(edited, index + 1));
             const int at = int(words.indexOf(QRegularExpression(QStringLiteral("^") + typed)));
             ASSERT_GE(at, 0) << "the typed word is not read back";
@@ -532,7 +527,6 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     const QString file = vtest::RealCorpusFile(name).path;
     DocPtr doc = Open(file);
     ASSERT_TRUE(doc) << file.toStdString();
-    const bool readingOrderKept = !kReadingOrderMovesList.contains(name);
     const bool damageExpected = kLineEndTypingDamagesList.contains(name);
     const QString typed = QStringLiteral("Zqx");
     int typedPlaces = 0, refused = 0, damaged = 0;
@@ -597,7 +591,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 if (!ok)
                     why = "typing changed pixels above the line typed into";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
-                if (ok && readingOrderKept && Save(doc.get(), edited)) {
+                if (ok && Save(doc.get(), edited)) {
                     const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, onPage);
                     ok = ReadsWithInsertion(
                         JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why,
