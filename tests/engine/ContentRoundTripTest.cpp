@@ -596,16 +596,23 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     ok = ReadsWithInsertion(
                         JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
-                    // pdftotext orders words by where they stand: a line that grew under the words
-                    // of another column may be read after them. Such a page is right when it
-                    // reads as typed in the order its content draws it, every word outside the
-                    // paragraph stands where it stood and nothing written covers one of them.
+                    // The rewritten lines keep their place in the content: in the order the
+                    // content draws it, the page reads as before with the insertion. pdftotext's
+                    // plain reading orders words by where they stand, so a line that grew under the
+                    // words of another column may be read after them: such a page is right when
+                    // every word outside the paragraph stands where it stood and nothing written
+                    // covers one of them.
                     std::string inOrder;
-                    if (!ok &&
-                        ReadsWithInsertion(JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed,
-                                           !inWord, &inOrder) &&
-                        OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)), &why))
-                        ok = true;
+                    const bool orderKept = ReadsWithInsertion(
+                        JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed, !inWord, &inOrder,
+                        [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
+                    if (!ok && orderKept)
+                        ok = OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
+                                           &why);
+                    else if (ok && !orderKept) {
+                        ok = false;
+                        why = "in content order: " + inOrder;
+                    }
                 }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)
