@@ -459,17 +459,20 @@ bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<
 
 // Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
 // Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
+// `refusal` receives the paragraph's reason for a refused keystroke.
 enum class Typed { Done, Refused, NotWritten, Lost };
 Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
-             IPdfEngineParaUndo* record)
+             IPdfEngineParaUndo* record, int* refusal)
 {
     int caret = index;
     for (const char32_t c : keys.toStdU32String()) {
         IPdfEngineParagraph* para = analyser->GetParagraphById(id);
         if (!para)
             return Typed::Lost;
-        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0)
-            return para->GetRefusal() != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
+        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0) {
+            *refusal = para->GetRefusal();
+            return *refusal != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
+        }
         if (!para->Commit())
             return Typed::NotWritten; // the tool says the text could not be written
         para = analyser->GetParagraphById(id);
@@ -478,6 +481,21 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
         caret = para->GetCaretIndex();
     }
     return Typed::Done;
+}
+
+// A refusal's reason as the typing summary names it.
+std::string RefusalName(int refusal)
+{
+    switch (refusal) {
+    case kPdfParaRefusedNoRoom:
+        return "no-room";
+    case kPdfParaRefusedNoFace:
+        return "no-face";
+    case kPdfParaRefusedLeader:
+        return "leader";
+    default:
+        return "other";
+    }
 }
 
 // Where a user types in a paragraph: after the last glyph of each line (End), at the paragraph's
@@ -529,7 +547,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     ASSERT_TRUE(doc) << file.toStdString();
     const bool damageExpected = kLineEndTypingDamagesList.contains(name);
     const QString typed = QStringLiteral("Zqx");
-    int typedPlaces = 0, refused = 0, damaged = 0;
+    int typedPlaces = 0, damaged = 0;
+    std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
         const QImage original = Draw(p);
@@ -568,10 +587,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             para->GetBounds(c);
             const PdfRectF box = BoxOf(c);
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            int refusal = kPdfParaRefusedNone;
             const Typed result =
-                TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get());
+                TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get(), &refusal);
             if (result == Typed::Refused || result == Typed::NotWritten) {
-                ++refused;
+                ++refused[result == Typed::NotWritten ? "not-written" : RefusalName(refusal)];
             } else if (result == Typed::Lost) {
                 ++damaged;
                 if (damageExpected)
@@ -623,8 +643,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of typing did not give the page back";
         }
     }
-    std::cout << name.toStdString() << ": typed at " << typedPlaces << " places (" << damaged
-              << " damaged), refused at " << refused << "\n";
+    // One line per file for bench/typing-shares.sh, which sums them per producer.
+    std::cout << "typing shares: " << name.toStdString() << " typed=" << typedPlaces << " damaged=" << damaged;
+    for (const auto& [reason, n] : refused)
+        std::cout << " refused-" << reason << "=" << n;
+    std::cout << "\n";
     // The list holds only files still damaged: one typed into cleanly leaves it.
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }
