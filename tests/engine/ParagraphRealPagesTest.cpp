@@ -173,6 +173,14 @@ protected:
         return diff;
     }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
+    // The first paragraph whose text starts with `start`; null when none does.
+    static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start)
+    {
+        for (int i = 0; i < a->GetParagraphCount(); ++i)
+            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
+                return a->GetParagraph(i);
+        return nullptr;
+    }
     // Paragraphs worth typing into: editable, with at least `lines` lines of words.
     static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
     {
@@ -811,12 +819,6 @@ TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
     Ptr<IPdfEnginePage> page(doc->GetPage(0));
     Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
     ASSERT_EQ(a->Analyse(page.get()), 1);
-    auto find = [&](const QString& start) -> IPdfEngineParagraph* {
-        for (int i = 0; i < a->GetParagraphCount(); ++i)
-            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
-                return a->GetParagraph(i);
-        return nullptr;
-    };
     const QString row = QStringLiteral("global var1 = val Declare variable global. Set initial value.");
     struct Case {
         const char* where;
@@ -832,7 +834,7 @@ TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        IPdfEngineParagraph* p = find(c.paragraph);
+        IPdfEngineParagraph* p = Starting(a.get(), c.paragraph);
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->GetEditability(), 1);
         const int at = c.at < 0 ? p->GetCharCount() : c.at;
@@ -862,17 +864,12 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
 {
     AllowMessages();
     const QString file = vtest::RealCorpusFile(QStringLiteral("asymptote-doc/asy-refcard.pdf")).path;
-    DocPtr doc = Open(file);
-    ASSERT_TRUE(doc);
-    Ptr<IPdfEnginePage> page(doc->GetPage(0));
-    Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
-    ASSERT_EQ(a->Analyse(page.get()), 1);
+    const Analysed a = Load(file);
+    ASSERT_TRUE(a.analyser);
     const QString body = QStringLiteral("statements return value;");
-    IPdfEngineParagraph* p = nullptr;
-    for (int i = 0; i < a->GetParagraphCount() && !p; ++i)
-        if (a->GetParagraph(i)->GetText(0, -1) == body)
-            p = a->GetParagraph(i);
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), body);
     ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetText(0, -1), body);
     const unsigned id = p->GetId();
     struct Case {
         const char* where;
@@ -888,7 +885,7 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        p = a->GetParagraphById(id);
+        p = a.analyser->GetParagraphById(id);
         ASSERT_NE(p, nullptr);
         const bool typed = p->InsertText(c.at, nullptr, 0, 0, c.typed, -1, -1, -1, nullptr) > 0;
         EXPECT_EQ(p->GetRefusal(), c.refusal);
@@ -898,7 +895,7 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
         }
     }
     // The page reads as the original but for the one word typed inside "statements".
-    QString read = Flat(Text(SaveChecked(doc.get(), QStringLiteral("code-block.pdf"))));
+    QString read = Flat(Text(SaveChecked(a.doc.get(), QStringLiteral("code-block.pdf"))));
     EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
     EXPECT_EQ(read.replace(QStringLiteral("staZqxtements"), QStringLiteral("statements")).toStdString(),
               Flat(Text(file)).toStdString());
