@@ -44,13 +44,6 @@ PdfRectF BoxOf(const PdfPointF c[4])
     return r;
 }
 
-// Files on which pdftotext reads a typed paragraph later than before: the rewritten paragraph
-// moves to the end of its text object's content order, and the reading order follows it (the page
-// draws right; the words are all there). Their typing is judged by pixels and undo only.
-const QStringList kReadingOrderMovesList = {QStringLiteral("asymptote-doc/asy-refcard.pdf"),
-                                            QStringLiteral("asymptote-doc/cad.pdf"),
-                                            QStringLiteral("octave-doc/liboctave.pdf")};
-
 class ContentRoundTrip : public EngineTest, public ::testing::WithParamInterface<std::string> {
 protected:
     struct Page {
@@ -320,7 +313,7 @@ TEST_P(ContentRoundTrip, TypingAndUndoInTheFirstParagraph)
         // Read back with pdftotext where the writer takes the file at all (some cuts it refuses
         // unedited too, see ExpectSameAsOriginal).
         const QString edited = Path(QStringLiteral("typed-%1.pdf").arg(index));
-        if (Save(doc.get(), edited) && !kReadingOrderMovesList.contains(QString::fromStdString(GetParam()))) {
+        if (Save(doc.get(), edited)) {
             QStringList words = Words(PageText(edited, index + 1));
             const int at = int(words.indexOf(QRegularExpression(QStringLiteral("^") + typed)));
             ASSERT_GE(at, 0) << "the typed word is not read back";
@@ -466,17 +459,20 @@ bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<
 
 // Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
 // Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
+// `refusal` receives the paragraph's reason for a refused keystroke.
 enum class Typed { Done, Refused, NotWritten, Lost };
 Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
-             IPdfEngineParaUndo* record)
+             IPdfEngineParaUndo* record, int* refusal)
 {
     int caret = index;
     for (const char32_t c : keys.toStdU32String()) {
         IPdfEngineParagraph* para = analyser->GetParagraphById(id);
         if (!para)
             return Typed::Lost;
-        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0)
-            return para->GetRefusal() != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
+        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0) {
+            *refusal = para->GetRefusal();
+            return *refusal != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
+        }
         if (!para->Commit())
             return Typed::NotWritten; // the tool says the text could not be written
         para = analyser->GetParagraphById(id);
@@ -485,6 +481,21 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
         caret = para->GetCaretIndex();
     }
     return Typed::Done;
+}
+
+// A refusal's reason as the typing summary names it.
+std::string RefusalName(int refusal)
+{
+    switch (refusal) {
+    case kPdfParaRefusedNoRoom:
+        return "no-room";
+    case kPdfParaRefusedNoFace:
+        return "no-face";
+    case kPdfParaRefusedLeader:
+        return "leader";
+    default:
+        return "other";
+    }
 }
 
 // Where a user types in a paragraph: after the last glyph of each line (End), at the paragraph's
@@ -514,7 +525,7 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/columns-wkhtmltopdf.pdf")};
+const QStringList kLineEndTypingDamagesList = {};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -534,10 +545,10 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     const QString file = vtest::RealCorpusFile(name).path;
     DocPtr doc = Open(file);
     ASSERT_TRUE(doc) << file.toStdString();
-    const bool readingOrderKept = !kReadingOrderMovesList.contains(name);
     const bool damageExpected = kLineEndTypingDamagesList.contains(name);
     const QString typed = QStringLiteral("Zqx");
-    int typedPlaces = 0, refused = 0, damaged = 0;
+    int typedPlaces = 0, damaged = 0;
+    std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
         const QImage original = Draw(p);
@@ -576,10 +587,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             para->GetBounds(c);
             const PdfRectF box = BoxOf(c);
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            int refusal = kPdfParaRefusedNone;
             const Typed result =
-                TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get());
+                TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get(), &refusal);
             if (result == Typed::Refused || result == Typed::NotWritten) {
-                ++refused;
+                ++refused[result == Typed::NotWritten ? "not-written" : RefusalName(refusal)];
             } else if (result == Typed::Lost) {
                 ++damaged;
                 if (damageExpected)
@@ -599,21 +611,28 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 if (!ok)
                     why = "typing changed pixels above the line typed into";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
-                if (ok && readingOrderKept && Save(doc.get(), edited)) {
+                if (ok && Save(doc.get(), edited)) {
                     const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, onPage);
                     ok = ReadsWithInsertion(
                         JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
-                    // pdftotext orders words by where they stand: a line that grew under the words
-                    // of another column may be read after them. Such a page is right when it
-                    // reads as typed in the order its content draws it, every word outside the
-                    // paragraph stands where it stood and nothing written covers one of them.
+                    // The rewritten lines keep their place in the content: in the order the
+                    // content draws it, the page reads as before with the insertion. pdftotext's
+                    // plain reading orders words by where they stand, so a line that grew under the
+                    // words of another column may be read after them: such a page is right when
+                    // every word outside the paragraph stands where it stood and nothing written
+                    // covers one of them.
                     std::string inOrder;
-                    if (!ok &&
-                        ReadsWithInsertion(JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed,
-                                           !inWord, &inOrder) &&
-                        OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)), &why))
-                        ok = true;
+                    const bool orderKept = ReadsWithInsertion(
+                        JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed, !inWord, &inOrder,
+                        [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
+                    if (!ok && orderKept)
+                        ok = OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
+                                           &why);
+                    else if (ok && !orderKept) {
+                        ok = false;
+                        why = "in content order: " + inOrder;
+                    }
                 }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)
@@ -624,8 +643,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of typing did not give the page back";
         }
     }
-    std::cout << name.toStdString() << ": typed at " << typedPlaces << " places (" << damaged
-              << " damaged), refused at " << refused << "\n";
+    // One line per file for bench/typing-shares.sh, which sums them per producer.
+    std::cout << "typing shares: " << name.toStdString() << " typed=" << typedPlaces << " damaged=" << damaged;
+    for (const auto& [reason, n] : refused)
+        std::cout << " refused-" << reason << "=" << n;
+    std::cout << "\n";
     // The list holds only files still damaged: one typed into cleanly leaves it.
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }

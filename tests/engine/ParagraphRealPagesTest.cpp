@@ -173,6 +173,14 @@ protected:
         return diff;
     }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
+    // The first paragraph whose text starts with `start`; null when none does.
+    static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start)
+    {
+        for (int i = 0; i < a->GetParagraphCount(); ++i)
+            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
+                return a->GetParagraph(i);
+        return nullptr;
+    }
     // Paragraphs worth typing into: editable, with at least `lines` lines of words.
     static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
     {
@@ -846,12 +854,6 @@ TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
     Ptr<IPdfEnginePage> page(doc->GetPage(0));
     Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
     ASSERT_EQ(a->Analyse(page.get()), 1);
-    auto find = [&](const QString& start) -> IPdfEngineParagraph* {
-        for (int i = 0; i < a->GetParagraphCount(); ++i)
-            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
-                return a->GetParagraph(i);
-        return nullptr;
-    };
     const QString row = QStringLiteral("global var1 = val Declare variable global. Set initial value.");
     struct Case {
         const char* where;
@@ -867,7 +869,7 @@ TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        IPdfEngineParagraph* p = find(c.paragraph);
+        IPdfEngineParagraph* p = Starting(a.get(), c.paragraph);
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->GetEditability(), 1);
         const int at = c.at < 0 ? p->GetCharCount() : c.at;
@@ -887,4 +889,49 @@ TEST_F(ParagraphRealPagesTest, ALineRebrokenOverAnotherParagraphIsRefused)
     QString read = inOrder(SaveChecked(doc.get(), QStringLiteral("refcard.pdf")));
     EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
     EXPECT_EQ(read.remove(QStringLiteral("Zqx")).toStdString(), inOrder(file).toStdString());
+}
+
+// A code block on a reference card: the body's lines stand indented right of the closing brace on
+// the line below them. A keystroke that would grow the body by a line beside the brace (where the
+// page would read the brace and the new line as one) is refused with its reason; one that fits the
+// body's lines is typed.
+TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
+{
+    AllowMessages();
+    const QString file = vtest::RealCorpusFile(QStringLiteral("asymptote-doc/asy-refcard.pdf")).path;
+    const Analysed a = Load(file);
+    ASSERT_TRUE(a.analyser);
+    const QString body = QStringLiteral("statements return value;");
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), body);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetText(0, -1), body);
+    const unsigned id = p->GetId();
+    struct Case {
+        const char* where;
+        int at;
+        const char32_t* typed;
+        int refusal;
+    } const cases[] = {
+        {"at the end of the first line: the last word goes to a new line beside the brace", 10, U" Zqx",
+         kPdfParaRefusedNoRoom},
+        {"at the paragraph's end: the word goes to a new line beside the brace", int(body.size()), U" Zqx",
+         kPdfParaRefusedNoRoom},
+        {"inside the first line's word: it still fits the line", 3, U"Zqx", kPdfParaRefusedNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        const bool typed = p->InsertText(c.at, nullptr, 0, 0, c.typed, -1, -1, -1, nullptr) > 0;
+        EXPECT_EQ(p->GetRefusal(), c.refusal);
+        EXPECT_EQ(typed, c.refusal == kPdfParaRefusedNone);
+        if (typed) {
+            ASSERT_EQ(p->Commit(), 1);
+        }
+    }
+    // The page reads as the original but for the one word typed inside "statements".
+    QString read = Flat(Text(SaveChecked(a.doc.get(), QStringLiteral("code-block.pdf"))));
+    EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
+    EXPECT_EQ(read.replace(QStringLiteral("staZqxtements"), QStringLiteral("statements")).toStdString(),
+              Flat(Text(file)).toStdString());
 }

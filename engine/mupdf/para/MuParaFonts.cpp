@@ -119,6 +119,10 @@ std::string FontCache::Encode(const std::string& resource, char32_t c)
         }
     }
     auto it = f->codes.find(c);
+    // A font whose space glyph is mapped to a tab shows a typed space with that glyph, as the
+    // page's own word gaps are drawn.
+    if (it == f->codes.end() && c == U' ')
+        it = f->codes.find(U'\t');
     return it == f->codes.end() ? std::string() : it->second;
 }
 

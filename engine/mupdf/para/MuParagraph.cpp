@@ -127,9 +127,24 @@ bool MuParagraph::Crowding() const
             area = fz_include_point_in_rect(area, q);
         return area;
     };
-    // Lines below the ones read, and the room under the last of them: text below that stands
-    // within the line pitch (and a little) of the new last line reads as the paragraph's next line,
-    // whatever gap it had before. The box of what is below starts at its ascent; so does this one's.
+    // Only the middle of a line's height is judged beside it, so that the lines above and below,
+    // which may touch it, do not count.
+    auto band = [&](float x0, float x1, const Line& ln) {
+        fz_rect area = fz_empty_rect;
+        for (const fz_point& q : {ToPage(x0, ln.baseline), ToPage(x1, ln.baseline),
+                                  ToPage(x0, ln.baseline + ln.ascent / 2), ToPage(x1, ln.baseline + ln.ascent / 2)})
+            area = fz_include_point_in_rect(area, q);
+        return area;
+    };
+    // Close enough beside a line to be read as one with it.
+    auto nearOf = [&](const Line& ln) {
+        return 1.5f * m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
+    };
+    // Lines below the ones read, the room under the last of them, and beside them. Text below that
+    // stands within the line pitch (and a little) of the new last line reads as the paragraph's next
+    // line, whatever gap it had before; the box of what is below starts at its ascent, so does this
+    // one's. A code block's closing brace that stands left of the paragraph on the line below it
+    // would be read as one line with the line grown there.
     if (l.grownFrom >= 0 && size_t(l.grownFrom) < l.lines.size()) {
         Line last = l.lines.back();
         const float pitch = l.lines.size() > 1 ? l.lines[l.lines.size() - 2].baseline - last.baseline : 0;
@@ -137,6 +152,12 @@ bool MuParagraph::Crowding() const
         last.descent = std::max(last.descent, pitch - last.ascent + kParagraphGapSlack * size);
         if (m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], last), this))
             return true;
+        for (size_t k = size_t(l.grownFrom); k < l.lines.size(); ++k) {
+            const Line& ln = l.lines[k];
+            if (ln.end > ln.start && (m_owner->Occupied(band(ln.x0 - nearOf(ln), ln.x0, ln), this) ||
+                                      m_owner->Occupied(band(ln.x1, ln.x1 + nearOf(ln), ln), this)))
+                return true;
+        }
     }
     // A line grown past the box's right edge, up to where the page would read it as joined to
     // what stands beside it, or off the page (where nothing shows it).
@@ -147,28 +168,19 @@ bool MuParagraph::Crowding() const
         const fz_rect grown = box(m_state.width, ln.x1, ln, ln);
         if (grown.x0 < crop.left || grown.x1 > crop.right || grown.y0 < crop.bottom || grown.y1 > crop.top)
             return true;
-        const float size = m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
-        if (m_owner->Occupied(box(m_state.width, ln.x1 + 1.5f * size, ln, ln), this))
+        if (m_owner->Occupied(box(m_state.width, ln.x1 + nearOf(ln), ln, ln), this))
             return true;
     }
     // A line written anew may not reach where it did not stand before over text of another
     // paragraph: a paragraph read across a table's row holds other text inside its box, and those
-    // glyphs stay where they are. Only the middle of the line's height is judged, so that the lines
-    // above and below, which may touch it, do not count.
-    auto band = [&](float x0, float x1, const Line& ln) {
-        fz_rect area = fz_empty_rect;
-        for (const fz_point& q : {ToPage(x0, ln.baseline), ToPage(x1, ln.baseline),
-                                  ToPage(x0, ln.baseline + ln.ascent / 2), ToPage(x1, ln.baseline + ln.ascent / 2)})
-            area = fz_include_point_in_rect(area, q);
-        return area;
-    };
+    // glyphs stay where they are.
     for (const Line& ln : l.lines) {
         // (Lines below the ones read are judged above.)
         if (ln.same || ln.end <= ln.start || ln.oline < 0 || size_t(ln.oline) >= m_state.oLineSpan.size())
             continue;
         const auto [x0, x1] = m_state.oLineSpan[size_t(ln.oline)];
         // As beyond the box's edge: close enough to be read as one with it counts too.
-        const float near = 1.5f * m_state.styles[size_t(m_state.chars[size_t(ln.end - 1)].style)].size;
+        const float near = nearOf(ln);
         if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0 - near, x0, ln), this)) ||
             (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1 + near, ln), this)))
             return true;

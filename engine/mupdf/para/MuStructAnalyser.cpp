@@ -45,6 +45,10 @@ struct PLine {
     bool written = false;   // a line of the paragraph just written
 };
 
+// A glyph drawn for a word gap. Some producers map their space glyph to a tab in the font's
+// ToUnicode map; it is read as the space it stands for and written back with its own code.
+bool IsGapGlyph(const mupm::GlyphRec& g) { return g.text == U" " || g.text == U"\t"; }
+
 fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
 float Dot(fz_point a, fz_point b) { return a.x * b.x + a.y * b.y; }
 
@@ -82,7 +86,7 @@ void FindFirstWord(PLine& l)
     l.firstWordEnd = l.x1;
     for (; k < l.glyphs.size(); ++k) {
         const PGlyph& g = l.glyphs[k];
-        if (g.g->text == U" ")
+        if (IsGapGlyph(*g.g))
             break;
         if (k > 0) {
             const float prevEnd = Dot(Sub(l.glyphs[k - 1].g->end, o), l.dir);
@@ -92,7 +96,7 @@ void FindFirstWord(PLine& l)
         word += g.g->text;
         l.firstWordEnd = Dot(Sub(g.g->end, o), l.dir);
     }
-    while (k < l.glyphs.size() && l.glyphs[k].g->text == U" ")
+    while (k < l.glyphs.size() && IsGapGlyph(*l.glyphs[k].g))
         ++k;
     const bool label = (word.size() == 1 && IsBullet(word[0])) || IsNumberLabel(word);
     l.label = label && k < l.glyphs.size();
@@ -439,7 +443,7 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
                 mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
             const fz_point o = fz_transform_point(g.g->origin, inv);
             const fz_point e = fz_transform_point(g.g->end, inv);
-            if (prev && g.g->text != U" " && prev->g->text != U" ") {
+            if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g)) {
                 const float prevEnd = fz_transform_point(prev->g->end, inv).x;
                 if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
                     Char sp;
@@ -455,7 +459,7 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             const size_t n = g.g->text.size();
             for (size_t k = 0; k < n; ++k) {
                 Char c;
-                c.ch = g.g->text[k];
+                c.ch = IsGapGlyph(*g.g) ? U' ' : g.g->text[k];
                 c.style = si;
                 c.ox = o.x + (e.x - o.x) * float(k) / float(n);
                 c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
