@@ -1,6 +1,6 @@
-// Typing in the touch-up tool followed by undo and redo, with other changes of the page between,
-// then a save: the saved file holds what the view shows after the last step. Judged with pdftotext,
-// mutool's trace (where the image is drawn) and qpdf --check.
+// Typing in the touch-up tool followed by undo and redo, with other changes of the page and saves
+// between, then a save: the saved file holds what the view shows after the last step. Judged with
+// pdftotext, pdffonts, mutool's trace (where the image is drawn) and renders, and qpdf --check.
 
 #include "EditTestSupport.h"
 
@@ -19,17 +19,26 @@ namespace {
 
 QString SavedText(const QString& file) { return vtest::RunTool("pdftotext", {file, "-"}).out.simplified(); }
 
+// pdffonts' table without its heading: a line per font of the page.
+QStringList FontLines(const QString& file)
+{
+    QStringList lines = vtest::RunTool("pdffonts", {file}).out.split('\n', Qt::SkipEmptyParts);
+    return lines.mid(2);
+}
+
 // What the user does, one step at a time.
 enum class Step {
     TypeInUpper,    // click between "Up" and "per" and type "Zж" (the page's font has no "ж")
     BackspaceTwice, // Backspace twice where the caret is
+    DeleteTyped,    // click between "Up" and "Zж" and press Delete twice
     DeleteLowerL,   // click before "Lower" and press Delete
     NudgeImageUp,   // Ctrl+click the image and press Up (the whole page is captured around it)
     NudgeLowerUp,   // a band round "Lower text" and Up
     DeleteImage,    // Ctrl+click the image and press Delete
     Undo,
     Redo,
-    Save, // Save As in the middle (the view's pages are new objects afterwards)
+    Save,        // Save As a new file in the middle (the document is read again from it afterwards)
+    SaveInPlace, // Save onto the file the document was last read from
 };
 
 struct Case {
@@ -38,6 +47,7 @@ struct Case {
     const char* text;  // pdftotext of the saved file
     double imageTop;   // where the image is drawn (its top), -1 when it is gone
     double lowerShift; // how far "Lower" moved up
+    int drawnAs = -1;  // the saved file draws every pixel as the original (0) or the n-th save
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -73,6 +83,14 @@ protected:
             Key(Qt::Key_Backspace);
             Key(Qt::Key_Backspace);
             break;
+        case Step::DeleteTyped:
+            Key(Qt::Key_Escape);
+            Click(At(20 + 2 * 12 * 0.611f, 304));
+            ASSERT_TRUE(Session()->IsEntered());
+            ASSERT_EQ(Session()->Caret(), 2);
+            Key(Qt::Key_Delete);
+            Key(Qt::Key_Delete);
+            break;
         case Step::DeleteLowerL:
             Click(At(20.5f, 204));
             ASSERT_TRUE(Session()->IsEntered());
@@ -104,10 +122,20 @@ protected:
             undo->Redo();
             break;
         case Step::Save:
-            SaveAs(QStringLiteral("between.pdf"));
+            saves << SaveAs(QStringLiteral("between%1.pdf").arg(saves.size()));
+            drawn << MutoolDrawn(saves.back(), saves.back() + QStringLiteral(".png"));
+            break;
+        case Step::SaveInPlace:
+            ASSERT_EQ(doc->Save(), 1);
+            QCoreApplication::processEvents();
+            saves << dir.filePath(QStringLiteral("in-place%1.pdf").arg(saves.size()));
+            ASSERT_TRUE(QFile::copy(doc->GetPathName(), saves.back()));
+            drawn << MutoolDrawn(saves.back(), saves.back() + QStringLiteral(".png"));
             break;
         }
     }
+    QStringList saves;   // the original, then the file of each save step
+    QList<QImage> drawn; // as mutool draws them
 };
 
 // The top of the lowest word on the page (the second line's), -1 when there is none.
@@ -128,6 +156,8 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
 {
     const Case& c = GetParam();
     const QString original = SaveAs("original.pdf");
+    saves << original;
+    drawn << MutoolDrawn(original, dir.filePath("original.png"));
     const double lowerTop = LowerTop(original);
     ASSERT_GT(lowerTop, 0);
     for (Step step : c.steps) {
@@ -140,6 +170,15 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
     EXPECT_EQ(ImageOrigin(saved).y(), c.imageTop);
     EXPECT_NEAR(LowerTop(saved), lowerTop - c.lowerShift, 0.05);
     EXPECT_TRUE(doctest::QpdfCheckOk(saved));
+    if (c.drawnAs >= 0) {
+        ASSERT_LT(c.drawnAs, saves.size());
+        EXPECT_EQ(MutoolDrawn(saved, dir.filePath("saved.png")), drawn[c.drawnAs]) << "drawn as " << c.drawnAs;
+    }
+    // The page's own font, and one added for "ж" only while that is shown: a saved file holds no
+    // font nothing uses, and every font it holds shows text.
+    const QStringList fonts = FontLines(saved);
+    EXPECT_EQ(fonts.size(), QString::fromUtf8(c.text).contains(QStringLiteral("ж")) ? 2 : 1)
+        << fonts.join('\n').toStdString();
     // What the page shows in memory is what was saved.
     IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
     ASSERT_TRUE(analyser);
@@ -198,7 +237,52 @@ INSTANTIATE_TEST_SUITE_P(
              {S::TypeInUpper, S::DeleteImage, S::Undo, S::Undo, S::Redo, S::Redo},
              "UpZжper text Lower text",
              -1,
-             0}),
+             0},
+        // A save between a step and its undo: the save leaves out the fonts and images nothing
+        // shows any more, and the document is read again from the saved file.
+        Case{"DeletedTypingUndoneAfterASave",
+             {S::TypeInUpper, S::BackspaceTwice, S::Save, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0},
+        Case{"DeletedTypingUndoneAfterTwoSaves",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::SaveInPlace, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"DeletedTypingUndoneRedoneAndUndoneAfterASave",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::Undo, S::Redo, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"TypingUndoneAfterASave", {S::TypeInUpper, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"TypingUndoneAfterASaveAndRedone",
+             {S::TypeInUpper, S::Save, S::Undo, S::Save, S::Redo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"UndonePastTheSaveAndRedone",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::Undo, S::Undo, S::Redo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"UndonePastTheSaveToTheStart",
+             {S::TypeInUpper, S::BackspaceTwice, S::Save, S::Undo, S::Undo},
+             "Upper text Lower text",
+             260,
+             0,
+             0},
+        Case{"DeletedImageUndoneAfterASave", {S::DeleteImage, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"DeletedImageUndoneAfterTypingAndASave",
+             {S::TypeInUpper, S::Save, S::DeleteImage, S::Save, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // On real pages: typing into a paragraph, Undo and Redo, then a save keeps the typed letters, and
@@ -243,6 +327,73 @@ TEST_P(TypedUndoRedoSaveReal, RedoneTypingIsSavedAndUndoneTypingIsNot)
     EXPECT_EQ(vtest::RunTool("pdftotext", {"-l", "1", undone, "-"}).out,
               vtest::RunTool("pdftotext", {"-l", "1", file, "-"}).out);
     EXPECT_TRUE(doctest::QpdfCheckOk(undone));
+}
+
+// On real pages: letters the page's fonts lack are typed (the editor adds a font for them),
+// deleted, the file saved (the added font goes with the letters), and the delete undone: the page
+// draws every pixel as it did with the letters, and undoing the typing too draws it as it came.
+TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
+{
+    PDF_LoadSDK();
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf") || !vtest::HaveTool("mutool") ||
+        !vtest::HaveTool("pdffonts"))
+        GTEST_SKIP() << "pdftotext, pdffonts, mutool and qpdf are needed";
+    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
+    ASSERT_FALSE(file.isEmpty());
+    StartFile(file);
+    if (HasFatalFailure())
+        return;
+    const auto text = [](const QString& pdf) { return vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out; };
+    const auto fontNames = [](const QString& pdf) {
+        QStringList names;
+        for (const QString& line : FontLines(pdf))
+            names << line.section(' ', 0, 0);
+        return names;
+    };
+    const auto drawn = [this](const QString& pdf) { return MutoolDrawn(pdf, pdf + QStringLiteral(".png")); };
+    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
+    ASSERT_TRUE(analyser);
+    IPdfEngineParagraph* target = nullptr;
+    for (int i = 0; i < analyser->GetParagraphCount() && !target; ++i)
+        if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
+            target = p;
+    ASSERT_TRUE(target);
+    PdfPointF top, bottom;
+    ASSERT_TRUE(target->GetCaretLine(2, &top, &bottom));
+    const QPoint caret = At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2);
+    Click(caret);
+    ASSERT_TRUE(Session()->IsEntered());
+    Type(QStringLiteral("Z"));
+    QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    const QString typed = SaveAs("typed.pdf");
+    ASSERT_TRUE(text(typed).contains(QStringLiteral("Zж")));
+    ASSERT_GT(fontNames(typed).size(), fontNames(file).size()) << "no font was added";
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    Click(caret);
+    ASSERT_TRUE(Session()->IsEntered());
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    const QString deleted = SaveAs("deleted.pdf");
+    EXPECT_EQ(text(deleted), text(file));
+    EXPECT_EQ(fontNames(deleted), fontNames(file)); // the added font is not kept in the file
+
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->Undo();
+    const QString restored = SaveAs("restored.pdf");
+    EXPECT_EQ(text(restored), text(typed));
+    EXPECT_EQ(fontNames(restored), fontNames(typed));
+    EXPECT_EQ(drawn(restored), drawn(typed));
+    EXPECT_TRUE(doctest::QpdfCheckOk(restored));
+
+    undo->Undo();
+    const QString back = SaveAs("back.pdf");
+    EXPECT_EQ(text(back), text(file));
+    EXPECT_EQ(fontNames(back), fontNames(file));
+    EXPECT_EQ(drawn(back), drawn(file));
+    EXPECT_TRUE(doctest::QpdfCheckOk(back));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, TypedUndoRedoSaveReal,
