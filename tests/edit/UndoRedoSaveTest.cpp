@@ -343,14 +343,19 @@ TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
     StartFile(file);
     if (HasFatalFailure())
         return;
-    const auto text = [](const QString& pdf) { return vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out; };
+    const auto text = [](const QString& pdf) {
+        return vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out.toStdString();
+    };
     const auto fontNames = [](const QString& pdf) {
         QStringList names;
         for (const QString& line : FontLines(pdf))
             names << line.section(' ', 0, 0);
-        return names;
+        return names.join(' ').toStdString();
     };
-    const auto drawn = [this](const QString& pdf) { return MutoolDrawn(pdf, pdf + QStringLiteral(".png")); };
+    const auto fontCount = [](const QString& pdf) { return FontLines(pdf).size(); };
+    const auto drawn = [this](const QString& pdf) {
+        return MutoolDrawn(pdf, dir.filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".png")));
+    };
     IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
     ASSERT_TRUE(analyser);
     IPdfEngineParagraph* target = nullptr;
@@ -367,8 +372,8 @@ TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
     QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
     QCoreApplication::processEvents();
     const QString typed = SaveAs("typed.pdf");
-    ASSERT_TRUE(text(typed).contains(QStringLiteral("Zж")));
-    ASSERT_GT(fontNames(typed).size(), fontNames(file).size()) << "no font was added";
+    ASSERT_NE(text(typed).find("Zж"), std::string::npos);
+    ASSERT_GT(fontCount(typed), fontCount(file)) << "no font was added";
 
     QTest::keyClick(view, Qt::Key_Escape);
     Click(caret);
