@@ -32,6 +32,7 @@ enum class Step {
     BackspaceTwice, // Backspace twice where the caret is
     DeleteTyped,    // click between "Up" and "Zж" and press Delete twice
     DeleteLowerL,   // click before "Lower" and press Delete
+    TypeInLower,    // click before "Lower" and type "ю" (a font is added for it too)
     NudgeImageUp,   // Ctrl+click the image and press Up (the whole page is captured around it)
     NudgeLowerUp,   // a band round "Lower text" and Up
     DeleteImage,    // Ctrl+click the image and press Delete
@@ -96,6 +97,14 @@ protected:
             ASSERT_TRUE(Session()->IsEntered());
             ASSERT_EQ(Session()->Caret(), 0);
             Key(Qt::Key_Delete);
+            break;
+        case Step::TypeInLower:
+            Key(Qt::Key_Escape);
+            Click(At(20.5f, 204));
+            ASSERT_TRUE(Session()->IsEntered());
+            ASSERT_EQ(Session()->Caret(), 0);
+            QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ю"), Qt::NoModifier);
+            QCoreApplication::processEvents();
             break;
         case Step::NudgeImageUp:
         case Step::DeleteImage:
@@ -166,7 +175,7 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
             return;
     }
     const QString saved = SaveAs("saved.pdf");
-    EXPECT_EQ(SavedText(saved), c.text);
+    EXPECT_EQ(SavedText(saved).toStdString(), c.text);
     EXPECT_EQ(ImageOrigin(saved).y(), c.imageTop);
     EXPECT_NEAR(LowerTop(saved), lowerTop - c.lowerShift, 0.05);
     EXPECT_TRUE(doctest::QpdfCheckOk(saved));
@@ -185,11 +194,11 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
     QStringList shown;
     for (int i = 0; i < analyser->GetParagraphCount(); ++i)
         shown << analyser->GetParagraph(i)->GetText().simplified();
-    EXPECT_EQ(shown.join(' '), c.text);
+    EXPECT_EQ(shown.join(' ').toStdString(), c.text);
 
     QCoreApplication::processEvents();
     const QString again = SaveAs("again.pdf");
-    EXPECT_EQ(SavedText(again), c.text);
+    EXPECT_EQ(SavedText(again).toStdString(), c.text);
     EXPECT_EQ(ImageOrigin(again).y(), c.imageTop);
 }
 
@@ -276,6 +285,13 @@ INSTANTIATE_TEST_SUITE_P(
              260,
              0,
              0},
+        // After the save the other typing's font may take the name the dropped font had.
+        Case{"DeletedTypingUndoneAfterASaveAndOtherTyping",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::TypeInLower, S::Undo, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
         Case{"DeletedImageUndoneAfterASave", {S::DeleteImage, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
         Case{"DeletedImageUndoneAfterTypingAndASave",
              {S::TypeInUpper, S::Save, S::DeleteImage, S::Save, S::Undo},

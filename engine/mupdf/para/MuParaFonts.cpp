@@ -459,25 +459,34 @@ bool FontCache::Revive(const std::set<std::string>& names, const KeptFonts& kept
         const auto pruned = m_pruned.find(name);
         const auto copy = kept.find(name);
         const KeptFont* k = copy != kept.end() ? copy->second.get() : nullptr;
-        const bool ok = mu::TryCall(ctx, [&] {
-            pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
-            if (pdf_obj* there = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), name.c_str())) {
-                if (k && k->baseFont != pdf_to_name(ctx, pdf_dict_get(ctx, there, PDF_NAME(BaseFont))))
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "font %s is another font now", name.c_str());
-                return;
-            }
-            // The object Prune removed while the document is the same; after a save (which drops
-            // fonts nothing uses and reads the file again) the copy kept with the text.
-            if (pruned == m_pruned.end() && !k)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "font %s is gone", name.c_str());
-            pdf_obj* fonts = PageFonts(ctx, m_doc, m_page);
-            if (pruned != m_pruned.end())
-                pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_new_indirect(ctx, m_doc, pruned->second, 0));
-            else
-                pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_graft_object(ctx, m_doc, k->font));
-        });
+        // The library runs in steps that hold nothing with a destructor; the font is held between.
+        bool present = false, other = false;
+        if (!mu::TryCall(ctx, [&] {
+                pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+                pdf_obj* there = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), name.c_str());
+                present = there != nullptr;
+                other = there && k && k->baseFont != pdf_to_name(ctx, pdf_dict_get(ctx, there, PDF_NAME(BaseFont)));
+            })) {
+            all = false;
+            continue;
+        }
+        mu::Owned<pdf_obj> font(ctx);
+        // The object Prune removed while the document is the same; after a save (which drops
+        // fonts nothing uses and reads the file again, so that a font added since may have had the
+        // name and been removed in turn) the copy kept with the text.
+        if (!present && pruned != m_pruned.end())
+            mu::TryCall(ctx, [&] {
+                font.reset(pdf_new_indirect(ctx, m_doc, pruned->second, 0));
+                if (k && k->baseFont != pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont))))
+                    font.reset();
+            });
+        if (!present && !font && k)
+            mu::TryCall(ctx, [&] { font.reset(pdf_graft_object(ctx, m_doc, k->font)); });
+        const bool ok = present ? !other : font && mu::TryCall(ctx, [&] {
+                                               pdf_dict_puts(ctx, PageFonts(ctx, m_doc, m_page), name.c_str(), font);
+                                           });
         all = all && ok;
-        if (ok && pruned != m_pruned.end())
+        if (ok && !present && pruned != m_pruned.end())
             m_pruned.erase(pruned);
         // A look-up made while the font was missing is forgotten.
         if (const auto slot = m_pageFonts.find(name); ok && slot != m_pageFonts.end() && !slot->second->desc)
