@@ -36,6 +36,7 @@ enum class Step {
     NudgeImageUp,   // Ctrl+click the image and press Up (the whole page is captured around it)
     NudgeLowerUp,   // a band round "Lower text" and Up
     DeleteImage,    // Ctrl+click the image and press Delete
+    DeleteUpper,    // Ctrl+click the upper paragraph and press Delete
     Undo,
     Redo,
     Save,        // Save As a new file in the middle (the document is read again from it afterwards)
@@ -108,11 +109,12 @@ protected:
             break;
         case Step::NudgeImageUp:
         case Step::DeleteImage:
+        case Step::DeleteUpper:
             Key(Qt::Key_Escape);
             tool->GetContentSelection()->Clear();
-            Click(At(190, 120), Qt::ControlModifier);
+            Click(step == Step::DeleteUpper ? At(60, 304) : At(190, 120), Qt::ControlModifier);
             ASSERT_EQ(tool->GetContentSelection()->Count(), 1);
-            Key(step == Step::DeleteImage ? Qt::Key_Delete : Qt::Key_Up);
+            Key(step == Step::NudgeImageUp ? Qt::Key_Up : Qt::Key_Delete);
             break;
         case Step::NudgeLowerUp:
             Key(Qt::Key_Escape);
@@ -288,6 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
         // After the save the other typing's font may take the name the dropped font had.
         Case{"DeletedTypingUndoneAfterASaveAndOtherTyping",
              {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::TypeInLower, S::Undo, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"DeletedParagraphUndoneAfterASave",
+             {S::TypeInUpper, S::Save, S::DeleteUpper, S::Save, S::Undo},
              "UpZжper text Lower text",
              260,
              0,

@@ -1,6 +1,7 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuTextData.h"
 
@@ -17,19 +18,8 @@
 namespace mupara {
 
 struct KeptFont {
-    pdf_document* store = nullptr; // a document of its own, holding the copy
-    pdf_obj* font = nullptr;       // the font dictionary, in `store`
+    std::shared_ptr<const mu::KeptObject> copy; // the font dictionary
     std::string baseFont;
-    KeptFont() = default;
-    KeptFont(const KeptFont&) = delete;
-    KeptFont& operator=(const KeptFont&) = delete;
-    ~KeptFont()
-    {
-        if (!mu::BaseContext())
-            return;
-        pdf_drop_obj(mu::Ctx(), font);       // by hand: dropped by whichever thread ends the last record
-        pdf_drop_document(mu::Ctx(), store); // by hand: as above
-    }
 };
 
 FontCache::~FontCache()
@@ -437,10 +427,8 @@ KeptFonts FontCache::Keep(const std::set<std::string>& names)
         }
         auto kept = std::make_shared<KeptFont>();
         kept->baseFont = base;
-        if (!mu::TryCall(ctx, [&] {
-                kept->store = pdf_create_document(ctx);
-                kept->font = pdf_graft_object(ctx, kept->store, font);
-            }))
+        kept->copy = mu::KeptObject::Of(ctx, font);
+        if (!kept->copy)
             continue;
         if (num > 0)
             m_kept[num] = kept;
@@ -481,7 +469,7 @@ bool FontCache::Revive(const std::set<std::string>& names, const KeptFonts& kept
                     font.reset();
             });
         if (!present && !font && k)
-            mu::TryCall(ctx, [&] { font.reset(pdf_graft_object(ctx, m_doc, k->font)); });
+            mu::TryCall(ctx, [&] { font.reset(k->copy->CopyInto(ctx, m_doc)); });
         const bool ok = present ? !other : font && mu::TryCall(ctx, [&] {
                                                pdf_dict_puts(ctx, PageFonts(ctx, m_doc, m_page), name.c_str(), font);
                                            });
