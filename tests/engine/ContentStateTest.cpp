@@ -164,6 +164,50 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
               vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out);
 }
 
+// A save leaves out the fonts and images the editor added once nothing shows them, and the
+// document is read again from the saved file: a capture that shows them still puts them back, and
+// the page draws as it did.
+TEST_F(ContentStateTest, AddedFontsAndImagesComeBackAfterASaveDroppedThem)
+{
+    AllowMessages();
+    const QString pdf = MakePage(QStringLiteral("plain.pdf"));
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineContentState> plain(page->CaptureContent());
+    ASSERT_TRUE(plain);
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    IPdfEngineParagraph* made = analyser->CreateParagraph(150, 80, 40, 12);
+    ASSERT_TRUE(made);
+    ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(made->Commit(), 1);
+    const QString png = Path(QStringLiteral("pic.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(page->AddImageObject(png, PdfRectF{200, 200, 240, 240}));
+    ASSERT_EQ(page->Regenerate(), 1);
+    Ptr<IPdfEngineContentState> added(page->CaptureContent());
+    ASSERT_TRUE(added);
+    const QString withThem = SaveChecked(doc.get(), QStringLiteral("added.pdf"));
+
+    ASSERT_EQ(page->RestoreContent(plain.get()), 1);
+    const QString without = Path(QStringLiteral("without.pdf"));
+    ASSERT_EQ(Save(doc.get(), without), 1);
+    EXPECT_EQ(Read(without).fonts, Read(pdf).fonts);
+    EXPECT_EQ(Read(without).images, Read(pdf).images);
+    doc->Close(1);
+    ASSERT_EQ(doc->Load(without, 1), kPdfLoadOk);
+
+    ASSERT_EQ(page->RestoreContent(added.get()), 1);
+    const QString back = SaveChecked(doc.get(), QStringLiteral("back.pdf"));
+    EXPECT_EQ(Render(back), Render(withThem));
+    EXPECT_EQ(Read(back).fonts, Read(withThem).fonts);
+    EXPECT_EQ(Read(back).images, Read(withThem).images);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"), {back, QStringLiteral("-")}).out,
+              vtest::RunTool(QStringLiteral("pdftotext"), {withThem, QStringLiteral("-")}).out);
+}
+
 // Captures share the page's objects until one side changes them. An object changed after the page
 // was captured (moved, cropped, typed into), then changed again after the page was put back, leaves
 // each capture as it was taken: each state is judged after the page was written from its objects
