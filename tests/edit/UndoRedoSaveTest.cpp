@@ -311,33 +311,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On real pages: typing into a paragraph, Undo and Redo, then a save keeps the typed letters, and
 // Undo then a save leaves the page's text as it was.
-class TypedUndoRedoSaveReal : public EditFixture, public ::testing::WithParamInterface<const char*> {};
+class TypedUndoRedoSaveReal : public EditFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Opens the corpus file with the touch-up tool and clicks after the second character of the
+    // first editable paragraph of more than eight; the point clicked.
+    QPoint EnterFirstParagraph()
+    {
+        const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
+        EXPECT_FALSE(file.isEmpty());
+        StartFile(file);
+        if (HasFatalFailure())
+            return {};
+        IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
+        IPdfEngineParagraph* target = nullptr;
+        for (int i = 0; analyser && i < analyser->GetParagraphCount() && !target; ++i)
+            if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
+                target = p;
+        PdfPointF top, bottom;
+        if (!target || !target->GetCaretLine(2, &top, &bottom)) {
+            ADD_FAILURE() << "no editable paragraph";
+            return {};
+        }
+        const QPoint caret = At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2);
+        Click(caret);
+        EXPECT_TRUE(Session()->IsEntered());
+        return caret;
+    }
+};
 
 TEST_P(TypedUndoRedoSaveReal, RedoneTypingIsSavedAndUndoneTypingIsNot)
 {
     PDF_LoadSDK();
     if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
         GTEST_SKIP() << "pdftotext and qpdf are needed";
-    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
-    ASSERT_FALSE(file.isEmpty());
-    StartFile(file);
-    if (HasFatalFailure())
-        return;
     const auto count = [](const QString& pdf) {
         return int(vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out.count(QStringLiteral("Zq")));
     };
+    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
     const int before = count(file);
-    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
-    ASSERT_TRUE(analyser);
-    IPdfEngineParagraph* target = nullptr;
-    for (int i = 0; i < analyser->GetParagraphCount() && !target; ++i)
-        if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
-            target = p;
-    ASSERT_TRUE(target);
-    PdfPointF top, bottom;
-    ASSERT_TRUE(target->GetCaretLine(2, &top, &bottom));
-    Click(At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2));
-    ASSERT_TRUE(Session()->IsEntered());
+    EnterFirstParagraph();
+    if (HasFailure())
+        return;
     Type(QStringLiteral("Zq"));
     CUndoManager* undo = doc->GetUndoManager();
     undo->Undo();
@@ -363,9 +377,8 @@ TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
         !vtest::HaveTool("pdffonts"))
         GTEST_SKIP() << "pdftotext, pdffonts, mutool and qpdf are needed";
     const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
-    ASSERT_FALSE(file.isEmpty());
-    StartFile(file);
-    if (HasFatalFailure())
+    const QPoint caret = EnterFirstParagraph();
+    if (HasFailure())
         return;
     const auto text = [](const QString& pdf) {
         return vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out.toStdString();
@@ -380,18 +393,6 @@ TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
     const auto drawn = [this](const QString& pdf) {
         return MutoolDrawn(pdf, dir.filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".png")));
     };
-    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
-    ASSERT_TRUE(analyser);
-    IPdfEngineParagraph* target = nullptr;
-    for (int i = 0; i < analyser->GetParagraphCount() && !target; ++i)
-        if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
-            target = p;
-    ASSERT_TRUE(target);
-    PdfPointF top, bottom;
-    ASSERT_TRUE(target->GetCaretLine(2, &top, &bottom));
-    const QPoint caret = At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2);
-    Click(caret);
-    ASSERT_TRUE(Session()->IsEntered());
     Type(QStringLiteral("Z"));
     QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
     QCoreApplication::processEvents();

@@ -32,6 +32,15 @@ protected:
                                    QStringLiteral("%%Font F1 Helvetica\n"));
     }
     QImage Render(const QString& pdf) { return MutoolRender(pdf); }
+    // A PNG of one colour, `side` pixels square, for adding as an image.
+    QString Picture(Qt::GlobalColor colour, int side)
+    {
+        const QString png = Path(QStringLiteral("pic.png"));
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(colour);
+        EXPECT_TRUE(picture.save(png));
+        return png;
+    }
     // The names in the first page's font and image resources, and the fonts its content selects.
     struct Names {
         QStringList fonts, images, selected;
@@ -88,10 +97,7 @@ TEST_F(ContentStateTest, UndoOfAddedTextAndImageTakesTheirResourcesAway)
     Ptr<IPdfEngineParaUndo> typed(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
     ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, typed.get()), 0);
     ASSERT_EQ(made->Commit(), 1);
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::blue, 8);
     IPdfEnginePageObject* image = page->AddImageObject(png, PdfRectF{200, 200, 240, 240});
     ASSERT_TRUE(image);
     ASSERT_EQ(page->Regenerate(), 1);
@@ -139,10 +145,7 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
     for (int i = 0; i < analyser->GetParagraphCount(); ++i)
         paragraphs.push_back(analyser->GetParagraph(i)->GetId());
     ASSERT_EQ(analyser->RemoveParagraphs(paragraphs.data(), int(paragraphs.size())), 3);
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::red, 4);
     ASSERT_TRUE(page->AddImageObject(png, PdfRectF{100, 100, 150, 150}));
     ASSERT_EQ(page->Regenerate(), 1);
     EXPECT_EQ(page->IsContentAt(state.get()), 0);
@@ -181,10 +184,7 @@ TEST_F(ContentStateTest, AddedFontsAndImagesComeBackAfterASaveDroppedThem)
     ASSERT_TRUE(made);
     ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, nullptr), 0);
     ASSERT_EQ(made->Commit(), 1);
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::blue, 8);
     ASSERT_TRUE(page->AddImageObject(png, PdfRectF{200, 200, 240, 240}));
     ASSERT_EQ(page->Regenerate(), 1);
     Ptr<IPdfEngineContentState> added(page->CaptureContent());
@@ -215,10 +215,7 @@ TEST_F(ContentStateTest, AddedFontsAndImagesComeBackAfterASaveDroppedThem)
 TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)
 {
     AllowMessages();
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::green, 8);
     using Edit = std::function<bool(IPdfEnginePage*, IPdfEngineStructAnalyser*, int round)>;
     const std::pair<QString, Edit> cases[] = {
         {QStringLiteral("moved"),
