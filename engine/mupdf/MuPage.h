@@ -134,7 +134,8 @@ private:
     bool WriteModel(std::string* content = nullptr);
     // A copy of object `num` of the document, shared by the captures of the page that hold it.
     std::shared_ptr<const mu::KeptObject> KeptCopy(int num);
-    const pdf_document* m_keptFrom = nullptr;
+    const pdf_document* m_keptFrom = nullptr; // and the document generation the copies were made in
+    unsigned m_keptGeneration = 0;
     std::map<int, std::weak_ptr<const mu::KeptObject>> m_kept;
     int RegenerateFrom(std::string* content);
     mutable unsigned m_indexGeneration = 0;

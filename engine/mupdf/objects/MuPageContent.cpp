@@ -152,9 +152,10 @@ IPdfEngineContentState* MuPage::CaptureContent()
 std::shared_ptr<const mu::KeptObject> MuPage::KeptCopy(int num)
 {
     pdf_document* doc = m_doc.Pdf();
-    if (m_keptFrom != doc) {
+    if (m_keptFrom != doc || m_keptGeneration != m_doc.Generation()) {
         m_kept.clear();
         m_keptFrom = doc;
+        m_keptGeneration = m_doc.Generation();
     }
     std::weak_ptr<const mu::KeptObject>& slot = m_kept[num];
     std::shared_ptr<const mu::KeptObject> copy = slot.lock();

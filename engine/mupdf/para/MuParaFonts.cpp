@@ -421,7 +421,7 @@ KeptFonts FontCache::Keep(const std::set<std::string>& names)
                          }) ||
             !font)
             continue;
-        if (const auto known = m_kept.find(num); num > 0 && known != m_kept.end()) {
+        if (const auto known = m_kept.find(num); num > 0 && known != m_kept.end() && known->second->baseFont == base) {
             out[name] = known->second;
             continue;
         }
