@@ -4,6 +4,7 @@
 // folder (text pages, annotation lists, rendering): call them with the document lock held.
 
 #include "engine/PdfPage.h"
+#include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/objects/MuPageModel.h"
 #include <atomic>
@@ -131,6 +132,11 @@ private:
 
     MuPageObject* Wrap(unsigned id);
     bool WriteModel(std::string* content = nullptr);
+    // A copy of object `num` of the document, shared by the captures of the page that hold it.
+    std::shared_ptr<const mu::KeptObject> KeptCopy(int num);
+    const pdf_document* m_keptFrom = nullptr; // and the document generation the copies were made in
+    unsigned m_keptGeneration = 0;
+    std::map<int, std::weak_ptr<const mu::KeptObject>> m_kept;
     int RegenerateFrom(std::string* content);
     mutable unsigned m_indexGeneration = 0;
 

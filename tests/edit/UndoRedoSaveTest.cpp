@@ -1,6 +1,6 @@
-// Typing in the touch-up tool followed by undo and redo, with other changes of the page between,
-// then a save: the saved file holds what the view shows after the last step. Judged with pdftotext,
-// mutool's trace (where the image is drawn) and qpdf --check.
+// Typing in the touch-up tool followed by undo and redo, with other changes of the page and saves
+// between, then a save: the saved file holds what the view shows after the last step. Judged with
+// pdftotext, pdffonts, mutool's trace (where the image is drawn) and renders, and qpdf --check.
 
 #include "EditTestSupport.h"
 
@@ -19,17 +19,28 @@ namespace {
 
 QString SavedText(const QString& file) { return vtest::RunTool("pdftotext", {file, "-"}).out.simplified(); }
 
+// pdffonts' table without its heading: a line per font of the page.
+QStringList FontLines(const QString& file)
+{
+    QStringList lines = vtest::RunTool("pdffonts", {file}).out.split('\n', Qt::SkipEmptyParts);
+    return lines.mid(2);
+}
+
 // What the user does, one step at a time.
 enum class Step {
     TypeInUpper,    // click between "Up" and "per" and type "Zж" (the page's font has no "ж")
     BackspaceTwice, // Backspace twice where the caret is
+    DeleteTyped,    // click between "Up" and "Zж" and press Delete twice
     DeleteLowerL,   // click before "Lower" and press Delete
+    TypeInLower,    // click before "Lower" and type "ю" (a font is added for it too)
     NudgeImageUp,   // Ctrl+click the image and press Up (the whole page is captured around it)
     NudgeLowerUp,   // a band round "Lower text" and Up
     DeleteImage,    // Ctrl+click the image and press Delete
+    DeleteUpper,    // Ctrl+click the upper paragraph and press Delete
     Undo,
     Redo,
-    Save, // Save As in the middle (the view's pages are new objects afterwards)
+    Save,        // Save As a new file in the middle (the document is read again from it afterwards)
+    SaveInPlace, // Save onto the file the document was last read from
 };
 
 struct Case {
@@ -38,6 +49,7 @@ struct Case {
     const char* text;  // pdftotext of the saved file
     double imageTop;   // where the image is drawn (its top), -1 when it is gone
     double lowerShift; // how far "Lower" moved up
+    int drawnAs = -1;  // the saved file draws every pixel as the original (0) or the n-th save
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -73,19 +85,36 @@ protected:
             Key(Qt::Key_Backspace);
             Key(Qt::Key_Backspace);
             break;
+        case Step::DeleteTyped:
+            Key(Qt::Key_Escape);
+            Click(At(20 + 2 * 12 * 0.611f, 304));
+            ASSERT_TRUE(Session()->IsEntered());
+            ASSERT_EQ(Session()->Caret(), 2);
+            Key(Qt::Key_Delete);
+            Key(Qt::Key_Delete);
+            break;
         case Step::DeleteLowerL:
             Click(At(20.5f, 204));
             ASSERT_TRUE(Session()->IsEntered());
             ASSERT_EQ(Session()->Caret(), 0);
             Key(Qt::Key_Delete);
             break;
+        case Step::TypeInLower:
+            Key(Qt::Key_Escape);
+            Click(At(20.5f, 204));
+            ASSERT_TRUE(Session()->IsEntered());
+            ASSERT_EQ(Session()->Caret(), 0);
+            QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ю"), Qt::NoModifier);
+            QCoreApplication::processEvents();
+            break;
         case Step::NudgeImageUp:
         case Step::DeleteImage:
+        case Step::DeleteUpper:
             Key(Qt::Key_Escape);
             tool->GetContentSelection()->Clear();
-            Click(At(190, 120), Qt::ControlModifier);
+            Click(step == Step::DeleteUpper ? At(60, 304) : At(190, 120), Qt::ControlModifier);
             ASSERT_EQ(tool->GetContentSelection()->Count(), 1);
-            Key(step == Step::DeleteImage ? Qt::Key_Delete : Qt::Key_Up);
+            Key(step == Step::NudgeImageUp ? Qt::Key_Up : Qt::Key_Delete);
             break;
         case Step::NudgeLowerUp:
             Key(Qt::Key_Escape);
@@ -104,10 +133,20 @@ protected:
             undo->Redo();
             break;
         case Step::Save:
-            SaveAs(QStringLiteral("between.pdf"));
+            saves << SaveAs(QStringLiteral("between%1.pdf").arg(saves.size()));
+            drawn << MutoolDrawn(saves.back(), saves.back() + QStringLiteral(".png"));
+            break;
+        case Step::SaveInPlace:
+            ASSERT_EQ(doc->Save(), 1);
+            QCoreApplication::processEvents();
+            saves << dir.filePath(QStringLiteral("in-place%1.pdf").arg(saves.size()));
+            ASSERT_TRUE(QFile::copy(doc->GetPathName(), saves.back()));
+            drawn << MutoolDrawn(saves.back(), saves.back() + QStringLiteral(".png"));
             break;
         }
     }
+    QStringList saves;   // the original, then the file of each save step
+    QList<QImage> drawn; // as mutool draws them
 };
 
 // The top of the lowest word on the page (the second line's), -1 when there is none.
@@ -128,6 +167,8 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
 {
     const Case& c = GetParam();
     const QString original = SaveAs("original.pdf");
+    saves << original;
+    drawn << MutoolDrawn(original, dir.filePath("original.png"));
     const double lowerTop = LowerTop(original);
     ASSERT_GT(lowerTop, 0);
     for (Step step : c.steps) {
@@ -136,21 +177,30 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
             return;
     }
     const QString saved = SaveAs("saved.pdf");
-    EXPECT_EQ(SavedText(saved), c.text);
+    EXPECT_EQ(SavedText(saved).toStdString(), c.text);
     EXPECT_EQ(ImageOrigin(saved).y(), c.imageTop);
     EXPECT_NEAR(LowerTop(saved), lowerTop - c.lowerShift, 0.05);
     EXPECT_TRUE(doctest::QpdfCheckOk(saved));
+    if (c.drawnAs >= 0) {
+        ASSERT_LT(c.drawnAs, saves.size());
+        EXPECT_EQ(MutoolDrawn(saved, dir.filePath("saved.png")), drawn[c.drawnAs]) << "drawn as " << c.drawnAs;
+    }
+    // The page's own font, and one added for "ж" only while that is shown: a saved file holds no
+    // font nothing uses, and every font it holds shows text.
+    const QStringList fonts = FontLines(saved);
+    EXPECT_EQ(fonts.size(), QString::fromUtf8(c.text).contains(QStringLiteral("ж")) ? 2 : 1)
+        << fonts.join('\n').toStdString();
     // What the page shows in memory is what was saved.
     IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
     ASSERT_TRUE(analyser);
     QStringList shown;
     for (int i = 0; i < analyser->GetParagraphCount(); ++i)
         shown << analyser->GetParagraph(i)->GetText().simplified();
-    EXPECT_EQ(shown.join(' '), c.text);
+    EXPECT_EQ(shown.join(' ').toStdString(), c.text);
 
     QCoreApplication::processEvents();
     const QString again = SaveAs("again.pdf");
-    EXPECT_EQ(SavedText(again), c.text);
+    EXPECT_EQ(SavedText(again).toStdString(), c.text);
     EXPECT_EQ(ImageOrigin(again).y(), c.imageTop);
 }
 
@@ -198,38 +248,110 @@ INSTANTIATE_TEST_SUITE_P(
              {S::TypeInUpper, S::DeleteImage, S::Undo, S::Undo, S::Redo, S::Redo},
              "UpZжper text Lower text",
              -1,
-             0}),
+             0},
+        // A save between a step and its undo: the save leaves out the fonts and images nothing
+        // shows any more, and the document is read again from the saved file.
+        Case{"DeletedTypingUndoneAfterASave",
+             {S::TypeInUpper, S::BackspaceTwice, S::Save, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0},
+        Case{"DeletedTypingUndoneAfterTwoSaves",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::SaveInPlace, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"DeletedTypingUndoneRedoneAndUndoneAfterASave",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::Undo, S::Redo, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"TypingUndoneAfterASave", {S::TypeInUpper, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"TypingUndoneAfterASaveAndRedone",
+             {S::TypeInUpper, S::Save, S::Undo, S::Save, S::Redo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"UndonePastTheSaveAndRedone",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::Undo, S::Undo, S::Redo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"UndonePastTheSaveToTheStart",
+             {S::TypeInUpper, S::BackspaceTwice, S::Save, S::Undo, S::Undo},
+             "Upper text Lower text",
+             260,
+             0,
+             0},
+        // After the save the other typing's font may take the name the dropped font had.
+        Case{"DeletedTypingUndoneAfterASaveAndOtherTyping",
+             {S::TypeInUpper, S::Save, S::DeleteTyped, S::Save, S::TypeInLower, S::Undo, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"DeletedParagraphUndoneAfterASave",
+             {S::TypeInUpper, S::Save, S::DeleteUpper, S::Save, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1},
+        Case{"DeletedImageUndoneAfterASave", {S::DeleteImage, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"DeletedImageUndoneAfterTypingAndASave",
+             {S::TypeInUpper, S::Save, S::DeleteImage, S::Save, S::Undo},
+             "UpZжper text Lower text",
+             260,
+             0,
+             1}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // On real pages: typing into a paragraph, Undo and Redo, then a save keeps the typed letters, and
 // Undo then a save leaves the page's text as it was.
-class TypedUndoRedoSaveReal : public EditFixture, public ::testing::WithParamInterface<const char*> {};
+class TypedUndoRedoSaveReal : public EditFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Opens the corpus file with the touch-up tool and clicks after the second character of the
+    // first editable paragraph of more than eight; the point clicked.
+    QPoint EnterFirstParagraph()
+    {
+        const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
+        EXPECT_FALSE(file.isEmpty());
+        StartFile(file);
+        if (HasFatalFailure())
+            return {};
+        IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
+        IPdfEngineParagraph* target = nullptr;
+        for (int i = 0; analyser && i < analyser->GetParagraphCount() && !target; ++i)
+            if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
+                target = p;
+        PdfPointF top, bottom;
+        if (!target || !target->GetCaretLine(2, &top, &bottom)) {
+            ADD_FAILURE() << "no editable paragraph";
+            return {};
+        }
+        const QPoint caret = At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2);
+        Click(caret);
+        EXPECT_TRUE(Session()->IsEntered());
+        return caret;
+    }
+};
 
 TEST_P(TypedUndoRedoSaveReal, RedoneTypingIsSavedAndUndoneTypingIsNot)
 {
     PDF_LoadSDK();
     if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
         GTEST_SKIP() << "pdftotext and qpdf are needed";
-    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
-    ASSERT_FALSE(file.isEmpty());
-    StartFile(file);
-    if (HasFatalFailure())
-        return;
     const auto count = [](const QString& pdf) {
         return int(vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out.count(QStringLiteral("Zq")));
     };
+    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
     const int before = count(file);
-    IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
-    ASSERT_TRUE(analyser);
-    IPdfEngineParagraph* target = nullptr;
-    for (int i = 0; i < analyser->GetParagraphCount() && !target; ++i)
-        if (IPdfEngineParagraph* p = analyser->GetParagraph(i); p->GetEditability() && p->GetCharCount() > 8)
-            target = p;
-    ASSERT_TRUE(target);
-    PdfPointF top, bottom;
-    ASSERT_TRUE(target->GetCaretLine(2, &top, &bottom));
-    Click(At((top.x + bottom.x) / 2, (top.y + bottom.y) / 2));
-    ASSERT_TRUE(Session()->IsEntered());
+    EnterFirstParagraph();
+    if (HasFailure())
+        return;
     Type(QStringLiteral("Zq"));
     CUndoManager* undo = doc->GetUndoManager();
     undo->Undo();
@@ -243,6 +365,65 @@ TEST_P(TypedUndoRedoSaveReal, RedoneTypingIsSavedAndUndoneTypingIsNot)
     EXPECT_EQ(vtest::RunTool("pdftotext", {"-l", "1", undone, "-"}).out,
               vtest::RunTool("pdftotext", {"-l", "1", file, "-"}).out);
     EXPECT_TRUE(doctest::QpdfCheckOk(undone));
+}
+
+// On real pages: letters the page's fonts lack are typed (the editor adds a font for them),
+// deleted, the file saved (the added font goes with the letters), and the delete undone: the page
+// draws every pixel as it did with the letters, and undoing the typing too draws it as it came.
+TEST_P(TypedUndoRedoSaveReal, DeletedLettersInAnAddedFontComeBackAfterASave)
+{
+    PDF_LoadSDK();
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf") || !vtest::HaveTool("mutool") ||
+        !vtest::HaveTool("pdffonts"))
+        GTEST_SKIP() << "pdftotext, pdffonts, mutool and qpdf are needed";
+    const QString file = vtest::RealCorpusFile(QString::fromUtf8(GetParam())).path;
+    const QPoint caret = EnterFirstParagraph();
+    if (HasFailure())
+        return;
+    const auto text = [](const QString& pdf) {
+        return vtest::RunTool("pdftotext", {"-l", "1", pdf, "-"}).out.toStdString();
+    };
+    const auto fontNames = [](const QString& pdf) {
+        QStringList names;
+        for (const QString& line : FontLines(pdf))
+            names << line.section(' ', 0, 0);
+        return names.join(' ').toStdString();
+    };
+    const auto fontCount = [](const QString& pdf) { return FontLines(pdf).size(); };
+    const auto drawn = [this](const QString& pdf) {
+        return MutoolDrawn(pdf, dir.filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".png")));
+    };
+    Type(QStringLiteral("Z"));
+    QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    const QString typed = SaveAs("typed.pdf");
+    ASSERT_NE(text(typed).find("Zж"), std::string::npos);
+    ASSERT_GT(fontCount(typed), fontCount(file)) << "no font was added";
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    Click(caret);
+    ASSERT_TRUE(Session()->IsEntered());
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    const QString deleted = SaveAs("deleted.pdf");
+    EXPECT_EQ(text(deleted), text(file));
+    EXPECT_EQ(fontNames(deleted), fontNames(file)); // the added font is not kept in the file
+
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->Undo();
+    const QString restored = SaveAs("restored.pdf");
+    EXPECT_EQ(text(restored), text(typed));
+    EXPECT_EQ(fontNames(restored), fontNames(typed));
+    EXPECT_EQ(drawn(restored), drawn(typed));
+    EXPECT_TRUE(doctest::QpdfCheckOk(restored));
+
+    undo->Undo();
+    const QString back = SaveAs("back.pdf");
+    EXPECT_EQ(text(back), text(file));
+    EXPECT_EQ(fontNames(back), fontNames(file));
+    EXPECT_EQ(drawn(back), drawn(file));
+    EXPECT_TRUE(doctest::QpdfCheckOk(back));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, TypedUndoRedoSaveReal,

@@ -32,6 +32,15 @@ protected:
                                    QStringLiteral("%%Font F1 Helvetica\n"));
     }
     QImage Render(const QString& pdf) { return MutoolRender(pdf); }
+    // A PNG of one colour, `side` pixels square, for adding as an image.
+    QString Picture(Qt::GlobalColor colour, int side)
+    {
+        const QString png = Path(QStringLiteral("pic.png"));
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(colour);
+        EXPECT_TRUE(picture.save(png));
+        return png;
+    }
     // The names in the first page's font and image resources, and the fonts its content selects.
     struct Names {
         QStringList fonts, images, selected;
@@ -88,10 +97,7 @@ TEST_F(ContentStateTest, UndoOfAddedTextAndImageTakesTheirResourcesAway)
     Ptr<IPdfEngineParaUndo> typed(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
     ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, typed.get()), 0);
     ASSERT_EQ(made->Commit(), 1);
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::blue, 8);
     IPdfEnginePageObject* image = page->AddImageObject(png, PdfRectF{200, 200, 240, 240});
     ASSERT_TRUE(image);
     ASSERT_EQ(page->Regenerate(), 1);
@@ -139,10 +145,7 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
     for (int i = 0; i < analyser->GetParagraphCount(); ++i)
         paragraphs.push_back(analyser->GetParagraph(i)->GetId());
     ASSERT_EQ(analyser->RemoveParagraphs(paragraphs.data(), int(paragraphs.size())), 3);
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::red, 4);
     ASSERT_TRUE(page->AddImageObject(png, PdfRectF{100, 100, 150, 150}));
     ASSERT_EQ(page->Regenerate(), 1);
     EXPECT_EQ(page->IsContentAt(state.get()), 0);
@@ -164,6 +167,47 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
               vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out);
 }
 
+// A save leaves out the fonts and images the editor added once nothing shows them, and the
+// document is read again from the saved file: a capture that shows them still puts them back, and
+// the page draws as it did.
+TEST_F(ContentStateTest, AddedFontsAndImagesComeBackAfterASaveDroppedThem)
+{
+    AllowMessages();
+    const QString pdf = MakePage(QStringLiteral("plain.pdf"));
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineContentState> plain(page->CaptureContent());
+    ASSERT_TRUE(plain);
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    IPdfEngineParagraph* made = analyser->CreateParagraph(150, 80, 40, 12);
+    ASSERT_TRUE(made);
+    ASSERT_GT(made->InsertText(0, nullptr, 11.2f, 0xFF000000, U"Added \u2713", 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(made->Commit(), 1);
+    const QString png = Picture(Qt::blue, 8);
+    ASSERT_TRUE(page->AddImageObject(png, PdfRectF{200, 200, 240, 240}));
+    ASSERT_EQ(page->Regenerate(), 1);
+    Ptr<IPdfEngineContentState> added(page->CaptureContent());
+    ASSERT_TRUE(added);
+    const QString withThem = SaveChecked(doc.get(), QStringLiteral("added.pdf"));
+
+    ASSERT_EQ(page->RestoreContent(plain.get()), 1);
+    const QString without = Path(QStringLiteral("without.pdf"));
+    ASSERT_EQ(Save(doc.get(), without), 1);
+    EXPECT_EQ(Read(without).fonts, Read(pdf).fonts);
+    EXPECT_EQ(Read(without).images, Read(pdf).images);
+    doc->Close(1);
+    ASSERT_EQ(doc->Load(without, 1), kPdfLoadOk);
+
+    ASSERT_EQ(page->RestoreContent(added.get()), 1);
+    const QString back = SaveChecked(doc.get(), QStringLiteral("back.pdf"));
+    EXPECT_EQ(Render(back), Render(withThem));
+    EXPECT_EQ(Read(back).fonts, Read(withThem).fonts);
+    EXPECT_EQ(Read(back).images, Read(withThem).images);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"), {back, QStringLiteral("-")}).out,
+              vtest::RunTool(QStringLiteral("pdftotext"), {withThem, QStringLiteral("-")}).out);
+}
+
 // Captures share the page's objects until one side changes them. An object changed after the page
 // was captured (moved, cropped, typed into), then changed again after the page was put back, leaves
 // each capture as it was taken: each state is judged after the page was written from its objects
@@ -171,10 +215,7 @@ TEST_F(ContentStateTest, CapturedPageComesBackExactly)
 TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)
 {
     AllowMessages();
-    const QString png = Path(QStringLiteral("pic.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    ASSERT_TRUE(picture.save(png));
+    const QString png = Picture(Qt::green, 8);
     using Edit = std::function<bool(IPdfEnginePage*, IPdfEngineStructAnalyser*, int round)>;
     const std::pair<QString, Edit> cases[] = {
         {QStringLiteral("moved"),

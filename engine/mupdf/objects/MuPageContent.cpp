@@ -1,7 +1,9 @@
 // Capturing what a page draws and putting it back: the content bytes, a copy of the object model
 // (same ids, so objects and paragraphs named by id stay valid) and the names of the fonts and
-// images in the page's resources. Putting a state back writes the captured bytes themselves, so
-// an edit and its undo draw every pixel as before, whatever the edit rewrote.
+// images in the page's resources, with copies of those the editor added (an edit that leaves
+// them unused removes them, and a save then drops them from the document). Putting a state back
+// writes the captured bytes themselves, so an edit and its undo draw every pixel as before,
+// whatever the edit rewrote.
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
@@ -21,6 +23,18 @@ constexpr int kCategories = 2;
 pdf_obj* CategoryName(int i) { return i == 0 ? PDF_NAME(Font) : PDF_NAME(XObject); }
 
 using Names = std::map<std::string, int>; // name -> object number (0: a direct object)
+using Kept = std::map<std::string, std::shared_ptr<const mu::KeptObject>>;
+
+// Names the editor gives the fonts and images it adds to a page, which it removes from the page
+// again once nothing shows them.
+bool AddedByEditor(int category, const std::string& name)
+{
+    static const char* const prefixes[kCategories][2] = {{"VF", "VS"}, {"VImg", "VSig"}};
+    for (const char* prefix : prefixes[category])
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
 
 class MuContentState final : public IPdfEngineContentState {
 public:
@@ -32,6 +46,7 @@ public:
     std::uint64_t hash = 0;
     std::unique_ptr<mupm::Model> model;
     Names names[kCategories];
+    Kept kept[kCategories]; // copies of the objects of names the editor added
 };
 
 // The names of a category in the page's resources. Throws mu::Error on library failure: the
@@ -122,11 +137,36 @@ IPdfEngineContentState* MuPage::CaptureContent()
     } catch (const mu::Error&) {
         return nullptr;
     }
+    for (int i = 0; i < kCategories; ++i)
+        for (const auto& [name, num] : state->names[i])
+            if (num > 0 && AddedByEditor(i, name))
+                if (std::shared_ptr<const mu::KeptObject> copy = KeptCopy(num))
+                    state->kept[i][name] = std::move(copy);
     state->page = this;
     state->doc = m_doc.Pdf();
     state->hash = state->content == model->Source() ? model->Fingerprint() : mupm::Model::Hash(*state->content);
     state->model = model->Copy();
     return state.release();
+}
+
+std::shared_ptr<const mu::KeptObject> MuPage::KeptCopy(int num)
+{
+    pdf_document* doc = m_doc.Pdf();
+    if (m_keptFrom != doc || m_keptGeneration != m_doc.Generation()) {
+        m_kept.clear();
+        m_keptFrom = doc;
+        m_keptGeneration = m_doc.Generation();
+    }
+    std::weak_ptr<const mu::KeptObject>& slot = m_kept[num];
+    std::shared_ptr<const mu::KeptObject> copy = slot.lock();
+    if (copy)
+        return copy;
+    fz_context* ctx = mu::Ctx();
+    mu::Owned<pdf_obj> ref(ctx);
+    if (mu::TryCall(ctx, [&] { ref.reset(pdf_new_indirect(ctx, doc, num, 0)); }))
+        copy = mu::KeptObject::Of(ctx, ref);
+    slot = copy;
+    return copy;
 }
 
 int MuPage::IsContentAt(const IPdfEngineContentState* state)
@@ -159,6 +199,7 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     // nothing with a destructor).
     std::vector<std::string> drop[kCategories];
     std::vector<std::pair<std::string, int>> add[kCategories];
+    std::vector<std::pair<std::string, const mu::KeptObject*>> copyIn[kCategories]; // the document lost them
     try {
         for (int i = 0; i < kCategories; ++i) {
             now[i] = ReadNames(ctx, pageObj, i);
@@ -174,9 +215,13 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
                         live = pdf_is_dict(ctx, ref);
                         pdf_drop_obj(ctx, ref); // by hand: a longjmp skips holders
                     });
-                if (!live)
+                const auto copy = s->kept[i].find(name);
+                if (live)
+                    add[i].emplace_back(name, num);
+                else if (copy != s->kept[i].end())
+                    copyIn[i].emplace_back(name, copy->second.get());
+                else
                     return 0; // a name to put back no longer names an object
-                add[i].emplace_back(name, num);
             }
             for (const auto& entry : now[i])
                 if (!s->names[i].count(entry.first))
@@ -191,13 +236,15 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
                                                  s->content->size()));
         pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
         for (int i = 0; i < kCategories; ++i) {
-            if (drop[i].empty() && add[i].empty())
+            if (drop[i].empty() && add[i].empty() && copyIn[i].empty())
                 continue;
             pdf_obj* dict = OwnCategory(ctx, doc, pageObj, i);
             for (const std::string& name : drop[i])
                 pdf_dict_dels(ctx, dict, name.c_str());
             for (const auto& [name, num] : add[i])
                 pdf_dict_puts_drop(ctx, dict, name.c_str(), pdf_new_indirect(ctx, doc, num, 0));
+            for (const auto& [name, copy] : copyIn[i])
+                pdf_dict_puts_drop(ctx, dict, name.c_str(), copy->CopyInto(ctx, doc));
         }
     });
     if (!ok)

@@ -1,6 +1,7 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuTextData.h"
 
@@ -15,6 +16,11 @@
 #include <vector>
 
 namespace mupara {
+
+struct KeptFont {
+    std::shared_ptr<const mu::KeptObject> copy; // the font dictionary
+    std::string baseFont;
+};
 
 FontCache::~FontCache()
 {
@@ -38,6 +44,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
     m_pageFonts.clear();
     m_cuts.clear();
     m_pruned.clear();
+    m_kept.clear();
     m_doc = doc;
     m_page = pageObj;
 }
@@ -250,11 +257,14 @@ pdf_obj* PageFonts(fz_context* ctx, pdf_document* doc, pdf_obj* page)
     return fonts;
 }
 
-// The first name "<prefix><n>" the page's font dictionary does not hold; empty on library failure.
-std::string FreeFontName(fz_context* ctx, pdf_obj* fonts, const char* prefix)
+// The first name "<prefix><n>" the page's font dictionary does not hold and no font dropped from it
+// had (an undo may still put that one back); empty on library failure.
+std::string FreeFontName(fz_context* ctx, pdf_obj* fonts, const char* prefix, const std::map<std::string, int>& dropped)
 {
     for (int n = 1; n < 100000; ++n) {
         const std::string candidate = prefix + std::to_string(n);
+        if (dropped.count(candidate))
+            continue;
         bool taken = true;
         if (!mu::TryCall(ctx, [&] { taken = pdf_dict_gets(ctx, fonts, candidate.c_str()) != nullptr; }))
             return {};
@@ -294,7 +304,7 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     // The library runs in steps that hold nothing with a destructor; the names are made between.
     pdf_obj* fonts = nullptr;
     mu::TryCall(ctx, [&] { fonts = PageFonts(ctx, m_doc, m_page); });
-    std::string name = fonts ? FreeFontName(ctx, fonts, "VF") : std::string();
+    std::string name = fonts ? FreeFontName(ctx, fonts, "VF", m_pruned) : std::string();
     pdf_obj* ref = nullptr;
     if (!name.empty() && !mu::TryCall(ctx, [&] {
             ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
@@ -336,7 +346,7 @@ std::string FontCache::Standard(const std::string& baseFont)
         if (std::strncmp(key, "VS", 2) == 0 && baseFont == base)
             return key;
     }
-    const std::string name = FreeFontName(ctx, fonts, "VS");
+    const std::string name = FreeFontName(ctx, fonts, "VS", m_pruned);
     mu::Owned<fz_font> font(ctx);
     if (name.empty() || !mu::TryCall(ctx, [&] {
             font.reset(fz_new_base14_font(ctx, baseFont.c_str()));
@@ -363,6 +373,14 @@ std::string StandardVariant(const QString& name, bool bold, bool italic)
     return {};
 }
 
+namespace {
+
+// Fonts this editor adds to a page are named "VF<n>" (cut from installed faces) and "VS<n>"
+// (standard fonts).
+bool AddedByEditor(const char* name) { return std::strncmp(name, "VF", 2) == 0 || std::strncmp(name, "VS", 2) == 0; }
+
+} // namespace
+
 void FontCache::Prune(const std::set<std::string>& used)
 {
     fz_context* ctx = mu::Ctx();
@@ -386,7 +404,7 @@ void FontCache::Prune(const std::set<std::string>& used)
         const char* key = "";
         if (!mu::TryCall(ctx, [&] { key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i)); }))
             return;
-        if ((std::strncmp(key, "VF", 2) == 0 || std::strncmp(key, "VS", 2) == 0) && !used.count(key))
+        if (AddedByEditor(key) && !used.count(key))
             drop.emplace_back(key);
     }
     for (const std::string& key : drop) {
@@ -406,7 +424,47 @@ void FontCache::Prune(const std::set<std::string>& used)
     }
 }
 
-bool FontCache::Revive(const std::set<std::string>& names)
+KeptFonts FontCache::Keep(const std::set<std::string>& names)
+{
+    KeptFonts out;
+    if (!m_doc || !m_page)
+        return out;
+    fz_context* ctx = mu::Ctx();
+    for (const std::string& name : names) {
+        if (!AddedByEditor(name.c_str()))
+            continue;
+        // The library runs in steps that hold nothing with a destructor; the copy is made between.
+        pdf_obj* font = nullptr;
+        int num = 0;
+        std::string base;
+        if (!mu::TryCall(ctx,
+                         [&] {
+                             pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+                             font = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), name.c_str());
+                             if (!pdf_is_dict(ctx, font))
+                                 font = nullptr;
+                             num = pdf_is_indirect(ctx, font) ? pdf_to_num(ctx, font) : 0;
+                             base = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
+                         }) ||
+            !font)
+            continue;
+        if (const auto known = m_kept.find(num); num > 0 && known != m_kept.end() && known->second->baseFont == base) {
+            out[name] = known->second;
+            continue;
+        }
+        auto kept = std::make_shared<KeptFont>();
+        kept->baseFont = base;
+        kept->copy = mu::KeptObject::Of(ctx, font);
+        if (!kept->copy)
+            continue;
+        if (num > 0)
+            m_kept[num] = kept;
+        out[name] = std::move(kept);
+    }
+    return out;
+}
+
+bool FontCache::Revive(const std::set<std::string>& names, const KeptFonts& kept)
 {
     if (!m_doc || !m_page)
         return names.empty();
@@ -414,18 +472,40 @@ bool FontCache::Revive(const std::set<std::string>& names)
     bool all = true;
     for (const std::string& name : names) {
         const auto pruned = m_pruned.find(name);
-        const bool ok = mu::TryCall(ctx, [&] {
-            pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
-            pdf_obj* fonts = pdf_dict_get(ctx, res, PDF_NAME(Font));
-            if (pdf_dict_gets(ctx, fonts, name.c_str()))
-                return;
-            if (pruned == m_pruned.end() || !pdf_is_dict(ctx, fonts))
-                fz_throw(ctx, FZ_ERROR_GENERIC, "font %s is gone", name.c_str());
-            pdf_dict_puts_drop(ctx, fonts, name.c_str(), pdf_new_indirect(ctx, m_doc, pruned->second, 0));
-        });
+        const auto copy = kept.find(name);
+        const KeptFont* k = copy != kept.end() ? copy->second.get() : nullptr;
+        // The library runs in steps that hold nothing with a destructor; the font is held between.
+        bool present = false, other = false;
+        if (!mu::TryCall(ctx, [&] {
+                pdf_obj* res = pdf_dict_get_inheritable(ctx, m_page, PDF_NAME(Resources));
+                pdf_obj* there = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), name.c_str());
+                present = there != nullptr;
+                other = there && k && k->baseFont != pdf_to_name(ctx, pdf_dict_get(ctx, there, PDF_NAME(BaseFont)));
+            })) {
+            all = false;
+            continue;
+        }
+        mu::Owned<pdf_obj> font(ctx);
+        // The object Prune removed while the document is the same; after a save (which drops
+        // fonts nothing uses and reads the file again, so that a font added since may have had the
+        // name and been removed in turn) the copy kept with the text.
+        if (!present && pruned != m_pruned.end())
+            mu::TryCall(ctx, [&] {
+                font.reset(pdf_new_indirect(ctx, m_doc, pruned->second, 0));
+                if (k && k->baseFont != pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont))))
+                    font.reset();
+            });
+        if (!present && !font && k)
+            mu::TryCall(ctx, [&] { font.reset(k->copy->CopyInto(ctx, m_doc)); });
+        const bool ok = present ? !other : font && mu::TryCall(ctx, [&] {
+                                               pdf_dict_puts(ctx, PageFonts(ctx, m_doc, m_page), name.c_str(), font);
+                                           });
         all = all && ok;
-        if (ok && pruned != m_pruned.end())
+        if (ok && !present && pruned != m_pruned.end())
             m_pruned.erase(pruned);
+        // A look-up made while the font was missing is forgotten.
+        if (const auto slot = m_pageFonts.find(name); ok && slot != m_pageFonts.end() && !slot->second->desc)
+            m_pageFonts.erase(slot);
     }
     return all;
 }

@@ -29,6 +29,12 @@ struct Face {
     bool bold = false, italic = false;
 };
 
+// A font of a page copied out of its document (into a document of its own), so that text shown in
+// it can be put back after the page lost it: a save drops the fonts nothing uses and reads the
+// document again from the file.
+struct KeptFont;
+using KeptFonts = std::map<std::string, std::shared_ptr<const KeptFont>>; // by resource name
+
 class FontCache {
 public:
     FontCache() = default;
@@ -54,9 +60,13 @@ public:
     // Removes fonts this editor added to the page that no text names any more. Their objects are
     // remembered: an undo may put back text that shows them.
     void Prune(const std::set<std::string>& used);
-    // Gives the page back those of `names` that Prune removed and it lacks now. False when one of
-    // `names` is still not a font of the page.
-    bool Revive(const std::set<std::string>& names);
+    // Copies of the fonts among `names` that this editor added to the page (those Prune may drop),
+    // as the page holds them now; one copy per font while the document stays the same.
+    KeptFonts Keep(const std::set<std::string>& names);
+    // Gives the page back those of `names` that it lacks now: a font Prune removed, else the copy
+    // in `kept`. False when one of `names` is still not a font of the page, or is another font
+    // than the copy kept under that name.
+    bool Revive(const std::set<std::string>& names, const KeptFonts& kept = {});
 
     pdf_document* Doc() const { return m_doc; }
 
@@ -66,7 +76,8 @@ private:
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
     std::map<std::pair<std::string, std::u32string>, std::string> m_cuts; // (face, characters) -> font
-    std::map<std::string, int> m_pruned; // resource name -> object number of a font Prune removed
+    std::map<std::string, int> m_pruned;                   // resource name -> object number of a font Prune removed
+    std::map<int, std::shared_ptr<const KeptFont>> m_kept; // object number -> its copy
 };
 
 // The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when

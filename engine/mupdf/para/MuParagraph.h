@@ -37,11 +37,14 @@ struct Composed {
 };
 
 // A paragraph as it was at some point. `objects` are the page's text objects that drew it then,
-// copied from the page model: written back, they give the page exactly as it was.
+// copied from the page model: written back, they give the page exactly as it was. `fonts` are
+// copies of the fonts the editor added that they or the state show text in, for when the page has
+// lost them by then (a save drops fonts nothing uses).
 struct Snapshot {
     bool exists = false;
     State state;
     std::vector<mupm::Object> objects;
+    KeptFonts fonts;
 };
 
 } // namespace mupara
@@ -175,6 +178,8 @@ public:
     // The paragraph's state with copies of the text objects it is drawn with now (none while it
     // holds changes not written yet: then the page does not show the state).
     mupara::Snapshot Capture(const MuParagraph& p, const mupara::State& state);
+    // Copies of the editor's fonts that `snap` shows text in, as the page holds them now.
+    mupara::KeptFonts KeepFonts(const mupara::Snapshot& snap);
     mupara::FontCache& Fonts() { return m_fonts; }
     // Whether text of another paragraph than `self` stands in `area` (page points).
     bool Occupied(const fz_rect& area, const MuParagraph* self) const;

@@ -943,20 +943,55 @@ int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngine
 
 Snapshot MuStructAnalyser::Capture(const MuParagraph& p, const State& state)
 {
-    Snapshot snap{true, state, {}};
-    if (!m_page || p.m_modified)
+    Snapshot snap{true, state, {}, {}};
+    if (!m_page)
         return snap;
     DocLock lock(m_page->DocMutex());
-    mupm::Model* model = m_page->ObjectModel();
-    if (!model)
-        return snap;
-    std::set<unsigned> ids;
-    for (const Source& s : p.m_sources)
-        ids.insert(s.object);
-    for (unsigned id : ids)
-        if (const mupm::Object* o = model->Find(id))
-            snap.objects.push_back(*o);
+    mupm::Model* model = p.m_modified ? nullptr : m_page->ObjectModel();
+    if (model) {
+        std::set<unsigned> ids;
+        for (const Source& s : p.m_sources)
+            ids.insert(s.object);
+        for (unsigned id : ids)
+            if (const mupm::Object* o = model->Find(id))
+                snap.objects.push_back(*o);
+    }
+    snap.fonts = KeepFonts(snap);
     return snap;
+}
+
+namespace {
+
+// The fonts text objects show their glyphs in.
+std::set<std::string> FontsOf(const std::vector<mupm::Object>& objects)
+{
+    std::set<std::string> fonts;
+    for (const mupm::Object& o : objects)
+        if (o.text)
+            for (const mupm::TextStyle& ts : o.text->styles)
+                fonts.insert(ts.fontName);
+    return fonts;
+}
+
+// The fonts of the page a paragraph state names.
+std::set<std::string> FontsOf(const State& state)
+{
+    std::set<std::string> fonts;
+    for (const Style& s : state.styles)
+        if (!s.font.empty())
+            fonts.insert(s.font);
+    return fonts;
+}
+
+} // namespace
+
+KeptFonts MuStructAnalyser::KeepFonts(const Snapshot& snap)
+{
+    std::set<std::string> names = FontsOf(snap.objects);
+    if (snap.exists)
+        names.merge(FontsOf(snap.state));
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    return m_fonts.Keep(names);
 }
 
 bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current)
@@ -972,19 +1007,17 @@ bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapsho
             return false;
         now.push_back(*there);
     }
-    // The text put back may show fonts a later change dropped from the page as unused: they are
-    // given back, or (dropped before a save) the paragraph is laid out again from its state.
-    std::set<std::string> fonts;
-    for (const mupm::Object& o : snap.objects)
-        if (o.text)
-            for (const mupm::TextStyle& ts : o.text->styles)
-                fonts.insert(ts.fontName);
-    if (!m_fonts.Revive(fonts))
+    // The text put back may show fonts a later change dropped from the page as unused (and a save
+    // since dropped from the document): they are given back, or the paragraph is laid out again
+    // from its state.
+    if (!m_fonts.Revive(FontsOf(snap.objects), snap.fonts))
         return false;
+    if (current && current->objects.empty()) {
+        current->objects = std::move(now);
+        current->fonts = KeepFonts(*current);
+    }
     for (const mupm::Object& o : snap.objects)
         model->Restore(o);
-    if (current && current->objects.empty())
-        current->objects = std::move(now);
     model->MarkDirty();
     if (MuParagraph* p = static_cast<MuParagraph*>(GetParagraphById(id)))
         p->m_modified = false;
@@ -1188,6 +1221,9 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     p->m_state.reflowed = true;
     p->m_modified = true;
     p->Invalidate();
+    // Fonts of the page the state names that the page lost since; one still missing leaves its
+    // characters to the layout's fallback.
+    m_fonts.Revive(FontsOf(snap.state), snap.fonts);
     return Write(*p) ? 1 : 0;
 }
 
