@@ -33,7 +33,8 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME
   XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf 'start\nopen %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
+# The file is given on the command line, as a desktop's "open with" starts the program.
+printf 'start %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
 settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
