@@ -150,6 +150,9 @@ void CMainFrame::SetLinks(const CMainFrameLinks& links)
         ScheduleUpdateCheck();
     if (m_built && !m_startPage && m_links.createStartPage) {
         m_startPage = m_links.createStartPage(this);
+        // Made after the window: it shows only if the window is on the home page.
+        if (m_startPage && !m_homeShown)
+            m_startPage->hide();
         LayoutClient();
     }
     if (m_built)

@@ -14,6 +14,7 @@
 #include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
 #include "resources/ResourceIds.h"
+#include "ui/InstalledFamilies.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -52,7 +53,8 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
         hub->RegisterPageEventSink(this);
         m_registered = true;
     }
-    m_numberFont = QFont(QStringLiteral("Arial"));
+    m_numberFont.setFamilies(
+        InstalledFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}));
     m_numberFont.setPixelSize(14);
     InstallCommands();
 }
