@@ -165,8 +165,19 @@ BOOL CVorelPDFApp::InitInstance()
     m_viewHistoryLoaded = true;
 
     m_pMainWnd->ShowWindow(SW_SHOW);
+    const QStringList files = StartFiles();
+    if (!files.isEmpty() && OpenFiles(files) == 0 && GetDocumentTemplate()) {
+        // Every file failed to open (each showed its error): the start ends as it would have.
+        return FALSE;
+    }
+    StartStartupCounter();
+    return TRUE;
+}
+
+QStringList CVorelPDFApp::StartFiles() const
+{
     QStringList files;
-    for (const QString& a : args) {
+    for (const QString& a : GetArguments()) {
         // Switches ("-x", "/restart") are not files; "/restart" differs from a path by having no
         // further "/" (or a file of that name existing).
         const bool isSwitch =
@@ -175,12 +186,7 @@ BOOL CVorelPDFApp::InitInstance()
         if (!isSwitch)
             files << a;
     }
-    if (!files.isEmpty() && OpenFiles(files) == 0 && GetDocumentTemplate()) {
-        // Every file failed to open (each showed its error): the start ends as it would have.
-        return FALSE;
-    }
-    StartStartupCounter();
-    return TRUE;
+    return files;
 }
 
 void CVorelPDFApp::InitDefaultTool()

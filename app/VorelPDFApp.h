@@ -56,6 +56,9 @@ public:
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     // Opens the files of a command line (arguments, not the program path).
     int OpenFiles(const QStringList& paths);
+    // The files this start was given to open (its arguments less the switches): the window starts
+    // on them, not on the home page.
+    QStringList StartFiles() const;
     // The page-design dialog of a kind (see AppFactories); 0 when the kind has none.
     int RunPageDesignDialog(int kind, IPdfEnginePageDesigner* designer, int currentPage, int* update);
     int HasPageDesignDialog(int kind) const;

@@ -132,7 +132,10 @@ BOOL CMainFrame::LoadFrame()
     qApp->installEventFilter(this);
     m_built = true;
     resize(1280, 860);
-    ShowHomePage(TRUE);
+    // A start given files opens on them: the home page, whose file list is read when it is
+    // shown, waits until the user goes home or the last document closes.
+    const CVorelPDFApp* app = GetVorelApp();
+    ShowHomePage(!app || app->StartFiles().isEmpty());
     ScheduleUpdateCheck();
     RegisterCommands();
     return TRUE;
@@ -147,6 +150,9 @@ void CMainFrame::SetLinks(const CMainFrameLinks& links)
         ScheduleUpdateCheck();
     if (m_built && !m_startPage && m_links.createStartPage) {
         m_startPage = m_links.createStartPage(this);
+        // Made after the window: it shows only if the window is on the home page.
+        if (m_startPage && !m_homeShown)
+            m_startPage->hide();
         LayoutClient();
     }
     if (m_built)

@@ -14,6 +14,7 @@
 #include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
 #include "resources/ResourceIds.h"
+#include "ui/InstalledFamilies.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -52,7 +53,8 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
         hub->RegisterPageEventSink(this);
         m_registered = true;
     }
-    m_numberFont = QFont(QStringLiteral("Arial"));
+    m_numberFont.setFamilies(
+        InstalledFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}));
     m_numberFont.setPixelSize(14);
     InstallCommands();
 }
@@ -299,15 +301,19 @@ void CBrxEdt_NavPageThumbnView::ViewMoved()
 
 void CBrxEdt_NavPageThumbnView::OnTimer(UINT_PTR id)
 {
-    // The page view comes first: until the pages in view are drawn, the thumbnails start no
-    // work of their own (it would share the workers' processors with them) and wait with their
-    // finished work (a move of their own repaints them at once).
-    const bool pageViewBusy = m_pageView && m_pageView->isVisible() &&
-                              (m_pageView->HasTimer(CBrxEdt_PDFView::kTimerRender) ||
-                               (!m_pageView->LoadedPages().empty() && !m_pageView->IsRenderComplete()));
+    // The page view comes first: until the pages in view are drawn and the view has settled, the
+    // thumbnails start no work of their own (it would share the workers' processors and the
+    // window thread with them) and wait with their finished work (a move of their own repaints
+    // them at once).
+    const bool pageViewBusy =
+        m_pageView && m_pageView->isVisible() &&
+        (m_pageView->HasTimer(CBrxEdt_PDFView::kTimerRender) || m_pageView->HasTimer(CBrxEdt_PDFView::kTimerSettle) ||
+         (!m_pageView->LoadedPages().empty() && !m_pageView->IsRenderComplete()));
     if (id == kTimerSettle) {
-        if (pageViewBusy)
-            return; // the timer fires again
+        // The timer fires again; the thumbnails settle once their own pictures in view are drawn
+        // too, as the work ahead of need waits for that.
+        if (pageViewBusy || (m_viewer && isVisible() && !m_viewer->IsRenderComplete()))
+            return;
         KillTimer(kTimerSettle);
         if (m_viewer)
             m_viewer->OnViewSettled();

@@ -9,9 +9,10 @@
 #
 # Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
 # wakes (without it a busy worker can hold it off to the worker's end). Each wake still waits for
-# a time slice of every busy worker, so what starts once the page is drawn (the file's digest, a
-# long document's later page sizes) lands partly or wholly before the driver sees the drawn page:
-# those parts are printed below the row.
+# a time slice of every busy worker. The work that follows the first page (the file's digest, a
+# long document's later page sizes, the neighbours and the thumbnails) begins only once the page
+# view has rested with its pages drawn; should any of it land before the mark, its part is
+# printed below the row.
 #
 # The build is the one `scripts/run.sh` makes (RelWithDebInfo: -O2 -g), in build-release/ beside
 # the test build (made here when missing; unity batches, which change no flag), or
@@ -33,7 +34,8 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME
   XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf 'start\nopen %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
+# The file is given on the command line, as a desktop's "open with" starts the program.
+printf 'start %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
 settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
@@ -69,4 +71,4 @@ awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
          o / 1e6, t / 1e6, o / t
   printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
 awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
-  printf "(of the row: the digest, begun once the page was drawn, %.1f M; the page sizes, all but the first 64 read then, %.1f M)\n", d / 1e6, s / 1e6 }'
+  printf "(of the row: the digest %.1f M; the page sizes after the first 64 %.1f M)\n", d / 1e6, s / 1e6 }'

@@ -116,6 +116,8 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 viewer_->OnTimer();
+                if (viewer_->IsComplete())
+                    viewer_->OnViewSettled(); // as the page view does once it rests
                 return viewer_->SizesKnown();
             },
             30000);
@@ -139,10 +141,12 @@ protected:
 QTemporaryDir* ViewerLongDocument::dir_ = nullptr;
 QString* ViewerLongDocument::path_ = nullptr;
 
-TEST_F(ViewerLongDocument, TheLaterSizesAreReadOnceTheFirstPageIsDrawn)
+TEST_F(ViewerLongDocument, TheLaterSizesAreReadOnceTheFirstPageIsDrawnAndTheViewSettled)
 {
     // Before each step of the viewer the page in view was not yet drawn, so no later size may
-    // have been asked for.
+    // have been asked for; a view that settles while its first page draws does not count.
+    ASSERT_FALSE(viewer_->IsComplete());
+    viewer_->OnViewSettled();
     QElapsedTimer clock;
     clock.start();
     bool complete = false;
@@ -155,7 +159,14 @@ TEST_F(ViewerLongDocument, TheLaterSizesAreReadOnceTheFirstPageIsDrawn)
             QTest::qWait(5);
     }
     ASSERT_TRUE(complete);
-    // Then the read starts by itself, with nothing scrolled or settled.
+    // Drawn but not settled since: the window thread's turns after the page start no read.
+    for (int turn = 0; turn < 10; ++turn) {
+        viewer_->OnTimer();
+        QTest::qWait(5);
+    }
+    ASSERT_EQ(gated_->LaterReads(), 0) << "the later sizes were read before the view settled after its first page";
+    // The view settles: the read starts, with nothing scrolled.
+    viewer_->OnViewSettled();
     ASSERT_TRUE(gated_->WaitForReader());
     EXPECT_FALSE(viewer_->SizesKnown());
 
@@ -210,6 +221,7 @@ TEST_F(ViewerLongDocument, ThePageUnderTheViewsTopStaysPutWhileSizesArrive)
     viewer_->GotoPage(page, 0);
     viewer_->ScrollBy(0, 300, 0);
     ASSERT_TRUE(RenderUntilComplete(*viewer_));
+    viewer_->OnViewSettled();
     ASSERT_TRUE(gated_->WaitForReader());
     const CRect before = PageRect(page);
     const int scrollBefore = viewer_->GetScrollY();

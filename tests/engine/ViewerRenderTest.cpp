@@ -172,8 +172,9 @@ TEST_F(ViewerRender, PagesInViewAreReportedLoadedAndLeavingPagesUnloaded)
         seen.insert(inView.begin(), inView.end());
         v.ScrollBy(0, 437, 0);
     }
-    // Once the view settles, the pages next to the view get their display lists ahead of need,
-    // without being reported in view.
+    // Once the view settles with its pages drawn, the pages next to the view get their display
+    // lists ahead of need, without being reported in view.
+    ASSERT_TRUE(RenderUntilComplete(v));
     v.OnViewSettled();
     QElapsedTimer clock;
     clock.start();
@@ -203,6 +204,7 @@ TEST_F(ViewerRender, CacheStaysWithinItsBudgetWhileScrolling)
     int64_t peak = 0;
     for (int y = 0; y < docH; y += 700) {
         v.SetScrollY(y);
+        ASSERT_TRUE(RenderUntilComplete(v)) << y;
         v.OnViewSettled();
         ASSERT_TRUE(RenderUntilComplete(v)) << y;
         peak = std::max(peak, v.GetStats().cacheBytes);
@@ -235,6 +237,7 @@ TEST_F(ViewerRender, CacheBudgetFollowsTheClientNotTheDocument)
     small.GetDocExtent(&docW, &docH);
     for (int y = 0; y < docH; y += 1500) {
         small.SetScrollY(y);
+        ASSERT_TRUE(RenderUntilComplete(small)) << y;
         small.OnViewSettled();
         ASSERT_TRUE(RenderUntilComplete(small)) << y;
         EXPECT_LE(small.GetStats().cacheBytes, budget) << y;

@@ -490,15 +490,13 @@ void MuViewer::schedule(bool prefetch)
             for (int tx = tx0; tx <= tx1; ++tx)
                 scheduleTile(index, tx, ty, kTileBand + distance(tileRect(index, tx, ty)));
     }
-    // Ahead of need, once the pages in view are drawn (before, the work ahead would share the
-    // workers with them): a long document's later sizes, then the pages within a client height
-    // above and below get lists and previews.
-    if (!std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
+    // Ahead of need, once the pages in view are drawn and the view has settled (before, the work
+    // ahead would share the workers and the window thread with them): a long document's later
+    // sizes, then the pages within a client height above and below get lists and previews.
+    if (!prefetch || !std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); }))
         return;
     if (sizesWaiting_)
         startReadingSizes();
-    if (!prefetch)
-        return;
     std::vector<int> around;
     layout_.PagesInBand(band.top - clientH_, band.bottom + clientH_, around);
     for (int index : around) {
@@ -771,7 +769,10 @@ int MuViewer::OnTimer()
 
 void MuViewer::OnViewSettled()
 {
-    settled_ = true;
+    // Settled only counts once the pages in view are drawn: a view that rests while its first
+    // page is still drawing starts nothing ahead of need when that page arrives.
+    syncShownPages();
+    settled_ = std::all_of(shown_.begin(), shown_.end(), [this](int i) { return pageComplete(i); });
     schedule(true);
     trimCache();
     if (callback_ && jobsInFlight() > 0)
