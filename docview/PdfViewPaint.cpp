@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,10 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
             if (m_viewer->TakeChangedRect(&changed))
                 update(changed.ToQt());
         }
+        break;
+    case kTimerAnnots:
+        KillTimer(kTimerAnnots);
+        update(std::exchange(m_annotsOwed, QRegion()));
         break;
     case kTimerSettle:
         if (m_viewMoved && m_viewer) {
@@ -308,6 +313,13 @@ void CBrxEdt_PDFView::DrawTextSelection(QPainter* painter)
 }
 
 void CBrxEdt_PDFView::InvalidateRegion(const QRegion& region) { update(region); }
+
+void CBrxEdt_PDFView::RepaintAnnotsLater(const CRect& area)
+{
+    m_annotsOwed += area.ToQt();
+    if (!HasTimer(kTimerAnnots))
+        SetTimer(kTimerAnnots, kRenderPollMs);
+}
 
 void CBrxEdt_PDFView::ClearHighlights()
 {

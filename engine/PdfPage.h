@@ -108,6 +108,10 @@ public:
     virtual int RestoreContent(const IPdfEngineContentState* state) = 0;
     // Nonzero when the page draws exactly what `state` holds.
     virtual int IsContentAt(const IPdfEngineContentState* state) = 0;
+    // Grows with every change to the page's objects (an edit, a state put back, the content read
+    // afresh). Readable without waiting for the document: what was worked out from the objects
+    // (their frames on the screen) holds while it stays the same.
+    virtual unsigned GetContentEdition() const = 0;
 
 protected:
     virtual ~IPdfEnginePage() = default;

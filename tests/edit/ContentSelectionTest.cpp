@@ -6,11 +6,13 @@
 #include "tests/common/PdfWords.h"
 
 #include "edit/ContentSelection.h"
+#include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
 
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <functional>
 
 using namespace edittest;
 
@@ -114,12 +116,50 @@ TEST_F(ContentSelection, ABandTooSmallSelectsNothingAndIsDropped)
 // The frames and corner handles are filled spans (thousands of entries are drawn at every paint);
 // they must cover the pixels a one-pixel pen outline and a white-filled handle would, at an offset
 // (a drag) and under a clip that cuts through the frames.
+// The selection's frames as Draw paints them over grey, and as they should be: an outline and four
+// handles round each entry's rectangle as the page is now.
+QImage DrawnFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset, QRect clip)
+{
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::gray);
+    QPainter p(&drawn);
+    if (!clip.isEmpty())
+        p.setClipRect(clip);
+    selection.Draw(page, &p, offset);
+    return drawn;
+}
+
+QImage ExpectedFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset, QRect clip)
+{
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(Qt::gray);
+    QPainter p(&expected);
+    if (!clip.isEmpty())
+        p.setClipRect(clip);
+    p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
+    for (const CContentSelection::Entry& e : selection.Entries()) {
+        CRect r = selection.EntryRect(page, e);
+        if (r.IsRectEmpty())
+            continue;
+        r.OffsetRect(offset.x, offset.y);
+        const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(f);
+        p.setBrush(Qt::white);
+        for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
+            p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
+    }
+    return expected;
+}
+
 TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
 {
     Band(5, 395, 295, 60);
     const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
     ASSERT_EQ(selection->Count(), 3);
     CBrxEdtPage* page = view->GetPage(0);
+    for (const CContentSelection::Entry& e : selection->Entries())
+        ASSERT_FALSE(selection->EntryRect(page, e).IsRectEmpty());
     struct Case {
         const char* name;
         CPoint offset;
@@ -132,36 +172,38 @@ TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage drawn(view->size(), QImage::Format_RGB32), expected(view->size(), QImage::Format_RGB32);
-        drawn.fill(Qt::gray);
-        expected.fill(Qt::gray);
-        {
-            QPainter p(&drawn);
-            if (!c.clip.isEmpty())
-                p.setClipRect(c.clip);
-            selection->Draw(page, &p, c.offset);
-        }
-        QPainter p(&expected);
-        if (!c.clip.isEmpty())
-            p.setClipRect(c.clip);
-        p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
-        int framed = 0;
-        for (const CContentSelection::Entry& e : selection->Entries()) {
-            CRect r = selection->EntryRect(page, e);
-            ASSERT_FALSE(r.IsRectEmpty());
-            r.OffsetRect(c.offset.x, c.offset.y);
-            const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(f);
-            p.setBrush(Qt::white);
-            for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
-                p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
-            ++framed;
-        }
-        p.end();
-        EXPECT_EQ(framed, 3);
+        const QImage expected = ExpectedFrames(*selection, page, view->size(), c.offset, c.clip);
         EXPECT_NE(expected, QImage(expected.size(), QImage::Format_RGB32)) << "nothing drawn";
-        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(DrawnFrames(*selection, page, view->size(), c.offset, c.clip), expected);
+    }
+}
+
+// The frames are worked out once and kept for later paints: every change made around the
+// selection (an undo, the zoom, the scroll) still moves them to where the entries are.
+TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
+{
+    Band(5, 395, 295, 60);
+    const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
+    ASSERT_EQ(selection->Count(), 3);
+    CBrxEdtPage* page = view->GetPage(0);
+    QImage last = DrawnFrames(*selection, page, view->size(), CPoint(), QRect());
+    ASSERT_EQ(last, ExpectedFrames(*selection, page, view->size(), CPoint(), QRect()));
+    // The undo is drawn at once, while the page's paragraphs are still to be read again.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nudged", [&] { Key(Qt::Key_Right, Qt::ShiftModifier); }},
+        {"the nudge undone", [&] { doc->GetUndoManager()->Undo(); }},
+        {"zoomed", [&] { view->SetZoomMode(1, 1.5f); }},
+        {"scrolled", [&] { view->OnVScroll(SB_LINEDOWN, 0); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        QCoreApplication::processEvents();
+        change();
+        ASSERT_EQ(selection->Count(), 3) << "the selection stays";
+        const QImage drawn = DrawnFrames(*selection, page, view->size(), CPoint(), QRect());
+        EXPECT_NE(drawn, last) << "the frames did not move";
+        EXPECT_EQ(drawn, ExpectedFrames(*selection, page, view->size(), CPoint(), QRect()));
+        last = drawn;
     }
 }
 

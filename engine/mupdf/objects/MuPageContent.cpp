@@ -202,7 +202,7 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     });
     if (!ok)
         return 0;
-    m_model = s->model->Copy();
+    AdoptModel(s->model->Copy());
     m_model->SetWritten(s->content, s->hash);
     m_modelGeneration = m_doc.Generation();
     DropParsed();

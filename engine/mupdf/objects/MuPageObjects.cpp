@@ -66,13 +66,21 @@ mupm::Model* MuPage::ObjectModel()
         }
     }
     try {
-        m_model = mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this);
+        AdoptModel(mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this));
     } catch (const mu::Error&) {
-        m_model.reset();
+        AdoptModel(nullptr);
         return nullptr;
     }
     m_modelGeneration = m_doc.Generation();
     return m_model.get();
+}
+
+void MuPage::AdoptModel(std::unique_ptr<mupm::Model> model)
+{
+    m_model = std::move(model);
+    if (m_model)
+        m_model->CountChangesIn(&m_contentEdition);
+    m_contentEdition.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MuPageObject* MuPage::Wrap(unsigned id)
