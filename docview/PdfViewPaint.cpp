@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "document/DocAppLink.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/SolidFill.h"
 #include "docview/ViewAppLink.h"
 #include "engine/PdfBitmap.h"
 #include "platform/DC.h"
@@ -63,26 +64,6 @@ std::array<QRect, 4> FrameLines(const CRect& p, const CRect& c)
     return {QRect(QPoint(left, p.top), QPoint(right, p.top)), QRect(QPoint(p.left, top), QPoint(p.left, bottom)),
             QRect(QPoint(left, p.bottom), QPoint(right, p.bottom)),
             QRect(QPoint(p.right, top), QPoint(p.right, bottom))};
-}
-
-// The window's buffer when the paint goes into a picture in memory at the viewer's density, with
-// its pixel of the widget's top-left in `at`; null otherwise.
-QImage* WindowBuffer(QPainter& painter, double dpr, QPoint* at)
-{
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    const QTransform t = painter.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr || t.dx() != std::round(t.dx()) ||
-        t.dy() != std::round(t.dy()))
-        return nullptr;
-    *at = QPoint(int(t.dx()), int(t.dy()));
-    return image;
 }
 
 } // namespace

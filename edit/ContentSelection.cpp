@@ -5,6 +5,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
 #include "docview/PDFViewSite.h"
+#include "docview/SolidFill.h"
 #include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/ParaEditSession.h"
@@ -23,12 +24,12 @@
 namespace {
 
 // The pixels a one-pixel pen draws round `r`: its edges at left, top, left + width and top + height.
-void FillOutline(QPainter* painter, const QRect& r, const QColor& colour)
+void FillOutline(CSolidFiller& filler, const QRect& r, QRgb colour)
 {
-    painter->fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), colour);
-    painter->fillRect(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), colour);
-    painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), colour);
-    painter->fillRect(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), colour);
+    filler.Fill(QRect(r.left(), r.top(), r.width() + 1, 1), colour);
+    filler.Fill(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), colour);
+    filler.Fill(QRect(r.left(), r.top() + 1, 1, r.height() - 1), colour);
+    filler.Fill(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), colour);
 }
 
 CRect ViewRect(const IPdfEngineMatrix& display, const PdfPointF corners[4])
@@ -338,10 +339,12 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
 {
     if (!IsOn(page) || !painter)
         return;
-    // Filled spans only: a page of thousands of paths selected draws five rectangles each, and a
-    // stroked outline costs the painter many times a fill of the same pixels.
-    const QColor blue(0x1E, 0x6F, 0xD9);
+    // Filled spans only, written straight into the window's pixels: a page of thousands of paths
+    // selected draws a dozen rectangles each, and a stroked outline (or even the painter's fill)
+    // costs many times that.
+    const QRgb blue = qRgb(0x1E, 0x6F, 0xD9), white = qRgb(0xFF, 0xFF, 0xFF);
     const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect();
+    CSolidFiller filler(*painter);
     for (CRect r : FramesOn(page)) {
         if (r.IsRectEmpty())
             continue;
@@ -351,11 +354,11 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
         // edges, the handles three pixels round each corner.
         if (!clip.isEmpty() && !clip.intersects(f.adjusted(-3, -3, 4, 4)))
             continue;
-        FillOutline(painter, f, blue);
+        FillOutline(filler, f, blue);
         // A handle: a white square of five pixels inside a blue one of seven.
         for (const QPoint c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()}) {
-            painter->fillRect(QRect(c.x() - 3, c.y() - 3, 7, 7), blue);
-            painter->fillRect(QRect(c.x() - 2, c.y() - 2, 5, 5), Qt::white);
+            filler.Fill(QRect(c.x() - 3, c.y() - 3, 7, 7), blue);
+            filler.Fill(QRect(c.x() - 2, c.y() - 2, 5, 5), white);
         }
     }
 }
