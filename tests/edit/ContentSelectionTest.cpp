@@ -10,6 +10,7 @@
 #include "platform/VirtualKeys.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <functional>
@@ -116,40 +117,53 @@ TEST_F(ContentSelection, ABandTooSmallSelectsNothingAndIsDropped)
 // The frames and corner handles are filled spans (thousands of entries are drawn at every paint);
 // they must cover the pixels a one-pixel pen outline and a white-filled handle would, at an offset
 // (a drag) and under a clip that cuts through the frames.
-// The selection's frames as Draw paints them over grey, and as they should be: an outline and four
-// handles round each entry's rectangle as the page is now.
-QImage DrawnFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset, QRect clip)
+// What `paint` draws over grey through a painter clipped to `clip` (none when empty), into a
+// picture in memory or, as some paint devices are, through a pixmap.
+QImage OnGrey(QSize size, const QRegion& clip, const std::function<void(QPainter&)>& paint, bool pixmap = false)
 {
-    QImage drawn(size, QImage::Format_RGB32);
-    drawn.fill(Qt::gray);
-    QPainter p(&drawn);
-    if (!clip.isEmpty())
-        p.setClipRect(clip);
-    selection.Draw(page, &p, offset);
-    return drawn;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPixmap through = pixmap ? QPixmap::fromImage(image) : QPixmap();
+    {
+        QPainter p;
+        if (pixmap)
+            p.begin(&through);
+        else
+            p.begin(&image);
+        if (!clip.isEmpty())
+            p.setClipRegion(clip);
+        paint(p);
+    }
+    return pixmap ? through.toImage().convertToFormat(QImage::Format_RGB32) : image;
 }
 
-QImage ExpectedFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset, QRect clip)
+// The selection's frames as Draw paints them, and as they should be: an outline and four handles
+// round each entry's rectangle as the page is now.
+QImage DrawnFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset,
+                   const QRegion& clip, bool pixmap = false)
 {
-    QImage expected(size, QImage::Format_RGB32);
-    expected.fill(Qt::gray);
-    QPainter p(&expected);
-    if (!clip.isEmpty())
-        p.setClipRect(clip);
-    p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
-    for (const CContentSelection::Entry& e : selection.Entries()) {
-        CRect r = selection.EntryRect(page, e);
-        if (r.IsRectEmpty())
-            continue;
-        r.OffsetRect(offset.x, offset.y);
-        const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(f);
-        p.setBrush(Qt::white);
-        for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
-            p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
-    }
-    return expected;
+    return OnGrey(
+        size, clip, [&](QPainter& p) { selection.Draw(page, &p, offset); }, pixmap);
+}
+
+QImage ExpectedFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset,
+                      const QRegion& clip)
+{
+    return OnGrey(size, clip, [&](QPainter& p) {
+        p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
+        for (const CContentSelection::Entry& e : selection.Entries()) {
+            CRect r = selection.EntryRect(page, e);
+            if (r.IsRectEmpty())
+                continue;
+            r.OffsetRect(offset.x, offset.y);
+            const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(f);
+            p.setBrush(Qt::white);
+            for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
+                p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
+        }
+    });
 }
 
 TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
@@ -163,18 +177,23 @@ TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
     struct Case {
         const char* name;
         CPoint offset;
-        QRect clip; // empty: none
+        QRegion clip; // empty: none
+        bool pixmap = false;
     };
+    const int y = At(0, 200).y();
     const Case cases[] = {
-        {"whole", CPoint(0, 0), QRect()},
-        {"dragged", CPoint(7, -3), QRect()},
-        {"clipped through the frames", CPoint(0, 0), QRect(0, 0, view->width(), At(0, 200).y())},
+        {"whole", CPoint(0, 0), QRegion()},
+        {"dragged", CPoint(7, -3), QRegion()},
+        {"clipped through the frames", CPoint(0, 0), QRegion(0, 0, view->width(), y)},
+        {"clipped to two bands", CPoint(0, 0),
+         QRegion(0, 0, view->width(), y) + QRegion(0, y + 25, view->width(), view->height())},
+        {"through a pixmap", CPoint(0, 0), QRegion(0, 0, view->width(), y), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage expected = ExpectedFrames(*selection, page, view->size(), c.offset, c.clip);
-        EXPECT_NE(expected, QImage(expected.size(), QImage::Format_RGB32)) << "nothing drawn";
-        EXPECT_EQ(DrawnFrames(*selection, page, view->size(), c.offset, c.clip), expected);
+        EXPECT_NE(expected, OnGrey(view->size(), QRegion(), [](QPainter&) {})) << "nothing drawn";
+        EXPECT_EQ(DrawnFrames(*selection, page, view->size(), c.offset, c.clip, c.pixmap), expected);
     }
 }
 
@@ -186,8 +205,8 @@ TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
     const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
     ASSERT_EQ(selection->Count(), 3);
     CBrxEdtPage* page = view->GetPage(0);
-    QImage last = DrawnFrames(*selection, page, view->size(), CPoint(), QRect());
-    ASSERT_EQ(last, ExpectedFrames(*selection, page, view->size(), CPoint(), QRect()));
+    QImage last = DrawnFrames(*selection, page, view->size(), CPoint(), QRegion());
+    ASSERT_EQ(last, ExpectedFrames(*selection, page, view->size(), CPoint(), QRegion()));
     // The undo is drawn at once, while the page's paragraphs are still to be read again.
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"nudged", [&] { Key(Qt::Key_Right, Qt::ShiftModifier); }},
@@ -200,9 +219,9 @@ TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
         QCoreApplication::processEvents();
         change();
         ASSERT_EQ(selection->Count(), 3) << "the selection stays";
-        const QImage drawn = DrawnFrames(*selection, page, view->size(), CPoint(), QRect());
+        const QImage drawn = DrawnFrames(*selection, page, view->size(), CPoint(), QRegion());
         EXPECT_NE(drawn, last) << "the frames did not move";
-        EXPECT_EQ(drawn, ExpectedFrames(*selection, page, view->size(), CPoint(), QRect()));
+        EXPECT_EQ(drawn, ExpectedFrames(*selection, page, view->size(), CPoint(), QRegion()));
         last = drawn;
     }
 }
