@@ -48,9 +48,8 @@ CRect ViewRect(const IPdfEngineMatrix& display, const PdfPointF corners[4])
 
 // An object's view rectangle. A line thinner than a pixel at this zoom still covers one pixel
 // across, so that it is framed, found under the pointer and taken by a band like any other object.
-CRect ObjectViewRect(const IPdfEngineMatrix& display, IPdfEnginePageObject* object)
+CRect ObjectViewRect(const IPdfEngineMatrix& display, PdfRectF b)
 {
-    PdfRectF b = object->GetBounds();
     display.TransformRect(&b);
     CRect r(RoundToInt(b.left), RoundToInt(b.top), RoundToInt(b.right), RoundToInt(b.bottom));
     r.NormalizeRect();
@@ -189,7 +188,7 @@ bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
     IPdfEnginePage* engine = page->GetEnginePage();
     for (int i = 0; i < engine->GetObjectCount(); ++i) {
         IPdfEnginePageObject* o = engine->GetObject(i);
-        if (Selectable(o) && Inside(band, ObjectViewRect(*display, o)))
+        if (Selectable(o) && Inside(band, ObjectViewRect(*display, o->GetBounds())))
             inside.push_back(ObjectEntry(o));
     }
     const bool added = AddAll(inside);
@@ -236,7 +235,7 @@ CRect CContentSelection::EntryRect(CBrxEdtPage* page, const IPdfEngineMatrix& di
     }
     if (page->GetEnginePage()->GetObjectIndex(entry.object) < 0)
         return CRect();
-    return ObjectViewRect(display, entry.object);
+    return ObjectViewRect(display, entry.object->GetBounds());
 }
 
 const std::vector<CRect>& CContentSelection::FramesOn(CBrxEdtPage* page) const
@@ -253,10 +252,26 @@ const std::vector<CRect>& CContentSelection::FramesOn(CBrxEdtPage* page) const
     if (f.valid && f.edition == edition && f.paragraphs == reading && std::equal(m, m + 6, f.matrix) &&
         f.rects.size() == m_entries.size())
         return f.rects;
+    // The objects' bounds in one call: a lookup each would take the document thousands of times.
+    std::vector<IPdfEnginePageObject*> objects;
+    for (const Entry& e : m_entries)
+        if (e.kind != kParagraph)
+            objects.push_back(e.object);
+    std::vector<PdfRectF> bounds(objects.size());
+    std::unique_ptr<bool[]> present(new bool[objects.size() + 1]);
+    page->GetEnginePage()->GetObjectBounds(objects.data(), int(objects.size()), bounds.data(), present.get());
     f.rects.clear();
     f.rects.reserve(m_entries.size());
-    for (const Entry& e : m_entries)
-        f.rects.push_back(display ? EntryRect(page, *display, e) : CRect());
+    size_t k = 0;
+    for (const Entry& e : m_entries) {
+        if (!display)
+            f.rects.push_back(CRect());
+        else if (e.kind == kParagraph)
+            f.rects.push_back(EntryRect(page, *display, e));
+        else
+            f.rects.push_back(present[k] ? ObjectViewRect(*display, bounds[k]) : CRect());
+        k += e.kind != kParagraph;
+    }
     f.valid = display != nullptr;
     f.edition = edition;
     f.paragraphs = reading;

@@ -46,6 +46,7 @@ public:
     int GetObjectCount() override;
     IPdfEnginePageObject* GetObject(int index) override;
     int GetObjectIndex(const IPdfEnginePageObject* object) override;
+    void GetObjectBounds(IPdfEnginePageObject* const* objects, int count, PdfRectF* bounds, bool* present) override;
     IPdfEnginePageObject* GetObjectById(unsigned id) override;
     IPdfEnginePageObject* GetObjectAt(float x, float y, float tolerance) override;
     int RemoveObject(IPdfEnginePageObject* object) override;

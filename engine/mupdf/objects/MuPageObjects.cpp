@@ -114,6 +114,18 @@ int MuPage::GetObjectIndex(const IPdfEnginePageObject* object)
     return model && object ? model->IndexOf(object->GetId()) : -1;
 }
 
+void MuPage::GetObjectBounds(IPdfEnginePageObject* const* objects, int count, PdfRectF* bounds, bool* present)
+{
+    DocLock lock(m_doc.Mutex());
+    mupm::Model* model = ObjectModel();
+    for (int i = 0; i < count; ++i) {
+        const mupm::Object* o = model && objects[i] ? model->Find(objects[i]->GetId()) : nullptr;
+        const fz_rect b = o ? o->Bounds() : fz_empty_rect;
+        bounds[i] = o ? PdfRectF{b.x0, b.y0, b.x1, b.y1} : PdfRectF{};
+        present[i] = o != nullptr;
+    }
+}
+
 IPdfEnginePageObject* MuPage::GetObjectById(unsigned id)
 {
     DocLock lock(m_doc.Mutex());
