@@ -40,7 +40,7 @@ struct PdfViewPosition {
 class CBrxEdt_PDFView : public CWnd {
     Q_OBJECT
 public:
-    enum { kTimerRender = 1, kTimerCaret = 2, kTimerSettle = 3 };
+    enum { kTimerRender = 1, kTimerCaret = 2, kTimerSettle = 3, kTimerAnnots = 4 };
 
     explicit CBrxEdt_PDFView(QWidget* parent = nullptr);
 
@@ -69,6 +69,9 @@ public:
     // The annotation list of an engine page, one per engine page for the view's life: the page
     // objects are rebuilt on every page change, while annotation objects must stay valid.
     IPdfEngineAnnotList* AnnotListFor(IPdfEnginePage* page);
+    // A paint drew `area`'s annotations from what it read last (another thread held the
+    // document): it is painted again shortly, until a paint reads them afresh.
+    void RepaintAnnotsLater(const CRect& area);
     // Forgets every list (the document was re-bound to a saved file: their objects answer nothing),
     // and the note pop-up windows that point into them.
     void DropAnnotLists();
@@ -179,6 +182,7 @@ private:
     EngineRef<IPdfEngineViewer> m_viewer;
     std::vector<std::unique_ptr<CBrxEdtViewPage>> m_pages;
     std::map<PdfPageHandle, EngineRef<IPdfEngineAnnotList>> m_annotLists;
+    QRegion m_annotsOwed; // see RepaintAnnotsLater
     std::unique_ptr<CPdfViewDocObserver> m_observer;
     std::unique_ptr<CBrxEdtViewHost> m_viewHost;
     int m_lineStepY = 10;

@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "document/DocAppLink.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/SolidFill.h"
 #include "docview/ViewAppLink.h"
 #include "engine/PdfBitmap.h"
 #include "platform/DC.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -64,26 +66,6 @@ std::array<QRect, 4> FrameLines(const CRect& p, const CRect& c)
             QRect(QPoint(p.right, top), QPoint(p.right, bottom))};
 }
 
-// The window's buffer when the paint goes into a picture in memory at the viewer's density, with
-// its pixel of the widget's top-left in `at`; null otherwise.
-QImage* WindowBuffer(QPainter& painter, double dpr, QPoint* at)
-{
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    const QTransform t = painter.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr || t.dx() != std::round(t.dx()) ||
-        t.dy() != std::round(t.dy()))
-        return nullptr;
-    *at = QPoint(int(t.dx()), int(t.dy()));
-    return image;
-}
-
 } // namespace
 
 // ---- rendering cycle ----
@@ -121,6 +103,10 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
             if (m_viewer->TakeChangedRect(&changed))
                 update(changed.ToQt());
         }
+        break;
+    case kTimerAnnots:
+        KillTimer(kTimerAnnots);
+        update(std::exchange(m_annotsOwed, QRegion()));
         break;
     case kTimerSettle:
         if (m_viewer && (m_viewMoved || IsRenderComplete())) {
@@ -313,6 +299,13 @@ void CBrxEdt_PDFView::DrawTextSelection(QPainter* painter)
 }
 
 void CBrxEdt_PDFView::InvalidateRegion(const QRegion& region) { update(region); }
+
+void CBrxEdt_PDFView::RepaintAnnotsLater(const CRect& area)
+{
+    m_annotsOwed += area.ToQt();
+    if (!HasTimer(kTimerAnnots))
+        SetTimer(kTimerAnnots, kRenderPollMs);
+}
 
 void CBrxEdt_PDFView::ClearHighlights()
 {

@@ -207,7 +207,16 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 {
     IPdfEngineAnnotList* list = GetAnnotList();
     IPdfEnginePage* page = GetEnginePage();
-    const int count = list ? list->GetCount() : 0;
+    // A worker recording or reading a heavy page holds the document for tens of milliseconds; a
+    // page that had no annotations is not kept waiting for it, and is painted again once it is free.
+    bool current = true;
+    const int count = list ? list->GetCountWithoutWaiting(&current) : 0;
+    if (!current && m_view) {
+        CRect area;
+        GetDeviceRect(&area, 0);
+        if (area.IntersectRect(area, clip))
+            m_view->RepaintAnnotsLater(area);
+    }
     if (count == 0 || !page)
         return;
     auto matrix = NewIdentity();

@@ -5,12 +5,15 @@
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
 #include "docview/PDFViewSite.h"
+#include "docview/SolidFill.h"
 #include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/ParaEditSession.h"
+#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
+#include "platform/Rounding.h"
 
 #include <QPainter>
 
@@ -21,43 +24,49 @@
 namespace {
 
 // The pixels a one-pixel pen draws round `r`: its edges at left, top, left + width and top + height.
-void FillOutline(QPainter* painter, const QRect& r, const QColor& colour)
+void FillOutline(CSolidFiller& filler, const QRect& r, QRgb colour)
 {
-    painter->fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), colour);
-    painter->fillRect(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), colour);
-    painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), colour);
-    painter->fillRect(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), colour);
+    filler.Fill(QRect(r.left(), r.top(), r.width() + 1, 1), colour);
+    filler.Fill(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), colour);
+    filler.Fill(QRect(r.left(), r.top() + 1, 1, r.height() - 1), colour);
+    filler.Fill(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), colour);
 }
 
-CRect ViewRect(CBrxEdtPage* page, const PdfPointF corners[4])
+CRect ViewRect(const IPdfEngineMatrix& display, const PdfPointF corners[4])
 {
     CRect r;
-    bool first = true;
     for (int i = 0; i < 4; ++i) {
-        const CPoint d = page->PageToDevice(corners[i]);
-        if (first) {
-            r = CRect(d.x, d.y, d.x, d.y);
-            first = false;
-        }
-        r.left = std::min(r.left, d.x);
-        r.top = std::min(r.top, d.y);
-        r.right = std::max(r.right, d.x);
-        r.bottom = std::max(r.bottom, d.y);
+        float x = corners[i].x, y = corners[i].y;
+        display.TransformPoint(&x, &y);
+        const CPoint d(RoundToInt(x), RoundToInt(y));
+        r = i == 0
+                ? CRect(d.x, d.y, d.x, d.y)
+                : CRect(std::min(r.left, d.x), std::min(r.top, d.y), std::max(r.right, d.x), std::max(r.bottom, d.y));
     }
     return r;
 }
 
 // An object's view rectangle. A line thinner than a pixel at this zoom still covers one pixel
 // across, so that it is framed, found under the pointer and taken by a band like any other object.
-CRect ObjectViewRect(CBrxEdtPage* page, IPdfEnginePageObject* object)
+CRect ObjectViewRect(const IPdfEngineMatrix& display, PdfRectF b)
 {
-    CRect r = page->PageToDevice(object->GetBounds());
+    display.TransformRect(&b);
+    CRect r(RoundToInt(b.left), RoundToInt(b.top), RoundToInt(b.right), RoundToInt(b.bottom));
     r.NormalizeRect();
     if (r.right == r.left)
         ++r.right;
     if (r.bottom == r.top)
         ++r.bottom;
     return r;
+}
+
+// Page points to view pixels for `page` as it is shown now.
+EngineRef<IPdfEngineMatrix> DisplayMatrix(CBrxEdtPage* page)
+{
+    EngineRef<IPdfEngineMatrix> display(PDSDK_NewMatrix());
+    if (display)
+        page->GetDisplayMatrix(display.get());
+    return display;
 }
 
 bool Selectable(IPdfEnginePageObject* o) { return o && !o->IsExcluded() && (o->AsImage() || o->AsPath()); }
@@ -85,6 +94,8 @@ bool CContentSelection::IsOn(CBrxEdtPage* page) const { return page && !m_entrie
 
 void CContentSelection::Repaint() const
 {
+    // Every change to the list comes through here.
+    m_frames.valid = false;
     if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
         site->Invalidate();
 }
@@ -163,18 +174,21 @@ bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
     IPdfEngineStructAnalyser* analyser = MoveTo(page);
     if (!analyser)
         return false;
+    const EngineRef<IPdfEngineMatrix> display = DisplayMatrix(page);
+    if (!display)
+        return false;
     std::vector<Entry> inside;
     for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
         IPdfEngineParagraph* para = analyser->GetParagraph(i);
         PdfPointF box[4];
         para->GetBounds(box);
-        if (Inside(band, ViewRect(page, box)))
+        if (Inside(band, ViewRect(*display, box)))
             inside.push_back(Entry{kParagraph, para->GetId()});
     }
     IPdfEnginePage* engine = page->GetEnginePage();
     for (int i = 0; i < engine->GetObjectCount(); ++i) {
         IPdfEnginePageObject* o = engine->GetObject(i);
-        if (Selectable(o) && Inside(band, ObjectViewRect(page, o)))
+        if (Selectable(o) && Inside(band, ObjectViewRect(*display, o->GetBounds())))
             inside.push_back(ObjectEntry(o));
     }
     const bool added = AddAll(inside);
@@ -203,6 +217,12 @@ bool CContentSelection::SelectAll(CBrxEdtPage* page)
 
 CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
 {
+    const EngineRef<IPdfEngineMatrix> display = DisplayMatrix(page);
+    return display ? EntryRect(page, *display, entry) : CRect();
+}
+
+CRect CContentSelection::EntryRect(CBrxEdtPage* page, const IPdfEngineMatrix& display, const Entry& entry) const
+{
     if (entry.kind == kParagraph) {
         // Read again when a save or another page took the session's reading away.
         IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
@@ -211,24 +231,66 @@ CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
             return CRect();
         PdfPointF box[4];
         para->GetBounds(box);
-        return ViewRect(page, box);
+        return ViewRect(display, box);
     }
     if (page->GetEnginePage()->GetObjectIndex(entry.object) < 0)
         return CRect();
-    return ObjectViewRect(page, entry.object);
+    return ObjectViewRect(display, entry.object->GetBounds());
+}
+
+const std::vector<CRect>& CContentSelection::FramesOn(CBrxEdtPage* page) const
+{
+    Frames& f = m_frames;
+    const EngineRef<IPdfEngineMatrix> display = DisplayMatrix(page);
+    float m[6] = {};
+    if (display)
+        display->GetValues(&m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    const bool paragraphs =
+        std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == kParagraph; });
+    const void* reading = paragraphs ? static_cast<const void*>(m_session->AnalyserOn(page)) : nullptr;
+    const unsigned edition = page->GetEnginePage()->GetContentEdition();
+    if (f.valid && f.edition == edition && f.paragraphs == reading && std::equal(m, m + 6, f.matrix) &&
+        f.rects.size() == m_entries.size())
+        return f.rects;
+    // The objects' bounds in one call: a lookup each would take the document thousands of times.
+    std::vector<IPdfEnginePageObject*> objects;
+    for (const Entry& e : m_entries)
+        if (e.kind != kParagraph)
+            objects.push_back(e.object);
+    std::vector<PdfRectF> bounds(objects.size());
+    std::unique_ptr<bool[]> present(new bool[objects.size() + 1]);
+    page->GetEnginePage()->GetObjectBounds(objects.data(), int(objects.size()), bounds.data(), present.get());
+    f.rects.clear();
+    f.rects.reserve(m_entries.size());
+    size_t k = 0;
+    for (const Entry& e : m_entries) {
+        if (!display)
+            f.rects.push_back(CRect());
+        else if (e.kind == kParagraph)
+            f.rects.push_back(EntryRect(page, *display, e));
+        else
+            f.rects.push_back(present[k] ? ObjectViewRect(*display, bounds[k]) : CRect());
+        k += e.kind != kParagraph;
+    }
+    f.valid = display != nullptr;
+    f.edition = edition;
+    f.paragraphs = reading;
+    std::copy(m, m + 6, f.matrix);
+    return f.rects;
 }
 
 const CContentSelection::Entry* CContentSelection::EntryAt(CBrxEdtPage* page, CPoint pt) const
 {
     if (!IsOn(page))
         return nullptr;
-    for (const Entry& e : m_entries) {
-        CRect r = EntryRect(page, e);
+    const std::vector<CRect>& frames = FramesOn(page);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        CRect r = frames[i];
         if (r.IsRectEmpty())
             continue;
         r.InflateRect(8, 8);
         if (r.PtInRect(pt))
-            return &e;
+            return &m_entries[i];
     }
     return nullptr;
 }
@@ -268,10 +330,11 @@ bool CContentSelection::Delete()
         IPdfEnginePage* engine = page->GetEnginePage();
         std::vector<unsigned> paragraphs;
         std::vector<IPdfEnginePageObject*> objects;
+        // The engine leaves out what is no longer on the page: no lookup of thousands here.
         for (const Entry& e : entries) {
             if (e.kind == kParagraph)
                 paragraphs.push_back(e.paragraph);
-            else if (engine->GetObjectIndex(e.object) >= 0)
+            else
                 objects.push_back(e.object);
         }
         for (int i = doc->GetSelectionCount() - 1; i >= 0; --i)
@@ -291,12 +354,13 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
 {
     if (!IsOn(page) || !painter)
         return;
-    // Filled spans only: a page of thousands of paths selected draws five rectangles each, and a
-    // stroked outline costs the painter many times a fill of the same pixels.
-    const QColor blue(0x1E, 0x6F, 0xD9);
+    // Filled spans only, written straight into the window's pixels: a page of thousands of paths
+    // selected draws a dozen rectangles each, and a stroked outline (or even the painter's fill)
+    // costs many times that.
+    const QRgb blue = qRgb(0x1E, 0x6F, 0xD9), white = qRgb(0xFF, 0xFF, 0xFF);
     const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect();
-    for (const Entry& e : m_entries) {
-        CRect r = EntryRect(page, e);
+    CSolidFiller filler(*painter);
+    for (CRect r : FramesOn(page)) {
         if (r.IsRectEmpty())
             continue;
         r.OffsetRect(offset.x, offset.y);
@@ -305,11 +369,11 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
         // edges, the handles three pixels round each corner.
         if (!clip.isEmpty() && !clip.intersects(f.adjusted(-3, -3, 4, 4)))
             continue;
-        FillOutline(painter, f, blue);
+        FillOutline(filler, f, blue);
         // A handle: a white square of five pixels inside a blue one of seven.
         for (const QPoint c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()}) {
-            painter->fillRect(QRect(c.x() - 3, c.y() - 3, 7, 7), blue);
-            painter->fillRect(QRect(c.x() - 2, c.y() - 2, 5, 5), Qt::white);
+            filler.Fill(QRect(c.x() - 3, c.y() - 3, 7, 7), blue);
+            filler.Fill(QRect(c.x() - 2, c.y() - 2, 5, 5), white);
         }
     }
 }

@@ -14,6 +14,7 @@ class CBrxEdtPage;
 class CParaEditSession;
 class IDocServices;
 class IPdfEnginePageObject;
+class IPdfEngineMatrix;
 class IPdfEngineStructAnalyser;
 class QPainter;
 
@@ -68,6 +69,19 @@ public:
     void Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset) const;
 
 private:
+    // The entries' view rectangles as last worked out, kept while the page's objects, the
+    // paragraphs read and the page's place on the screen stay the same: a paint of thousands of
+    // entries then asks the engine (and waits for the document) for none of them.
+    struct Frames {
+        bool valid = false;
+        unsigned edition = 0;
+        const void* paragraphs = nullptr;
+        float matrix[6] = {};
+        std::vector<CRect> rects; // one per entry; empty for an entry that is gone
+    };
+    const std::vector<CRect>& FramesOn(CBrxEdtPage* page) const;
+    CRect EntryRect(CBrxEdtPage* page, const IPdfEngineMatrix& display, const Entry& entry) const;
+
     // The paragraphs of `page`, the list moved onto it (emptied when it was on another page);
     // null, and the list left alone, when the page cannot be read.
     IPdfEngineStructAnalyser* MoveTo(CBrxEdtPage* page);
@@ -79,4 +93,5 @@ private:
     IDocServices* m_doc = nullptr;
     PdfPageHandle m_handle = nullptr;
     std::vector<Entry> m_entries;
+    mutable Frames m_frames;
 };

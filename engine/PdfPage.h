@@ -72,6 +72,9 @@ public:
     virtual IPdfEnginePageObject* GetObject(int index) = 0;
     // Index of an object of this page (by id), -1 when it is not on the page.
     virtual int GetObjectIndex(const IPdfEnginePageObject* object) = 0;
+    // The page bounds of each of `count` objects into `bounds`, and in `present` whether it is on
+    // the page (its bounds left empty when not): one look under the document's lock for thousands.
+    virtual void GetObjectBounds(IPdfEnginePageObject* const* objects, int count, PdfRectF* bounds, bool* present) = 0;
     virtual IPdfEnginePageObject* GetObjectById(unsigned id) = 0;
     // Topmost editable object at a point in page points within `tolerance`, or null.
     virtual IPdfEnginePageObject* GetObjectAt(float x, float y, float tolerance) = 0;
@@ -108,6 +111,10 @@ public:
     virtual int RestoreContent(const IPdfEngineContentState* state) = 0;
     // Nonzero when the page draws exactly what `state` holds.
     virtual int IsContentAt(const IPdfEngineContentState* state) = 0;
+    // Grows with every change to the page's objects (an edit, a state put back, the content read
+    // afresh). Readable without waiting for the document: what was worked out from the objects
+    // (their frames on the screen) holds while it stays the same.
+    virtual unsigned GetContentEdition() const = 0;
 
 protected:
     virtual ~IPdfEnginePage() = default;

@@ -79,8 +79,9 @@ public:
     void BumpGeneration();
     // Grows whenever an annotation list adds, removes or re-inserts an entry (and with the
     // generation); lists read /Annots again only when it moved.
-    unsigned AnnotsEdition() const { return m_annotsEdition; }
-    void BumpAnnotsEdition() { ++m_annotsEdition; }
+    // Readable without the document lock (a paint that does not wait for it compares it).
+    unsigned AnnotsEdition() const { return m_annotsEdition.load(std::memory_order_acquire); }
+    void BumpAnnotsEdition() { m_annotsEdition.fetch_add(1, std::memory_order_acq_rel); }
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
     MuPage* PageForNumber(int objectNumber);
@@ -164,7 +165,7 @@ private:
     bool m_written = false;
     // Read without the lock by the page geometry cache; grows when a late check mends the tree.
     mutable std::atomic<unsigned> m_generation{1};
-    unsigned m_annotsEdition = 1;
+    std::atomic<unsigned> m_annotsEdition{1};
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call

@@ -47,6 +47,7 @@ public:
     int GetObjectCount() override;
     IPdfEnginePageObject* GetObject(int index) override;
     int GetObjectIndex(const IPdfEnginePageObject* object) override;
+    void GetObjectBounds(IPdfEnginePageObject* const* objects, int count, PdfRectF* bounds, bool* present) override;
     IPdfEnginePageObject* GetObjectById(unsigned id) override;
     IPdfEnginePageObject* GetObjectAt(float x, float y, float tolerance) override;
     int RemoveObject(IPdfEnginePageObject* object) override;
@@ -61,6 +62,7 @@ public:
     IPdfEngineContentState* CaptureContent() override;
     int RestoreContent(const IPdfEngineContentState* state) override;
     int IsContentAt(const IPdfEngineContentState* state) override;
+    unsigned GetContentEdition() const override { return m_contentEdition.load(std::memory_order_acquire); }
 
     // The page's object model, parsed on demand and kept while the content is what it stands
     // for (also across re-binding); null when the page is gone or its content cannot be read.
@@ -127,6 +129,10 @@ private:
     mutable int m_cachedIndex = -1;
     std::unique_ptr<mupm::Model> m_model;
     unsigned m_modelGeneration = 0;
+    // GetContentEdition: bumped when m_model is replaced, and by the model on every change.
+    std::atomic<unsigned> m_contentEdition{1};
+    // m_model becomes `model` (may be null), counted as a change.
+    void AdoptModel(std::unique_ptr<mupm::Model> model);
     unsigned m_nextObjectId = 1;
     std::map<unsigned, std::unique_ptr<MuPageObject>> m_objects;
 

@@ -6,11 +6,14 @@
 #include "tests/common/PdfWords.h"
 
 #include "edit/ContentSelection.h"
+#include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <functional>
 
 using namespace edittest;
 
@@ -114,54 +117,112 @@ TEST_F(ContentSelection, ABandTooSmallSelectsNothingAndIsDropped)
 // The frames and corner handles are filled spans (thousands of entries are drawn at every paint);
 // they must cover the pixels a one-pixel pen outline and a white-filled handle would, at an offset
 // (a drag) and under a clip that cuts through the frames.
-TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
+// What `paint` draws over grey through a painter clipped to `clip` (none when empty), into a
+// picture in memory or, as some paint devices are, through a pixmap.
+QImage OnGrey(QSize size, const QRegion& clip, const std::function<void(QPainter&)>& paint, bool pixmap = false)
 {
-    Band(5, 395, 295, 60);
-    const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
-    ASSERT_EQ(selection->Count(), 3);
-    CBrxEdtPage* page = view->GetPage(0);
-    struct Case {
-        const char* name;
-        CPoint offset;
-        QRect clip; // empty: none
-    };
-    const Case cases[] = {
-        {"whole", CPoint(0, 0), QRect()},
-        {"dragged", CPoint(7, -3), QRect()},
-        {"clipped through the frames", CPoint(0, 0), QRect(0, 0, view->width(), At(0, 200).y())},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QImage drawn(view->size(), QImage::Format_RGB32), expected(view->size(), QImage::Format_RGB32);
-        drawn.fill(Qt::gray);
-        expected.fill(Qt::gray);
-        {
-            QPainter p(&drawn);
-            if (!c.clip.isEmpty())
-                p.setClipRect(c.clip);
-            selection->Draw(page, &p, c.offset);
-        }
-        QPainter p(&expected);
-        if (!c.clip.isEmpty())
-            p.setClipRect(c.clip);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPixmap through = pixmap ? QPixmap::fromImage(image) : QPixmap();
+    {
+        QPainter p;
+        if (pixmap)
+            p.begin(&through);
+        else
+            p.begin(&image);
+        if (!clip.isEmpty())
+            p.setClipRegion(clip);
+        paint(p);
+    }
+    return pixmap ? through.toImage().convertToFormat(QImage::Format_RGB32) : image;
+}
+
+// The selection's frames as Draw paints them, and as they should be: an outline and four handles
+// round each entry's rectangle as the page is now.
+QImage DrawnFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset,
+                   const QRegion& clip, bool pixmap = false)
+{
+    return OnGrey(
+        size, clip, [&](QPainter& p) { selection.Draw(page, &p, offset); }, pixmap);
+}
+
+QImage ExpectedFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset,
+                      const QRegion& clip)
+{
+    return OnGrey(size, clip, [&](QPainter& p) {
         p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
-        int framed = 0;
-        for (const CContentSelection::Entry& e : selection->Entries()) {
-            CRect r = selection->EntryRect(page, e);
-            ASSERT_FALSE(r.IsRectEmpty());
-            r.OffsetRect(c.offset.x, c.offset.y);
+        for (const CContentSelection::Entry& e : selection.Entries()) {
+            CRect r = selection.EntryRect(page, e);
+            if (r.IsRectEmpty())
+                continue;
+            r.OffsetRect(offset.x, offset.y);
             const QRect f = QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2);
             p.setBrush(Qt::NoBrush);
             p.drawRect(f);
             p.setBrush(Qt::white);
             for (const QPoint corner : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
                 p.drawRect(QRect(corner.x() - 3, corner.y() - 3, 6, 6));
-            ++framed;
         }
-        p.end();
-        EXPECT_EQ(framed, 3);
-        EXPECT_NE(expected, QImage(expected.size(), QImage::Format_RGB32)) << "nothing drawn";
-        EXPECT_EQ(drawn, expected);
+    });
+}
+
+TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
+{
+    Band(5, 395, 295, 60);
+    const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
+    ASSERT_EQ(selection->Count(), 3);
+    CBrxEdtPage* page = view->GetPage(0);
+    for (const CContentSelection::Entry& e : selection->Entries())
+        ASSERT_FALSE(selection->EntryRect(page, e).IsRectEmpty());
+    struct Case {
+        const char* name;
+        CPoint offset;
+        QRegion clip; // empty: none
+        bool pixmap = false;
+    };
+    const int y = At(0, 200).y();
+    const Case cases[] = {
+        {"whole", CPoint(0, 0), QRegion()},
+        {"dragged", CPoint(7, -3), QRegion()},
+        {"clipped through the frames", CPoint(0, 0), QRegion(0, 0, view->width(), y)},
+        {"clipped to two bands", CPoint(0, 0),
+         QRegion(0, 0, view->width(), y) + QRegion(0, y + 25, view->width(), view->height())},
+        {"through a pixmap", CPoint(0, 0), QRegion(0, 0, view->width(), y), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = ExpectedFrames(*selection, page, view->size(), c.offset, c.clip);
+        EXPECT_NE(expected, OnGrey(view->size(), QRegion(), [](QPainter&) {})) << "nothing drawn";
+        EXPECT_EQ(DrawnFrames(*selection, page, view->size(), c.offset, c.clip, c.pixmap), expected);
+    }
+}
+
+// The frames are worked out once and kept for later paints: every change made around the
+// selection (an undo, the zoom, the scroll) still moves them to where the entries are.
+TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
+{
+    Band(5, 395, 295, 60);
+    const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
+    ASSERT_EQ(selection->Count(), 3);
+    CBrxEdtPage* page = view->GetPage(0);
+    QImage last = DrawnFrames(*selection, page, view->size(), CPoint(), QRegion());
+    ASSERT_EQ(last, ExpectedFrames(*selection, page, view->size(), CPoint(), QRegion()));
+    // The undo is drawn at once, while the page's paragraphs are still to be read again.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nudged", [&] { Key(Qt::Key_Right, Qt::ShiftModifier); }},
+        {"the nudge undone", [&] { doc->GetUndoManager()->Undo(); }},
+        {"zoomed", [&] { view->SetZoomMode(1, 1.5f); }},
+        {"scrolled", [&] { view->OnVScroll(SB_LINEDOWN, 0); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        QCoreApplication::processEvents();
+        change();
+        ASSERT_EQ(selection->Count(), 3) << "the selection stays";
+        const QImage drawn = DrawnFrames(*selection, page, view->size(), CPoint(), QRegion());
+        EXPECT_NE(drawn, last) << "the frames did not move";
+        EXPECT_EQ(drawn, ExpectedFrames(*selection, page, view->size(), CPoint(), QRegion()));
+        last = drawn;
     }
 }
 

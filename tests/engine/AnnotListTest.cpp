@@ -6,6 +6,7 @@
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfTextPage.h"
+#include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "tests/common/TestSupport.h"
 
@@ -17,8 +18,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -463,6 +467,71 @@ TEST_F(AnnotListTest, ListsOfOnePageSeeEachOthersChanges)
     ASSERT_TRUE(added);
     ASSERT_EQ(list->GetCount(), 4);
     EXPECT_EQ(list->GetAt(3)->GetId(), added->GetId());
+}
+
+TEST_F(AnnotListTest, ThePaintsCountWaitsForABusyDocumentOnlyWhenAnnotationsChanged)
+{
+    // A worker recording a heavy page holds the document; the paint's count of a page's
+    // annotations gives what it read last instead of waiting, unless a list changed one since.
+    IPdfEngineDocument* doc = OpenDoc(MakeBlank("busy"));
+    IPdfEnginePage* page = Page(doc);
+    IPdfEngineAnnotList* painted = List(page);
+    IPdfEngineAnnotList* edited = List(page);
+    auto* mu = dynamic_cast<MuDocument*>(doc);
+    ASSERT_TRUE(mu);
+    ASSERT_EQ(painted->GetCount(), 0);
+
+    struct Holder {
+        std::promise<void> holding, release;
+        std::thread worker;
+        explicit Holder(MuDocument* mu)
+        {
+            std::shared_future<void> released = release.get_future().share();
+            worker = std::thread([this, mu, released] {
+                DocLock lock(mu->Mutex());
+                holding.set_value();
+                released.wait();
+            });
+            holding.get_future().wait();
+        }
+        void Release()
+        {
+            release.set_value();
+            worker.join();
+        }
+    };
+    auto count = [&] {
+        return std::async(std::launch::async, [&] {
+            bool current = true;
+            const int n = painted->GetCountWithoutWaiting(&current);
+            return std::make_pair(n, current);
+        });
+    };
+
+    {
+        Holder busy(mu);
+        auto got = count();
+        const bool inTime = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        busy.Release();
+        ASSERT_TRUE(inTime) << "the count waited for the thread holding the document";
+        EXPECT_EQ(got.get(), std::make_pair(0, false));
+    }
+    {
+        bool current = false;
+        EXPECT_EQ(painted->GetCountWithoutWaiting(&current), 0);
+        EXPECT_TRUE(current) << "read afresh when the document is free";
+    }
+
+    // A note added through another list: the busy document is waited for, the note counted.
+    ASSERT_TRUE(edited->Create(kPdfAnnotSquare));
+    {
+        Holder busy(mu);
+        auto got = count();
+        const bool waited = got.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+        busy.Release();
+        EXPECT_TRUE(waited) << "the count after a change was given without reading it";
+        EXPECT_EQ(got.get(), std::make_pair(1, true));
+    }
 }
 
 // Text note with its pop-up and a link, as another writer lays them out; qpdf writes the xref.

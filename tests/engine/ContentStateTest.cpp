@@ -212,6 +212,69 @@ TEST_F(ContentStateTest, AddedFontsAndImagesComeBackAfterASaveDroppedThem)
 // was captured (moved, cropped, typed into), then changed again after the page was put back, leaves
 // each capture as it was taken: each state is judged after the page was written from its objects
 // again (a neighbouring box nudged away and back), not only from the bytes put back.
+TEST_F(ContentStateTest, TheEditionGrowsWithEveryChangeToTheObjectsAndOnlyThen)
+{
+    // Frames on the screen are kept while the edition stays: a change it misses leaves a frame
+    // where nothing is, and one counted for a read throws the kept frames away on every paint.
+    AllowMessages();
+    const QString pdf = MakePdfFromContents(
+        QStringLiteral("edition.pdf"), {QString::fromLatin1(kPage) + QStringLiteral("0 0 1 rg 200 20 40 40 re f\n")},
+        300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_GT(page->GetObjectCount(), 0);
+    Ptr<IPdfEngineContentState> first(page->CaptureContent());
+    ASSERT_TRUE(first);
+    auto box = [&] { return page->GetObjectAt(220, 40, 0); };
+
+    using Step = std::function<bool()>;
+    const std::pair<const char*, Step> reads[] = {
+        {"objects counted and their bounds read",
+         [&] {
+             for (int i = 0; i < page->GetObjectCount(); ++i)
+                 page->GetObject(i)->GetBounds();
+             return box() != nullptr;
+         }},
+        {"the page captured", [&] { return Ptr<IPdfEngineContentState>(page->CaptureContent()) != nullptr; }},
+        {"compared with a capture", [&] { return page->IsContentAt(first.get()) == 1; }},
+        {"paragraphs read", [&] { return analyser->Analyse(page.get()) == 1; }},
+        {"regenerated unchanged", [&] { return page->Regenerate() == 1; }},
+    };
+    for (const auto& [name, read] : reads) {
+        const unsigned before = page->GetContentEdition();
+        ASSERT_TRUE(read()) << name;
+        EXPECT_EQ(page->GetContentEdition(), before) << name;
+    }
+
+    const std::pair<const char*, Step> changes[] = {
+        {"an object moved", [&] { return box() && box()->Translate(5, 0) == 1; }},
+        {"objects removed",
+         [&] {
+             IPdfEnginePageObject* o = box();
+             return o && page->RemoveObjects(&o, 1) == 1;
+         }},
+        {"the first state put back", [&] { return page->Regenerate() == 1 && page->RestoreContent(first.get()) == 1; }},
+        {"text typed",
+         [&] {
+             if (analyser->Analyse(page.get()) != 1)
+                 return false;
+             for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+                 IPdfEngineParagraph* para = analyser->GetParagraph(i);
+                 if (para->GetText().startsWith(QStringLiteral("Red")))
+                     return para->InsertText(0, nullptr, 0, 0, U"New ", -1, -1, -1, nullptr) > 0 && para->Commit() == 1;
+             }
+             return false;
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        const unsigned before = page->GetContentEdition();
+        ASSERT_TRUE(change()) << name;
+        EXPECT_NE(page->GetContentEdition(), before) << name;
+    }
+    EXPECT_TRUE(page->IsContentAt(first.get()) == 0);
+}
+
 TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)
 {
     AllowMessages();

@@ -142,6 +142,19 @@ int MuAnnotList::GetCount()
     return int(m_order.size());
 }
 
+int MuAnnotList::GetCountWithoutWaiting(bool* current)
+{
+    *current = true;
+    std::unique_lock<std::recursive_mutex> free(m_page.DocMutex(), std::try_to_lock);
+    // What was read last holds while no list changed an entry since (every list bumps the
+    // document's edition, and so does a change to the page tree).
+    if (!free.owns_lock() && m_synced.edition != 0 && m_synced.edition == m_page.Doc().AnnotsEdition()) {
+        *current = false;
+        return int(m_order.size());
+    }
+    return GetCount();
+}
+
 IPdfEngineAnnot* MuAnnotList::GetAt(int index)
 {
     MuAnnotScope s(this);

@@ -18,6 +18,7 @@ public:
 
     void Release() override;
     int GetCount() override;
+    int GetCountWithoutWaiting(bool* current) override;
     IPdfEngineAnnot* GetAt(int index) override;
     IPdfEngineAnnot* Create(int type) override;
     int Remove(IPdfEngineAnnot* annot) override;

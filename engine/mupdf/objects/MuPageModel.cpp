@@ -131,6 +131,9 @@ Object* Model::Edit(unsigned id)
         *slot = std::make_shared<Object>(**slot);
         m_order[m_index[id]] = slot->get();
     }
+    // Taken to be changed: readers of the page's count see it before the caller marks it dirty.
+    if (m_changes)
+        m_changes->fetch_add(1, std::memory_order_acq_rel);
     return slot->get();
 }
 
@@ -186,7 +189,7 @@ int Model::RemoveMany(const std::vector<unsigned>& ids)
     }
     if (removed == 0)
         return 0;
-    m_dirty = true;
+    Changed();
     Rebuild();
     return removed;
 }
@@ -241,7 +244,7 @@ Object* Model::Insert(int index, const Object& obj)
         m_parsedObjects[a] = std::make_shared<Object>(obj); // a copy of the model may share the old one
         m_parsedObjects[a]->anchor = a;
         m_present[a] = true;
-        m_dirty = true;
+        Changed();
         Rebuild();
         return m_parsedObjects[a].get();
     }
@@ -257,7 +260,7 @@ Object* Model::Insert(int index, const Object& obj)
         m_top.insert(m_top.begin() + std::min(index - topStart, int(m_top.size())), std::move(p));
     else
         m_top.insert(m_top.begin(), std::move(p));
-    m_dirty = true;
+    Changed();
     Rebuild();
     return raw;
 }
@@ -271,7 +274,7 @@ bool Model::Restore(const Object& obj)
     const int anchor = o->anchor;
     *o = obj;
     o->anchor = anchor;
-    m_dirty = true;
+    Changed();
     return true;
 }
 
@@ -284,7 +287,7 @@ bool Model::SetTextBody(unsigned id, std::string body, std::shared_ptr<const Tex
     o->body = std::move(body);
     o->text = std::move(text);
     o->bare = o->anchor >= 0; // objects of their own (added on top) stay self-contained
-    m_dirty = true;
+    Changed();
     return true;
 }
 
@@ -306,7 +309,7 @@ Object* Model::AddDetached(Object obj, bool top)
         m_top.push_back(std::move(p));
     else
         m_bottom.insert(m_bottom.begin(), std::move(p));
-    m_dirty = true;
+    Changed();
     Rebuild();
     return raw;
 }

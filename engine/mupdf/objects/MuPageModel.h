@@ -18,6 +18,7 @@
 #include "engine/mupdf/objects/MuTextData.h"
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -128,7 +129,10 @@ public:
     Object& LastParsed() { return *m_parsedObjects.back(); }
 
     bool Dirty() const { return m_dirty; }
-    void MarkDirty() { m_dirty = true; }
+    void MarkDirty() { Changed(); }
+    // Every change to the objects from now on also counts in `counter` (the page's, which readers
+    // that do not take the document lock compare). Copies do not count in it.
+    void CountChangesIn(std::atomic<unsigned>* counter) { m_changes = counter; }
     // The content text for the current objects.
     std::string Serialize() const;
     // The content text with some text objects' bodies replaced and more text drawn on top, for
@@ -173,6 +177,12 @@ public:
 
 private:
     using Held = std::shared_ptr<Object>;
+    void Changed()
+    {
+        m_dirty = true;
+        if (m_changes)
+            m_changes->fetch_add(1, std::memory_order_acq_rel);
+    }
     void Rebuild();
     // The slot holding the object with `id`, or null.
     Held* Slot(unsigned id);
@@ -189,6 +199,7 @@ private:
     std::uint64_t m_fingerprint = 0;
     std::shared_ptr<const std::string> m_source;
     bool m_dirty = false;
+    std::atomic<unsigned>* m_changes = nullptr;
     QString m_damage;
 
     friend struct Recorder;

@@ -66,13 +66,21 @@ mupm::Model* MuPage::ObjectModel()
         }
     }
     try {
-        m_model = mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this);
+        AdoptModel(mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this));
     } catch (const mu::Error&) {
-        m_model.reset();
+        AdoptModel(nullptr);
         return nullptr;
     }
     m_modelGeneration = m_doc.Generation();
     return m_model.get();
+}
+
+void MuPage::AdoptModel(std::unique_ptr<mupm::Model> model)
+{
+    m_model = std::move(model);
+    if (m_model)
+        m_model->CountChangesIn(&m_contentEdition);
+    m_contentEdition.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MuPageObject* MuPage::Wrap(unsigned id)
@@ -104,6 +112,18 @@ int MuPage::GetObjectIndex(const IPdfEnginePageObject* object)
     DocLock lock(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     return model && object ? model->IndexOf(object->GetId()) : -1;
+}
+
+void MuPage::GetObjectBounds(IPdfEnginePageObject* const* objects, int count, PdfRectF* bounds, bool* present)
+{
+    DocLock lock(m_doc.Mutex());
+    mupm::Model* model = ObjectModel();
+    for (int i = 0; i < count; ++i) {
+        const mupm::Object* o = model && objects[i] ? model->Find(objects[i]->GetId()) : nullptr;
+        const fz_rect b = o ? o->Bounds() : fz_empty_rect;
+        bounds[i] = o ? PdfRectF{b.x0, b.y0, b.x1, b.y1} : PdfRectF{};
+        present[i] = o != nullptr;
+    }
 }
 
 IPdfEnginePageObject* MuPage::GetObjectById(unsigned id)
