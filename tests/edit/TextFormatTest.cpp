@@ -8,6 +8,7 @@
 #include "tests/common/RealCorpus.h"
 
 #include "edit/TextEditPane.h"
+#include "platform/MessageBox.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/MyComboBox.h"
 
@@ -247,20 +248,54 @@ TEST_P(FontBoxOnRealPages, NamesThePagesFontAndTypingKeepsIt)
     ASSERT_NE(tool->GetTextBar(), nullptr);
     EXPECT_EQ(ShownFont(tool->GetTextBar()).toStdString(), GetParam().shown);
 
-    // A letter of the word at the caret, typed there, comes from the same font.
-    IPdfEngineParagraph* entered = Session()->EnteredParagraph();
-    ASSERT_TRUE(entered);
-    const QString text = entered->GetText();
-    qsizetype letter = Session()->Caret();
-    while (letter < text.size() && !text[letter].isLetter())
-        ++letter;
-    ASSERT_LT(letter, text.size());
-    Type(text.mid(letter, 1));
+    // A letter of the word at a caret, typed there, comes from the same font. Where the grown
+    // paragraph has no room the keystroke is refused (a message, the page unchanged): the next
+    // paragraph in that font, longest first, is tried.
+    int refusals = 0;
+    SetMessageBoxResponder([&](const QString&, const QString&, UINT) {
+        ++refusals;
+        return IDOK;
+    });
+    struct ShowBoxesAgain {
+        ~ShowBoxesAgain() { SetMessageBoxResponder({}); }
+    } showBoxesAgain;
+    bool typed = false;
+    for (size_t i = 0; !typed; ++i) {
+        IPdfEngineStructAnalyser* now = Session()->AnalyserOn(view->GetPage(0));
+        ASSERT_TRUE(now);
+        std::vector<IPdfEngineParagraph*> candidates;
+        for (int k = 0; k < now->GetParagraphCount(); ++k)
+            if (IPdfEngineParagraph* p = now->GetParagraph(k); p->GetEditability() && p->GetCharCount() > 3)
+                candidates.push_back(p);
+        std::stable_sort(candidates.begin(), candidates.end(), [](IPdfEngineParagraph* a, IPdfEngineParagraph* b) {
+            return a->GetCharCount() > b->GetCharCount();
+        });
+        if (i >= candidates.size())
+            break;
+        PdfPointF t, b;
+        if (!candidates[i]->GetCaretLine(3, &t, &b))
+            continue;
+        Click(At((t.x + b.x) / 2, (t.y + b.y) / 2));
+        if (!Session()->IsEntered() || ShownFont(tool->GetTextBar()).toStdString() != GetParam().shown)
+            continue;
+        IPdfEngineParagraph* entered = Session()->EnteredParagraph();
+        ASSERT_TRUE(entered);
+        const QString text = entered->GetText();
+        qsizetype letter = Session()->Caret();
+        while (letter < text.size() && !text[letter].isLetter())
+            ++letter;
+        if (letter >= text.size())
+            continue;
+        const int before = refusals;
+        Type(text.mid(letter, 1));
+        typed = refusals == before;
+    }
+    ASSERT_TRUE(typed) << "every paragraph in the font refused the keystroke";
     EXPECT_EQ(ShownFont(tool->GetTextBar()).toStdString(), GetParam().shown);
-    const QString typed = SaveAs("typed.pdf");
-    EXPECT_NE(vtest::RunTool("pdftotext", {"-l", "1", typed, "-"}).out,
+    const QString saved = SaveAs("typed.pdf");
+    EXPECT_NE(vtest::RunTool("pdftotext", {"-l", "1", saved, "-"}).out,
               vtest::RunTool("pdftotext", {"-l", "1", file, "-"}).out);
-    EXPECT_EQ(PageFontNames(typed), PageFontNames(file));
+    EXPECT_EQ(PageFontNames(saved), PageFontNames(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FontBoxOnRealPages,
