@@ -15,7 +15,7 @@ TEST_F(AnnotPaint, AnnotationsInTheFileAreDrawnAndHighlightsKeepTheirTextReadabl
     OpenFile(vtest::Fixture(QStringLiteral("annot/every-type.pdf")));
     view->SetZoomMode(1, 1.5f);
     QTest::qWait(50);
-    (void)QTest::qWaitFor([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }, 10000);
+    ASSERT_TRUE(vtest::WaitUntil([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }));
 
     // The blue square [220 680 320 730], width 2: its left edge is blue.
     const QImage edge = Grab({218, 690, 224, 720});

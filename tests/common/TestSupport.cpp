@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -16,29 +15,6 @@ namespace vtest {
 QString Fixture(const QString& name) { return QStringLiteral(VOREL_FIXTURES_DIR) + "/" + name; }
 
 QString BuildDir() { return QStringLiteral(VOREL_BUILD_DIR); }
-
-ProcessResult RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ProcessResult r;
-    if (!p.waitForStarted(kToolHangLimitMs)) {
-        r.err = QStringLiteral("%1 did not start: %2").arg(program, p.errorString());
-        return r;
-    }
-    // A tool takes as long as its file needs on a loaded machine; only a hang ends the wait, and
-    // what a tool cut off had written is not its answer.
-    if (!p.waitForFinished(kToolHangLimitMs)) {
-        p.kill();
-        p.waitForFinished(-1);
-        r.err = QStringLiteral("%1 did not end within %2 s").arg(program).arg(kToolHangLimitMs / 1000);
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 bool HaveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 

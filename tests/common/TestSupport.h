@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests: fixture paths, temporary folders and running external checkers.
 
+#include "tests/common/ProcessRun.h"
+
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -15,18 +17,6 @@ QString Fixture(const QString& name);
 // file's source names it, so that the test programs compile alike in every build folder.
 QString BuildDir();
 
-struct ProcessResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-// How long a test waits for an external program before it counts as hung: below the test's own
-// limit (300 s), so that the failure names the program.
-constexpr int kToolHangLimitMs = 240000;
-// Runs an external program (qpdf, pdftotext, mutool ...) and waits for it to end. A program that
-// does not start or end (within the hang limit, then killed) gives exit code -1, no output and
-// the reason in err.
-ProcessResult RunTool(const QString& program, const QStringList& args);
 // TRUE when the program can be found on PATH.
 bool HaveTool(const QString& program);
 

@@ -121,7 +121,7 @@ protected:
     }
     void Settle()
     {
-        (void)QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 10000);
+        EXPECT_TRUE(vtest::WaitUntil([&] { return view->IsRenderComplete(); }));
         QCoreApplication::processEvents();
     }
     CPageViewInput* Input() const { return CPageViewInput::Of(view); }

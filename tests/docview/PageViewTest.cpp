@@ -57,7 +57,7 @@ protected:
     // Lets the viewer's threads finish and the view compose their work (bounded, no fixed sleeps).
     void SettleRendering()
     {
-        (void)QTest::qWaitFor([&] { return view->IsRenderComplete(); }, 10000);
+        EXPECT_TRUE(vtest::WaitUntil([&] { return view->IsRenderComplete(); }));
         QCoreApplication::processEvents();
     }
 
@@ -223,8 +223,7 @@ TEST(PageViewHistory, ReopensOnTheCurrentPageAtTheSameZoom)
     view->OnVScroll(SB_LINEUP, 0);
     view->OnVScroll(SB_LINEUP, 0);
     ASSERT_EQ(view->GetCurrentPage(), 2);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !view->LoadedPages().empty() && view->LoadedPages().front() < 2; }, 10000));
+    EXPECT_TRUE(vtest::WaitUntil([&] { return !view->LoadedPages().empty() && view->LoadedPages().front() < 2; }));
     ASSERT_FALSE(view->LoadedPages().empty());
     EXPECT_LT(view->LoadedPages().front(), 2);
     host.reset();
@@ -275,7 +274,7 @@ TEST(PageViewLargeFiles, HugePageAndFiveThousandPages)
         view->SetZoomMode(kViewerZoomCustom, 4.0f);
         view->OnVScroll(SB_TOP, 0);
         EXPECT_EQ(view->GetCurrentPage(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->LoadedPages().empty(); }, 20000));
+        EXPECT_TRUE(vtest::WaitUntil([&] { return !view->LoadedPages().empty(); }));
         // A paint does not wait for the renderers, yet shows the page (white) across the view,
         // not the grey around pages.
         const QImage shot = view->grab().toImage();

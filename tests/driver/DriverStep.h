@@ -60,6 +60,15 @@ struct Context {
     // stops a hang (a count of turns says nothing about time on a loaded machine).
     qint64 Waited() const { return stepClock.elapsed(); }
     bool Hung() const { return Waited() > kStepLimitMs; }
+    // A waiting step whose work visibly moves on (a progress window's count) is not hung, however
+    // long the whole takes on a loaded machine: the hang limit counts from the last move on, and
+    // the runner's watchdog hears of it too.
+    void MovedOn()
+    {
+        stepClock.restart();
+        movedOn = true;
+    }
+    bool movedOn = false; // set by MovedOn, taken by the runner
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };

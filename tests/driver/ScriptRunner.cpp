@@ -90,8 +90,9 @@ ScriptRunner::~ScriptRunner()
 
 void ScriptRunner::Watch()
 {
-    // Every step ends by itself within the hang limit; a step that has not ended well past it
-    // is stuck where no check of the script runs (a call that never returns): say which one.
+    // Every step ends by itself within the hang limit of its last move on; a step that has neither
+    // ended nor moved on well past it is stuck where no check of the script runs (a call that
+    // never returns): say which one.
     constexpr auto kStuck = std::chrono::milliseconds(kStepLimitMs + 60000);
     std::unique_lock<std::mutex> lock(m_watchMutex);
     while (!m_watchEnd) {
@@ -107,13 +108,18 @@ void ScriptRunner::Watch()
     }
 }
 
-void ScriptRunner::Report(const ScriptLine& line, const Result& r)
+void ScriptRunner::FeedWatchdog()
 {
     {
         std::lock_guard<std::mutex> lock(m_watchMutex);
         m_lastReport = std::chrono::steady_clock::now();
     }
     m_watchWake.notify_all();
+}
+
+void ScriptRunner::Report(const ScriptLine& line, const Result& r)
+{
+    FeedWatchdog();
     const char* verdict = r.status == Status::Failed ? "FAIL" : "ok";
     std::printf("step %d (line %d): %s ... %s%s%s\n", int(&line - m_lines.data()) + 1, line.lineNumber,
                 qPrintable(line.text), verdict, r.message.isEmpty() ? "" : ": ", qPrintable(r.message));
@@ -194,6 +200,10 @@ void ScriptRunner::Tick()
     m_blockedSince.invalidate();
     if (m_failed) // reported while the step was blocked
         return;
+    if (m_ctx.movedOn) {
+        m_ctx.movedOn = false;
+        FeedWatchdog();
+    }
     if (r.status == Status::Again) {
         // A step that sent input from a zero timer (a key, a click) looks at its outcome on the
         // next turns, before anything later can run (a key that ends the program ends the loop

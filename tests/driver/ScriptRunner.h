@@ -43,6 +43,8 @@ private:
     void Tick();
     bool RunStepsOutsideLoop();
     void Report(const ScriptLine& line, const Result& r);
+    // Tells the watchdog the window thread is alive and the current step moving on.
+    void FeedWatchdog();
     // The watchdog thread: ends the run, naming the step, when no step has ended for well over
     // the hang limit (the window thread itself is stuck, so no step can fail).
     void Watch();

@@ -172,11 +172,7 @@ TEST_F(FileListViewTest, ThumbnailsArriveFromAWorker)
     ASSERT_EQ(view.GetItemCount(), 3);
     auto* tile = dynamic_cast<CFileItemEx*>(view.GetItem(0));
     ASSERT_NE(tile, nullptr);
-    QElapsedTimer waited;
-    waited.start();
-    while (!view.ThumbnailsComplete() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(view.ThumbnailsComplete());
+    ASSERT_TRUE(vtest::WaitUntil([&] { return view.ThumbnailsComplete(); }));
     EXPECT_EQ(tile->GetThumbnail().size(), QSize(140, 187));
     EXPECT_TRUE(dynamic_cast<CFileItemEx*>(view.GetItem(1))->HasThumbnail()) << "the lock picture";
     EXPECT_FALSE(dynamic_cast<CFileItemEx*>(view.GetItem(2))->HasThumbnail()) << "the placeholder";
@@ -188,7 +184,8 @@ TEST_F(FileListViewTest, ThumbnailsArriveFromAWorker)
     view.AddFile(MakeFile(2));
     view.Clear();
     EXPECT_EQ(view.GetItemCount(), 0);
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(view.ThumbnailsComplete());

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,13 +43,7 @@ private:
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetTestEndpoints(server.Port(), false, {});
-        // Short enough to keep the stalled cases brief, long enough that a loopback transfer on a
-        // loaded machine never pauses that long.
-        SetHttpTimeoutsForTesting({5000, 2000});
-    }
+    void SetUp() override { SetTestEndpoints(server.Port(), false, {}); }
     void TearDown() override
     {
         SetTestEndpoints(0, false, {});
@@ -76,6 +69,14 @@ ScriptedReply Held(ScriptedReply reply)
 {
     reply.gate = std::make_shared<testservers::ReplyGate>();
     return reply;
+}
+
+// The client's own limits, or a short stall limit where the server holds its reply (a stall that
+// really happens, ended by the client's watch without waiting a minute). A short limit anywhere
+// else would be a guess that a loaded machine never starves the server that long.
+void LimitsFor(const ScriptedReply& reply)
+{
+    SetHttpTimeoutsForTesting(reply.gate ? HttpTimeouts{0, 2000, 0} : HttpTimeouts{});
 }
 
 } // namespace
@@ -147,6 +148,7 @@ TEST_F(HttpClientTest, BadRepliesFail)
         SCOPED_TRACE(c.what);
         server.Script("GET", "/r", c.reply);
         server.Script("POST", "/r", c.reply);
+        LimitsFor(c.reply);
         std::string got = "untouched";
         EXPECT_EQ(HttpGetText(Q(server.Url("/r")), "", got, nullptr), c.expected);
         EXPECT_EQ(got, c.expected == 1 ? c.expectedBody : "untouched");
@@ -299,8 +301,7 @@ TEST_F(HttpClientTest, CancelMidUploadAbortsTheRequest)
     ASSERT_FALSE(progress.positions.empty());
     EXPECT_LT(progress.positions.back(), 100.0f);
     // The server saw the body break off; no request was taken as whole.
-    for (int i = 0; i < 200 && server.AbortedUploads() == 0; ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(vtest::WaitUntil([&] { return server.AbortedUploads() > 0; }));
     EXPECT_EQ(server.AbortedUploads(), 1);
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -332,6 +333,7 @@ TEST_F(HttpClientTest, DownloadReplacesTargetOnlyWhenComplete)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteAll(target, original));
         server.Script("GET", "/file.pdf", c.reply);
+        LimitsFor(c.reply);
         Progress progress(c.cancelAt);
         EXPECT_EQ(HttpDownloadFile(Q(server.Url("/file.pdf")), target, "Authorization: T1", &progress), c.ok ? 1 : 0);
         EXPECT_EQ(ReadAll(target), c.ok ? content : original);
@@ -370,7 +372,6 @@ TEST(HttpsClient, PeerIsVerifiedAgainstTheGivenAuthority)
     TestHttpServer misnamed(&wrong);
     for (TestHttpServer* s : {&good, &misnamed})
         s->Script("GET", "/ok", {200, "application/json", R"({"successful":true})"});
-    SetHttpTimeoutsForTesting({2000, 2000});
 
     struct Case {
         const char* what;
@@ -394,5 +395,4 @@ TEST(HttpsClient, PeerIsVerifiedAgainstTheGivenAuthority)
     EXPECT_EQ(good.Requests().size(), 1u);
     EXPECT_TRUE(misnamed.Requests().empty());
     SetTestEndpoints(0, false, {});
-    SetHttpTimeoutsForTesting({});
 }

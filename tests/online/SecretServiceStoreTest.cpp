@@ -8,6 +8,7 @@
 #include "online/Endpoints.h"
 #include "online/SealedFile.h"
 #include "online/SecretStore.h"
+#include "tests/common/ProcessRun.h"
 #include "tests/servers/CloudTestServer.h"
 
 #include <QDirIterator>
@@ -44,11 +45,11 @@ public:
                    "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         conf.close();
         m_bus.start("dbus-daemon", {"--config-file=" + conf.fileName(), "--nofork", "--print-address=1"});
-        if (!m_bus.waitForStarted(5000))
+        if (!m_bus.waitForStarted(vtest::kToolHangLimitMs))
             return "the private bus did not start";
         // The address is one line on standard output.
         QByteArray out;
-        while (!out.contains('\n') && m_bus.waitForReadyRead(5000))
+        while (!out.contains('\n') && m_bus.waitForReadyRead(vtest::kToolHangLimitMs))
             out += m_bus.readAllStandardOutput();
         m_address = QString::fromUtf8(out).trimmed();
         if (m_address.isEmpty())
@@ -61,16 +62,16 @@ public:
         env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         m_keyring.setProcessEnvironment(env);
         m_keyring.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-        if (!m_keyring.waitForStarted(5000))
+        if (!m_keyring.waitForStarted(vtest::kToolHangLimitMs))
             return "gnome-keyring-daemon did not start";
         // The unlock password arrives on standard input; without an event loop here the write
         // must be pushed out before the channel closes.
         m_keyring.write("keyring test password");
-        m_keyring.waitForBytesWritten(5000);
+        m_keyring.waitForBytesWritten(vtest::kToolHangLimitMs);
         m_keyring.closeWriteChannel();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000) {
+        while (clock.elapsed() < vtest::kToolHangLimitMs) {
             if (HasSecretService())
                 return {};
             if (m_keyring.state() != QProcess::Running)
@@ -85,9 +86,12 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
         send.setProcessEnvironment(env);
-        send.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-                                 "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
-        return send.waitForFinished(5000) && send.readAllStandardOutput().contains("boolean true");
+        QString failure;
+        return vtest::RunToEnd(send, "dbus-send",
+                               {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                                "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"},
+                               vtest::kToolHangLimitMs, &failure) &&
+               send.readAllStandardOutput().contains("boolean true");
     }
     // Locks the login collection, as a desktop does after a while or on the user's word.
     bool LockKeyring()
@@ -96,10 +100,13 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
         send.setProcessEnvironment(env);
-        send.start("dbus-send",
-                   {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
-                    "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/collection/login"});
-        return send.waitForFinished(5000) && send.exitCode() == 0;
+        QString failure;
+        return vtest::RunToEnd(send, "dbus-send",
+                               {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                                "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                                "array:objpath:/org/freedesktop/secrets/collection/login"},
+                               vtest::kToolHangLimitMs, &failure) &&
+               send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
     }
     void StopKeyring()
     {

@@ -157,7 +157,6 @@ protected:
         ASSERT_FALSE(tls.caFile.empty()) << "the openssl tool made no certificates";
         server = std::make_unique<TranslateTestServer>(tls);
         online::SetTestAuthority(QString::fromStdString(tls.caFile));
-        online::SetHttpTimeoutsForTesting({2000, 1500});
         config = FixedConfig(QString::fromStdString(server->Host()));
     }
     void TearDown() override

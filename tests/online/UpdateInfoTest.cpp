@@ -125,7 +125,6 @@ protected:
         server = std::make_unique<UpdateTestServer>(tls);
         online::SetTestAuthority(QString::fromStdString(tls.caFile));
         online::SetTestUpdateHost(server->Port());
-        online::SetHttpTimeoutsForTesting({2000, 1500});
         ASSERT_TRUE(out.isValid());
     }
     void TearDown() override

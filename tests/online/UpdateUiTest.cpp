@@ -57,7 +57,6 @@ protected:
         ASSERT_FALSE(tls.caFile.empty());
         server = std::make_unique<UpdateTestServer>(tls);
         online::SetTestAuthority(QString::fromStdString(tls.caFile));
-        online::SetHttpTimeoutsForTesting({2000, 2000});
     }
     void TearDown() override
     {

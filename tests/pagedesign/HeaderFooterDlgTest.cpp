@@ -18,7 +18,6 @@
 #include "ui/controls/ControlClasses.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -347,10 +346,7 @@ TEST_F(HeaderFooterDlgTest, BackgroundPdfPageWaitsForTyping)
             dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "1");
             dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "12");
             EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 0) << "nothing taken while typing";
-            QElapsedTimer waited;
-            waited.start();
-            while (m_designer->GetPageIndex(kDesignBackground) == 0 && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            (void)vtest::WaitUntil([&] { return m_designer->GetPageIndex(kDesignBackground) != 0; });
             EXPECT_EQ(m_designer->GetPageIndex(kDesignBackground), 2) << "12 is clamped to the last of 3 pages";
             EXPECT_EQ(dlg.GetDlgItemText(IDC_DESIGN_PDF_PAGE), "3");
             dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "2");
@@ -386,10 +382,7 @@ TEST_F(HeaderFooterDlgTest, WatermarkOffsetsWaitForTypingAndStep)
             dlg.SetDlgItemText(IDC_WATERMARK_HORIZONTAL, "1");
             dlg.SetDlgItemText(IDC_WATERMARK_HORIZONTAL, "2");
             EXPECT_FLOAT_EQ(offsets().first, 0) << "nothing taken while typing";
-            QElapsedTimer waited;
-            waited.start();
-            while (offsets().first == 0 && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            (void)vtest::WaitUntil([&] { return offsets().first != 0; });
             EXPECT_FLOAT_EQ(offsets().first, 144);
             click(IDC_WATERMARK_VERTICAL_DOWN);
             EXPECT_EQ(dlg.GetDlgItemText(IDC_WATERMARK_VERTICAL), "-1");

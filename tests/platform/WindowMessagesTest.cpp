@@ -2,7 +2,6 @@
 #include "platform/Wnd.h"
 #include "tests/common/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -65,10 +64,7 @@ TEST(WindowMessages, SendFromWorkerThreadBlocksUntilHandled)
     RecordingWnd w;
     std::atomic<LRESULT> result{0};
     std::thread worker([&] { result = w.SendMessage(WM_TEST_PING, 1, 4); });
-    QElapsedTimer t;
-    t.start();
-    while (result == 0 && t.elapsed() < 5000)
-        vtest::ProcessEvents(1);
+    EXPECT_TRUE(vtest::WaitUntil([&] { return result != 0; }));
     worker.join();
     EXPECT_EQ(result.load(), 8);
     EXPECT_TRUE(w.threadOk);
@@ -91,10 +87,7 @@ TEST(WindowTimers, TimersFireByIdAndStopWhenKilled)
     RecordingWnd w;
     w.SetTimer(1, 1);
     w.SetTimer(2, 1);
-    QElapsedTimer t;
-    t.start();
-    while ((std::count(w.timerFires.begin(), w.timerFires.end(), 1u) < 3) && t.elapsed() < 5000)
-        vtest::ProcessEvents(1);
+    (void)vtest::WaitUntil([&] { return std::count(w.timerFires.begin(), w.timerFires.end(), 1u) >= 3; });
     EXPECT_GE(std::count(w.timerFires.begin(), w.timerFires.end(), 1u), 3);
     EXPECT_EQ(std::count(w.timerFires.begin(), w.timerFires.end(), 2u), 1) << "timer 2 was killed on its first tick";
     EXPECT_TRUE(w.KillTimer(1));

@@ -23,7 +23,6 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -161,18 +160,11 @@ void Print(CPrintDlg& dlg) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLI
 // Waits until the preview has drawn every page it placed.
 bool WaitForPreview(CPrintPreviewCtrl* preview)
 {
-    QElapsedTimer timer;
-    timer.start();
     auto placed = [preview] {
         return int(std::count_if(preview->PageRects().begin(), preview->PageRects().end(),
                                  [](const QRect& r) { return !r.isEmpty(); }));
     };
-    while (timer.elapsed() < 10000) {
-        vtest::ProcessEvents(2);
-        if (placed() > 0 && preview->RenderedCount() >= placed())
-            return true;
-    }
-    return false;
+    return vtest::WaitUntil([&] { return placed() > 0 && preview->RenderedCount() >= placed(); });
 }
 
 TEST(PrintDialog, OpensOnThePrintersDefaultsAndFollowsAPrinterChange)

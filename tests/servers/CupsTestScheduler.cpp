@@ -1,4 +1,5 @@
 #include "tests/servers/CupsTestScheduler.h"
+#include "tests/common/ProcessRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,25 +16,6 @@ namespace {
 
 const char kPpd[] = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 const char kCupsd[] = "/usr/sbin/cupsd";
-
-struct ToolResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolResult r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 // The CUPS client library reads CUPS_SERVER once and keeps that server for the rest of the
 // process: when Qt's print support has already asked for printers (an earlier test of the same
@@ -115,7 +97,7 @@ bool CupsTestScheduler::Start(QString* why)
     m_cupsd.setStandardOutputFile(d + "/log/stdout");
     m_cupsd.setStandardErrorFile(d + "/log/stderr");
     m_cupsd.start();
-    if (!m_cupsd.waitForStarted(5000)) {
+    if (!m_cupsd.waitForStarted(vtest::kToolHangLimitMs)) {
         *why = QStringLiteral("cupsd does not start here");
         return false;
     }
@@ -123,8 +105,8 @@ bool CupsTestScheduler::Start(QString* why)
     PointCupsClientAt(qgetenv("CUPS_SERVER"));
     QElapsedTimer ready;
     ready.start();
-    while (RunTool("lpstat", {"-r"}).exitCode != 0) {
-        if (ready.elapsed() > 10000 || m_cupsd.state() == QProcess::NotRunning) {
+    while (vtest::RunTool("lpstat", {"-r"}).exitCode != 0) {
+        if (ready.elapsed() > vtest::kToolHangLimitMs || m_cupsd.state() == QProcess::NotRunning) {
             *why = "cupsd did not come up: " + ReadFile(d + "/log/stderr");
             Stop();
             return false;
@@ -137,9 +119,10 @@ bool CupsTestScheduler::Start(QString* why)
 bool CupsTestScheduler::AddPdfQueue(const QString& name, const QString& output, QString* why)
 {
     // A scheduler that has just come up may still drop the first connections: try a few times.
-    ToolResult added;
+    vtest::ProcessResult added;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        added = RunTool("lpadmin", {"-p", name, "-E", "-v", "file://" + output, "-P", QString::fromLatin1(kPpd)});
+        added =
+            vtest::RunTool("lpadmin", {"-p", name, "-E", "-v", "file://" + output, "-P", QString::fromLatin1(kPpd)});
         if (added.exitCode == 0)
             break;
         QThread::msleep(50);
@@ -148,7 +131,7 @@ bool CupsTestScheduler::AddPdfQueue(const QString& name, const QString& output, 
         *why = "lpadmin: " + added.err;
         return false;
     }
-    const ToolResult chosen = RunTool("lpadmin", {"-d", name});
+    const vtest::ProcessResult chosen = vtest::RunTool("lpadmin", {"-d", name});
     if (chosen.exitCode != 0) {
         *why = "lpadmin -d: " + chosen.err;
         return false;
@@ -158,7 +141,7 @@ bool CupsTestScheduler::AddPdfQueue(const QString& name, const QString& output, 
 
 bool CupsTestScheduler::QueueEmpty(const QString& name)
 {
-    const ToolResult listed = RunTool("lpstat", {"-o", name});
+    const vtest::ProcessResult listed = vtest::RunTool("lpstat", {"-o", name});
     return listed.exitCode == 0 && listed.out.trimmed().isEmpty();
 }
 
@@ -166,7 +149,7 @@ bool CupsTestScheduler::WaitQueueEmpty(const QString& name)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 30000) {
+    while (t.elapsed() < vtest::kToolHangLimitMs) {
         if (QueueEmpty(name))
             return true;
         QThread::msleep(50);

@@ -23,7 +23,8 @@ public:
     bool Start(QString* why);
     // Adds a queue writing every job to `output` and makes it the default; false with the reason.
     bool AddPdfQueue(const QString& name, const QString& output, QString* why);
-    // Waits up to 30 s until the queue holds no pending job.
+    // Waits until the queue holds no pending job, however long the filters take on a loaded
+    // machine; false only past the hang limit.
     bool WaitQueueEmpty(const QString& name);
     // Whether the queue holds no pending job now.
     static bool QueueEmpty(const QString& name);

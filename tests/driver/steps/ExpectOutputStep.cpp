@@ -1,6 +1,7 @@
 // expect-output <program> <args...> -- <text>: runs a program (no shell) in the output folder and
 // passes when it exits with 0 and its output (stdout and stderr) holds the text. Nothing after
 // "--" only checks the exit code. Runs at any time, so a script can judge a saved file after quit.
+#include "tests/common/ProcessRun.h"
 #include "tests/driver/DriverStep.h"
 
 #include <QProcess>
@@ -14,14 +15,9 @@ VOREL_DRIVER_STEP(
         QProcess p;
         p.setWorkingDirectory(ctx.Resolve(QStringLiteral(".")));
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(args[0], args.mid(1, sep - 1));
-        if (!p.waitForStarted(10000))
-            return drive::Result::Fail("cannot start " + args[0]);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return drive::Result::Fail(args[0] + " did not finish within two minutes");
-        }
+        QString failure;
+        if (!vtest::RunToEnd(p, args[0], args.mid(1, sep - 1), int(drive::kStepLimitMs), &failure))
+            return drive::Result::Fail(failure);
         const QString out = QString::fromUtf8(p.readAll());
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return drive::Result::Fail(

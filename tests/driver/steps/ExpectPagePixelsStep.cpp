@@ -2,6 +2,7 @@
 // pixels `mutool draw` gives for the document's file (opened with the password) at the view's resolution. With `near`
 // a pixel may match the reference one pixel away: lines of text placed a sub-pixel differently still pass, a blank or
 // misdrawn page does not. What a reader sees is judged by a renderer we did not write.
+#include "tests/common/ProcessRun.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QImage>
@@ -76,8 +77,11 @@ VOREL_DRIVER_STEP("expect-page-pixels", kUsage, [](drive::Context& ctx, const QS
     QStringList mutoolArgs{"draw", "-q", "-o", out, "-r", QString::number(resolution, 'f', 4)};
     if (!passwordArg.isEmpty())
         mutoolArgs << "-p" << passwordArg.front();
-    mutool.start(QStringLiteral("mutool"), mutoolArgs << doc->GetPathName() << QString::number(page));
-    if (!mutool.waitForFinished(60000) || mutool.exitCode() != 0)
+    QString failure;
+    if (!vtest::RunToEnd(mutool, QStringLiteral("mutool"), mutoolArgs << doc->GetPathName() << QString::number(page),
+                         int(drive::kStepLimitMs), &failure))
+        return drive::Result::Fail(failure);
+    if (mutool.exitStatus() != QProcess::NormalExit || mutool.exitCode() != 0)
         return drive::Result::Fail("mutool draw failed: " + QString::fromLocal8Bit(mutool.readAllStandardError()));
     const QImage reference = QImage(out).convertToFormat(QImage::Format_RGB32);
     if (reference.isNull() || std::abs(reference.width() - rect.Width()) > 1 ||

@@ -1,5 +1,6 @@
 // expect-same-render <a.pdf> <b.pdf> [dpi]: draws every page of both files with mutool (72 dpi
 // unless given) and passes when they have the same pages with the same pixels. Runs at any time.
+#include "tests/common/ProcessRun.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QImage>
@@ -14,9 +15,15 @@ QList<QImage> Draw(const QString& pdf, const QString& dpi, const QString& dir, c
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString pattern = dir + QLatin1Char('/') + tag + QStringLiteral("-%d.png");
-    p.start(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), dpi,
-                                       QStringLiteral("-o"), pattern, pdf});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    QString failure;
+    if (!vtest::RunToEnd(p, QStringLiteral("mutool"),
+                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), dpi, QStringLiteral("-o"),
+                          pattern, pdf},
+                         int(drive::kStepLimitMs), &failure)) {
+        *error = failure;
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = QStringLiteral("mutool draw %1 failed: %2").arg(pdf, QString::fromUtf8(p.readAll()).left(300));
         return {};
     }

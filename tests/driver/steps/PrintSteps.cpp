@@ -11,10 +11,12 @@
 
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
+#include "platform/Controls.h"
 #include "print/PrintCommand.h"
 #include "print/PrintDlg.h"
 #include "print/PrintPreviewCtrl.h"
 #include "print/PrintProgressDlg.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ bool PrintDialogShown()
         if (w->isVisible() && (qobject_cast<CPrintDlg*>(w) || qobject_cast<CPrintProgressDlg*>(w)))
             return true;
     return false;
+}
+
+// What the shown progress window of a print says of its run (the count and the bar), empty when
+// none is shown.
+QString PrintProgressShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<CPrintProgressDlg*>(w); progress && progress->isVisible()) {
+            const auto* bar = progress->GetDlgItemAs<CProgressCtrl>(IDC_PRINT_PROGRESS_BAR);
+            return progress->GetDlgItemText(IDC_PRINT_PROGRESS_TEXT) + QLatin1Char('/') +
+                   QString::number(bar ? bar->GetPos() : -1);
+        }
+    return {};
 }
 
 } // namespace
@@ -52,6 +67,15 @@ VOREL_DRIVER_STEP("print-quick", "print-quick [printer] [file]", [](drive::Conte
 VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStringList&) {
     // The print has ended when its dialog and progress window are gone and it left its outcome;
     // between the file dialog and the progress window neither may show for a moment.
+    // A run whose progress window moves on is not hung, however long its pages take to draw.
+    static QString lastProgress;
+    const QString progress = PrintProgressShown();
+    if (ctx.turn == 0)
+        lastProgress.clear();
+    if (progress != lastProgress) {
+        lastProgress = progress;
+        ctx.MovedOn();
+    }
     const CVorelPDFApp* app = GetVorelApp();
     const bool pending = PrintDialogShown() || (app && app->GetLastPrintResult() < 0);
     if (pending && !ctx.Hung())

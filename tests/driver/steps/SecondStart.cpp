@@ -36,7 +36,7 @@ VOREL_DRIVER_STEP("second-start", "second-start [args...]", [](drive::Context& c
         s.process = std::make_unique<QProcess>();
         s.process->setProcessChannelMode(QProcess::ForwardedChannels);
         s.process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/vorelpdf"), list);
-        if (!s.process->waitForStarted(10000))
+        if (!s.process->waitForStarted(int(drive::kStepLimitMs)))
             return drive::Result::Fail("cannot start " + s.process->program());
         return drive::Result::Again();
     }
