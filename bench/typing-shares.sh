@@ -2,7 +2,8 @@
 # Prints, per producer of the real-world corpus (tests/fixtures/real/MANIFEST.tsv), how many
 # paragraphs the engine edits and why it refuses the others, then where typing at the caret places
 # of the content round-trip harness (line ends, paragraph ends, inside a word; every place of the
-# own-sources/columns-* pages, a sample of the others) was typed, refused (by reason) or damaged.
+# own-sources/columns-* pages, a sample of the others) was typed, refused (by reason) or damaged,
+# and last each damaged place (file, page, caret) and each failure of the run.
 # Runs the harness's tests of an existing test build; takes a few minutes.
 #
 #   bench/typing-shares.sh      (JOBS=2 for fewer parallel tests; VOREL_BUILD_DIR for another build)
@@ -47,3 +48,10 @@ awk -F'\t' 'NR == FNR { if ($1 !~ /^#/) producer[$1] = $2; next }
     }
   }' "$top/tests/fixtures/real/MANIFEST.tsv" <(tr ' ' '\t' <"$work/files.txt") | sort
 echo "($(wc -l <"$work/files.txt") files summed; failed test lines in the run: $failed)"
+# Each damaged place with its file, page and caret ("before|after"), and each failure with the
+# lines gtest gives for it; the tests' lines are grouped by test first, as -j interleaves them.
+grep -E '^[0-9]+: ' "$work/ctest.log" | sort -s -t: -k1,1n |
+  awk '/\[ RUN +\] / { name = $0; sub(/.*TypingAtEveryCaretPlaceReadsAsTyped\//, "", name) }
+    /damaged at / { print name ": " substr($0, index($0, "damaged at ")) }
+    /: Failure$/ { left = 8; print "failure in " name ":" }
+    left > 0 { print "  " $0; left-- }'
