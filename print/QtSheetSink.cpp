@@ -5,6 +5,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
+#include "platform/ProcessLife.h"
 #include "print/PrintAnnotations.h"
 #include "print/PrintModule.h"
 #include "print/PrintRenderTask.h"
@@ -74,11 +75,14 @@ bool QtSheetSink::SubmitToQueue()
     if (m_settings.pageSize.isValid() && !m_settings.pageSize.key().isEmpty())
         args << QStringLiteral("-o") << QStringLiteral("media=") + m_settings.pageSize.key();
     args << QStringLiteral("--") << m_temp;
+    // A queue that is moving may take long on a busy machine; only a silent one is given up.
     QProcess lp;
-    lp.start(m_lp, args);
-    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-        return Fail(LoadLangString(IDS_PRINT_JOB_REFUSED)
-                        .arg(m_queue, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
+    QByteArray errors;
+    const ProcessEnd end = RunWhileAlive(lp, m_lp, args, m_queueStallMs, &errors);
+    if (end == ProcessEnd::Hung)
+        return Fail(LoadLangString(IDS_PRINT_QUEUE_SILENT).arg(m_queue).arg(m_queueStallMs / 1000));
+    if (end != ProcessEnd::Finished || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        return Fail(LoadLangString(IDS_PRINT_JOB_REFUSED).arg(m_queue, QString::fromLocal8Bit(errors).trimmed()));
     QFile::remove(m_temp);
     return true;
 }
