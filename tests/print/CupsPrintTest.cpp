@@ -173,10 +173,12 @@ TEST_F(CupsPrint, TheSubmitProgramIsGivenUpOnlyWhenItGoesSilent)
             EXPECT_EQ(f.job.GetErrorText(), LoadLangString(IDS_PRINT_QUEUE_SILENT).arg(m_queue).arg(stallMs / 1000));
         } else {
             EXPECT_GT(clock.elapsed(), 2 * stallMs) << "the stand-in did not outlast the stall limit";
-            EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", m_output}).out.trimmed(), "2");
         }
         ASSERT_TRUE(QueueEmpties());
         EXPECT_EQ(CompletedJobs() - before, c.completed);
+        if (c.completed > 0) {
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", m_output}).out.trimmed(), "2");
+        }
     }
 }
 
