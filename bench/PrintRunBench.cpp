@@ -1,9 +1,11 @@
 // Print run speed beside the reference command-line tool doing the same work in the same run:
 // 100 pages printed into a PDF file against `mutool draw -o out.pdf`, 20 pages through Qt's
-// printer at 300 dpi against `mutool draw -r 300`, and how soon a cancelled 600 dpi run ends.
+// printer at 300 dpi against `mutool draw -r 300`, 3 A5 pages in grayscale at 1200 dpi (the generic
+// PDF queue's resolution) through Qt's printer against `mutool draw -r 1200 -c gray`, with the CPU
+// time each takes, and how soon a cancelled 600 dpi run ends.
 // Prints seconds and the ratio ours / reference.
 //
-//   bench_PrintRunBench [source.pdf]
+//   bench_PrintRunBench [source.pdf [folder]]   (the folder keeps the A5 job's PDF, to compare)
 
 #include "engine/PdfEngine.h"
 #include "print/PdfFileSheetSink.h"
@@ -12,13 +14,16 @@
 #include "print/QtSheetSink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -33,8 +38,10 @@ bool Tool(const QString& program, const QStringList& args)
 }
 
 // Prepares `pages` pages of `source` for one page per sheet at actual size on `metrics`.
-void Prepare(CPrintOptions& options, CPrintJob& job, CPrintDocSource& source, int pages, const DeviceMetrics& metrics)
+void Prepare(CPrintOptions& options, CPrintJob& job, CPrintDocSource& source, int pages, const DeviceMetrics& metrics,
+             bool grayscale = false)
 {
+    options.m_bGrayscale = grayscale ? 1 : 0;
     job.Init(&options, &source, nullptr);
     job.SetDeviceMetrics(metrics);
     options.SetLayout(kLayoutFit);
@@ -46,18 +53,27 @@ void Prepare(CPrintOptions& options, CPrintJob& job, CPrintDocSource& source, in
     job.ComputePrintScales();
 }
 
-double TimeRun(CPrintDocSource& source, int pages, SheetSink& sink, const DeviceMetrics& metrics)
+double TimeRun(CPrintDocSource& source, int pages, SheetSink& sink, const DeviceMetrics& metrics,
+               const PrinterSettings& settings = {})
 {
     CPrintOptions options;
     CPrintJob job;
-    Prepare(options, job, source, pages, metrics);
+    Prepare(options, job, source, pages, metrics, !settings.color);
     source.RebuildPageCache();
     QElapsedTimer t;
     t.start();
-    const int result = job.Print(sink, PrinterSettings{});
+    const int result = job.Print(sink, settings);
     if (result != 1)
         std::fprintf(stderr, "run failed: %s\n", qPrintable(job.GetErrorText()));
     return Seconds(t);
+}
+
+// CPU seconds of this process so far, and of the children waited for.
+double CpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -107,6 +123,27 @@ int main(int argc, char** argv)
     const double refQt = Seconds(t);
     std::printf("20 pages at 300 dpi through Qt: ours %.3f s, mutool draw -r 300 %.3f s, ratio %.2f (target <= 1.5)\n",
                 oursQt, refQt, oursQt / refQt);
+
+    // 3 A5 pages in grayscale at 1200 dpi through Qt's printer, as a job to the generic PDF queue.
+    {
+        PrinterSettings gray;
+        gray.color = false;
+        gray.pageSize = QPageSize(QPageSize::A5);
+        QtSheetSink a5(QString(), dir.filePath("a5.pdf"), false, 1200);
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const double wall = TimeRun(doc, 3, a5, DeviceMetrics::ForSheet(5.83, 8.27, 1200, 1200, 0.17), gray);
+        const double cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+        const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
+        t.restart();
+        Tool("mutool", {"draw", "-r", "1200", "-c", "gray", "-o", dir.filePath("a5-%d.pgm"), source, "1-3"});
+        const double refWall = Seconds(t);
+        const double refCpu = CpuSeconds(RUSAGE_CHILDREN) - childBefore;
+        if (args.size() > 2)
+            QFile::copy(dir.filePath("a5.pdf"), QDir(args[2]).filePath("a5.pdf"));
+        std::printf("3 A5 pages in grayscale at 1200 dpi through Qt: ours %.3f s (CPU %.3f s), mutool draw -r 1200 -c "
+                    "gray %.3f s (CPU %.3f s), CPU ratio %.2f\n",
+                    wall, cpu, refWall, refCpu, cpu / refCpu);
+    }
 
     // Cancel: how long a 600 dpi run takes to end once asked.
     {

@@ -9,19 +9,20 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace online {
 namespace {
 
-std::atomic<long> g_testConnectMs{0};
-std::atomic<long> g_testStallMs{0};
-std::atomic<long> g_testTotalMs{0};
+// The limits a test set, and the path they apply to (empty: every path); calls start on any thread.
+std::mutex g_testMutex;
+HttpTimeouts g_testLimits;
+std::string g_testPath;
 
 // The limits of the JSON POSTs, the upload, the JSON and small GETs, and the downloads. The
 // overall limit ends a peer that keeps a call open by sending a byte now and then.
@@ -31,12 +32,23 @@ constexpr HttpTimeouts kUploadLimits{100000, 100000, kHour};
 constexpr HttpTimeouts kGetLimits{30000, 60000, kMinute};
 constexpr HttpTimeouts kDownloadLimits{30000, 60000, kHour};
 
-HttpTimeouts Effective(HttpTimeouts own)
+bool TestPathMatches(const std::string& pattern, const std::string& path)
 {
-    const long c = g_testConnectMs.load();
-    const long s = g_testStallMs.load();
-    const long t = g_testTotalMs.load();
-    return {c > 0 ? c : own.connectMs, s > 0 ? s : own.stallMs, t > 0 ? t : own.totalMs};
+    if (pattern.empty())
+        return true;
+    if (pattern.back() == '*')
+        return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return path == pattern;
+}
+
+HttpTimeouts Effective(HttpTimeouts own, const QString& url)
+{
+    std::lock_guard lock(g_testMutex);
+    if (!TestPathMatches(g_testPath, QUrl(url).path().toStdString()))
+        return own;
+    const HttpTimeouts& t = g_testLimits;
+    return {t.connectMs > 0 ? t.connectMs : own.connectMs, t.stallMs > 0 ? t.stallMs : own.stallMs,
+            t.totalMs > 0 ? t.totalMs : own.totalMs};
 }
 
 // Header lines a request carries, in order.
@@ -237,7 +249,7 @@ bool OpenHandle(const QString& url, Transfer& t, HttpTimeouts own)
         qWarning("online: no transfers: %s", error.c_str());
         return false;
     }
-    const HttpTimeouts limits = Effective(own);
+    const HttpTimeouts limits = Effective(own, url);
     t.exchange.url = WideToUtf8(url);
     t.exchange.caFile = TestCaFile().toLocal8Bit().toStdString();
     t.exchange.connectMs = limits.connectMs;
@@ -375,11 +387,11 @@ int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTrans
     return HttpDone;
 }
 
-void SetHttpTimeoutsForTesting(HttpTimeouts limits)
+void SetHttpTimeoutsForTesting(HttpTimeouts limits, const std::string& path)
 {
-    g_testConnectMs = limits.connectMs;
-    g_testStallMs = limits.stallMs;
-    g_testTotalMs = limits.totalMs;
+    std::lock_guard lock(g_testMutex);
+    g_testLimits = limits;
+    g_testPath = path;
 }
 
 bool IsSafeHeaderValue(const QString& value)

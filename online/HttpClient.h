@@ -66,8 +66,10 @@ struct HttpTimeouts {
     long totalMs = 0;
 };
 // Tests only: every call uses these limits instead of its own (a zero keeps the call's own);
-// all zeros restore the defaults.
-void SetHttpTimeoutsForTesting(HttpTimeouts limits);
+// all zeros restore the defaults. With a path, only the calls to that path (a path ending in '*':
+// to every path below it) use them: a short stall limit for the one reply a test server holds,
+// while the calls meant to succeed keep their own limits.
+void SetHttpTimeoutsForTesting(HttpTimeouts limits, const std::string& path = {});
 
 // True when value can go into a header: no control character (a line break would start a header
 // line of its own), a TAB excepted.

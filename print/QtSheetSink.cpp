@@ -3,8 +3,10 @@
 #include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
+#include "engine/PdfBitmap.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
+#include "platform/ProcessLife.h"
 #include "print/PrintAnnotations.h"
 #include "print/PrintModule.h"
 #include "print/PrintRenderTask.h"
@@ -23,6 +25,19 @@ namespace {
 QPageLayout::Orientation ToQt(int orientation)
 {
     return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Each pixel's gray (the toolkit's own conversion) written back into the colour pixels: the PDF
+// writer takes a colour picture as it is, while a gray one it first widens to colour pixel by pixel.
+void GrayInPlace(QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* from = gray.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            to[x] = qRgb(from[x], from[x], from[x]);
+    }
 }
 
 } // namespace
@@ -74,11 +89,14 @@ bool QtSheetSink::SubmitToQueue()
     if (m_settings.pageSize.isValid() && !m_settings.pageSize.key().isEmpty())
         args << QStringLiteral("-o") << QStringLiteral("media=") + m_settings.pageSize.key();
     args << QStringLiteral("--") << m_temp;
+    // A queue that is moving may take long on a busy machine; only a silent one is given up.
     QProcess lp;
-    lp.start(m_lp, args);
-    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-        return Fail(LoadLangString(IDS_PRINT_JOB_REFUSED)
-                        .arg(m_queue, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
+    QByteArray errors;
+    const ProcessEnd end = RunWhileAlive(lp, m_lp, args, m_queueStallMs, &errors);
+    if (end == ProcessEnd::Hung)
+        return Fail(LoadLangString(IDS_PRINT_QUEUE_SILENT).arg(m_queue).arg(m_queueStallMs / 1000));
+    if (end != ProcessEnd::Finished || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        return Fail(LoadLangString(IDS_PRINT_JOB_REFUSED).arg(m_queue, QString::fromLocal8Bit(errors).trimmed()));
     QFile::remove(m_temp);
     return true;
 }
@@ -183,7 +201,15 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     page.page->GetDisplayMatrix(task.matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
     // Bands bound the memory of large pages at high resolutions; each is drawn onto white. A page
     // that takes long tells how far it got once a time slice has passed.
+    // All bands are drawn into one picture: at printer resolutions a band is tens of megabytes, and
+    // fresh memory for each costs the kernel more than the drawing.
     const int bands = (area.height() + kBandRows - 1) / kBandRows;
+    const int bandRows = std::min(kBandRows, area.height());
+    QImage canvas;
+    if ((long long)area.width() * bandRows <= kPdfMaxBitmapPixels)
+        canvas = QImage(area.width(), bandRows, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
     const auto pause = m_pauseClock ? std::make_unique<CRenderPause>(m_pauseClock) : std::make_unique<CRenderPause>();
     pause->Start(CRenderPause::kSliceMs);
     for (int k = 0; k < bands; ++k) {
@@ -191,11 +217,11 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
             return false;
         const int top = area.top() + k * kBandRows;
         const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
-        QImage image = task.renderer->Rasterise(task.matrix.get(), band, &cancel);
-        if (image.isNull())
+        QImage image(canvas.bits(), band.width(), band.height(), canvas.bytesPerLine(), QImage::Format_RGB32);
+        if (!task.renderer->RasteriseInto(image, task.matrix.get(), band.topLeft(), &cancel))
             return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
         if (page.grayscale)
-            image = image.convertToFormat(QImage::Format_Grayscale8);
+            GrayInPlace(image);
         m_painter.drawImage(band.topLeft(), image);
         if (page.onBands && k + 1 < bands && pause->NeedToPause()) {
             page.onBands(k + 1, bands);

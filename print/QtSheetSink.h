@@ -2,7 +2,8 @@
 // Prints through Qt's printer (CUPS on Linux): pages rendered at the printer's resolution in bands
 // of at most 1024 rows onto white, marks drawn with the painter. A printer's job is kept in a private
 // file and handed to the queue (lp) only when the run is complete, so a cancelled or failed run
-// leaves nothing in the queue; where lp is missing Qt submits the job itself. With an output file
+// leaves nothing in the queue (an lp that shows no sign of life for a minute is stopped); where lp is
+// missing Qt submits the job itself. With an output file
 // Qt writes a PDF file in place of a printer (headless runs and tests). Qt's printer comes from the
 // printer module (print/PrintModule.h); without it the job fails at Begin and says why.
 
@@ -36,6 +37,9 @@ public:
     static constexpr int kBandRows = 1024;
     // The clock of the time slices after which a page in bands reports its progress.
     void SetPauseClockForTesting(CRenderPause::Clock clock) { m_pauseClock = std::move(clock); }
+    // How long the queue's submit program may show no sign of life before it counts as hung.
+    static constexpr int kQueueStallMs = 60000;
+    void SetQueueStallForTesting(int ms) { m_queueStallMs = ms; }
     // The measurements of a printer's sheet as it is set up now.
     static DeviceMetrics MetricsOf(IPrinterDevice& printer);
 
@@ -57,4 +61,5 @@ private:
     bool m_started = false;
     bool m_aborted = false;
     CRenderPause::Clock m_pauseClock; // empty: the system's
+    int m_queueStallMs = kQueueStallMs;
 };

@@ -18,6 +18,17 @@ QString BuildDir() { return QStringLiteral(VOREL_BUILD_DIR); }
 
 bool HaveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
+PathStub::PathStub(const QString& name, const QByteArray& script) : m_oldPath(qgetenv("PATH"))
+{
+    QFile file(m_dir.filePath(name));
+    m_ready = m_dir.isValid() && file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script + "\n") > 0;
+    file.close();
+    m_ready = m_ready && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
+}
+
+PathStub::~PathStub() { qputenv("PATH", m_oldPath); }
+
 QString ShotPath(const QString& fileName)
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vorel-shots-XXXXXX"));

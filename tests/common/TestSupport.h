@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -20,14 +21,36 @@ QString BuildDir();
 // TRUE when the program can be found on PATH.
 bool HaveTool(const QString& program);
 
+// A stand-in for a system program (the mail client, the print queue's submit program): a shell
+// script of that name in a folder of its own, first on PATH while it lives; PATH as it was after.
+class PathStub {
+public:
+    PathStub(const QString& name, const QByteArray& script);
+    ~PathStub();
+    PathStub(const PathStub&) = delete;
+    PathStub& operator=(const PathStub&) = delete;
+    // Whether the script was written and made executable.
+    bool IsReady() const { return m_ready; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+    bool m_ready = false;
+};
+
 // Where a test keeps a screenshot for people to look at: a temporary folder of this test run,
 // kept after it when VOREL_KEEP_SHOTS is set (its path is printed once).
 QString ShotPath(const QString& fileName);
 
+// How long a wait for a condition (a page drawn, a search ended, a window shown) may last before it
+// counts as a hang: below the test's own limit (300 s), far beyond what the work takes on a loaded
+// machine.
+constexpr int kHangLimitMs = 60000;
+
 // Turns the event loop until done() holds, resting a few milliseconds between checks so that the
 // workers and servers waited for get the cores; ms only stops a hang (or is the length of a pause
 // when done() never holds). done()'s last answer.
-bool WaitUntil(const std::function<bool()>& done, int ms = 60000);
+bool WaitUntil(const std::function<bool()>& done, int ms = kHangLimitMs);
 
 // Lets queued events and posted messages run until none are left (bounded).
 void ProcessEvents(int rounds = 10);

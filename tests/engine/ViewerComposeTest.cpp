@@ -5,10 +5,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vtest::viewer;
@@ -220,21 +217,7 @@ protected:
     }
     // Renders what is in view and lets every queued job (previews too) finish, so that nothing
     // arrives between two looks at the surface.
-    bool Settle()
-    {
-        if (!RenderUntilComplete(*viewer_))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (viewer_->GetStats().jobs > 0 && clock.elapsed() < 10000) {
-            QTimer bound;
-            bound.setSingleShot(true);
-            bound.start(50);
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            viewer_->OnTimer();
-        }
-        return viewer_->GetStats().jobs == 0;
-    }
+    bool Settle() { return RenderUntilIdle(*viewer_); }
     // The surface as it is now, and the same view composed from scratch.
     std::pair<QImage, QImage> KeptAndFresh()
     {

@@ -7,7 +7,6 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ public:
     bool WaitForReader()
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ > 0; });
+        return changed_.wait_for(lock, std::chrono::milliseconds(vtest::kHangLimitMs), [&] { return waiting_ > 0; });
     }
     int LaterReads() const
     {
@@ -113,14 +112,11 @@ protected:
     }
     bool WaitForSizes()
     {
-        return QTest::qWaitFor(
-            [&] {
-                viewer_->OnTimer();
-                if (viewer_->IsComplete())
-                    viewer_->OnViewSettled(); // as the page view does once it rests
-                return viewer_->SizesKnown();
-            },
-            30000);
+        return DriveUntil(*viewer_, [&] {
+            if (viewer_->IsComplete())
+                viewer_->OnViewSettled(); // as the page view does once it rests
+            return viewer_->SizesKnown();
+        });
     }
     CRect PageRect(int index)
     {
@@ -147,18 +143,15 @@ TEST_F(ViewerLongDocument, TheLaterSizesAreReadOnceTheFirstPageIsDrawnAndTheView
     // have been asked for; a view that settles while its first page draws does not count.
     ASSERT_FALSE(viewer_->IsComplete());
     viewer_->OnViewSettled();
-    QElapsedTimer clock;
-    clock.start();
-    bool complete = false;
-    while (!complete && clock.elapsed() < 30000) {
-        ASSERT_EQ(gated_->LaterReads(), 0) << "the later sizes were read before the first page was drawn";
-        EXPECT_FALSE(viewer_->SizesKnown());
-        viewer_->OnTimer();
-        complete = viewer_->IsComplete();
-        if (!complete)
-            QTest::qWait(5);
-    }
-    ASSERT_TRUE(complete);
+    int earlyReads = 0;
+    bool earlySizes = false;
+    ASSERT_TRUE(DriveUntil(*viewer_, [&] {
+        earlyReads += gated_->LaterReads();
+        earlySizes = earlySizes || viewer_->SizesKnown();
+        return earlyReads > 0 || viewer_->IsComplete();
+    }));
+    ASSERT_EQ(earlyReads, 0) << "the later sizes were read before the first page was drawn";
+    EXPECT_FALSE(earlySizes);
     // Drawn but not settled since: the window thread's turns after the page start no read.
     for (int turn = 0; turn < 10; ++turn) {
         viewer_->OnTimer();

@@ -4,9 +4,6 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -176,16 +173,7 @@ TEST_F(ViewerRender, PagesInViewAreReportedLoadedAndLeavingPagesUnloaded)
     // lists ahead of need, without being reported in view.
     ASSERT_TRUE(RenderUntilComplete(v));
     v.OnViewSettled();
-    QElapsedTimer clock;
-    clock.start();
-    while ((!v.IsComplete() || v.GetStats().jobs > 0) && clock.elapsed() < 30000) {
-        QTimer bound;
-        bound.setSingleShot(true);
-        bound.start(100);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        v.OnTimer();
-    }
-    EXPECT_EQ(v.GetStats().jobs, 0);
+    ASSERT_TRUE(RenderUntilIdle(v));
     EXPECT_GT(v.GetStats().displayLists, int(cb_->loaded.size()));
     // Scrolling one way, each page is loaded once, when it comes into view.
     EXPECT_EQ(cb_->loadCalls, int(seen.size()));
@@ -466,17 +454,9 @@ TEST_F(ViewerRender, RenderTimerStopsWhileWorkersRunAndRestartsOnTheirResults)
     });
     v->SetZoom(kViewerZoomCustom, 2.0f, -1, -1, 1);
     v->GotoPage(0, 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (!v->IsComplete() && clock.elapsed() < 30000) {
-        QTimer bound;
-        bound.setSingleShot(true);
-        bound.start(100);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    ASSERT_TRUE(v->IsComplete());
+    ASSERT_TRUE(vtest::WaitUntil([&] { return v->IsComplete(); }));
     // A last batch of results may still have its tick queued; after it the timer rests.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cb->timer.isActive(); }, 5000));
+    EXPECT_TRUE(vtest::WaitUntil([&] { return !cb->timer.isActive(); }));
     // One tick per batch of results, not a spin while the workers render.
     EXPECT_LT(ticks, 60);
     v.reset();

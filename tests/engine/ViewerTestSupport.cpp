@@ -212,21 +212,32 @@ ViewerPtr NewViewer(RecordingCallback& cb, int width, int height, int dpi, int t
     return v;
 }
 
-bool RenderUntilComplete(vorel::viewer::MuViewer& viewer, int boundMs)
+bool DriveUntil(vorel::viewer::MuViewer& viewer, const std::function<bool()>& done, int hangMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < boundMs) {
+    for (;;) {
         viewer.OnTimer();
-        if (viewer.IsComplete())
+        if (done())
             return true;
+        if (clock.elapsed() > hangMs)
+            return false;
         // Wakes as soon as a render thread posts its result; the timer only bounds the wait.
         QTimer bound;
         bound.setSingleShot(true);
         bound.start(100);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return false;
+}
+
+bool RenderUntilComplete(vorel::viewer::MuViewer& viewer)
+{
+    return DriveUntil(viewer, [&] { return viewer.IsComplete(); });
+}
+
+bool RenderUntilIdle(vorel::viewer::MuViewer& viewer)
+{
+    return DriveUntil(viewer, [&] { return viewer.IsComplete() && viewer.GetStats().jobs == 0; });
 }
 
 } // namespace vtest::viewer

@@ -5,11 +5,13 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfEngineViewer.h"
 #include "engine/mupdf/viewer/MuViewer.h"
+#include "tests/common/TestSupport.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,8 +101,12 @@ struct ViewerDeleter {
 using ViewerPtr = std::unique_ptr<vorel::viewer::MuViewer, ViewerDeleter>;
 ViewerPtr NewViewer(RecordingCallback& cb, int width, int height, int dpi = 96, int thumbnails = 0);
 
-// Drives OnTimer until every page in view is drawn at full resolution; waits for the render
-// threads' posts in between (bounded by `boundMs`, never a fixed sleep).
-bool RenderUntilComplete(vorel::viewer::MuViewer& viewer, int boundMs = 30000);
+// Drives OnTimer until done() holds, waking on the render threads' posts in between (never a fixed
+// sleep); false when it still does not hold after hangMs, which only stops a hang.
+bool DriveUntil(vorel::viewer::MuViewer& viewer, const std::function<bool()>& done, int hangMs = kHangLimitMs);
+// Drives OnTimer until every page in view is drawn at full resolution.
+bool RenderUntilComplete(vorel::viewer::MuViewer& viewer);
+// Drives OnTimer until every page in view is drawn and every queued job (neighbours, previews) ran.
+bool RenderUntilIdle(vorel::viewer::MuViewer& viewer);
 
 } // namespace vtest::viewer

@@ -3,6 +3,7 @@
 // arguments and answers with a chosen exit code, fails to exist or never finishes.
 #include "mail/MailSender.h"
 #include "mail/SendMailRequest.h"
+#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -84,21 +86,21 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\nthe document's bytes\n%%EOF\n");
     }
-    void TearDown() override { qputenv("PATH", m_oldPath); }
+    void TearDown() override
+    {
+        m_stub.reset();
+        qputenv("PATH", m_oldPath);
+    }
 
     // A stub mail client that writes each argument on a line of args.txt and ends as told.
     void InstallStub(const QString& ending)
     {
-        const QString bin = m_dir.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        QFile stub(bin + QStringLiteral("/xdg-email"));
-        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-        stub.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n%2\n")
-                       .arg(ArgsFile(), ending)
-                       .toUtf8());
-        stub.close();
-        stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", (bin + QLatin1Char(':') + QString::fromLocal8Bit(m_oldPath)).toLocal8Bit());
+        m_stub.reset();
+        m_stub = std::make_unique<vtest::PathStub>(
+            QStringLiteral("xdg-email"), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n%2")
+                                             .arg(ArgsFile(), ending)
+                                             .toUtf8());
+        ASSERT_TRUE(m_stub->IsReady());
     }
     QString ArgsFile() const { return m_dir.filePath(QStringLiteral("args.txt")); }
     QStringList Args() const
@@ -115,6 +117,7 @@ protected:
 
     QTemporaryDir m_dir;
     QByteArray m_oldPath;
+    std::unique_ptr<vtest::PathStub> m_stub;
     QString m_doc;
 };
 

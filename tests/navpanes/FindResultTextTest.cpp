@@ -19,7 +19,6 @@
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,11 +107,7 @@ protected:
     bool Search(CBrxEdt_FindResultView& view, const QString& text, bool matchCase = false)
     {
         view.StartSearch(text, matchCase, false, false);
-        QElapsedTimer waited;
-        waited.start();
-        while (view.IsSearching() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return !view.IsSearching();
+        return vtest::WaitUntil([&] { return !view.IsSearching(); });
     }
     TestApp app;
 };

@@ -10,8 +10,8 @@
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -43,12 +43,9 @@ protected:
     }
     bool WaitForEnd()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (view->IsSearching() && waited.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool ended = vtest::WaitUntil([&] { return !view->IsSearching(); });
         QCoreApplication::processEvents();
-        return !view->IsSearching();
+        return ended;
     }
     QList<int> Pages() const
     {

@@ -177,8 +177,8 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
 
 namespace {
 
-// Runs `act` on the first widget `find` returns, polling the event loop for up to 30 s; when none
-// shows by then every modal window is closed, so a test fails instead of waiting forever.
+// Runs `act` on the first widget `find` returns, polling the event loop; when none shows within the
+// hang limit every modal window is closed, so a test fails instead of waiting forever.
 void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
 {
     auto clock = std::make_shared<QElapsedTimer>();
@@ -189,7 +189,7 @@ void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
             act(w);
             return;
         }
-        if (clock->elapsed() > 30000) {
+        if (clock->elapsed() > vtest::kHangLimitMs) {
             ADD_FAILURE() << "the expected dialog never showed";
             while (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();

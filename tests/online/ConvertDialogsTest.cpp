@@ -218,11 +218,11 @@ TEST_F(ConvertDialogsTest, EachServerFaultShowsItsReasonAndLeavesNothingBehind)
         {"result stalls", "GET", "/results/*", stalled, {}, ConvertFailure::DownloadFailed, "GET /results/task-3"},
         {"source deleted", "", "", {}, {}, ConvertFailure::SourceMissing, "", true},
     };
-    // A reply that stops for two seconds counts as stalled; the overall limit ends only the task
-    // that never finishes.
-    SetHttpTimeoutsForTesting({2000, 2000});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Only the reply the server holds counts as stalled after two seconds; every request meant
+        // to succeed keeps its own limits, however long a loaded machine starves the server.
+        SetHttpTimeoutsForTesting(c.reply.gate ? HttpTimeouts{0, 2000, 0} : HttpTimeouts{}, c.path);
         SetConvertTimingForTesting(50, c.failure == ConvertFailure::TimedOut ? 3000 : kNoLimitMs);
         testservers::CloudTestServer server;
         ScriptedReply reply = c.reply;

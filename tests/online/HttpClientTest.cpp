@@ -252,6 +252,25 @@ TEST_F(HttpClientTest, AnOverallDeadlineEndsAPeerThatTrickles)
     }
 }
 
+// A short limit given for one path meets only the requests to it: the reply held there stalls out,
+// while one that comes after a long pause on another path is waited for. A path ending in '*'
+// covers every path below it.
+TEST_F(HttpClientTest, AShortTestLimitMeetsOnlyTheRequestsOfItsPath)
+{
+    const ScriptedReply held = Held({200, "application/json", R"({"a":1})"});
+    server.Script("GET", "/held", held);
+    server.Script("GET", "/late/answer", {200, "application/json", R"({"a":2})", Fault::Delay, 2500});
+    SetHttpTimeoutsForTesting({0, 1000, 0}, "/held");
+    std::string r;
+    EXPECT_EQ(HttpGetText(Q(server.Url("/late/answer")), "", r, nullptr), HttpDone);
+    EXPECT_EQ(r, R"({"a":2})");
+    EXPECT_NE(HttpGetText(Q(server.Url("/held")), "", r, nullptr), HttpDone);
+    EXPECT_FALSE(held.gate->TimedOut()) << "the client waited for the held reply";
+    held.gate->Open();
+    SetHttpTimeoutsForTesting({0, 1000, 0}, "/late/*");
+    EXPECT_NE(HttpGetText(Q(server.Url("/late/answer")), "", r, nullptr), HttpDone);
+}
+
 TEST_F(HttpClientTest, MultipartBodyMatchesFixture)
 {
     server.Script("POST", "/upload", {200, "application/json", R"({"code":0})"});

@@ -3,6 +3,7 @@
 // printer's properties from the print dialog, and what the queue prints after them.
 #include "PrintTestSupport.h"
 
+#include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
@@ -22,8 +23,10 @@
 #include "ui/controls/ControlClasses.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,54 @@ TEST_F(CupsPrint, ACancelledJobLeavesNoJob)
     ASSERT_TRUE(QueueEmpties());
     EXPECT_EQ(CompletedJobs(), 0);
     EXPECT_FALSE(QFile::exists(m_output) && QFile(m_output).size() > 0);
+}
+
+// The queue's submit program is waited for as long as it shows signs of life, however slow; one
+// that goes silent is stopped with a clear error and leaves no job. Both stand-ins run first on
+// PATH; the slow one ends by handing the job to the real lp.
+TEST_F(CupsPrint, TheSubmitProgramIsGivenUpOnlyWhenItGoesSilent)
+{
+    const QString realLp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    ASSERT_FALSE(realLp.isEmpty());
+    const int stallMs = 1500;
+    struct Case {
+        const char* what;
+        QByteArray script;
+        int result;
+        int completed;
+    } cases[] = {
+        {"silent", "exec sleep 600", 0, 0},
+        // Four seconds of dots on its error channel, each long before the stall limit.
+        {"slow but moving",
+         "i=0; while [ $i -lt 20 ]; do printf . >&2; sleep 0.2; i=$((i+1)); done; exec '" + QFile::encodeName(realLp) +
+             "' \"$@\"",
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = CompletedJobs();
+        vtest::PathStub lp(QStringLiteral("lp"), c.script);
+        ASSERT_TRUE(lp.IsReady());
+        JobFixture f(QList<QSize>(2, QSize(595, 842)));
+        PrinterSettings settings;
+        settings.name = m_queue;
+        QtSheetSink sink(m_queue, QString(), false, 150);
+        sink.SetQueueStallForTesting(stallMs);
+        Prepare(f, QtPrinterBackend().Metrics(settings));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(f.job.Print(sink, settings), c.result) << f.job.GetErrorText().toStdString();
+        if (c.result == 0) {
+            EXPECT_EQ(f.job.GetErrorText(), LoadLangString(IDS_PRINT_QUEUE_SILENT).arg(m_queue).arg(stallMs / 1000));
+        } else {
+            EXPECT_GT(clock.elapsed(), 2 * stallMs) << "the stand-in did not outlast the stall limit";
+        }
+        ASSERT_TRUE(QueueEmpties());
+        EXPECT_EQ(CompletedJobs() - before, c.completed);
+        if (c.completed > 0) {
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", m_output}).out.trimmed(), "2");
+        }
+    }
 }
 
 } // namespace

@@ -10,9 +10,7 @@
 #include <set>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,11 +45,7 @@ struct Pages {
 
 bool WaitFor(QSignalSpy& spy, int count)
 {
-    QElapsedTimer t;
-    t.start();
-    while (spy.count() < count && t.elapsed() < 20000)
-        spy.wait(100);
-    return spy.count() >= count;
+    return vtest::WaitUntil([&] { return spy.count() >= count; });
 }
 
 TEST(PreviewRenderer, FourPagesArriveWithTheirColours)
@@ -106,19 +100,13 @@ TEST(PreviewRenderer, ClosingWhileRenderingLeavesNothingRunning)
         QObject::connect(&renderer, &CPreviewRenderer::PageReady, &renderer, [&delivered] { ++delivered; });
         QObject::connect(&renderer, &CPreviewRenderer::PagePartReady, &renderer, [&delivered] { ++delivered; });
         renderer.Refresh(pages.Grid(6000, 7800));
-        // Close only once the workers are drawing.
-        QElapsedTimer t;
-        t.start();
-        while (ThreadCount() == threadsBefore && t.elapsed() < 20000)
-            QThread::msleep(1);
-        ASSERT_GT(ThreadCount(), threadsBefore) << "no worker started";
+        // Close only once the workers are drawing; what arrived before the close does not count.
+        ASSERT_TRUE(vtest::WaitUntil([&] { return ThreadCount() > threadsBefore; })) << "no worker started";
+        delivered = 0;
     } // aborted and joined here
     // A joined thread may take a moment to leave the process's task list on a loaded machine; one
     // that stays is a worker that outlived the preview.
-    QElapsedTimer gone;
-    gone.start();
-    while (ThreadCount() > threadsBefore && gone.elapsed() < 20000)
-        QThread::msleep(1);
+    EXPECT_TRUE(vtest::WaitUntil([&] { return ThreadCount() <= threadsBefore; }));
     EXPECT_EQ(ThreadCount(), threadsBefore) << "a worker outlived the preview";
     vtest::ProcessEvents();
     EXPECT_EQ(delivered, 0) << "a page arrived after the preview closed";

@@ -7,13 +7,17 @@
 #include "print/QtSheetSink.h"
 #include "print/RecordingPrinterBackend.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -132,6 +136,99 @@ TEST(QtPrinter, APageInBandsReportsItsProgressInsideTheSheetAndCancelStopsIt)
         if (vtest::HaveTool("qpdf")) {
             EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
         }
+    }
+}
+
+// Prints the first page of a file through Qt's printer at 300 dpi into out, in colour or in
+// grayscale (the device's and the page's); the job's error text, empty when it printed.
+QString PrintFirstPage(const QString& source, const QString& out, bool color)
+{
+    CPrintDocSource doc;
+    if (!doc.Open(source, {}))
+        return QStringLiteral("cannot open ") + source;
+    doc.SetPath(source);
+    CPrintOptions options;
+    options.m_nPageCount = doc.GetPageCount();
+    options.AddPage(0);
+    options.m_bGrayscale = color ? 0 : 1;
+    CPrintJob job;
+    job.Init(&options, &doc, nullptr);
+    QtSheetSink sink(QString(), out, false, 300);
+    PrinterSettings settings;
+    settings.color = color;
+    job.SetDeviceMetrics(RecordingSheetSink().MetricsFor(settings.pageSize, 1));
+    job.PreparePageList();
+    job.SetPageSizes();
+    job.ComputePrintScales();
+    return job.Print(sink, settings) == 1 ? QString() : job.GetErrorText() + QStringLiteral(" ");
+}
+
+// A real page with colour pictures printed in grayscale: the writer gets gray bands of 1,024 rows
+// (the last shorter) drawn one after another into one picture, and they show the same page as the
+// colour print read as gray: no band shifted, none showing another band's pixels.
+TEST(QtPrinter, AGrayscalePrintShowsThePageAsTheColourPrintDoesInGray)
+{
+    if (!vtest::HaveTool("pdfimages") || !vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "pdfimages and mutool judge the output";
+    PDF_LoadSDK();
+    const vtest::RealFile file = vtest::RealCorpusFile(QStringLiteral("libreoffice-common/nature-impress.pdf"));
+    ASSERT_FALSE(file.path.isEmpty());
+    QTemporaryDir dir;
+    const QString colour = dir.filePath(QStringLiteral("colour.pdf")), gray = dir.filePath(QStringLiteral("gray.pdf"));
+    ASSERT_EQ(PrintFirstPage(file.path, colour, true), QString());
+    ASSERT_EQ(PrintFirstPage(file.path, gray, false), QString());
+
+    // pdfimages -list: page num type width height color ...
+    QList<QStringList> images;
+    for (const QString& line : vtest::RunTool("pdfimages", {"-list", gray}).out.split('\n').mid(2))
+        if (!line.trimmed().isEmpty())
+            images << line.simplified().split(' ');
+    ASSERT_GE(images.size(), 2) << "a page at 300 dpi is drawn in bands";
+    for (int i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(images[i][5], "gray") << "band " << i;
+        EXPECT_EQ(images[i][3], images[0][3]) << "band " << i;
+        if (i + 1 < images.size()) {
+            EXPECT_EQ(images[i][4], "1024") << "band " << i;
+        }
+    }
+
+    // Each print as mutool reads it in gray, and the source page itself scaled onto the printed
+    // page's place (the whole page is fitted onto the sheet, its picture reaching every edge).
+    QImage seen[3];
+    const QString prints[3] = {colour, gray, file.path};
+    for (int i = 0; i < 3; ++i) {
+        const QString png = dir.filePath(QStringLiteral("look%1.png").arg(i));
+        ASSERT_EQ(vtest::RunTool("mutool", {"draw", "-r", "50", "-c", "gray", "-o", png, prints[i], "1"}).exitCode, 0);
+        seen[i] = QImage(png).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(seen[i].isNull());
+    }
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    QRect placed;
+    for (int y = 0; y < seen[1].height(); ++y)
+        for (int x = 0; x < seen[1].width(); ++x)
+            if (seen[1].constScanLine(y)[x] < 250)
+                placed |= QRect(x, y, 1, 1);
+    ASSERT_GT(placed.width(), seen[1].width() / 2);
+    const QImage source = seen[2].scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto differs = [&](const QImage& a, QPoint at, const QImage& b) {
+        long long total = 0, far = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            for (int x = 0; x < b.width(); ++x) {
+                const int d = std::abs(int(a.constScanLine(y + at.y())[x + at.x()]) - int(b.constScanLine(y)[x]));
+                total += d;
+                far += d > 48;
+            }
+        }
+        const double pixels = double(b.width()) * b.height();
+        return std::make_pair(double(total) / pixels, double(far) / pixels);
+    };
+    const QImage colourPlaced = seen[0].copy(placed);
+    for (const auto& [what, d] :
+         {std::make_pair("gray print against the colour print", differs(seen[1], placed.topLeft(), colourPlaced)),
+          std::make_pair("gray print against the source page", differs(seen[1], placed.topLeft(), source))}) {
+        SCOPED_TRACE(what);
+        EXPECT_LT(d.first, 8.0) << "mean difference in gray levels";
+        EXPECT_LT(d.second, 0.02) << "pixels off by more than 48 levels";
     }
 }
 
