@@ -13,6 +13,7 @@
 #include "navpanes/ThumbnailItem.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
+#include "tests/navpanes/ThumbnailInk.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -58,18 +59,6 @@ void Send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Q
 {
     QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
     QApplication::sendEvent(w, &e);
-}
-
-// The pixels of a thumbnail's page picture darker than light grey, as the pane paints them (the
-// frame around the picture left out).
-int InkedPixels(CBrxEdt_NavPageThumbnView* view, const CRect& page)
-{
-    const QImage shown = view->grab(page.ToQt().adjusted(2, 2, -2, -2)).toImage();
-    int inked = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            inked += qGray(shown.pixel(x, y)) < 200 ? 1 : 0;
-    return inked;
 }
 
 bool ParsePage(const QString& text, int count, int* index)
@@ -185,7 +174,7 @@ VOREL_DRIVER_STEP("wait-thumbnails", "wait-thumbnails [inked] [now]", [](drive::
     view->FindInView([&](CThumbnailItem& item) {
         CRect page;
         item.GetRect(&page, 0);
-        const int ink = InkedPixels(view, page);
+        const int ink = navtest::InkedPixels(view, page);
         shown << QStringLiteral("page %1: %2 inked pixels").arg(item.Index() + 1).arg(ink);
         if (ink == 0)
             blank << QString::number(item.Index() + 1);
