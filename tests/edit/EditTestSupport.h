@@ -67,7 +67,8 @@ inline QPointF ImageOrigin(const QString& file)
 
 // Answers a message box no test asked for and fails the running test with its text: a refusal
 // the test did not expect (a paragraph that cannot be edited, a keystroke with no room) would
-// otherwise wait for a click that never comes. Dismisses the box as Esc would.
+// otherwise wait for a click that never comes. The box is dismissed: Cancel where it has one,
+// else No, Abort or OK.
 inline int FailOnUnexpectedBox(const QString& text, const QString& caption, UINT type)
 {
     ADD_FAILURE() << "unexpected message box" << (caption.isEmpty() ? "" : " \"" + caption.toStdString() + "\"") << ": "
