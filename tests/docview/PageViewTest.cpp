@@ -13,6 +13,8 @@
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -309,6 +311,62 @@ TEST_F(PageView, SetDestinationTakesThePlaceTheWheelScrolledToAndTheZoom)
     ASSERT_TRUE(confirmed.has_value());
     EXPECT_EQ(confirmed->page, 1);
     EXPECT_NEAR(confirmed->zoom, 1.5, 1e-3);
+}
+
+// A save as reads the document again from the new file: the view keeps its zoom and place, and
+// the pages it shows are painted at once from their pictures, not blank until drawn anew.
+TEST_F(PageView, SaveAsKeepsTheZoomThePlaceAndThePicturesShown)
+{
+    if (!vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "mutool makes the pages";
+    const QString boxes = dir.filePath("boxes.pdf");
+    QStringList args{"create", "-o", boxes};
+    for (int i = 0; i < 3; ++i) {
+        QFile page(dir.filePath(QStringLiteral("box%1.txt").arg(i)));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n");
+        args << page.fileName();
+    }
+    ASSERT_EQ(vtest::RunTool("mutool", args).exitCode, 0);
+    host.reset();
+    doc = std::make_unique<CVorelPDFDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(boxes));
+    host = std::make_unique<CVorelPDFView>(doc.get());
+    host->resize(800, 600);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    host->OnInitialUpdate();
+    view = host->GetPDFView();
+    view->SetZoomMode(kViewerZoomCustom, 0.5f);
+    view->GoToPage(1);
+    SettleRendering();
+    const int scrollY = view->GetViewer()->GetScrollY();
+    // The dark pixels of the second page as the window shows it.
+    auto ink = [&] {
+        CRect r;
+        view->GetPage(1)->GetDeviceRect(&r);
+        const QImage shown = view->grab(r.ToQt()).toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
+        return dark;
+    };
+    const int before = ink();
+    ASSERT_GT(before, 0);
+
+    auto prompts = std::make_unique<ScriptedPrompts>(record);
+    prompts->saveTargets.push_back(dir.filePath("saved.pdf"));
+    doc->SetPrompts(std::move(prompts));
+    ASSERT_EQ(doc->SaveAs(), 1);
+    EXPECT_EQ(doc->GetPathName(), QFileInfo(dir.filePath("saved.pdf")).absoluteFilePath());
+    EXPECT_EQ(view->GetZoomMode(), kViewerZoomCustom);
+    EXPECT_NEAR(view->GetZoom(), 0.5f, 1e-3);
+    EXPECT_EQ(view->GetCurrentPage(), 1);
+    EXPECT_EQ(view->GetViewer()->GetScrollY(), scrollY);
+    EXPECT_NEAR(ink(), before, before / 20) << "painted at once from the picture drawn before the save";
+    SettleRendering();
+    EXPECT_NEAR(ink(), before, before / 20);
 }
 
 // The note pop-ups come from the annotations subsystem; a page view built without them answers
