@@ -13,7 +13,6 @@
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -39,9 +38,15 @@ protected:
             GTEST_SKIP() << "qpdf is needed to make the fixtures";
         path = dir.filePath("three.pdf");
         MakePdf(path, 3);
+        OpenWindow(path);
+    }
+    // The document of a file in an 800 x 600 window (any window before goes first).
+    void OpenWindow(const QString& file)
+    {
+        host.reset();
         doc = std::make_unique<CVorelPDFDoc>();
         doc->SetPrompts(std::make_unique<ScriptedPrompts>(record));
-        ASSERT_TRUE(doc->OnOpenDocument(path));
+        ASSERT_TRUE(doc->OnOpenDocument(file));
         host = std::make_unique<CVorelPDFView>(doc.get());
         host->resize(800, 600);
         host->show();
@@ -320,23 +325,11 @@ TEST_F(PageView, SaveAsKeepsTheZoomThePlaceAndThePicturesShown)
     if (!vtest::HaveTool("mutool"))
         GTEST_SKIP() << "mutool makes the pages";
     const QString boxes = dir.filePath("boxes.pdf");
-    QStringList args{"create", "-o", boxes};
-    for (int i = 0; i < 3; ++i) {
-        QFile page(dir.filePath(QStringLiteral("box%1.txt").arg(i)));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n");
-        args << page.fileName();
-    }
-    ASSERT_EQ(vtest::RunTool("mutool", args).exitCode, 0);
-    host.reset();
-    doc = std::make_unique<CVorelPDFDoc>();
-    ASSERT_TRUE(doc->OnOpenDocument(boxes));
-    host = std::make_unique<CVorelPDFView>(doc.get());
-    host->resize(800, 600);
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    host->OnInitialUpdate();
-    view = host->GetPDFView();
+    ASSERT_TRUE(
+        vtest::MakeMutoolPdf(boxes, QList<QByteArray>(3, "%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n")));
+    OpenWindow(boxes);
+    if (HasFatalFailure())
+        return;
     view->SetZoomMode(kViewerZoomCustom, 0.5f);
     view->GoToPage(1);
     SettleRendering();

@@ -22,7 +22,6 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,14 +344,8 @@ TEST_F(Thumbnails, SaveAsKeepsThePicturesOfUnchangedPagesAndNoneFromBeforeAnEdit
 {
     // Pages of one black box each (a path, which an edit may take away whole).
     const QString boxes = dir.filePath("boxes.pdf");
-    QStringList args{"create", "-o", boxes};
-    for (int i = 0; i < 4; ++i) {
-        QFile page(dir.filePath(QStringLiteral("box%1.txt").arg(i)));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n");
-        args << page.fileName();
-    }
-    ASSERT_EQ(vtest::RunTool("mutool", args).exitCode, 0);
+    ASSERT_TRUE(
+        vtest::MakeMutoolPdf(boxes, QList<QByteArray>(4, "%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n")));
     Window w(boxes);
     CBrxEdt_NavPageThumbnView* pane = w.Pane();
     ASSERT_NE(pane, nullptr);
