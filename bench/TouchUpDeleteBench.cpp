@@ -144,7 +144,8 @@ bool RunPage(TimedApp& qt, bench::TouchUpApp& app, const QString& pdf, int round
     CVorelPDFDoc doc;
     if (!doc.OnOpenDocument(pdf))
         return false;
-    app.SetDocumentTemplate(std::make_unique<bench::OneDocument>(&doc));
+    IDocServices* active = &doc;
+    app.SetDocumentTemplate(std::make_unique<inputsetup::OneDocumentTemplate>(&active));
     bool ok = true;
     {
         CVorelPDFView host(&doc);
@@ -222,39 +223,31 @@ void Print(const char* page, int objects, const Figures& f, double reference)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApp qt(argc, argv);
-    bench::TouchUpApp app;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    const QString many = bench::MakeObjectsPage(dir.path(), 6000, 10);
-    const QString tikz = QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/real/own-sources/tikz-pdftex.pdf");
-    if (many.isEmpty() || !QFile::exists(tikz)) {
-        std::fprintf(stderr, "could not make or find the pages (is mutool installed?)\n");
-        return 1;
-    }
-    if (!PDF_LoadSDK())
-        return 1;
-    SetEngineLogHook([](EngineLogLevel, const std::string&) {});
-    bench::InstallTouchUpTool(app);
-
-    int status = 0;
-    for (const auto& [name, pdf] : {std::pair<const char*, QString>{"pgf/TikZ page", tikz},
-                                    std::pair<const char*, QString>{"6,000 objects", many}}) {
-        Figures figures;
-        int objects = 0;
-        if (!RunPage(qt, app, pdf, rounds, &figures, &objects)) {
-            std::fprintf(stderr, "%s: a press did not finish or was not recorded\n", name);
-            status = 1;
-            continue;
+    return bench::TouchUpBenchMain<TimedApp>(argc, argv, [&](TimedApp& qt, bench::TouchUpApp& app, const QString& dir) {
+        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+        const QString many = bench::MakeObjectsPage(dir, 6000, 10);
+        const QString tikz = QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/real/own-sources/tikz-pdftex.pdf");
+        if (many.isEmpty() || !QFile::exists(tikz)) {
+            std::fprintf(stderr, "could not make or find the pages (is mutool installed?)\n");
+            return 1;
         }
-        const QString out = dir.filePath(QStringLiteral("clean.pdf"));
-        const double reference = bench::TimeIt(5, [&] {
-            return bench::RunTool(QStringLiteral("mutool"), {QStringLiteral("clean"), pdf, out, QStringLiteral("1")});
-        });
-        Print(name, objects, figures, reference * 1e3);
-    }
-    app.ReleaseAll();
-    PDF_UnLoadSDK();
-    return status;
+        int status = 0;
+        for (const auto& [name, pdf] : {std::pair<const char*, QString>{"pgf/TikZ page", tikz},
+                                        std::pair<const char*, QString>{"6,000 objects", many}}) {
+            Figures figures;
+            int objects = 0;
+            if (!RunPage(qt, app, pdf, rounds, &figures, &objects)) {
+                std::fprintf(stderr, "%s: a press did not finish or was not recorded\n", name);
+                status = 1;
+                continue;
+            }
+            const QString out = dir + QStringLiteral("/clean.pdf");
+            const double reference = bench::TimeIt(5, [&] {
+                return bench::RunTool(QStringLiteral("mutool"),
+                                      {QStringLiteral("clean"), pdf, out, QStringLiteral("1")});
+            });
+            Print(name, objects, figures, reference * 1e3);
+        }
+        return status;
+    });
 }

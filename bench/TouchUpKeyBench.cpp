@@ -102,32 +102,33 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at)
     QCoreApplication::sendEvent(w, &e);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The key presses, the redraw alone and the reference; the exit status.
+int Run(bench::TouchUpApp& app, const QString& dir, int keys)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qt(argc, argv);
-    bench::TouchUpApp app;
-    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    QTemporaryDir dir;
     QString pdf;
-    if (!MakeDocument(dir.path(), &pdf)) {
+    if (!MakeDocument(dir, &pdf)) {
         std::fprintf(stderr, "could not make the test document (is mutool installed?)\n");
         return 1;
     }
-    if (!PDF_LoadSDK())
-        return 1;
-    bench::InstallTouchUpTool(app);
-
     double ours = -1, edit = -1, redraw = -1, scale = 0, zoom = 0;
     int chars = 0;
     {
         CVorelPDFDoc doc;
         if (!doc.OnOpenDocument(pdf))
             return 1;
-        app.SetDocumentTemplate(std::make_unique<bench::OneDocument>(&doc));
+        IDocServices* active = &doc;
+        app.SetDocumentTemplate(std::make_unique<inputsetup::OneDocumentTemplate>(&active));
         CVorelPDFView host(&doc);
+        // As the program closes a document, on every way out of this block.
+        struct CloseDocument {
+            bench::TouchUpApp& app;
+            CVorelPDFDoc& doc;
+            ~CloseDocument()
+            {
+                app.NotifyDocumentClosing(&doc);
+                app.SetDocumentTemplate(nullptr);
+            }
+        } closeDocument{app, doc};
         host.resize(1400, 1300);
         host.show();
         host.OnInitialUpdate();
@@ -186,13 +187,11 @@ int main(int argc, char** argv)
         if (session->EnteredParagraph() && session->EnteredParagraph()->GetCharCount() != chars + keys)
             std::fprintf(stderr, "typed %d keys, the paragraph grew by %d\n", keys,
                          session->EnteredParagraph()->GetCharCount() - chars);
-        app.NotifyDocumentClosing(&doc);
-        app.SetDocumentTemplate(nullptr);
     }
 
     const double reference = bench::TimeIt(7, [&] {
-        return bench::RunTool(
-            "mutool", {"draw", "-q", "-r", QString::number(72 * scale), "-o", dir.filePath("ref.pnm"), pdf, "1"});
+        return bench::RunTool("mutool",
+                              {"draw", "-q", "-r", QString::number(72 * scale), "-o", dir + "/ref.pnm", pdf, "1"});
     });
     std::printf("paragraph of %d characters, page at %.0f %% (%.2f pixels a point), median of %d keys\n", chars,
                 zoom * 100, scale, keys);
@@ -200,7 +199,14 @@ int main(int argc, char** argv)
     bench::Row("key press to painted frame", ours, reference);
     bench::Row("  of which the edit (page written again)", edit, reference);
     bench::Row("the view drawing the page again alone", redraw, reference);
-    app.ReleaseAll();
-    PDF_UnLoadSDK();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    return bench::TouchUpBenchMain<QApplication>(
+        argc, argv, [keys](QApplication&, bench::TouchUpApp& app, const QString& dir) { return Run(app, dir, keys); });
 }

@@ -432,22 +432,13 @@ void CBrxEdt_PDFView::ReloadDocument()
         OnInitialUpdate();
         return;
     }
-    const float zoom = m_viewer->GetZoom();
-    const int mode = m_viewer->GetZoomMode();
-    const int sx = m_viewer->GetScrollX();
-    const int sy = m_viewer->GetScrollY();
-    int option = 0;
-    const int layout = m_viewer->GetPageLayout(&option);
+    // The file read again holds the pages as saved: the viewer keeps its layout, zoom and place,
+    // and the pictures of pages that did not change since they were drawn stand in until the
+    // pages are drawn anew, so the page does not flash blank.
     RebuildPages();
-    DestroyViewer();
-    CreateViewer(zoom);
-    if (!m_viewer)
-        return;
-    m_viewer->SetPageLayout(layout, option);
-    GoToPage(std::min(std::max(m_currentPage, 0), std::max(GetPageCount() - 1, 0)), 0);
-    m_viewer->SetZoom(mode, zoom, -1, -1, 1);
-    m_viewer->SetScrollX(sx);
-    m_viewer->SetScrollY(sy);
+    m_loadedPages.clear();
+    m_currentPage = std::clamp(m_currentPage, 0, std::max(GetPageCount() - 1, 0));
+    m_viewer->ReloadSamePages();
     UpdateScrollBars();
     Invalidate();
 }

@@ -170,6 +170,11 @@ public:
     virtual void Refresh() = 0;
     // The document's pages changed (count, sizes or content): everything is read again.
     virtual void ResetPages() = 0;
+    // The document was read again from a file that holds the same pages (a save under a new
+    // name wrote them): everything is read again as by ResetPages, but while the page count and
+    // a page's size are as before, its picture drawn since the page last changed stands in until
+    // the page is drawn anew. A page changed since its picture was drawn shows no stand-in.
+    virtual void ReloadSamePages() = 0;
     // One page changed (annotations, content, rotation): its picture is rendered again.
     virtual void InvalidatePage(int index) = 0;
 

@@ -207,7 +207,6 @@ void CBrxEdt_NavPageThumbnView::OnInitialUpdate()
 void CBrxEdt_NavPageThumbnView::Reload()
 {
     // A reloaded document starts with a fresh selection: indices of the old one may not exist any more.
-    DestroyViewer();
     RebuildItems();
     m_selection.clear();
     m_focus = -1;
@@ -216,10 +215,16 @@ void CBrxEdt_NavPageThumbnView::Reload()
     m_prevDropBar.SetRectEmpty();
     m_mouseMode = kMouseNone;
     if (!m_doc || !m_doc->GetEngineDocument()) {
+        DestroyViewer();
         Invalidate();
         return;
     }
-    CreateViewer();
+    // The file read again holds the pages as saved: the pictures of pages that did not change
+    // since they were drawn stay until the pages are drawn anew, so the pane does not flash blank.
+    if (m_viewer)
+        m_viewer->ReloadSamePages();
+    else
+        CreateViewer();
     if (!m_viewer)
         return;
     FocusCurrentPage();

@@ -9,8 +9,10 @@
 //     mu::Call(ctx, [&] { buf.reset(fz_new_buffer(ctx, 1024)); ... });
 //     return buf.release(); // hands the reference over instead of dropping it
 
+#include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuPdf.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace mu {
@@ -81,6 +83,33 @@ public:
 private:
     fz_context* m_ctx;
     T* m_p;
+};
+
+// Owns one reference to a buffer kept beyond the call that made it (an undo step's content) and
+// let go by whichever thread ends its keeper, also one that has no context of its own. Dropping
+// a buffer only takes the shared allocation lock and frees memory, which the base context may do
+// on any thread; once the engine is unloaded nothing is dropped (nor needs to be).
+template <class T> class BaseOwned {
+    static_assert(std::is_same_v<T, fz_buffer>, "only objects whose drop just frees memory");
+
+public:
+    BaseOwned() = default;
+    ~BaseOwned() { reset(); }
+    BaseOwned(const BaseOwned&) = delete;
+    BaseOwned& operator=(const BaseOwned&) = delete;
+
+    T* get() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    // Drops what it held and takes p (whose reference it now owns).
+    void reset(T* p = nullptr)
+    {
+        T* old = std::exchange(m_p, p);
+        if (fz_context* base = old ? BaseContext() : nullptr)
+            Dropper<T>::Drop(base, old);
+    }
+
+private:
+    T* m_p = nullptr;
 };
 
 } // namespace mu

@@ -5,19 +5,18 @@
 #include "annot/AnnotModule.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/NotePopups.h"
-#include "app/AppFactories.h"
 #include "app/AppServicesImpl.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "document/DocPrompts.h"
 #include "document/SaveProgress.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/InputFactories.h"
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
+#include "tests/docview/InputSetup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -234,37 +233,12 @@ inline bool QpdfCheckOk(const QString& file)
     return vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).exitCode == 0;
 }
 
-// A document template that hands out one document, so that the tools find it as the active one.
-class OneDocument : public IDocumentTemplate {
-public:
-    explicit OneDocument(IDocServices** doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return *m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices** m_doc;
-};
-
 // Registers the input and annotation tools and modules as the program does, with the hand tool
 // current and `active` as the one open document.
 inline void InstallAnnotTools(TestApp& app, IDocServices** active)
 {
-    AppFactories factories;
-    FillInputFactories(factories);
-    FillAnnotFactories(factories);
-    IPDFTool* hand = factories.handTool(&app);
-    app.RegisterTool(hand);
-    auto base = factories.baseSink(&app);
-    app.RegisterViewEventSink(base.get());
-    app.SetDefaultToolAndSink(hand, std::move(base));
-    app.SetCurrentToolObject(hand, 1);
-    for (auto& make : factories.modules) {
-        IModule* module = make(&app);
-        app.RegisterModule(module);
-        module->Init();
-    }
-    app.SetDocumentTemplate(std::make_unique<OneDocument>(active));
+    inputsetup::InstallInputTools(app, FillAnnotFactories);
+    app.SetDocumentTemplate(std::make_unique<inputsetup::OneDocumentTemplate>(active));
 }
 
 // A document opened with the program's tools and handlers installed, hand current, at 100 %;

@@ -96,4 +96,17 @@ QString WriteTestFile(const QString& path, const QByteArray& bytes)
     return f.fileName();
 }
 
+bool MakeMutoolPdf(const QString& path, const QList<QByteArray>& pages)
+{
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("create"), QStringLiteral("-o"), path};
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QString page = WriteTestFile(dir.filePath(QStringLiteral("page%1.txt").arg(i)), pages[i]);
+        if (page.isEmpty())
+            return false;
+        args << page;
+    }
+    return RunTool(QStringLiteral("mutool"), args).exitCode == 0;
+}
+
 } // namespace vtest

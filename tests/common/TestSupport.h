@@ -64,5 +64,8 @@ QStringList QpdfAttachmentNames(const QString& path);
 
 // Writes the bytes to a new file at path; the path, empty when it could not be written.
 QString WriteTestFile(const QString& path, const QByteArray& bytes);
+// A PDF that `mutool create` makes at path with one page per description (its %% lines, then
+// content, as `mutool create` reads them); false when it could not be made.
+bool MakeMutoolPdf(const QString& path, const QList<QByteArray>& pages);
 
 } // namespace vtest

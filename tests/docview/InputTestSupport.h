@@ -4,9 +4,7 @@
 
 #include "tests/document/DocTestSupport.h"
 
-#include "app/AppFactories.h"
 #include "document/VorelPDFDoc.h"
-#include "docview/InputFactories.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
@@ -15,6 +13,7 @@
 #include "engine/PdfTextPage.h"
 #include "tests/common/MenuTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/docview/InputSetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,18 +58,6 @@ inline bool MakeTextPdf(const QString& path, const QList<QStringList>& pages)
     return vtest::RunTool(QStringLiteral("mutool"), args).exitCode == 0;
 }
 
-// The document template of a test: the one open document is the active one.
-class OneDocumentTemplate : public IDocumentTemplate {
-public:
-    explicit OneDocumentTemplate(IDocServices** doc) : m_doc(doc) {}
-    IDocServices* GetActiveDocument() override { return *m_doc; }
-    IDocServices* OpenDocumentFile(const QString&) override { return nullptr; }
-    IDocServices* OpenEngineDocument(IPdfEngineDocument*, const QString&, bool) override { return nullptr; }
-
-private:
-    IDocServices** m_doc;
-};
-
 class InputFixture : public ::testing::Test {
 protected:
     // Opens a document made of these pages in an 800 x 600 window and registers the tools.
@@ -85,24 +72,12 @@ protected:
     }
     void OpenFile(const QString& file)
     {
-        AppFactories factories;
-        FillInputFactories(factories);
-        IPDFTool* hand = factories.handTool(&app);
-        auto base = factories.baseSink(&app);
-        app.RegisterTool(hand);
-        app.RegisterViewEventSink(base.get());
-        app.SetDefaultToolAndSink(hand, std::move(base));
-        app.SetCurrentToolObject(hand, 1);
-        for (auto& make : factories.modules) {
-            IModule* module = make(&app);
-            app.RegisterModule(module);
-            module->Init();
-        }
+        inputsetup::InstallInputTools(app);
         doc = std::make_unique<CVorelPDFDoc>();
         doc->SetPrompts(std::make_unique<doctest::ScriptedPrompts>(record));
         ASSERT_TRUE(doc->OnOpenDocument(file));
         active = doc.get();
-        app.SetDocumentTemplate(std::make_unique<OneDocumentTemplate>(&active));
+        app.SetDocumentTemplate(std::make_unique<inputsetup::OneDocumentTemplate>(&active));
         host = std::make_unique<CVorelPDFView>(doc.get());
         host->resize(800, 600);
         host->show();

@@ -13,6 +13,7 @@
 #include "engine/PdfEngine.h"
 #include "platform/ScrollBarCodes.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -37,9 +38,15 @@ protected:
             GTEST_SKIP() << "qpdf is needed to make the fixtures";
         path = dir.filePath("three.pdf");
         MakePdf(path, 3);
+        OpenWindow(path);
+    }
+    // The document of a file in an 800 x 600 window (any window before goes first).
+    void OpenWindow(const QString& file)
+    {
+        host.reset();
         doc = std::make_unique<CVorelPDFDoc>();
         doc->SetPrompts(std::make_unique<ScriptedPrompts>(record));
-        ASSERT_TRUE(doc->OnOpenDocument(path));
+        ASSERT_TRUE(doc->OnOpenDocument(file));
         host = std::make_unique<CVorelPDFView>(doc.get());
         host->resize(800, 600);
         host->show();
@@ -309,6 +316,50 @@ TEST_F(PageView, SetDestinationTakesThePlaceTheWheelScrolledToAndTheZoom)
     ASSERT_TRUE(confirmed.has_value());
     EXPECT_EQ(confirmed->page, 1);
     EXPECT_NEAR(confirmed->zoom, 1.5, 1e-3);
+}
+
+// A save as reads the document again from the new file: the view keeps its zoom and place, and
+// the pages it shows are painted at once from their pictures, not blank until drawn anew.
+TEST_F(PageView, SaveAsKeepsTheZoomThePlaceAndThePicturesShown)
+{
+    if (!vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "mutool makes the pages";
+    const QString boxes = dir.filePath("boxes.pdf");
+    ASSERT_TRUE(
+        vtest::MakeMutoolPdf(boxes, QList<QByteArray>(3, "%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n")));
+    OpenWindow(boxes);
+    if (HasFatalFailure())
+        return;
+    view->SetZoomMode(kViewerZoomCustom, 0.5f);
+    view->GoToPage(1);
+    SettleRendering();
+    const int scrollY = view->GetViewer()->GetScrollY();
+    // The dark pixels of the second page as the window shows it.
+    auto ink = [&] {
+        CRect r;
+        view->GetPage(1)->GetDeviceRect(&r);
+        const QImage shown = view->grab(r.ToQt()).toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
+        return dark;
+    };
+    const int before = ink();
+    ASSERT_GT(before, 0);
+
+    auto prompts = std::make_unique<ScriptedPrompts>(record);
+    prompts->saveTargets.push_back(dir.filePath("saved.pdf"));
+    doc->SetPrompts(std::move(prompts));
+    ASSERT_EQ(doc->SaveAs(), 1);
+    EXPECT_EQ(doc->GetPathName(), QFileInfo(dir.filePath("saved.pdf")).absoluteFilePath());
+    EXPECT_EQ(view->GetZoomMode(), kViewerZoomCustom);
+    EXPECT_NEAR(view->GetZoom(), 0.5f, 1e-3);
+    EXPECT_EQ(view->GetCurrentPage(), 1);
+    EXPECT_EQ(view->GetViewer()->GetScrollY(), scrollY);
+    EXPECT_NEAR(ink(), before, before / 20) << "painted at once from the picture drawn before the save";
+    SettleRendering();
+    EXPECT_NEAR(ink(), before, before / 20);
 }
 
 // The note pop-ups come from the annotations subsystem; a page view built without them answers

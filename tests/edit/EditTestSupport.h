@@ -9,6 +9,8 @@
 #include "edit/EditModule.h"
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
 
 #include <QPointF>
 #include <QRegularExpression>
@@ -63,8 +65,35 @@ inline QPointF ImageOrigin(const QString& file)
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
+// Answers a message box no test asked for and fails the running test with its text: a refusal
+// the test did not expect (a paragraph that cannot be edited, a keystroke with no room) would
+// otherwise wait for a click that never comes. The box is dismissed: Cancel where it has one,
+// else No, Abort or OK.
+inline int FailOnUnexpectedBox(const QString& text, const QString& caption, UINT type)
+{
+    ADD_FAILURE() << "unexpected message box" << (caption.isEmpty() ? "" : " \"" + caption.toStdString() + "\"") << ": "
+                  << text.toStdString();
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
 class EditFixture : public inputtest::InputFixture {
 protected:
+    // From before any set-up to after the last tear-down (fixtures derived from this one set
+    // themselves up on their own). A test that expects a box answers it with a responder of its
+    // own and hands back to FailOnUnexpectedBox when done.
+    EditFixture() { SetMessageBoxResponder(FailOnUnexpectedBox); }
+    ~EditFixture() override { SetMessageBoxResponder({}); }
     // Opens the pages (300 x 400 points, 12-point Helvetica lines from the top) with "EditPara" current.
     void Start(const QList<QStringList>& pages)
     {

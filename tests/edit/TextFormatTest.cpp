@@ -257,7 +257,7 @@ TEST_P(FontBoxOnRealPages, NamesThePagesFontAndTypingKeepsIt)
         return IDOK;
     });
     struct ShowBoxesAgain {
-        ~ShowBoxesAgain() { SetMessageBoxResponder({}); }
+        ~ShowBoxesAgain() { SetMessageBoxResponder(FailOnUnexpectedBox); }
     } showBoxesAgain;
     bool typed = false;
     for (size_t i = 0; !typed; ++i) {

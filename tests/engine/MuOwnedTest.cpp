@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 class MuOwnedTest : public ::testing::Test {
@@ -102,6 +105,25 @@ TEST_F(MuOwnedTest, APdfPageIsDroppedAsTheLibrarysPage)
     page.reset();
     EXPECT_EQ(mine->super.refs, 1) << "one reference dropped";
     fz_drop_page(ctx, &mine->super);
+}
+
+// An undo step's buffer is let go by whichever thread ends the step, one that never used the
+// engine included: the holder drops its one reference there through the base context.
+TEST_F(MuOwnedTest, ABaseOwnedBufferDropsOnceOnAnyThread)
+{
+    {
+        mu::BaseOwned<fz_buffer> held;
+        held.reset(Kept());
+        EXPECT_EQ(buf->refs, 2);
+        held.reset(Kept());
+        EXPECT_EQ(buf->refs, 2) << "reset drops the old reference and keeps the new";
+    }
+    EXPECT_EQ(buf->refs, 1) << "scope exit";
+
+    auto held = std::make_unique<mu::BaseOwned<fz_buffer>>();
+    held->reset(Kept());
+    std::thread([&] { held.reset(); }).join();
+    EXPECT_EQ(buf->refs, 1) << "dropped on a thread without a context of its own";
 }
 
 } // namespace

@@ -404,6 +404,62 @@ TEST_F(ViewerRender, PageOperationsShowAfterResetAndInvalidate)
     EXPECT_LT(d.overTolerance, 0.002);
 }
 
+// A document read again with the same pages (saved under a new name): the pictures that show
+// their pages as they are stand in at once; a page changed since it was drawn, or one whose size
+// is not as before, shows white until drawn anew, never its old picture.
+TEST_F(ViewerRender, ReadAgainWithTheSamePagesKeepsOnlyCurrentPicturesAsStandIns)
+{
+    auto& v = Open(*path_, 700, 900);
+    v.SetZoom(kViewerZoomCustom, 0.25f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    auto shown = [&](int page) {
+        CRect r;
+        EXPECT_TRUE(v.GetPageDisplayRect(page, &r)) << "page " << page + 1 << " is not in view";
+        return v.GetSurface(1)->Image().copy(r.ToQt());
+    };
+    std::vector<QImage> before;
+    for (int page = 0; page < 4; ++page)
+        before.push_back(shown(page));
+    auto white = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 250)
+                    return false;
+        return true;
+    };
+
+    // Page 2 changed and is not drawn again yet; page 3 turns a quarter, so its size changes.
+    v.InvalidatePage(1);
+    IPdfEnginePageOrganizer* organizer = doc_->doc->GetPageOrganizer();
+    ASSERT_TRUE(organizer);
+    ASSERT_TRUE(organizer->SetRotation(2, 1));
+    organizer->Release();
+    cb_->ForgetPages();
+    v.ReloadSamePages();
+    EXPECT_FALSE(v.IsComplete());
+    for (int page : {0, 3}) {
+        const ImageDiff d = CompareImages(shown(page), before[size_t(page)], 8);
+        EXPECT_LE(d.maxDiff, 8) << "page " << page + 1 << " stands in as it was drawn";
+    }
+    EXPECT_TRUE(white(shown(1))) << "a changed page shows no old picture";
+    const QImage turned = shown(2);
+    EXPECT_GT(turned.width(), turned.height());
+    EXPECT_TRUE(white(turned)) << "a page of another size has no stand-in";
+    ASSERT_TRUE(RenderUntilComplete(v));
+    EXPECT_FALSE(white(shown(1)));
+
+    // Fewer pages read: no page keeps a stand-in, the indices may name other pages now.
+    organizer = doc_->doc->GetPageOrganizer();
+    ASSERT_TRUE(organizer->DeletePages(0, 1));
+    organizer->Release();
+    cb_->ForgetPages();
+    v.ReloadSamePages();
+    v.GotoPage(0, 0);
+    EXPECT_TRUE(white(shown(0)));
+    ASSERT_TRUE(RenderUntilComplete(v));
+}
+
 TEST_F(ViewerRender, FitVisibleFillsTheWidthWithTheDrawnContent)
 {
     QTemporaryDir dir;

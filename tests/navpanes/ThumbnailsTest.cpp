@@ -2,14 +2,18 @@
 // click and Shift, pages moved by dragging (checked with pdftotext after a save), undo, the panel's
 // width and folding as stored in the settings, and views that stop listening once destroyed.
 #include "NavTestSupport.h"
+#include "ThumbnailInk.h"
 
 #include "app/RegProfile.h"
 #include "app/UndoManager.h"
+#include "app/interfaces/BrxEdtPage.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
+#include "engine/PdfPage.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelView.h"
 #include "navpanes/NavPanesFactories.h"
@@ -331,6 +335,55 @@ TEST_F(Thumbnails, ReloadStartsWithAnEmptySelectionAndTheCurrentPageFocused)
     EXPECT_EQ(org->GetFocus(), 3);
     EXPECT_EQ(org->GetSelectionRanges(), "4,");
     EXPECT_EQ(org->GetZoomIndex(), 4);
+}
+
+// A save as reads the document again from the new file. The thumbnails of pages that did not
+// change since they were drawn show their pictures at once, before anything is drawn again; a page
+// edited just before the save never shows its picture from before the edit.
+TEST_F(Thumbnails, SaveAsKeepsThePicturesOfUnchangedPagesAndNoneFromBeforeAnEdit)
+{
+    // Pages of one black box each (a path, which an edit may take away whole).
+    const QString boxes = dir.filePath("boxes.pdf");
+    ASSERT_TRUE(
+        vtest::MakeMutoolPdf(boxes, QList<QByteArray>(4, "%%MediaBox 0 0 612 792\n0 g 100 150 412 500 re f\n")));
+    Window w(boxes);
+    CBrxEdt_NavPageThumbnView* pane = w.Pane();
+    ASSERT_NE(pane, nullptr);
+    auto drawn = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return pane->GetViewer() && pane->GetViewer()->IsRenderComplete() &&
+                       !pane->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender);
+            },
+            30000);
+    };
+    ASSERT_TRUE(drawn());
+    ASSERT_GT(ThumbnailInk(pane, 0), 0);
+    ASSERT_GT(ThumbnailInk(pane, 1), 0);
+
+    // Page 2's box taken off its content, as an edit does, and the save as follows at once.
+    CBrxEdtPage* page = w.host->GetPDFView()->GetPage(1);
+    ASSERT_TRUE(page && page->GetEnginePage());
+    IPdfEnginePage* engine = page->GetEnginePage();
+    std::vector<IPdfEnginePageObject*> objects;
+    for (int i = 0; i < engine->GetObjectCount(); ++i)
+        objects.push_back(engine->GetObject(i));
+    ASSERT_FALSE(objects.empty());
+    ASSERT_EQ(engine->RemoveObjects(objects.data(), int(objects.size())), int(objects.size()));
+    RefreshChangedPage(page);
+    const QString saved = dir.filePath("saved.pdf");
+    w.prompts->SetTarget(saved);
+    ASSERT_TRUE(w.doc->SaveAs());
+    const QString trace = vtest::RunTool("mutool", {"draw", "-F", "trace", "-o", "-", saved, "1-2"}).out;
+    EXPECT_EQ(trace.count("<fill_path"), 1) << "page 1 keeps its box, page 2 has none";
+
+    EXPECT_GT(ThumbnailInk(pane, 0), 0) << "an unchanged page shows its picture at once";
+    EXPECT_EQ(ThumbnailInk(pane, 1), 0) << "the edited page never shows its old picture";
+    ASSERT_TRUE(drawn());
+    EXPECT_GT(ThumbnailInk(pane, 0), 0);
+    EXPECT_EQ(ThumbnailInk(pane, 1), 0);
+    EXPECT_GT(ThumbnailInk(pane, 2), 0);
 }
 
 TEST_F(Thumbnails, ADestroyedViewGetsNoLaterNotices)

@@ -39,12 +39,6 @@ bool AddedByEditor(int category, const std::string& name)
 class MuContentState final : public IPdfEngineContentState {
 public:
     void Release() override { delete this; }
-    ~MuContentState() override
-    {
-        // After the engine was unloaded nothing can be dropped any more (and nothing needs to be).
-        if (written && mu::BaseContext())
-            fz_drop_buffer(mu::Ctx(), written); // by hand: dropped by whichever thread ends the undo step
-    }
 
     const MuPage* page = nullptr;
     const pdf_document* doc = nullptr;
@@ -56,7 +50,7 @@ public:
     // The library's buffer of `content` made when this state was first put back: undo and redo of
     // a large page share it with every stream written from it instead of copying the bytes again.
     // Nothing writes into a stream's buffer in place; a new stream gets a buffer of its own.
-    mutable fz_buffer* written = nullptr;
+    mutable mu::BaseOwned<fz_buffer> written;
 };
 
 // The names of a category in the page's resources. Throws mu::Error on library failure: the
@@ -243,11 +237,11 @@ int MuPage::RestoreContent(const IPdfEngineContentState* state)
     mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
         if (s->written) {
-            buf.reset(fz_keep_buffer(ctx, s->written));
+            buf.reset(fz_keep_buffer(ctx, s->written.get()));
         } else {
             buf.reset(fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(s->content->data()),
                                                      s->content->size()));
-            s->written = fz_keep_buffer(ctx, buf);
+            s->written.reset(fz_keep_buffer(ctx, buf));
         }
         pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, doc, buf, nullptr, 0));
         for (int i = 0; i < kCategories; ++i) {

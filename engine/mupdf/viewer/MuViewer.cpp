@@ -741,8 +741,13 @@ void MuViewer::abortAll()
     tileJobs_.clear();
 }
 
-void MuViewer::ResetPages()
+void MuViewer::ResetPages() { readAgain({}); }
+
+void MuViewer::ReloadSamePages() { readAgain(takeCurrentPictures()); }
+
+void MuViewer::readAgain(std::vector<CurrentPicture> standIns)
 {
+    const std::vector<PageSizePt> before = layout_.Pages();
     abortAll();
     results_->Take();
     if (callback_) {
@@ -756,6 +761,22 @@ void MuViewer::ResetPages()
     ++resets_;
     Position pos = currentPosition();
     readPages();
+    // A picture stands in only where its page is laid out as before.
+    const std::vector<PageSizePt>& now = layout_.Pages();
+    if (now.size() != before.size())
+        standIns.clear();
+    for (CurrentPicture& p : standIns) {
+        if (p.index < 0 || size_t(p.index) >= now.size())
+            continue;
+        const PageSizePt& was = before[size_t(p.index)];
+        const PageSizePt& is = now[size_t(p.index)];
+        if (was.width != is.width || was.height != is.height)
+            continue;
+        PageSlot& slot = slots_[size_t(p.index)];
+        cache_.Insert(TileKey{p.index, 0, 0, -1, -1}, std::move(p.image));
+        slot.previewVersion = slot.version;
+        slot.previewRotation = p.rotation;
+    }
     if (!inited_)
         return;
     ++epoch_;

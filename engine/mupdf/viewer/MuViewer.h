@@ -68,6 +68,7 @@ public:
     int GetColumnCount() const override { return layout_.Columns(); }
     void Refresh() override;
     void ResetPages() override;
+    void ReloadSamePages() override;
     void InvalidatePage(int index) override;
     int OnTimer() override;
     void OnViewSettled() override;
@@ -133,6 +134,15 @@ private:
     void startReadingSizes();
     // The sizes read on the worker replace the estimates; what the view shows stays in place.
     void takeSizes(int first, std::vector<PageSizePt> sizes);
+    // A picture that shows its page as it is now (drawn whole since the page last changed, or a
+    // stand-in taken from such), with the view rotation it was drawn at.
+    struct CurrentPicture {
+        int index;
+        int rotation;
+        QImage image;
+    };
+    // Everything read again: ResetPages, and ReloadSamePages with the pictures to stand in.
+    void readAgain(std::vector<CurrentPicture> standIns);
     // Drops a page's pictures and the work under way for them (the page or its size changed).
     void forgetPictures(int index);
     void relayout();
@@ -173,6 +183,8 @@ private:
     void takePicture(int index, uint32_t epoch, int rotation, QImage image);
     // Drawn content as fractions of the displayed page; empty when not drawn yet.
     QRectF contentOf(int index) const;
+    // Takes the pictures that show their pages as they are now out of the cache.
+    std::vector<CurrentPicture> takeCurrentPictures();
     // Pictures drawn whole at an older scale stand in (stretched) for their pages until drawn again.
     void keepPicturesAsStandIns();
     // The picture under `key` becomes its page's stand-in (the page changed, or the scale did).

@@ -295,6 +295,30 @@ void MuViewer::keepPictureAsStandIn(int index, const TileKey& key)
     slot.previewRotation = slot.pictureRotation;
 }
 
+std::vector<MuViewer::CurrentPicture> MuViewer::takeCurrentPictures()
+{
+    std::vector<TileKey> keys;
+    cache_.ForEach([&](const TileKey& k, const QImage&) {
+        if (k.page >= int(slots_.size()))
+            return;
+        const PageSlot& slot = std::as_const(slots_)[size_t(k.page)];
+        // A page drawn whole since it last changed, or a stand-in taken from such a picture (an
+        // invalidated page's stand-in is of an older version).
+        const bool whole = slot.pictureEpoch && k == TileKey{k.page, slot.version, slot.pictureEpoch, 0, 0};
+        const bool standIn = k.IsPreview() && slot.previewVersion == slot.version;
+        if (whole || standIn)
+            keys.push_back(k);
+    });
+    std::vector<CurrentPicture> pictures;
+    pictures.reserve(keys.size());
+    for (const TileKey& k : keys) {
+        const PageSlot& slot = std::as_const(slots_)[size_t(k.page)];
+        const int rotation = k.IsPreview() ? slot.previewRotation : slot.pictureRotation;
+        pictures.push_back(CurrentPicture{k.page, rotation, cache_.Take(k)});
+    }
+    return pictures;
+}
+
 void MuViewer::keepPicturesAsStandIns()
 {
     std::vector<TileKey> old;

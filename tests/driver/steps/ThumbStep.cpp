@@ -4,13 +4,16 @@
 // onto the left (before) or right (after) half of another, as a user moves pages; with a file name
 // a screenshot of the main window is taken while the drop bar shows, before the release.
 // expect-range-text <text>: the organiser's page-range box holds that text ("" for empty).
-// wait-thumbnails [inked]: waits until the thumbnails in view are drawn (with inked: until each
-// shows some ink, so that a page left blank after an edit or a save fails at the step limit).
+// wait-thumbnails [inked] [now]: waits until the thumbnails in view are drawn (with inked: until
+// each shows some ink, so that a page left blank after an edit or a save fails at the step limit);
+// with now it judges them at once as the pane shows them, pictures standing in for pages not
+// drawn again yet included, and fails at once on a blank one.
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelView.h"
 #include "navpanes/ThumbnailItem.h"
 #include "tests/driver/steps/ClickSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
+#include "tests/navpanes/ThumbnailInk.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -56,18 +59,6 @@ void Send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Q
 {
     QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
     QApplication::sendEvent(w, &e);
-}
-
-// The pixels of a thumbnail's page picture darker than light grey, as the pane paints them (the
-// frame around the picture left out).
-int InkedPixels(CBrxEdt_NavPageThumbnView* view, const CRect& page)
-{
-    const QImage shown = view->grab(page.ToQt().adjusted(2, 2, -2, -2)).toImage();
-    int inked = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            inked += qGray(shown.pixel(x, y)) < 200 ? 1 : 0;
-    return inked;
 }
 
 bool ParsePage(const QString& text, int count, int* index)
@@ -165,21 +156,25 @@ VOREL_DRIVER_STEP("expect-range-text", "expect-range-text <text>", [](drive::Con
     return drive::Result::Ok(text);
 });
 
-VOREL_DRIVER_STEP("wait-thumbnails", "wait-thumbnails [inked]", [](drive::Context& ctx, const QStringList& args) {
+VOREL_DRIVER_STEP("wait-thumbnails", "wait-thumbnails [inked] [now]", [](drive::Context& ctx, const QStringList& args) {
     CBrxEdt_NavPageThumbnView* view = ActiveThumbnails(ctx);
     if (!view)
         return drive::Result::Fail("no shown thumbnails");
-    const bool inked = args.value(0) == QLatin1String("inked");
-    if (!args.isEmpty() && !inked)
-        return drive::Result::Fail("expected nothing or inked");
+    const bool inked = args.contains(QLatin1String("inked"));
+    const bool now = args.contains(QLatin1String("now"));
+    if (args.size() != int(inked) + int(now))
+        return drive::Result::Fail("expected nothing, inked, now or both");
     IPdfEngineViewer* viewer = view->GetViewer();
-    if (!viewer || !viewer->IsRenderComplete() || view->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender))
+    if (!viewer)
+        return now ? drive::Result::Fail("the thumbnails have no viewer")
+                   : drive::WaitFor(ctx, "the thumbnails in view were not drawn");
+    if (!now && (!viewer->IsRenderComplete() || view->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender)))
         return drive::WaitFor(ctx, "the thumbnails in view were not drawn");
     QStringList shown, blank;
     view->FindInView([&](CThumbnailItem& item) {
         CRect page;
         item.GetRect(&page, 0);
-        const int ink = InkedPixels(view, page);
+        const int ink = navtest::InkedPixels(view, page);
         shown << QStringLiteral("page %1: %2 inked pixels").arg(item.Index() + 1).arg(ink);
         if (ink == 0)
             blank << QString::number(item.Index() + 1);
@@ -187,7 +182,10 @@ VOREL_DRIVER_STEP("wait-thumbnails", "wait-thumbnails [inked]", [](drive::Contex
     });
     if (shown.isEmpty())
         return drive::WaitFor(ctx, "no thumbnail is laid out in view");
-    if (inked && !blank.isEmpty())
-        return drive::WaitFor(ctx, QStringLiteral("the thumbnails of pages %1 stay blank").arg(blank.join(", ")));
+    if (inked && !blank.isEmpty()) {
+        const QString failure = QStringLiteral("the thumbnails of pages %1 %2 blank").arg(blank.join(", "));
+        return now ? drive::Result::Fail(failure.arg(QStringLiteral("show")))
+                   : drive::WaitFor(ctx, failure.arg(QStringLiteral("stay")));
+    }
     return drive::Result::Ok(shown.join(QStringLiteral("; ")));
 });
