@@ -1,5 +1,7 @@
-// wait-rendered: waits until the active page view shows the pages in view drawn at full resolution (or
-// failed to draw). The render timer is no sign of that: it stops while the render threads work.
+// wait-rendered: waits until a document is open in a page view and the pages in view are drawn at
+// full resolution (or failed to draw). A document may still be on its way (downloaded, then
+// opened), so no view yet is waited for too. The render timer is no sign of being drawn: it stops
+// while the render threads work.
 #include "tests/driver/steps/DocDriverSupport.h"
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, const QStringList&) {
     CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
     if (!view)
-        return drive::Result::Fail("no document is open");
+        return drive::WaitFor(ctx, "no document is open");
     if (view->IsRenderComplete())
         return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
     return drive::WaitFor(ctx, "the pages in view were not rendered");
