@@ -18,10 +18,11 @@
 // toolkit's own substitution then picks one).
 inline QStringList InstalledFamilies(const QStringList& wanted)
 {
-    const QStringList installed = QFontDatabase::families();
+    // A family's styles are looked up by its name, where the whole list of families is built anew
+    // on every call.
     QStringList found;
     for (const QString& family : wanted)
-        if (installed.contains(family, Qt::CaseInsensitive))
+        if (!QFontDatabase::styles(family).isEmpty())
             found << family;
     return found.isEmpty() ? wanted : found;
 }

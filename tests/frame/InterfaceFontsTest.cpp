@@ -27,6 +27,7 @@ TEST(InterfaceFonts, AskOnlyForInstalledFamiliesInTheirOrder)
         {{missing, QStringLiteral("DejaVu Sans")}, {QStringLiteral("DejaVu Sans")}},
         {{QStringLiteral("DejaVu Sans"), missing, QStringLiteral("DejaVu Serif")},
          {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")}},
+        {{QStringLiteral("dejavu sans")}, {QStringLiteral("dejavu sans")}}, // names match in any case
         {{missing}, {missing}}, // none installed: the toolkit's own substitution picks one
     };
     for (const Case& c : cases)
