@@ -1,6 +1,7 @@
 #include "app/VorelPDFApp.h"
 
 #include "app/FileAssociation.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/RegProfile.h"
 #include "engine/PdfEngine.h"
@@ -153,6 +154,10 @@ BOOL CVorelPDFApp::InitInstance()
     SetDialogInitHook([](CDialog* dlg, UINT id) { TranslateDialog("VorelPDF", dlg, id); });
     SetMenuLoadHook([](CMenu* menu, UINT id) { TranslateMenu("VorelPDF", menu, id); });
 
+    // The window's line edits and dialogs are made with the default font: in the interface's
+    // families it shares their fallback list and faces, where the platform's generic name took a
+    // font engine and fallback list of its own.
+    UseInterfaceDefaultFont();
     CreateMainWindow();
     if (!m_pMainWnd)
         return FALSE;

@@ -1,6 +1,7 @@
 #include "home/CloudFileList.h"
 
 #include "app/AccountService.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "home/FileRecordStore.h"
@@ -500,9 +501,7 @@ void CCloudFileList::AfterUpload(online::CCloudFileArray array)
 CCloudFilePage::CCloudFilePage(QWidget* parent) : CWnd(parent), m_list(new CCloudFileList(this))
 {
     setMouseTracking(true);
-    QFont base(QStringLiteral("Segoe UI"));
-    base.setStyleHint(QFont::SansSerif);
-    base.setPixelSize(24);
+    QFont base = InterfaceFont(24, QFont::Normal);
     m_titleFont = base;
     base.setPixelSize(18);
     m_hintFont = base;

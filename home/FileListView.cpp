@@ -1,5 +1,6 @@
 #include "home/FileListView.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/VorelPDFApp.h"
 #include "home/FileThumbnail.h"
 #include "platform/DC.h"
@@ -43,9 +44,7 @@ CFileListView::CFileListView(QWidget* parent) : CWnd(parent), m_scrollBar(new QS
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    m_nameFont = QFont(QStringLiteral("Segoe UI"));
-    m_nameFont.setStyleHint(QFont::SansSerif);
-    m_nameFont.setPixelSize(14);
+    m_nameFont = InterfaceFont(14, QFont::Normal);
     m_smallFont = m_nameFont;
     m_smallFont.setPixelSize(12);
     m_cloudMark = RenderSkinIcon(SkinPath(QStringLiteral("FileItemTools/filecloud.pdf")), 0, 24, 24);

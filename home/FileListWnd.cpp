@@ -1,5 +1,6 @@
 #include "home/FileListWnd.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "frame/ToolButton.h"
@@ -32,14 +33,7 @@ constexpr ToolRow kToolRows[] = {
     {ID_HOME_CLEAR_ALL, "FileItemTools/clearallrecord.pdf"},
 };
 
-QFont ListFont(double pixels, bool bold)
-{
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, int(pixels)));
-    f.setBold(bold);
-    return f;
-}
+QFont ListFont(double pixels, bool bold) { return InterfaceFont(int(pixels), bold ? QFont::Bold : QFont::Normal); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "home/HomePageWnd.h"
 
 #include "app/AppServices.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "home/ClassicLists.h"
@@ -70,11 +71,7 @@ constexpr BatchRow kBatchRows[] = {
 // The system's UI face for the code page: one face here, the platform's sans serif.
 QFont HomeFont(double pixels, int weight)
 {
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, Trunc(pixels)));
-    f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    return f;
+    return InterfaceFont(Trunc(pixels), weight >= 700 ? QFont::Bold : QFont::Normal);
 }
 
 QSize TextSize(const QFont& font, const QString& text)

@@ -8,13 +8,13 @@
 #include "engine/PdfBitmap.h"
 #include "engine/PdfDevices.h"
 #include "engine/PdfDocument.h"
+#include "frame/FrameFonts.h"
 #include "navpanes/ThumbViewerCallback.h"
 #include "navpanes/ThumbnailItem.h"
 #include "pages/PageRanges.h"
 #include "platform/BandedScrollBar.h"
 #include "platform/DC.h"
 #include "resources/ResourceIds.h"
-#include "ui/InstalledFamilies.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -53,9 +53,8 @@ CBrxEdt_NavPageThumbnView::CBrxEdt_NavPageThumbnView(QWidget* parent) : CWnd(par
         hub->RegisterPageEventSink(this);
         m_registered = true;
     }
-    m_numberFont.setFamilies(
-        InstalledFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}));
-    m_numberFont.setPixelSize(14);
+    // The page numbers are drawn in the tool pane's button font: the window has made its engine.
+    m_numberFont = MakeFrameFont(18, 400);
     InstallCommands();
 }
 

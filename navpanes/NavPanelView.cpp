@@ -1,5 +1,6 @@
 #include "navpanes/NavPanelView.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/RegProfile.h"
 #include "document/VorelPDFDoc.h"
@@ -105,10 +106,7 @@ void CBrxEdt_NavPanelView::Create()
             m_checked = b;
         }
     }
-    m_titleFont = QFont(QStringLiteral("Segoe UI"));
-    m_titleFont.setStyleHint(QFont::SansSerif);
-    m_titleFont.setPixelSize(18);
-    m_titleFont.setBold(true);
+    m_titleFont = InterfaceFont(18, QFont::Bold);
 
     for (const NavPanelButtonRow& row : NavPanelButtonTable)
         OnCommand(row.command, [this, id = row.command] { OnPaneCommand(id); });

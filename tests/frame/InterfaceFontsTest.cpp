@@ -1,0 +1,93 @@
+// The fonts the main window's first screen asks the toolkit for: only installed families, all of
+// them the interface's, so the toolkit makes no substitution sort and one fallback list for all.
+
+#include "app/InterfaceFonts.h"
+#include "frame/MainFrame.h"
+#include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <mutex>
+
+namespace {
+
+TEST(InterfaceFonts, AskOnlyForInstalledFamiliesInTheirOrder)
+{
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_TRUE(installed.contains(QStringLiteral("DejaVu Sans"))) << "scripts/install-deps.sh installs it";
+    const QString missing = QStringLiteral("No Such Face 4711");
+    struct Case {
+        QStringList wanted, expected;
+    };
+    const Case cases[] = {
+        {{missing, QStringLiteral("DejaVu Sans")}, {QStringLiteral("DejaVu Sans")}},
+        {{QStringLiteral("DejaVu Sans"), missing, QStringLiteral("DejaVu Serif")},
+         {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")}},
+        {{QStringLiteral("dejavu sans")}, {QStringLiteral("dejavu sans")}}, // names match in any case
+        {{missing}, {missing}}, // none installed: the toolkit's own substitution picks one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstalledFamilies(c.wanted), c.expected) << c.wanted.join(',').toStdString();
+
+    for (const QString& face : {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")})
+        for (const QString& family : InterfaceFont(13, QFont::Normal, face).families())
+            EXPECT_TRUE(installed.contains(family)) << face.toStdString() << " asks for " << family.toStdString();
+
+    QFont platform(QStringLiteral("Sans Serif"));
+    platform.setPointSizeF(9.5);
+    const QFont font = InterfaceDefaultFont(platform);
+    EXPECT_EQ(font.pointSizeF(), 9.5);
+    EXPECT_EQ(font.families(), InterfaceFamilies());
+}
+
+// The font requests the toolkit logs while the main window is made, shown and drawn.
+QStringList g_requests;
+std::mutex g_requestsLock;
+QtMessageHandler g_previous = nullptr;
+
+void CollectFontRequests(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "qt.text.font.match") {
+        static const QRegularExpression family(QStringLiteral("family: (.*) \\[|NO MATCH FOUND"));
+        const QRegularExpressionMatch m = family.match(text);
+        if (m.hasMatch()) {
+            std::lock_guard<std::mutex> lock(g_requestsLock);
+            g_requests << (m.captured(1).isEmpty() ? QStringLiteral("NO MATCH FOUND") : m.captured(1));
+        }
+        return;
+    }
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+TEST(InterfaceFonts, TheMainWindowAsksForTheInterfaceFamiliesOnly)
+{
+    ASSERT_TRUE(ftest::UseBuiltSkin());
+    ftest::TestApp app;
+    UseInterfaceDefaultFont();
+    g_previous = qInstallMessageHandler(CollectFontRequests);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
+    auto* frame = new CMainFrame();
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->LoadFrame());
+    frame->resize(1280, 800);
+    frame->show();
+    vtest::ProcessEvents();
+    (void)frame->grab();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(g_previous);
+    app.m_pMainWnd = nullptr;
+    delete frame;
+
+    std::lock_guard<std::mutex> lock(g_requestsLock);
+    ASSERT_FALSE(g_requests.isEmpty()) << "the toolkit logged no font request";
+    const QStringList families = InterfaceFamilies();
+    for (const QString& request : g_requests)
+        EXPECT_TRUE(families.contains(request)) << request.toStdString() << " is not one of the interface's families";
+}
+
+} // namespace
