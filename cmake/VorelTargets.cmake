@@ -160,12 +160,14 @@ function(vorel_add_libraries)
 endfunction()
 
 # The dynamic loader looks each symbol up through a program's libraries in the order the program
-# names them: the toolkit and the C++ library, where most lookups end, are named first.
+# names them: the toolkit and the C++ and C libraries, where most lookups end, are named first.
 # (As link options they come before every library on the command line, where the link order of
-# the libraries would put the toolkit after the program's own.)
+# the libraries would put the toolkit after the program's own. The C and maths libraries are named
+# by their files: `-lc` and `-lm` are link scripts whose libraries the linker names last.)
 function(vorel_link_runtime_first target)
   target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed $<TARGET_LINKER_FILE:Qt6::Widgets>
-                      $<TARGET_LINKER_FILE:Qt6::Gui> $<TARGET_LINKER_FILE:Qt6::Core> -lstdc++ LINKER:--pop-state)
+                      $<TARGET_LINKER_FILE:Qt6::Gui> $<TARGET_LINKER_FILE:Qt6::Core> -lstdc++ -l:libm.so.6 -l:libc.so.6
+                      LINKER:--pop-state)
 endfunction()
 
 # Links a program or test that sits on top of the library `top`: it sees and links that library

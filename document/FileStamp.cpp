@@ -1,11 +1,12 @@
 #include "document/FileStamp.h"
 
+#include "platform/CryptoModule.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
 #include <memory>
-
-#include <openssl/evp.h>
 
 #include <sys/stat.h>
 
@@ -39,10 +40,11 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
     if (length < 0 || !file.open(QIODevice::ReadOnly))
         return {};
     // The crypto library's SHA-256 uses the processor's vector and hash instructions: several
-    // times fewer instructions a byte than the toolkit's portable one, for the same digest.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
-        return {};
+    // times fewer instructions a byte than the toolkit's portable one, for the same digest. The
+    // toolkit's stands in when the crypto module is missing.
+    ICryptoModule* crypto = CryptoModule();
+    std::unique_ptr<ISha256> fast = crypto ? crypto->NewSha256() : nullptr;
+    QCryptographicHash portable(QCryptographicHash::Sha256);
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
@@ -51,15 +53,13 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
         const qint64 n = file.read(block.data(), std::min<qint64>(left, block.size()));
         if (n <= 0)
             return {}; // shorter than `length`, or a read error
-        if (EVP_DigestUpdate(hash.get(), block.constData(), size_t(n)) != 1)
+        if (!fast)
+            portable.addData(QByteArrayView(block.constData(), n));
+        else if (!fast->Update(block.constData(), size_t(n)))
             return {};
         left -= n;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(hash.get(), digest, &size) != 1)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(digest), int(size));
+    return fast ? fast->Final() : portable.result();
 }
 
 void CFileDigest::Start(const QString& path, const FileStamp& stamp)

@@ -113,6 +113,9 @@ QImage ReadPicture(const QString& path, int width, int height)
     QImage image(width, height, format);
     if (image.isNull())
         return {};
+    // Rows of 32-bit pixels carry no padding: the picture is one block, read in one call.
+    if (image.bytesPerLine() == row)
+        return file.read(reinterpret_cast<char*>(image.bits()), row * height) == row * height ? image : QImage();
     for (int y = 0; y < height; ++y)
         if (file.read(reinterpret_cast<char*>(image.scanLine(y)), row) != row)
             return {};

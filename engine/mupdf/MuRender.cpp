@@ -263,14 +263,19 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
                                     fz_translate(float(-origin.x()), float(-origin.y())));
     // Bands keep an abort request from waiting for a whole large render; a band is a whole tile.
     // Within a band the stoppable device ends the draw at its next command or picture row.
-    // Every band runs the display list once more, but only what falls in the band reaches the
-    // draw device: the rest (most of a page's text) is passed over by its bounds.
-    constexpr int kBand = 512;
+    // Every band runs the display list once more, and a text object that crosses bands reaches
+    // each of them whole: every glyph of it is looked up and clipped again (a page of text set as
+    // one object, drawn in three bands, looks up each glyph three times). A picture up to the size
+    // of a page drawn whole in the view is therefore drawn in one band; larger ones in tiles' bands.
+    constexpr int kTileRows = 512;
+    constexpr long long kOneBandPixels = 2LL << 20;
+    const bool oneBand = (long long)image.width() * image.height() <= kOneBandPixels;
+    const int bandRows = oneBand ? std::max(1, image.height()) : kTileRows;
     const size_t rowBytes = size_t(image.width()) * 4;
-    for (int top = 0; top < image.height(); top += kBand) {
+    for (int top = 0; top < image.height(); top += bandRows) {
         if (abort && abort->load())
             return false;
-        const int rows = std::min(kBand, image.height() - top);
+        const int rows = std::min(bandRows, image.height() - top);
         // White paper (opaque 0xFFFFFFFF), laid just before drawing while the rows are in cache.
         for (int y = top; y < top + rows; ++y)
             std::memset(image.scanLine(y), 0xFF, rowBytes);

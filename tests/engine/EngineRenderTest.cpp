@@ -2,6 +2,7 @@
 // display lists on worker threads, and the drawing devices.
 
 #include "platform/DC.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QPainter>
@@ -225,6 +226,56 @@ TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
     std::atomic<int> abort{1};
     EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 400, 600), &abort).isNull());
     EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 1 << 20, 1 << 20)).isNull());
+}
+
+// A picture the size of a page in the view is drawn in one pass, a larger one in bands. Either
+// is, pixel for pixel, the page drawn as tiles' strips of 512 rows (how every picture was drawn
+// before), on real files of several producers (text set as one object across the strips,
+// pictures, vector art), but for the rows along a seam of the strips, where the strips' edges
+// shade an edge crossing them a little differently: there the one pass is the page drawn straight
+// from the file.
+TEST_F(EngineRenderTest, PicturesInOnePassOrInBandsMatchTheirStrips)
+{
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_GE(files.size(), 4);
+    for (const vtest::RealFile& file : files.mid(0, 4)) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        ASSERT_TRUE(doc);
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        ASSERT_TRUE(page);
+        const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderContents);
+        ASSERT_TRUE(list);
+        // 1.2 million pixels (one pass, over three strips) and 2.4 million (in bands).
+        for (const int width : {900, 1300}) {
+            const int height = width * 4 / 3;
+            Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+            page->GetDisplayMatrix(m.get(), 0, 0, width, height, 0);
+            QImage picture(width, height, QImage::Format_RGB32);
+            ASSERT_TRUE(list->RasteriseInto(picture, m.get(), QPoint(0, 0)));
+            QImage strips(width, height, QImage::Format_RGB32);
+            QPainter painter(&strips);
+            for (int top = 0; top < height; top += 512) {
+                const QImage strip = list->Rasterise(m.get(), QRect(0, top, width, std::min(512, height - top)));
+                ASSERT_FALSE(strip.isNull());
+                painter.drawImage(0, top, strip);
+            }
+            painter.end();
+            const QImage direct = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, width, height));
+            int atSeams = 0, elsewhere = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    if (p == strips.pixel(x, y))
+                        continue;
+                    const bool seam = y % 512 == 0 || y % 512 == 511;
+                    ++(seam && p == direct.pixel(x, y) ? atSeams : elsewhere);
+                }
+            EXPECT_EQ(elsewhere, 0) << width << " x " << height;
+            EXPECT_LE(atSeams, width / 10) << width << " x " << height;
+            EXPECT_LT(MeanDiff(picture, direct), 0.05) << width << " x " << height;
+        }
+    }
 }
 
 TEST_F(EngineRenderTest, OneDocumentRendersFromSeveralThreads)

@@ -260,7 +260,10 @@ private:
     // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only
     // what comes into view.
     bool composed_ = false;
-    bool direct_ = false; // the window is painted from the pictures by DrawView; no surface kept
+    // The window is painted from the pictures by DrawView; no surface kept. A viewer starts so and
+    // makes its surface when first asked for it (GetSurface): a window that paints directly has no
+    // surface composed for nothing before its first paint.
+    bool direct_ = true;
     int64_t composedX_ = 0, composedY_ = 0;
     QRegion dirtyArea_;
     QRect changed_;       // surface pixels changed since TakeChangedRect

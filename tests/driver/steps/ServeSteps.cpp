@@ -24,16 +24,14 @@
 #include "app/RegProfile.h"
 #include "app/VorelPDFApp.h"
 #include "online/Endpoints.h"
+#include "platform/ProgramModule.h"
 #include "tests/driver/DriverStep.h"
-#include "tests/servers/CupsTestScheduler.h"
 #include "tests/servers/TranslateTestServer.h"
-#include "tests/servers/UpdateTestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <set>
@@ -42,12 +40,6 @@ namespace drive {
 namespace {
 
 struct Served {
-    std::unique_ptr<testservers::CloudTestServer> cloud;
-    std::unique_ptr<QTemporaryDir> certDir;
-    testservers::TlsFiles tls;
-    std::unique_ptr<testservers::TranslateTestServer> translate;
-    std::unique_ptr<testservers::UpdateTestServer> update;
-    std::unique_ptr<testservers::CupsTestScheduler> cups;
     std::set<std::pair<int, size_t>> matched; // (server, request index) taken by an expect-request
 };
 
@@ -57,36 +49,37 @@ Served& State()
     return served;
 }
 
-// One test authority for the https servers of a run.
-bool EnsureCertificates(Served& s)
+// The peers' module, loaded by the first step that serves or looks at them; null (with the reason
+// in `why`) when it is missing.
+testservers::IServedPeers* Peers(QString* why = nullptr)
 {
-    if (!s.certDir) {
-        s.certDir = std::make_unique<QTemporaryDir>();
-        s.tls = testservers::MakeTestCertificates(s.certDir->path().toStdString(), "127.0.0.1");
-        online::SetTestAuthority(QString::fromStdString(s.tls.caFile));
-    }
-    return !s.tls.caFile.empty();
+    static CProgramModule module(testservers::kServedPeersModuleFile, testservers::kServedPeersModuleEntry);
+    auto entry = reinterpret_cast<testservers::IServedPeers* (*)(int)>(module.Entry());
+    testservers::IServedPeers* peers = entry ? entry(testservers::IServedPeers::kVersion) : nullptr;
+    if (!peers && why)
+        *why = entry ? QStringLiteral("the served peers' module is of another version") : module.Error();
+    return peers;
 }
 
-// The requests of each served peer, numbered per server.
+// One test authority for the https servers of a run.
+bool EnsureCertificates(testservers::IServedPeers& peers)
+{
+    const std::string authority = peers.Authority();
+    if (!authority.empty())
+        online::SetTestAuthority(QString::fromStdString(authority));
+    return !authority.empty();
+}
+
+// The requests of each served peer, numbered per server (none before a peer was served).
 std::vector<std::pair<int, std::vector<testservers::RecordedRequest>>> RequestsByServer()
 {
-    Served& s = State();
-    std::vector<std::pair<int, std::vector<testservers::RecordedRequest>>> all;
-    if (s.cloud)
-        all.emplace_back(0, s.cloud->Http().Requests());
-    if (s.translate)
-        all.emplace_back(1, s.translate->Http().Requests());
-    if (s.update)
-        all.emplace_back(2, s.update->Http().Requests());
-    return all;
+    testservers::IServedPeers* peers = Peers();
+    return peers ? peers->Requests() : std::vector<std::pair<int, std::vector<testservers::RecordedRequest>>>();
 }
 
 const testservers::CloudAccount kAccount{"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", "13800000000"};
 
 } // namespace
-
-testservers::CloudTestServer* ServedCloud() { return State().cloud.get(); }
 
 std::string OnePagePdf(const std::string& text)
 {
@@ -133,13 +126,14 @@ drive::Result ServeTranslate(drive::Context& ctx)
 {
     if (!(ctx.running && ctx.app))
         return drive::Result::Fail("translate needs the running program: start it first");
-    drive::Served& s = drive::State();
-    if (!drive::EnsureCertificates(s))
+    QString why;
+    testservers::IServedPeers* peers = drive::Peers(&why);
+    if (!peers)
+        return drive::Result::Fail(why);
+    if (!drive::EnsureCertificates(*peers))
         return drive::Result::Fail("the openssl tool made no certificates");
-    if (!s.translate)
-        s.translate = std::make_unique<testservers::TranslateTestServer>(s.tls);
     using T = testservers::TranslateTestServer;
-    const QString host = QString::fromStdString(s.translate->Host());
+    const QString host = QString::fromStdString(peers->Translate());
     CRegProfile p;
     const char* section = "Online\\Translate";
     p.SetString(section, "GoogleHost", host);
@@ -157,35 +151,33 @@ drive::Result ServeUpdate(drive::Context& ctx, const QString& version)
 {
     if (version.isEmpty())
         return drive::Result::Fail("expected the version the host describes");
-    drive::Served& s = drive::State();
-    if (!drive::EnsureCertificates(s))
+    QString why;
+    testservers::IServedPeers* peers = drive::Peers(&why);
+    if (!peers)
+        return drive::Result::Fail(why);
+    if (!drive::EnsureCertificates(*peers))
         return drive::Result::Fail("the openssl tool made no certificates");
-    if (!s.update)
-        s.update = std::make_unique<testservers::UpdateTestServer>(s.tls);
     const QString marker = ctx.Resolve(QStringLiteral("installer-ran"));
-    s.update->SetInstaller("#!/bin/sh\necho ran > '" + marker.toStdString() + "'\n" + std::string(70000, '#') + "\n");
-    s.update->SetRelease(version.toStdString(), "Faster pages|Better printing|Fixes", "");
-    online::SetTestUpdateHost(s.update->Port());
-    return drive::Result::Ok(QStringLiteral("update host on 127.0.0.1:%1").arg(s.update->Port()));
+    const int port =
+        peers->Update(version.toStdString(), "Faster pages|Better printing|Fixes",
+                      "#!/bin/sh\necho ran > '" + marker.toStdString() + "'\n" + std::string(70000, '#') + "\n");
+    online::SetTestUpdateHost(port);
+    return drive::Result::Ok(QStringLiteral("update host on 127.0.0.1:%1").arg(port));
 }
 
 drive::Result ServeCups(drive::Context& ctx, const QString& queue)
 {
     if (queue.isEmpty())
         return drive::Result::Fail("expected the queue's name");
-    drive::Served& s = drive::State();
     QString why;
-    if (!s.cups) {
-        s.cups = std::make_unique<testservers::CupsTestScheduler>();
-        if (!s.cups->Start(&why)) {
-            s.cups.reset();
-            return drive::Result::Fail("no CUPS scheduler: " + why);
-        }
-    }
+    testservers::IServedPeers* peers = drive::Peers(&why);
+    if (!peers)
+        return drive::Result::Fail(why);
     const QString output = QFileInfo(ctx.Resolve(queue + ".pdf")).absoluteFilePath();
     QDir().mkpath(QFileInfo(output).absolutePath());
-    if (!s.cups->AddPdfQueue(queue, output, &why))
-        return drive::Result::Fail(why);
+    const bool started = peers->CupsServed();
+    if (!peers->CupsQueue(queue, output, &why))
+        return drive::Result::Fail(peers->CupsServed() || started ? why : "no CUPS scheduler: " + why);
     return drive::Result::Ok(QStringLiteral("queue %1 writes %2").arg(queue, output));
 }
 
@@ -196,9 +188,10 @@ VOREL_DRIVER_STEP(
     [](drive::Context& ctx, const QStringList& args) {
         if (args.size() != 1)
             return drive::Result::Fail("expected the queue's name");
-        if (!drive::State().cups)
+        testservers::IServedPeers* peers = drive::Peers();
+        if (!peers || !peers->CupsServed())
             return drive::Result::Fail("no queue was served: serve cups <queue> first");
-        if (testservers::CupsTestScheduler::QueueEmpty(args[0]))
+        if (peers->CupsQueueEmpty(args[0]))
             return drive::Result::Ok();
         return drive::WaitFor(ctx, "the queue still holds a job");
     },
@@ -225,13 +218,14 @@ VOREL_DRIVER_STEP(
             return drive::Result::Fail("unknown scenario " + scenario);
         if (scenario == QLatin1String("signed-in") && !(ctx.running && ctx.app))
             return drive::Result::Fail("signed-in needs the running program: start it first");
-        drive::Served& s = drive::State();
-        if (!s.cloud) {
-            s.cloud = std::make_unique<testservers::CloudTestServer>();
-            online::SetTestEndpoints(s.cloud->Port(), false, QString());
-        }
+        QString why;
+        testservers::IServedPeers* peers = drive::Peers(&why);
+        if (!peers)
+            return drive::Result::Fail(why);
+        const int port = peers->Cloud();
+        online::SetTestEndpoints(port, false, QString());
         if (!scenario.isEmpty())
-            s.cloud->AddAccount(drive::kAccount);
+            peers->AddCloudAccount(drive::kAccount);
         if (scenario == QLatin1String("signed-in")) {
             IAccountService* account = ctx.app->GetAccountService();
             if (!account)
@@ -246,10 +240,10 @@ VOREL_DRIVER_STEP(
             const std::string bytes = drive::OnePagePdf("Cloud file " + std::to_string(i));
             const QByteArray md5 =
                 QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex();
-            s.cloud->AddCloudFile(drive::kAccount.account, "Cloud file " + std::to_string(i) + ".pdf", bytes,
-                                  md5.toStdString());
+            peers->AddCloudFile(drive::kAccount.account, "Cloud file " + std::to_string(i) + ".pdf", bytes,
+                                md5.toStdString());
         }
-        return drive::Result::Ok(QStringLiteral("cloud on 127.0.0.1:%1").arg(s.cloud->Port()));
+        return drive::Result::Ok(QStringLiteral("cloud on 127.0.0.1:%1").arg(port));
     },
     false);
 

@@ -1,0 +1,90 @@
+// The crypto module (platform/CryptoModule.h) over the system's crypto library.
+#include "platform/CryptoModule.h"
+#include "platform/ProgramModule.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace {
+
+struct DigestFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+struct CipherFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
+
+auto U(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+
+class COpenSslSha256 final : public ISha256 {
+public:
+    explicit COpenSslSha256(EVP_MD_CTX* ctx) : m_ctx(ctx) {}
+    bool Update(const char* data, std::size_t size) override
+    {
+        return m_ctx && EVP_DigestUpdate(m_ctx.get(), data, size) == 1;
+    }
+    QByteArray Final() override
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (!m_ctx || EVP_DigestFinal_ex(m_ctx.get(), digest, &size) != 1)
+            return {};
+        m_ctx.reset(); // one digest per object
+        return QByteArray(reinterpret_cast<const char*>(digest), int(size));
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, DigestFree> m_ctx;
+};
+
+class COpenSslCrypto final : public ICryptoModule {
+public:
+    std::unique_ptr<ISha256> NewSha256() override
+    {
+        std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
+        if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+            return nullptr;
+        return std::make_unique<COpenSslSha256>(ctx.release());
+    }
+
+    bool RandomBytes(unsigned char* out, int count) override { return count >= 0 && RAND_bytes(out, count) == 1; }
+
+    bool Seal(const unsigned char* key, const unsigned char* nonce, const QByteArray& aad, const unsigned char* in,
+              int size, unsigned char* out, unsigned char* tag) override
+    {
+        Cipher c(EVP_CIPHER_CTX_new());
+        int n = 0, tail = 0;
+        return c && EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+               EVP_EncryptUpdate(c.get(), nullptr, &n, U(aad), int(aad.size())) == 1 &&
+               EVP_EncryptUpdate(c.get(), out, &n, in, size) == 1 &&
+               EVP_EncryptFinal_ex(c.get(), out + n, &tail) == 1 &&
+               EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    }
+
+    bool Open(const unsigned char* key, const unsigned char* nonce, const QByteArray& aad, const unsigned char* in,
+              int size, const unsigned char* tag, unsigned char* out) override
+    {
+        Cipher c(EVP_CIPHER_CTX_new());
+        int n = 0, tail = 0;
+        // The library takes the expected tag through a non-const pointer; it only reads it.
+        unsigned char expected[kTagBytes];
+        std::copy(tag, tag + kTagBytes, expected);
+        return c && EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+               EVP_DecryptUpdate(c.get(), nullptr, &n, U(aad), int(aad.size())) == 1 &&
+               EVP_DecryptUpdate(c.get(), out, &n, in, size) == 1 &&
+               EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, expected) == 1 &&
+               EVP_DecryptFinal_ex(c.get(), out + n, &tail) == 1;
+    }
+};
+
+} // namespace
+
+VOREL_MODULE_ENTRY ICryptoModule* VorelCrypto(int version)
+{
+    static COpenSslCrypto crypto;
+    return version == ICryptoModule::kVersion ? &crypto : nullptr;
+}
