@@ -347,7 +347,10 @@ void CDrawButton::ShowDropDownMenu(CPoint)
 
 void CDrawButton::Enable(BOOL on)
 {
-    m_disabled = !on;
+    const BOOL disabled = on ? FALSE : TRUE;
+    if (disabled == m_disabled)
+        return; // update-UI asks at every idle turn: an unchanged button is not painted again
+    m_disabled = disabled;
     if (m_disabled) {
         m_hover = FALSE;
         m_pressed = FALSE;

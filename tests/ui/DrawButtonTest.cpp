@@ -346,6 +346,38 @@ TEST_F(DrawButtonProtocol, TheLabelIsMeasuredAgainWhenItsTextFontOrLinesChange)
     EXPECT_GT(h2, h1);
 }
 
+TEST(DrawButtonRepaint, OnlyAChangedStateRepaintsItsHost)
+{
+    // Update-UI asks every button at every idle turn: an answer that changes nothing paints nothing.
+    class Counting : public CWnd {
+    public:
+        int paints = 0;
+
+    protected:
+        void OnPaint() override { ++paints; }
+    } host;
+    host.resize(100, 60);
+    host.show();
+    CDrawButton button;
+    button.Create(QString(), QString(), CRect(10, 10, 40, 40), &host, &host, QString(), 500);
+    vtest::ProcessEvents();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool repaints;
+    } steps[] = {
+        {"enabled again", [&] { button.Enable(TRUE); }, false},   {"disabled", [&] { button.Enable(FALSE); }, true},
+        {"disabled again", [&] { button.Enable(FALSE); }, false}, {"checked", [&] { button.SetCheck(TRUE); }, true},
+        {"checked again", [&] { button.SetCheck(TRUE); }, false}, {"enabled", [&] { button.Enable(TRUE); }, true},
+    };
+    for (const Step& step : steps) {
+        const int before = host.paints;
+        step.act();
+        vtest::ProcessEvents();
+        EXPECT_EQ(host.paints > before, step.repaints) << step.what;
+    }
+}
+
 TEST_F(DrawButtonProtocol, UpdateUiEnablesAndChecksThroughTheNotifyWindow)
 {
     notify.enabled = FALSE;
