@@ -10,7 +10,7 @@ void CCaptionButton::CalcSize(int* width, int* height, BOOL withText)
 
 void CCaptionButton::Draw(CDC* dc)
 {
-    if (!m_images[0].isNull()) {
+    if (!StateImage(0).isNull()) {
         CDrawButton::Draw(dc);
         return;
     }

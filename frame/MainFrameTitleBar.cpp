@@ -3,6 +3,7 @@
 #include "frame/ChildFrame.h"
 #include "frame/FrameFonts.h"
 #include "frame/MainFrame.h"
+#include "frame/StretchedPicture.h"
 #include "frame/TitleBar.h"
 #include "platform/Menu.h"
 #include "platform/WinApp.h"
@@ -133,14 +134,14 @@ void CMainFrame::OnPaint()
         const QImage& img = *m_frameBackground;
         const int iw = img.width(), ih = img.height();
         if (b > 0) {
-            p->drawImage(QRect(0, H - b, W, b), img, QRect(42, ih - b, b, b));
-            p->drawImage(QRect(W - h, H - h, h, h), img, QRect(iw - h, ih - h, h, h));
-            p->drawImage(QRect(0, H - h, h, h), img, QRect(0, ih - h, h, h));
-            p->drawImage(QRect(0, h, b, H - 2 * h), img, QRect(0, h, b, b));
-            p->drawImage(QRect(W - b, h, b, H - 2 * h), img, QRect(iw - b, h, b, b));
+            DrawStretchedPicture(*p, QRect(0, H - b, W, b), img, QRect(42, ih - b, b, b));
+            DrawStretchedPicture(*p, QRect(W - h, H - h, h, h), img, QRect(iw - h, ih - h, h, h));
+            DrawStretchedPicture(*p, QRect(0, H - h, h, h), img, QRect(0, ih - h, h, h));
+            DrawStretchedPicture(*p, QRect(0, h, b, H - 2 * h), img, QRect(0, h, b, b));
+            DrawStretchedPicture(*p, QRect(W - b, h, b, H - 2 * h), img, QRect(iw - b, h, b, b));
         }
         if (h > 0) {
-            p->drawImage(QRect(0, 0, W, h), img, QRect(50, 0, 5, h));
+            DrawStretchedPicture(*p, QRect(0, 0, W, h), img, QRect(50, 0, 5, h));
             p->drawImage(QPoint(0, 0), img, QRect(0, 0, 50, h));
             p->drawImage(QPoint(W - 50, 0), img, QRect(iw - 50, 0, 50, h));
         }

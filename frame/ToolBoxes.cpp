@@ -229,10 +229,18 @@ BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CR
                            const QString& iconPath, int commandId)
 {
     CToolButton::Create(text, tooltip, rect, host, notify, iconPath, commandId);
-    if (!host)
-        return FALSE;
-    m_edit = new CBoxEdit(host);
-    m_edit->setFont(m_font.value_or(host->font()));
+    // The edit is made when the box is first shown: its page is not the first one shown.
+    return host ? TRUE : FALSE;
+}
+
+QFont CPageRangeBox::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
+
+CBoxEdit* CPageRangeBox::Edit()
+{
+    if (m_edit || !m_host)
+        return m_edit;
+    m_edit = new CBoxEdit(m_host);
+    m_edit->setFont(BoxFont());
     m_edit->SetColors(Qt::black, QColor(217, 237, 253));
     // The box is a real edit: screen readers reach it by itself, under this name.
     m_edit->setAccessibleName(LoadUiText(IDS_PAGE_RANGE));
@@ -249,13 +257,14 @@ BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CR
         }
         return true;
     });
-    m_edit->hide();
-    return TRUE;
+    PlaceEdit();
+    m_edit->setVisible(m_visible);
+    return m_edit;
 }
 
 void CPageRangeBox::CalcSize(int* width, int* height, BOOL)
 {
-    QFontMetrics fm(m_font.value_or(m_host ? m_host->font() : QFont()));
+    QFontMetrics fm(BoxFont());
     *width = fm.horizontalAdvance("0123456789");
     *height = fm.height();
 }
@@ -263,10 +272,16 @@ void CPageRangeBox::CalcSize(int* width, int* height, BOOL)
 void CPageRangeBox::SetRect(const CRect& rc)
 {
     CToolButton::SetRect(rc);
+    PlaceEdit();
+}
+
+void CPageRangeBox::PlaceEdit()
+{
     if (!m_edit)
         return;
     QFontMetrics fm(m_edit->font());
-    m_edit->setGeometry(rc.left + 4, rc.top + (rc.Height() - 32) / 2, fm.horizontalAdvance("0123456789"), 32);
+    m_edit->setGeometry(m_rect.left + 4, m_rect.top + (m_rect.Height() - 32) / 2, fm.horizontalAdvance("0123456789"),
+                        32);
 }
 
 void CPageRangeBox::Draw(CDC* dc)
@@ -284,8 +299,8 @@ void CPageRangeBox::Draw(CDC* dc)
 void CPageRangeBox::SetVisible(BOOL on)
 {
     CToolButton::SetVisible(on);
-    if (m_edit)
-        m_edit->setVisible(on);
+    if (CBoxEdit* edit = on ? Edit() : m_edit.data())
+        edit->setVisible(on);
 }
 
 void CPageRangeBox::GetRangeText(QString* text) const
@@ -302,10 +317,11 @@ void CPageRangeBox::GetRangeText(QString* text) const
 
 void CPageRangeBox::SetRangeText(const QString& text)
 {
-    if (!m_edit)
+    CBoxEdit* edit = Edit();
+    if (!edit)
         return;
     const int comma = text.lastIndexOf(',');
-    m_edit->setText(comma > 0 ? text.left(comma) : text);
+    edit->setText(comma > 0 ? text.left(comma) : text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,11 +333,19 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
                           const QString& iconPath, int commandId)
 {
     CToolButton::Create(text, tooltip, rect, host, notify, iconPath, commandId);
-    if (!host)
-        return FALSE;
-    m_edit = new CBoxEdit(host);
+    // The edit is made when a text is first put in it: the pane keeps the field hidden.
+    return host ? TRUE : FALSE;
+}
+
+QFont CToolEditBox::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
+
+CBoxEdit* CToolEditBox::Edit()
+{
+    if (m_edit || !m_host)
+        return m_edit;
+    m_edit = new CBoxEdit(m_host);
     m_edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_edit->setFont(m_font.value_or(host->font()));
+    m_edit->setFont(BoxFont());
     m_edit->SetColors(Qt::black, QColor(237, 237, 237));
     m_edit->onFocus = [this](bool in) { m_edit->SetColors(Qt::black, in ? QColor(Qt::white) : QColor(237, 237, 237)); };
     m_edit->SetFilter([this](QKeyEvent* e) {
@@ -344,12 +368,12 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
         }
     });
     m_edit->hide();
-    return TRUE;
+    return m_edit;
 }
 
 void CToolEditBox::CalcSize(int* width, int* height, BOOL)
 {
-    QFontMetrics fm(m_edit ? m_edit->font() : m_font.value_or(QFont()));
+    QFontMetrics fm(m_edit ? m_edit->font() : BoxFont());
     *width = fm.horizontalAdvance("Input your text");
     *height = fm.height();
 }
@@ -377,6 +401,6 @@ void CToolEditBox::UnlockUpdate()
 void CToolEditBox::SetText(const QString& text, BOOL updateWindow)
 {
     m_boxText = text;
-    if (updateWindow && m_edit)
-        m_edit->setText(text);
+    if (CBoxEdit* edit = updateWindow ? Edit() : nullptr)
+        edit->setText(text);
 }

@@ -78,11 +78,15 @@ public:
     void GetRangeText(QString* text) const;
     // Shows the text up to its last "," (all of it without a comma after the first character).
     void SetRangeText(const QString& text);
+    // The edit, made when the box is first shown or given a text; null before.
     CBoxEdit* GetEdit() const { return m_edit; }
     // Whether a typed character is taken, given the text before it.
     static bool AcceptsChar(const QString& current, QChar ch);
 
 private:
+    QFont BoxFont() const;
+    CBoxEdit* Edit(); // made on first use
+    void PlaceEdit();
     QPointer<CBoxEdit> m_edit;
 };
 
@@ -101,9 +105,12 @@ public:
     void SetText(const QString& text, BOOL updateWindow);
     void GetText(QString* text) const { *text = m_boxText; }
     void SetClearButton(CDrawButton* button) { m_clear = button; }
+    // The edit, made when a text is first put in it; null before.
     CBoxEdit* GetEdit() const { return m_edit; }
 
 private:
+    QFont BoxFont() const;
+    CBoxEdit* Edit(); // made on first use
     QPointer<CBoxEdit> m_edit;
     CDrawButton* m_clear = nullptr;
     QString m_boxText;

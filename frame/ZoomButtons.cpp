@@ -40,7 +40,7 @@ void CZoomModeButton::Draw(CDC* dc)
     for (const Mode& m : m_modes)
         if (m.id == m_current && !m.images[0].isNull())
             for (int i = 0; i < 4; ++i)
-                m_images[i] = m.images[i];
+                SetStateImage(i, m.images[i]);
     CToolButton::Draw(dc);
 }
 

@@ -118,7 +118,7 @@ void CClassicGroupItem::Draw(CDC* dc)
         return;
     const QColor fill = m_checked ? QColor(234, 234, 234) : m_hover ? QColor(244, 244, 244) : Qt::white;
     p->fillRect(m_rect.ToQt(), fill);
-    const QImage& icon = m_images[0];
+    const QImage& icon = StateImage(0);
     const QSize size = icon.isNull() ? QSize(m_iconW, m_iconH) : PictureSize(icon);
     const int x = m_rect.left + (m_rect.Width() - size.width()) / 2;
     const int y = m_rect.top + m_paddingY + (m_rect.Height() - size.height()) / 2 - 24;

@@ -188,7 +188,7 @@ void CFileItem::Layout()
     const CRect& r = m_rect;
     const int padX = m_paddingX;
     const int cx = r.left + r.Width() / 2;
-    const CSize icon = SizeOf(m_images[0]);
+    const CSize icon = SizeOf(StateImage(0));
     const int nameWidth = TextWidth(m_text, NameFont());
     const int sizeWidth = TextWidth(m_sizeText, m_smallFont);
     const int gap = nameWidth ? m_gap : 0;
@@ -264,7 +264,7 @@ void CFileItem::DrawButtons(CDC* dc, bool all)
 void CFileItem::Draw(CDC* dc)
 {
     QPainter* p = dc->GetPainter();
-    if (!p || m_images[0].isNull())
+    if (!p || StateImage(0).isNull())
         return;
     p->save();
     p->setClipRect(m_rect.ToQt(), Qt::IntersectClip);
@@ -272,8 +272,8 @@ void CFileItem::Draw(CDC* dc)
     const COLORREF text = m_checked ? m_checkedTextColor : (m_hover ? m_hoverTextColor : m_textColor);
     if (bk != kNoColor)
         p->fillRect(m_rect.ToQt(), Rgb(bk));
-    const CSize icon = SizeOf(m_images[0]);
-    dc->DrawImage(m_rect.left + m_paddingX, m_rect.top + (m_rect.Height() - icon.cy) / 2, m_images[0]);
+    const CSize icon = SizeOf(StateImage(0));
+    dc->DrawImage(m_rect.left + m_paddingX, m_rect.top + (m_rect.Height() - icon.cy) / 2, StateImage(0));
 
     // The name: without its extension when it does not fit, then shortened with "...".
     const QFont nameFont = NameFont();

@@ -99,7 +99,7 @@ void CHomeToolTile::Draw(CDC* dc)
     if (lit && !m_background.isNull())
         p->drawImage(QPoint(m_rect.left + 1, m_rect.top + 1), m_background);
     int textX = m_rect.left + 12;
-    const QImage& icon = m_images[m_disabled ? 3 : lit ? 1 : 0];
+    const QImage& icon = StateImage(m_disabled ? 3 : lit ? 1 : 0);
     if (!icon.isNull()) {
         QPainterPath clip;
         clip.addRoundedRect(r, 4, 4);

@@ -45,17 +45,41 @@ BOOL CDrawButton::Create(const QString* text, const QString* tooltip, const CRec
 
 void CDrawButton::LoadStateImages(const QString& path, int width, int height)
 {
-    QImage loaded[4];
-    if (!LoadPdfIconPages(path, width, height, 4, loaded))
+    auto icon = std::make_unique<CIconPages>(path);
+    if (icon->PageCount() <= 0)
         return;
     // Drawn buttons have no two-page rule: page 1 is always the hover picture.
-    for (int i = 0; i < 4; ++i)
-        m_images[i] = loaded[i];
+    for (QImage& image : m_images)
+        image = QImage();
+    m_icon = std::move(icon);
+    m_pending = 0xF;
+    m_pendingW = width;
+    m_pendingH = height;
+}
+
+const QImage& CDrawButton::StateImage(int state) const
+{
+    const unsigned bit = 1u << state;
+    if (m_pending & bit) {
+        m_images[state] = m_icon->Render(state, m_pendingW, m_pendingH);
+        m_pending &= ~bit;
+        if (!m_pending)
+            m_icon.reset();
+    }
+    return m_images[state];
+}
+
+void CDrawButton::SetStateImage(int state, const QImage& image)
+{
+    m_images[state] = image;
+    m_pending &= ~(1u << state);
+    if (!m_pending)
+        m_icon.reset();
 }
 
 void CDrawButton::GetIconSize(int* w, int* h) const
 {
-    const CSize s = LogicalSize(m_images[0]);
+    const CSize s = LogicalSize(StateImage(0));
     *w = s.cx;
     *h = s.cy;
 }
@@ -65,13 +89,18 @@ void CDrawButton::CalcTextSize(int* w, int* h) const
     *w = *h = 0;
     if (m_text.isEmpty() || !m_host)
         return;
-    QFontMetrics fm(m_font.value_or(m_host->font()));
-    const int flags = IsTextBelow() ? Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap
-                                    : Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    const int lineWidth = IsTextBelow() ? m_textBelowWidth : 100000;
-    const QRect r = fm.boundingRect(QRect(0, 0, lineWidth, 100000), flags, m_text);
-    *w = r.width();
-    *h = IsTextBelow() ? r.height() : fm.height();
+    const QFont font = m_font.value_or(m_host->font());
+    const int lineWidth = IsTextBelow() ? m_textBelowWidth : 0;
+    // A layout tries its styles, then lays out and paints with the one chosen: each asks again.
+    if (!m_textSize || m_textSize->lineWidth != lineWidth || m_textSize->text != m_text || m_textSize->font != font) {
+        QFontMetrics fm(font);
+        const int flags = IsTextBelow() ? Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap
+                                        : Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        const QRect r = fm.boundingRect(QRect(0, 0, IsTextBelow() ? lineWidth : 100000, 100000), flags, m_text);
+        m_textSize = MeasuredLabel{m_text, font, lineWidth, r.width(), IsTextBelow() ? r.height() : fm.height()};
+    }
+    *w = m_textSize->w;
+    *h = m_textSize->h;
 }
 
 void CDrawButton::CalcSize(int* width, int* height, BOOL withText)
@@ -98,14 +127,9 @@ void CDrawButton::CalcSize(int* width, int* height, BOOL withText)
 
 const QImage& CDrawButton::CurrentImage() const
 {
-    const QImage* img = &m_images[0];
-    if (m_checked)
-        img = &m_images[2];
-    else if (m_disabled)
-        img = &m_images[3];
-    else if (m_hover)
-        img = &m_images[1];
-    return img->isNull() ? m_images[0] : *img;
+    const int state = m_checked ? 2 : m_disabled ? 3 : m_hover ? 1 : 0;
+    const QImage& image = StateImage(state);
+    return image.isNull() ? StateImage(0) : image;
 }
 
 void CDrawButton::Draw(CDC* dc)
@@ -323,7 +347,10 @@ void CDrawButton::ShowDropDownMenu(CPoint)
 
 void CDrawButton::Enable(BOOL on)
 {
-    m_disabled = !on;
+    const BOOL disabled = on ? FALSE : TRUE;
+    if (disabled == m_disabled)
+        return; // update-UI asks at every idle turn: an unchanged button is not painted again
+    m_disabled = disabled;
     if (m_disabled) {
         m_hover = FALSE;
         m_pressed = FALSE;

@@ -20,6 +20,7 @@
 
 class CWnd;
 class CDrawButton;
+class CIconPages;
 class CDrawButtonGroup;
 
 // Recent files for the File menu's "Open Recent" pop-up; the main window offers it.
@@ -74,7 +75,8 @@ public:
     {
         return Create(&text, &tooltip, rect, host, notify, iconPath, commandId);
     }
-    // Renders the first four pages as normal, hover, pressed and disabled pictures; a file that
+    // Takes the first four pages as normal, hover, pressed and disabled pictures, each rendered
+    // the first time it is asked for (a button on a page not shown yet renders none); a file that
     // does not load keeps the pictures as they were.
     void LoadStateImages(const QString& path, int width, int height);
 
@@ -111,7 +113,7 @@ public:
     static int GetArrowWidth() { return 12; }
     CWnd* GetNotifyWindow() const { return m_notify; }
     CWnd* GetPopup() const { return m_popup; }
-    const QImage& GetStateImage(int state) const { return m_images[state]; } // 0..3
+    const QImage& GetStateImage(int state) const { return StateImage(state); } // 0..3
 
     void SetText(const QString& text) { m_text = text; }
     void SetTooltip(const QString& text) { m_tooltip = text; }
@@ -161,10 +163,12 @@ protected:
     // Whether an item of the button's menu is enabled now (the menu's commands are read once).
     bool AnyMenuItemEnabled();
     const QImage& CurrentImage() const;
+    // The picture of a state: 0 normal, 1 hover, 2 pressed (also checked), 3 disabled.
+    const QImage& StateImage(int state) const;
+    void SetStateImage(int state, const QImage& image);
     std::optional<QFont> m_font;
 
     CRect m_rect;
-    QImage m_images[4]; // normal, hover, pressed (also checked), disabled
     QImage m_arrowImage;
     int m_id = -1;
     BOOL m_hover = FALSE, m_pressed = FALSE, m_disabled = FALSE, m_checked = FALSE;
@@ -193,6 +197,21 @@ protected:
     int m_popupFlags = 4;
     BOOL m_menuFromMain = TRUE;
     BOOL m_titleBar = FALSE;
+
+private:
+    mutable QImage m_images[4];
+    // The icon file of the pictures not rendered yet (a bit each in m_pending).
+    mutable std::unique_ptr<CIconPages> m_icon;
+    mutable unsigned m_pending = 0;
+    int m_pendingW = 0, m_pendingH = 0;
+    // The last label measured, for the layouts and paints that ask again.
+    struct MeasuredLabel {
+        QString text;
+        QFont font;
+        int lineWidth = -1;
+        int w = 0, h = 0;
+    };
+    mutable std::optional<MeasuredLabel> m_textSize;
 };
 
 class CDrawButtonGroup {

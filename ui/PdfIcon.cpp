@@ -22,42 +22,6 @@ qreal PixelRatio()
     return app ? std::max<qreal>(1.0, app->devicePixelRatio()) : 1.0;
 }
 
-// An icon file whose pictures come from the icon cache; the file is opened only when a picture
-// is not there.
-class LazyIconDocument {
-public:
-    explicit LazyIconDocument(QString path) : m_path(std::move(path)), m_stamp(CIconCache::StampOf(m_path)) {}
-    int PageCount()
-    {
-        return CIconCache::Instance().PageCount(m_stamp,
-                                                [this] { return Doc().IsLoaded() ? Doc().GetPageCount() : 0; });
-    }
-    // Page `index` at width x height logical pixels, rendered at the screen's pixel ratio.
-    QImage Render(int index, int width, int height)
-    {
-        if (width <= 0 || height <= 0 || index < 0 || index >= PageCount())
-            return {};
-        const qreal ratio = PixelRatio();
-        const int pw = RoundToInt(width * ratio), ph = RoundToInt(height * ratio);
-        QImage image =
-            CIconCache::Instance().Page(m_stamp, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
-        if (!image.isNull())
-            image.setDevicePixelRatio(ratio);
-        return image;
-    }
-
-private:
-    CIconDocument& Doc()
-    {
-        if (!m_doc)
-            m_doc = std::make_unique<CIconDocument>(m_path);
-        return *m_doc;
-    }
-    QString m_path;
-    CIconCache::Stamp m_stamp; // taken once for all pictures asked of this file
-    std::unique_ptr<CIconDocument> m_doc;
-};
-
 QImage Rotated(const QImage& image, int angle)
 {
     if (angle % 360 == 0 || image.isNull())
@@ -78,6 +42,33 @@ QImage Rotated(const QImage& image, int angle)
 
 } // namespace
 
+CIconPages::CIconPages(QString path) : m_path(std::move(path)), m_stamp(CIconCache::StampOf(m_path)) {}
+CIconPages::~CIconPages() = default;
+
+int CIconPages::PageCount()
+{
+    return CIconCache::Instance().PageCount(m_stamp, [this] { return Doc().IsLoaded() ? Doc().GetPageCount() : 0; });
+}
+
+QImage CIconPages::Render(int index, int width, int height)
+{
+    if (width <= 0 || height <= 0 || index < 0 || index >= PageCount())
+        return {};
+    const qreal ratio = PixelRatio();
+    const int pw = RoundToInt(width * ratio), ph = RoundToInt(height * ratio);
+    QImage image = CIconCache::Instance().Page(m_stamp, index, pw, ph, [&] { return Doc().RenderPage(index, pw, ph); });
+    if (!image.isNull())
+        image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+CIconDocument& CIconPages::Doc()
+{
+    if (!m_doc)
+        m_doc = std::make_unique<CIconDocument>(m_path);
+    return *m_doc;
+}
+
 CSize LogicalSize(const QImage& image)
 {
     if (image.isNull())
@@ -88,7 +79,7 @@ CSize LogicalSize(const QImage& image)
 
 QImage RenderPdfIconToBitmap(const QString& path, int pageIndex, int width, int height)
 {
-    return LazyIconDocument(path).Render(pageIndex, width, height);
+    return CIconPages(path).Render(pageIndex, width, height);
 }
 
 QImage RenderIconToBitmap(const QString& relativePath, int width, int height)
@@ -101,7 +92,7 @@ QImage RenderIconToBitmap(const QString& relativePath, int width, int height)
 BOOL LoadPdfStateIcons(const QString& path, int width, int height, QImage* normal, QImage* hover, QImage* pressed,
                        QImage* disabled)
 {
-    LazyIconDocument doc(path);
+    CIconPages doc(path);
     const int count = doc.PageCount();
     if (count <= 0)
         return FALSE;
@@ -121,7 +112,7 @@ BOOL LoadPdfStateIcons(const QString& path, int width, int height, QImage* norma
 
 BOOL LoadPdfIconPages(const QString& path, int width, int height, int count, QImage* out)
 {
-    LazyIconDocument doc(path);
+    CIconPages doc(path);
     const int pages = doc.PageCount();
     if (pages <= 0)
         return FALSE;

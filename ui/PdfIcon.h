@@ -5,8 +5,36 @@
 
 #include "platform/DC.h"
 
+#include "ui/IconCache.h"
+
 #include <QImage>
 #include <QString>
+
+#include <memory>
+
+class CIconDocument;
+
+// An icon file whose pictures come from the icon cache; the file is opened only when a picture
+// is not there. Pictures are rendered one at a time, when asked for.
+class CIconPages {
+public:
+    explicit CIconPages(QString path);
+    ~CIconPages();
+    CIconPages(const CIconPages&) = delete;
+    CIconPages& operator=(const CIconPages&) = delete;
+
+    // 0 when the file does not load.
+    int PageCount();
+    // Page `index` at width x height logical pixels, rendered at the screen's pixel ratio; null
+    // when out of range or not rendered.
+    QImage Render(int index, int width, int height);
+
+private:
+    CIconDocument& Doc();
+    QString m_path;
+    CIconCache::Stamp m_stamp; // taken once for all pictures asked of this file
+    std::unique_ptr<CIconDocument> m_doc;
+};
 
 // Page of an icon PDF at width x height (logical pixels) on white; null when the file or the
 // page cannot be rendered.

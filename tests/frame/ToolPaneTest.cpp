@@ -322,16 +322,23 @@ TEST_F(ToolPane, PageRangeBoxTypingAndReading)
     for (const Case& c : cases)
         EXPECT_EQ(CPageRangeBox::AcceptsChar(c.current, c.ch), c.taken) << c.current << " + " << int(c.ch.unicode());
 
-    Click(pane->FindTab(IDS_CATEGORY_ORGANIZE));
     auto* box = dynamic_cast<CPageRangeBox*>(pane->FindPageButton(ID_PAGES_RANGE_BOX));
     ASSERT_NE(box, nullptr);
+    QString range;
+    pane->GetPageRangeText(&range);
+    EXPECT_EQ(range, ",") << "nothing typed yet";
+    // A range put in before the page was ever shown is there when it shows, in the box's place.
+    pane->SetPageRangeText("4-6,");
+    Click(pane->FindTab(IDS_CATEGORY_ORGANIZE));
     ASSERT_TRUE(box->GetEdit()->isVisible());
+    EXPECT_EQ(box->GetEdit()->text(), "4-6");
+    EXPECT_TRUE(box->GetRect().ToQt().contains(box->GetEdit()->geometry().center()));
+    box->GetEdit()->clear();
     box->GetEdit()->setFocus();
     // Doubled dashes and commas are dropped; other characters stay, for the commands to refuse by
     // name (a dropped letter would leave the pages typed before it to act on).
     QTest::keyClicks(box->GetEdit(), "1--3,,5x");
     EXPECT_EQ(box->GetEdit()->text(), "1-3,5x");
-    QString range;
     pane->GetPageRangeText(&range);
     EXPECT_EQ(range, "1-3,5x,");
     pane->SetPageRangeText("2-4,");

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "platform/Menu.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +266,116 @@ TEST_F(DrawButtonProtocol, StatePictures)
     one.Draw(&dc);
     dc.End();
     EXPECT_TRUE(itest::Near(dc.GetImage().pixelColor(25, 25), QColor(10, 20, 30)));
+}
+
+TEST_F(DrawButtonProtocol, AnotherIconFileReplacesEveryStateItRendersLater)
+{
+    // Only the normal picture of the first file has been drawn; its other pages never were.
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[0]));
+    // A file that does not load keeps the pictures as they were, drawn or not yet.
+    button.LoadStateImages(dir.filePath("none.pdf"), 16, 16);
+    button.OnMouseEnter();
+    EXPECT_TRUE(itest::Near(IconCentre(), itest::StateColours()[1]));
+    button.OnMouseLeave();
+    // A one-page file: every state falls back to its page, none to a page of the first file.
+    const QString onePage = itest::MakeColourPdf(dir, "grey.pdf", {QColor(90, 90, 90)});
+    button.LoadStateImages(onePage, 16, 16);
+    struct State {
+        const char* name;
+        std::function<void()> set;
+    };
+    const State states[] = {{"normal", [] {}},
+                            {"hover", [this] { button.OnMouseEnter(); }},
+                            {"checked", [this] { button.SetCheck(TRUE); }},
+                            {"disabled", [this] {
+                                 button.SetCheck(FALSE);
+                                 button.OnMouseLeave();
+                                 button.Enable(FALSE);
+                             }}};
+    for (const State& state : states) {
+        state.set();
+        EXPECT_TRUE(itest::Near(IconCentre(), QColor(90, 90, 90))) << state.name;
+    }
+    int w = 0, h = 0;
+    button.GetIconSize(&w, &h);
+    EXPECT_EQ(CSize(w, h), CSize(16, 16));
+}
+
+TEST_F(DrawButtonProtocol, TheLabelIsMeasuredAgainWhenItsTextFontOrLinesChange)
+{
+    CDrawButton label;
+    QFont font;
+    font.setPixelSize(14);
+    label.SetFont(font);
+    label.Create(QString("Page"), QString(), CRect(0, 0, 200, 40), &host, &notify, QString(), 9);
+    const auto measure = [&label] {
+        int w = 0, h = 0;
+        label.CalcTextSize(&w, &h);
+        return CSize(w, h);
+    };
+    const CSize first = measure();
+    ASSERT_GT(first.cx, 0);
+    EXPECT_EQ(measure(), first) << "asked again, the same";
+    label.SetText("Page and more words");
+    const CSize longer = measure();
+    EXPECT_GT(longer.cx, first.cx) << "a longer text";
+    font.setPixelSize(28);
+    label.SetFont(font);
+    const CSize bigger = measure();
+    EXPECT_GT(bigger.cx, longer.cx) << "a larger font";
+    EXPECT_GT(bigger.cy, longer.cy);
+    label.SetTextBelow(60);
+    const CSize wrapped = measure();
+    EXPECT_LT(wrapped.cx, bigger.cx) << "wrapped under the icon";
+    EXPECT_GT(wrapped.cy, bigger.cy);
+    label.SetTextBelow(0);
+    EXPECT_EQ(measure(), bigger) << "back on one line";
+    // Without a font of its own the button measures with its host's, whenever that changes.
+    CDrawButton hosted;
+    QFont small;
+    small.setPixelSize(10);
+    host.setFont(small);
+    hosted.Create(QString("Page"), QString(), CRect(0, 0, 200, 40), &host, &notify, QString(), 10);
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    hosted.CalcTextSize(&w1, &h1);
+    QFont large;
+    large.setPixelSize(30);
+    host.setFont(large);
+    hosted.CalcTextSize(&w2, &h2);
+    EXPECT_GT(w2, w1);
+    EXPECT_GT(h2, h1);
+}
+
+TEST(DrawButtonRepaint, OnlyAChangedStateRepaintsItsHost)
+{
+    // Update-UI asks every button at every idle turn: an answer that changes nothing paints nothing.
+    class Counting : public CWnd {
+    public:
+        int paints = 0;
+
+    protected:
+        void OnPaint() override { ++paints; }
+    } host;
+    host.resize(100, 60);
+    host.show();
+    CDrawButton button;
+    button.Create(QString(), QString(), CRect(10, 10, 40, 40), &host, &host, QString(), 500);
+    vtest::ProcessEvents();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool repaints;
+    } steps[] = {
+        {"enabled again", [&] { button.Enable(TRUE); }, false},   {"disabled", [&] { button.Enable(FALSE); }, true},
+        {"disabled again", [&] { button.Enable(FALSE); }, false}, {"checked", [&] { button.SetCheck(TRUE); }, true},
+        {"checked again", [&] { button.SetCheck(TRUE); }, false}, {"enabled", [&] { button.Enable(TRUE); }, true},
+    };
+    for (const Step& step : steps) {
+        const int before = host.paints;
+        step.act();
+        vtest::ProcessEvents();
+        EXPECT_EQ(host.paints > before, step.repaints) << step.what;
+    }
 }
 
 TEST_F(DrawButtonProtocol, UpdateUiEnablesAndChecksThroughTheNotifyWindow)
