@@ -11,9 +11,10 @@ ICryptoModule* CryptoModule()
         auto entry = reinterpret_cast<ICryptoModule* (*)(int)>(module.Entry());
         ICryptoModule* made = entry ? entry(ICryptoModule::kVersion) : nullptr;
         if (!made)
-            qWarning().noquote() << "platform: no crypto library:"
-                                 << (entry ? QStringLiteral("the crypto module is of another version")
-                                           : module.Error());
+            qWarning().noquote()
+                << "platform: no crypto library:"
+                << (entry ? QStringLiteral("%1 is of another version").arg(QString::fromLatin1(kCryptoModuleFile))
+                          : module.Error());
         return made;
     }();
     return crypto;
