@@ -125,7 +125,11 @@ TEST_F(Saving, AWriteThatFailsIsReportedAndKeepsTheDocumentModified)
     auto inSub = Open(target);
     ASSERT_TRUE(inSub);
     inSub->SetModified(1);
-    prompts->atFirstProgress = [&] { QDir(sub).removeRecursively(); };
+    // The writer may be making its work folder in there at this moment, which keeps a single removal from
+    // taking the folder itself: remove until it is gone (nothing the save does makes it again).
+    prompts->atFirstProgress = [&] {
+        vtest::WaitUntil([&] { return QDir(sub).removeRecursively() || !QDir(sub).exists(); });
+    };
     EXPECT_EQ(inSub->Save(), 0);
     EXPECT_EQ(record->saveFailures, 1);
     EXPECT_FALSE(record->lastFailure.isEmpty());
