@@ -4,6 +4,7 @@
 
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelView.h"
+#include "navpanes/ThumbnailItem.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 namespace drive {
@@ -24,11 +25,19 @@ inline CBrxEdt_NavPageThumbnView* ActiveThumbnails(Context& ctx)
     return pane && pane->isVisible() ? pane : nullptr;
 }
 
-// The thumbnails in view are drawn: their viewer has every one and no drawing is due.
+// The thumbnails in view are drawn: some are laid out (before that the viewer has nothing to
+// draw), their viewer has every one and no drawing is due.
 inline bool ThumbnailsDrawn(CBrxEdt_NavPageThumbnView* view)
 {
     IPdfEngineViewer* viewer = view->GetViewer();
-    return viewer && viewer->IsRenderComplete() && !view->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender);
+    if (!viewer || !viewer->IsRenderComplete() || view->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender))
+        return false;
+    bool laidOut = false;
+    view->FindInView([&](CThumbnailItem&) {
+        laidOut = true;
+        return true;
+    });
+    return laidOut;
 }
 
 } // namespace drive

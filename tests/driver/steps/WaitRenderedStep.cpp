@@ -13,9 +13,12 @@ VOREL_DRIVER_STEP("wait-rendered", "wait-rendered", [](drive::Context& ctx, cons
         return drive::WaitFor(ctx, "no document is open");
     if (!view->IsRenderComplete())
         return drive::WaitFor(ctx, "the pages in view were not rendered");
+    // A folded panel keeps its pane shown but shows nothing of it.
     if (CBrxEdt_NavPageThumbnView* thumbnails = drive::ActiveThumbnails(ctx);
-        thumbnails && !drive::ThumbnailsDrawn(thumbnails))
-        return drive::WaitFor(ctx, "the thumbnails in view were not drawn");
+        thumbnails && !thumbnails->visibleRegion().isEmpty() && !drive::ThumbnailsDrawn(thumbnails))
+        return drive::WaitFor(ctx, QStringLiteral("the thumbnails in view were not drawn (%1x%2)")
+                                       .arg(thumbnails->width())
+                                       .arg(thumbnails->height()));
     return drive::Result::Ok(QStringLiteral("%1 page(s) in view").arg(view->LoadedPages().size()));
 });
 
