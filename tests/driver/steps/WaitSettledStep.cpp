@@ -41,14 +41,8 @@ bool PaneFilling()
 VOREL_DRIVER_STEP("wait-settled", "wait-settled", [](drive::Context& ctx, const QStringList& args) {
     if (!args.isEmpty())
         return drive::Result::Fail("wait-settled takes no arguments");
-    static QString lastProgress;
     const QString progress = ProgressShown();
-    if (ctx.turn == 0)
-        lastProgress.clear();
-    if (progress != lastProgress) {
-        lastProgress = progress;
-        ctx.MovedOn();
-    }
+    ctx.NoteProgress(progress);
     if (!progress.isEmpty())
         return drive::WaitFor(ctx,
                               QStringLiteral("the run under the progress window \"%1\" did not end").arg(progress));
