@@ -145,6 +145,8 @@ public:
 
     // The due date rule of the weekly update check (read from the stored date text).
     void ScheduleUpdateCheck();
+    // Whether the update check's worker still runs (its messages, if any, are posted once it ended).
+    bool IsUpdateCheckRunning() const { return m_updateCheck && m_updateCheck->IsRunning(); }
 
 protected:
     void OnPaint() override;

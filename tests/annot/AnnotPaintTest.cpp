@@ -14,8 +14,7 @@ TEST_F(AnnotPaint, AnnotationsInTheFileAreDrawnAndHighlightsKeepTheirTextReadabl
     PDF_LoadSDK();
     OpenFile(vtest::Fixture(QStringLiteral("annot/every-type.pdf")));
     view->SetZoomMode(1, 1.5f);
-    QTest::qWait(50);
-    ASSERT_TRUE(vtest::WaitUntil([&] { return !view->HasTimer(CBrxEdt_PDFView::kTimerRender); }));
+    ASSERT_TRUE(vtest::WaitUntil([&] { return view->IsRenderComplete(); }));
 
     // The blue square [220 680 320 730], width 2: its left edge is blue.
     const QImage edge = Grab({218, 690, 224, 720});

@@ -69,6 +69,18 @@ struct Context {
         movedOn = true;
     }
     bool movedOn = false; // set by MovedOn, taken by the runner
+    // A waiting step that watches its work's progress window passes what the window shows (its
+    // text and position, empty when none is up) on every check: a change counts as moving on.
+    void NoteProgress(const QString& shown)
+    {
+        if (turn == 0)
+            lastProgress.clear();
+        if (shown != lastProgress) {
+            lastProgress = shown;
+            MovedOn();
+        }
+    }
+    QString lastProgress; // what NoteProgress saw last
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };

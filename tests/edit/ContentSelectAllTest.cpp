@@ -9,7 +9,6 @@
 #include "engine/PdfPageObject.h"
 #include "tests/common/RealCorpus.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -200,10 +199,6 @@ TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
     SelectAllAndDelete(paragraphs, objects);
     undo->Undo();
     EXPECT_TRUE(Session()->IsReading(page));
-    QElapsedTimer limit;
-    limit.start();
-    while (Session()->IsReading(page) && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_FALSE(Session()->IsReading(page)) << limit.elapsed() << " ms";
+    EXPECT_TRUE(vtest::WaitUntil([&] { return !Session()->IsReading(page); })) << "the reading did not finish";
     EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphCount(), paragraphs);
 }

@@ -375,24 +375,22 @@ TEST_F(MainFrame, TheWeeklyCheckCountsAsDoneOnlyOnceTheHostAnswered)
             return c.answer;
         };
         links.showUpdatePrompt = [&](CWnd*, const UpdateInfoRecord&) { ++prompts; };
+        const int promptsAfter = prompts + (c.answer == UpdateAnswer::Newer ? 1 : 0);
         delete frame.data();
         frame = new CMainFrame();
         app.m_pMainWnd = frame;
         Build(links);
         EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(), "<none>")
             << "nothing is stored before the check ran";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched == 1; }, 60000));
+        ASSERT_TRUE(vtest::WaitUntil([&] { return fetched == 1; }));
         const QString expected = c.stored ? QDate::currentDate().toString("yyyy-MM-dd") : QStringLiteral("<none>");
         const auto stored = [] { return CRegProfile().GetString("Updater\\Date", "last_updater", "<none>"); };
         // The date comes with the message the worker posts once the host answered, the prompt with
-        // the one after it; where no message may come, one posted by mistake would have arrived by
-        // the end of the pause.
-        const int promptsAfter = prompts + (c.answer == UpdateAnswer::Newer ? 1 : 0);
-        if (c.stored)
-            (void)QTest::qWaitFor([&] { return stored() == expected && prompts == promptsAfter; }, 60000);
-        else
-            QTest::qWait(200);
+        // the one after it: both are posted before the worker ends, and delivered after that.
+        ASSERT_TRUE(vtest::WaitUntil([&] { return !frame->IsUpdateCheckRunning(); }));
+        vtest::ProcessEvents();
         EXPECT_EQ(stored().toStdString(), expected.toStdString()) << int(c.answer);
+        EXPECT_EQ(prompts, promptsAfter) << int(c.answer);
     }
     EXPECT_EQ(prompts, 1);
 }

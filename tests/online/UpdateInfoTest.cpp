@@ -7,6 +7,7 @@
 #include "tests/servers/Digests.h"
 #include "tests/servers/UpdateTestServer.h"
 
+#include "tests/common/TestSupport.h"
 #include "tests/online/TlsFixture.h"
 #include <QDir>
 #include <QFile>
@@ -303,8 +304,11 @@ TEST_F(UpdateHostTest, AStopEndsTheTransferAndKeepsNothing)
 {
     server->SetInstaller(std::string(200000, 'z'), Fault::Delay, 800);
     CHttpDownloader d;
+    // The stop comes while the host holds its answer back: once the request is with it.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangLimitMs);
+        while (server->Http().Requests().empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         d.Stop();
     });
     EXPECT_EQ(d.Download(QString::fromStdString(server->InstallerUrl()), out.filePath(QStringLiteral("a"))), 0);

@@ -161,7 +161,8 @@ TEST(PrintProgress, RunsOnAWorkerReportsAndCancels)
                 if (n != 1)
                     return;
                 dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                for (int i = 0; i < 2500 && !f.job.IsCancelled(); ++i)
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kHangLimitMs);
+                while (!f.job.IsCancelled() && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
             };
         }

@@ -68,14 +68,7 @@ VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStr
     // The print has ended when its dialog and progress window are gone and it left its outcome;
     // between the file dialog and the progress window neither may show for a moment.
     // A run whose progress window moves on is not hung, however long its pages take to draw.
-    static QString lastProgress;
-    const QString progress = PrintProgressShown();
-    if (ctx.turn == 0)
-        lastProgress.clear();
-    if (progress != lastProgress) {
-        lastProgress = progress;
-        ctx.MovedOn();
-    }
+    ctx.NoteProgress(PrintProgressShown());
     const CVorelPDFApp* app = GetVorelApp();
     const bool pending = PrintDialogShown() || (app && app->GetLastPrintResult() < 0);
     if (pending && !ctx.Hung())

@@ -8,11 +8,9 @@
 // each shows some ink, so that a page left blank after an edit or a save fails at the step limit);
 // with now it judges them at once as the pane shows them, pictures standing in for pages not
 // drawn again yet included, and fails at once on a blank one.
-#include "navpanes/NavPageThumbnView.h"
-#include "navpanes/NavPanelView.h"
 #include "navpanes/ThumbnailItem.h"
 #include "tests/driver/steps/ClickSupport.h"
-#include "tests/driver/steps/DocDriverSupport.h"
+#include "tests/driver/steps/ThumbSupport.h"
 #include "tests/navpanes/ThumbnailInk.h"
 
 #include <QApplication>
@@ -20,21 +18,7 @@
 
 namespace {
 
-CBrxEdt_NavPageThumbnView* ActiveThumbnails(drive::Context& ctx)
-{
-    CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
-    CVorelPDFDocTemplate* t = drive::DocTemplate(ctx);
-    CVorelPDFView* host = doc && t ? t->FindView(doc) : nullptr;
-    if (!host)
-        return nullptr;
-    if (auto* organiser = qobject_cast<CBrxEdt_NavPageThumbnView*>(host->GetOrganizer());
-        organiser && organiser->isVisible())
-        return organiser;
-    auto* panel =
-        host->GetShowView() ? qobject_cast<CBrxEdt_NavPanelView*>(host->GetShowView()->GetNavPanel()) : nullptr;
-    auto* pane = panel ? qobject_cast<CBrxEdt_NavPageThumbnView*>(panel->GetPaneView(0)) : nullptr;
-    return pane && pane->isVisible() ? pane : nullptr;
-}
+using drive::ActiveThumbnails;
 
 // The page's thumbnail brought into view; false (and the view scrolled) while it is not there yet.
 bool PageInView(CBrxEdt_NavPageThumbnView* view, int index, CRect* page, CRect* cell)
@@ -164,11 +148,10 @@ VOREL_DRIVER_STEP("wait-thumbnails", "wait-thumbnails [inked] [now]", [](drive::
     const bool now = args.contains(QLatin1String("now"));
     if (args.size() != int(inked) + int(now))
         return drive::Result::Fail("expected nothing, inked, now or both");
-    IPdfEngineViewer* viewer = view->GetViewer();
-    if (!viewer)
+    if (!view->GetViewer())
         return now ? drive::Result::Fail("the thumbnails have no viewer")
                    : drive::WaitFor(ctx, "the thumbnails in view were not drawn");
-    if (!now && (!viewer->IsRenderComplete() || view->HasTimer(CBrxEdt_NavPageThumbnView::kTimerRender)))
+    if (!now && !drive::ThumbnailsDrawn(view))
         return drive::WaitFor(ctx, "the thumbnails in view were not drawn");
     QStringList shown, blank;
     view->FindInView([&](CThumbnailItem& item) {
