@@ -54,3 +54,11 @@ private:
 
 // Marks a module's entry function: the one symbol a module shows the program.
 #define VOREL_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
+
+// A module's side of its entry: its one `Implementation` object, made on the first call and kept
+// until the program ends, for a caller built with the same `Interface::kVersion`; null for another.
+template <class Interface, class Implementation> Interface* ModuleInterfaceFor(int version)
+{
+    static Implementation object;
+    return version == Interface::kVersion ? &object : nullptr;
+}
