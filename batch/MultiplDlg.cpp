@@ -1,5 +1,6 @@
 #include "batch/MultiplDlg.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "batch/FeatureBatchServices.h"
@@ -166,12 +167,9 @@ BOOL CMultiplDlg::OnInitDialog()
         start->EnableWindow(FALSE);
     SetDlgItemText(IDC_BATCH_CURRENT, QString());
 
-    m_titleFont = QFont(QStringLiteral("Segoe UI"));
-    m_titleFont.setPixelSize(16);
-    m_titleFont.setBold(true);
+    m_titleFont = InterfaceFont(16, QFont::Bold);
     m_buttonFont = m_titleFont;
-    m_currentFont = QFont(QStringLiteral("Segoe UI"));
-    m_currentFont.setPixelSize(13);
+    m_currentFont = InterfaceFont(13, QFont::Normal);
     for (int id : {int(IDC_BATCH_MODE_LABEL), int(IDC_BATCH_COUNTER), int(IDC_BATCH_CURRENT_LABEL),
                    int(IDC_BATCH_OUTPUT_LABEL), int(IDC_BATCH_NUMBER_LABEL)})
         if (CWnd* w = GetDlgItem(id))

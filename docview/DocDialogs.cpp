@@ -1,5 +1,6 @@
 #include "docview/DocDialogs.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
@@ -138,10 +139,7 @@ CBrxEdt_SavePromptDlg::CBrxEdt_SavePromptDlg(const QString& documentName, CWnd* 
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
-    m_messageFont = QFont(QStringLiteral("Segoe UI"));
-    m_messageFont.setStyleHint(QFont::SansSerif);
-    m_messageFont.setPixelSize(22);
-    m_messageFont.setBold(true);
+    m_messageFont = InterfaceFont(22, QFont::Bold);
 }
 
 CBrxEdt_SavePromptDlg::~CBrxEdt_SavePromptDlg() { DestroyOverlay(); }

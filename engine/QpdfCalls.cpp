@@ -10,17 +10,13 @@ CProgramModule& Module()
     return module;
 }
 
-IQpdfModule* Qpdf()
-{
-    auto entry = reinterpret_cast<IQpdfModule* (*)(int)>(Module().Entry());
-    return entry ? entry(IQpdfModule::kVersion) : nullptr;
-}
+IQpdfModule* Qpdf() { return Module().Open<IQpdfModule>(); }
 
 QString Missing()
 {
-    const QString why = Module().Error();
-    return QStringLiteral("The PDF rewriting module is not available: %1")
-        .arg(why.isEmpty() ? QStringLiteral("it is of another version") : why);
+    QString why;
+    Module().Open<IQpdfModule>(&why, QStringLiteral("it is of another version"));
+    return QStringLiteral("The PDF rewriting module is not available: %1").arg(why);
 }
 
 } // namespace

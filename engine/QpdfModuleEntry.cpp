@@ -30,6 +30,5 @@ public:
 
 VOREL_MODULE_ENTRY IQpdfModule* VorelQpdfModule(int version)
 {
-    static CQpdfModule module;
-    return version == IQpdfModule::kVersion ? &module : nullptr;
+    return ModuleInterfaceFor<IQpdfModule, CQpdfModule>(version);
 }

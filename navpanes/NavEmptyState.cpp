@@ -1,5 +1,6 @@
 #include "navpanes/NavEmptyState.h"
 
+#include "app/InterfaceFonts.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "ui/PdfIcon.h"
@@ -40,10 +41,7 @@ void DrawNavEmptyState(QPainter& p, const QRect& client, const QImage& picture, 
                     picture);
         pictureHeight = size.cy;
     }
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(20);
-    p.setFont(f);
+    p.setFont(InterfaceFont(20, QFont::Normal));
     p.setPen(QColor(92, 92, 92));
     p.drawText(QRect(client.left(), 24 + pictureHeight + 6, client.width(), 24), Qt::AlignHCenter | Qt::AlignVCenter,
                text);

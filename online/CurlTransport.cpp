@@ -117,6 +117,5 @@ private:
 
 VOREL_MODULE_ENTRY online::IHttpTransport* VorelHttpTransport(int version)
 {
-    static online::CCurlTransport transport;
-    return version == online::IHttpTransport::kVersion ? &transport : nullptr;
+    return ModuleInterfaceFor<online::IHttpTransport, online::CCurlTransport>(version);
 }

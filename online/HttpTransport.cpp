@@ -15,14 +15,10 @@ CProgramModule& Module()
 
 IHttpTransport* LoadHttpTransport(std::string* logText)
 {
-    auto entry = reinterpret_cast<IHttpTransport* (*)(int)>(Module().Entry());
-    IHttpTransport* transport = entry ? entry(IHttpTransport::kVersion) : nullptr;
-    if (!transport && logText) {
-        const QString why = Module().Error();
-        *logText =
-            (why.isEmpty() ? QStringLiteral("%1 is of another version").arg(QString::fromLatin1(kHttpModuleFile)) : why)
-                .toStdString();
-    }
+    QString why;
+    IHttpTransport* transport = Module().Open<IHttpTransport>(&why);
+    if (!transport && logText)
+        *logText = why.toStdString();
     return transport;
 }
 

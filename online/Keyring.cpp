@@ -10,12 +10,10 @@ IKeyring* DesktopKeyring()
 {
     static CProgramModule module(kKeyringModuleFile, kKeyringModuleEntry);
     static IKeyring* const keyring = [] {
-        auto entry = reinterpret_cast<IKeyring* (*)(int)>(module.Entry());
-        IKeyring* made = entry ? entry(IKeyring::kVersion) : nullptr;
+        QString why;
+        IKeyring* made = module.Open<IKeyring>(&why, QStringLiteral("the keyring module is of another version"));
         if (!made)
-            qWarning().noquote() << "online: no desktop secret store:"
-                                 << (entry ? QStringLiteral("the keyring module is of another version")
-                                           : module.Error());
+            qWarning().noquote() << "online: no desktop secret store:" << why;
         return made;
     }();
     return keyring;

@@ -69,6 +69,5 @@ public:
 
 VOREL_MODULE_ENTRY online::IKeyring* VorelKeyring(int version)
 {
-    static online::CSecretServiceKeyring keyring;
-    return version == online::IKeyring::kVersion ? &keyring : nullptr;
+    return ModuleInterfaceFor<online::IKeyring, online::CSecretServiceKeyring>(version);
 }

@@ -1,5 +1,6 @@
 #include "online/UpdateUi.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "frame/MainFrame.h"
@@ -17,14 +18,7 @@ namespace {
 
 const char* const kInstallerName = "BrxPDF_Setup.exe";
 
-QFont SegoeFont(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont SegoeFont(int pixels, bool bold) { return InterfaceFont(pixels, bold ? QFont::Bold : QFont::Normal); }
 
 void AccentButton(CWnd* wnd, const QFont* font)
 {

@@ -8,13 +8,10 @@ ICryptoModule* CryptoModule()
 {
     static CProgramModule module(kCryptoModuleFile, kCryptoModuleEntry);
     static ICryptoModule* const crypto = [] {
-        auto entry = reinterpret_cast<ICryptoModule* (*)(int)>(module.Entry());
-        ICryptoModule* made = entry ? entry(ICryptoModule::kVersion) : nullptr;
+        QString why;
+        ICryptoModule* made = module.Open<ICryptoModule>(&why);
         if (!made)
-            qWarning().noquote()
-                << "platform: no crypto library:"
-                << (entry ? QStringLiteral("%1 is of another version").arg(QString::fromLatin1(kCryptoModuleFile))
-                          : module.Error());
+            qWarning().noquote() << "platform: no crypto library:" << why;
         return made;
     }();
     return crypto;

@@ -85,6 +85,5 @@ public:
 
 VOREL_MODULE_ENTRY ICryptoModule* VorelCrypto(int version)
 {
-    static COpenSslCrypto crypto;
-    return version == ICryptoModule::kVersion ? &crypto : nullptr;
+    return ModuleInterfaceFor<ICryptoModule, COpenSslCrypto>(version);
 }

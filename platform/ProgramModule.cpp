@@ -62,6 +62,11 @@ void* CProgramModule::Entry()
     return m_entry;
 }
 
+QString CProgramModule::OtherVersion() const
+{
+    return QStringLiteral("%1 is of another version").arg(QString::fromLatin1(m_fileName));
+}
+
 QString CProgramModule::Error()
 {
     std::call_once(m_once, [this] { Load(); });

@@ -23,12 +23,27 @@ public:
     // True when the module's file is in one of the folders searched; loads nothing (update-UI).
     bool Present() const;
 
+    // The interface object the module's entry (`Interface* entry(int version)`) hands out for the
+    // version the caller was built with, `Interface::kVersion`; null when the module is missing,
+    // does not load, or is of another version (its entry answers null), with the reason in `why`:
+    // Error(), or `otherVersion` for a module of another version ("<file> is of another version"
+    // when empty).
+    template <class Interface> Interface* Open(QString* why = nullptr, const QString& otherVersion = QString())
+    {
+        auto entry = reinterpret_cast<Interface* (*)(int)>(Entry());
+        Interface* made = entry ? entry(Interface::kVersion) : nullptr;
+        if (!made && why)
+            *why = !entry ? Error() : otherVersion.isEmpty() ? OtherVersion() : otherVersion;
+        return made;
+    }
+
     // The module's path: beside the program, in ../lib/vorelpdf/ of an installed program, or in
     // the bin/ folder of the build the program comes from; empty when in none of them.
     QString Locate() const;
 
 private:
     void Load();
+    QString OtherVersion() const;
 
     const char* m_fileName;
     const char* m_entryName;
@@ -39,3 +54,11 @@ private:
 
 // Marks a module's entry function: the one symbol a module shows the program.
 #define VOREL_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
+
+// A module's side of its entry: its one `Implementation` object, made on the first call and kept
+// until the program ends, for a caller built with the same `Interface::kVersion`; null for another.
+template <class Interface, class Implementation> Interface* ModuleInterfaceFor(int version)
+{
+    static Implementation object;
+    return version == Interface::kVersion ? &object : nullptr;
+}

@@ -14,12 +14,9 @@ CProgramModule& Module()
 
 IPrintModule* LoadPrintModule(QString* error)
 {
-    auto entry = reinterpret_cast<IPrintModule* (*)(int)>(Module().Entry());
-    IPrintModule* module = entry ? entry(IPrintModule::kVersion) : nullptr;
+    QString why;
+    IPrintModule* module = Module().Open<IPrintModule>(&why);
     if (!module) {
-        const QString why = Module().Error().isEmpty()
-                                ? QStringLiteral("%1 is of another version").arg(QString::fromLatin1(kPrintModuleFile))
-                                : Module().Error();
         static std::once_flag logged;
         std::call_once(logged, [&] { qWarning("printing is not available: %s", qPrintable(why)); });
         if (error)

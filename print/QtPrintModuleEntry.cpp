@@ -117,6 +117,5 @@ public:
 
 VOREL_MODULE_ENTRY IPrintModule* VorelPrintModule(int version)
 {
-    static CQtPrintModule module;
-    return version == IPrintModule::kVersion ? &module : nullptr;
+    return ModuleInterfaceFor<IPrintModule, CQtPrintModule>(version);
 }

@@ -1,6 +1,7 @@
 #include "print/QtSheetSink.h"
 
 #include "app/EngineReasons.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfBitmap.h"
@@ -239,8 +240,7 @@ bool QtSheetSink::DrawCommands(const PrintDrawList& commands)
         if (c.kind == PrintDrawCommand::kLine) {
             m_painter.drawLine(c.from, c.to);
         } else {
-            QFont font(QStringLiteral("Sans"));
-            font.setPixelSize(std::max(1, int(c.fontPixels)));
+            const QFont font = InterfaceFont(int(c.fontPixels), QFont::Normal);
             m_painter.setFont(font);
             m_painter.drawText(QPointF(c.from.x(), c.from.y() + QFontMetricsF(font).ascent()), c.text);
         }

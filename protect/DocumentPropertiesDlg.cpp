@@ -1,5 +1,6 @@
 #include "protect/DocumentPropertiesDlg.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/PdfDate.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -133,10 +134,7 @@ BOOL CDocSecurityDlg::OnInitDialog()
 
 CDocumentPropertiesDlg::CDocumentPropertiesDlg(CWnd* parent) : CDialogEx(IDD_DOCUMENT_PROPERTIES, parent)
 {
-    m_tabFont = QFont(QStringLiteral("Segoe UI"));
-    m_tabFont.setStyleHint(QFont::SansSerif);
-    m_tabFont.setPixelSize(18);
-    m_tabFont.setBold(true);
+    m_tabFont = InterfaceFont(18, QFont::Bold);
 }
 
 BOOL CDocumentPropertiesDlg::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "protect/EncryptChooserDlg.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinPaint.h"
@@ -9,14 +10,7 @@
 
 namespace {
 
-QFont SkinFont(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont SkinFont(int pixels, bool bold) { return InterfaceFont(pixels, bold ? QFont::Bold : QFont::Normal); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "protect/PasswordProtectionDlg.h"
 
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "document/PendingSecurity.h"
 #include "engine/PdfDocument.h"
@@ -22,10 +23,7 @@ CPasswordProtectionDlg::CPasswordProtectionDlg(int initialTab, CWnd* parent)
     // Frameless with rounded corners over the dimmed main window; Esc and Cancel close it.
     SetCaptionBar(false);
     SetCloseBox(false);
-    m_tabFont = QFont(QStringLiteral("Segoe UI"));
-    m_tabFont.setStyleHint(QFont::SansSerif);
-    m_tabFont.setPixelSize(18);
-    m_tabFont.setBold(true);
+    m_tabFont = InterfaceFont(18, QFont::Bold);
 }
 
 CPasswordProtectionDlg::~CPasswordProtectionDlg()

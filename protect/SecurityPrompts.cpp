@@ -1,5 +1,6 @@
 #include "protect/SecurityPrompts.h"
 
+#include "app/InterfaceFonts.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
@@ -24,13 +25,8 @@ BOOL CSecurityPromptDlg::OnInitDialog()
         m_padlock = RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, icon->width(), icon->height());
         icon->hide();
     }
-    QFont bold(QStringLiteral("Segoe UI"));
-    bold.setStyleHint(QFont::SansSerif);
-    bold.setPixelSize(15);
-    bold.setBold(true);
-    QFont regular = bold;
-    regular.setBold(false);
-    regular.setPixelSize(13);
+    const QFont bold = InterfaceFont(15, QFont::Bold);
+    const QFont regular = InterfaceFont(13, QFont::Normal);
     if (CWnd* first = GetDlgItem(IDC_SECURITY_PROMPT_FIRST_LINE))
         first->setFont(bold);
     if (CWnd* second = GetDlgItem(IDC_SECURITY_PROMPT_SECOND_LINE))

@@ -16,7 +16,11 @@ function(vorel_instrument_memory)
   endforeach()
   set_source_files_properties(${VOREL_ASAN_SOURCES} TARGET_DIRECTORY vorel_online
                               PROPERTIES COMPILE_OPTIONS "${VOREL_ASAN_FLAGS};-Wno-error")
-  foreach(program test_engine test_document test_docview test_navpanes test_online)
+  # Every test program links the sanitizers' runtime: most of them link an instrumented library,
+  # and one that does without the runtime does not link at all.
+  get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
+  list(FILTER tests INCLUDE REGEX "^test_")
+  foreach(program ${tests})
     target_link_options(${program} PRIVATE -fsanitize=address,undefined)
   endforeach()
 endfunction()

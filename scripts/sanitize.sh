@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the engine and document-view test programs with AddressSanitizer and
+# Builds the engine, document, document-view and editing test programs with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the engine, the document view and the online readers instrumented)
 # in a build folder of their own and runs them, with the search tests
 # of the navigation panes (threads that hand results to windows, windows closed mid-search) and the
@@ -83,14 +83,14 @@ export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 # Only the engine, the document and its view and the online readers are instrumented
 # (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
 build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
-  -- vorel_skins test_engine test_document test_docview test_navpanes test_online
+  -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The engine's tests are the longest: three shards keep every core busy to the end.
 run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/tests/test_engine" \
   "test_engine@3/3|$build/tests/test_engine" "test_document|$build/tests/test_document" \
-  "test_docview|$build/tests/test_docview" \
+  "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
   "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
   "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests"
 

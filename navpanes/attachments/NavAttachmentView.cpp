@@ -1,6 +1,7 @@
 #include "navpanes/attachments/NavAttachmentView.h"
 
 #include "app/AppServices.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/PdfDate.h"
 #include "app/UndoManager.h"
@@ -28,13 +29,7 @@ constexpr int kPad = 12, kIconSize = 24, kWheelStep = 120;
 const QColor kBack(245, 247, 250), kHover(220, 220, 220), kSelected(196, 198, 200), kText(92, 92, 92),
     kDescription(0, 0, 204);
 
-QFont PaneFont(int pixels)
-{
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    return f;
-}
+QFont PaneFont(int pixels) { return InterfaceFont(pixels, QFont::Normal); }
 
 // "*.*" pairs of the filter text ("All Files (*.*)|*.*||") as a file dialog's filter.
 QString DialogFilter()

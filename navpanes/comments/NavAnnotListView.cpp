@@ -5,6 +5,7 @@
 #include "annot/AnnotSelection.h"
 #include "app/AppServices.h"
 #include "app/AppServicesImpl.h"
+#include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/interfaces/IDocServices.h"
 #include "document/VorelPDFDoc.h"
@@ -34,14 +35,7 @@ const QColor kBack(245, 247, 250), kHover(220, 220, 220), kSelected(196, 198, 20
     kText(92, 92, 92), kToggleHover(198, 199, 202), kMoreIdle(220, 220, 220), kMoreHover(198, 199, 202),
     kMorePressed(176, 178, 180), kSeparator(0xEB, 0xEC, 0xF0, 205);
 
-QFont ListFont(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont ListFont(int pixels, bool bold) { return InterfaceFont(pixels, bold ? QFont::Bold : QFont::Normal); }
 
 // Icon files of the listed types, by type code.
 const char* TypeIconFile(int type)

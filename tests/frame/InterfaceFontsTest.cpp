@@ -3,6 +3,7 @@
 
 #include "app/InterfaceFonts.h"
 #include "frame/MainFrame.h"
+#include "tests/common/ProcessRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
@@ -64,11 +65,23 @@ void CollectFontRequests(QtMsgType type, const QMessageLogContext& context, cons
         g_previous(type, context, text);
 }
 
+// Fonts that earlier cases of the same run resolved stay in the toolkit's font cache, and a font
+// found there is not matched (nor logged) again. Adding an application font and removing it again
+// empties that cache.
+void ForgetResolvedFonts()
+{
+    const QString file = vtest::RunTool("fc-match", {"-f", "%{file}", "DejaVu Sans"}).out.trimmed();
+    const int id = QFontDatabase::addApplicationFont(file);
+    ASSERT_GE(id, 0) << "fc-match named " << file.toStdString();
+    ASSERT_TRUE(QFontDatabase::removeApplicationFont(id));
+}
+
 TEST(InterfaceFonts, TheMainWindowAsksForTheInterfaceFamiliesOnly)
 {
     ASSERT_TRUE(ftest::UseBuiltSkin());
     ftest::TestApp app;
     UseInterfaceDefaultFont();
+    ForgetResolvedFonts();
     g_previous = qInstallMessageHandler(CollectFontRequests);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
     auto* frame = new CMainFrame();

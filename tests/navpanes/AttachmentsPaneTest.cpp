@@ -218,17 +218,25 @@ TEST_F(AttachmentsPaneTest, AHostileScriptIsNeitherWrittenNorLaunched)
     const QString openFolder = NewPrivateOpenFolder();
     ASSERT_FALSE(openFolder.isEmpty());
     const QString openRoot = QFileInfo(openFolder).absolutePath();
+    // The run's folder keeps what earlier opens in this process wrote until the program ends.
+    const auto tree = [&openRoot] {
+        QStringList entries;
+        for (QDirIterator it(openRoot, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            entries << it.next();
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = tree();
+    ASSERT_TRUE(before.contains(openFolder));
     view.OpenAttachment();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("evil.sh"));
     EXPECT_TRUE(messages[0].contains("save as", Qt::CaseInsensitive)); // says what to do instead
-    QStringList written;
-    for (QDirIterator it(openRoot, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        written << it.next();
-    EXPECT_EQ(written, QStringList{openFolder}) << "only the folder made above, empty";
+    EXPECT_EQ(tree(), before) << "nothing written beside what was there";
+    EXPECT_TRUE(QDir(openFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     for (const QString& climbed : {openFolder + "/../evil.sh", openRoot + "/../evil.sh", openRoot + "/../../evil.sh"})
         EXPECT_FALSE(QFileInfo::exists(climbed)) << climbed.toStdString();
 

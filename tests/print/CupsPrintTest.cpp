@@ -302,4 +302,91 @@ TEST_F(CupsPrint, ThePrintersPropertiesChooseWhatTheQueuePrints)
         << vtest::RunTool("pdfinfo", {m_output}).out.toStdString();
 }
 
+// Where mutool draws the red and the blue of a page, as the centres of their pixels in the page's
+// width and height (0..1); negative when a colour is missing.
+struct MarkPlaces {
+    QPointF red{-1, -1}, blue{-1, -1};
+};
+MarkPlaces MarksDrawn(const QString& pdf, int page)
+{
+    const QString png = pdf + QStringLiteral("-marks-%1.png").arg(page);
+    vtest::RunTool("mutool", {"draw", "-q", "-r", "20", "-o", png, pdf, QString::number(page)});
+    const QImage image(png);
+    QPointF red, blue;
+    int reds = 0, blues = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                red += QPointF(x, y);
+                ++reds;
+            } else if (c.blue() > 200 && c.red() < 80 && c.green() < 80) {
+                blue += QPointF(x, y);
+                ++blues;
+            }
+        }
+    }
+    MarkPlaces places;
+    const QSizeF size = image.size();
+    if (reds)
+        places.red = QPointF(red.x() / reds / size.width(), red.y() / reds / size.height());
+    if (blues)
+        places.blue = QPointF(blue.x() / blues / size.width(), blue.y() / blues / size.height());
+    return places;
+}
+
+// A portrait page printed on A5 turned landscape, both sides turned on the short edge. Auto-rotate
+// lays the page a quarter turn counter-clockwise across the landscape sheet (as the dialog's preview
+// shows it), and the queue gets that sheet a quarter turn counter-clockwise on the upright A5 paper,
+// as a print stream's landscape is defined. So the paper as fed shows the page upside down, and
+// held as the landscape sheet it reads as the preview; every side is alike: the printer, told the
+// sides, turns the backs itself.
+TEST_F(CupsPrint, ALandscapeSheetReachesThePaperTurnedAsTheStreamDefinesLandscape)
+{
+    if (!vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "mutool draws the pages";
+    // A red square in the page's top left corner, a blue one in its bottom right.
+    const QByteArray content = "1 0 0 rg 0 692 100 100 re f 0 0 1 rg 512 0 100 100 re f";
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>";
+    JobFixture f(QList<QSize>{});
+    const QString source = f.dir.filePath("marks.pdf");
+    vtest::WriteTestFile(
+        source, vtest::RawPdf(
+                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page,
+                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+    const MarkPlaces upright = MarksDrawn(source, 1);
+    ASSERT_LT(upright.red.x(), 0.5);
+    ASSERT_LT(upright.red.y(), 0.5);
+    ASSERT_GT(upright.blue.x(), 0.5);
+    ASSERT_GT(upright.blue.y(), 0.5);
+
+    f.source.Open(source, {});
+    f.options.m_nPageCount = 2;
+    f.options.AddPage(0);
+    f.options.AddPage(1);
+    PrinterSettings settings;
+    settings.name = m_queue;
+    settings.pageSize = QPageSize(QPageSize::A5);
+    settings.orientation = 2;
+    settings.duplex = PrintDuplex::ShortEdge;
+    QtSheetSink sink(m_queue, QString(), false, 150);
+    Prepare(f, QtPrinterBackend().Metrics(settings));
+    ASSERT_EQ(f.options.m_arrPages[0]->m_nRotation, 3) << "auto-rotate turns the page counter-clockwise";
+    ASSERT_EQ(f.job.Print(sink, settings), 1) << f.job.GetErrorText().toStdString();
+    ASSERT_TRUE(QueueEmpties());
+    EXPECT_TRUE(s_cups->PageLog().contains(
+        QRegularExpression("^" + m_queue + " \\d+ A5 two-sided-short-edge ", QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(vtest::RunTool("pdfinfo", {m_output}).out.contains("420 x 595 pts (A5)"));
+    for (int side = 1; side <= 2; ++side) {
+        // Turned twice a quarter counter-clockwise: the corners change places.
+        const MarkPlaces printed = MarksDrawn(m_output, side);
+        EXPECT_GT(printed.red.x(), 0.5) << "side " << side;
+        EXPECT_GT(printed.red.y(), 0.5) << "side " << side;
+        EXPECT_GE(printed.blue.x(), 0) << "side " << side;
+        EXPECT_LT(printed.blue.x(), 0.5) << "side " << side;
+        EXPECT_GE(printed.blue.y(), 0) << "side " << side;
+        EXPECT_LT(printed.blue.y(), 0.5) << "side " << side;
+    }
+}
+
 } // namespace

@@ -28,6 +28,10 @@
 #   PDSDK_Destroy... outside engine/ (whose objects give back their own parts) and its holders in
 #   engine/EngineHandles.h; tests and benchmarks aside. A line that must do it by hand (a drop in
 #   MuPDF's fz_always, a container that owns what it holds) says so: "// by hand: <why>".
+# - a font of the interface names its family through app/InterfaceFonts.h (InterfaceFont and the
+#   helpers made on it), never a family written into a QFont or its setFamily: the toolkit answers
+#   a family that is not installed with fontconfig's choice, not the interface's; tests and
+#   benchmarks aside.
 #
 # Prints every fault with its file and fails when there is one.
 
@@ -62,6 +66,10 @@ set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]a
 set(text_calls "(LoadLangString|LoadResString|FindResString|ControlText|PrintText)")
 set(template_calls "(CDialogEx|CDialog|LoadMenu|SetMenuId)")
 set(id_calls "(${dialog_calls}|${text_calls}|${template_calls})")
+# A QFont made with a family written out, or given one: QFont f("X"), QFont(QStringLiteral("X")),
+# font.setFamily(QStringLiteral("X")), font.setFamilies({QStringLiteral("X")}).
+set(literal_string "[ \t]*(QStringLiteral|QLatin1String|QString)?[ \t]*\\(?[ \t]*\"")
+set(literal_family "(^|[^A-Za-z0-9_])QFont[ \t]*([A-Za-z_][A-Za-z0-9_]*)?[ \t]*[({]${literal_string}|setFamil(y|ies)[ \t]*\\([ \t]*({[ \t]*)?${literal_string}")
 set(app_object "(AfxGetApp\\(\\)|qApp|(QCoreApplication|QGuiApplication|QApplication)::instance\\(\\))")
 
 # The catch blocks of one file's text that hold a MuPDF throw, as "catch (...)" heads.
@@ -175,6 +183,11 @@ foreach(rel ${files})
         endif()
       endforeach()
     endforeach()
+  endif()
+
+  if(NOT rel MATCHES "^(app/InterfaceFonts\\.h|tests/|bench/)")
+    set(pattern "${literal_family}")
+    fault_where(pattern "a font family named in code, not through app/InterfaceFonts.h")
   endif()
 
   if(NOT rel MATCHES "^engine/mupdf/")

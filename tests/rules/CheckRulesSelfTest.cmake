@@ -39,9 +39,12 @@ void CExportDlg::OnOK()
     const QString path = AskSaveFileName(this, LoadLangString(IDS_EXPORT_IMAGE), QStringLiteral("Page 1.png"),
                                          LoadLangString(IDS_FILTER_ALL_FILES));
     QString error = LoadLangString(IDS_FILE_NOT_WRITTEN).arg(path);
-    m_font = QFont(QStringLiteral("Segoe UI"));
+    m_font = InterfaceFont(13, QFont::Normal, QStringLiteral("Segoe UI"));
 }
 ]=])
+  file(WRITE ${root}/app/InterfaceFonts.h
+       "inline QFont Plain() { QFont f(QStringLiteral(\"DejaVu Sans\"))\; f.setFamilies({QStringLiteral(\"Noto Sans\")})\; return f\; }\n")
+  file(WRITE ${root}/tests/home/FontTest.cpp "TEST(Font, Named) { QFont font(QStringLiteral(\"DejaVu Sans\")); }\n")
   file(WRITE ${root}/engine/mupdf/MuWriter.cpp
        "bool Write(QString* error) { *error = QStringLiteral(\"The file could not be written.\")\; return false\; }\n")
   file(WRITE ${root}/tests/platform/ResourceDialogTest.cpp
@@ -183,6 +186,12 @@ check_case(destroy_clone_outside_the_engine "docview/Bad.h: an engine object giv
            docview/Bad.h "inline void F(PdfPageHandlerClone* c) { PDSDK_DestroyPageHandlerClone(c)<semi> }")
 check_case(release_in_a_comment_is_no_reason "ui/Bad.cpp: an engine object given back by hand"
            ui/Bad.cpp "void F(IPdfEngineMatrix* m) { m->Release()<semi> } // released here")
+check_case(font_family_in_a_member "protect/Bad.cpp: a font family named in code"
+           protect/Bad.cpp "CBad::CBad() { m_tabFont = QFont(QStringLiteral(\"Segoe UI\"))<semi> }")
+check_case(font_family_in_a_local "navpanes/Bad.cpp: a font family named in code"
+           navpanes/Bad.cpp "QFont f(QLatin1String(\"Tahoma\"))<semi>")
+check_case(font_family_set "ui/Bad.cpp: a font family named in code"
+           ui/Bad.cpp "void F(QFont& f) { f.setFamilies({QStringLiteral(\"Arial\"), QStringLiteral(\"Sans\")})<semi> }")
 
 if(failures)
   message(FATAL_ERROR "The house rule check misjudged:${failures}")

@@ -102,6 +102,5 @@ private:
 VOREL_MODULE_ENTRY testservers::IServedPeers* VorelServedPeers(int version)
 {
     // The servers live until the driver ends.
-    static testservers::CServedPeers peers;
-    return version == testservers::IServedPeers::kVersion ? &peers : nullptr;
+    return ModuleInterfaceFor<testservers::IServedPeers, testservers::CServedPeers>(version);
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/SkinnedDialogFrame.h"
 
+#include "app/InterfaceFonts.h"
 #include "platform/WinApp.h"
 #include "ui/controls/GroupFrames.h"
 #include "ui/controls/HoverButton.h"
@@ -13,10 +14,7 @@ CSkinnedDialogFrame::CSkinnedDialogFrame(UINT templateId, CWnd* parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
-    m_captionFont = QFont(QStringLiteral("Segoe UI"));
-    m_captionFont.setStyleHint(QFont::SansSerif);
-    m_captionFont.setPixelSize(18);
-    m_captionFont.setBold(true);
+    m_captionFont = InterfaceFont(18, QFont::Bold);
     m_labelFont = m_captionFont;
     m_labelFont.setPixelSize(13);
 }

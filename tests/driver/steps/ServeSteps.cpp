@@ -54,11 +54,8 @@ Served& State()
 testservers::IServedPeers* Peers(QString* why = nullptr)
 {
     static CProgramModule module(testservers::kServedPeersModuleFile, testservers::kServedPeersModuleEntry);
-    auto entry = reinterpret_cast<testservers::IServedPeers* (*)(int)>(module.Entry());
-    testservers::IServedPeers* peers = entry ? entry(testservers::IServedPeers::kVersion) : nullptr;
-    if (!peers && why)
-        *why = entry ? QStringLiteral("the served peers' module is of another version") : module.Error();
-    return peers;
+    return module.Open<testservers::IServedPeers>(why,
+                                                  QStringLiteral("the served peers' module is of another version"));
 }
 
 // One test authority for the https servers of a run.
