@@ -463,107 +463,96 @@ TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
         << Text(out).toStdString();
 }
 
-// Over the real-world corpus (first page of every file): each paragraph is editable or refused with
-// its reason; a word typed into the first editable paragraph changes pixels only inside its boxes
-// and reads with its spaces wherever pdftotext read the paragraph so before; undo gives back every
-// pixel. The editable and refused shares per producer are printed.
-TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
+// Over the real-world corpus (first page of each file, one test per file): each paragraph is
+// editable or refused with its reason; a word typed into the first editable paragraph changes
+// pixels only inside its boxes and reads with its spaces wherever pdftotext read the paragraph so
+// before; undo gives back every pixel. The editable and refused shares are printed.
+class ParagraphRealCorpus : public ParagraphRealPagesTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ParagraphRealCorpus, EditsKeepThePageAndUndoGivesItBack)
 {
     AllowMessages(); // damaged and repaired files say so
-    const QList<vtest::RealFile> files = vtest::RealCorpus();
-    ASSERT_FALSE(files.isEmpty());
-    struct Count {
-        int editable = 0, refused = 0, typed = 0;
-        std::map<QString, int> reasons;
-    };
-    std::map<QString, Count> shares;
-    QStringList unsaveable;
-    for (const vtest::RealFile& f : files) {
-        SCOPED_TRACE(f.name.toStdString());
-        DocPtr doc = Open(f.path);
-        if (!doc)
-            continue;
-        Ptr<IPdfEnginePage> page(doc->GetPage(0));
-        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-        ASSERT_EQ(analyser->Analyse(page.get()), 1);
-        Count& c = shares[f.producer];
-        IPdfEngineParagraph* target = nullptr;
-        for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
-            IPdfEngineParagraph* p = analyser->GetParagraph(i);
-            QString reason;
-            if (p->GetEditability(&reason)) {
-                ++c.editable;
-                if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
-                    target = p;
-            } else {
-                ++c.refused;
-                ++c.reasons[reason];
-            }
+    const vtest::RealFile f = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(f.path.isEmpty());
+    DocPtr doc = Open(f.path);
+    if (!doc)
+        GTEST_SKIP() << "does not open without a password";
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    int editable = 0, refused = 0;
+    std::map<QString, int> reasons;
+    IPdfEngineParagraph* target = nullptr;
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = analyser->GetParagraph(i);
+        QString reason;
+        if (p->GetEditability(&reason)) {
+            ++editable;
+            if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
+                target = p;
+        } else {
+            ++refused;
+            ++reasons[reason];
         }
-        if (!target)
-            continue;
-        // Files the library cannot write even untouched are not the editor's to judge.
-        if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf")))) {
-            unsaveable << f.name;
-            continue;
-        }
-        const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
-        const QString textBefore =
-            vtest::RunTool(QStringLiteral("pdftotext"),
-                           {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
-                .out;
-        const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
-        const unsigned id = target->GetId();
-        const PdfRectF oldBox = Box(target);
-        auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-        const int inserted = target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get());
-        if (inserted == 0) {
-            // Refused with its reason (the paragraph has no room for a line more): a good answer.
-            EXPECT_NE(target->GetRefusal(), kPdfParaRefusedNone);
-            continue;
-        }
-        ASSERT_EQ(inserted, 4);
-        ASSERT_EQ(target->Commit(), 1);
-        ++c.typed;
-        IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
-        ASSERT_NE(edited, nullptr);
-        const QString out = SaveChecked(doc.get(), QStringLiteral("typed-%1.pdf").arg(m_renders));
-        const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
-                                            {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
-                                 .out;
-        if (readable) {
-            EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
-            // The page reads in the same order, with the typed word where it went in.
-            QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
-            int first = 0;
-            while (first < now.size() && first < was.size() && now[first] == was[first])
-                ++first;
-            if (first < now.size() && now[first] == QStringLiteral("new"))
-                now.removeAt(first);
-            EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
-        }
-        const PdfRectF media = page->GetMediaBox();
-        EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
-        ASSERT_EQ(undo->Undo(analyser.get()), 1);
-        const QString undone = SaveChecked(doc.get(), QStringLiteral("undone-%1.pdf").arg(m_renders));
-        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
-        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
-        EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
-                      .out,
-                  textBefore);
     }
-    if (!unsaveable.isEmpty())
-        std::cout << "Not saved even untouched (not typed into): "
-                  << unsaveable.join(QStringLiteral(", ")).toStdString() << "\n";
-    std::cout << "Paragraphs on the first pages, per producer:\n";
-    for (const auto& [producer, c] : shares) {
-        std::cout << "  " << producer.toStdString() << ": " << c.editable << " editable, " << c.refused
-                  << " refused, typed into " << c.typed << "\n";
-        for (const auto& [reason, n] : c.reasons)
-            std::cout << "    " << n << " x " << reason.toStdString() << "\n";
+    std::cout << f.producer.toStdString() << ", first page: " << editable << " paragraphs editable, " << refused
+              << " refused\n";
+    for (const auto& [reason, n] : reasons)
+        std::cout << "  " << n << " x " << reason.toStdString() << "\n";
+    if (!target)
+        return;
+    // Files the library cannot write even untouched are not the editor's to judge.
+    if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf"))))
+        GTEST_SKIP() << "not saved even untouched (not typed into)";
+    const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
+    const QString textBefore = vtest::RunTool(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
+                                   .out;
+    const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
+    const unsigned id = target->GetId();
+    const PdfRectF oldBox = Box(target);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    const int inserted = target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get());
+    if (inserted == 0) {
+        // Refused with its reason (the paragraph has no room for a line more): a good answer.
+        EXPECT_NE(target->GetRefusal(), kPdfParaRefusedNone);
+        return;
     }
+    ASSERT_EQ(inserted, 4);
+    ASSERT_EQ(target->Commit(), 1);
+    std::cout << "typed into: " << target->GetText(0, 40).toStdString() << "\n";
+    IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
+    ASSERT_NE(edited, nullptr);
+    const QString out = SaveChecked(doc.get(), QStringLiteral("typed.pdf"));
+    const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
+                             .out;
+    if (readable) {
+        EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
+        // The page reads in the same order, with the typed word where it went in.
+        QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
+        int first = 0;
+        while (first < now.size() && first < was.size() && now[first] == was[first])
+            ++first;
+        if (first < now.size() && now[first] == QStringLiteral("new"))
+            now.removeAt(first);
+        EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
+    }
+    const PdfRectF media = page->GetMediaBox();
+    EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
+    ASSERT_EQ(undo->Undo(analyser.get()), 1);
+    const QString undone = SaveChecked(doc.get(), QStringLiteral("undone.pdf"));
+    EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+    EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
+                  .out,
+              textBefore);
 }
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ParagraphRealCorpus);
+INSTANTIATE_TEST_SUITE_P(Real, ParagraphRealCorpus, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
 
 // A word typed into the first line of a justified paragraph, on real pages from several producers,
 // breaks the paragraph anew. Judged by pdftotext's word boxes of the saved page: every line but
