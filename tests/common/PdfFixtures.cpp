@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ostream>
+
 namespace vtest {
 
 QByteArray RawPdf(const QList<QByteArray>& objects)
@@ -116,6 +118,8 @@ std::string ProtectedCaseParamName::Name(const ProtectedCase& c)
     const QString base = c.realFile ? QFileInfo(QString::fromUtf8(c.realFile)).baseName() : QStringLiteral("made");
     return RealCorpusTestName((base + QLatin1Char('_') + QLatin1String(c.Variant().name)).toStdString());
 }
+
+void PrintTo(const ProtectedCase& c, std::ostream* out) { *out << ProtectedCaseParamName::Name(c); }
 
 bool MakeProtectedVariant(const QString& plain, const QString& out, const ProtectedVariant& variant)
 {

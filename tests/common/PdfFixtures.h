@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct ProtectedCaseParamName {
     template <class Info> std::string operator()(const Info& info) const { return Name(info.param); }
     static std::string Name(const ProtectedCase& c);
 };
+// How the test list shows a case's parameter (by its name, never its bytes).
+void PrintTo(const ProtectedCase& c, std::ostream* out);
 // What qpdf shows of a file's encryption read with `password` (method, revision, permissions and
 // the user password when the owner password is given); its exit code is kept in the first line.
 QString QpdfEncryptionShown(const QString& path, const QString& password);
