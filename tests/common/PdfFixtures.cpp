@@ -1,8 +1,12 @@
 #include "tests/common/PdfFixtures.h"
 
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <ostream>
 
 namespace vtest {
 
@@ -94,6 +98,28 @@ QList<ProtectedVariant> ProtectedVariants()
         {"aes-256-no-open-password", 256, restricted, "", "o256", false},
     };
 }
+
+std::vector<ProtectedCase> ProtectedCases(const char* realFile, const std::vector<int>& realVariants)
+{
+    std::vector<ProtectedCase> cases;
+    const int count = int(ProtectedVariants().size());
+    for (int i = 0; i < count; ++i)
+        cases.push_back({nullptr, i});
+    if (realVariants.empty())
+        for (int i = 0; i < count; ++i)
+            cases.push_back({realFile, i});
+    for (int i : realVariants)
+        cases.push_back({realFile, i});
+    return cases;
+}
+
+std::string ProtectedCaseParamName::Name(const ProtectedCase& c)
+{
+    const QString base = c.realFile ? QFileInfo(QString::fromUtf8(c.realFile)).baseName() : QStringLiteral("made");
+    return RealCorpusTestName((base + QLatin1Char('_') + QLatin1String(c.Variant().name)).toStdString());
+}
+
+void PrintTo(const ProtectedCase& c, std::ostream* out) { *out << ProtectedCaseParamName::Name(c); }
 
 bool MakeProtectedVariant(const QString& plain, const QString& out, const ProtectedVariant& variant)
 {

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <iosfwd>
+#include <string>
+#include <vector>
+
 namespace vtest {
 
 // A PDF with one page per size (points); page i carries a filled rectangle 100 + 10 i points wide, so
@@ -40,6 +44,24 @@ struct ProtectedVariant {
 };
 QList<ProtectedVariant> ProtectedVariants();
 bool MakeProtectedVariant(const QString& plain, const QString& out, const ProtectedVariant& variant);
+// One protected source of a test instantiated per case (one ctest test each): a variant of the
+// test's own made file, or of a file of the real-world corpus.
+struct ProtectedCase {
+    const char* realFile; // its name under tests/fixtures/real/; null for the made file
+    int variant;          // index into ProtectedVariants()
+    ProtectedVariant Variant() const { return ProtectedVariants()[variant]; }
+};
+// Every variant of the made file, then those of `realFile` listed in `realVariants` (every
+// variant when the list is empty).
+std::vector<ProtectedCase> ProtectedCases(const char* realFile, const std::vector<int>& realVariants = {});
+// The name generator of a suite instantiated over ProtectedCases(): "made_aes_128_user",
+// "libtasn1_manual_aes_256_owner".
+struct ProtectedCaseParamName {
+    template <class Info> std::string operator()(const Info& info) const { return Name(info.param); }
+    static std::string Name(const ProtectedCase& c);
+};
+// How the test list shows a case's parameter (by its name, never its bytes).
+void PrintTo(const ProtectedCase& c, std::ostream* out);
 // What qpdf shows of a file's encryption read with `password` (method, revision, permissions and
 // the user password when the owner password is given); its exit code is kept in the first line.
 QString QpdfEncryptionShown(const QString& path, const QString& password);

@@ -29,5 +29,10 @@ RealFile RealCorpusFile(const QString& name);
 // letters and digits, every other character an underscore).
 std::vector<std::string> RealCorpusNames();
 std::string RealCorpusTestName(const std::string& name);
+// The name generator of a suite instantiated over RealCorpusNames(): one ctest test per file,
+//   INSTANTIATE_TEST_SUITE_P(Real, Suite, ::testing::ValuesIn(RealCorpusNames()), RealCorpusParamName());
+struct RealCorpusParamName {
+    template <class Info> std::string operator()(const Info& info) const { return RealCorpusTestName(info.param); }
+};
 
 } // namespace vtest

@@ -82,68 +82,65 @@ protected:
     std::shared_ptr<ScriptedPrompts::Record> record = std::make_shared<ScriptedPrompts::Record>();
 };
 
-// Extract pages 2-3 of every variant (and of a real manual protected the same ways) into a new
-// document, save it under a name: the new file has the source's protection, opens with the same
-// password and reads the same text. Pages inserted into a blank document made here do the same.
-TEST_F(ProtectedWrites, ExtractedAndInsertedPagesKeepTheSourceProtection)
+// Every variant of a made file; a real manual opened by its user and by its owner.
+class ProtectedPageWrites : public ProtectedWrites, public ::testing::WithParamInterface<vtest::ProtectedCase> {};
+
+// Extract pages 2-3 of the protected file into a new document, save it under a name: the new file
+// has the source's protection, opens with the same password and reads the same text. Pages
+// inserted into a blank document made here do the same.
+TEST_P(ProtectedPageWrites, ExtractedAndInsertedPagesKeepTheSourceProtection)
 {
-    const vtest::RealFile real = vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf");
-    // Every variant of a made file; a real manual opened by its user and by its owner.
-    QList<std::pair<QString, vtest::ProtectedVariant>> cases;
-    for (const vtest::ProtectedVariant& variant : vtest::ProtectedVariants())
-        cases.append({plain, variant});
-    cases.append({real.path, vtest::ProtectedVariants()[2]});
-    cases.append({real.path, vtest::ProtectedVariants()[5]});
-    for (const auto& [base, variant] : cases) {
-        {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(base).fileName(), variant.name).toStdString());
-            const QString source =
-                dir.filePath(QStringLiteral("%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
-            ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
-            auto doc = Open(source, variant.Password());
-            ASSERT_TRUE(doc);
+    const vtest::ProtectedVariant variant = GetParam().Variant();
+    const QString base = GetParam().realFile ? vtest::RealCorpusFile(GetParam().realFile).path : plain;
+    ASSERT_FALSE(base.isEmpty());
+    const QString source = dir.filePath(QStringLiteral("%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+    ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
+    auto doc = Open(source, variant.Password());
+    ASSERT_TRUE(doc);
 
-            // Extract.
-            IPdfEngineDocument* target = PDSDK_NewDocument();
-            ASSERT_TRUE(target->CreateNew(1, 1, 0));
-            ASSERT_EQ(doc->ExtractPages({1, 2}, target), 1);
-            ScriptedPrompts* prompts = nullptr;
-            auto extracted = Attach(target, &prompts);
-            // The rights of the new window are those the source was opened with.
-            int copy = -1;
-            extracted->GetPermissions(nullptr, nullptr, nullptr, nullptr, &copy, nullptr, nullptr);
-            EXPECT_EQ(copy, variant.byOwner ? 1 : 0);
-            const QString saved =
-                dir.filePath(QStringLiteral("extracted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
-            prompts->saveTargets = {saved};
-            ASSERT_EQ(extracted->SaveAs(), 1) << record->lastFailure.toStdString();
-            ExpectSameProtection(source, saved, variant.Password());
-            if (!variant.user.isEmpty()) {
-                EXPECT_NE(vtest::RunTool("pdftotext", {"-q", saved, "-"}).exitCode, 0); // no password: nothing
-            }
-            EXPECT_EQ(PageText(saved, variant, 1, 2), PageText(source, variant, 2, 3));
-            // Saved again in place: still the same protection.
-            extracted->SetModified(1);
-            ASSERT_EQ(extracted->Save(), 1) << record->lastFailure.toStdString();
-            ExpectSameProtection(source, saved, variant.Password());
-
-            // Insert into a blank document made here.
-            IPdfEngineDocument* blank = PDSDK_NewDocument();
-            ASSERT_TRUE(blank->CreateNew(200, 200, 1));
-            auto made = Attach(blank, &prompts);
-            const int last = doc->GetPageCount() - 1;
-            ASSERT_EQ(made->InsertPages(1, doc->GetEngineDocument(), {0, last}), 1);
-            const QString inserted =
-                dir.filePath(QStringLiteral("inserted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
-            prompts->saveTargets = {inserted};
-            ASSERT_EQ(made->Save(), 1) << record->lastFailure.toStdString();
-            ExpectSameProtection(source, inserted, variant.Password());
-            EXPECT_EQ(PageText(inserted, variant, 2, 3),
-                      PageText(source, variant, 1, 1) + PageText(source, variant, last + 1, last + 1));
-        }
+    // Extract.
+    IPdfEngineDocument* target = PDSDK_NewDocument();
+    ASSERT_TRUE(target->CreateNew(1, 1, 0));
+    ASSERT_EQ(doc->ExtractPages({1, 2}, target), 1);
+    ScriptedPrompts* prompts = nullptr;
+    auto extracted = Attach(target, &prompts);
+    // The rights of the new window are those the source was opened with.
+    int copy = -1;
+    extracted->GetPermissions(nullptr, nullptr, nullptr, nullptr, &copy, nullptr, nullptr);
+    EXPECT_EQ(copy, variant.byOwner ? 1 : 0);
+    const QString saved =
+        dir.filePath(QStringLiteral("extracted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+    prompts->saveTargets = {saved};
+    ASSERT_EQ(extracted->SaveAs(), 1) << record->lastFailure.toStdString();
+    ExpectSameProtection(source, saved, variant.Password());
+    if (!variant.user.isEmpty()) {
+        EXPECT_NE(vtest::RunTool("pdftotext", {"-q", saved, "-"}).exitCode, 0); // no password: nothing
     }
+    EXPECT_EQ(PageText(saved, variant, 1, 2), PageText(source, variant, 2, 3));
+    // Saved again in place: still the same protection.
+    extracted->SetModified(1);
+    ASSERT_EQ(extracted->Save(), 1) << record->lastFailure.toStdString();
+    ExpectSameProtection(source, saved, variant.Password());
+
+    // Insert into a blank document made here.
+    IPdfEngineDocument* blank = PDSDK_NewDocument();
+    ASSERT_TRUE(blank->CreateNew(200, 200, 1));
+    auto made = Attach(blank, &prompts);
+    const int last = doc->GetPageCount() - 1;
+    ASSERT_EQ(made->InsertPages(1, doc->GetEngineDocument(), {0, last}), 1);
+    const QString inserted =
+        dir.filePath(QStringLiteral("inserted-%1-%2.pdf").arg(QFileInfo(base).baseName(), variant.name));
+    prompts->saveTargets = {inserted};
+    ASSERT_EQ(made->Save(), 1) << record->lastFailure.toStdString();
+    ExpectSameProtection(source, inserted, variant.Password());
+    EXPECT_EQ(PageText(inserted, variant, 2, 3),
+              PageText(source, variant, 1, 1) + PageText(source, variant, last + 1, last + 1));
     EXPECT_EQ(record->protectionNotKept, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, ProtectedPageWrites,
+                         ::testing::ValuesIn(vtest::ProtectedCases("libtasn1-doc/libtasn1-manual.pdf", {2, 5})),
+                         vtest::ProtectedCaseParamName());
 
 // A plain source stays plain; protected pages going into a plain file on disk are written in the
 // clear only when the user says so; pages of two files protected differently never meet.

@@ -636,27 +636,30 @@ TEST_F(CompressorTest, CheckDrawsThePagesWhoseInputsDifferAndOnlyThose)
     VPDCMPSDK_FreeEnv();
 }
 
-// Every file of the real corpus at the compress command's level: each copy passes qpdf where its
-// source does, keeps its page count, and every page reads and draws as before.
-TEST_F(CompressorTest, RealFilesComeOutShowingTheSamePages)
+// Every file of the real corpus at the compress command's level (one test per file): each copy
+// passes qpdf where its source does, keeps its page count, and every page reads and draws as before.
+class CompressRealFiles : public CompressorTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CompressRealFiles, ComeOutShowingTheSamePages)
 {
     AllowMessages(); // damaged and unusual files make the library warn
-    const QList<vtest::RealFile> corpus = vtest::RealCorpus();
-    ASSERT_FALSE(corpus.isEmpty());
-    for (const vtest::RealFile& file : corpus) {
-        SCOPED_TRACE(file.name.toStdString());
-        const QString out = Path(QString(file.name).replace('/', '_'));
-        const CompressRun run = Compress(file.path, out, 3);
-        ASSERT_GT(run.status, 0) << run.error.toStdString();
-        EXPECT_LE(SizeOf(out), SizeOf(file.path));
-        if (ToolExit("qpdf", {"--check", file.path}) == 0) {
-            EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
-        }
-        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out,
-                  vtest::RunTool("qpdf", {"--show-npages", file.path}).out);
-        ExpectSamePages(Path("."), file.path, out);
+    const vtest::RealFile file = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(file.path.isEmpty());
+    const QString out = Path(QString(file.name).replace('/', '_'));
+    const CompressRun run = Compress(file.path, out, 3);
+    ASSERT_GT(run.status, 0) << run.error.toStdString();
+    EXPECT_LE(SizeOf(out), SizeOf(file.path));
+    if (ToolExit("qpdf", {"--check", file.path}) == 0) {
+        EXPECT_EQ(ToolExit("qpdf", {"--check", out}), 0);
     }
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out,
+              vtest::RunTool("qpdf", {"--show-npages", file.path}).out);
+    ExpectSamePages(Path("."), file.path, out);
     EXPECT_TRUE(TempLeftovers().isEmpty());
 }
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CompressRealFiles);
+INSTANTIATE_TEST_SUITE_P(Real, CompressRealFiles, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
 
 } // namespace

@@ -690,25 +690,11 @@ TEST(ContentRoundTripJudge, TellsTypingFromDamage)
     }
 }
 
-std::vector<std::string> Params()
-{
-    std::vector<std::string> out;
-    for (const vtest::RealFile& f : vtest::RealCorpus())
-        out.push_back(f.name.toStdString());
-    return out;
-}
-
-std::string ParamName(const ::testing::TestParamInfo<std::string>& info)
-{
-    return QString::fromStdString(info.param)
-        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
-        .toStdString();
-}
-
 } // namespace
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ContentRoundTrip);
-INSTANTIATE_TEST_SUITE_P(Real, ContentRoundTrip, ::testing::ValuesIn(Params()), ParamName);
+INSTANTIATE_TEST_SUITE_P(Real, ContentRoundTrip, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
 
 // How many paragraphs of each producer's pages the engine edits, and why it refuses the others.
 TEST_F(EngineTest, ContentRoundTripEditableSharesPerProducer)

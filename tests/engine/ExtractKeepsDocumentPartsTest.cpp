@@ -182,31 +182,42 @@ TEST_F(ExtractKeepsDocumentParts, PagesOutsideTheNamedTargetAndUnlabelledRunsSta
 
 namespace {
 
-// Real files from several producers (layers, fields, inherited resources, object streams): the
-// first pages and the last, extracted into a new document, draw as they did in their file.
-TEST_F(ExtractKeepsDocumentParts, RealFilesDrawAsTheirSourcePages)
+// Real files from several producers (layers, fields, inherited resources, object streams), one
+// test per file: the first pages and the last, extracted into a new document, draw as they did in
+// their file.
+class ExtractRealFiles : public ExtractKeepsDocumentParts, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ExtractRealFiles, DrawAsTheirSourcePages)
 {
-    const QList<vtest::RealFile> files = vtest::RealCorpus();
-    ASSERT_FALSE(files.isEmpty());
     AllowMessages(); // real files carry damage the library reports and reads around
-    int extracted = 0;
-    for (const vtest::RealFile& file : files) {
-        SCOPED_TRACE(file.name.toStdString());
-        int status = -1;
-        DocPtr probe = Open(file.path, {}, &status);
-        if (!probe)
-            continue; // protected files have their own tests
-        const int count = probe->GetPageCount();
-        probe.reset();
-        std::vector<int> pages;
-        for (int i = 0; i < std::min(count, 3); ++i)
-            pages.push_back(i);
-        if (count > 3)
-            pages.push_back(count - 1);
-        const QString part = Extract(file.path, pages, QStringLiteral("real-%1.pdf").arg(extracted++));
-        ExpectDrawnAsSource(file.path, part, pages);
-    }
-    EXPECT_GE(extracted, 10);
+    const vtest::RealFile file = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(file.path.isEmpty());
+    DocPtr probe = Open(file.path);
+    if (!probe)
+        GTEST_SKIP() << "does not open without a password"; // counted by EnoughRealFilesAreJudged
+    const int count = probe->GetPageCount();
+    probe.reset();
+    std::vector<int> pages;
+    for (int i = 0; i < std::min(count, 3); ++i)
+        pages.push_back(i);
+    if (count > 3)
+        pages.push_back(count - 1);
+    const QString part = Extract(file.path, pages, QStringLiteral("real.pdf"));
+    ExpectDrawnAsSource(file.path, part, pages);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExtractRealFiles);
+INSTANTIATE_TEST_SUITE_P(Real, ExtractRealFiles, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
+
+// The files the sweep above judges are those that open: enough of them to prove something.
+TEST_F(ExtractKeepsDocumentParts, EnoughRealFilesAreJudged)
+{
+    AllowMessages();
+    int opened = 0;
+    for (const vtest::RealFile& file : vtest::RealCorpus())
+        opened += Open(file.path) ? 1 : 0;
+    EXPECT_GE(opened, 10);
 }
 
 } // namespace

@@ -124,6 +124,10 @@ protected:
             page->Regenerate();
         }
     }
+    // Stamps a footer on every page of `source` with an undo clone before each stamp and a redo
+    // clone of every page after the run, then restores them; with `fontPrograms` set, the file
+    // holds that many embedded font programs and a second undo after the redo is judged too.
+    void ExpectStampUndoAndRedoExact(const QString& source, int fontPrograms = -1);
     using Word = vtest::PdfWord;
     // Word boxes of pdftotext -bbox on one page (1-based), in the visible page's space (y down).
     static std::vector<Word> Words(const QString& path, int page) { return vtest::PdfWords(path, {page, page, true}); }
@@ -289,9 +293,70 @@ TEST_F(PageDesignerTest, PageClonesUndoTheStampExactly)
 // An undo step of a stamping run as the command takes it: each page cloned just before its stamp,
 // every page cloned again after the run. On files whose pages share their fonts (one embedded face
 // for every page, as mutool create and many report writers write it, and the real corpus) undo and
-// redo (and undo again on the first) draw every page as before and as stamped, and each state
+// redo (and undo again on the made file) draw every page as before and as stamped, and each state
 // keeps as many embedded font programs as it had: restored pages take the document's own objects
 // back instead of copies of them.
+class StampUndoOnRealFiles : public PageDesignerTest, public ::testing::WithParamInterface<std::string> {};
+
+void PageDesignerTest::ExpectStampUndoAndRedoExact(const QString& source, int fontPrograms)
+{
+    // The engine writes every dictionary as plain text (no object streams), so the font
+    // descriptors' keys can be counted in the file itself.
+    auto fontProgramsOf = [](const QString& pdf) {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("/FontFile")) : -1;
+    };
+    using Clone = std::unique_ptr<PdfPageHandlerClone, decltype(&PDSDK_DestroyPageHandlerClone)>;
+    const QString stem = QFileInfo(source).completeBaseName();
+    DocPtr doc = Open(source);
+    if (!doc)
+        GTEST_SKIP() << "does not open without a password"; // counted by MostRealFilesAreJudged
+    const QString plain = Path(stem + "-plain.pdf");
+    if (Save(doc.get(), plain) != 1)
+        GTEST_SKIP() << "not saved even untouched"; // counted by MostRealFilesAreJudged
+    IPdfEngineDocument* engine = doc.get();
+    const int count = engine->GetPageCount();
+    engine->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+    std::vector<Clone> before, after;
+    for (int i = 0; i < count; ++i) {
+        Ptr<IPdfEnginePage> page(engine->GetPage(i));
+        before.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
+        ASSERT_TRUE(before.back());
+        ASSERT_EQ(engine->GetPageDesigner()->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
+        page->Regenerate();
+    }
+    for (int i = 0; i < count; ++i) {
+        Ptr<IPdfEnginePage> page(engine->GetPage(i));
+        after.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
+        ASSERT_TRUE(after.back());
+    }
+    const QString stamped = SaveChecked(engine, stem + "-stamped.pdf");
+    auto restore = [&](const std::vector<Clone>& clones, const QString& name) {
+        for (int i = 0; i < count; ++i) {
+            Ptr<IPdfEnginePage> page(engine->GetPage(i));
+            EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)].get()), 1);
+            page->Regenerate();
+        }
+        return SaveChecked(engine, stem + name);
+    };
+    const QString undone = restore(before, "-undone.pdf");
+    const QString redone = restore(after, "-redone.pdf");
+    const QList<QByteArray> plainLook = MutoolDrawAll(plain), stampedLook = MutoolDrawAll(stamped);
+    ASSERT_EQ(plainLook.size(), count);
+    EXPECT_NE(stampedLook, plainLook);
+    EXPECT_TRUE(MutoolDrawAll(undone) == plainLook) << "undo draws every page as before";
+    EXPECT_TRUE(MutoolDrawAll(redone) == stampedLook) << "redo draws every page as stamped";
+    const int fonts = fontProgramsOf(plain);
+    EXPECT_EQ(fontProgramsOf(undone), fonts);
+    EXPECT_EQ(fontProgramsOf(redone), fontProgramsOf(stamped));
+    if (fontPrograms >= 0) { // and back once more, after the redo took the stamped pages' objects back
+        EXPECT_EQ(fonts, fontPrograms);
+        const QString undoneAgain = restore(before, "-undone-again.pdf");
+        EXPECT_TRUE(MutoolDrawAll(undoneAgain) == plainLook) << "a second undo draws every page as before";
+        EXPECT_EQ(fontProgramsOf(undoneAgain), fonts);
+    }
+}
+
 TEST_F(PageDesignerTest, StampUndoAndRedoOnSharedFontsAreExactAndCopyNoFont)
 {
     const QString face = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
@@ -300,8 +365,7 @@ TEST_F(PageDesignerTest, StampUndoAndRedoOnSharedFontsAreExactAndCopyNoFont)
             GTEST_SKIP() << tool << " is not installed";
     if (!QFile::exists(face))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    AllowMessages(); // real files make the library repair and warn
-    QStringList sources, pageScripts;
+    QStringList pageScripts;
     for (int i = 1; i <= 6; ++i) {
         pageScripts << WriteFile(
             QString("shared-%1.txt").arg(i),
@@ -310,72 +374,25 @@ TEST_F(PageDesignerTest, StampUndoAndRedoOnSharedFontsAreExactAndCopyNoFont)
                 .arg(i)
                 .toUtf8());
     }
-    sources << Path("shared-font.pdf");
-    ASSERT_EQ(vtest::RunTool("mutool", QStringList{"create", "-o", sources[0]} + pageScripts).exitCode, 0);
-    for (const vtest::RealFile& file : vtest::RealCorpus())
-        sources << file.path;
-    // The engine writes every dictionary as plain text (no object streams), so the font
-    // descriptors' keys can be counted in the file itself.
-    auto fontPrograms = [](const QString& pdf) {
-        QFile file(pdf);
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("/FontFile")) : -1;
-    };
-    using Clone = std::unique_ptr<PdfPageHandlerClone, decltype(&PDSDK_DestroyPageHandlerClone)>;
-    int judged = 0;
-    for (const QString& source : sources) {
-        SCOPED_TRACE(source.toStdString());
-        const QString stem = QFileInfo(source).completeBaseName();
-        DocPtr doc = Open(source);
-        if (!doc)
-            continue; // a file that needs a password or does not open is another test's business
-        const QString plain = Path(stem + "-plain.pdf");
-        if (Save(doc.get(), plain) != 1)
-            continue;
-        IPdfEngineDocument* engine = doc.get();
-        const int count = engine->GetPageCount();
-        engine->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
-        std::vector<Clone> before, after;
-        for (int i = 0; i < count; ++i) {
-            Ptr<IPdfEnginePage> page(engine->GetPage(i));
-            before.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
-            ASSERT_TRUE(before.back());
-            ASSERT_EQ(engine->GetPageDesigner()->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
-            page->Regenerate();
-        }
-        for (int i = 0; i < count; ++i) {
-            Ptr<IPdfEnginePage> page(engine->GetPage(i));
-            after.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
-            ASSERT_TRUE(after.back());
-        }
-        const QString stamped = SaveChecked(engine, stem + "-stamped.pdf");
-        auto restore = [&](const std::vector<Clone>& clones, const QString& name) {
-            for (int i = 0; i < count; ++i) {
-                Ptr<IPdfEnginePage> page(engine->GetPage(i));
-                EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)].get()), 1);
-                page->Regenerate();
-            }
-            return SaveChecked(engine, stem + name);
-        };
-        const QString undone = restore(before, "-undone.pdf");
-        const QString redone = restore(after, "-redone.pdf");
-        const QList<QByteArray> plainLook = MutoolDrawAll(plain), stampedLook = MutoolDrawAll(stamped);
-        ASSERT_EQ(plainLook.size(), count);
-        EXPECT_NE(stampedLook, plainLook);
-        EXPECT_TRUE(MutoolDrawAll(undone) == plainLook) << "undo draws every page as before";
-        EXPECT_TRUE(MutoolDrawAll(redone) == stampedLook) << "redo draws every page as stamped";
-        const int fonts = fontPrograms(plain);
-        EXPECT_EQ(fontPrograms(undone), fonts);
-        EXPECT_EQ(fontPrograms(redone), fontPrograms(stamped));
-        if (source == sources[0]) { // and back once more, after the redo took the stamped pages' objects back
-            EXPECT_EQ(fonts, 1);
-            const QString undoneAgain = restore(before, "-undone-again.pdf");
-            EXPECT_TRUE(MutoolDrawAll(undoneAgain) == plainLook) << "a second undo draws every page as before";
-            EXPECT_EQ(fontPrograms(undoneAgain), fonts);
-        }
-        ++judged;
-    }
-    EXPECT_GE(judged * 4, int(sources.size()) * 3) << "most files are judged";
+    const QString source = Path("shared-font.pdf");
+    ASSERT_EQ(vtest::RunTool("mutool", QStringList{"create", "-o", source} + pageScripts).exitCode, 0);
+    ExpectStampUndoAndRedoExact(source, 1);
 }
+
+TEST_P(StampUndoOnRealFiles, AreExactAndCopyNoFont)
+{
+    for (const char* tool : {"qpdf", "mutool"})
+        if (!vtest::HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    AllowMessages(); // real files make the library repair and warn
+    const vtest::RealFile file = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(file.path.isEmpty());
+    ExpectStampUndoAndRedoExact(file.path);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StampUndoOnRealFiles);
+INSTANTIATE_TEST_SUITE_P(Real, StampUndoOnRealFiles, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
 
 // Standard faces are not embedded; another face is embedded once for all pages; characters the
 // face lacks still come out as text.
@@ -443,70 +460,87 @@ TEST_F(PageDesignerTest, FindsTheFirstMarkedPageInOnePass)
     EXPECT_EQ(designer->FindMarkedPage(kDesignKindCount, 1), -1);
 }
 
-// Real files from several producers: a footer, a watermark and Bates numbers on every page; the
-// saved file passes qpdf's check and every page reads its footer and number; the marks removed in
-// a later run, every page draws as the file saved without them.
-TEST_F(PageDesignerTest, RealFilesTakeMarksAndGiveThemBack)
+// Real files from several producers (one test per file): a footer, a watermark and Bates numbers
+// on every page; the saved file passes qpdf's check and every page reads its footer and number;
+// the marks removed in a later run, every page draws as the file saved without them.
+class MarksOnRealFiles : public PageDesignerTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MarksOnRealFiles, TakeMarksAndGiveThemBack)
 {
     for (const char* tool : {"qpdf", "mutool", "pdftotext"})
         if (!vtest::HaveTool(tool))
             GTEST_SKIP() << tool << " is not installed";
+    AllowMessages(); // real files make the library repair and warn
+    const vtest::RealFile file = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(file.path.isEmpty());
+    const int kinds[] = {kDesignHeaderFooter, kDesignWatermark, kDesignBates};
+    const QString stem = QString(file.name).replace('/', '-').remove(".pdf");
+    QString plain, stamped;
+    int count = 0;
+    {
+        DocPtr doc = Open(file.path);
+        if (!doc)
+            GTEST_SKIP() << "does not open without a password"; // counted by MostRealFilesAreJudged
+        count = doc->GetPageCount();
+        // The file as the editor saves it without marks: what removal must give back. A file
+        // the editor cannot save unchanged is the save's business, not the marks'.
+        plain = Path(stem + "-plain.pdf");
+        if (Save(doc.get(), plain) != 1)
+            GTEST_SKIP() << "not saved even untouched"; // counted by MostRealFilesAreJudged
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
+        designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+        designer->SetAppearance(kDesignWatermark, 1, 45, 0.3f);
+        designer->SetBatesNumber(6, 17, "INV-", "");
+        designer->SetHeaderTexts(kDesignBates, "", "", "<<Bates Number#6#17#INV->>");
+        for (int kind : kinds)
+            StampAll(doc.get(), kind);
+        stamped = SaveChecked(doc.get(), stem + "-stamped.pdf");
+    }
+    const QStringList texts = PageTexts(stamped);
+    ASSERT_EQ(texts.size(), count);
+    for (int i = 0; i < count; ++i) {
+        // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
+        if (!file.Has("columns")) {
+            EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
+        }
+        EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
+    }
+    QString removed;
+    {
+        DocPtr doc = Open(stamped);
+        ASSERT_TRUE(doc);
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), 0);
+        for (int i = 0; i < doc->GetPageCount(); ++i) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(i));
+            for (int kind : kinds)
+                EXPECT_EQ(designer->RemoveFromPage(page.get(), kind), 1) << "page " << i + 1;
+        }
+        removed = SaveChecked(doc.get(), stem + "-removed.pdf");
+    }
+    EXPECT_EQ(MutoolDrawAll(removed), MutoolDrawAll(plain));
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MarksOnRealFiles);
+INSTANTIATE_TEST_SUITE_P(Real, MarksOnRealFiles, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
+
+// The real files the two sweeps above judge: those that open and that the editor saves untouched.
+// A file skipped there is one the page designer's tests no longer prove anything on; most of the
+// corpus must stay judged.
+TEST_F(PageDesignerTest, MostRealFilesAreJudged)
+{
     const QList<vtest::RealFile> corpus = vtest::RealCorpus();
     ASSERT_FALSE(corpus.isEmpty());
     AllowMessages(); // real files make the library repair and warn
-    int judged = 0;
-    const int kinds[] = {kDesignHeaderFooter, kDesignWatermark, kDesignBates};
+    QStringList skipped;
     for (const vtest::RealFile& file : corpus) {
-        SCOPED_TRACE(file.name.toStdString());
-        const QString stem = QString(file.name).replace('/', '-').remove(".pdf");
-        QString plain, stamped;
-        int count = 0;
-        {
-            DocPtr doc = Open(file.path);
-            if (!doc)
-                continue; // a file that needs a password or does not open is another test's business
-            count = doc->GetPageCount();
-            // The file as the editor saves it without marks: what removal must give back. A file
-            // the editor cannot save unchanged is the save's business, not the marks'.
-            plain = Path(stem + "-plain.pdf");
-            if (Save(doc.get(), plain) != 1)
-                continue;
-            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
-            designer->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
-            designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
-            designer->SetAppearance(kDesignWatermark, 1, 45, 0.3f);
-            designer->SetBatesNumber(6, 17, "INV-", "");
-            designer->SetHeaderTexts(kDesignBates, "", "", "<<Bates Number#6#17#INV->>");
-            for (int kind : kinds)
-                StampAll(doc.get(), kind);
-            stamped = SaveChecked(doc.get(), stem + "-stamped.pdf");
-        }
-        const QStringList texts = PageTexts(stamped);
-        ASSERT_EQ(texts.size(), count);
-        for (int i = 0; i < count; ++i) {
-            // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
-            if (!file.Has("columns")) {
-                EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
-            }
-            EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
-        }
-        QString removed;
-        {
-            DocPtr doc = Open(stamped);
-            ASSERT_TRUE(doc);
-            IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
-            EXPECT_EQ(designer->FindMarkedPage(kDesignWatermark, 0), 0);
-            for (int i = 0; i < doc->GetPageCount(); ++i) {
-                Ptr<IPdfEnginePage> page(doc->GetPage(i));
-                for (int kind : kinds)
-                    EXPECT_EQ(designer->RemoveFromPage(page.get(), kind), 1) << "page " << i + 1;
-            }
-            removed = SaveChecked(doc.get(), stem + "-removed.pdf");
-        }
-        EXPECT_EQ(MutoolDrawAll(removed), MutoolDrawAll(plain));
-        ++judged;
+        DocPtr doc = Open(file.path);
+        if (!doc || Save(doc.get(), Path("untouched.pdf")) != 1)
+            skipped << file.name;
     }
-    EXPECT_GE(judged * 4, int(corpus.size()) * 3) << "most real files are judged";
+    EXPECT_LE(skipped.size() * 4, int(corpus.size())) << skipped.join(", ").toStdString();
 }
 
 // An update's preview shows the new mark in place of the old one, as Apply leaves the page; a

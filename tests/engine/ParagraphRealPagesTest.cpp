@@ -463,204 +463,205 @@ TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
         << Text(out).toStdString();
 }
 
-// Over the real-world corpus (first page of every file): each paragraph is editable or refused with
-// its reason; a word typed into the first editable paragraph changes pixels only inside its boxes
-// and reads with its spaces wherever pdftotext read the paragraph so before; undo gives back every
-// pixel. The editable and refused shares per producer are printed.
-TEST_F(ParagraphRealPagesTest, CorpusEditsKeepThePageAndUndoGivesItBack)
+// Over the real-world corpus (first page of each file, one test per file): each paragraph is
+// editable or refused with its reason; a word typed into the first editable paragraph changes
+// pixels only inside its boxes and reads with its spaces wherever pdftotext read the paragraph so
+// before; undo gives back every pixel. The editable and refused shares are printed.
+class ParagraphRealCorpus : public ParagraphRealPagesTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ParagraphRealCorpus, EditsKeepThePageAndUndoGivesItBack)
 {
     AllowMessages(); // damaged and repaired files say so
-    const QList<vtest::RealFile> files = vtest::RealCorpus();
-    ASSERT_FALSE(files.isEmpty());
-    struct Count {
-        int editable = 0, refused = 0, typed = 0;
-        std::map<QString, int> reasons;
-    };
-    std::map<QString, Count> shares;
-    QStringList unsaveable;
-    for (const vtest::RealFile& f : files) {
-        SCOPED_TRACE(f.name.toStdString());
-        DocPtr doc = Open(f.path);
-        if (!doc)
-            continue;
-        Ptr<IPdfEnginePage> page(doc->GetPage(0));
-        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-        ASSERT_EQ(analyser->Analyse(page.get()), 1);
-        Count& c = shares[f.producer];
-        IPdfEngineParagraph* target = nullptr;
-        for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
-            IPdfEngineParagraph* p = analyser->GetParagraph(i);
-            QString reason;
-            if (p->GetEditability(&reason)) {
-                ++c.editable;
-                if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
-                    target = p;
-            } else {
-                ++c.refused;
-                ++c.reasons[reason];
-            }
+    const vtest::RealFile f = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(f.path.isEmpty());
+    DocPtr doc = Open(f.path);
+    if (!doc)
+        GTEST_SKIP() << "does not open without a password";
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(analyser->Analyse(page.get()), 1);
+    int editable = 0, refused = 0;
+    std::map<QString, int> reasons;
+    IPdfEngineParagraph* target = nullptr;
+    for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = analyser->GetParagraph(i);
+        QString reason;
+        if (p->GetEditability(&reason)) {
+            ++editable;
+            if (!target && p->GetText(0, -1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 4)
+                target = p;
+        } else {
+            ++refused;
+            ++reasons[reason];
         }
-        if (!target)
-            continue;
-        // Files the library cannot write even untouched are not the editor's to judge.
-        if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf")))) {
-            unsaveable << f.name;
-            continue;
-        }
-        const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
-        const QString textBefore =
-            vtest::RunTool(QStringLiteral("pdftotext"),
-                           {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
-                .out;
-        const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
-        const unsigned id = target->GetId();
-        const PdfRectF oldBox = Box(target);
-        auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-        const int inserted = target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get());
-        if (inserted == 0) {
-            // Refused with its reason (the paragraph has no room for a line more): a good answer.
-            EXPECT_NE(target->GetRefusal(), kPdfParaRefusedNone);
-            continue;
-        }
-        ASSERT_EQ(inserted, 4);
-        ASSERT_EQ(target->Commit(), 1);
-        ++c.typed;
-        IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
-        ASSERT_NE(edited, nullptr);
-        const QString out = SaveChecked(doc.get(), QStringLiteral("typed-%1.pdf").arg(m_renders));
-        const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
-                                            {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
-                                 .out;
-        if (readable) {
-            EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
-            // The page reads in the same order, with the typed word where it went in.
-            QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
-            int first = 0;
-            while (first < now.size() && first < was.size() && now[first] == was[first])
-                ++first;
-            if (first < now.size() && now[first] == QStringLiteral("new"))
-                now.removeAt(first);
-            EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
-        }
-        const PdfRectF media = page->GetMediaBox();
-        EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
-        ASSERT_EQ(undo->Undo(analyser.get()), 1);
-        const QString undone = SaveChecked(doc.get(), QStringLiteral("undone-%1.pdf").arg(m_renders));
-        EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
-        EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
-        EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
-                      .out,
-                  textBefore);
     }
-    if (!unsaveable.isEmpty())
-        std::cout << "Not saved even untouched (not typed into): "
-                  << unsaveable.join(QStringLiteral(", ")).toStdString() << "\n";
-    std::cout << "Paragraphs on the first pages, per producer:\n";
-    for (const auto& [producer, c] : shares) {
-        std::cout << "  " << producer.toStdString() << ": " << c.editable << " editable, " << c.refused
-                  << " refused, typed into " << c.typed << "\n";
-        for (const auto& [reason, n] : c.reasons)
-            std::cout << "    " << n << " x " << reason.toStdString() << "\n";
+    std::cout << f.producer.toStdString() << ", first page: " << editable << " paragraphs editable, " << refused
+              << " refused\n";
+    for (const auto& [reason, n] : reasons)
+        std::cout << "  " << n << " x " << reason.toStdString() << "\n";
+    if (!target)
+        return;
+    // Files the library cannot write even untouched are not the editor's to judge.
+    if (!Save(doc.get(), Path(QStringLiteral("untouched.pdf"))))
+        GTEST_SKIP() << "not saved even untouched (not typed into)";
+    const QImage before72 = Render(f.path, 72), before150 = Render(f.path, 150);
+    const QString textBefore = vtest::RunTool(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-l"), QStringLiteral("1"), f.path, QStringLiteral("-")})
+                                   .out;
+    const bool readable = Flat(textBefore).contains(Flat(target->GetText(0, -1)));
+    const unsigned id = target->GetId();
+    const PdfRectF oldBox = Box(target);
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    const int inserted = target->InsertText(WordStart(target), nullptr, 0, 0, U"new ", -1, -1, -1, undo.get());
+    if (inserted == 0) {
+        // Refused with its reason (the paragraph has no room for a line more): a good answer.
+        EXPECT_NE(target->GetRefusal(), kPdfParaRefusedNone);
+        return;
     }
+    ASSERT_EQ(inserted, 4);
+    ASSERT_EQ(target->Commit(), 1);
+    std::cout << "typed into: " << target->GetText(0, 40).toStdString() << "\n";
+    IPdfEngineParagraph* edited = analyser->GetParagraphById(id);
+    ASSERT_NE(edited, nullptr);
+    const QString out = SaveChecked(doc.get(), QStringLiteral("typed.pdf"));
+    const QString read = vtest::RunTool(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-l"), QStringLiteral("1"), out, QStringLiteral("-")})
+                             .out;
+    if (readable) {
+        EXPECT_TRUE(Flat(read).contains(Flat(edited->GetText(0, -1)))) << edited->GetText(0, -1).toStdString();
+        // The page reads in the same order, with the typed word where it went in.
+        QStringList now = Flat(read).split(QLatin1Char(' ')), was = Flat(textBefore).split(QLatin1Char(' '));
+        int first = 0;
+        while (first < now.size() && first < was.size() && now[first] == was[first])
+            ++first;
+        if (first < now.size() && now[first] == QStringLiteral("new"))
+            now.removeAt(first);
+        EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
+    }
+    const PdfRectF media = page->GetMediaBox();
+    EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
+    ASSERT_EQ(undo->Undo(analyser.get()), 1);
+    const QString undone = SaveChecked(doc.get(), QStringLiteral("undone.pdf"));
+    EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+    EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+    EXPECT_EQ(vtest::RunTool(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-l"), QStringLiteral("1"), undone, QStringLiteral("-")})
+                  .out,
+              textBefore);
 }
 
-// A word typed into the first line of a justified paragraph, on real pages from several producers,
-// breaks the paragraph anew. Judged by pdftotext's word boxes of the saved page: every line but
-// the last still ends at the margin (or, where that would take a wider gap than the paragraph
-// had, goes as far as its widest gap), no word gap leaves the range the paragraph showed, the
-// first line keeps its indent or hanging label and the others their start; the page reads the
-// paragraph with the word, and undo gives back every pixel.
-TEST_F(ParagraphRealPagesTest, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ParagraphRealCorpus);
+INSTANTIATE_TEST_SUITE_P(Real, ParagraphRealCorpus, ::testing::ValuesIn(vtest::RealCorpusNames()),
+                         vtest::RealCorpusParamName());
+
+// A word typed into the first line of a justified paragraph, on real pages from several producers
+// (one test per page), breaks the paragraph anew. Judged by pdftotext's word boxes of the saved
+// page: every line but the last still ends at the margin (or, where that would take a wider gap
+// than the paragraph had, goes as far as its widest gap), no word gap leaves the range the
+// paragraph showed, the first line keeps its indent or hanging label and the others their start;
+// the page reads the paragraph with the word, and undo gives back every pixel.
+struct JustifiedPage {
+    const char* name; // under tests/fixtures/engine/real-pages/, or own-sources/ of the real corpus
+    bool corpus;      // a file of the real corpus
+    int typedAtLeast; // paragraphs typed into (up to three): two or three on nearly every page
+};
+
+void PrintTo(const JustifiedPage& page, std::ostream* out) { *out << page.name; }
+
+class JustifiedRealPages : public ParagraphRealPagesTest, public ::testing::WithParamInterface<JustifiedPage> {};
+
+TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
 {
-    // TeX through pdfTeX, LuaTeX, xdvipdfmx and Ghostscript; two browsers' print engines.
-    QStringList files{Real("tex-justified.pdf")};
-    for (const char* name : {"columns-luatex.pdf", "columns-xetex.pdf", "columns-dvips.pdf", "columns-chromium.pdf",
-                             "columns-weasyprint.pdf"}) {
-        const vtest::RealFile f = vtest::RealCorpusFile(QStringLiteral("own-sources/") + QLatin1String(name));
-        ASSERT_TRUE(f.Has(QStringLiteral("justified"))) << name;
-        files << f.path;
+    QString src = Real(GetParam().name);
+    if (GetParam().corpus) {
+        const vtest::RealFile f =
+            vtest::RealCorpusFile(QStringLiteral("own-sources/") + QLatin1String(GetParam().name));
+        ASSERT_TRUE(f.Has(QStringLiteral("justified"))) << GetParam().name;
+        src = f.path;
     }
     constexpr double kEdge = 1.0, kGap = 0.35;
-    int typedInto = 0;
-    for (const QString& src : files) {
-        SCOPED_TRACE(src.toStdString());
-        const QImage before = Render(src, 72);
-        auto a = Load(src);
-        const PdfRectF media = a.page->GetMediaBox();
-        const float height = media.top - media.bottom;
-        int tried = 0, hanging = 0, refused = 0;
-        for (int i = 0; i < a.analyser->GetParagraphCount() && tried < 3; ++i) {
-            IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
-            if (!p->GetEditability())
-                continue;
-            const std::vector<TextLine> was = LinesIn(src, Box(p), height);
-            const std::optional<Justified> just = JustifiedAsRead(was);
-            const QString text = p->GetText(0, -1);
-            const QString word = LongestWord(text);
-            const int lineEnd = p->GetLineEnd(0);
-            const int at = text.lastIndexOf(QLatin1Char(' '), lineEnd / 2) + 1;
-            if (!just || word.size() < 5 || at <= 0 || at >= lineEnd)
-                continue;
-            SCOPED_TRACE(text.left(40).toStdString());
-            const unsigned id = p->GetId();
-            auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-            const std::u32string typed = (word + QLatin1Char(' ')).toStdU32String();
-            const int inserted = p->InsertText(at, nullptr, 0, 0, typed, -1, -1, -1, undo.get());
-            if (inserted == 0) {
-                // No room for the line more it needs (a column below): refused with its reason.
-                EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
-                ++refused;
-                continue;
-            }
-            ASSERT_EQ(inserted, int(typed.size()));
-            ++tried;
-            hanging += just->hanging ? 1 : 0;
-            ASSERT_EQ(p->Commit(), 1);
-            p = a.analyser->GetParagraphById(id);
-            ASSERT_NE(p, nullptr);
-            const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
-            // pdftotext spells ligatures out.
-            const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
-            EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
-            const std::vector<TextLine> now = LinesIn(out, Box(p), height);
-            ASSERT_GE(now.size(), was.size());
-            EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";
-            EXPECT_NEAR(now[0].Left(), was[0].Left(), 0.3) << "first line's indent or label";
-            if (just->hanging) {
-                EXPECT_NEAR(now[0].words[1].xMin, was[0].words[1].xMin, 0.3) << "the label's body";
-            }
-            for (size_t k = 0; k < now.size(); ++k) {
-                SCOPED_TRACE(k);
-                if (k > 0) {
-                    EXPECT_NEAR(now[k].Left(), was[1].Left(), 0.3);
-                }
-                const std::vector<double> gaps = now[k].Gaps(k == 0 && just->hanging);
-                for (const double g : gaps) {
-                    EXPECT_GE(g, just->gapMin - kGap);
-                    EXPECT_LE(g, just->gapMax + kGap);
-                }
-                if (k + 1 < now.size() && !gaps.empty()) {
-                    const double widest = *std::max_element(gaps.begin(), gaps.end());
-                    EXPECT_TRUE(std::fabs(now[k].Right() - just->margin) < kEdge ||
-                                (now[k].Right() < just->margin && widest > just->gapMax - kGap))
-                        << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap "
-                        << widest;
-                }
-            }
-            ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
-            EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("justified-undone.pdf")), 72)), 0);
+    SCOPED_TRACE(src.toStdString());
+    const QImage before = Render(src, 72);
+    auto a = Load(src);
+    const PdfRectF media = a.page->GetMediaBox();
+    const float height = media.top - media.bottom;
+    int tried = 0, hanging = 0, refused = 0;
+    for (int i = 0; i < a.analyser->GetParagraphCount() && tried < 3; ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        if (!p->GetEditability())
+            continue;
+        const std::vector<TextLine> was = LinesIn(src, Box(p), height);
+        const std::optional<Justified> just = JustifiedAsRead(was);
+        const QString text = p->GetText(0, -1);
+        const QString word = LongestWord(text);
+        const int lineEnd = p->GetLineEnd(0);
+        const int at = text.lastIndexOf(QLatin1Char(' '), lineEnd / 2) + 1;
+        if (!just || word.size() < 5 || at <= 0 || at >= lineEnd)
+            continue;
+        SCOPED_TRACE(text.left(40).toStdString());
+        const unsigned id = p->GetId();
+        auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        const std::u32string typed = (word + QLatin1Char(' ')).toStdU32String();
+        const int inserted = p->InsertText(at, nullptr, 0, 0, typed, -1, -1, -1, undo.get());
+        if (inserted == 0) {
+            // No room for the line more it needs (a column below): refused with its reason.
+            EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
+            ++refused;
+            continue;
         }
-        // A page whose only candidate is refused for want of room (a neighbouring column within
-        // reading distance) still had one to try.
-        EXPECT_GE(tried + refused, 1) << "no justified paragraph found";
-        typedInto += tried;
-        std::cout << src.section(QLatin1Char('/'), -1).toStdString() << ": " << tried << " justified paragraphs, "
-                  << hanging << " with a hanging label; " << refused << " refused for want of room\n";
+        ASSERT_EQ(inserted, int(typed.size()));
+        ++tried;
+        hanging += just->hanging ? 1 : 0;
+        ASSERT_EQ(p->Commit(), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
+        // pdftotext spells ligatures out.
+        const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
+        EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
+        const std::vector<TextLine> now = LinesIn(out, Box(p), height);
+        ASSERT_GE(now.size(), was.size());
+        EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";
+        EXPECT_NEAR(now[0].Left(), was[0].Left(), 0.3) << "first line's indent or label";
+        if (just->hanging) {
+            EXPECT_NEAR(now[0].words[1].xMin, was[0].words[1].xMin, 0.3) << "the label's body";
+        }
+        for (size_t k = 0; k < now.size(); ++k) {
+            SCOPED_TRACE(k);
+            if (k > 0) {
+                EXPECT_NEAR(now[k].Left(), was[1].Left(), 0.3);
+            }
+            const std::vector<double> gaps = now[k].Gaps(k == 0 && just->hanging);
+            for (const double g : gaps) {
+                EXPECT_GE(g, just->gapMin - kGap);
+                EXPECT_LE(g, just->gapMax + kGap);
+            }
+            if (k + 1 < now.size() && !gaps.empty()) {
+                const double widest = *std::max_element(gaps.begin(), gaps.end());
+                EXPECT_TRUE(std::fabs(now[k].Right() - just->margin) < kEdge ||
+                            (now[k].Right() < just->margin && widest > just->gapMax - kGap))
+                    << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap " << widest;
+            }
+        }
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("justified-undone.pdf")), 72)), 0);
     }
-    // Two or three paragraphs of nearly every file are typed into.
-    EXPECT_GE(typedInto, 2 * int(files.size()));
+    // A page whose only candidate is refused for want of room (a neighbouring column within
+    // reading distance) still had one to try.
+    EXPECT_GE(tried + refused, 1) << "no justified paragraph found";
+    std::cout << src.section(QLatin1Char('/'), -1).toStdString() << ": " << tried << " justified paragraphs, "
+              << hanging << " with a hanging label; " << refused << " refused for want of room\n";
+    EXPECT_GE(tried, GetParam().typedAtLeast);
 }
+
+// TeX through pdfTeX, LuaTeX, xdvipdfmx and Ghostscript; two browsers' print engines (the one
+// justified paragraph of Chromium's page has a column beside it within reading distance).
+INSTANTIATE_TEST_SUITE_P(
+    Real, JustifiedRealPages,
+    ::testing::Values(JustifiedPage{"tex-justified.pdf", false, 2}, JustifiedPage{"columns-luatex.pdf", true, 3},
+                      JustifiedPage{"columns-xetex.pdf", true, 3}, JustifiedPage{"columns-dvips.pdf", true, 3},
+                      JustifiedPage{"columns-chromium.pdf", true, 0}, JustifiedPage{"columns-weasyprint.pdf", true, 3}),
+    [](const ::testing::TestParamInfo<JustifiedPage>& p) { return vtest::RealCorpusTestName(p.param.name); });
 
 // A letter the page's subset lacks, typed into real pages: it comes from an installed face of the
 // font's own family where there is one (Computer Modern, Liberation, DejaVu, in the font's weight),

@@ -181,7 +181,7 @@ TEST_P(SelectAllDeleteReal, LeavesOnlyWhatCannotBeSelected)
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SelectAllDeleteReal);
 INSTANTIATE_TEST_SUITE_P(Real, SelectAllDeleteReal, ::testing::ValuesIn(vtest::RealCorpusNames()),
-                         [](const auto& param) { return vtest::RealCorpusTestName(param.param); });
+                         vtest::RealCorpusParamName());
 
 // A pgf/TikZ page of thousands of paths (grids, arrows in a clipped scope, a pgfplots surface,
 // marks, nodes): nothing of it is painted after the delete but the shaded ball, which is a form

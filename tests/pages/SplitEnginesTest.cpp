@@ -300,44 +300,50 @@ namespace {
 
 // Parts of a protected file keep its protection, whether it was opened with the user or the owner
 // password, split by pages, by size or at bookmarks (the split command's and the batch tool's roads),
-// and of a real manual as of a made file: qpdf shows each part's encryption as the source's with the
-// same password, each needs a password when the source does, and its pages read as the source's.
-TEST_F(SplitEnginesTest, PartsKeepTheProtectionOfTheirSource)
+// and of a real manual as of a made file (one test per file and protection): qpdf shows each part's
+// encryption as the source's with the same password, each needs a password when the source does,
+// and its pages read as the source's.
+class SplitProtectedSources : public SplitEnginesTest, public ::testing::WithParamInterface<vtest::ProtectedCase> {};
+
+TEST_P(SplitProtectedSources, PartsKeepTheProtectionOfTheirSource)
 {
-    const QString made = Path("made.pdf");
-    navtest::MakeLabelledPdf(made, 5);
-    for (const QString& base : {made, vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf").path}) {
-        for (const vtest::ProtectedVariant& variant : vtest::ProtectedVariants()) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(base).fileName(), variant.name).toStdString());
-            const QString source = Path(QStringLiteral("%1.pdf").arg(variant.name));
-            ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
-            const QByteArray password = variant.Password().toUtf8();
-            QDir(Out()).removeRecursively();
-            QDir().mkpath(Out());
-            QStringList parts;
-            SplitOutcome r = SplitByPageCount(source, password, 2, Naming("pages"));
-            ASSERT_TRUE(r.Ok()) << r.error.toStdString();
-            parts += r.parts;
-            r = SplitByFileSize(source, password, 1, Naming("size"));
-            ASSERT_TRUE(r.Ok()) << r.error.toStdString();
-            parts += r.parts;
-            ASSERT_GE(parts.size(), 3);
-            const QString shown = vtest::QpdfEncryptionShown(source, variant.Password());
-            int pages = 0;
-            for (const QString& part : parts) {
-                SCOPED_TRACE(QFileInfo(part).fileName().toStdString());
-                EXPECT_EQ(vtest::QpdfEncryptionShown(part, variant.Password()), shown);
-                EXPECT_EQ(vtest::QpdfRequiresPassword(part), !variant.user.isEmpty());
-                EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=" + variant.Password(), part}).exitCode, 0);
-                pages += vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), part})
-                             .out.trimmed()
-                             .toInt();
-            }
-            EXPECT_EQ(pages, 2 * vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), source})
-                                     .out.trimmed()
-                                     .toInt());
-        }
+    const vtest::ProtectedVariant variant = GetParam().Variant();
+    QString base = Path("made.pdf");
+    if (GetParam().realFile)
+        base = vtest::RealCorpusFile(GetParam().realFile).path;
+    else
+        navtest::MakeLabelledPdf(base, 5);
+    ASSERT_FALSE(base.isEmpty());
+    const QString source = Path(QStringLiteral("%1.pdf").arg(variant.name));
+    ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
+    const QByteArray password = variant.Password().toUtf8();
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    QStringList parts;
+    SplitOutcome r = SplitByPageCount(source, password, 2, Naming("pages"));
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    parts += r.parts;
+    r = SplitByFileSize(source, password, 1, Naming("size"));
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    parts += r.parts;
+    ASSERT_GE(parts.size(), 3);
+    const QString shown = vtest::QpdfEncryptionShown(source, variant.Password());
+    int pages = 0;
+    for (const QString& part : parts) {
+        SCOPED_TRACE(QFileInfo(part).fileName().toStdString());
+        EXPECT_EQ(vtest::QpdfEncryptionShown(part, variant.Password()), shown);
+        EXPECT_EQ(vtest::QpdfRequiresPassword(part), !variant.user.isEmpty());
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=" + variant.Password(), part}).exitCode, 0);
+        pages +=
+            vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), part}).out.trimmed().toInt();
     }
+    EXPECT_EQ(pages, 2 * vtest::RunTool("qpdf", {"--show-npages", "--password=" + variant.Password(), source})
+                             .out.trimmed()
+                             .toInt());
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, SplitProtectedSources,
+                         ::testing::ValuesIn(vtest::ProtectedCases("libtasn1-doc/libtasn1-manual.pdf")),
+                         vtest::ProtectedCaseParamName());
 
 } // namespace

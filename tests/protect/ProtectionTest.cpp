@@ -606,72 +606,112 @@ QString TextOf(const QString& path, const QString& password)
 
 } // namespace
 
-// Real files from several producers: protected with the metadata left readable, then given new
-// rights under the owner password alone. Each time the file needs its open password, passes
-// qpdf's check wherever the original does, and every page draws and reads as the original.
-TEST_F(Protection, RealFilesKeepEveryPageUnderNewProtectionAndNewRights)
+namespace {
+
+// The real files the protection is proved on: one file per producer, and every file with fields or
+// object streams.
+std::vector<std::string> ProtectedRealFiles()
 {
-    QSet<QString> producers, producersSeen;
-    QStringList unwritable;
-    int proved = 0;
+    std::vector<std::string> names;
+    QSet<QString> producersSeen;
     for (const vtest::RealFile& real : vtest::RealCorpus()) {
         if (producersSeen.contains(real.producer) && !real.Has("form-fields") && !real.Has("object-streams"))
-            continue; // one file per producer, and every file with fields or object streams
+            continue;
         producersSeen.insert(real.producer);
-        producers.insert(real.producer + real.name);
-        SCOPED_TRACE(real.name.toStdString());
-        const QString work = dir.filePath(QStringLiteral("real%1").arg(producers.size()));
+        names.push_back(real.name.toStdString());
+    }
+    return names;
+}
+
+class ProtectionOfRealFiles : public Protection, public ::testing::WithParamInterface<std::string> {};
+
+} // namespace
+
+// Real files from several producers (one test per file): protected with the metadata left
+// readable, then given new rights under the owner password alone. Each time the file needs its open
+// password, passes qpdf's check wherever the original does, and every page draws and reads as the
+// original.
+TEST_P(ProtectionOfRealFiles, KeepEveryPageUnderNewProtectionAndNewRights)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(real.path.isEmpty());
+    const QString work = dir.filePath(QStringLiteral("real"));
+    QDir().mkpath(work);
+    const QString path = work + "/file.pdf";
+    ASSERT_TRUE(QFile::copy(real.path, path));
+    const int checkBefore = RunTool("qpdf", {"--check", real.path}).exitCode;
+    const QByteArray pixels = RenderedPages(real.path, {}, work);
+    const QString text = TextOf(real.path, {});
+    ASSERT_FALSE(pixels.isEmpty());
+
+    ScriptedPrompts* prompts = nullptr;
+    auto doc = Open(path, {}, {}, &prompts);
+    ASSERT_TRUE(doc);
+    // A file the engine cannot write even without protection is no proof of protection.
+    doc->SetModified(1);
+    prompts->saveTargets = {work + "/plain-copy.pdf"};
+    if (doc->SaveAs() != 1)
+        GTEST_SKIP() << "not written by the engine even unprotected"; // counted by MostRealFilesAreProved
+    doc.reset();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(real.path, path));
+    doc = Open(path);
+    ASSERT_TRUE(doc);
+    Entry e{"u", "u", "o", "o", 3, {PrintRight::LowResolution, ChangeRight::None, false, true}, true, 1};
+    e.noMetadata = true;
+    ASSERT_TRUE(ProtectAndSave(doc.get(), e)) << record->lastFailure.toStdString();
+    doc.reset();
+    EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+    if (checkBefore == 0) {
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+    }
+    EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+    EXPECT_EQ(TextOf(path, "u"), text);
+
+    // New rights under the owner password: the open password nobody typed stays.
+    auto owner = Open(path, "o");
+    ASSERT_TRUE(owner);
+    Entry rights{"", "", "o", "o", 0, {PrintRight::HighResolution, ChangeRight::None, true, true}, true, 1, true};
+    ASSERT_TRUE(ProtectAndSave(owner.get(), rights)) << record->lastFailure.toStdString();
+    owner.reset();
+    EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
+    const QString shown = Encryption(path, "u");
+    EXPECT_TRUE(shown.contains("print high resolution: allowed")) << shown.toStdString();
+    if (checkBefore == 0) {
+        EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
+    }
+    EXPECT_EQ(RenderedPages(path, "u", work), pixels);
+    EXPECT_EQ(TextOf(path, "u"), text);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProtectionOfRealFiles);
+INSTANTIATE_TEST_SUITE_P(Real, ProtectionOfRealFiles, ::testing::ValuesIn(ProtectedRealFiles()),
+                         vtest::RealCorpusParamName());
+
+// The files the sweep above proves the protection on are those the engine writes even unprotected:
+// enough of them to prove something.
+TEST_F(Protection, MostRealFilesAreProved)
+{
+    QStringList unwritable;
+    int written = 0;
+    for (const std::string& name : ProtectedRealFiles()) {
+        const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(name));
+        const QString work = dir.filePath(QStringLiteral("unprotected"));
         QDir().mkpath(work);
         const QString path = work + "/file.pdf";
-        ASSERT_TRUE(QFile::copy(real.path, path));
-        const int checkBefore = RunTool("qpdf", {"--check", real.path}).exitCode;
-        const QByteArray pixels = RenderedPages(real.path, {}, work);
-        const QString text = TextOf(real.path, {});
-        ASSERT_FALSE(pixels.isEmpty());
-
-        ScriptedPrompts* prompts = nullptr;
-        auto doc = Open(path, {}, {}, &prompts);
-        ASSERT_TRUE(doc);
-        // A file the engine cannot write even without protection is no proof of protection.
-        doc->SetModified(1);
-        prompts->saveTargets = {work + "/plain-copy.pdf"};
-        if (doc->SaveAs() != 1) {
-            unwritable << real.name;
-            continue;
-        }
-        doc.reset();
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(real.path, path));
-        doc = Open(path);
-        ASSERT_TRUE(doc);
-        Entry e{"u", "u", "o", "o", 3, {PrintRight::LowResolution, ChangeRight::None, false, true}, true, 1};
-        e.noMetadata = true;
-        ASSERT_TRUE(ProtectAndSave(doc.get(), e)) << record->lastFailure.toStdString();
-        doc.reset();
-        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
-        if (checkBefore == 0) {
-            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
-        }
-        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
-        EXPECT_EQ(TextOf(path, "u"), text);
-
-        // New rights under the owner password: the open password nobody typed stays.
-        auto owner = Open(path, "o");
-        ASSERT_TRUE(owner);
-        Entry rights{"", "", "o", "o", 0, {PrintRight::HighResolution, ChangeRight::None, true, true}, true, 1, true};
-        ASSERT_TRUE(ProtectAndSave(owner.get(), rights)) << record->lastFailure.toStdString();
-        owner.reset();
-        EXPECT_EQ(RunTool("qpdf", {"--requires-password", path}).exitCode, 0);
-        const QString shown = Encryption(path, "u");
-        EXPECT_TRUE(shown.contains("print high resolution: allowed")) << shown.toStdString();
-        if (checkBefore == 0) {
-            EXPECT_EQ(RunTool("qpdf", {"--check", "--password=u", path}).exitCode, 0);
-        }
-        EXPECT_EQ(RenderedPages(path, "u", work), pixels);
-        EXPECT_EQ(TextOf(path, "u"), text);
-        ++proved;
+        ScriptedPrompts* prompts = nullptr;
+        auto doc = Open(path, {}, {}, &prompts);
+        ASSERT_TRUE(doc) << name;
+        doc->SetModified(1);
+        prompts->saveTargets = {work + "/plain-copy.pdf"};
+        if (doc->SaveAs() == 1)
+            ++written;
+        else
+            unwritable << real.name;
     }
-    EXPECT_GE(proved, 5) << "not written by the engine at all: " << unwritable.join(", ").toStdString();
+    EXPECT_GE(written, 5) << "not written by the engine at all: " << unwritable.join(", ").toStdString();
 }
 
 // Both tab titles show whole and the note's last line stays above the buttons, in English and in
