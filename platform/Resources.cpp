@@ -1,6 +1,7 @@
 #include "platform/Resources.h"
 
 #include "platform/AppScoped.h"
+#include "platform/StringTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,27 +104,18 @@ private:
         if (m_stringsLoaded)
             return;
         m_stringsLoaded = true;
+        // The build compiles the string files into one table; a later table (in name order)
+        // replaces an earlier one's texts.
         const QDir dir(QStringLiteral(":/res/strings"));
-        const auto files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-        for (const QString& name : files) {
-            QXmlStreamReader r(ReadResource(dir.filePath(name)));
-            while (!r.atEnd()) {
-                r.readNext();
-                if (r.isStartElement() && r.name() == QLatin1String("s")) {
-                    const int id = IntAttr(r.attributes(), "id", -1);
-                    const QString text = r.readElementText();
-                    if (id >= 0)
-                        m_strings[UINT(id)] = text;
-                }
-            }
-            if (r.hasError())
-                qWarning("resource strings/%s: %s", qPrintable(name), qPrintable(r.errorString()));
-        }
+        const auto files = dir.entryList({QStringLiteral("*.table")}, QDir::Files, QDir::Name);
+        for (const QString& name : files)
+            if (!ReadStringTable(ReadResource(dir.filePath(name)), m_strings))
+                qWarning("resource strings/%s is not a string table", qPrintable(name));
     }
 
     std::mutex m_mutex;
     bool m_stringsLoaded = false;
-    std::map<UINT, QString> m_strings;
+    StringTableMap m_strings;
     std::map<UINT, std::shared_ptr<const DialogTemplate>> m_dialogs;
     std::map<UINT, std::shared_ptr<const MenuTemplate>> m_menus;
     bool m_accelLoaded = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's built-in resources: string table, dialog templates (in dialog units), menus and
-// the accelerator table, read from the text files compiled in under ":/res/".
+// the accelerator table, read from the files compiled in under ":/res/" (the strings as the
+// compact tables of platform/StringTable.h, the rest as text).
 
 #include "platform/WinTypes.h"
 

@@ -1,5 +1,6 @@
-// Writes the header of named resource ids from resources/ids/*.xml, and the numbered copies of the
-// resource files that the program and the language files read:
+// Writes the header of named resource ids from resources/ids/*.xml, the numbered copies of the
+// resource files that the program and the language files read, and the compact table of the
+// numbered string files (strings/builtin.table, platform/StringTable.h) the program reads them from:
 //
 //   vorel_idgen <resources folder> <output header> [<numbered folder>]
 //
@@ -27,7 +28,9 @@
 #include <QXmlStreamReader>
 
 #include "NamedTree.h"
+#include "platform/StringTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -161,10 +164,25 @@ int main(int argc, char** argv)
         return Fail(args[2] + QStringLiteral(": cannot be written"));
     if (args.size() == 4) {
         const QDir folder(args[3]);
+        // The program reads its strings from one compact table made of the numbered string files
+        // (in name order, as they sort); the files themselves feed the English language file.
+        QList<const NumberedFile*> stringFiles;
         for (const NumberedFile& file : numbered) {
             if (!WriteIfChanged(folder.filePath(file.path), file.text))
                 return Fail(folder.filePath(file.path) + QStringLiteral(": cannot be written"));
+            if (file.path.startsWith(QLatin1String("strings/")) && file.path.endsWith(QLatin1String(".xml")))
+                stringFiles.append(&file);
         }
+        std::sort(stringFiles.begin(), stringFiles.end(),
+                  [](const NumberedFile* a, const NumberedFile* b) { return a->path < b->path; });
+        StringTableMap strings;
+        for (const NumberedFile* file : stringFiles) {
+            if (!ReadStringsXml(file->text, strings, &error))
+                return Fail(file->path + QStringLiteral(": ") + error);
+        }
+        const QString table = folder.filePath(QStringLiteral("strings/builtin.table"));
+        if (!WriteIfChanged(table, WriteStringTable(strings)))
+            return Fail(table + QStringLiteral(": cannot be written"));
     }
     return 0;
 }

@@ -71,6 +71,41 @@ TEST(ViewerComposePixels, CopyAndFillStayInsideBothPictures)
     EXPECT_EQ(target.pixel(7, 7), qRgb(1, 2, 3));
 }
 
+// The renderer may leave the alpha byte of its pictures unset: every copied pixel comes out
+// opaque with its colour kept, whatever the width (whole groups of pixels and the rest), and a fill
+// covers its rectangle on every row and nothing beside it.
+TEST(ViewerComposePixels, CopiesComeOutOpaqueAndFillsCoverEveryRow)
+{
+    QImage source(11, 3, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            row[x] = (quint32(x * 13 + y) << 8 | quint32(x)) & ((x + y) % 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+    }
+    for (int width = 1; width <= source.width(); ++width) {
+        QImage target(12, 3, QImage::Format_RGB32);
+        target.fill(Qt::black);
+        CopyPixels(target, QPoint(1, 0), source, QRect(0, 0, width, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const quint32 got = reinterpret_cast<const quint32*>(target.constScanLine(y))[x];
+                const quint32 in = x >= 1 && x <= width
+                                       ? reinterpret_cast<const quint32*>(source.constScanLine(y))[x - 1]
+                                       : 0xFF000000u;
+                ASSERT_EQ(got, in | 0xFF000000u) << "width " << width << " at " << x << "," << y;
+            }
+    }
+    for (const QRect& r : {QRect(1, 1, 5, 4), QRect(0, 0, 8, 1), QRect(3, -2, 1, 20), QRect(-2, 6, 20, 20)}) {
+        QImage target(8, 8, QImage::Format_RGB32);
+        target.fill(Qt::black);
+        FillPixels(target, r, qRgb(1, 2, 3));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(target.pixel(x, y), r.contains(x, y) ? qRgb(1, 2, 3) : qRgb(0, 0, 0))
+                    << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " at " << x << "," << y;
+    }
+}
+
 TEST(ViewerComposePixels, ShrinkAveragesTheSourcePixelsEachPixelCovers)
 {
     // Columns: red, red, blue, blue, white, black; two rows alike.

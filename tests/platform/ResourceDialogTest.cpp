@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/StringTable.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
 #include "tests/platform/TestResourceBundle.h"
@@ -50,7 +51,15 @@ const char* kMenu = R"(<menu id="9101">
   </popup>
 </menu>)";
 
-const char* kStrings = R"(<strings section="VorelPDF"><s id="65101">First &amp; only</s><s id="65102"></s></strings>)";
+// Strings come in as a table, as the build compiles the program's; it is read after the
+// program's own (names sort after "builtin").
+QByteArray StringsTable()
+{
+    StringTableMap texts;
+    ReadStringsXml(R"(<strings section="VorelPDF"><s id="65101">First &amp; only</s><s id="65102"></s></strings>)",
+                   texts);
+    return WriteStringTable(texts);
+}
 
 TestResourceBundle& Bundle()
 {
@@ -58,7 +67,7 @@ TestResourceBundle& Bundle()
                                       {"dialogs/9002.xml", "<dialog id=\"9002\" width=\"10\"><control"},
                                       {"dialogs/9003.xml", kCaptionlessDialog},
                                       {"menus/9101.xml", kMenu},
-                                      {"strings/zz_platform_test.xml", kStrings}});
+                                      {"strings/zz_platform_test.table", StringsTable()}});
     return bundle;
 }
 

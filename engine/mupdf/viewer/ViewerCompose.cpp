@@ -44,6 +44,23 @@ inline std::uint64_t SpreadChannels(std::uint32_t p)
     return (p & 0xFFu) | (std::uint64_t(p & 0xFF00u) << 13) | (std::uint64_t(p & 0xFF0000u) << 26);
 }
 
+// Copies `count` pixels made opaque, four at a time as two 64-bit words: a loop of unknown length
+// is not widened by the compiler at -O2, and a pixel a turn costs eight instructions.
+void OpaqueCopy(std::uint32_t* out, const std::uint32_t* in, int count)
+{
+    constexpr std::uint64_t kOpaque = 0xFF000000FF000000ull;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t pair[2];
+        std::memcpy(pair, in + i, sizeof pair);
+        pair[0] |= kOpaque;
+        pair[1] |= kOpaque;
+        std::memcpy(out + i, pair, sizeof pair);
+    }
+    for (; i < count; ++i)
+        out[i] = in[i] | 0xFF000000u;
+}
+
 } // namespace
 
 void FillPixels(QImage& target, const QRect& rect, QRgb colour)
@@ -52,10 +69,13 @@ void FillPixels(QImage& target, const QRect& rect, QRgb colour)
     if (r.isEmpty() || !Is32Bit(target))
         return;
     const std::uint32_t value = colour | 0xFF000000u;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left();
-        std::fill(row, row + r.width(), value);
-    }
+    // One row filled, the others copied from it: the library's copy moves many pixels an
+    // instruction, a fill loop of unknown length one.
+    auto* first = reinterpret_cast<std::uint32_t*>(target.scanLine(r.top())) + r.left();
+    const size_t rowBytes = size_t(r.width()) * 4;
+    std::fill(first, first + r.width(), value);
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        std::memcpy(reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + r.left(), first, rowBytes);
 }
 
 void CopyPixels(QImage& target, QPoint at, const QImage& source, const QRect& from)
@@ -69,12 +89,12 @@ void CopyPixels(QImage& target, QPoint at, const QImage& source, const QRect& fr
     if (src.isEmpty())
         return;
     const int x = src.left() + shift.x();
+    const int width = src.width();
     for (int y = src.top(); y <= src.bottom(); ++y) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y)) + src.left();
         auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y + shift.y())) + x;
         // Opaque on the way: the renderer may leave the alpha byte of an RGB32 picture unset.
-        for (int i = 0; i < src.width(); ++i)
-            out[i] = in[i] | 0xFF000000u;
+        OpaqueCopy(out, in, width);
     }
 }
 
