@@ -1,31 +1,67 @@
 #include "platform/ProcessLife.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMultiHash>
 
 namespace {
 
-// The process's CPU time (clock ticks) and its read and write counts, summed: any change is a sign
-// of life. Zero where the system does not tell (the output still counts).
-qint64 Activity(qint64 pid)
+// The fields after the command name in /proc/<pid>/stat (the name, in parentheses, may hold
+// spaces): [0] is the state, [1] the parent, [11] to [14] the CPU time of the process and of the
+// children it has waited for.
+QList<QByteArray> StatFields(const QString& pid)
 {
-    qint64 sum = 0;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // After the command name in parentheses (which may hold spaces): utime and stime are the
-        // 12th and 13th fields.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            sum += fields[11].toLongLong() + fields[12].toLongLong();
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+// The process and every process it started that is still running: a script that waits for a
+// command it ran shows its life through that command.
+QStringList ProcessTree(qint64 root)
+{
+    QMultiHash<QString, QString> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!entry.front().isDigit())
+            continue;
+        const QList<QByteArray> fields = StatFields(entry);
+        if (fields.size() > 1)
+            children.insert(QString::fromLatin1(fields[1]), entry);
     }
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (io.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : io.readAll().split('\n'))
-            if (line.startsWith("rchar:") || line.startsWith("wchar:"))
-                sum += line.mid(6).trimmed().toLongLong();
+    QStringList tree{QString::number(root)};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += children.values(tree[i]);
+    return tree;
+}
+
+struct Activity {
+    qint64 counts = 0;     // CPU time (clock ticks) and bytes read and written, summed
+    bool runnable = false; // running or waiting for a CPU: busy, however loaded the machine is
+};
+
+// The tree's signs of life: any change of the counts, or a process that is runnable. Zero where
+// the system does not tell (the output still counts).
+Activity Measure(qint64 pid)
+{
+    Activity a;
+    for (const QString& p : ProcessTree(pid)) {
+        const QList<QByteArray> fields = StatFields(p);
+        if (fields.size() > 14) {
+            a.runnable = a.runnable || fields[0] == "R";
+            for (int i = 11; i <= 14; ++i)
+                a.counts += fields[i].toLongLong();
+        }
+        QFile io(QStringLiteral("/proc/%1/io").arg(p));
+        if (io.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : io.readAll().split('\n'))
+                if (line.startsWith("rchar:") || line.startsWith("wchar:"))
+                    a.counts += line.mid(6).trimmed().toLongLong();
+        }
     }
-    return sum;
+    return a;
 }
 
 } // namespace
@@ -38,7 +74,7 @@ ProcessEnd RunWhileAlive(QProcess& p, const QString& program, const QStringList&
     const qint64 pid = p.processId();
     QElapsedTimer quiet;
     quiet.start();
-    qint64 activity = Activity(pid);
+    qint64 activity = Measure(pid).counts;
     for (;;) {
         // waitForFinished is false for a process that had already ended when it was called.
         const bool ended = p.waitForFinished(100) || p.state() == QProcess::NotRunning;
@@ -47,9 +83,9 @@ ProcessEnd RunWhileAlive(QProcess& p, const QString& program, const QStringList&
         errors->append(err);
         if (ended)
             return ProcessEnd::Finished;
-        const qint64 now = Activity(pid);
-        if (!out.isEmpty() || !err.isEmpty() || now != activity) {
-            activity = now;
+        const Activity now = Measure(pid);
+        if (!out.isEmpty() || !err.isEmpty() || now.counts != activity || now.runnable) {
+            activity = now.counts;
             quiet.restart();
         } else if (quiet.elapsed() > stallMs) {
             p.kill();

@@ -14,7 +14,8 @@ enum class ProcessEnd {
     Hung,       // no sign of life for the stall limit: killed
 };
 
-// Starts program with args in p and waits until it ends. Signs of life: output on either channel,
-// CPU time, and bytes it reads or writes (files, pipes, sockets). One that shows none for stallMs
-// is killed. What it wrote on its error channel goes to *errors.
+// Starts program with args in p and waits until it ends. Signs of life, of the program and of the
+// processes it started: output on either channel, CPU time, bytes read or written (files, pipes,
+// sockets), and being runnable (a loaded machine keeps a moving program waiting for a CPU for
+// seconds). One that shows none for stallMs is killed. What it wrote on its error channel goes to *errors.
 ProcessEnd RunWhileAlive(QProcess& p, const QString& program, const QStringList& args, int stallMs, QByteArray* errors);

@@ -208,6 +208,15 @@ TEST(KilledSave, DISABLED_WriterChild)
     EXPECT_EQ(r.outcome, WriteOutcome::Written);
 }
 
+// The writer child's environment: its temporary files, the private home its start makes among
+// them, go in tmp, which the test removes; a killed child never removes its own.
+QProcessEnvironment WriterChildEnvironment(const QTemporaryDir& tmp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    return env;
+}
+
 // A save killed at any moment leaves the original whole; what it left beside the file is gone
 // after the next open (which removes stale saves of the file) and never mistaken for a live one.
 TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
@@ -218,9 +227,10 @@ TEST(KilledSave, OriginalSurvivesAndTheNextOpenLeavesNoStrayFile)
     const QByteArray original = Sha(target);
     const int killAfterMs[] = {0, 1, 3, 8, 15, 30, 60};
     int killedMidway = 0;
+    QTemporaryDir childTemp;
     for (int delay : killAfterMs) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = WriterChildEnvironment(childTemp);
         env.insert("VOREL_KILLED_SAVE_TARGET", target);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
@@ -272,7 +282,8 @@ TEST(KilledSave, KilledAtTheFirstMomentOfItsWorkFolderIsGoneAfterTheNextStart)
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir childTemp;
+    QProcessEnvironment env = WriterChildEnvironment(childTemp);
     env.insert("VOREL_KILLED_SAVE_TARGET", target);
     env.insert("VOREL_KILLED_SAVE_WAIT", "1");
     env.insert("VOREL_KILLED_SAVE_DATA", data);

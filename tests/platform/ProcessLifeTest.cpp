@@ -1,5 +1,6 @@
-// Waiting for an external program by its signs of life: one that works, reads or writes is waited
-// for however long it takes; only one that shows none for the stall limit is killed.
+// Waiting for an external program by its signs of life: one that works, reads or writes, itself or
+// through a command it ran, is waited for however long it takes; only one that shows none for the
+// stall limit is killed.
 #include "platform/ProcessLife.h"
 #include "tests/common/TestSupport.h"
 
@@ -33,6 +34,13 @@ TEST(ProcessLife, OnlyAProgramWithoutSignsOfLifeCountsAsHung)
          2 * stallMs},
         {"a dot now and then", QStringLiteral("for i in $(seq 12); do printf . >&2; sleep 0.25; done"),
          ProcessEnd::Finished, 0, QByteArray(12, '.'), 2 * stallMs},
+        // It shows no life of its own while it waits for the command it ran.
+        {"waits for a busy command",
+         QStringLiteral("bash -c 'end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done'; true"),
+         ProcessEnd::Finished,
+         0,
+         {},
+         2 * stallMs},
         {"reads its input slowly",
          QStringLiteral("while read -r line; do sleep 0.25; done < '%1'").arg(lines),
          ProcessEnd::Finished,

@@ -149,10 +149,11 @@ TEST_F(CupsPrint, TheSubmitProgramIsGivenUpOnlyWhenItGoesSilent)
         int completed;
     } cases[] = {
         {"silent", "exec sleep 600", 0, 0},
-        // Four seconds of dots on its error channel, each long before the stall limit.
+        // Dots on its error channel, each long before the stall limit, for four seconds and on while the
+        // real lp waits for the queue's answer (which a loaded machine may delay past the short limit).
         {"slow but moving",
-         "i=0; while [ $i -lt 20 ]; do printf . >&2; sleep 0.2; i=$((i+1)); done; exec '" + QFile::encodeName(realLp) +
-             "' \"$@\"",
+         "(while :; do printf . >&2; sleep 0.2; done) & dots=$!; sleep 4; '" + QFile::encodeName(realLp) +
+             "' \"$@\"; s=$?; kill $dots; exit $s",
          1, 1},
     };
     for (const Case& c : cases) {
