@@ -26,8 +26,8 @@ visit() {
   local n
   n=$(qpdf --show-npages "$1" 2>/dev/null || echo 1)
   ((n > pages)) && n=$pages
-  printf 'open %s\nwait-rendered\n' "$1"
-  for ((p = 2; p <= n; p++)); do printf 'goto %d\nwait-rendered\n' "$p"; done
+  printf 'open %s\nwait-rendered page\n' "$1"
+  for ((p = 2; p <= n; p++)); do printf 'goto %d\nwait-rendered page\n' "$p"; done
 }
 # Closes every tab (the active one, as many times as there are documents), then lets the
 # window's deferred deletions run.

@@ -36,10 +36,10 @@ drive="$build/bin/vorelpdf-drive --keep-env"
 
 # Driver scripts: the whole program, headless, as a person uses it.
 printf 'start\nquit\n' >"$work/quit.vdrive"
-printf 'start\nopen %s\nwait-rendered\nquit\n' "$text" >"$work/first.vdrive"
+printf 'start\nopen %s\nwait-rendered page\nquit\n' "$text" >"$work/first.vdrive"
 paging() { # file pages -> a script that shows every page at 100 % and waits until each is drawn
-  { printf 'start\nopen %s\nzoom 100\nwait-rendered\n' "$1"
-    for ((p = 2; p <= $2; p++)); do printf 'goto %d\nwait-rendered\n' "$p"; done
+  { printf 'start\nopen %s\nzoom 100\nwait-rendered page\n' "$1"
+    for ((p = 2; p <= $2; p++)); do printf 'goto %d\nwait-rendered page\n' "$p"; done
     printf 'quit\n'; } >"$work/$(basename "$1" .pdf)-paging.vdrive"
 }
 paging "$text" 1000
@@ -82,7 +82,7 @@ pair save muclean "$build/bench/inputs/bench_SaveFile $images $work/ours.pdf" "m
 for n in 10 100 10000; do "$build/bench/inputs/bench_MakeInputs" "$work/pages$n.pdf" $n; done
 cp "$text" "$work/pages1000.pdf"
 for n in 10 100 1000 10000; do
-  printf 'start\nopen %s\nwait-rendered\nquit\n' "$work/pages$n.pdf" >"$work/first$n.vdrive"
+  printf 'start\nopen %s\nwait-rendered page\nquit\n' "$work/pages$n.pdf" >"$work/first$n.vdrive"
   pair first$n mufirst$n "$drive --out $work/o $work/first$n.vdrive" "mutool draw -q -r 96 -F pnm -o /dev/null $work/pages$n.pdf 1"
 done
 
@@ -100,9 +100,9 @@ done
 for n in 1000 10000 sf1000 sf10000; do
   f=$work/pages$n.pdf
   [[ $n == sf* ]] && f=$work/$n.pdf
-  printf 'start\nopen %s\nwait-rendered\nquit\n' "$f" >"$work/open$n.vdrive"
-  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
-  printf 'start\nopen %s\nwait-rendered\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1\nsave-as %s\nquit\n' \
+  printf 'start\nopen %s\nwait-rendered page\nquit\n' "$f" >"$work/open$n.vdrive"
+  printf 'start\nopen %s\nwait-rendered page\ncommand 1507\nwait-control 1595\nclick-control 2\nquit\n' "$f" >"$work/scan$n.vdrive"
+  printf 'start\nopen %s\nwait-rendered page\ncommand 1507\nwait-control 1595\nclick-control 1593\nset-control-text 1595 "Page <<1 of n>> "\nclick-control 1\nexpect-modified 1\nsave-as %s\nquit\n' \
     "$f" "$work/stamped$n.pdf" >"$work/stamp$n.vdrive"
   if [[ $n == sf* ]]; then # the open alone, for the memory the stamping adds to it
     for ((i = 0; i < runs; i++)); do measure open$n $drive --out $work/o $work/open$n.vdrive; done

@@ -3,7 +3,7 @@
 # the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi. Instruction counts
 # do not follow the machine's load. The program runs once unmeasured first, so the measured run
 # starts as a user's second start does (settings and caches there, the weekly update check not
-# due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered`
+# due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered page`
 # ends the first part of the profile: the row is that part; the work after the first page (the
 # thumbnails, the file's digest, the shut-down) is the second part, printed apart.
 #
@@ -35,7 +35,7 @@ export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 # The file is given on the command line, as a desktop's "open with" starts the program.
-printf 'start %s\nwait-rendered\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
+printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
 $drive >/dev/null
 settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
