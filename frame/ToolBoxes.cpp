@@ -64,10 +64,35 @@ void CBoxEdit::focusOutEvent(QFocusEvent* e)
 
 // ---------------------------------------------------------------------------------------------
 
-CPageNumberBox::CPageNumberBox() { m_id = int(WM_GOTO_PAGE); }
-CPageNumberBox::~CPageNumberBox() { delete m_edit.data(); }
+CEditHostButton::~CEditHostButton() { delete m_edit.data(); }
 
-QFont CPageNumberBox::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
+QFont CEditHostButton::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
+
+CBoxEdit* CEditHostButton::MakeEdit(const QColor& background)
+{
+    if (!m_host)
+        return nullptr;
+    m_edit = new CBoxEdit(m_host);
+    m_edit->setFont(BoxFont());
+    m_edit->SetColors(Qt::black, background);
+    return m_edit;
+}
+
+void CEditHostButton::LockUpdate()
+{
+    if (m_edit)
+        m_edit->setUpdatesEnabled(false);
+}
+
+void CEditHostButton::UnlockUpdate()
+{
+    if (m_edit)
+        m_edit->setUpdatesEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPageNumberBox::CPageNumberBox() { m_id = int(WM_GOTO_PAGE); }
 
 int CPageNumberBox::TextWidth(const QString& s) const { return QFontMetrics(BoxFont()).horizontalAdvance(s); }
 
@@ -75,11 +100,8 @@ BOOL CPageNumberBox::Create(const QString* text, const QString* tooltip, const C
                             const QString& iconPath, int commandId)
 {
     CToolButton::Create(text, tooltip, rect, host, notify, iconPath, commandId);
-    if (!host)
+    if (!MakeEdit(QColor(217, 237, 253)))
         return FALSE;
-    m_edit = new CBoxEdit(host);
-    m_edit->setFont(BoxFont());
-    m_edit->SetColors(Qt::black, QColor(217, 237, 253));
     m_edit->SetFilter([](QKeyEvent* e) {
         if (!IsCharKey(e))
             return true;
@@ -197,22 +219,9 @@ void CPageNumberBox::SetVisible(BOOL on)
         m_edit->setVisible(on);
 }
 
-void CPageNumberBox::LockUpdate()
-{
-    if (m_edit)
-        m_edit->setUpdatesEnabled(false);
-}
-
-void CPageNumberBox::UnlockUpdate()
-{
-    if (m_edit)
-        m_edit->setUpdatesEnabled(true);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 CPageRangeBox::CPageRangeBox() { m_id = ID_PAGES_RANGE_BOX; }
-CPageRangeBox::~CPageRangeBox() { delete m_edit.data(); }
 
 bool CPageRangeBox::AcceptsChar(const QString& current, QChar ch)
 {
@@ -233,15 +242,10 @@ BOOL CPageRangeBox::Create(const QString* text, const QString* tooltip, const CR
     return host ? TRUE : FALSE;
 }
 
-QFont CPageRangeBox::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
-
 CBoxEdit* CPageRangeBox::Edit()
 {
-    if (m_edit || !m_host)
+    if (m_edit || !MakeEdit(QColor(217, 237, 253)))
         return m_edit;
-    m_edit = new CBoxEdit(m_host);
-    m_edit->setFont(BoxFont());
-    m_edit->SetColors(Qt::black, QColor(217, 237, 253));
     // The box is a real edit: screen readers reach it by itself, under this name.
     m_edit->setAccessibleName(LoadUiText(IDS_PAGE_RANGE));
     QPointer<CBoxEdit> edit = m_edit;
@@ -327,7 +331,6 @@ void CPageRangeBox::SetRangeText(const QString& text)
 // ---------------------------------------------------------------------------------------------
 
 CToolEditBox::CToolEditBox() { m_id = ID_SEARCH_BOX; }
-CToolEditBox::~CToolEditBox() { delete m_edit.data(); }
 
 BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
                           const QString& iconPath, int commandId)
@@ -337,16 +340,11 @@ BOOL CToolEditBox::Create(const QString* text, const QString* tooltip, const CRe
     return host ? TRUE : FALSE;
 }
 
-QFont CToolEditBox::BoxFont() const { return m_font.value_or(m_host ? m_host->font() : QFont()); }
-
 CBoxEdit* CToolEditBox::Edit()
 {
-    if (m_edit || !m_host)
+    if (m_edit || !MakeEdit(QColor(237, 237, 237)))
         return m_edit;
-    m_edit = new CBoxEdit(m_host);
     m_edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_edit->setFont(BoxFont());
-    m_edit->SetColors(Qt::black, QColor(237, 237, 237));
     m_edit->onFocus = [this](bool in) { m_edit->SetColors(Qt::black, in ? QColor(Qt::white) : QColor(237, 237, 237)); };
     m_edit->SetFilter([this](QKeyEvent* e) {
         if (!IsEnter(e))
@@ -384,18 +382,6 @@ void CToolEditBox::SetVisible(BOOL on)
     // The search field stays hidden: the pane hides its group after every layout.
     if (m_edit)
         m_edit->hide();
-}
-
-void CToolEditBox::LockUpdate()
-{
-    if (m_edit)
-        m_edit->setUpdatesEnabled(false);
-}
-
-void CToolEditBox::UnlockUpdate()
-{
-    if (m_edit)
-        m_edit->setUpdatesEnabled(true);
 }
 
 void CToolEditBox::SetText(const QString& text, BOOL updateWindow)

@@ -31,41 +31,50 @@ private:
     After m_after;
 };
 
-class CPageNumberBox : public CToolButton {
+// A tool button that hosts a child edit: owns it, gives it the button's font and keeps its
+// painting in step with the button's.
+class CEditHostButton : public CToolButton {
+public:
+    ~CEditHostButton() override;
+    void LockUpdate() override;
+    void UnlockUpdate() override;
+    CBoxEdit* GetEdit() const { return m_edit; }
+
+protected:
+    QFont BoxFont() const;
+    // Makes the edit on the host window, in the box font, black on `background`; null without a host.
+    CBoxEdit* MakeEdit(const QColor& background);
+    QPointer<CBoxEdit> m_edit;
+};
+
+class CPageNumberBox : public CEditHostButton {
 public:
     CPageNumberBox();
-    ~CPageNumberBox() override;
     BOOL Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
                 const QString& iconPath, int commandId) override;
     void CalcSize(int* width, int* height, BOOL withText) override;
     void SetRect(const CRect& rc) override;
     void Draw(CDC* dc) override;
     void SetVisible(BOOL on) override;
-    void LockUpdate() override;
-    void UnlockUpdate() override;
 
     void SetPage(int page, int count);
     int GetPageNumber() const { return m_page; }
     int GetPageCount() const { return m_count; }
     // Whether the edit must change its width to show n.
     BOOL NeedsResize(int n) const;
-    CBoxEdit* GetEdit() const { return m_edit; }
 
 private:
-    QFont BoxFont() const;
     int TextWidth(const QString& s) const;
     void AfterKey(QKeyEvent* e);
     void GoTo(int n);
 
-    QPointer<CBoxEdit> m_edit;
     int m_page = 0;
     int m_count = 0;
 };
 
-class CPageRangeBox : public CToolButton {
+class CPageRangeBox : public CEditHostButton {
 public:
     CPageRangeBox();
-    ~CPageRangeBox() override;
     BOOL Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
                 const QString& iconPath, int commandId) override;
     void CalcSize(int* width, int* height, BOOL withText) override;
@@ -77,41 +86,32 @@ public:
     // The typed range with "-" trimmed at both ends and a closing ",".
     void GetRangeText(QString* text) const;
     // Shows the text up to its last "," (all of it without a comma after the first character).
+    // The edit is made when the box is first shown or given a text; GetEdit() is null before.
     void SetRangeText(const QString& text);
-    // The edit, made when the box is first shown or given a text; null before.
-    CBoxEdit* GetEdit() const { return m_edit; }
     // Whether a typed character is taken, given the text before it.
     static bool AcceptsChar(const QString& current, QChar ch);
 
 private:
-    QFont BoxFont() const;
     CBoxEdit* Edit(); // made on first use
     void PlaceEdit();
-    QPointer<CBoxEdit> m_edit;
 };
 
-class CToolEditBox : public CToolButton {
+class CToolEditBox : public CEditHostButton {
 public:
     CToolEditBox();
-    ~CToolEditBox() override;
     BOOL Create(const QString* text, const QString* tooltip, const CRect& rect, CWnd* host, CWnd* notify,
                 const QString& iconPath, int commandId) override;
     void CalcSize(int* width, int* height, BOOL withText) override;
     void Draw(CDC*) override {}
     void SetVisible(BOOL on) override;
-    void LockUpdate() override;
-    void UnlockUpdate() override;
 
+    // The edit is made when a text is first put in it; GetEdit() is null before.
     void SetText(const QString& text, BOOL updateWindow);
     void GetText(QString* text) const { *text = m_boxText; }
     void SetClearButton(CDrawButton* button) { m_clear = button; }
-    // The edit, made when a text is first put in it; null before.
-    CBoxEdit* GetEdit() const { return m_edit; }
 
 private:
-    QFont BoxFont() const;
     CBoxEdit* Edit(); // made on first use
-    QPointer<CBoxEdit> m_edit;
     CDrawButton* m_clear = nullptr;
     QString m_boxText;
 };
