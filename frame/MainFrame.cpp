@@ -224,9 +224,11 @@ void CMainFrame::LayoutClient()
             m_rebar->hide();
         } else {
             m_rebar->show();
-            const int h = std::max(m_rebar->GetHeight(), 48) + 4;
-            m_rebar->setGeometry(0, 0, client.width(), h);
-            y = h;
+            m_rebar->setGeometry(0, 0, client.width(), std::max(m_rebar->GetHeight(), 48) + 4);
+            // At its new width the tool pane may lay its page out taller or shorter; the layout
+            // that asks for then has placed the rebar already, so what lies below follows its
+            // height as it is now.
+            y = m_rebar->height();
         }
     }
     if (m_mdiClient)

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +103,44 @@ TEST_F(MainFrameLook, EachCategoryShowsItsButtons)
             EXPECT_GT(InkShare(shot, rc.ToQt()), 0.05) << rec.icon;
         }
     }
+}
+
+// The window below the tool pane starts where the pane ends, at every size on the way down and
+// back up: a narrower window lays the pane's pages out taller or shorter while the frame places
+// them, and what lay below once kept the height from before (a dark band between them, or the
+// page's labels under the documents).
+TEST_F(MainFrameLook, TheDocumentsStartWhereTheToolPaneEndsAtEverySize)
+{
+    CBrxEdt_ToolPane* pane = frame->GetToolPane();
+    CDrawButton* protect = pane->FindTab(IDS_CATEGORY_PROTECT);
+    ASSERT_NE(protect, nullptr);
+    QTest::mouseClick(pane, Qt::LeftButton, {}, protect->GetRect().CenterPoint().ToQt());
+    vtest::ProcessEvents();
+    ASSERT_EQ(pane->GetActiveTab(), protect);
+    auto* rebar = frame->findChild<CBrxEdt_Rebar*>();
+    ASSERT_NE(rebar, nullptr);
+    QWidget* below = nullptr;
+    for (QWidget* sibling : rebar->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QStackedLayout*>(sibling->layout()))
+            below = sibling;
+    ASSERT_NE(below, nullptr) << "the documents' area";
+    bool heightChanged = false;
+    int lastHeight = rebar->height();
+    for (const QSize size :
+         {QSize(1280, 800), QSize(700, 460), QSize(480, 320), QSize(600, 400), QSize(700, 460), QSize(1280, 800)}) {
+        frame->resize(size);
+        vtest::ProcessEvents();
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        EXPECT_EQ(below->geometry().top(), rebar->geometry().bottom() + 1) << qPrintable(at);
+        EXPECT_EQ(pane->geometry().bottom(), rebar->height() - 1) << qPrintable(at);
+        const CDrawButtonGroup* page = protect->GetPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_LE(page->GetRect().bottom, pane->height()) << qPrintable(at) << ": the page's buttons are in the pane";
+        heightChanged |= rebar->height() != lastHeight;
+        lastHeight = rebar->height();
+    }
+    // Otherwise the sizes tried no longer make the pane change its height, and prove nothing.
+    EXPECT_TRUE(heightChanged);
 }
 
 } // namespace
