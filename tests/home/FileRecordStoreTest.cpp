@@ -47,6 +47,9 @@ struct RecordCase {
     QStringList expected;
 };
 
+// Cases print by name: the listing of tests stays the same from build to build.
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
 class FileRecordRules : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(FileRecordRules, LeaveTheSectionAsExpected)
