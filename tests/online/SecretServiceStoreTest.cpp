@@ -153,7 +153,7 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
     qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.Address().toUtf8());
 
     testservers::CloudTestServer cloud;
-    cloud.AddAccount({"ab@cd.ef", "p;w", "Ann", "ab@cd.ef", "13800000000"});
+    cloud.AddAccount({"ab@cd.ef", "p;w-not-in-any-file", "Ann", "ab@cd.ef", "13800000000"});
     SetTestEndpoints(cloud.Port(), false, {});
     QTemporaryDir dir;
     const QString file = dir.filePath("license");
@@ -165,14 +165,14 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
 
     // Signed in with the keyring answering: the tokens land there and no file is written.
     auto session = newSession();
-    ASSERT_EQ(session->LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    ASSERT_EQ(session->LoginWithPassword("ab@cd.ef", "p;w-not-in-any-file"), 1);
     const std::string token = session->GetAccessToken();
     EXPECT_FALSE(QFile::exists(file));
     SessionRecord stored;
     ASSERT_TRUE(CSecretServiceSessionStore().Load(stored));
     EXPECT_EQ(stored.accessToken, token);
     EXPECT_EQ(stored.account, "ab@cd.ef");
-    EXPECT_FALSE(FolderHolds(keyring.KeyringFolder(), "p;w"));
+    EXPECT_FALSE(FolderHolds(keyring.KeyringFolder(), "p;w-not-in-any-file"));
     EXPECT_FALSE(FolderHolds(keyring.KeyringFolder(), QByteArray::fromStdString(token)))
         << "the keyring keeps it encrypted";
 
@@ -201,13 +201,13 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
 
     // A locked keyring reads as signed out; a login then keeps its session in the sealed file.
     auto beforeLock = newSession();
-    ASSERT_EQ(beforeLock->LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    ASSERT_EQ(beforeLock->LoginWithPassword("ab@cd.ef", "p;w-not-in-any-file"), 1);
     ASSERT_TRUE(keyring.LockKeyring());
     // The store asks the keyring to unlock; with no prompter on this bus the prompt ends at once
     // and the keyring reads as signed out.
     EXPECT_FALSE(CSecretServiceSessionStore().Load(stored));
     auto locked = newSession();
-    ASSERT_EQ(locked->LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    ASSERT_EQ(locked->LoginWithPassword("ab@cd.ef", "p;w-not-in-any-file"), 1);
     EXPECT_TRUE(QFile::exists(file));
     auto lockedRestore = newSession();
     ASSERT_EQ(lockedRestore->LoadSession(), 1);
@@ -218,7 +218,7 @@ TEST(SecretServiceStoreTest, TokensLiveInTheKeyringAndTheSealedFileStandsInWhenI
     // The keyring gone: the session goes into the sealed owner-only file instead, and restores.
     keyring.StopKeyring();
     auto offline = newSession();
-    ASSERT_EQ(offline->LoginWithPassword("ab@cd.ef", "p;w"), 1);
+    ASSERT_EQ(offline->LoginWithPassword("ab@cd.ef", "p;w-not-in-any-file"), 1);
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(QFileInfo(file).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 
 namespace testservers {
@@ -119,11 +121,21 @@ struct CloudTestServer::State {
     int serial = 0;
 
     std::string Next(const std::string& prefix) { return prefix + std::to_string(++serial); }
+    // Tokens are long and random, as a real service's are: a test that searches a file for one
+    // (kept encrypted, it must not be found there) does not find two bytes by chance.
+    static std::string Unguessable()
+    {
+        static std::mt19937_64 random{std::random_device{}()};
+        char text[40];
+        std::snprintf(text, sizeof text, "-%016llx%016llx", static_cast<unsigned long long>(random()),
+                      static_cast<unsigned long long>(random()));
+        return text;
+    }
 
     // A fresh token pair for the account, as login, QR login and refresh answer it.
     Json::Value IssueTokens(const std::string& account)
     {
-        const std::string token = Next("T"), refresh = Next("R");
+        const std::string token = Next("T") + Unguessable(), refresh = Next("R") + Unguessable();
         tokens[token] = {account, false};
         refreshes[refresh] = account;
         Json::Value data(Json::objectValue);
