@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMultiHash>
 
 namespace {
@@ -19,36 +20,33 @@ QList<QByteArray> StatFields(const QString& pid)
     return line.mid(line.lastIndexOf(')') + 2).split(' ');
 }
 
-// The process and every process it started that is still running: a script that waits for a
-// command it ran shows its life through that command.
-QStringList ProcessTree(qint64 root)
-{
-    QMultiHash<QString, QString> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!entry.front().isDigit())
-            continue;
-        const QList<QByteArray> fields = StatFields(entry);
-        if (fields.size() > 1)
-            children.insert(QString::fromLatin1(fields[1]), entry);
-    }
-    QStringList tree{QString::number(root)};
-    for (qsizetype i = 0; i < tree.size(); ++i)
-        tree += children.values(tree[i]);
-    return tree;
-}
-
 struct Activity {
     qint64 counts = 0;     // CPU time (clock ticks) and bytes read and written, summed
     bool runnable = false; // running or waiting for a CPU: busy, however loaded the machine is
 };
 
-// The tree's signs of life: any change of the counts, or a process that is runnable. Zero where
-// the system does not tell (the output still counts).
-Activity Measure(qint64 pid)
+// The signs of life of the process and of every process it started that is still running (a
+// script that waits for a command it ran shows its life through that command): any change of the
+// counts, or a process that is runnable. Zero where the system does not tell (the output still
+// counts). Each process's stat is read once: it serves the tree and the counts.
+Activity Measure(qint64 root)
 {
+    QHash<QString, QList<QByteArray>> stats;
+    QMultiHash<QString, QString> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!entry.front().isDigit())
+            continue;
+        QList<QByteArray> fields = StatFields(entry);
+        if (fields.size() > 1)
+            children.insert(QString::fromLatin1(fields[1]), entry);
+        stats.insert(entry, std::move(fields));
+    }
+    QStringList tree{QString::number(root)};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += children.values(tree[i]);
     Activity a;
-    for (const QString& p : ProcessTree(pid)) {
-        const QList<QByteArray> fields = StatFields(p);
+    for (const QString& p : tree) {
+        const QList<QByteArray> fields = stats.value(p);
         if (fields.size() > 14) {
             a.runnable = a.runnable || fields[0] == "R";
             for (int i = 11; i <= 14; ++i)
