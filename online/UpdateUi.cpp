@@ -12,13 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
 const char* const kInstallerName = "BrxPDF_Setup.exe";
-
-QFont SegoeFont(int pixels, bool bold) { return InterfaceFont(pixels, bold ? QFont::Bold : QFont::Normal); }
 
 void AccentButton(CWnd* wnd, const QFont* font)
 {
@@ -66,9 +65,9 @@ BOOL CUpdatePromptDlg::OnInitDialog()
     if (!m_strVersion.isEmpty())
         SetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE,
                        GetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE).replace(QStringLiteral("%s"), m_strVersion));
-    m_headFont = SegoeFont(28, true);
-    m_noteFont = SegoeFont(24, false);
-    m_buttonFont = SegoeFont(24, true);
+    m_headFont = InterfaceFont(28, QFont::Bold);
+    m_noteFont = InterfaceFont(24, QFont::Normal);
+    m_buttonFont = InterfaceFont(24, QFont::Bold);
     if (CWnd* head = GetDlgItem(IDC_UPDATE_PROMPT_HEADLINE))
         head->setFont(m_headFont);
     if (CWnd* w = GetDlgItem(IDOK)) {
@@ -79,6 +78,14 @@ BOOL CUpdatePromptDlg::OnInitDialog()
         skip->SetBkColors(RGB(240, 240, 240), RGB(240, 240, 240), RGB(234, 234, 234));
         skip->SetTextColors(RGB(88, 88, 88), RGB(51, 71, 91), RGB(160, 160, 160));
         skip->SetLinkFont(&m_noteFont);
+    }
+    // The link keeps its right edge and grows leftwards to hold its text whole in the notes' font.
+    if (CWnd* skip = GetDlgItem(IDC_UPDATE_PROMPT_SKIP)) {
+        const int need = QFontMetrics(m_noteFont).horizontalAdvance(skip->GetWindowText()) + 8;
+        if (QRect g = skip->geometry(); g.width() < need) {
+            g.setLeft(g.right() + 1 - need);
+            skip->setGeometry(g);
+        }
     }
     OnControlNotify(IDC_UPDATE_PROMPT_SKIP, BN_CLICKED, [this] { EndDialog(IDCANCEL); });
     return TRUE;

@@ -24,6 +24,7 @@ public:
     QString m_strDescription; // release notes, "|" between lines
     QString m_strVersion;
     const QStringList& NoteLines() const { return m_lines; }
+    const QFont& NoteFont() const { return m_noteFont; }
     // "a|b" gives a and b; a text beginning with "|" is one line; empty pieces stay.
     static QStringList SplitNotes(const QString& description);
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,11 @@ TEST(UpdatePrompt, HeadlineCarriesTheVersionAsGiven)
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.GetDlgItemText(IDC_UPDATE_PROMPT_HEADLINE), QStringLiteral("New version 2.1.1.0001 is released!"));
     EXPECT_EQ(dlg.NoteLines(), (QStringList{"a", "b"}));
+    // The skip link holds its text whole in the notes' font, and stays inside the dialog.
+    CWnd* skip = dlg.GetDlgItem(IDC_UPDATE_PROMPT_SKIP);
+    ASSERT_NE(skip, nullptr);
+    EXPECT_GE(skip->width(), QFontMetrics(dlg.NoteFont()).horizontalAdvance(skip->GetWindowText()));
+    EXPECT_GE(skip->x(), 0);
 }
 
 class UpdateDownloadTest : public ::testing::Test {
