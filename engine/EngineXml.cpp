@@ -1,4 +1,5 @@
 #include "engine/EngineXml.h"
+#include "engine/PdfNumber.h"
 
 #include <pugixml.hpp>
 
@@ -81,8 +82,8 @@ public:
     void SetAttributeInt(const QString& name, int value) override { Attr(name).set_value(value); }
     void SetAttributeFloat(const QString& name, float value) override
     {
-        // Locale-independent text, as short as round-trips.
-        Attr(name).set_value(QString::number(double(value), 'g', 9).toUtf8().constData());
+        // Locale-independent text, as short as round-trips, in the form the value takes in a PDF.
+        Attr(name).set_value(PdfNumberChars(value).text);
     }
 
     int Serialize(char* buffer, int size) const override

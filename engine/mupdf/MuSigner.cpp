@@ -1,5 +1,6 @@
 // The signer: signature pages made from pictures, and their placing on pages.
 
+#include "engine/PdfNumber.h"
 #include "engine/PdfSigner.h"
 
 #include "engine/mupdf/MuContext.h"
@@ -88,7 +89,8 @@ public:
             pdf_obj* ref = pdf_add_image(ctx, pdf, image);
             pdf_dict_puts_drop(ctx, xobj, "Im0", ref);
             char ops[160];
-            std::snprintf(ops, sizeof ops, "q %g 0 0 %g 0 0 cm /Im0 Do Q\n", double(w), double(h));
+            std::snprintf(ops, sizeof ops, "q %s 0 0 %s 0 0 cm /Im0 Do Q\n", PdfNumberChars(w).text,
+                          PdfNumberChars(h).text);
             buf.reset(
                 fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), std::strlen(ops)));
             pdf_dict_put_drop(ctx, pageObj, PDF_NAME(Contents), pdf_add_stream(ctx, pdf, buf, nullptr, 0));

@@ -32,6 +32,11 @@
 #   helpers made on it), never a family written into a QFont or its setFamily: the toolkit answers
 #   a family that is not installed with fontconfig's choice, not the interface's; tests and
 #   benchmarks aside.
+# - the engine writes the text of a number through engine/PdfNumber.h: under engine/, no line holds
+#   a floating-point printf conversion (a % that no other % escapes, then flags other than the
+#   blank, a width, a precision and a length, then e, f, g or a in either case), and no floating
+#   format ('e', 'f', 'g' in either case) is handed to QString::number or QString::arg. Those write
+#   exponents, "nan" and "inf", which PDF syntax has not.
 #
 # Prints every fault with its file and fails when there is one.
 
@@ -188,6 +193,13 @@ foreach(rel ${files})
   if(NOT rel MATCHES "^(app/InterfaceFonts\\.h|tests/|bench/)")
     set(pattern "${literal_family}")
     fault_where(pattern "a font family named in code, not through app/InterfaceFonts.h")
+  endif()
+
+  if(rel MATCHES "^engine/")
+    set(pattern "(^|[^%])(%%)*%[-+#0]*[0-9*]*(\\.[0-9*]*)?(hh|h|ll|l|L|j|z|t)?[eEfFgGaA]")
+    fault_where(pattern "a number formatted for PDF syntax with a floating conversion, not through engine/PdfNumber.h")
+    set(pattern "(QString::number|\\.arg)[ \t]*\\([^;]*'[eEfFgG]'")
+    fault_where(pattern "a number formatted for PDF syntax with a floating format, not through engine/PdfNumber.h")
   endif()
 
   if(NOT rel MATCHES "^engine/mupdf/")

@@ -30,6 +30,14 @@ void CAboutDlg::OnInitDialog()
         gui->beep();
 }
 ]=])
+  file(WRITE ${root}/engine/mupdf/Writer.cpp [=[
+void F(fz_context* ctx, fz_buffer* buf, char* key, float v, int n)
+{
+    fz_append_printf(ctx, buf, "%s %d Tf 100%% %%g\n", PdfNumberChars(v).text, n);
+    std::snprintf(key, 64, "%p:%u:%s", static_cast<void*>(buf), unsigned(n), "a 'g' name");
+    const QString page = QString::number(n) + QStringLiteral("%1").arg(n);
+}
+]=])
   file(WRITE ${root}/export/ExportDlg.cpp [=[
 void CExportDlg::OnOK()
 {
@@ -119,6 +127,16 @@ function(check_case name expected)
 endfunction()
 
 check_case(sound OK)
+check_case(engine_printf_g "engine/mupdf/Bad.cpp: a number formatted for PDF syntax with a floating conversion"
+           engine/mupdf/Bad.cpp "void F(char* b, float v) { std::snprintf(b, 40, \"%.9g\", double(v))<semi> }")
+check_case(engine_printf_f_after_text "engine/Bad.cpp: a number formatted for PDF syntax with a floating conversion"
+           engine/Bad.cpp "void F(fz_context* c, fz_buffer* b, float w) { fz_append_printf(c, b, \"q %d %-8.3lf w\", 1, w)<semi> }")
+check_case(engine_printf_e_upper "engine/mupdf/Bad.h: a number formatted for PDF syntax with a floating conversion"
+           engine/mupdf/Bad.h "constexpr const char* kFormat = \"%s %E cm\"<semi>")
+check_case(engine_qstring_number_g "engine/Bad.cpp: a number formatted for PDF syntax with a floating format"
+           engine/Bad.cpp "QString F(double v) { return QString::number(v, 'g', 9)<semi> }")
+check_case(engine_arg_f "engine/mupdf/Bad.cpp: a number formatted for PDF syntax with a floating format"
+           engine/mupdf/Bad.cpp "QString F(double v) { return QStringLiteral(\"%1\").arg(v, 0, 'f', 2)<semi> }")
 check_case(control_by_number "frame/Bad.cpp: a dialog control by number"
            frame/Bad.cpp "void F(CDialog* d) { d->SetDlgItemText(1166, \"x\")<semi> }")
 check_case(control_by_number_in_template_call "tests/online/BadTest.cpp: a dialog control by number"

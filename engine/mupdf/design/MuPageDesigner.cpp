@@ -2,6 +2,7 @@
 
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
+#include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
@@ -633,14 +634,16 @@ DesignSpace SpaceOf(fz_context* ctx, pdf_obj* pageObj)
 
 void AppendMatrix(fz_context* ctx, fz_buffer* buf, const fz_matrix& m)
 {
-    fz_append_printf(ctx, buf, "%g %g %g %g %g %g cm\n", m.a, m.b, m.c, m.d, m.e, m.f);
+    fz_append_printf(ctx, buf, "%s %s %s %s %s %s cm\n", PdfNumberChars(m.a).text, PdfNumberChars(m.b).text,
+                     PdfNumberChars(m.c).text, PdfNumberChars(m.d).text, PdfNumberChars(m.e).text,
+                     PdfNumberChars(m.f).text);
 }
 
 void AppendColor(fz_context* ctx, fz_buffer* buf, int color)
 {
     color = color < 0 ? 0 : color;
-    fz_append_printf(ctx, buf, "%g %g %g rg\n", ((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f,
-                     (color & 255) / 255.0f);
+    fz_append_printf(ctx, buf, "%s %s %s rg\n", PdfNumberChars(((color >> 16) & 255) / 255.0f).text,
+                     PdfNumberChars(((color >> 8) & 255) / 255.0f).text, PdfNumberChars((color & 255) / 255.0f).text);
 }
 
 } // namespace
@@ -699,7 +702,8 @@ void MuPageDesigner::DrawHeaderFooter(fz_context* ctx, pdf_document* pdf, pdf_ob
                 x = d.W - s.right - line.width;
             fz_append_string(ctx, buf, "BT\n");
             for (const mu::design::TextRun& run : line.runs) {
-                fz_append_printf(ctx, buf, "/%s %g Tf 1 0 0 1 %g %g Tm <%s> Tj\n", run.resource.c_str(), size, x, y,
+                fz_append_printf(ctx, buf, "/%s %s Tf 1 0 0 1 %s %s Tm <%s> Tj\n", run.resource.c_str(),
+                                 PdfNumberChars(size).text, PdfNumberChars(x).text, PdfNumberChars(y).text,
                                  run.codes.c_str());
                 x += run.width;
             }
@@ -739,8 +743,9 @@ void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* 
                 float x = (width - encoded[size_t(i)].width) / 2;
                 const float y = (n - 1 - i) * lineHeight;
                 for (const mu::design::TextRun& run : encoded[size_t(i)].runs) {
-                    fz_append_printf(ctx, draw, "/%s %g Tf 1 0 0 1 %g %g Tm <%s> Tj\n", run.resource.c_str(), size, x,
-                                     y, run.codes.c_str());
+                    fz_append_printf(ctx, draw, "/%s %s Tf 1 0 0 1 %s %s Tm <%s> Tj\n", run.resource.c_str(),
+                                     PdfNumberChars(size).text, PdfNumberChars(x).text, PdfNumberChars(y).text,
+                                     run.codes.c_str());
                     x += run.width;
                 }
             }
@@ -754,7 +759,8 @@ void MuPageDesigner::DrawWatermark(fz_context* ctx, pdf_document* pdf, pdf_obj* 
             pdf_dict_puts(ctx, pdf_dict_get(ctx, res, PDF_NAME(XObject)), "S", source);
             if (s.sourceType == kDesignSourceImage) {
                 b = fz_make_rect(0, 0, w, h);
-                fz_append_printf(ctx, draw, "q %g 0 0 %g 0 0 cm /S Do Q\n", w, h);
+                fz_append_printf(ctx, draw, "q %s 0 0 %s 0 0 cm /S Do Q\n", PdfNumberChars(w).text,
+                                 PdfNumberChars(h).text);
             } else {
                 fz_append_string(ctx, draw, "/S Do\n");
             }
@@ -801,7 +807,7 @@ void MuPageDesigner::DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj*
     if (!BackgroundUsesSource()) {
         // A plain colour covers the whole visible page.
         AppendColor(ctx, buf, std::max(0, s.color));
-        fz_append_printf(ctx, buf, "0 0 %g %g re f\n", d.W, d.H);
+        fz_append_printf(ctx, buf, "0 0 %s %s re f\n", PdfNumberChars(d.W).text, PdfNumberChars(d.H).text);
         return;
     }
     float w = 0, h = 0;
@@ -826,7 +832,7 @@ void MuPageDesigner::DrawBackground(fz_context* ctx, pdf_document* pdf, pdf_obj*
     m = fz_concat(m, fz_translate(d.W / 2, d.H / 2));
     AppendMatrix(ctx, buf, m);
     if (s.sourceType == kDesignSourceImage)
-        fz_append_printf(ctx, buf, "%g 0 0 %g 0 0 cm /S Do\n", w, h);
+        fz_append_printf(ctx, buf, "%s 0 0 %s 0 0 cm /S Do\n", PdfNumberChars(w).text, PdfNumberChars(h).text);
     else
         fz_append_string(ctx, buf, "/S Do\n");
 }
@@ -837,11 +843,13 @@ void MuPageDesigner::Stamp(fz_context* ctx, pdf_document* pdf, pdf_obj* pageObj,
     const DesignSpace d = SpaceOf(ctx, pageObj);
     const bool behind = kind == kDesignBackground || (kind == kDesignWatermark && !s.front);
     // A watermark looks the same on every page of one size and turn: those pages share one form.
-    char key[256] = "";
+    char key[512] = "";
     if (kind == kDesignWatermark || kind == kDesignBackground) {
         const fz_matrix& m = d.toUser;
-        std::snprintf(key, sizeof key, "%p:%u:%d:%g %g %g %g %g %g %g %g", static_cast<void*>(pdf), m_serial, kind, m.a,
-                      m.b, m.c, m.d, m.e, m.f, d.W, d.H);
+        std::snprintf(key, sizeof key, "%p:%u:%d:%s %s %s %s %s %s %s %s", static_cast<void*>(pdf), m_serial, kind,
+                      PdfNumberChars(m.a).text, PdfNumberChars(m.b).text, PdfNumberChars(m.c).text,
+                      PdfNumberChars(m.d).text, PdfNumberChars(m.e).text, PdfNumberChars(m.f).text,
+                      PdfNumberChars(d.W).text, PdfNumberChars(d.H).text);
         auto it = m_sharedForms.find(key);
         if (it != m_sharedForms.end() && it->second.doc == pdf && mu::design::IsLiveObject(ctx, pdf, it->second.ref)) {
             mu::design::AddMark(ctx, pdf, pageObj, kind, it->second.ref, m_streams, behind);

@@ -1,10 +1,10 @@
 #include "engine/mupdf/objects/MuPageModel.h"
 
+#include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace mupm {
@@ -18,14 +18,8 @@ bool Regular(unsigned char c)
 
 bool Invertible(const fz_matrix& m) { return std::fabs(m.a * m.d - m.b * m.c) > 1e-9f; }
 
-std::string Num(float v)
-{
-    if (std::fabs(v) < 1e-6f)
-        v = 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", double(v));
-    return buf;
-}
+// Matrix arithmetic leaves tiny remainders where 0 was meant.
+std::string Num(float v) { return PdfNumber(std::fabs(v) < 1e-6f ? 0.f : v); }
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // the same pixel limit as files. Anything else is refused.
 
 #include "engine/EngineXml.h"
+#include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
@@ -27,7 +28,7 @@ QString Numbers(std::initializer_list<float> values)
 {
     QStringList parts;
     for (float v : values)
-        parts << QString::number(double(v), 'g', 9);
+        parts << QString::fromLatin1(PdfNumberChars(v).text);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -1,6 +1,7 @@
 // Parsing a page into its object model: a processor in front of the library's content writer
 // that notes where each operator's text lands and what state it sets.
 
+#include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuPageModel.h"
@@ -660,8 +661,8 @@ void dquote_(fz_context* ctx, pdf_processor* p, float aw, float ac, char* s, siz
     CHAIN(op_dquote, aw, ac, s, len);
     r->nums.text.word_space = aw;
     r->nums.text.char_space = ac;
-    r->cur.cats[kWordSpace] = std::to_string(aw) + " Tw\n";
-    r->cur.cats[kCharSpace] = std::to_string(ac) + " Tc\n";
+    r->cur.cats[kWordSpace] = PdfNumber(aw) + " Tw\n";
+    r->cur.cats[kCharSpace] = PdfNumber(ac) + " Tc\n";
     r->Changed();
     pdf_tos_newline(&r->tos, r->nums.text.leading);
     r->Show(reinterpret_cast<const unsigned char*>(s), len);

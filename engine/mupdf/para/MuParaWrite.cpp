@@ -3,6 +3,7 @@
 // paragraph's new text in the first of them, and at the end the state the object left behind, so
 // that what follows draws as before. The page is then regenerated.
 
+#include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -21,14 +21,8 @@ namespace {
 
 constexpr float kItalicSkew = 0.2126f;
 
-std::string Num(float v)
-{
-    if (std::fabs(v) < 1e-7f)
-        v = 0;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
-}
+// Layout arithmetic leaves tiny remainders where 0 was meant.
+std::string Num(float v) { return PdfNumber(std::fabs(v) < 1e-7f ? 0.f : v); }
 
 std::string Hex(const std::string& bytes)
 {
