@@ -12,7 +12,5 @@ constexpr UINT WM_PROGRESS_CANCELLED = WM_USER + 1340;
 constexpr UINT WM_RESTART_APP = WM_USER + 108;
 constexpr UINT WM_RUN_INSTALLER = WM_USER + 109;
 constexpr UINT WM_UPDATE_FOUND = WM_USER + 110;
-// The update check got an answer from the download host: the check counts as done for the week.
-constexpr UINT WM_UPDATE_ANSWERED = WM_USER + 112;
 // The tool pane's rebar changed its height: the frame places its client areas again.
 constexpr UINT WM_SIZE_REBAR_CHANGED = WM_APP + 0x1F0;

@@ -50,11 +50,6 @@ CMainFrame::CMainFrame(QWidget* parent) : CWnd(parent, Qt::Window | Qt::Frameles
         Restart();
         return 1;
     });
-    OnMessage(WM_UPDATE_ANSWERED, [](WPARAM, LPARAM) -> LRESULT {
-        // Only a check that reached the host waits a week; a failed one runs at the next start.
-        CRegProfile().SetString(kUpdaterSection, "last_updater", QDate::currentDate().toString("yyyy-MM-dd"));
-        return 1;
-    });
     OnMessage(WM_UPDATE_FOUND, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* record = reinterpret_cast<const UpdateInfoRecord*>(lParam);
         if (record && m_links.showUpdatePrompt)
@@ -175,15 +170,20 @@ void CMainFrame::ScheduleUpdateCheck()
     const QDate today = QDate::currentDate();
     if (!IsUpdateCheckDue(stored, today))
         return;
+    // Dated as the check is planned: one that fails or is refused (no network, a closed port)
+    // waits its seven days like one that was answered, rather than running at every start.
+    profile.SetString(kUpdaterSection, "last_updater", today.toString("yyyy-MM-dd"));
     SetTimer(kUpdateTimer, 1000);
 }
+
+bool CMainFrame::IsUpdateCheckPlanned() const { return HasTimer(kUpdateTimer); }
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
     if (id != kUpdateTimer)
         return;
     KillTimer(kUpdateTimer);
-    m_updateCheck = std::make_unique<CUpdateCheck>(m_links.fetchUpdateInfo, this, WM_UPDATE_ANSWERED, WM_UPDATE_FOUND);
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_links.fetchUpdateInfo, this, WM_UPDATE_FOUND);
     m_updateCheck->Start();
 }
 

@@ -147,6 +147,8 @@ public:
     void ScheduleUpdateCheck();
     // Whether the update check's worker still runs (its messages, if any, are posted once it ended).
     bool IsUpdateCheckRunning() const { return m_updateCheck && m_updateCheck->IsRunning(); }
+    // Whether the check waits for its timer (planned at start-up when it is due).
+    bool IsUpdateCheckPlanned() const;
 
 protected:
     void OnPaint() override;

@@ -25,8 +25,8 @@ bool IsUpdateCheckDue(const QString& stored, const QDate& today)
     return days > 6;
 }
 
-CUpdateCheck::CUpdateCheck(Fetch fetch, CWnd* target, UINT answeredMessage, UINT foundMessage)
-    : m_fetch(std::move(fetch)), m_target(target), m_answeredMessage(answeredMessage), m_foundMessage(foundMessage)
+CUpdateCheck::CUpdateCheck(Fetch fetch, CWnd* target, UINT foundMessage)
+    : m_fetch(std::move(fetch)), m_target(target), m_foundMessage(foundMessage)
 {
 }
 
@@ -48,11 +48,8 @@ void CUpdateCheck::Start()
         // The record is filled completely before the message is posted; the UI thread reads it
         // only in that message's handler. A posted message to a destroyed window is dropped.
         const UpdateAnswer answer = m_fetch(record, m_cancel);
-        if (answer != UpdateAnswer::None && !m_cancel && target) {
-            target->PostMessage(m_answeredMessage, 0, 0);
-            if (answer == UpdateAnswer::Newer)
-                target->PostMessage(m_foundMessage, 0, LPARAM(record));
-        }
+        if (answer == UpdateAnswer::Newer && !m_cancel && target)
+            target->PostMessage(m_foundMessage, 0, LPARAM(record));
         m_done = true;
     });
 }

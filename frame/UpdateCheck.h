@@ -37,9 +37,9 @@ bool IsUpdateCheckDue(const QString& stored, const QDate& today);
 class CUpdateCheck {
 public:
     using Fetch = std::function<UpdateAnswer(UpdateInfoRecord*, const std::atomic<bool>& cancel)>;
-    // Posts answeredMessage to target once the host answered, then foundMessage with the record
-    // (owned by this object) as LPARAM when a newer version is offered.
-    CUpdateCheck(Fetch fetch, CWnd* target, UINT answeredMessage, UINT foundMessage);
+    // Posts foundMessage to target with the record (owned by this object) as LPARAM when a newer
+    // version is offered.
+    CUpdateCheck(Fetch fetch, CWnd* target, UINT foundMessage);
     ~CUpdateCheck(); // cancels and joins
     void Start();
     bool IsRunning() const { return m_thread.joinable() && !m_done; }
@@ -48,7 +48,6 @@ public:
 private:
     Fetch m_fetch;
     QPointer<CWnd> m_target;
-    UINT m_answeredMessage;
     UINT m_foundMessage;
     std::unique_ptr<UpdateInfoRecord> m_record;
     std::atomic<bool> m_cancel{false};

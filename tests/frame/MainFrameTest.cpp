@@ -356,41 +356,45 @@ TEST(UpdateSchedule, DueAfterSevenWholeDays)
         EXPECT_EQ(IsUpdateCheckDue(c.stored, today), c.due) << c.stored;
 }
 
-TEST_F(MainFrame, TheWeeklyCheckCountsAsDoneOnlyOnceTheHostAnswered)
+TEST_F(MainFrame, TheWeeklyCheckIsDatedWhenPlannedSoAFailedOneWaitsAWeek)
 {
     // The settings store, in the test's private settings home.
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName("VorelPDFTest");
-    struct Case {
-        UpdateAnswer answer;
-        bool stored;
-    } cases[] = {{UpdateAnswer::None, false}, {UpdateAnswer::Current, true}, {UpdateAnswer::Newer, true}};
+    const auto stored = [] { return CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(); };
+    const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    // No answer at all (no network, a refused connection), the current version, a newer one.
+    const UpdateAnswer answers[] = {UpdateAnswer::None, UpdateAnswer::Current, UpdateAnswer::Newer};
     int prompts = 0;
-    for (const Case& c : cases) {
+    for (const UpdateAnswer answer : answers) {
         CRegProfile().DeleteValue("Updater\\Date", "last_updater");
         std::atomic<int> fetched{0};
         CMainFrameLinks links;
         links.fetchUpdateInfo = [&](UpdateInfoRecord*, const std::atomic<bool>&) {
             ++fetched;
-            return c.answer;
+            return answer;
         };
         links.showUpdatePrompt = [&](CWnd*, const UpdateInfoRecord&) { ++prompts; };
-        const int promptsAfter = prompts + (c.answer == UpdateAnswer::Newer ? 1 : 0);
-        delete frame.data();
-        frame = new CMainFrame();
-        app.m_pMainWnd = frame;
-        Build(links);
-        EXPECT_EQ(CRegProfile().GetString("Updater\\Date", "last_updater", "<none>").toStdString(), "<none>")
-            << "nothing is stored before the check ran";
-        ASSERT_TRUE(vtest::WaitUntil([&] { return fetched == 1; }));
-        const QString expected = c.stored ? QDate::currentDate().toString("yyyy-MM-dd") : QStringLiteral("<none>");
-        const auto stored = [] { return CRegProfile().GetString("Updater\\Date", "last_updater", "<none>"); };
-        // The date comes with the message the worker posts once the host answered, the prompt with
-        // the one after it: both are posted before the worker ends, and delivered after that.
-        ASSERT_TRUE(vtest::WaitUntil([&] { return !frame->IsUpdateCheckRunning(); }));
-        vtest::ProcessEvents();
-        EXPECT_EQ(stored().toStdString(), expected.toStdString()) << int(c.answer);
-        EXPECT_EQ(prompts, promptsAfter) << int(c.answer);
+        const int promptsAfter = prompts + (answer == UpdateAnswer::Newer ? 1 : 0);
+        const auto startProgram = [&] {
+            delete frame.data();
+            frame = new CMainFrame();
+            app.m_pMainWnd = frame;
+            Build(links);
+        };
+        startProgram();
+        EXPECT_TRUE(frame->IsUpdateCheckPlanned()) << int(answer);
+        EXPECT_EQ(stored(), today) << "the date is written as the check is planned";
+        ASSERT_TRUE(vtest::WaitUntil([&] { return fetched == 1 && !frame->IsUpdateCheckRunning(); }));
+        vtest::ProcessEvents(); // the prompt comes with the message the worker posted
+        EXPECT_EQ(prompts, promptsAfter) << int(answer);
+        EXPECT_EQ(stored(), today) << int(answer);
+
+        // The next start, the same day: whatever the first check learnt, none is planned.
+        startProgram();
+        EXPECT_FALSE(frame->IsUpdateCheckPlanned()) << int(answer);
+        EXPECT_FALSE(frame->IsUpdateCheckRunning()) << int(answer);
+        EXPECT_EQ(fetched, 1) << int(answer);
     }
     EXPECT_EQ(prompts, 1);
 }
@@ -409,7 +413,7 @@ TEST(UpdateSchedule, WorkerIsCancelledAndJoinedWithItsOwner)
                 sawCancel = true;
                 return UpdateAnswer::Newer;
             },
-            &target, WM_UPDATE_ANSWERED, WM_UPDATE_FOUND);
+            &target, WM_UPDATE_FOUND);
         check.Start();
         while (!started)
             std::this_thread::yield();
