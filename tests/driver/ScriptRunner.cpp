@@ -3,6 +3,8 @@
 #include "app/VorelPDFApp.h"
 #include "program/ProgramMain.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -121,8 +123,14 @@ void ScriptRunner::Report(const ScriptLine& line, const Result& r)
 {
     FeedWatchdog();
     const char* verdict = r.status == Status::Failed ? "FAIL" : "ok";
+    QString message = r.message;
+    // A step that fails while the program shows a message box (one nobody answered) says what it says.
+    if (r.status == Status::Failed && m_ctx.running)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !message.contains(box->text()))
+                message += QStringLiteral(" (a message box says \"%1\")").arg(box->text());
     std::printf("step %d (line %d): %s ... %s%s%s\n", int(&line - m_lines.data()) + 1, line.lineNumber,
-                qPrintable(line.text), verdict, r.message.isEmpty() ? "" : ": ", qPrintable(r.message));
+                qPrintable(line.text), verdict, message.isEmpty() ? "" : ": ", qPrintable(message));
     std::fflush(stdout);
 }
 

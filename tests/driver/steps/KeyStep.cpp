@@ -1,16 +1,18 @@
 // key <sequence>: presses and releases a key with its modifiers ("Ctrl+F", "F3", "Return",
-// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does. The key is sent
-// from the event loop, so a key that opens a modal dialog (Ctrl+P) leaves the next steps free to
-// drive that dialog; the step ends once the key has been handled or a dialog it opened runs.
+// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does.
 // type <text>: types the text into the focused widget, one key per character.
+// Keys are sent from the event loop, one per turn, so a key that opens a modal dialog (Ctrl+P) or
+// a refusal's message box leaves the next steps free to answer it; the step ends once its last
+// key has been handled or a window it opened runs. A window that comes up before the last key of
+// `type` fails the step with what it says.
 #include "app/VorelPDFApp.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/InputQueue.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 // Qt's own entry for delivering a key to the shortcut map first (what the window system does).
@@ -55,6 +57,36 @@ void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& tex
     QApplication::sendEvent(w, &release);
 }
 
+// One run of a keyboard step: the window in front made active first, then the target chosen once
+// (a key may close it: Ctrl+Q, Ctrl+W) and its keys handed over one per turn. `done` names the
+// target's class with %1.
+class KeyboardRun {
+public:
+    template <class MakeKeys>
+    drive::Result Turn(drive::Context& ctx, const char* noWindow, const QString& done, MakeKeys makeKeys)
+    {
+        if (ctx.turn == 0) {
+            m_begun = false;
+            if (ActivateFront(ctx))
+                return drive::Result::Again();
+        }
+        if (!m_begun) {
+            m_begun = true;
+            QWidget* w = KeyTarget(ctx);
+            if (!w)
+                return drive::Result::Fail(QString::fromLatin1(noWindow));
+            m_target = QString::fromLatin1(w->metaObject()->className());
+            m_queue.Start(makeKeys(w));
+        }
+        return m_queue.Turn(ctx, done.arg(m_target));
+    }
+
+private:
+    drive::InputQueue m_queue;
+    QString m_target;
+    bool m_begun = false;
+};
+
 } // namespace
 
 VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QStringList& args) {
@@ -66,46 +98,34 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
     if (!(combo.keyboardModifiers() & ~Qt::ShiftModifier) && combo.key() >= Qt::Key_Space &&
         combo.key() <= Qt::Key_AsciiTilde)
         text = QChar(int(combo.key()));
-    // The key is sent from the event loop so that a modal dialog it opens lets later steps run;
-    // the target is chosen once, since the key may close it (Ctrl+Q, Ctrl+W).
-    static bool sent = false, queued = false;
-    static QString targetName;
-    if (ctx.turn == 0) {
-        sent = queued = false;
-        if (ActivateFront(ctx))
-            return drive::Result::Again();
-    }
-    if (!queued) {
-        queued = true;
-        QWidget* w = KeyTarget(ctx);
-        if (!w)
-            return drive::Result::Fail("no window for the key");
-        targetName = QString::fromLatin1(w->metaObject()->className());
-        QPointer<QWidget> target(w);
-        QTimer::singleShot(0, [target, combo, text] {
-            sent = true;
+    static KeyboardRun run;
+    return run.Turn(ctx, "no window for the key", seq.toString() + QStringLiteral(" to %1"), [&](QWidget* w) {
+        return std::vector<std::function<void()>>{[target = QPointer<QWidget>(w), combo, text] {
             if (target)
                 SendKey(target, int(combo.key()), combo.keyboardModifiers(), text);
-        });
-    }
-    if (!sent)
-        return drive::WaitFor(ctx, "the key was not delivered");
-    return drive::Result::Ok(QStringLiteral("%1 to %2").arg(seq.toString(), targetName));
+        }};
+    });
 });
 
 VOREL_DRIVER_STEP("type", "type <text>", [](drive::Context& ctx, const QStringList& args) {
     const QString text = args.join(QLatin1Char(' '));
-    if (ctx.turn == 0 && ActivateFront(ctx))
-        return drive::Result::Again();
-    QWidget* w = KeyTarget(ctx);
-    if (!w)
-        return drive::Result::Fail("no window to type into");
-    for (QChar c : text) {
-        const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
-        QKeyEvent press(QEvent::KeyPress, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-    return drive::Result::Ok(QStringLiteral("%1 characters to %2").arg(text.size()).arg(w->metaObject()->className()));
+    static KeyboardRun run;
+    return run.Turn(ctx, "no window to type into", QStringLiteral("%1 characters to ").arg(text.size()) + "%1",
+                    [&](QWidget* w) {
+                        std::vector<std::function<void()>> keys;
+                        for (QChar c : text) {
+                            const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+                            const Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+                            keys.push_back([target = QPointer<QWidget>(w), key, mods, c] {
+                                if (!target)
+                                    return;
+                                QKeyEvent press(QEvent::KeyPress, key, mods, QString(c));
+                                QApplication::sendEvent(target, &press);
+                                QKeyEvent release(QEvent::KeyRelease, key, mods, QString(c));
+                                if (target)
+                                    QApplication::sendEvent(target, &release);
+                            });
+                        }
+                        return keys;
+                    });
 });

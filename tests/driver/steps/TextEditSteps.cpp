@@ -8,20 +8,32 @@
 #include "edit/ParaEditSession.h"
 #include "edit/TouchUpTool.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/InputQueue.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QWidget>
 
 VOREL_DRIVER_STEP("ime", "ime <text>", [](drive::Context& ctx, const QStringList& args) {
     const QString text = args.join(QLatin1Char(' '));
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        return drive::WaitFor(ctx, "no focused window");
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(w, &event);
-    return drive::Result::Ok(QStringLiteral("%1 committed to %2").arg(text, w->metaObject()->className()));
+    // Sent from the event loop: a refusal's message box is answered by the next step.
+    static drive::InputQueue queue;
+    static QString targetName;
+    if (ctx.turn == 0 || targetName.isEmpty()) {
+        QWidget* w = QApplication::focusWidget();
+        targetName.clear();
+        if (!w)
+            return drive::WaitFor(ctx, "no focused window");
+        targetName = QString::fromLatin1(w->metaObject()->className());
+        queue.Start({[target = QPointer<QWidget>(w), text] {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            if (target)
+                QApplication::sendEvent(target, &event);
+        }});
+    }
+    return queue.Turn(ctx, QStringLiteral("%1 committed to %2").arg(text, targetName));
 });
 
 VOREL_DRIVER_STEP("expect-caret", "expect-caret <page> <paragraph> <index>",
