@@ -24,7 +24,7 @@ QByteArray ModDateText()
 // Whether `target` names the document's file: the same path, or another name of the same file.
 bool SameTarget(const QString& target, const QString& file)
 {
-    if (QFileInfo(target).absoluteFilePath() == file)
+    if (AbsoluteNameAsReached(target) == file)
         return true;
     struct stat a {
     }, b{};
@@ -175,7 +175,7 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
             m_password = m_pendingSecurity.PermPassword;
     }
 
-    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QString absolute = AbsoluteNameAsReached(target);
     if (!RebindTo(absolute))
         return 0;
     if (m_pendingSecurity.Action != CPendingSecurity::ActionNone)
