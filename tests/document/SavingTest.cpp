@@ -34,6 +34,13 @@ using namespace doctest;
 
 namespace {
 
+// What another program does to a file: only its time changes, or its bytes really do.
+struct OnDiskChange {
+    const char* name;
+    std::function<void(const QString&)> change;
+    bool reallyChanged;
+};
+
 class Saving : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,6 +65,18 @@ protected:
         if (!d->OnOpenDocument(file))
             return nullptr;
         return d;
+    }
+
+    // Opens `file`, turns its second page, and lets another program make the change.
+    std::unique_ptr<CVorelPDFDoc> OpenTurnedThenChanged(const QString& file, const OnDiskChange& c)
+    {
+        auto opened = Open(file);
+        if (!opened || opened->RotatePage(1, 1) != 1)
+            return nullptr;
+        opened->SetModified(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
+        c.change(file);
+        return opened;
     }
 
     QStringList FolderEntries() const
@@ -540,23 +559,21 @@ void AppendIncrementalUpdate(const QString& file)
     f.write(update);
 }
 
+void TouchNow(const QString& f) { ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), nullptr), 0); }
+
+void TouchToAnOlderTime(const QString& f)
+{
+    const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
+}
+
 // The on-disk check compares content when size or time differ: what another program did to the
 // file decides whether Save writes over it, and Save As to another file is never refused for it.
 TEST_F(Saving, OnDiskChangesAreJudgedByContent)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const QString&)> change;
-        bool reallyChanged;
-    };
-    const QList<Case> cases = {
-        {"touched", [](const QString& f) { ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), nullptr), 0); }, false},
-        {"touched to an older time",
-         [](const QString& f) {
-             const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-             ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
-         },
-         false},
+    const QList<OnDiskChange> cases = {
+        {"touched", TouchNow, false},
+        {"touched to an older time", TouchToAnOlderTime, false},
         {"copied over with the same bytes",
          [this](const QString& f) {
              const QString twin = dir.filePath("twin.pdf");
@@ -567,17 +584,13 @@ TEST_F(Saving, OnDiskChangesAreJudgedByContent)
         {"an incremental update appended", [](const QString& f) { AppendIncrementalUpdate(f); }, true},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const OnDiskChange& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QStringLiteral("case-%1.pdf").arg(n++));
         MakePdf(file, 3);
-        auto opened = Open(file);
+        auto opened = OpenTurnedThenChanged(file, c);
         ASSERT_TRUE(opened);
         auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
-        ASSERT_EQ(opened->RotatePage(1, 1), 1);
-        opened->SetModified(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
-        c.change(file);
         const QByteArray theirs = FileSha(file);
         const int askedBefore = record->fileChangedAsked;
 
@@ -632,6 +645,64 @@ TEST_F(Saving, OnDiskChangesAreJudgedByContent)
     EXPECT_EQ(FileSha(file), theirs);
     EXPECT_EQ(QpdfPageRotations(mine), (QList<int>{90, 0, 0}));
     EXPECT_EQ(opened->GetPathName(), QFileInfo(mine).absoluteFilePath());
+}
+
+// A file over 1 MB is judged by the bytes the document read when it opened it, also when none of its
+// pages was drawn yet (a tab not shown): touched, it saves over itself and under another name; its
+// bytes changed in place by another program, it is not written over without a question.
+TEST_F(Saving, LargeFileChangedBeforeItsPagesAreDrawn)
+{
+    const QString real = vtest::RealCorpusFile("libreoffice-common/debian-impress.pdf").path;
+    ASSERT_FALSE(real.isEmpty());
+    // Its pictures written out uncompressed: a real file over 1 MB.
+    const QString large = dir.filePath("large.pdf");
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--stream-data=uncompress", "--object-streams=disable", real, large}).exitCode,
+              0);
+    ASSERT_GT(QFileInfo(large).size(), 1 << 20);
+    const QList<OnDiskChange> cases = {
+        {"touched", TouchNow, false},
+        {"touched to an older time", TouchToAnOlderTime, false},
+        {"a byte changed in place",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(file.size() / 2));
+             const char byte = file.peek(1).at(0);
+             ASSERT_EQ(file.write(QByteArray(1, char(byte ^ 0x5a))), 1);
+         },
+         true},
+    };
+    int n = 0;
+    for (const OnDiskChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool saveAs : {false, true}) {
+            SCOPED_TRACE(saveAs ? "Save As" : "Save");
+            const QString file = dir.filePath(QStringLiteral("large-%1.pdf").arg(n++));
+            ASSERT_TRUE(QFile::copy(large, file));
+            auto opened = OpenTurnedThenChanged(file, c);
+            ASSERT_TRUE(opened);
+            auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
+            const QByteArray theirs = FileSha(file);
+            const int asked = record->fileChangedAsked;
+            const QString elsewhere = dir.filePath(QStringLiteral("elsewhere-%1.pdf").arg(n));
+            scripted->saveTargets = {elsewhere};
+            const int saved = saveAs ? opened->SaveAs() : opened->Save();
+            if (c.reallyChanged) {
+                EXPECT_EQ(saved, 0);
+                EXPECT_EQ(record->fileChangedAsked, asked + 1);
+                EXPECT_EQ(FileSha(file), theirs);
+                break;
+            }
+            EXPECT_EQ(saved, 1) << record->lastFailure.toStdString();
+            EXPECT_EQ(record->fileChangedAsked, asked);
+            const QString written = saveAs ? elsewhere : file;
+            EXPECT_EQ(QpdfPageRotations(written), (QList<int>{0, 90}));
+            EXPECT_TRUE(QpdfCheckOk(written));
+            if (saveAs) {
+                EXPECT_EQ(FileSha(file), theirs);
+            }
+        }
+    }
 }
 
 // Saving through a symbolic link writes the file it leads to and keeps the link; a file with more
