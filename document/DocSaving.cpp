@@ -24,7 +24,7 @@ QByteArray ModDateText()
 // Whether `target` names the document's file: the same path, or another name of the same file.
 bool SameTarget(const QString& target, const QString& file)
 {
-    if (QFileInfo(target).absoluteFilePath() == file)
+    if (AbsoluteNameAsReached(target) == file)
         return true;
     struct stat a {
     }, b{};
@@ -84,8 +84,7 @@ CVorelPDFDoc::FileOnDisk CVorelPDFDoc::CheckFileOnDisk()
     // Size or time differ: the content says whether the file really changed. The bytes the
     // document read still in place at its start: touched or copied over with the same bytes when
     // nothing follows them, an update appended after them otherwise.
-    const QByteArray read = m_fileDigest.Result();
-    const bool readBytesKept = !read.isEmpty() && DigestOfFile(m_pathName, m_fileStamp.size) == read;
+    const bool readBytesKept = !m_fileDigest.isEmpty() && DigestOfFile(m_pathName, m_fileStamp.size) == m_fileDigest;
     if (readBytesKept && now.size == m_fileStamp.size) {
         m_fileStamp = now;
         return FileOnDisk::Same;
@@ -175,7 +174,7 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
             m_password = m_pendingSecurity.PermPassword;
     }
 
-    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QString absolute = AbsoluteNameAsReached(target);
     if (!RebindTo(absolute))
         return 0;
     if (m_pendingSecurity.Action != CPendingSecurity::ActionNone)
@@ -206,8 +205,7 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
         m_fileStamp = FileStamp::Of(path);
-        m_fileDigest.Start(path, m_fileStamp);
-        m_fileDigest.Release(); // the pages are drawn already
+        m_fileDigest = DigestOfStampedFile(path, m_fileStamp);
         m_toldFileChanged = false;
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
         // Objects of the document before the save answer nothing now: selection entries and

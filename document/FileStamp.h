@@ -8,10 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
-#include <future>
-#include <memory>
-
 struct FileStamp {
     bool valid = false; // the file existed when stamped
     qint64 size = 0;
@@ -27,34 +23,12 @@ struct FileStamp {
     bool SameFile(const FileStamp& now) const;
 };
 
-// The digest of the first `length` bytes of the file at `path`; empty when the file is shorter,
-// cannot be read, or `stop` was set.
-QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop = nullptr);
+// The digest of the first `length` bytes of the file at `path`; empty when the file is shorter or
+// cannot be read.
+QByteArray DigestOfFile(const QString& path, qint64 length);
 
-// The digest of a whole file. A small file is read at once; a larger one on a worker thread,
-// which starts at Release() (the document's first pages drawn: the first page does not wait
-// behind the read) or when the result is asked for. It counts only when the file still has the
-// stamp it had at Start when the reading ends.
-class CFileDigest {
-public:
-    CFileDigest() = default;
-    ~CFileDigest() { Stop(); }
-    CFileDigest(const CFileDigest&) = delete;
-    CFileDigest& operator=(const CFileDigest&) = delete;
-
-    // Takes the file at `path`, which has `stamp` now.
-    void Start(const QString& path, const FileStamp& stamp);
-    // Lets the reading of a larger file begin.
-    void Release();
-    // The digest (waits for the reading); empty when unknown.
-    QByteArray Result();
-    void Stop();
-
-private:
-    QString m_path;
-    FileStamp m_stamp;
-    bool m_held = false; // a larger file not yet given to the worker
-    std::shared_ptr<std::atomic_bool> m_stop;
-    std::future<QByteArray> m_result;
-    QByteArray m_value;
-};
+// The digest of the whole file at `path`, which has `stamp` now, read at once whatever its size:
+// the document reads its file when it opens it, and a later change of the file's time alone (a
+// sync client, `touch`) must not leave the digest unknown. Empty when the file changes (size, time
+// or identity) before the reading ends: the digest then says nothing about what the document read.
+QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,42 @@ private:
 
 bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// What a symbolic link holds, as written (the toolkit's own answer is already folded as text).
+QString LinkText(const QString& link)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), text.data(), size_t(text.size()));
+    if (n <= 0 || n >= text.size())
+        return {};
+    text.truncate(n);
+    return QFile::decodeName(text);
+}
+
+QString Absolute(const QString& path)
+{
+    return QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+// `absolute` with its folder named as the system reaches it (canonically) and its last name as
+// given; empty when the last name is none ("", ".", "..") or the folder cannot be reached
+// (*loop: because links on the way go round).
+QString InReachedFolder(const QString& absolute, bool* loop)
+{
+    *loop = false;
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString name = absolute.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    char real[PATH_MAX];
+    const QString parent = slash > 0 ? absolute.left(slash) : QStringLiteral("/");
+    if (!::realpath(QFile::encodeName(parent).constData(), real)) {
+        *loop = errno == ELOOP;
+        return {};
+    }
+    const QString folder = QFile::decodeName(real);
+    return (folder == QLatin1String("/") ? folder : folder + QLatin1Char('/')) + name;
+}
+
 } // namespace
 
 QString SaveRecordFolder()
@@ -154,18 +191,43 @@ int RemoveUnfinishedSaves(const QString& recordFolder)
 
 QString ResolveLinks(const QString& path)
 {
-    QString current = QFileInfo(path).absoluteFilePath();
-    // As the system follows them, up to its own limit of links in a row.
-    for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        const QString next = info.symLinkTarget();
+    QString current = Absolute(path);
+    // Each name is looked up as the system looks it up: a ".." after a folder that is itself a
+    // link leaves the folder the link leads to, so nothing is folded as text. The system's own
+    // limit of links in a row ends a chain that goes round.
+    for (int hop = 0; hop <= 40; ++hop) {
+        char real[PATH_MAX];
+        if (::realpath(QFile::encodeName(current).constData(), real))
+            return QFile::decodeName(real);
+        if (errno == ELOOP)
+            return {};
+        // Not there (yet): its folder must be (a missing one is reported as missing by the
+        // writer), and its last name may be a link that leads on.
+        bool loop = false;
+        const QString file = InReachedFolder(current, &loop);
+        if (file.isEmpty())
+            return loop ? QString() : current;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return file;
+        const QString next = LinkText(file);
         if (next.isEmpty())
-            return current;
-        current = QDir::cleanPath(next);
+            return file;
+        current = QFileInfo(next).isAbsolute() ? next : QFileInfo(file).path() + QLatin1Char('/') + next;
     }
-    return current;
+    return {};
+}
+
+QString AbsoluteNameAsReached(const QString& path)
+{
+    const QString absolute = Absolute(path);
+    static const QRegularExpression dots(QStringLiteral("(^|/)\\.\\.?(/|$)"));
+    if (!absolute.contains(dots))
+        return QDir::cleanPath(absolute);
+    // A ".." after a folder that is a link leaves the folder the link leads to.
+    bool loop = false;
+    const QString file = InReachedFolder(absolute, &loop);
+    return file.isEmpty() ? QDir::cleanPath(absolute) : file;
 }
 
 int RemoveStaleWrites(const QString& target)
@@ -217,7 +279,12 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
 {
     WriteResult result;
     // Through a symbolic link the file it leads to is written, and the link stays a link.
-    const QFileInfo targetInfo(ResolveLinks(target));
+    const QString reached = ResolveLinks(target);
+    if (reached.isEmpty()) {
+        result.error = LoadLangString(IDS_SAVE_LINK_LOOP).arg(QDir::toNativeSeparators(target));
+        return result;
+    }
+    const QFileInfo targetInfo(reached);
     const QDir folder = targetInfo.absoluteDir();
     if (!folder.exists()) {
         result.error = LoadLangString(IDS_SAVE_FOLDER_MISSING).arg(QDir::toNativeSeparators(folder.path()));

@@ -36,7 +36,14 @@ int RemoveStaleWrites(const QString& target);
 // there leave nothing behind for long, whichever file they were writing.
 int RemoveStaleWritesIn(const QStringList& folders);
 
-// The file `path` names: itself, or the file its symbolic links lead to (which need not exist).
+// The absolute name of `path` as the system reads it: a ".." or "." in its folder part is taken after
+// the links before it (that folder then named canonically); the last name stays as given, so that a
+// last link stays a link. A name without such parts is only made absolute.
+QString AbsoluteNameAsReached(const QString& path);
+
+// The file the system reaches through `path`: itself, or the file its symbolic links lead to (which
+// need not exist), each ".." taken after the link before it is followed; empty when the links go
+// round in a circle.
 QString ResolveLinks(const QString& path);
 
 // Removes what the recorded saves that are no longer running left behind (in `recordFolder`, the

@@ -30,8 +30,6 @@ public:
     BOOL OnOpenDocument(const QString& path);
     // Tells the document-event sinks that the document closes.
     void OnCloseDocument();
-    // A view has drawn the pages it shows: the work that waits for the first page may begin.
-    void OnPagesInViewDrawn() { m_fileDigest.Release(); }
     // Takes an engine document made in memory (blank, extracted, combined); 0 for null.
     int AttachEngineDocument(IPdfEngineDocument* doc, const QString& title);
     // "Untitled", or the first free "UntitledN.pdf" in the documents folder.
@@ -138,7 +136,7 @@ private:
     QString m_pathName;
     QStringList m_clearPagesAgreed; // protected files whose pages the user let in here in the clear
     FileStamp m_fileStamp;          // the file as the engine document read it
-    CFileDigest m_fileDigest;       // and its content
+    QByteArray m_fileDigest;        // and its content (empty: unknown)
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;

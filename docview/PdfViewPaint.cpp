@@ -91,11 +91,6 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
         } else {
             KillTimer(kTimerRender);
         }
-        // Work that waits for the first screen (the file's digest) begins once the view rests
-        // with its pages drawn: when the settle timer, restarted by every render request, has run
-        // out. Started as the last tile lands, it would compete with the first paint and scroll.
-        if (m_doc && !HasTimer(kTimerSettle) && IsRenderComplete())
-            m_doc->OnPagesInViewDrawn();
         // Only what changed is painted again: a tile that arrives repaints its own square, not the
         // whole view and the page bar floating over it.
         {
@@ -114,8 +109,6 @@ void CBrxEdt_PDFView::OnTimer(UINT_PTR id)
             m_viewMoved = false;
         }
         KillTimer(kTimerSettle);
-        if (m_doc && IsRenderComplete())
-            m_doc->OnPagesInViewDrawn();
         break;
     default:
         break;

@@ -5,11 +5,11 @@
 # starts as a user's second start does (settings and caches there, the weekly update check not
 # due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered page`
 # ends the first part of the profile: the row is that part; the work after the first page (the
-# thumbnails, the file's digest, the shut-down) is the second part, printed apart.
+# thumbnails, the shut-down) is the second part, printed apart.
 #
 # Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
 # wakes (without it a busy worker can hold it off to the worker's end). Each wake still waits for
-# a time slice of every busy worker. The work that follows the first page (the file's digest, a
+# a time slice of every busy worker. The work that follows the first page (a
 # long document's later page sizes, the neighbours and the thumbnails) begins only once the page
 # view has rested with its pages drawn; should any of it land before the mark, its part is
 # printed below the row.

@@ -409,8 +409,8 @@ TEST(PendingSecurity, ClearForgetsPasswordsAndAction)
 
 } // namespace
 
-// The digest of what a document read: a small file at once, a larger one after the first pages are
-// drawn (or when asked for), and unknown when the file changed before it was read to the end.
+// The digest of what a document read: the whole file when it is opened, whatever its size, so a
+// later change of its time or its bytes leaves the digest of what was read.
 namespace {
 
 // Overwrites the bytes in place and puts the time back: only the content tells.
@@ -429,24 +429,19 @@ void RewriteKeepingStamp(const QString& path)
 
 void TouchTime(const QString& path) { ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), nullptr), 0); }
 
-TEST(FileDigest, ReadAtOnceWhenSmallAfterTheReleaseWhenLarger)
+TEST(FileDigest, TheWholeFileIsReadWhenItIsOpenedWhateverItsSize)
 {
-    constexpr qint64 kSmall = 100 << 10, kLarge = 3 << 20;
-    enum class Expect { Opened, Now, Unknown };
     struct Case {
         const char* name;
         qint64 size;
-        std::function<void(const QString&)> afterStart;
-        bool release;
-        Expect expect;
+        std::function<void(const QString&)> afterOpen;
     } cases[] = {
-        {"small, unchanged", kSmall, nullptr, false, Expect::Opened},
-        {"small, touched after the open", kSmall, TouchTime, false, Expect::Opened},
-        {"small, rewritten after the open", kSmall, RewriteKeepingStamp, false, Expect::Opened},
-        {"large, released", kLarge, nullptr, true, Expect::Opened},
-        {"large, asked for without a release", kLarge, nullptr, false, Expect::Opened},
-        {"large, touched before the release", kLarge, TouchTime, true, Expect::Unknown},
-        {"large, rewritten before the release: not read at the open", kLarge, RewriteKeepingStamp, true, Expect::Now},
+        {"small, unchanged", 100 << 10, nullptr},
+        {"small, touched after the open", 100 << 10, TouchTime},
+        {"small, rewritten after the open", 100 << 10, RewriteKeepingStamp},
+        {"large, unchanged", 3 << 20, nullptr},
+        {"large, touched after the open", 3 << 20, TouchTime},
+        {"large, rewritten after the open", 3 << 20, RewriteKeepingStamp},
     };
     QTemporaryDir dir;
     int n = 0;
@@ -455,33 +450,19 @@ TEST(FileDigest, ReadAtOnceWhenSmallAfterTheReleaseWhenLarger)
         const QString path = dir.filePath(QString::number(n++));
         Touch(path, QByteArray(c.size, 'x'));
         const QByteArray opened = Sha(path);
-        CFileDigest digest;
-        digest.Start(path, FileStamp::Of(path));
-        if (c.afterStart)
-            c.afterStart(path);
-        if (c.release)
-            digest.Release();
-        const QByteArray result = digest.Result();
-        switch (c.expect) {
-        case Expect::Opened:
-            EXPECT_EQ(result, opened);
-            break;
-        case Expect::Now:
-            EXPECT_EQ(result, Sha(path));
-            EXPECT_NE(result, opened);
-            break;
-        case Expect::Unknown:
-            EXPECT_TRUE(result.isEmpty());
-            break;
-        }
+        const QByteArray digest = DigestOfStampedFile(path, FileStamp::Of(path));
+        if (c.afterOpen)
+            c.afterOpen(path);
+        EXPECT_EQ(digest, opened);
     }
-    // Stopped before the release, nothing is read and nothing waits.
-    const QString path = dir.filePath("stopped");
-    Touch(path, QByteArray(kLarge, 'x'));
-    CFileDigest stopped;
-    stopped.Start(path, FileStamp::Of(path));
-    stopped.Stop();
-    EXPECT_TRUE(stopped.Result().isEmpty());
+    // A stamp the file no longer has: the bytes read are not the ones it stood for.
+    const QString path = dir.filePath("changed");
+    Touch(path, QByteArray(3 << 20, 'x'));
+    const FileStamp old = FileStamp::Of(path);
+    const struct timeval later[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), later), 0);
+    EXPECT_TRUE(DigestOfStampedFile(path, old).isEmpty());
+    EXPECT_TRUE(DigestOfStampedFile(dir.filePath("missing"), FileStamp::Of(dir.filePath("missing"))).isEmpty());
 }
 
 } // namespace

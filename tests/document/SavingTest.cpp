@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,6 +33,13 @@
 using namespace doctest;
 
 namespace {
+
+// What another program does to a file: only its time changes, or its bytes really do.
+struct OnDiskChange {
+    const char* name;
+    std::function<void(const QString&)> change;
+    bool reallyChanged;
+};
 
 class Saving : public ::testing::Test {
 protected:
@@ -56,6 +65,18 @@ protected:
         if (!d->OnOpenDocument(file))
             return nullptr;
         return d;
+    }
+
+    // Opens `file`, turns its second page, and lets another program make the change.
+    std::unique_ptr<CVorelPDFDoc> OpenTurnedThenChanged(const QString& file, const OnDiskChange& c)
+    {
+        auto opened = Open(file);
+        if (!opened || opened->RotatePage(1, 1) != 1)
+            return nullptr;
+        opened->SetModified(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
+        c.change(file);
+        return opened;
     }
 
     QStringList FolderEntries() const
@@ -538,23 +559,21 @@ void AppendIncrementalUpdate(const QString& file)
     f.write(update);
 }
 
+void TouchNow(const QString& f) { ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), nullptr), 0); }
+
+void TouchToAnOlderTime(const QString& f)
+{
+    const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
+}
+
 // The on-disk check compares content when size or time differ: what another program did to the
 // file decides whether Save writes over it, and Save As to another file is never refused for it.
 TEST_F(Saving, OnDiskChangesAreJudgedByContent)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const QString&)> change;
-        bool reallyChanged;
-    };
-    const QList<Case> cases = {
-        {"touched", [](const QString& f) { ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), nullptr), 0); }, false},
-        {"touched to an older time",
-         [](const QString& f) {
-             const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-             ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
-         },
-         false},
+    const QList<OnDiskChange> cases = {
+        {"touched", TouchNow, false},
+        {"touched to an older time", TouchToAnOlderTime, false},
         {"copied over with the same bytes",
          [this](const QString& f) {
              const QString twin = dir.filePath("twin.pdf");
@@ -565,17 +584,13 @@ TEST_F(Saving, OnDiskChangesAreJudgedByContent)
         {"an incremental update appended", [](const QString& f) { AppendIncrementalUpdate(f); }, true},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const OnDiskChange& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QStringLiteral("case-%1.pdf").arg(n++));
         MakePdf(file, 3);
-        auto opened = Open(file);
+        auto opened = OpenTurnedThenChanged(file, c);
         ASSERT_TRUE(opened);
         auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
-        ASSERT_EQ(opened->RotatePage(1, 1), 1);
-        opened->SetModified(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
-        c.change(file);
         const QByteArray theirs = FileSha(file);
         const int askedBefore = record->fileChangedAsked;
 
@@ -630,6 +645,64 @@ TEST_F(Saving, OnDiskChangesAreJudgedByContent)
     EXPECT_EQ(FileSha(file), theirs);
     EXPECT_EQ(QpdfPageRotations(mine), (QList<int>{90, 0, 0}));
     EXPECT_EQ(opened->GetPathName(), QFileInfo(mine).absoluteFilePath());
+}
+
+// A file over 1 MB is judged by the bytes the document read when it opened it, also when none of its
+// pages was drawn yet (a tab not shown): touched, it saves over itself and under another name; its
+// bytes changed in place by another program, it is not written over without a question.
+TEST_F(Saving, LargeFileChangedBeforeItsPagesAreDrawn)
+{
+    const QString real = vtest::RealCorpusFile("libreoffice-common/debian-impress.pdf").path;
+    ASSERT_FALSE(real.isEmpty());
+    // Its pictures written out uncompressed: a real file over 1 MB.
+    const QString large = dir.filePath("large.pdf");
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--stream-data=uncompress", "--object-streams=disable", real, large}).exitCode,
+              0);
+    ASSERT_GT(QFileInfo(large).size(), 1 << 20);
+    const QList<OnDiskChange> cases = {
+        {"touched", TouchNow, false},
+        {"touched to an older time", TouchToAnOlderTime, false},
+        {"a byte changed in place",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(file.size() / 2));
+             const char byte = file.peek(1).at(0);
+             ASSERT_EQ(file.write(QByteArray(1, char(byte ^ 0x5a))), 1);
+         },
+         true},
+    };
+    int n = 0;
+    for (const OnDiskChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool saveAs : {false, true}) {
+            SCOPED_TRACE(saveAs ? "Save As" : "Save");
+            const QString file = dir.filePath(QStringLiteral("large-%1.pdf").arg(n++));
+            ASSERT_TRUE(QFile::copy(large, file));
+            auto opened = OpenTurnedThenChanged(file, c);
+            ASSERT_TRUE(opened);
+            auto* scripted = static_cast<ScriptedPrompts*>(opened->Prompts());
+            const QByteArray theirs = FileSha(file);
+            const int asked = record->fileChangedAsked;
+            const QString elsewhere = dir.filePath(QStringLiteral("elsewhere-%1.pdf").arg(n));
+            scripted->saveTargets = {elsewhere};
+            const int saved = saveAs ? opened->SaveAs() : opened->Save();
+            if (c.reallyChanged) {
+                EXPECT_EQ(saved, 0);
+                EXPECT_EQ(record->fileChangedAsked, asked + 1);
+                EXPECT_EQ(FileSha(file), theirs);
+                break;
+            }
+            EXPECT_EQ(saved, 1) << record->lastFailure.toStdString();
+            EXPECT_EQ(record->fileChangedAsked, asked);
+            const QString written = saveAs ? elsewhere : file;
+            EXPECT_EQ(QpdfPageRotations(written), (QList<int>{0, 90}));
+            EXPECT_TRUE(QpdfCheckOk(written));
+            if (saveAs) {
+                EXPECT_EQ(FileSha(file), theirs);
+            }
+        }
+    }
 }
 
 // Saving through a symbolic link writes the file it leads to and keeps the link; a file with more
@@ -696,6 +769,160 @@ TEST_F(Saving, LinksAreKeptOrAskedFor)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_nlink, 1u);
+}
+
+// Every entry under `root`, not following links: a link by what it holds, a file by its digest,
+// each with its inode, so that a file replaced or a link remade shows.
+QMap<QString, QString> TreeEntries(const QString& root)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString what;
+        if (S_ISLNK(st.st_mode))
+            what = "link " + vtest::RunTool("readlink", {path}).out.trimmed();
+        else if (S_ISDIR(st.st_mode))
+            what = "folder";
+        else
+            what = "file " + FileSha(path);
+        entries.insert(QDir(root).relativeFilePath(path), what + " " + QString::number(st.st_ino));
+    }
+    return entries;
+}
+
+// A save through symbolic links writes the file the system reaches through them: a ".." after a
+// linked folder leaves the folder the link leads to, a relative link is read in the folder it lies
+// in, and a last link that leads nowhere yet makes its file there. Every link stays as it was and
+// no other file is touched; links that go round are refused and nothing changes.
+TEST_F(Saving, LinksLeadWhereTheSystemGoes)
+{
+    const QString manual = vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf").path;
+    ASSERT_FALSE(manual.isEmpty());
+    struct Case {
+        const char* name;
+        QStringList files;                    // copies of the manual; folders on their way are made
+        QList<QPair<QString, QString>> links; // name, what it holds ("@" the case's folder)
+        QString through;                      // the name saved to
+        QString reached;                      // the file written; empty: refused
+        bool saveAs;                          // the name is given to Save As (it need not lead to a file yet)
+    };
+    const QList<Case> cases = {
+        {"a link holding .. after a linked folder",
+         {"A/doc.pdf", "B/doc.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}, {"A/link.pdf", "sub/../doc.pdf"}},
+         "A/link.pdf",
+         "B/doc.pdf",
+         false},
+        {"a chain of relative links",
+         {"B/doc.pdf", "A/doc.pdf"},
+         {{"A/one.pdf", "two.pdf"}, {"A/two.pdf", "../B/doc.pdf"}},
+         "A/one.pdf",
+         "B/doc.pdf",
+         false},
+        {"an absolute link through a linked folder",
+         {"A/doc.pdf", "B/doc.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "@/B/deep"}, {"A/abs.pdf", "@/A/sub/../doc.pdf"}},
+         "A/abs.pdf",
+         "B/doc.pdf",
+         false},
+        {"a link to a link in a linked folder",
+         {"A/doc.pdf", "B/doc.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}, {"B/deep/inner.pdf", "../doc.pdf"}, {"A/outer.pdf", "sub/inner.pdf"}},
+         "A/outer.pdf",
+         "B/doc.pdf",
+         false},
+        {"a last link that leads nowhere yet",
+         {"A/fresh.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}, {"A/new.pdf", "sub/../fresh.pdf"}},
+         "A/new.pdf",
+         "B/fresh.pdf",
+         true},
+        {"a chain that leads nowhere yet",
+         {"A/made.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}, {"A/first.pdf", "second.pdf"}, {"A/second.pdf", "sub/../made.pdf"}},
+         "A/first.pdf",
+         "B/made.pdf",
+         true},
+        {"a name holding .. after a linked folder",
+         {"A/doc.pdf", "B/doc.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}},
+         "A/sub/../doc.pdf",
+         "B/doc.pdf",
+         false},
+        {"a new name holding .. after a linked folder",
+         {"A/new.pdf", "B/deep/keep.pdf"},
+         {{"A/sub", "../B/deep"}},
+         "A/sub/../new.pdf",
+         "B/new.pdf",
+         true},
+        {"links that go round",
+         {"A/doc.pdf"},
+         {{"A/loop.pdf", "again.pdf"}, {"A/again.pdf", "loop.pdf"}},
+         "A/loop.pdf",
+         "",
+         true},
+        {"a folder link that goes round",
+         {"A/doc.pdf"},
+         {{"A/round", "round"}, {"A/in.pdf", "round/../doc.pdf"}},
+         "A/in.pdf",
+         "",
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = dir.filePath(QStringLiteral("links-%1").arg(n++));
+        for (const QString& file : c.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + "/" + file).path()));
+            ASSERT_TRUE(QFile::copy(manual, root + "/" + file));
+        }
+        for (const auto& [name, holds] : c.links) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + "/" + name).path()));
+            const QByteArray text = QFile::encodeName(QString(holds).replace("@", root));
+            ASSERT_EQ(::symlink(text.constData(), QFile::encodeName(root + "/" + name).constData()), 0);
+        }
+        const QString through = root + "/" + c.through;
+        std::unique_ptr<CVorelPDFDoc> saving;
+        if (c.saveAs) {
+            const QString source = dir.filePath(QStringLiteral("source-%1.pdf").arg(n));
+            ASSERT_TRUE(QFile::copy(manual, source));
+            saving = Open(source);
+        } else {
+            saving = Open(through);
+        }
+        ASSERT_TRUE(saving);
+        auto* scripted = static_cast<ScriptedPrompts*>(saving->Prompts());
+        ASSERT_EQ(saving->RotatePage(0, 1), 1);
+        saving->SetModified(1);
+        const QMap<QString, QString> before = TreeEntries(root);
+        record->lastFailure.clear();
+
+        scripted->saveTargets = {through};
+        const int saved = c.saveAs ? saving->SaveAs() : saving->Save();
+        QMap<QString, QString> after = TreeEntries(root);
+        if (c.reached.isEmpty()) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_TRUE(record->lastFailure.contains(QDir::toNativeSeparators(through)))
+                << record->lastFailure.toStdString();
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(saved, 1) << record->lastFailure.toStdString();
+        const QString reached = root + "/" + c.reached;
+        EXPECT_EQ(QpdfPageRotations(reached).value(0), 90);
+        EXPECT_TRUE(after.value(c.reached).startsWith("file "));
+        EXPECT_NE(after.take(c.reached), before.value(c.reached));
+        QMap<QString, QString> untouched = before;
+        untouched.remove(c.reached);
+        EXPECT_EQ(after, untouched); // every link as it was, every other file too, nothing left beside
+        EXPECT_EQ(vtest::RunTool("readlink", {"-f", through}).out.trimmed(), QFileInfo(reached).canonicalFilePath());
+        EXPECT_EQ(vtest::RunTool("cmp", {through, reached}).exitCode, 0);
+    }
 }
 
 // A writable file in a folder that takes no new file: nothing is written over it; the user is
