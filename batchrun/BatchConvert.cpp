@@ -8,9 +8,9 @@
 #include "engine/EngineHandles.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfDocument.h"
+#include "platform/WriteRecords.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -162,7 +162,8 @@ void FinishCreate(BatchRunContext& run, const std::vector<CreatedFile>& created)
 void RunConversion(BatchRunContext& run)
 {
     const bool create = run.options.mode == kBatchCreate;
-    QTemporaryDir temporary; // create results until they are saved; removed with everything left in it
+    // Results until they are saved; removed with everything left in it (after a kill, by the next start).
+    RecordedTempFolder temporary(QDir::tempPath(), QStringLiteral("vorelpdf-convert-"));
     std::vector<CreatedFile> created;
     for (int i = 0; i < run.Count(); ++i) {
         if (run.Cancelled()) {
@@ -217,6 +218,9 @@ void RunConversion(BatchRunContext& run)
             // complete and has the source's pages.
             const QString temp = FreeOutputPath(folder, QStringLiteral(".") + base + QStringLiteral(".converting"),
                                                 QStringLiteral(".pdf"), run.sources);
+            WriteRecord record; // a killed run's result goes at the next start
+            if (!temp.isEmpty())
+                record.NameTemporary(temp);
             if (temp.isEmpty() || !ConvertTo(run, i, operation, temp)) {
                 QFile::remove(temp);
                 if (run.summary.cancelled)

@@ -6,12 +6,12 @@
 #include "engine/PdfCreator.h"
 #include "engine/PdfDocument.h"
 #include "platform/FileModes.h"
+#include "platform/WriteRecords.h"
 #include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <memory>
@@ -20,14 +20,15 @@ namespace {
 
 constexpr int kMaxNumber = 9999;
 
-// A name for a temporary file beside `target` that nobody else holds.
-QString TemporaryBeside(const QString& target)
+// A temporary file beside `target` that nobody else holds, recorded so that the next start removes
+// it when the run is killed.
+std::unique_ptr<RecordedTempFile> TemporaryBeside(const QString& target)
 {
-    QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.vorelpdf-XXXXXX.part"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return {};
-    return temp.fileName();
+    auto temp = std::make_unique<RecordedTempFile>();
+    if (!temp->Create(QFileInfo(target).absolutePath(), QStringLiteral(".vorelpdf-"), QStringLiteral(".part")))
+        return nullptr;
+    temp->close();
+    return temp;
 }
 
 } // namespace
@@ -93,21 +94,18 @@ QString ReplaceWithChecked(const QString& temp, const QString& target, int expec
 QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int expectedPages,
                             const std::function<void(const QString&)>& written, const QByteArray& password)
 {
-    const QString temp = TemporaryBeside(target);
-    if (temp.isEmpty())
+    const std::unique_ptr<RecordedTempFile> recorded = TemporaryBeside(target);
+    if (!recorded)
         return LoadLangString(IDS_OUTPUT_FOLDER_READ_ONLY);
+    const QString temp = recorded->fileName();
     const EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
-    if (!creator) {
-        QFile::remove(temp);
+    if (!creator)
         return LoadLangString(IDS_FILE_NOT_WRITTEN);
-    }
     creator->Begin(doc, 8);
     const int ok = creator->SaveAs(temp, nullptr, nullptr);
     const QString error = TranslateEngineReason(creator->GetLastError());
-    if (!ok) {
-        QFile::remove(temp);
+    if (!ok)
         return error.isEmpty() ? LoadLangString(IDS_FILE_NOT_WRITTEN) : error;
-    }
     if (written)
         written(temp);
     return ReplaceWithChecked(temp, target, expectedPages, password);

@@ -8,6 +8,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -153,8 +154,15 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
         return 0;
     if (written.outcome == WriteOutcome::NotWritable)
         return m_prompts && m_prompts->AskSaveCopyOfReadOnly(target) ? SaveAs() : 0;
-    if (written.outcome == WriteOutcome::FolderNotWritable)
-        return m_prompts && m_prompts->AskSaveCopyFolderNotWritable(target) ? SaveAs() : 0;
+    if (written.outcome == WriteOutcome::FolderNotWritable) {
+        if (QFileInfo::exists(target))
+            return m_prompts && m_prompts->AskSaveCopyFolderNotWritable(target) ? SaveAs() : 0;
+        // A new file replaces nothing: what the user must change is the folder.
+        if (m_prompts)
+            m_prompts->ShowSaveFailed(target, LoadLangString(IDS_REASON_FOLDER_NOT_WRITABLE)
+                                                  .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+        return 0;
+    }
     if (written.outcome == WriteOutcome::Failed) {
         if (m_prompts)
             m_prompts->ShowSaveFailed(target, written.error);

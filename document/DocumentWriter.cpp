@@ -9,6 +9,9 @@
 #include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 // Hands the pending security change to the creator; the UTF-8 copies of the passwords are wiped at once.
@@ -74,6 +77,13 @@ WriteResult WriteDocumentFile(IPdfEngineDocument* doc, const CPendingSecurity& s
         // Cancel and failure are told apart: a write error must never pass for a finished file.
         if ((progress && progress->Settle()) || creator->GetLastStatus() == kPdfSaveCancelled)
             return WriteOutcome::Cancelled;
+        if (creator->GetLastStatus() == kPdfSaveNoSpace) {
+            // Named by what the user can change: the disk of the file's folder, not the work file.
+            const QFileInfo file(ResolveLinks(target));
+            engineError = LoadLangString(IDS_REASON_DISK_FULL)
+                              .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+            return WriteOutcome::Failed;
+        }
         if (!ok || creator->GetLastStatus() != kPdfSaveOk) {
             engineError = TranslateEngineReason(creator->GetLastError());
             if (engineError.isEmpty())

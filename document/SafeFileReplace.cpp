@@ -4,7 +4,7 @@
 #include "resources/ResourceIds.h"
 
 #include "platform/FileModes.h"
-#include "platform/StandardFolders.h"
+#include "platform/WriteRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,41 +75,6 @@ private:
     int m_fd;
 };
 
-// A save's record in the program's data folder: made and locked before the save's work folder
-// exists, it names the file being saved (where the work folder goes); removed when the save ends.
-// A record whose lock can be taken belongs to a save that did not end.
-class SaveRecord {
-public:
-    explicit SaveRecord(const QString& target)
-    {
-        const QString folder = SaveRecordFolder();
-        if (folder.isEmpty())
-            return;
-        QByteArray name = QFile::encodeName(folder + QStringLiteral("/save-XXXXXX"));
-        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        m_path = name;
-        (void)::flock(m_fd, LOCK_EX);
-        const QByteArray line = QFile::encodeName(target).toBase64() + '\n';
-        if (::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size()))
-            (void)::fdatasync(m_fd);
-    }
-    ~SaveRecord()
-    {
-        if (m_fd < 0)
-            return;
-        ::unlink(m_path.constData());
-        ::close(m_fd); // drops the lock
-    }
-    SaveRecord(const SaveRecord&) = delete;
-    SaveRecord& operator=(const SaveRecord&) = delete;
-
-private:
-    int m_fd = -1;
-    QByteArray m_path;
-};
-
 bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // What a symbolic link holds, as written (the toolkit's own answer is already folded as text).
@@ -150,43 +115,12 @@ QString InReachedFolder(const QString& absolute, bool* loop)
 
 } // namespace
 
-QString SaveRecordFolder()
-{
-    const QString data = GetAppDataFolder();
-    if (data.isEmpty())
-        return {};
-    const QString folder = data + QStringLiteral("/saves");
-    return QDir().mkpath(folder) ? folder : QString();
-}
+QString SaveRecordFolder() { return WriteRecordFolder(); }
 
 int RemoveUnfinishedSaves(const QString& recordFolder)
 {
-    const QString folder = recordFolder.isEmpty() ? SaveRecordFolder() : recordFolder;
-    if (folder.isEmpty())
-        return 0;
-    int removed = 0;
-    const QStringList records = QDir(folder).entryList({QStringLiteral("save-*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : records) {
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // its save is running
-            continue;
-        }
-        QByteArray content;
-        char block[4096];
-        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0 && content.size() < (1 << 16);)
-            content.append(block, qsizetype(n));
-        // The work folders beside the recorded file, found by their shape as a later save finds them.
-        for (const QByteArray& line : content.split('\n'))
-            if (!line.isEmpty())
-                removed += RemoveStaleWrites(QFile::decodeName(QByteArray::fromBase64(line)));
-        ::unlink(path.constData());
-        ::close(fd);
-    }
-    return removed;
+    // The work folders beside each recorded file, found by their shape as a later save finds them.
+    return RemoveAbandonedWork(recordFolder, [](const QString& saved) { return RemoveStaleWrites(saved); });
 }
 
 QString ResolveLinks(const QString& path)
@@ -310,7 +244,8 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     RemoveStaleWrites(targetInfo.absoluteFilePath());
 
     // Recorded before the work folder exists, so that a killed save's folder is found wherever it is.
-    SaveRecord record(targetInfo.absoluteFilePath());
+    WriteRecord record;
+    record.NameSavedFile(targetInfo.absoluteFilePath());
     // A private work folder beside the target (same file system, so the final rename is atomic),
     // created exclusively under a unique name; whatever the writer makes stays inside it. Locked
     // while the save runs, removed with its content when it ends.

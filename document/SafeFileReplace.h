@@ -46,8 +46,9 @@ QString AbsoluteNameAsReached(const QString& path);
 // round in a circle.
 QString ResolveLinks(const QString& path);
 
-// Removes what the recorded saves that are no longer running left behind (in `recordFolder`, the
-// program's own by default), wherever their files are; the number of work folders removed.
+// Removes what the recorded saves and other recorded work (platform/WriteRecords.h) that are no
+// longer running left behind (in `recordFolder`, the program's own by default), wherever their files
+// are: the saves' work folders and the named temporary files and folders; the number removed.
 int RemoveUnfinishedSaves(const QString& recordFolder = QString());
 // The folder where saves are recorded while they run.
 QString SaveRecordFolder();

@@ -12,7 +12,8 @@
 class IPdfEngineDocument;
 
 // Result of IPdfEngineCreator::GetLastStatus.
-enum PdfSaveStatus : int { kPdfSaveOk = 0, kPdfSaveCancelled = 1, kPdfSaveFailed = 2 };
+// kPdfSaveNoSpace: failed for want of room where the file was written (a full disk or quota).
+enum PdfSaveStatus : int { kPdfSaveOk = 0, kPdfSaveCancelled = 1, kPdfSaveFailed = 2, kPdfSaveNoSpace = 3 };
 
 class IPdfEngineCreator {
 public:

@@ -1,8 +1,10 @@
 #pragma once
 // Writes print sheets into a new PDF file: recorded pages placed and clipped on each sheet, page
 // images, lines and text. The file appears only when the writer finishes; until then it is a
-// temporary file beside the target, removed on abort. Lengths are points with the origin at the
-// sheet's top left, y downward.
+// temporary file beside the target (recorded, so that the next start removes it after a kill),
+// removed on abort. The sheets of a protected document are drawn into a file without a name and
+// written under the document's own protection. Lengths are points with the origin at the sheet's
+// top left, y downward.
 //
 // Int results: a count, index, size or code where the method's comment says so; Is/Has/Can
 // queries answer nonzero for yes; every other call returns 1 when done and 0 when refused or
@@ -14,13 +16,15 @@
 #include <QString>
 #include <QTransform>
 
+class IPdfEngineDocument;
 class PdfDisplayList;
 
 class IPdfEngineSheetWriter {
 public:
     virtual void Release() = 0;
-    // 1 when the temporary file beside `path` could be made.
-    virtual int Begin(const QString& path) = 0;
+    // 1 when the temporary file beside `path` could be made. The file keeps the protection of
+    // `protectionOf` (its passwords, method and rights; null or unprotected: none).
+    virtual int Begin(const QString& path, IPdfEngineDocument* protectionOf) = 0;
     virtual int BeginSheet(double widthPt, double heightPt) = 0;
     // Runs a recorded page through `pageToSheet` (page points, y up, to sheet points) inside `clip`
     // (sheet points; empty: no clip).

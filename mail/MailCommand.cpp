@@ -21,7 +21,15 @@ int SendByMail(CVorelPDFDoc* doc, CWnd* owner)
     CVorelPDFApp* app = GetVorelApp();
     if (!doc || !app || doc->GetPathName().isEmpty() || !QFileInfo(doc->GetPathName()).isFile())
         return 0;
-    // The mail carries the file as saved.
+    // The mail carries the file as saved: changes not saved yet are saved first, or left out knowingly.
+    if (doc->IsModified()) {
+        const int answer = MessageBox(owner, LoadLangString(IDS_MAIL_UNSAVED_CHANGES).arg(doc->GetTitle()), QString(),
+                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer != IDYES && answer != IDNO)
+            return 0;
+        if (answer == IDYES && (doc->Save() != 1 || doc->GetPathName().isEmpty()))
+            return 0;
+    }
     QString error;
     const int code = app->SendMail(doc->GetPathName(), doc->GetTitle() + QStringLiteral(".pdf"), &error);
     if (code == 0 || code == 1)

@@ -62,7 +62,8 @@ QString CSendMailRequest::AttachableFile(const QString& path, const QString& nam
     const QFileInfo info(path);
     if (name.isEmpty() || info.fileName() == name)
         return path;
-    auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vorelpdf-mail-XXXXXX")));
+    // Recorded: the next start removes a copy that a killed program left.
+    auto dir = std::make_unique<RecordedTempFolder>(QDir::tempPath(), QStringLiteral("vorelpdf-mail-"));
     if (!dir->isValid())
         return {};
     const QString copy = dir->filePath(name);

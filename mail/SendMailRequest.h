@@ -6,7 +6,7 @@
 
 #include "mail/MailSender.h"
 
-#include <QTemporaryDir>
+#include "platform/WriteRecords.h"
 
 #include <functional>
 
@@ -40,5 +40,5 @@ private:
     // copy; empty when no copy could be made.
     QString AttachableFile(const QString& path, const QString& name);
 
-    std::vector<std::unique_ptr<QTemporaryDir>> m_copies;
+    std::vector<std::unique_ptr<RecordedTempFolder>> m_copies;
 };

@@ -115,6 +115,31 @@ SplitOutcome WholeDocument(IPdfEngineDocument* doc, const SplitNaming& naming, c
     return outcome;
 }
 
+// A piece of a part's file name that comes from the user or the document (a title, a label, a
+// separator) with what could lead out of the folder or hide in a name taken out: path separators
+// become blanks, ".." becomes ".", control and format characters go.
+QString SafeNamePiece(const QString& text)
+{
+    QString piece;
+    for (QChar c : text) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            piece += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format && c.unicode() != 0x7F)
+            piece += c;
+    }
+    while (piece.contains(QStringLiteral("..")))
+        piece.replace(QStringLiteral(".."), QStringLiteral("."));
+    return piece;
+}
+
+// Without leading dots and blanks: a name that starts a file name never hides the file.
+QString SafeNameStart(QString name)
+{
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    return name;
+}
+
 } // namespace
 
 QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringList& taken, QString* error)
@@ -122,12 +147,16 @@ QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringL
     const QString folder = WithSeparator(naming.folder);
     const QString numberText = number > 0 ? QString::number(number) : QString();
     QString name = naming.baseName;
-    const bool label = naming.useLabel && !naming.label.isEmpty();
+    // The label and separator as typed, cleaned as bookmark titles are: a part never lands outside
+    // the folder or hidden.
+    const QString labelText = SafeNameStart(SafeNamePiece(naming.label).trimmed());
+    const QString separator = SafeNamePiece(naming.separator);
+    const bool label = naming.useLabel && !labelText.isEmpty();
     const QString tag =
-        label ? naming.label + (numberText.isEmpty() ? QString() : QLatin1Char(' ') + numberText) : numberText;
+        label ? labelText + (numberText.isEmpty() ? QString() : QLatin1Char(' ') + numberText) : numberText;
     if (!tag.isEmpty()) {
         // Without a label the number needs something between it and the name.
-        const QString joint = !naming.separator.isEmpty() ? naming.separator : label ? QString() : QStringLiteral(" ");
+        const QString joint = !separator.isEmpty() ? separator : label ? QString() : QStringLiteral(" ");
         name = naming.labelBefore ? tag + joint + naming.baseName : naming.baseName + joint + tag;
     }
     if (name.isEmpty())
@@ -150,18 +179,7 @@ QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringL
 
 QString SafePartTitle(const QString& title, int index)
 {
-    QString name;
-    for (QChar c : title) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            name += QLatin1Char(' ');
-        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format && c.unicode() != 0x7F)
-            name += c;
-    }
-    while (name.contains(QStringLiteral("..")))
-        name.replace(QStringLiteral(".."), QStringLiteral("."));
-    name = name.simplified();
-    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
-        name.remove(0, 1);
+    QString name = SafeNameStart(SafeNamePiece(title).simplified());
     // Cut to the byte limit of names without splitting a character.
     while (name.toUtf8().size() > kMaxTitleBytes)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);

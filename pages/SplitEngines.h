@@ -38,7 +38,8 @@ struct SplitOutcome {
 
 // The path of part `number` (0: unnumbered). Label before: "<label> <n><sep><base>.pdf"; after:
 // "<base><sep><label> <n>.pdf"; without a label the number alone takes the label's place (joined by
-// the separator, else a space), so parts are always told apart. A name that exists (unless
+// the separator, else a space), so parts are always told apart. The label and the separator are
+// cleaned as bookmark titles are (see SafePartTitle), so a part never leaves the folder. A name that exists (unless
 // overwriting) or that `taken` holds gets "_1" ... "_100"; empty with `error` set when none is free.
 QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringList& taken, QString* error);
 

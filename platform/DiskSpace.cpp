@@ -23,13 +23,17 @@ bool SaysNoSpace(const QString& text)
 
 } // namespace
 
+bool WriteFailedForSpace(const QString& path, const QString& systemText)
+{
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    return SaysNoSpace(systemText) ||
+           (volume.isValid() && volume.isReady() && volume.bytesAvailable() < kNearlyFullBytes);
+}
+
 QString WriteFailureText(const QString& path, const QString& systemText)
 {
     const QFileInfo info(path);
-    const QStorageInfo volume(info.absolutePath());
-    const bool full =
-        SaysNoSpace(systemText) || (volume.isValid() && volume.isReady() && volume.bytesAvailable() < kNearlyFullBytes);
-    if (!full)
+    if (!WriteFailedForSpace(path, systemText))
         return systemText.isEmpty() ? QStringLiteral("The file could not be written.") : systemText;
     return QStringLiteral("The disk is full: there is not enough free space in %1 to write “%2”.")
         .arg(QDir::toNativeSeparators(info.absolutePath()), info.fileName());

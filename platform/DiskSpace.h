@@ -6,3 +6,7 @@
 // The reason to show when writing `path` failed with the system's text: a full disk (no space
 // left, or the user's quota reached) is said in words; any other failure keeps the system's text.
 QString WriteFailureText(const QString& path, const QString& systemText);
+
+// Whether writing `path` failed for want of room (the system's text says so, or its file system is
+// all but full).
+bool WriteFailedForSpace(const QString& path, const QString& systemText);

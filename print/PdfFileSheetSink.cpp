@@ -33,7 +33,10 @@ QTransform ToTransform(const IPdfEngineMatrix& m)
 
 } // namespace
 
-PdfFileSheetSink::PdfFileSheetSink(std::function<QString()> choosePath) : m_choosePath(std::move(choosePath)) {}
+PdfFileSheetSink::PdfFileSheetSink(std::function<QString()> choosePath, IPdfEngineDocument* protectionOf)
+    : m_choosePath(std::move(choosePath)), m_protectionOf(protectionOf)
+{
+}
 
 PdfFileSheetSink::~PdfFileSheetSink() { Abort(); }
 
@@ -52,7 +55,7 @@ bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
     m_writer.reset(PDSDK_NewSheetWriter());
     if (!m_writer)
         return Fail(LoadLangString(IDS_ENGINE_UNAVAILABLE));
-    if (!m_writer->Begin(m_path))
+    if (!m_writer->Begin(m_path, m_protectionOf))
         return Fail(TranslateEngineReason(m_writer->GetLastError()));
     return true;
 }

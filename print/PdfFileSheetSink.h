@@ -1,7 +1,8 @@
 #pragma once
 // Prints into a PDF file: every sheet becomes a page of the file and every page keeps its vectors
 // (pages in grayscale or printed as images are placed as pictures). The file is asked for when
-// the job starts and appears only when the job completes.
+// the job starts, appears only when the job completes, and opens with the passwords of the
+// document printed.
 
 #include "engine/EngineHandles.h"
 #include "print/SheetSink.h"
@@ -9,12 +10,14 @@
 #include <functional>
 #include <memory>
 
+class IPdfEngineDocument;
 class IPdfEngineSheetWriter;
 
 class PdfFileSheetSink : public SheetSink {
 public:
-    // `choosePath` is asked once per job; an empty answer cancels the job.
-    explicit PdfFileSheetSink(std::function<QString()> choosePath);
+    // `choosePath` is asked once per job; an empty answer cancels the job. The file keeps the
+    // protection of `protectionOf`, the document printed (null: none).
+    explicit PdfFileSheetSink(std::function<QString()> choosePath, IPdfEngineDocument* protectionOf = nullptr);
     ~PdfFileSheetSink() override;
 
     bool HandlesCopies() const override { return false; }
@@ -41,6 +44,7 @@ private:
     bool Fail(const QString& text);
 
     std::function<QString()> m_choosePath;
+    IPdfEngineDocument* m_protectionOf;
     QString m_path;
     QString m_error;
     PrintJobState m_state = PrintJobState::Active;

@@ -814,7 +814,7 @@ void CPrintDlg::OnOK()
     }
     m_pOptions->m_nPreviewSheet = 0;
     RebuildPageList();
-    std::unique_ptr<SheetSink> sink = m_printers->CreateSink(settings);
+    std::unique_ptr<SheetSink> sink = m_printers->CreateSink(settings, m_pSource ? m_pSource->GetDocument() : nullptr);
     if (!sink) {
         AfxMessageBox(LoadLangString(IDS_PRINT_NO_JOB).arg(settings.name), MB_OK);
         RefreshPreview();

@@ -95,13 +95,13 @@ DeviceMetrics CPrinterManager::Metrics(const PrinterSettings& settings)
     return m_backend->Metrics(settings);
 }
 
-std::unique_ptr<SheetSink> CPrinterManager::CreateSink(const PrinterSettings& settings)
+std::unique_ptr<SheetSink> CPrinterManager::CreateSink(const PrinterSettings& settings, IPdfEngineDocument* source)
 {
     if (settings.name == PdfFilePrinterName()) {
         // Asked here, on the window's thread: the run itself goes on a worker, where no file
         // dialog may open.
         const QString path = m_choosePdfPath ? m_choosePdfPath() : QString();
-        return std::make_unique<PdfFileSheetSink>([path] { return path; });
+        return std::make_unique<PdfFileSheetSink>([path] { return path; }, source);
     }
     return m_backend ? m_backend->CreateSink(settings) : nullptr;
 }

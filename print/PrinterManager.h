@@ -4,6 +4,7 @@
 
 #include "print/PrinterBackend.h"
 
+class IPdfEngineDocument;
 class IViewHost;
 
 class CPrinterManager {
@@ -33,8 +34,9 @@ public:
     // The printer's defaults for a run (its own settings when it is listed).
     PrinterSettings SettingsFor(const QString& name) const;
     DeviceMetrics Metrics(const PrinterSettings& settings);
-    // For "PDF file" the target's path is asked now (call it on the window's thread).
-    std::unique_ptr<SheetSink> CreateSink(const PrinterSettings& settings);
+    // For "PDF file" the target's path is asked now (call it on the window's thread); the file
+    // keeps the protection of `source`, the document printed.
+    std::unique_ptr<SheetSink> CreateSink(const PrinterSettings& settings, IPdfEngineDocument* source);
 
 private:
     PrinterBackend* m_backend;

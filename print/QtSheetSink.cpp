@@ -44,7 +44,7 @@ void GrayInPlace(QImage& image)
 } // namespace
 
 QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, bool deviceCopies, int resolution)
-    : m_deviceCopies(deviceCopies)
+    : m_spool(QDir::tempPath(), QStringLiteral("vorelpdf-print-")), m_deviceCopies(deviceCopies)
 {
     QString why;
     IPrintModule* module = LoadPrintModule(&why);
@@ -56,8 +56,11 @@ QtSheetSink::QtSheetSink(const QString& printerName, const QString& outputFile, 
     if (printerName.isEmpty()) {
         // Written beside the target and put in its place only when complete.
         m_target = QFileInfo(outputFile).absoluteFilePath();
-        m_temp = QFileInfo(m_target).dir().filePath(
-            QStringLiteral(".print-%1.pdf").arg(QFileInfo(m_target).completeBaseName()));
+        m_output = std::make_unique<RecordedTempFile>();
+        if (m_output->Create(QFileInfo(m_target).absolutePath(), QStringLiteral(".print-"), QStringLiteral(".pdf"))) {
+            m_output->close(); // the printer writes it by its name
+            m_temp = m_output->fileName();
+        }
         m_printer->SetPdfOutput(m_temp);
     } else {
         const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
@@ -260,9 +263,8 @@ bool QtSheetSink::Finish()
         return Fail(LoadLangString(IDS_PRINT_END_FAILED));
     if (!m_queue.isEmpty())
         return SubmitToQueue();
-    if (!m_temp.isEmpty() &&
-        std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        QFile::remove(m_temp);
+    if (m_output && !m_output->RenameOver(m_target)) {
+        m_output->Remove();
         return Fail(LoadLangString(IDS_PRINT_NOT_REPLACED).arg(m_target));
     }
     return true;
@@ -275,7 +277,9 @@ void QtSheetSink::Abort()
         m_painter.end();
     }
     m_aborted = true;
-    if (!m_temp.isEmpty())
+    if (m_output)
+        m_output->Remove();
+    else if (!m_temp.isEmpty())
         QFile::remove(m_temp);
 }
 

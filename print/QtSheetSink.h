@@ -4,15 +4,17 @@
 // file and handed to the queue (lp) only when the run is complete, so a cancelled or failed run
 // leaves nothing in the queue (an lp that shows no sign of life for a minute is stopped); where lp is
 // missing Qt submits the job itself. With an output file
-// Qt writes a PDF file in place of a printer (headless runs and tests). Qt's printer comes from the
+// Qt writes a PDF file in place of a printer (headless runs and tests). Both temporary files are
+// recorded (platform/WriteRecords.h): the next start removes what a killed run left. Qt's printer comes from the
 // printer module (print/PrintModule.h); without it the job fails at Begin and says why.
 
 #include "print/RenderPause.h"
 #include "print/SheetSink.h"
 
 class IPrinterDevice;
+#include "platform/WriteRecords.h"
+
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -53,8 +55,10 @@ private:
     QString m_error;
     QString m_target; // PDF output: the file asked for, and the one written until the job completes
     QString m_temp;
-    QTemporaryDir m_spool; // a printer's job file until the run is complete
-    QString m_lp;          // the queue's submit program; empty: Qt submits itself
+    // Recorded, so that the next start removes what a killed run left.
+    std::unique_ptr<RecordedTempFile> m_output; // PDF output: beside the target until the job completes
+    RecordedTempFolder m_spool;                 // a printer's job file until the run is complete
+    QString m_lp;                               // the queue's submit program; empty: Qt submits itself
     QString m_queue;
     PrinterSettings m_settings;
     bool m_deviceCopies;

@@ -65,7 +65,7 @@ int CQuickPrintJob::Run()
         ComputeAllPosterTiles();
     ComputePrintScales();
     m_bQuick = 1;
-    std::unique_ptr<SheetSink> sink = m_pPrinters->CreateSink(settings);
+    std::unique_ptr<SheetSink> sink = m_pPrinters->CreateSink(settings, m_pSource->GetDocument());
     if (!sink) {
         m_strError = LoadLangString(IDS_PRINT_NO_JOB).arg(printer);
         return 0;

@@ -13,11 +13,11 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuImageRecompress.h"
 #include "engine/mupdf/MuOwned.h"
+#include "platform/WriteRecords.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -83,10 +83,11 @@ void StageWriteFn(fz_context* ctx, void* opaque, const void* data, size_t size)
 
 int64_t StageTellFn(fz_context*, void* opaque) { return static_cast<WriteState*>(opaque)->written; }
 
-std::unique_ptr<QTemporaryFile> NewStageFile(const QString& folder)
+// Recorded: the next start removes a stage that a killed run left (as large as the document).
+std::unique_ptr<RecordedTempFile> NewStageFile(const QString& folder)
 {
-    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.vorelpdf-compress-XXXXXX.tmp"));
-    if (!file->open())
+    auto file = std::make_unique<RecordedTempFile>();
+    if (!file->Create(folder, QStringLiteral(".vorelpdf-compress-"), QStringLiteral(".tmp")))
         return nullptr;
     return file;
 }
@@ -260,7 +261,7 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
 
     // Stage 3: the engine's rewrite.
     const int rewriteEnd = mergeEnd + 20;
-    std::unique_ptr<QTemporaryFile> rewritten = NewStageFile(folder);
+    std::unique_ptr<RecordedTempFile> rewritten = NewStageFile(folder);
     if (!rewritten)
         return Finish(handle, kCompressWriteFailed,
                       QStringLiteral("Cannot write in the folder %1.").arg(QDir::toNativeSeparators(folder)));
@@ -274,7 +275,7 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
 
     // Stage 4: object streams over the engine's output, or over the source when the engine failed.
     const int restructureEnd = rewriteEnd + 15;
-    std::unique_ptr<QTemporaryFile> restructured = NewStageFile(folder);
+    std::unique_ptr<RecordedTempFile> restructured = NewStageFile(folder);
     if (restructured) {
         restructured->close();
         const QString input = rewritten ? rewritten->fileName() : handle->path;
@@ -293,7 +294,7 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
     // Stage 5: the results that beat the source, smallest first, each checked against the source
     // page by page; the first that passes is kept. When none is smaller, the source is copied.
     std::vector<std::pair<qint64, QString>> smaller;
-    for (QTemporaryFile* stage : {rewritten.get(), restructured.get()}) {
+    for (RecordedTempFile* stage : {rewritten.get(), restructured.get()}) {
         if (!stage)
             continue;
         const qint64 size = QFileInfo(stage->fileName()).size();

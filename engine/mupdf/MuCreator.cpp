@@ -5,11 +5,12 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 #include "platform/DiskSpace.h"
+#include "platform/WriteRecords.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #ifdef Q_OS_LINUX
@@ -195,10 +196,17 @@ private:
         m_error = error;
         return 0;
     }
+    // Writing `path` failed with the system's text: a full disk has a status of its own.
+    int FailWrite(const QString& path, const QString& systemText)
+    {
+        return Fail(WriteFailedForSpace(path, systemText) ? kPdfSaveNoSpace : kPdfSaveFailed,
+                    WriteFailureText(path, systemText));
+    }
 
     // What the library writes, and how qpdf then rewrites it for what the library cannot write.
     int Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& out, SaveSink& sink);
-    QString Rewrite(const QString& stage, QSaveFile& out) const;
+    // `writeError`: the system's text when writing `out` failed.
+    QString Rewrite(const QString& stage, QSaveFile& out, QString* writeError) const;
     bool NeedsRewrite() const
     {
         return m_copyTaken || m_choice == SecurityChoice::KeepWithPermissions ||
@@ -298,14 +306,15 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
 
     // What the library cannot write itself goes first to a stage beside the target, already
     // encrypted, and is rewritten from there into the target.
-    std::unique_ptr<QTemporaryFile> stage;
+    // Recorded, so that the next start removes it after a kill.
+    std::unique_ptr<RecordedTempFile> stage;
     if (NeedsRewrite()) {
-        stage = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath() + QStringLiteral("/.stage-XXXXXX.pdf"));
-        if (!stage->open()) {
+        stage = std::make_unique<RecordedTempFile>();
+        if (!stage->Create(QFileInfo(path).absolutePath(), QStringLiteral(".stage-"), QStringLiteral(".pdf"))) {
             memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
             memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
             file.cancelWriting();
-            return Fail(kPdfSaveFailed, stage->errorString());
+            return Fail(kPdfSaveFailed, QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
     QFileDevice& out = stage ? static_cast<QFileDevice&>(*stage) : static_cast<QFileDevice&>(file);
@@ -332,27 +341,33 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
 
     if (wrote != kPdfSaveOk) {
         // The reason is taken before the cancel, which replaces it with its own words.
-        const QString reason = WriteFailureText(path, out.errorString());
+        const QString systemText = out.errorString();
         file.cancelWriting();
         if (wrote == kPdfSaveCancelled)
             return Fail(kPdfSaveCancelled, QStringLiteral("cancelled"));
-        return Fail(kPdfSaveFailed, sink.ioError ? reason : QStringLiteral("the document cannot be written"));
+        return sink.ioError ? FailWrite(path, systemText)
+                            : Fail(kPdfSaveFailed, QStringLiteral("the document cannot be written"));
     }
     if (stage) {
         if (!stage->flush()) {
-            const QString reason = WriteFailureText(path, stage->errorString());
+            const QString systemText = stage->errorString();
             file.cancelWriting();
-            return Fail(kPdfSaveFailed, reason);
+            return FailWrite(path, systemText);
         }
-        const QString error = Rewrite(stage->fileName(), file);
+        QString writeError;
+        const QString error = Rewrite(stage->fileName(), file, &writeError);
         m_stagePassword.fill('\0');
+        if (!writeError.isEmpty()) {
+            file.cancelWriting();
+            return FailWrite(path, writeError);
+        }
         if (!error.isEmpty()) {
             file.cancelWriting();
             return Fail(kPdfSaveFailed, error);
         }
     }
     if (!file.commit())
-        return Fail(kPdfSaveFailed, WriteFailureText(path, file.errorString()));
+        return FailWrite(path, file.errorString());
     if (progress)
         progress->SetPos(sink.upper);
 
@@ -382,7 +397,7 @@ int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& ou
     return written && !sink.ioError ? kPdfSaveOk : kPdfSaveFailed;
 }
 
-QString MuCreator::Rewrite(const QString& stage, QSaveFile& out) const
+QString MuCreator::Rewrite(const QString& stage, QSaveFile& out, QString* writeError) const
 {
     QpdfSecurityChange change;
     QByteArray openWith;
@@ -402,17 +417,17 @@ QString MuCreator::Rewrite(const QString& stage, QSaveFile& out) const
     }
     change.permissions = m_security.permissions;
     change.encryptMetadata = m_encryptMetadata;
-    QString writeError;
     const QString error = QpdfRewriteSecurity(stage, openWith, change, [&](const char* data, size_t size) {
         if (out.write(data, qint64(size)) == qint64(size))
             return true;
-        writeError = WriteFailureText(out.fileName(), out.errorString());
+        *writeError =
+            out.errorString().isEmpty() ? QStringLiteral("The file could not be written.") : out.errorString();
         return false;
     });
     change.ownerPassword.fill('\0');
     change.userPassword.fill('\0');
     openWith.fill('\0');
-    return writeError.isEmpty() ? error : writeError;
+    return error;
 }
 
 } // namespace

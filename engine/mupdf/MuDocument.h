@@ -133,6 +133,10 @@ public:
     // The protection taken from the document its pages came from (empty when none): written in
     // place of no encryption. Use under Mutex().
     const QpdfSecurityTemplate& TakenSecurity() const { return m_takenSecurity; }
+    // The protection a file written from this document's pages must carry: its own file's (read
+    // with the password that opened it) or the one it took; empty when it has none. kSecurityTaken,
+    // or kSecurityUnreadable when its file's protection cannot be read. Takes the lock itself.
+    int ProtectionToCopy(QpdfSecurityTemplate* found) const;
 
 private:
     int OpenFile(const QString& path);

@@ -1,20 +1,46 @@
 // The sheet writer over the library's PDF document writer.
 #include "engine/PdfSheetWriter.h"
 
+#include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
+#include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileModes.h"
+#include "platform/WriteRecords.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
+
+// Where the library's writer puts its bytes.
+struct SheetOutput {
+    QFile* file = nullptr;
+    int64_t written = 0;
+    bool ioError = false;
+};
+
+void SheetWriteFn(fz_context* ctx, void* state, const void* data, size_t size)
+{
+    auto* out = static_cast<SheetOutput*>(state);
+    if (out->file->write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
+        out->ioError = true;
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the file");
+    }
+    out->written += int64_t(size);
+}
+
+int64_t SheetTellFn(fz_context*, void* state) { return static_cast<SheetOutput*>(state)->written; }
+
+void SheetDropFn(fz_context*, void* state) { delete static_cast<SheetOutput*>(state); }
 
 fz_matrix ToFz(const QTransform& t)
 {
@@ -26,21 +52,44 @@ public:
     ~MuSheetWriter() override { Abort(); }
     void Release() override { delete this; }
 
-    int Begin(const QString& path) override
+    int Begin(const QString& path, IPdfEngineDocument* protectionOf) override
     {
         Abort();
         m_target = QFileInfo(path).absoluteFilePath();
+        const QString folder = QFileInfo(m_target).absolutePath();
+        if (const auto* source = dynamic_cast<const MuDocument*>(protectionOf);
+            source && source->ProtectionToCopy(&m_protection) != kSecurityTaken)
+            return Fail(QStringLiteral("the file's protection cannot be read"));
         // A fresh name beside the target, so the finished file can take its place in one step.
-        QTemporaryFile temp(QFileInfo(m_target).dir().filePath(QStringLiteral(".print-XXXXXX.pdf")));
-        temp.setAutoRemove(false);
-        if (!temp.open())
+        m_final = std::make_unique<RecordedTempFile>();
+        if (!m_final->Create(folder, QStringLiteral(".print-"), QStringLiteral(".pdf")))
             return Fail(QStringLiteral("The folder of %1 cannot be written to.").arg(m_target));
-        m_temp = temp.fileName();
-        temp.close();
-        const QByteArray local = QFile::encodeName(m_temp);
+        QFile* out = m_final.get();
+        if (!m_protection.Empty()) {
+            // The pages of a protected document are drawn into a file without a name; only their
+            // encrypted copy ever gets one.
+            m_stage = std::make_unique<QFile>();
+            const int fd = OpenNamelessFile(folder);
+            if (fd < 0 || !m_stage->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+                if (fd >= 0)
+                    ::close(fd);
+                return Fail(QStringLiteral("The folder of %1 cannot be written to.").arg(m_target));
+            }
+            out = m_stage.get();
+        }
         fz_context* ctx = mu::Ctx();
-        if (!Try([&] { m_writer = fz_new_pdf_writer(ctx, local.constData(), ""); }))
+        auto* state = new SheetOutput{out};
+        if (!Try([&] {
+                fz_output* output = fz_new_output(ctx, 64 * 1024, state, SheetWriteFn, nullptr, SheetDropFn);
+                output->tell = SheetTellFn;
+                m_output = state;
+                m_writer = fz_new_pdf_writer_with_output(ctx, output, ""); // takes the output, also on failure
+            })) {
+            if (!m_output)
+                delete state;
+            m_output = nullptr;
             return Fail(QStringLiteral("The PDF file cannot be started: %1").arg(m_error));
+        }
         return 1;
     }
 
@@ -136,19 +185,46 @@ public:
             return Fail(QStringLiteral("The PDF file is not complete."));
         fz_context* ctx = mu::Ctx();
         const bool closed = Try([&] { fz_close_document_writer(ctx, m_writer); });
+        const bool ioError = m_output && m_output->ioError;
         fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
         m_writer = nullptr;
-        if (!closed) {
-            QFile::remove(m_temp);
-            return Fail(QStringLiteral("The PDF file could not be written: %1").arg(m_error));
+        m_output = nullptr; // dropped with the writer
+        QFile* written = m_stage ? m_stage.get() : m_final.get();
+        if (!closed || ioError || !written->flush()) {
+            const QString why = WriteFailureText(m_target, written->errorString());
+            Discard();
+            return Fail(QStringLiteral("The PDF file could not be written: %1").arg(ioError ? why : m_error));
         }
-        SetModeForReplacing(m_temp, m_target); // not the temporary file's owner-only mode
+        if (m_stage) {
+            // The encryption of the document copied whole onto the sheets: the file opens with the
+            // document's passwords and grants its rights.
+            QpdfSecurityChange change;
+            change.mode = QpdfSecurityChange::CopyFrom;
+            change.from = &m_protection;
+            QString writeError;
+            const QString error = QpdfRewriteSecurity(QStringLiteral("/proc/self/fd/%1").arg(m_stage->handle()),
+                                                      QByteArray(), change, [&](const char* data, size_t size) {
+                                                          if (m_final->write(data, qint64(size)) == qint64(size))
+                                                              return true;
+                                                          writeError =
+                                                              WriteFailureText(m_target, m_final->errorString());
+                                                          return false;
+                                                      });
+            if (!error.isEmpty() || !writeError.isEmpty() || !m_final->flush()) {
+                const QString why = !writeError.isEmpty() ? writeError
+                                    : error.isEmpty()     ? WriteFailureText(m_target, m_final->errorString())
+                                                          : error;
+                Discard();
+                return Fail(QStringLiteral("The PDF file could not be written: %1").arg(why));
+            }
+        }
+        SetModeForReplacing(m_final->fileName(), m_target); // not the temporary file's owner-only mode
         // One rename: the target is either the old file or the complete new one.
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            QFile::remove(m_temp);
+        if (!m_final->RenameOver(m_target)) {
+            Discard();
             return Fail(QStringLiteral("%1 cannot be replaced.").arg(m_target));
         }
-        m_temp.clear();
+        Discard();
         return 1;
     }
 
@@ -162,10 +238,9 @@ public:
             mu::TryCall(ctx, [&] { fz_close_document_writer(ctx, m_writer); });
             fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
             m_writer = nullptr;
+            m_output = nullptr;
         }
-        if (!m_temp.isEmpty())
-            QFile::remove(m_temp);
-        m_temp.clear();
+        Discard();
     }
 
     QString GetLastError() const override { return m_error; }
@@ -206,8 +281,19 @@ private:
         return ok ? 1 : 0;
     }
 
+    // Drops the temporary files and the protection read for this file.
+    void Discard()
+    {
+        m_stage.reset();
+        m_final.reset();
+        m_protection.Wipe();
+    }
+
     QString m_target;
-    QString m_temp;
+    std::unique_ptr<RecordedTempFile> m_final; // the file that takes the target's place
+    std::unique_ptr<QFile> m_stage;            // nameless: the sheets before their encryption
+    QpdfSecurityTemplate m_protection;         // of the document printed; empty for none
+    SheetOutput* m_output = nullptr;           // the writer's, while it lives
     QString m_error;
     fz_document_writer* m_writer = nullptr;
     fz_device* m_device = nullptr;

@@ -15,39 +15,43 @@ bool SameProtection(const QpdfSecurityTemplate& a, const QpdfSecurityTemplate& b
 
 } // namespace
 
+int MuDocument::ProtectionToCopy(QpdfSecurityTemplate* found) const
+{
+    found->Wipe();
+    QString path;
+    QByteArray password;
+    bool ownerAccess = false;
+    {
+        DocLock lock(m_mutex);
+        if (!m_doc)
+            return kSecurityTaken;
+        if (!m_loadedEncrypted) {
+            *found = m_takenSecurity;
+            return kSecurityTaken;
+        }
+        path = m_path;
+        password = m_password;
+        ownerAccess = m_ownerAccess;
+    }
+    // Read from the file with the password that opened it; the rights are those the document has
+    // now (an owner password given after opening counts).
+    QString error;
+    *found = QpdfCaptureSecurity(path, password, &error);
+    password.fill('\0');
+    if (found->Empty())
+        return kSecurityUnreadable;
+    found->ownerAccess = found->ownerAccess || ownerAccess;
+    return kSecurityTaken;
+}
+
 int MuDocument::TakeSecurityOf(IPdfEngineDocument* sourceDocument)
 {
     auto* source = dynamic_cast<MuDocument*>(sourceDocument);
     if (!source || source == this)
         return kSecurityTaken;
     QpdfSecurityTemplate found;
-    QString path;
-    QByteArray password;
-    bool ownerAccess = false;
-    {
-        DocLock lock(source->Mutex());
-        if (!source->m_doc)
-            return kSecurityTaken;
-        if (source->m_loadedEncrypted) {
-            path = source->m_path;
-            password = source->m_password;
-            ownerAccess = source->m_ownerAccess;
-        } else if (!source->m_takenSecurity.Empty()) {
-            found = source->m_takenSecurity;
-        } else {
-            return kSecurityTaken;
-        }
-    }
-    if (found.Empty()) {
-        // Read from the source's file with the password that opened it; the rights are those the
-        // document has now (an owner password given after opening counts).
-        QString error;
-        found = QpdfCaptureSecurity(path, password, &error);
-        password.fill('\0');
-        if (found.Empty())
-            return kSecurityUnreadable;
-        found.ownerAccess = found.ownerAccess || ownerAccess;
-    }
+    if (const int read = source->ProtectionToCopy(&found); read != kSecurityTaken || found.Empty())
+        return read;
     DocLock lock(m_mutex);
     if (!m_doc || m_loadedEncrypted) {
         found.Wipe();

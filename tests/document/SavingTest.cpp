@@ -2,8 +2,10 @@
 // they were; Save As re-binds the document; the pending security change reaches the file.
 #include "DocTestSupport.h"
 
+#include "app/Language.h"
 #include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
@@ -219,6 +221,11 @@ TEST_F(Saving, AFullDiskIsReportedAsFull)
     EXPECT_EQ(record->saveFailures, 1);
     EXPECT_TRUE(record->lastFailure.contains("disk is full")) << record->lastFailure.toStdString();
     EXPECT_FALSE(record->lastFailure.contains("canceled")) << record->lastFailure.toStdString();
+    // It names what the user must change, the folder of the file asked for, never the work folder.
+    EXPECT_TRUE(record->lastFailure.contains(
+        LoadLangString(IDS_REASON_DISK_FULL).arg(QDir::toNativeSeparators(dir.filePath("small")), "copy.pdf")))
+        << record->lastFailure.toStdString();
+    EXPECT_FALSE(record->lastFailure.contains(".~$")) << record->lastFailure.toStdString();
     EXPECT_TRUE(
         QDir(dir.filePath("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -418,6 +425,31 @@ void RunAgainAsOrdinaryUser(const char* testName)
     const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
     EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+}
+
+// Save As of a new name into a folder that takes no new file: nothing is replaced, so nothing is
+// offered; the message names the folder, and the document keeps its changes. Root may write any
+// folder, so as root the test runs itself again as an ordinary user.
+TEST_F(Saving, SaveAsANewNameIntoAFolderWithoutWriteAccessNamesTheFolder)
+{
+    if (::geteuid() == 0) {
+        RunAgainAsOrdinaryUser("Saving.SaveAsANewNameIntoAFolderWithoutWriteAccessNamesTheFolder");
+        return;
+    }
+    const QString ro = dir.filePath("ro");
+    QDir().mkpath(ro);
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_EQ(doc->RotatePage(0, 1), 1);
+    doc->SetModified(1);
+    prompts->saveTargets = {ro + "/new.pdf"};
+    EXPECT_EQ(doc->SaveAs(), 0);
+    EXPECT_EQ(record->folderNotWritableAsked, 0);
+    EXPECT_EQ(record->saveFailures, 1);
+    EXPECT_EQ(record->lastFailure,
+              LoadLangString(IDS_REASON_FOLDER_NOT_WRITABLE).arg(QDir::toNativeSeparators(QDir(ro).absolutePath())));
+    EXPECT_TRUE(QDir(ro).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(doc->IsModified(), 1);
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A file the user may not write is not replaced behind the permission: the user is asked for

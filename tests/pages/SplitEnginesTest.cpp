@@ -169,6 +169,46 @@ TEST_F(SplitEnginesTest, PartNamesFollowTheRules)
     EXPECT_EQ(longTitle.toUtf8().size(), 200);
 }
 
+// Labels and separators as typed are cleaned as bookmark titles are: every part lands in the
+// output folder, none hidden, and nothing is written beside or above it.
+TEST_F(SplitEnginesTest, TypedLabelsAndSeparatorsKeepThePartsInTheFolder)
+{
+    const QString report = Path("Report.pdf");
+    navtest::MakeLabelledPdf(report, 4);
+    struct Case {
+        const char *label, *separator;
+        bool before;
+        QStringList expected;
+    } cases[] = {
+        {"../", "-", true, {"1-Report.pdf", "2-Report.pdf"}},
+        {"..", "/", true, {"1 Report.pdf", "2 Report.pdf"}},
+        {"../../Part", "-", true, {"Part 1-Report.pdf", "Part 2-Report.pdf"}},
+        {"Part", "/../", true, {"Part 1 . Report.pdf", "Part 2 . Report.pdf"}},
+        {"a/b", "-", false, {"Report-a b 1.pdf", "Report-a b 2.pdf"}},
+        {".hidden", "-", true, {"hidden 1-Report.pdf", "hidden 2-Report.pdf"}},
+        {"x\ty", "\\", true, {"xy 1 Report.pdf", "xy 2 Report.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " / " + c.separator);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        SplitNaming n = Naming();
+        n.label = QString::fromUtf8(c.label);
+        n.separator = QString::fromUtf8(c.separator);
+        n.labelBefore = c.before;
+        const SplitOutcome r = SplitByPageCount(report, {}, 2, n);
+        ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+        EXPECT_EQ(Names(r.parts), c.expected);
+        for (const QString& part : r.parts)
+            EXPECT_EQ(QFileInfo(part).absolutePath(), QDir(Out()).absolutePath()) << part.toStdString();
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), c.expected);
+        QStringList beside = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside, (QStringList{"Report.pdf", "out"}));
+        EXPECT_EQ(QDir(m_dir.path() + "/..").entryList({"*Report.pdf"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 TEST_F(SplitEnginesTest, BookmarkSplitNamesPartsByTitlesInsideTheFolder)
 {
     const QString book = Path("book.pdf");

@@ -5,6 +5,7 @@
 #include "engine/PdfEngine.h"
 #include "print/PdfFileSheetSink.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -19,10 +20,12 @@ namespace {
 
 bool HaveCheckers() { return vtest::HaveTool("qpdf") && vtest::HaveTool("mutool"); }
 
-// Prints the fixture's list into `out` with the settings, after the usual preparation.
-int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings = {})
+// Prints the fixture's list into `out` with the settings, after the usual preparation; the file
+// keeps the protection of `protectionOf`.
+int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings = {},
+                IPdfEngineDocument* protectionOf = nullptr)
 {
-    PdfFileSheetSink sink([out] { return out; });
+    PdfFileSheetSink sink([out] { return out; }, protectionOf);
     f.job.SetDeviceMetrics(PdfFileSheetSink::SheetMetrics(settings.pageSize, settings.orientation));
     if (f.options.m_nScaleMode == kLayoutBooklet)
         f.job.ApplyBooklet(1);
@@ -242,5 +245,66 @@ TEST(PdfFilePrint, AFailedJobLeavesTheTargetAsItWas)
     EXPECT_FALSE(f.job.GetErrorText().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/out.pdf")));
 }
+
+// A protected document printed into a PDF file: the file opens only with the document's password
+// and carries its encryption and rights, its pages read as the document's with that password, and
+// no temporary file is left beside it. A plain document gives a plain file.
+class PdfFilePrintProtected : public ::testing::TestWithParam<vtest::ProtectedCase> {};
+
+TEST_P(PdfFilePrintProtected, TheFileKeepsTheDocumentsProtection)
+{
+    if (!HaveCheckers() || !vtest::HaveTool("pdftotext"))
+        GTEST_SKIP() << "qpdf, mutool and pdftotext judge the output";
+    PDF_LoadSDK();
+    const vtest::ProtectedVariant variant = GetParam().Variant();
+    QTemporaryDir dir;
+    QString base = dir.filePath("plain.pdf");
+    if (GetParam().realFile)
+        base = vtest::RealCorpusFile(GetParam().realFile).path;
+    else
+        vtest::WritePagesPdf(base, QList<QSize>(3, QSize(612, 792)), {true, {}});
+    const QString source = dir.filePath("source.pdf");
+    ASSERT_TRUE(vtest::MakeProtectedVariant(base, source, variant));
+    JobFixture f(QList<QSize>{});
+    ASSERT_EQ(f.source.Open(source, variant.Password().toUtf8()), 1);
+    f.source.SetPath(source);
+    f.options.AddPage(0);
+    f.options.AddPage(1);
+    const QString out = dir.filePath("printed.pdf");
+    ASSERT_EQ(PrintToFile(f, out, {}, f.source.GetDocument()), 1) << f.job.GetErrorText().toStdString();
+
+    EXPECT_EQ(vtest::QpdfEncryptionShown(out, variant.Password()),
+              vtest::QpdfEncryptionShown(source, variant.Password()));
+    EXPECT_EQ(vtest::QpdfRequiresPassword(out), vtest::QpdfRequiresPassword(source));
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", "--password=" + variant.Password(), out}).exitCode, 0);
+    const QString passwordOption = variant.byOwner ? "-opw" : "-upw";
+    if (!variant.user.isEmpty()) {
+        EXPECT_NE(vtest::RunTool("pdftotext", {"-q", out, "-"}).exitCode, 0); // no password: nothing
+    }
+    const vtest::ProcessResult printed =
+        vtest::RunTool("pdftotext", {"-q", "-f", "1", "-l", "1", passwordOption, variant.Password(), out, "-"});
+    const vtest::ProcessResult original =
+        vtest::RunTool("pdftotext", {"-q", "-f", "1", "-l", "1", passwordOption, variant.Password(), source, "-"});
+    ASSERT_EQ(printed.exitCode, 0);
+    const QStringList words = original.out.simplified().split(' ').mid(0, 4);
+    ASSERT_FALSE(words.isEmpty());
+    for (const QString& word : words)
+        EXPECT_TRUE(printed.out.contains(word)) << word.toStdString() << " not in " << printed.out.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({".print-*"}, QDir::Files | QDir::Hidden).size(), 0);
+
+    // The plain document the variant was made from gives a plain file.
+    JobFixture plain(QList<QSize>{});
+    ASSERT_EQ(plain.source.Open(base, {}), 1);
+    plain.source.SetPath(base);
+    plain.options.AddPage(0);
+    const QString plainOut = dir.filePath("printed-plain.pdf");
+    ASSERT_EQ(PrintToFile(plain, plainOut, {}, plain.source.GetDocument()), 1)
+        << plain.job.GetErrorText().toStdString();
+    EXPECT_EQ(vtest::QpdfEncryptionShown(plainOut, QString()), "0\nFile is not encrypted\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PdfFilePrintProtected,
+                         ::testing::ValuesIn(vtest::ProtectedCases("libtasn1-doc/libtasn1-manual.pdf", {2, 5})),
+                         vtest::ProtectedCaseParamName());
 
 } // namespace
