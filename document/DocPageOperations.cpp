@@ -38,8 +38,8 @@ int CVorelPDFDoc::Refused()
 
 bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
 {
-    if (!source || !source->IsProtected() || m_engine->IsEncrypted())
-        return true; // nothing to keep, or the document's own protection covers the pages
+    if (!source || !source->IsProtected())
+        return true; // nothing to keep
     const QString sourceName =
         source->GetPath().isEmpty() ? LoadLangString(IDS_UNTITLED) : QFileInfo(source->GetPath()).fileName();
     if (m_createdInMemory) {
@@ -58,12 +58,18 @@ bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
             m_prompts->ShowProtectionNotKept(sourceName, taken == kSecurityConflict);
         return false;
     }
-    // The document's file stays as the user made it: the pages go in the clear only when asked
-    // (once per source file: a command may take its pages in several steps).
+    // The document's file stays as the user made it: the pages go in with what protects it when
+    // that keeps them as safe as their own file did, and less safe only when asked (once per
+    // source file: a command may take its pages in several steps). A removal waiting for the save
+    // leaves them in the clear.
+    const PdfProtection written = ProtectionAfterSave(m_pendingSecurity, m_engine->GetProtection());
+    if (ProtectionCovers(written, source->GetProtection()))
+        return true;
     const QString sourcePath = source->GetPath();
     if (!sourcePath.isEmpty() && m_clearPagesAgreed.contains(sourcePath))
         return true;
-    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title))
+    const bool weaker = written.algorithm != kPdfSecurityNone;
+    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title, weaker))
         return false;
     m_clearPagesAgreed << sourcePath;
     return true;

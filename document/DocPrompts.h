@@ -67,12 +67,14 @@ public:
         (void)sourceName;
         (void)conflict;
     }
-    // Pages of the protected `sourceName` are to go into `targetName`, which has no protection, so
-    // they would be saved in the clear: true when the user wants them in anyway.
-    virtual bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName)
+    // Pages of the protected `sourceName` are to go into `targetName`, which has no protection
+    // (`weaker`: a weaker one) when it is saved, so they would be saved in the clear (less
+    // safely): true when the user wants them in anyway.
+    virtual bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker)
     {
         (void)sourceName;
         (void)targetName;
+        (void)weaker;
         return false;
     }
     // The cancellable progress popup for one save (null: save without showing progress).

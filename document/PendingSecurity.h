@@ -1,6 +1,8 @@
 #pragma once
 // The security change chosen by the protect or remove-security command, applied by every later save.
 
+#include "engine/PdfDocument.h"
+
 #include <QString>
 
 class CPendingSecurity {
@@ -35,3 +37,11 @@ public:
 // Overwrites a text's characters in place before it is dropped, so the secret does not linger in freed memory.
 void WipeSecret(QString& text);
 void WipeSecret(QByteArray& bytes);
+
+// The protection the next save writes: `now` (the file's own), or what the pending change makes of it.
+PdfProtection ProtectionAfterSave(const CPendingSecurity& pending, const PdfProtection& now);
+
+// Whether `cover` keeps pages protected by `pages` at least as well: an open password where they
+// had one, the same or a stronger method (RC4 40-bit, RC4 128-bit, AES 128-bit, AES 256-bit in
+// that order) and no right they did not grant.
+bool ProtectionCovers(const PdfProtection& cover, const PdfProtection& pages);

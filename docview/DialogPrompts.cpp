@@ -119,10 +119,10 @@ public:
                       MB_OK | MB_ICONWARNING);
     }
 
-    bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName) override
+    bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker) override
     {
-        return AfxMessageBox(LoadLangString(IDS_INSERT_PROTECTED_PAGES).arg(sourceName, targetName),
-                             MB_YESNO | MB_ICONWARNING) == IDYES;
+        const QString text = LoadLangString(weaker ? IDS_INSERT_PROTECTED_PAGES_WEAKER : IDS_INSERT_PROTECTED_PAGES);
+        return AfxMessageBox(text.arg(sourceName, targetName), MB_YESNO | MB_ICONWARNING) == IDYES;
     }
 
     std::unique_ptr<ISaveProgressView> BeginSaveProgress() override { return CreateSaveProgressPopup(); }

@@ -41,6 +41,14 @@ enum PdfTakeSecurity : int {
     kSecurityConflict = -1   // the document already carries another protection
 };
 
+// What protects a document's writes: the method (PdfSecurityAlgorithm), whether opening them needs
+// a password, and the raw /P permission word (all bits set, -1, when unprotected).
+struct PdfProtection {
+    int algorithm = kPdfSecurityNone;
+    bool openPassword = false;
+    int permissions = -1;
+};
+
 class IPdfEngineDocument {
 public:
     // Opens the file with the password set by SetPassword (empty when none). flag 1 re-binds this
@@ -74,6 +82,9 @@ public:
     // The UTF-8 password that opens what the document writes without a security choice: the one
     // that opened its file, or that of the protection it took; empty for none.
     virtual QByteArray GetProtectionPassword() const = 0;
+    // The protection of what the document writes without a security choice: its file's, or the
+    // one it took; kPdfSecurityNone when none.
+    virtual PdfProtection GetProtection() const = 0;
 
     // Makes a new document in memory with `count` blank pages of width x height points.
     virtual int CreateNew(float width, float height, int count) = 0;

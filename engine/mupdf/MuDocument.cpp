@@ -197,6 +197,7 @@ int MuDocument::OpenFile(const QString& path)
     }
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = m_doc->crypt != nullptr;
+    m_openPasswordNeeded = needs != 0;
     m_explicitSecuritySaved = false;
     m_path = path;
     ++m_generation;

@@ -51,6 +51,7 @@ public:
     int TakeSecurityOf(IPdfEngineDocument* source) override;
     int IsProtected() const override;
     QByteArray GetProtectionPassword() const override;
+    PdfProtection GetProtection() const override;
     int CreateNew(float width, float height, int count) override;
     int GetPageCount() const override;
     int GetPageSizes(int count, float* widths, float* heights) const override;
@@ -161,6 +162,7 @@ private:
     QByteArray m_password;
     bool m_ownerAccess = false;
     bool m_loadedEncrypted = false;
+    bool m_openPasswordNeeded = false; // the file opens with no empty password
     QpdfSecurityTemplate m_takenSecurity;
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;

@@ -5,6 +5,8 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 
+#include <cstring>
+
 namespace {
 
 bool SameProtection(const QpdfSecurityTemplate& a, const QpdfSecurityTemplate& b)
@@ -80,6 +82,51 @@ QByteArray MuDocument::GetProtectionPassword() const
     if (!m_doc)
         return {};
     return m_loadedEncrypted ? m_password : m_takenSecurity.password;
+}
+
+PdfProtection MuDocument::GetProtection() const
+{
+    DocLock lock(m_mutex);
+    PdfProtection protection;
+    if (!m_doc)
+        return protection;
+    if (m_loadedEncrypted) {
+        GetSecurityInfo(&protection.algorithm, nullptr, nullptr);
+        protection.openPassword = m_openPasswordNeeded;
+        protection.permissions = GetPermissions();
+        return protection;
+    }
+    if (m_takenSecurity.Empty())
+        return protection;
+    // The taken protection is read from the small file that carries it, as its writes will be.
+    fz_context* ctx = mu::Ctx();
+    mu::Owned<fz_buffer> buffer(ctx);
+    mu::Owned<fz_stream> stream(ctx);
+    mu::Owned<pdf_document> doc(ctx);
+    int needs = 1;
+    const char* method = nullptr;
+    int bits = 0;
+    const bool read = mu::TryCall(ctx, [&] {
+        buffer.reset(
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(m_takenSecurity.pdf.constData()),
+                                           size_t(m_takenSecurity.pdf.size())));
+        stream.reset(fz_open_buffer(ctx, buffer));
+        doc.reset(pdf_open_document_with_stream(ctx, stream));
+        needs = pdf_needs_password(ctx, doc);
+        if (doc->crypt) {
+            method = pdf_crypt_method(ctx, doc->crypt);
+            bits = pdf_crypt_length(ctx, doc->crypt);
+        }
+    });
+    // Unreadable, it counts as the strongest: pages that carry it are never taken as covered.
+    protection.algorithm = kPdfAes256;
+    if (read && method && !strncmp(method, "AES", 3))
+        protection.algorithm = bits >= 256 ? kPdfAes256 : kPdfAes128;
+    else if (read && method && !strcmp(method, "RC4"))
+        protection.algorithm = bits > 40 ? kPdfRc4_128 : kPdfRc4_40;
+    protection.openPassword = !read || needs;
+    protection.permissions = PermissionsOfRevision(m_takenSecurity.permissions, m_takenSecurity.revision);
+    return protection;
 }
 
 int MuDocument::AuthenticateTaken(const char* bytes, int length) const

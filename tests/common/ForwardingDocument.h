@@ -32,6 +32,7 @@ public:
     int TakeSecurityOf(IPdfEngineDocument* source) override { return doc_->TakeSecurityOf(source); }
     int IsProtected() const override { return doc_->IsProtected(); }
     QByteArray GetProtectionPassword() const override { return doc_->GetProtectionPassword(); }
+    PdfProtection GetProtection() const override { return doc_->GetProtection(); }
     int CreateNew(float width, float height, int count) override { return doc_->CreateNew(width, height, count); }
     int GetPageCount() const override { return doc_->GetPageCount(); }
     int GetPageSizes(int count, float* widths, float* heights) const override

@@ -76,6 +76,7 @@ public:
         int hardLinksAsked = 0;
         int protectionNotKept = 0;
         int protectedInsertAsked = 0;
+        bool protectedInsertWeaker = false; // the last such question named a weaker protection
     };
     explicit ScriptedPrompts(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
@@ -124,9 +125,10 @@ public:
         return saveOverHardLinks;
     }
     void ShowProtectionNotKept(const QString&, bool) override { ++m_record->protectionNotKept; }
-    bool AskInsertProtectedPages(const QString&, const QString&) override
+    bool AskInsertProtectedPages(const QString&, const QString&, bool weaker) override
     {
         ++m_record->protectedInsertAsked;
+        m_record->protectedInsertWeaker = weaker;
         return insertProtectedPages;
     }
     bool AskFileChangedOnDisk(const QString&, bool canSaveCopy) override

@@ -3,6 +3,7 @@
 // qpdf (its encryption as shown with the same password, whether it needs one) and pdftotext.
 #include "DocTestSupport.h"
 
+#include "document/PendingSecurity.h"
 #include "document/VorelPDFDoc.h"
 #include "engine/PdfCombiner.h"
 #include "engine/PdfCreator.h"
@@ -189,6 +190,111 @@ TEST_F(ProtectedWrites, PlainFilesAndRefusals)
     EXPECT_EQ(made->InsertPages(1, otherDoc->GetEngineDocument(), {0}), 0);
     EXPECT_EQ(record->protectionNotKept, 1);
     EXPECT_EQ(made->GetPageCount(), 1);
+}
+
+// Pages of a protected file go into a protected file on disk without a question only when what its
+// next save writes keeps them at least as safe: an open password where they had one, the same or a
+// stronger method, no right more. Otherwise the user is asked; No leaves the document and its file
+// as they were; Yes writes the pages under the target's protection as it stands.
+TEST_F(ProtectedWrites, PagesGoOnlyUnderAProtectionAtLeastAsStrong)
+{
+    const QString manual = vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf").path;
+    ASSERT_FALSE(manual.isEmpty());
+    const QStringList restricted = {"--extract=n", "--print=low"};
+    const QStringList restricted40 = {"--extract=n", "--print=n"};
+    const QStringList fewer = {"--extract=n", "--print=none", "--accessibility=n"};
+    using V = vtest::ProtectedVariant;
+    const V aes256{"aes-256", 256, restricted, "u256", "o256", false};
+    struct Case {
+        const char* name;
+        V source, target;
+        bool removalPending;
+        bool asked;
+    };
+    const QList<Case> cases = {
+        {"open password into an owner password only, rc4-40",
+         aes256,
+         {"t", 40, restricted40, "", "t40", false},
+         false,
+         true},
+        {"into a weaker method",
+         aes256,
+         {"t", 128, restricted + QStringList{"--use-aes=y"}, "t1", "t2", false},
+         false,
+         true},
+        {"into more rights", aes256, {"t", 256, {}, "t1", "t2", false}, false, true},
+        {"into no open password", aes256, {"t", 256, restricted, "", "t2", false}, false, true},
+        {"into a removal waiting for its save", aes256, {"t", 256, restricted, "t1", "t2", true}, true, true},
+        {"into the same protection", aes256, {"t", 256, restricted, "t1", "t2", false}, false, false},
+        {"into a stronger method",
+         {"s", 128, restricted + QStringList{"--use-aes=y"}, "u128", "o128", false},
+         {"t", 256, restricted, "t1", "t2", false},
+         false,
+         false},
+        {"rc4-40 into rc4-128 with fewer rights",
+         {"s", 40, restricted40, "u40", "o40", false},
+         {"t", 128, fewer, "t1", "t2", false},
+         false,
+         false},
+        {"owner password only into owner password only",
+         {"s", 128, restricted, "", "o128", false},
+         {"t", 256, fewer, "", "t2", false},
+         false,
+         false},
+    };
+    auto text = [](const QString& path, const QString& password, int page) {
+        QStringList args = {"-q", "-f", QString::number(page), "-l", QString::number(page)};
+        if (!password.isEmpty())
+            args << "-upw" << password;
+        return vtest::RunTool("pdftotext", args << path << "-").out;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString source = dir.filePath(QStringLiteral("source-%1.pdf").arg(n));
+        const QString target = dir.filePath(QStringLiteral("target-%1.pdf").arg(n));
+        ASSERT_TRUE(vtest::MakeProtectedVariant(manual, source, c.source));
+        ASSERT_TRUE(vtest::MakeProtectedVariant(plain, target, c.target));
+        auto from = Open(source, c.source.Password());
+        ASSERT_TRUE(from);
+        // The owner's password opens the target: removing its protection needs it.
+        auto into = Open(target, c.removalPending ? c.target.owner : c.target.Password());
+        ASSERT_TRUE(into);
+        if (c.removalPending)
+            into->GetPendingSecurity()->Action = CPendingSecurity::ActionRemove;
+        const QString shown = vtest::QpdfEncryptionShown(target, c.target.owner);
+        const QByteArray targetBytes = FileSha(target);
+        const int asked = record->protectedInsertAsked;
+
+        auto* prompts = static_cast<ScriptedPrompts*>(into->Prompts());
+        if (c.asked) {
+            EXPECT_EQ(into->InsertPages(0, from->GetEngineDocument(), {0}), 0);
+            EXPECT_EQ(into->ReplacePages(1, from->GetEngineDocument(), {0}), 0);
+            EXPECT_EQ(record->protectedInsertAsked, asked + 2);
+            EXPECT_EQ(record->protectedInsertWeaker, !c.removalPending);
+            EXPECT_EQ(into->GetPageCount(), 4);
+            EXPECT_EQ(into->IsModified(), 0);
+            EXPECT_EQ(FileSha(target), targetBytes);
+            prompts->insertProtectedPages = true;
+        }
+        ASSERT_EQ(into->InsertPages(0, from->GetEngineDocument(), {0}), 1);
+        EXPECT_EQ(record->protectedInsertAsked, asked + (c.asked ? 3 : 0));
+        ASSERT_EQ(into->Save(), 1) << record->lastFailure.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", "--password=" + c.target.owner, target}).out.trimmed(), "5");
+        EXPECT_EQ(text(target, c.removalPending ? QString() : c.target.user, 1), text(source, c.source.user, 1));
+        if (c.removalPending) {
+            EXPECT_FALSE(vtest::QpdfRequiresPassword(target));
+            EXPECT_EQ(vtest::QpdfEncryptionShown(target, QString()), "0\nFile is not encrypted\n");
+            continue;
+        }
+        // The target's own protection, as it was.
+        EXPECT_EQ(vtest::QpdfEncryptionShown(target, c.target.owner), shown);
+        EXPECT_EQ(vtest::QpdfRequiresPassword(target), !c.target.user.isEmpty());
+        if (!c.asked && !c.source.user.isEmpty()) {
+            EXPECT_NE(vtest::RunTool("pdftotext", {"-q", target, "-"}).exitCode, 0); // no password: nothing
+        }
+    }
 }
 
 // Files combined into one: the result takes the protection of its protected files; a second file
