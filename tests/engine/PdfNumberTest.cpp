@@ -258,3 +258,43 @@ TEST_F(PdfNumberTest, ForeignBadNumbersAreReadOnAndNeverLostBySaving)
         EXPECT_TRUE(words.out.contains(QStringLiteral("Second block"))) << words.out.toStdString();
     }
 }
+
+// A paragraph placed by the page's matrix at the left margin, its lines starting a few
+// hundred-thousandths of a point off it (a producer's rounding, as on XeTeX pages): typing into it
+// writes text matrices with such remainders, which the page must read back whole, every word kept.
+TEST_F(PdfNumberTest, TypingIntoLinesOffsetByRemaindersKeepsEveryWord)
+{
+    const QString src = MakePdfFromContents(
+        QStringLiteral("offsets.pdf"),
+        {QStringLiteral("q 1 0 0 1 20 260 cm\n"
+                        "BT /F1 12 Tf 0.0000124 0 Td (The licenses for most software) Tj "
+                        "-0.0000124 -14 Td (are designed to take away) Tj 0.0000371 -14 Td (your freedom to share.) Tj "
+                        "ET\nQ\nBT /F1 12 Tf 20 200 Td (What follows stays.) Tj ET")},
+        300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    const QString out = Path(QStringLiteral("offsets-out.pdf"));
+    {
+        AnalysedPage a = OpenAnalysed(src);
+        ASSERT_GT(a.analyser->GetParagraphCount(), 0);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        ASSERT_TRUE(p->GetText().startsWith(QStringLiteral("The licenses"))) << p->GetText().toStdString();
+        const int end = p->GetLineEnd(0);
+        ASSERT_GT(p->InsertText(end, nullptr, 0, 0, U" abc", -1, -1, -1, nullptr), 0);
+        ASSERT_EQ(p->Commit(), 1);
+        ASSERT_EQ(Save(a.doc.get(), out), 1);
+    }
+    const auto check = vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const auto text =
+        vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-F"), QStringLiteral("txt"),
+                                                  QStringLiteral("-o"), QStringLiteral("-"), out});
+    EXPECT_FALSE(text.err.contains(QStringLiteral("error"))) << text.err.toStdString();
+    const QString words = QString(text.out).simplified();
+    for (const char* w :
+         {"The licenses for most software abc", "take away", "your freedom to share.", "What follows stays."})
+        EXPECT_TRUE(words.contains(QLatin1String(w))) << w << " in " << words.toStdString();
+    DocPtr again = Open(out);
+    Ptr<IPdfEnginePage> page(again->GetPage(0));
+    for (int i = 0; i < page->GetObjectCount(); ++i)
+        EXPECT_FALSE(page->GetObject(i)->GetExcludedReason().contains(QStringLiteral("page content")))
+            << page->GetObject(i)->GetExcludedReason().toStdString();
+}
