@@ -85,7 +85,8 @@ CVorelPDFDoc::FileOnDisk CVorelPDFDoc::CheckFileOnDisk()
     // Size or time differ: the content says whether the file really changed. The bytes the
     // document read still in place at its start: touched or copied over with the same bytes when
     // nothing follows them, an update appended after them otherwise.
-    const bool readBytesKept = !m_fileDigest.isEmpty() && DigestOfFile(m_pathName, m_fileStamp.size) == m_fileDigest;
+    const QByteArray read = m_fileDigest.Result();
+    const bool readBytesKept = !read.isEmpty() && DigestOfFile(m_pathName, m_fileStamp.size) == read;
     if (readBytesKept && now.size == m_fileStamp.size) {
         m_fileStamp = now;
         return FileOnDisk::Same;
@@ -213,7 +214,7 @@ bool CVorelPDFDoc::RebindTo(const QString& path)
     const int status = m_engine->Load(path, 1);
     if (status == kPdfLoadOk) {
         m_fileStamp = FileStamp::Of(path);
-        m_fileDigest = DigestOfStampedFile(path, m_fileStamp);
+        m_fileDigest.Start(path, m_fileStamp);
         m_toldFileChanged = false;
         m_ownerAccess = (m_ownerAccess || m_engine->IsOwnerAccess()) ? 1 : 0;
         // Objects of the document before the save answer nothing now: selection entries and

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <sys/stat.h>
@@ -34,7 +35,7 @@ bool FileStamp::Unchanged(const FileStamp& now) const
     return SameFile(now) && size == now.size && modifiedNs == now.modifiedNs;
 }
 
-QByteArray DigestOfFile(const QString& path, qint64 length)
+QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop)
 {
     QFile file(path);
     if (length < 0 || !file.open(QIODevice::ReadOnly))
@@ -48,6 +49,8 @@ QByteArray DigestOfFile(const QString& path, qint64 length)
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
+        if (stop && stop->load())
+            return {};
         const qint64 n = file.read(block.data(), std::min<qint64>(left, block.size()));
         if (n <= 0)
             return {}; // shorter than `length`, or a read error
@@ -66,4 +69,45 @@ QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp)
         return {};
     const QByteArray digest = DigestOfFile(path, stamp.size);
     return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
+}
+
+void CFileDigest::Start(const QString& path, const FileStamp& stamp)
+{
+    Stop();
+    m_value.clear();
+    if (!stamp.valid)
+        return;
+    constexpr qint64 kReadAtOnce = 1 << 20; // a few milliseconds
+    if (stamp.size <= kReadAtOnce) {
+        m_value = DigestOfStampedFile(path, stamp);
+        return;
+    }
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_result = std::async(std::launch::async, [path, stamp, stop = m_stop]() -> QByteArray {
+        QByteArray digest = DigestOfFile(path, stamp.size, stop.get());
+        return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
+    });
+}
+
+bool CFileDigest::IsRead() const
+{
+    return !m_result.valid() || m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+QByteArray CFileDigest::Result()
+{
+    if (m_result.valid())
+        m_value = m_result.get();
+    return m_value;
+}
+
+void CFileDigest::Stop()
+{
+    if (m_stop)
+        m_stop->store(true);
+    if (m_result.valid()) {
+        m_result.wait();
+        m_result = std::future<QByteArray>();
+    }
+    m_stop.reset();
 }

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
 struct FileStamp {
     bool valid = false; // the file existed when stamped
     qint64 size = 0;
@@ -23,12 +27,37 @@ struct FileStamp {
     bool SameFile(const FileStamp& now) const;
 };
 
-// The digest of the first `length` bytes of the file at `path`; empty when the file is shorter or
-// cannot be read.
-QByteArray DigestOfFile(const QString& path, qint64 length);
+// The digest of the first `length` bytes of the file at `path`; empty when the file is shorter,
+// cannot be read, or `stop` was set.
+QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop = nullptr);
 
-// The digest of the whole file at `path`, which has `stamp` now, read at once whatever its size:
-// the document reads its file when it opens it, and a later change of the file's time alone (a
-// sync client, `touch`) must not leave the digest unknown. Empty when the file changes (size, time
-// or identity) before the reading ends: the digest then says nothing about what the document read.
+// The digest of the whole file at `path`, which has `stamp` now, read at once whatever its size.
+// Empty when the file changes (size, time or identity) before the reading ends: the digest then
+// says nothing about what the document read.
 QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp);
+
+// The digest of a document's file, taken as the document opens it. The engine reads a file on
+// demand, so the digest is read from the file itself, on a worker thread started at once: the first
+// page does not wait behind the reading of a large file, and the reading is over long before a
+// later change of the file's time alone (a sync client, `touch`) could leave it unknown. A small
+// file is read at once.
+class CFileDigest {
+public:
+    CFileDigest() = default;
+    ~CFileDigest() { Stop(); }
+    CFileDigest(const CFileDigest&) = delete;
+    CFileDigest& operator=(const CFileDigest&) = delete;
+
+    // Starts reading the file at `path`, which has `stamp` now.
+    void Start(const QString& path, const FileStamp& stamp);
+    // The reading has ended (or was never started).
+    bool IsRead() const;
+    // The digest (waits for the reading to end); empty when unknown.
+    QByteArray Result();
+    void Stop();
+
+private:
+    std::shared_ptr<std::atomic_bool> m_stop;
+    std::future<QByteArray> m_result;
+    QByteArray m_value;
+};

@@ -107,7 +107,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_ownerAccess = m_engine->IsOwnerAccess() ? 1 : 0;
         m_pathName = AbsoluteNameAsReached(path);
         m_fileStamp = FileStamp::Of(m_pathName);
-        m_fileDigest = DigestOfStampedFile(m_pathName, m_fileStamp);
+        m_fileDigest.Start(m_pathName, m_fileStamp);
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
         docapp::NotifyDocumentOpened(m_pathName);

@@ -30,6 +30,8 @@ public:
     BOOL OnOpenDocument(const QString& path);
     // Tells the document-event sinks that the document closes.
     void OnCloseDocument();
+    // The digest of the file as opened is read (it is read on a worker thread as the file opens).
+    bool IsFileDigestRead() const { return m_fileDigest.IsRead(); }
     // Takes an engine document made in memory (blank, extracted, combined); 0 for null.
     int AttachEngineDocument(IPdfEngineDocument* doc, const QString& title);
     // "Untitled", or the first free "UntitledN.pdf" in the documents folder.
@@ -136,7 +138,7 @@ private:
     QString m_pathName;
     QStringList m_clearPagesAgreed; // protected files whose pages the user let in here in the clear
     FileStamp m_fileStamp;          // the file as the engine document read it
-    QByteArray m_fileDigest;        // and its content (empty: unknown)
+    CFileDigest m_fileDigest;       // and its content
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;

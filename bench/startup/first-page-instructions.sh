@@ -5,7 +5,8 @@
 # starts as a user's second start does (settings and caches there, the weekly update check not
 # due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered page`
 # ends the first part of the profile: the row is that part; the work after the first page (the
-# thumbnails, the shut-down) is the second part, printed apart.
+# thumbnails, the shut-down) is the second part, printed apart. The file's digest is read on a
+# worker thread from the open on: whatever of it runs before the mark counts in the row.
 #
 # Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
 # wakes (without it a busy worker can hold it off to the worker's end). Each wake still waits for

@@ -76,6 +76,10 @@ protected:
         if (!opened || opened->RotatePage(1, 1) != 1)
             return nullptr;
         opened->SetModified(1);
+        // A change comes after the document has read its file's digest, as a user's or a sync
+        // client's does; the reading starts as the file opens, whatever its size.
+        if (!vtest::WaitUntil([&] { return opened->IsFileDigestRead(); }))
+            return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a time the file system tells apart
         c.change(file);
         return opened;
