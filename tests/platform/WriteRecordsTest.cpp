@@ -36,11 +36,16 @@ void InAProcessThatDies(const std::function<void()>& work)
     ASSERT_TRUE(WIFEXITED(status));
 }
 
-TEST(WriteRecords, WhatDeadWorkLeftGoesAndNothingElse)
-{
+// A folder of the test and a record folder in it.
+class WriteRecords : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(records)); }
     QTemporaryDir dir;
     const QString records = dir.filePath("records");
-    QDir().mkpath(records);
+};
+
+TEST_F(WriteRecords, WhatDeadWorkLeftGoesAndNothingElse)
+{
     const QString outside = dir.filePath("outside.pdf");
     Touch(outside);
     const QString link = dir.filePath(".link");
@@ -101,11 +106,8 @@ TEST(WriteRecords, WhatDeadWorkLeftGoesAndNothingElse)
 
 // Saved files' lines are handed to the caller (the saves' work folders are found by their shape
 // beside the file); temporaries of the same record are removed here.
-TEST(WriteRecords, SavedFilesGoToTheCaller)
+TEST_F(WriteRecords, SavedFilesGoToTheCaller)
 {
-    QTemporaryDir dir;
-    const QString records = dir.filePath("records");
-    QDir().mkpath(records);
     const QString temp = dir.filePath(".t.tmp");
     Touch(temp);
     InAProcessThatDies([&] {
