@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -832,6 +833,45 @@ TEST_F(ParagraphRealPagesTest, AnInstalledFaceIsThePagesFontOnlyWhenItIsThatFont
             EXPECT_EQ(font->GetInstalledFamily().toStdString(), c.installed);
         }
         EXPECT_TRUE(found) << "no editable paragraph in " << c.font;
+    }
+}
+
+// A letter the standard fonts' encoding lacks, typed into text in Times, Helvetica and Courier (not
+// embedded): it comes from the Liberation face with that font's widths, not from a face of the
+// same design with others.
+TEST_F(ParagraphRealPagesTest, ALetterAStandardFontLacksComesFromTheFaceWithItsWidths)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Times-Roman", "LiberationSerif"}, {"Helvetica", "LiberationSans"}, {"Courier", "LiberationMono"}};
+    for (const auto& [base, face] : cases) {
+        SCOPED_TRACE(base);
+        const QByteArray content = "BT /F1 12 Tf 72 700 Td (The quick brown fox jumps over the lazy dog and) Tj "
+                                   "0 -14 Td (runs far away into the quiet green wood by the old) Tj "
+                                   "0 -14 Td (river where nobody goes.) Tj ET";
+        const QString src = Path(QStringLiteral("%1.pdf").arg(QLatin1String(base)));
+        QFile file(src);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(vtest::RawPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+             ">> >> >>",
+             "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /" + QByteArray(base) + " /Encoding /WinAnsiEncoding >>"}));
+        file.close();
+        auto a = Load(src);
+        std::vector<IPdfEngineParagraph*> paragraphs = Candidates(a.analyser.get(), 12);
+        ASSERT_EQ(paragraphs.size(), 1u);
+        IPdfEngineParagraph* p = paragraphs.front();
+        const unsigned id = p->GetId();
+        ASSERT_EQ(p->InsertText(WordStart(p), nullptr, 0, 0, U"\u0141\u0142 ", -1, -1, -1, nullptr), 3)
+            << "refused: " << p->GetRefusal();
+        ASSERT_EQ(a.analyser->GetParagraphById(id)->Commit(), 1);
+        const QString out = SaveChecked(a.doc.get(), QStringLiteral("%1-typed.pdf").arg(QLatin1String(base)));
+        EXPECT_TRUE(Flat(Text(out)).contains(QStringLiteral("\u0141\u0142 and"))) << Text(out).toStdString();
+        const QStringList added = AddedFonts(src, out);
+        ASSERT_EQ(added.size(), 1) << added.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(added[0].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+%1$").arg(QLatin1String(face)))))
+            << added[0].toStdString();
     }
 }
 
