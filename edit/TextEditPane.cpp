@@ -157,11 +157,10 @@ void CTextEditPane::SetFormat(const IPdfEngineFont* font, float size, int alignm
     if (fonts && m_fontBox) {
         int index = -1;
         if (font) {
-            const PdfFontNames names{font->GetName(), font->GetFamilyName(), font->GetAlternateName(),
-                                     font->IsSubset() != 0};
-            const PdfFontMatch match = fonts->MapPdfFont(names, -1, 0, italic != 0, bold != 0, false, false);
-            if (match.kind == PdfFontMatch::kInstalled)
-                index = match.number;
+            // An installed face is chosen only when it is the font (the engine compares names and
+            // glyphs); a face that merely shares the name would change the text's look.
+            if (const QString installed = font->GetInstalledFamily(); !installed.isEmpty())
+                index = fonts->FindFont(installed);
         } else {
             index = fonts->FindFontByKey(FontTables::CharsetForCodePage(fonts->GetCodePage()));
         }

@@ -42,6 +42,9 @@ public:
     // Nonzero when text in this font can show `codePoint`: through the font's own encoding and
     // embedded glyphs for a font of the page, through its character map for an installed face.
     virtual int HasGlyph(char32_t codePoint) const = 0;
+    // The installed family this font is: for a font of the page, an installed face with its
+    // PostScript name whose glyphs show the same characters as wide; empty when none is.
+    virtual QString GetInstalledFamily() const = 0;
 
 protected:
     virtual ~IPdfEngineFont() = default;

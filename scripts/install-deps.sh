@@ -45,6 +45,10 @@ test_packages=(
   gnome-keyring dbus
   # a private print scheduler with a queue that writes PDF files (the printing tests start their own)
   cups-daemon cups-client cups-filters
+  # fonts a desktop commonly has beside the program's own: LyX's TeX math faces (a TrueType
+  # "cmr10" with its own encoding) and the URW faces of the 35 PostScript fonts, so that the suite
+  # proves it stands them (tests see only the faces tests/common/fonts.conf lists)
+  fonts-lyx fonts-urw-base35
 )
 
 # Optional, not installed by default: the programs that made the committed real-world fixtures

@@ -103,7 +103,8 @@ int CBrxEdtFontManager::FindFont(const QString& faceName) const
     return -1;
 }
 
-// "DejaVuSans-Bold" or "LiberationSerif,Bold": the face whose name without spaces, or whose
+// "DejaVuSans-Bold" or "LiberationSerif,Bold": the face whose name without spaces (letter case
+// counts, as in PostScript names: "cmr10" is another font than "CMR10"), or whose
 // PostScript name before its style, is the part before the style; -1 when none is.
 int CBrxEdtFontManager::FindFamilyOfPostScriptName(const QString& name) const
 {
@@ -112,7 +113,7 @@ int CBrxEdtFontManager::FindFamilyOfPostScriptName(const QString& name) const
         return -1;
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         const FontRecord& r = *m_fonts[i];
-        if (QString(r.logFont.lfFaceName).remove(u' ').compare(family, Qt::CaseInsensitive) == 0 ||
+        if (QString(r.logFont.lfFaceName).remove(u' ') == family ||
             (!r.postScriptName.isEmpty() && r.postScriptName.section(u'-', 0, 0) == family))
             return int(i);
     }

@@ -110,6 +110,22 @@ TEST(FontManagerMapping, InstalledFacesByFamilyPostScriptCjkNameAndSubstitute)
     EXPECT_EQ(fm.LookupRealName("Unknown"), QString("Unknown"));
 }
 
+// PostScript names keep their letter case: a face named like a page's font in other letters (LyX's
+// "cmr10", a TrueType font of its own encoding, beside TeX's CMR10) is another font.
+TEST(FontManagerMapping, APostScriptNameInOtherLettersIsAnotherFont)
+{
+    CBrxEdtFontManager fm(1252);
+    std::vector<InstalledFace> faces = SampleFaces();
+    faces.push_back({"cmr10", ANSI_CHARSET, "cmr10"});
+    fm.AddFaces(faces);
+    for (const char* name : {"ABCDEF+CMR10", "ABCDEF+CMR10-Regular", "ABCDEF+Cmr10"})
+        EXPECT_EQ(fm.MapPdfFont({name, QString(name).section('+', -1), "", true}, -1, 0, false, false, false, false),
+                  PdfFontMatch{})
+            << name;
+    EXPECT_EQ(fm.MapPdfFont({"ABCDEF+cmr10", "cmr10", "", true}, -1, 0, false, false, false, false),
+              Installed(fm, "cmr10"));
+}
+
 TEST(FontManagerMapping, CjkNamesThatTheTablesOnceMisspelledNowMatch)
 {
     using FontTables::LookupCjkFace;
@@ -161,11 +177,12 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
     // A name that matches nothing still maps to an installed face of the script.
     const PdfFontMatch unknown = fm.MapPdfFont({"Qwxyzzy", "", "", false}, 0, 0, false, false, false, false);
     EXPECT_EQ(unknown.kind, PdfFontMatch::kInstalled);
-    // With no script asked for, a font that is not installed maps to nothing: the face fontconfig
-    // would draw in its place is not the page's font.
     // Another weight of an installed family is found by its PostScript name.
     EXPECT_EQ(fm.MapPdfFont({"ABCDEF+DejaVuSans-Bold", "DejaVuSans", "", true}, -1, 0, false, false, false, false),
               (PdfFontMatch{PdfFontMatch::kInstalled, dejavu}));
+    // With no script asked for, a font that is not installed maps to nothing: the face fontconfig
+    // would draw in its place is not the page's font, nor is a face only named like it in other
+    // letters (LyX's "cmr10" among the tests' fonts).
     for (const char* name : {"Qwxyzzy", "ABCDEF+CMR10"})
         EXPECT_EQ(fm.MapPdfFont({name, QString(name).section('+', -1), "", QString(name).contains('+')}, -1, 0, false,
                                 false, false, false),

@@ -1,5 +1,6 @@
 // Runs GoogleTest inside a headless Qt application, with a private settings and data home so
-// that tests never touch the user's own files.
+// that tests never touch the user's own files, and the fonts of a private fontconfig file (the
+// faces the test command installs) so that no result depends on the fonts a machine has.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Another list of fonts only when asked for by name (to try a test without some faces).
+    const QByteArray fonts = qgetenv("VOREL_TEST_FONTCONFIG");
+    qputenv("FONTCONFIG_FILE", fonts.isEmpty() ? QByteArray(VOREL_SOURCE_DIR "/tests/common/fonts.conf") : fonts);
     QTemporaryDir home;
     if (home.isValid()) {
         qputenv("HOME", home.path().toUtf8());

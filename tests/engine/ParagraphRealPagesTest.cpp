@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -129,6 +130,29 @@ QString LongestWord(const QString& text)
         if (w.size() > best.size())
             best = w;
     return best;
+}
+
+// The name column of pdffonts' rows (as wide as the first run of dashes under the header).
+QStringList FontRows(const QString& listing)
+{
+    const QStringList lines = listing.split(QLatin1Char('\n'));
+    QStringList names;
+    if (lines.size() < 2)
+        return names;
+    const int width = int(lines[1].indexOf(QLatin1Char(' ')));
+    for (const QString& row : lines.mid(2))
+        if (!row.trimmed().isEmpty())
+            names << row.left(width).trimmed();
+    return names;
+}
+
+// The fonts pdffonts lists in `after` and not in `before`, one entry per row.
+QStringList AddedFonts(const QString& before, const QString& after)
+{
+    QStringList added = FontRows(vtest::RunTool(QStringLiteral("pdffonts"), {after}).out);
+    for (const QString& name : FontRows(vtest::RunTool(QStringLiteral("pdffonts"), {before}).out))
+        added.removeOne(name);
+    return added;
 }
 
 class ParagraphRealPagesTest : public EngineTest {
@@ -732,19 +756,8 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
         ASSERT_EQ(a.analyser->GetParagraphById(id)->Commit(), 1);
         const QString out = SaveChecked(a.doc.get(), QStringLiteral("lacking-%1.pdf").arg(m_renders++));
         EXPECT_TRUE(Text(out).contains(word + QLatin1Char(' '))) << Text(out).toStdString();
-        // pdffonts: the name column of its rows (as wide as the first run of dashes under the
-        // header); one row more than before, naming the face.
-        const auto rows = [](const QString& listing) {
-            const QStringList lines = listing.split(QLatin1Char('\n'));
-            QStringList names;
-            if (lines.size() < 2)
-                return names;
-            const int width = int(lines[1].indexOf(QLatin1Char(' ')));
-            for (const QString& row : lines.mid(2))
-                if (!row.trimmed().isEmpty())
-                    names << row.left(width).trimmed();
-            return names;
-        };
+        // One pdffonts row more than before, naming the face.
+        const auto rows = FontRows;
         QStringList added = rows(vtest::RunTool(QStringLiteral("pdffonts"), {out}).out);
         for (const QString& name : rows(fontsBefore))
             added.removeOne(name);
@@ -786,6 +799,138 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
         ASSERT_EQ(addedAgain.size(), 1) << addedAgain.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(addedAgain[0].section(QLatin1Char('+'), 1), added[0].section(QLatin1Char('+'), 1));
     }
+}
+
+// An installed face is a page's font only when it is that font: the same PostScript name (letter
+// case included) and every character the font holds a glyph of the face as wide. LyX's "cmr10"
+// and URW's Nimbus Roman (Times' widths under another name) are among the tests' fonts and are
+// not the pages' CMR10 and Times-Roman.
+TEST_F(ParagraphRealPagesTest, AnInstalledFaceIsThePagesFontOnlyWhenItIsThatFont)
+{
+    struct Case {
+        QString file;
+        const char* font;      // the paragraph's font, as its name ends
+        const char* installed; // the installed family it is; empty: none
+    };
+    const std::vector<Case> cases = {
+        {vtest::RealCorpusFile(QStringLiteral("libreoffice-common/letter-writer.pdf")).path, "+LiberationSerif",
+         "Liberation Serif"},
+        {vtest::RealCorpusFile(QStringLiteral("own-sources/columns-chromium.pdf")).path, "+DejaVuSerif",
+         "DejaVu Serif"},
+        {Real("tex-justified.pdf"), "+CMR10", ""},
+        {vtest::RealCorpusFile(QStringLiteral("tar/tar-man-ghostscript.pdf")).path, "+Times-Roman", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto a = Load(c.file);
+        bool found = false;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !found; ++i) {
+            IPdfEngineParagraph* q = a.analyser->GetParagraph(i);
+            Ptr<IPdfEngineFont> font(q->GetEditability() && q->GetCharCount() > 8 ? q->GetFontAt(1) : nullptr);
+            if (!font || !font->GetName().endsWith(QLatin1String(c.font)))
+                continue;
+            found = true;
+            EXPECT_EQ(font->GetInstalledFamily().toStdString(), c.installed);
+        }
+        EXPECT_TRUE(found) << "no editable paragraph in " << c.font;
+    }
+}
+
+// A letter the standard fonts' encoding lacks, typed into text in Times, Helvetica and Courier (not
+// embedded): it comes from the Liberation face with that font's widths, not from a face of the
+// same design with others.
+TEST_F(ParagraphRealPagesTest, ALetterAStandardFontLacksComesFromTheFaceWithItsWidths)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Times-Roman", "LiberationSerif"}, {"Helvetica", "LiberationSans"}, {"Courier", "LiberationMono"}};
+    for (const auto& [base, face] : cases) {
+        SCOPED_TRACE(base);
+        const QByteArray content = "BT /F1 12 Tf 72 700 Td (The quick brown fox jumps over the lazy dog and) Tj "
+                                   "0 -14 Td (runs far away into the quiet green wood by the old) Tj "
+                                   "0 -14 Td (river where nobody goes.) Tj ET";
+        const QString src = Path(QStringLiteral("%1.pdf").arg(QLatin1String(base)));
+        QFile file(src);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(vtest::RawPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+             ">> >> >>",
+             "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /" + QByteArray(base) + " /Encoding /WinAnsiEncoding >>"}));
+        file.close();
+        auto a = Load(src);
+        std::vector<IPdfEngineParagraph*> paragraphs = Candidates(a.analyser.get(), 12);
+        ASSERT_EQ(paragraphs.size(), 1u);
+        IPdfEngineParagraph* p = paragraphs.front();
+        const unsigned id = p->GetId();
+        ASSERT_EQ(p->InsertText(WordStart(p), nullptr, 0, 0, U"\u0141\u0142 ", -1, -1, -1, nullptr), 3)
+            << "refused: " << p->GetRefusal();
+        ASSERT_EQ(a.analyser->GetParagraphById(id)->Commit(), 1);
+        const QString out = SaveChecked(a.doc.get(), QStringLiteral("%1-typed.pdf").arg(QLatin1String(base)));
+        EXPECT_TRUE(Flat(Text(out)).contains(QStringLiteral("\u0141\u0142 and"))) << Text(out).toStdString();
+        const QStringList added = AddedFonts(src, out);
+        ASSERT_EQ(added.size(), 1) << added.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(added[0].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+%1$").arg(QLatin1String(face)))))
+            << added[0].toStdString();
+    }
+}
+
+// Letters a Times subset lacks, typed one keystroke at a time into two paragraphs of a real page:
+// they come from an installed face with Times' widths (Liberation Serif, TrueType, before a serif
+// of other widths and before a CFF face of the same widths), and one font added to the page
+// serves them all: pdffonts lists one font more than the original. Undo gives the page back pixel
+// for pixel.
+TEST_F(ParagraphRealPagesTest, LettersATimesSubsetLacksComeFromOneAddedFaceWithItsWidths)
+{
+    const QString src = vtest::RealCorpusFile(QStringLiteral("tar/tar-man-ghostscript.pdf")).path;
+    ASSERT_FALSE(src.isEmpty());
+    const QImage before72 = Render(src, 72), before150 = Render(src, 150);
+    auto a = Load(src);
+    const QString kRare = QStringLiteral("QZXJKVWYqzxjkvwy\u00D8\u00E6\u00DF\u0141");
+    // Two body paragraphs in Times-Roman, and the letters their subset lacks.
+    std::vector<unsigned> ids;
+    QString letters;
+    for (int i = 0; i < a.analyser->GetParagraphCount() && ids.size() < 2; ++i) {
+        IPdfEngineParagraph* q = a.analyser->GetParagraph(i);
+        Ptr<IPdfEngineFont> font(q->GetEditability() && q->GetCharCount() > 40 ? q->GetFontAt(1) : nullptr);
+        if (!font || !font->GetName().endsWith(QStringLiteral("+Times-Roman")))
+            continue;
+        ids.push_back(q->GetId());
+        for (const QChar c : kRare)
+            if (!font->HasGlyph(c.unicode()) && !letters.contains(c) && letters.size() < 4)
+                letters += c;
+    }
+    ASSERT_EQ(ids.size(), 2u) << "two Times-Roman paragraphs";
+    ASSERT_GE(letters.size(), 3) << "the subset lacks too few letters";
+    std::vector<Ptr<IPdfEngineParaUndo>> undos;
+    for (unsigned id : ids) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        int at = WordStart(p);
+        for (const QChar c : letters + QLatin1Char(' ')) {
+            undos.emplace_back(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(
+                p->InsertText(at++, nullptr, 0, 0, std::u32string(1, c.unicode()), -1, -1, -1, undos.back().get()), 1)
+                << "refused: " << p->GetRefusal();
+            ASSERT_EQ(a.analyser->GetParagraphById(id)->Commit(), 1);
+        }
+    }
+    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("times-typed.pdf"));
+    EXPECT_EQ(Flat(Text(typed)).count(letters + QLatin1Char(' ')),
+              Flat(Text(src)).count(letters + QLatin1Char(' ')) + 2)
+        << Text(typed).toStdString();
+    const QStringList added = AddedFonts(src, typed);
+    ASSERT_EQ(added.size(), 1) << added.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(added[0].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSerif$"))))
+        << added[0].toStdString();
+    for (size_t e = undos.size(); e-- > 0;)
+        ASSERT_EQ(undos[e]->Undo(a.analyser.get()), 1) << e;
+    const QString undone = SaveChecked(a.doc.get(), QStringLiteral("times-undone.pdf"));
+    EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
+    EXPECT_EQ(Diff(before150, Render(undone, 150)), 0);
+    EXPECT_TRUE(AddedFonts(src, undone).isEmpty()) << AddedFonts(src, undone).join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -222,8 +222,11 @@ TEST_F(FindResultCorpusTest, EveryCharacterARowCanHoldHasAFont)
             codes << QString::number(uint(c), 16);
         EXPECT_TRUE(missing.isEmpty()) << codes.join(' ').toStdString() << " in " << text.left(200).toStdString();
     }
-    // A control character the page text holds would be the box: rows leave them out.
-    EXPECT_FALSE(CharactersWithoutGlyph(QString::fromUtf8("Germany"), view.font()).isEmpty());
+    // The count finds boxes where there are some: a face without fallback, with a character it
+    // lacks (DejaVu Sans holds no CJK ideographs), draws one.
+    QFont alone(QStringLiteral("DejaVu Sans"));
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    EXPECT_EQ(CharactersWithoutGlyph(QString::fromUtf8("Germany \u691C"), alone), QString::fromUtf8("\u691C"));
 }
 
 TEST_F(FindResultCorpusTest, TheCountIsEveryHitOfTheDocumentAsMutoolReadsIt)

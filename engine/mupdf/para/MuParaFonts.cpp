@@ -5,11 +5,14 @@
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuTextData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <hb-subset.h>
+#include <iterator>
 #include FT_FREETYPE_H
 #include <mutex>
 #include <string>
@@ -20,6 +23,8 @@ namespace mupara {
 struct KeptFont {
     std::shared_ptr<const mu::KeptObject> copy; // the font dictionary
     std::string baseFont;
+    std::string face;     // for a font cut from an installed face: its file
+    std::u32string chars; // and the characters it held
 };
 
 FontCache::~FontCache()
@@ -42,11 +47,20 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         if (f->desc)
             pdf_drop_font(mu::Ctx(), f->desc); // by hand: the cache drops with its caller's context
     m_pageFonts.clear();
-    m_cuts.clear();
-    m_pruned.clear();
-    m_kept.clear();
+    m_sameMetrics.clear();
+    // The same page read again (its object reloaded after a change): what was added to it and
+    // dropped from it stays known, so that the next letter grows the face's font there.
+    int num = 0;
+    if (pageObj)
+        mu::TryCall(mu::Ctx(), [&] { num = pdf_to_num(mu::Ctx(), pageObj); });
+    if (doc != m_doc || num <= 0 || num != m_pageNum) {
+        m_added.clear();
+        m_pruned.clear();
+        m_kept.clear();
+    }
     m_doc = doc;
     m_page = pageObj;
+    m_pageNum = num;
 }
 
 PageFont* FontCache::Page(const std::string& resource)
@@ -101,11 +115,11 @@ std::vector<char> GlyphsPresent(fz_context* ctx, pdf_font_desc* font, int last)
 
 } // namespace
 
-std::string FontCache::Encode(const std::string& resource, char32_t c)
+PageFont* FontCache::Mapped(const std::string& resource)
 {
     PageFont* f = Page(resource);
     if (!f || (!f->simple && !f->identity))
-        return {};
+        return nullptr;
     if (!f->reverseBuilt) {
         f->reverseBuilt = true;
         fz_context* ctx = mu::Ctx();
@@ -125,6 +139,14 @@ std::string FontCache::Encode(const std::string& resource, char32_t c)
             f->codes[u] = bytes;
         }
     }
+    return f;
+}
+
+std::string FontCache::Encode(const std::string& resource, char32_t c)
+{
+    PageFont* f = Mapped(resource);
+    if (!f)
+        return {};
     auto it = f->codes.find(c);
     // A font whose space glyph is mapped to a tab shows a typed space with that glyph, as the
     // page's own word gaps are drawn.
@@ -153,6 +175,75 @@ float FontCache::FaceAdvance(const std::string& file, char32_t c)
     float w = 0.5f;
     mu::TryCall(ctx, [&] { w = fz_advance_glyph(ctx, face->font, fz_encode_character(ctx, face->font, int(c)), 0); });
     return w;
+}
+
+namespace {
+
+// How far an advance may be from another and still be the same, as a share of the em: widths in
+// PDF files are whole thousandths, a face's are in its own units.
+constexpr float kAdvanceSlack = 0.012f;
+
+} // namespace
+
+FontCache::Agreement FontCache::Compare(const std::string& resource, const std::string& file)
+{
+    Agreement a;
+    Face* face = FaceOf(file);
+    PageFont* f = face ? Mapped(resource) : nullptr;
+    if (!f)
+        return a;
+    fz_context* ctx = mu::Ctx();
+    for (const auto& [u, code] : f->codes) {
+        if (u <= U' ' || (u >= 0x7F && u < 0xA0))
+            continue;
+        ++a.compared;
+        int gid = 0;
+        mu::TryCall(ctx, [&] { gid = fz_encode_character(ctx, face->font, int(u)); });
+        if (gid <= 0) {
+            ++a.missing;
+            continue;
+        }
+        if (std::fabs(PageAdvance(resource, code) - FaceAdvance(file, u)) > kAdvanceSlack)
+            ++a.differing;
+    }
+    return a;
+}
+
+bool FontCache::SameMetrics(const std::string& resource, const std::string& file)
+{
+    const auto key = std::make_pair(resource, file);
+    if (const auto known = m_sameMetrics.find(key); known != m_sameMetrics.end())
+        return known->second;
+    // Of the characters both hold, nearly all as wide: a face made to the font's widths (a few
+    // glyphs of another design may differ).
+    const Agreement a = Compare(resource, file);
+    const int both = a.compared - a.missing;
+    const bool same = both >= 3 && a.differing * 10 <= both;
+    m_sameMetrics[key] = same;
+    return same;
+}
+
+std::string FontCache::InstalledTwin(const std::string& resource)
+{
+    PageFont* f = Page(resource);
+    if (!f)
+        return {};
+    if (f->twinKnown)
+        return f->twin;
+    f->twinKnown = true;
+    QString name = f->name;
+    if (name.size() > 7 && name[6] == QLatin1Char('+'))
+        name = name.mid(7);
+    for (const std::string& file : FacesNamed(name)) {
+        // Every character the font holds is a glyph of the face, and as wide: a face that only
+        // shares the name (another encoding, another cut) is not the font.
+        const Agreement a = Compare(resource, file);
+        if (a.compared > 0 && a.missing == 0 && a.differing * 20 <= a.compared) {
+            f->twin = file;
+            break;
+        }
+    }
+    return f->twin;
 }
 
 namespace {
@@ -282,45 +373,56 @@ std::string FontCache::Embed(const std::string& file, const std::u32string& char
     if (!face)
         return {};
     fz_context* ctx = mu::Ctx();
-    // The same characters of the same face again (a live drawing, then the commit): one font.
-    auto known = m_cuts.find({file, chars});
-    if (known != m_cuts.end()) {
+    std::u32string all = chars;
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    // The face's font on the page already: as it is when it holds the characters, else grown.
+    std::string name;
+    if (auto known = m_added.find(file); known != m_added.end()) {
         bool present = false;
         mu::TryCall(ctx, [&] {
             pdf_obj* res = pdf_dict_get(ctx, m_page, PDF_NAME(Resources));
-            present = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), known->second.c_str()) != nullptr;
+            present = pdf_dict_gets(ctx, pdf_dict_get(ctx, res, PDF_NAME(Font)), known->second.name.c_str()) != nullptr;
         });
-        if (present)
-            return known->second;
-        m_cuts.erase(known);
+        if (!present) {
+            m_added.erase(known);
+        } else {
+            const std::u32string& held = known->second.chars;
+            if (std::includes(held.begin(), held.end(), all.begin(), all.end()))
+                return known->second.name;
+            name = known->second.name;
+            std::u32string both;
+            std::set_union(held.begin(), held.end(), all.begin(), all.end(), std::back_inserter(both));
+            all = std::move(both);
+        }
     }
     const size_t hash = file.rfind('#');
     const std::string path = file.substr(0, hash);
     const int index = hash == std::string::npos ? 0 : std::atoi(file.c_str() + hash + 1);
-    mu::Owned<fz_buffer> cut(ctx, Subset(ctx, path, index, chars));
+    mu::Owned<fz_buffer> cut(ctx, Subset(ctx, path, index, all));
     mu::Owned<fz_font> part(ctx);
     if (cut)
         mu::TryCall(ctx, [&] { part.reset(fz_new_font_from_buffer(ctx, nullptr, cut, 0, 0)); });
     // The library runs in steps that hold nothing with a destructor; the names are made between.
     pdf_obj* fonts = nullptr;
     mu::TryCall(ctx, [&] { fonts = PageFonts(ctx, m_doc, m_page); });
-    std::string name = fonts ? FreeFontName(ctx, fonts, "VF", m_pruned) : std::string();
+    if (fonts && name.empty())
+        name = FreeFontName(ctx, fonts, "VF", m_pruned);
     pdf_obj* ref = nullptr;
-    if (!name.empty() && !mu::TryCall(ctx, [&] {
+    // A grown font takes the name of the one it replaces: the text written with that one shows
+    // the same glyphs through it.
+    if (!fonts || name.empty() || !mu::TryCall(ctx, [&] {
             ref = pdf_add_cid_font(ctx, m_doc, part ? part.get() : face->font);
             pdf_dict_puts_drop(ctx, fonts, name.c_str(), ref);
         }))
-        name.clear(); // no font under that name: none is answered
-    if (!name.empty()) {
-        try {
-            NameFont(ctx, ref, face->font, part ? &chars : nullptr);
-        } catch (const mu::Error&) {
-            // The font stays under the library's name for it.
-        }
+        return {}; // no font (or only the one before) under that name: none is answered
+    try {
+        NameFont(ctx, ref, face->font, part ? &all : nullptr);
+    } catch (const mu::Error&) {
+        // The font stays under the library's name for it.
     }
     m_pageFonts.erase(name);
-    if (!name.empty())
-        m_cuts[{file, chars}] = name;
+    m_added[file] = AddedFace{name, all};
     return name;
 }
 
@@ -454,6 +556,11 @@ KeptFonts FontCache::Keep(const std::set<std::string>& names)
         }
         auto kept = std::make_shared<KeptFont>();
         kept->baseFont = base;
+        for (const auto& [file, added] : m_added)
+            if (added.name == name) {
+                kept->face = file;
+                kept->chars = added.chars;
+            }
         kept->copy = mu::KeptObject::Of(ctx, font);
         if (!kept->copy)
             continue;
@@ -485,6 +592,11 @@ bool FontCache::Revive(const std::set<std::string>& names, const KeptFonts& kept
             all = false;
             continue;
         }
+        // The face's font grown since the copy was kept holds what the copy held.
+        if (other && !k->face.empty())
+            if (const auto grown = m_added.find(k->face); grown != m_added.end() && grown->second.name == name)
+                other = !std::includes(grown->second.chars.begin(), grown->second.chars.end(), k->chars.begin(),
+                                       k->chars.end());
         mu::Owned<pdf_obj> font(ctx);
         // The object Prune removed while the document is the same; after a save (which drops
         // fonts nothing uses and reads the file again, so that a font added since may have had the
@@ -554,12 +666,13 @@ bool InstalledFace::HasFamily(const QString& family) const
     return false;
 }
 
-std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
-                          const std::function<bool(const InstalledFace&)>& accept)
+std::vector<FoundFace> FindFacesWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
+                                      const std::function<bool(const InstalledFace&)>& accept, size_t limit)
 {
+    std::vector<FoundFace> out;
     std::lock_guard<std::mutex> lock(g_fcMutex);
-    if (!FcInit())
-        return {};
+    if (!FcInit() || limit == 0)
+        return out;
     FcPattern* pattern = FcPatternCreate();
     const QByteArray fam = family.toUtf8();
     if (!fam.isEmpty())
@@ -575,10 +688,9 @@ std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    std::string out;
     FcResult result = FcResultNoMatch;
     if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
-        for (int i = 0; i < sorted->nfont && out.empty(); ++i) {
+        for (int i = 0; i < sorted->nfont && out.size() < limit; ++i) {
             FcPattern* cand = sorted->fonts[i];
             if (mustHave) {
                 FcCharSet* cs = nullptr;
@@ -587,18 +699,59 @@ std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_
             }
             // Only TrueType or OpenType outlines embed as Identity-H fonts.
             FcChar8* format = nullptr;
-            if (FcPatternGetString(cand, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
-                std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
-                std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
+            const bool trueType = FcPatternGetString(cand, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                                  std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
+            if (format && !trueType && std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
                 continue;
             if (accept && !accept(InfoOf(cand)))
                 continue;
-            out = FileOf(cand);
+            if (std::string file = FileOf(cand); !file.empty())
+                out.push_back({std::move(file), trueType});
         }
         FcFontSetDestroy(sorted);
     }
     if (set)
         FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
+                          const std::function<bool(const InstalledFace&)>& accept)
+{
+    const std::vector<FoundFace> found = FindFacesWhere(family, bold, italic, mustHave, accept, 1);
+    return found.empty() ? std::string() : found.front().file;
+}
+
+std::vector<std::string> FacesNamed(const QString& postScriptName)
+{
+    std::vector<std::string> out;
+    const QByteArray name = postScriptName.toUtf8();
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    if (name.isEmpty() || !FcInit())
+        return out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, FC_FONTFORMAT, nullptr);
+    if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcPattern* p = fonts->fonts[i];
+            FcChar8* ps = nullptr;
+            FcChar8* format = nullptr;
+            // The list ignores letter case; a PostScript name does not ("cmr10" is not "CMR10").
+            if (FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps) != FcResultMatch ||
+                name != reinterpret_cast<const char*>(ps))
+                continue;
+            if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
+                std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0)
+                continue;
+            if (std::string file = FileOf(p); !file.empty())
+                out.push_back(std::move(file));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return out;
 }
@@ -660,6 +813,8 @@ std::string FaceFor(char32_t c, const QString& family, bool bold, bool italic)
 
 Face* FontCache::FaceOf(const std::string& file)
 {
+    if (file.empty())
+        return nullptr;
     auto& slot = m_faces[file];
     if (slot)
         return slot->font ? slot.get() : nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace mupara {
 
@@ -21,12 +22,21 @@ struct PageFont {
     bool reverseBuilt = false;
     std::map<char32_t, std::string> codes; // Unicode -> character code bytes
     QString name;
+    bool twinKnown = false;
+    std::string twin; // the installed face that is this font, once looked for
 };
 
 struct Face {
     fz_font* font = nullptr;
     QString file, family;
     bool bold = false, italic = false;
+};
+
+// A face added to the page for the characters the page's fonts lack: one font per face and page,
+// grown (its glyph ids kept) when text needs more of the face.
+struct AddedFace {
+    std::string name;     // resource name
+    std::u32string chars; // the characters it holds, sorted
 };
 
 // A font of a page copied out of its document (into a document of its own), so that text shown in
@@ -51,8 +61,15 @@ public:
     // An installed face by file ("path#index"), loaded once.
     Face* FaceOf(const std::string& file);
     float FaceAdvance(const std::string& file, char32_t c);
-    // Embeds the part of a face that shows `chars` (glyph ids kept) as a new font of the page;
-    // the whole face when it cannot be cut down. Its resource name, or empty.
+    // Whether an installed face has the advances of a font of the page for the characters that
+    // font holds (its metrics stand in for the font's: a line keeps its length).
+    bool SameMetrics(const std::string& resource, const std::string& file);
+    // The installed face that is a font of the page: the same PostScript name, and every character
+    // the font holds is a glyph of the face with the same advance. Empty when none is.
+    std::string InstalledTwin(const std::string& resource);
+    // The page's font of a face that shows `chars` (glyph ids kept, so text written with it before
+    // stays right when it grows): one font per face and page, added or grown here; the whole face
+    // when it cannot be cut down. Its resource name, or empty.
     std::string Embed(const std::string& file, const std::u32string& chars);
     // A standard font (one of the 14 every reader has) as a font of the page, added when needed;
     // its resource name, or empty.
@@ -71,11 +88,23 @@ public:
     pdf_document* Doc() const { return m_doc; }
 
 private:
+    struct Agreement {
+        int compared = 0;  // characters the font holds (word gaps and controls aside)
+        int missing = 0;   // of them, without a glyph in the face
+        int differing = 0; // of the others, with another advance
+    };
+    Agreement Compare(const std::string& resource, const std::string& file);
+    // A font of the page with its map from Unicode to codes built; null when text cannot be
+    // written in it.
+    PageFont* Mapped(const std::string& resource);
+
     pdf_document* m_doc = nullptr;
     pdf_obj* m_page = nullptr;
+    int m_pageNum = 0; // the page's object number
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
-    std::map<std::pair<std::string, std::u32string>, std::string> m_cuts; // (face, characters) -> font
+    std::map<std::string, AddedFace> m_added;                          // face file -> its font on the page
+    std::map<std::pair<std::string, std::string>, bool> m_sameMetrics; // (resource, face) -> verdict
     std::map<std::string, int> m_pruned;                   // resource name -> object number of a font Prune removed
     std::map<int, std::shared_ptr<const KeptFont>> m_kept; // object number -> its copy
 };
@@ -85,6 +114,8 @@ private:
 std::string StandardVariant(const QString& name, bool bold, bool italic);
 
 // Installed faces (fontconfig). A file "path#index", or empty when none fits.
+// The installed faces whose PostScript name is `name` (letter case counts).
+std::vector<std::string> FacesNamed(const QString& postScriptName);
 std::string FindFace(const QString& family, bool bold, bool italic, char32_t mustHave, bool exactFamily);
 // What fontconfig says of an installed face.
 struct InstalledFace {
@@ -96,6 +127,14 @@ struct InstalledFace {
 // `mustHave` (0: anything) and that `accept` takes.
 std::string FindFaceWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
                           const std::function<bool(const InstalledFace&)>& accept);
+// Up to `limit` installed faces in the order FindFaceWhere tries them, each with whether it is
+// TrueType (embedded as FontFile2, which every reader takes) rather than CFF.
+struct FoundFace {
+    std::string file;
+    bool trueType = false;
+};
+std::vector<FoundFace> FindFacesWhere(const QString& family, bool bold, bool italic, char32_t mustHave,
+                                      const std::function<bool(const InstalledFace&)>& accept, size_t limit);
 // Every installed family name.
 QStringList InstalledFamilies();
 // The characters an installed face ("path#index") has glyphs for, as a test; null when the file

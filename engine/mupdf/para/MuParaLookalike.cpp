@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QRegularExpression>
 #include <initializer_list>
+#include <vector>
 
 namespace mupara {
 
@@ -145,7 +146,51 @@ FontLook LookOf(const QString& fontName, int flags)
     return look;
 }
 
-std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool bold, bool italic)
+namespace {
+
+// How many of the faces fontconfig sorts nearest to a family have their advances compared with
+// the font's: its metric-compatible aliases come first.
+constexpr size_t kMetricCandidates = 8;
+
+// A family name as fontconfig knows it, from a PostScript family ("ArialMT", "TimesNewRomanPSMT"):
+// fontconfig compares family names without spaces or letter case.
+QString FontconfigFamily(const QString& family)
+{
+    static const QRegularExpression kPsTail(QStringLiteral("(PS)?MT$|PS$"));
+    QString name = family;
+    name.remove(kPsTail);
+    return name.size() >= 4 ? name : family;
+}
+
+// A face of the font's metrics near its family, in its cut: TrueType first; empty for none.
+std::string MetricFace(char32_t c, const FontLook& look, bool bold, bool italic, const SameMetrics& sameMetrics)
+{
+    if (!sameMetrics || look.family.isEmpty())
+        return {};
+    const std::vector<FoundFace> near = FindFacesWhere(
+        FontconfigFamily(look.family), bold, italic, c,
+        [&](const InstalledFace& f) {
+            const Design d = DesignOfFace(f);
+            return f.bold == bold && f.italic == italic &&
+                   (look.design == Design::Unknown || d == Design::Unknown || d == look.design);
+        },
+        kMetricCandidates);
+    std::string cff;
+    for (const FoundFace& f : near) {
+        if (!sameMetrics(f.file))
+            continue;
+        if (f.trueType)
+            return f.file;
+        if (cff.empty())
+            cff = f.file;
+    }
+    return cff;
+}
+
+} // namespace
+
+std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool bold, bool italic,
+                          const SameMetrics& sameMetrics)
 {
     FontLook look = LookOf(fontName, flags);
     if (!LooksMatter(c))
@@ -159,6 +204,8 @@ std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool b
         if (!file.empty())
             return file;
     }
+    if (std::string file = MetricFace(c, look, bold, italic, sameMetrics); !file.empty())
+        return file;
     if (look.design == Design::Unknown)
         return {};
     const QString generic = look.design == Design::Serif  ? QStringLiteral("serif")

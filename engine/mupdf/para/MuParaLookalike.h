@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 namespace mupara {
@@ -28,10 +29,16 @@ QString FamilyOf(const QString& fontName);
 // The design a family name says ("DejaVu Serif", "Liberation Sans", "CMU Typewriter Text").
 Design DesignOfName(const QString& name);
 
+// Whether an installed face ("path#index") has the font's advances.
+using SameMetrics = std::function<bool(const std::string& file)>;
+
 // A face ("path#index") for `c` beside text in the font `fontName` (an installed face's family or
 // a page font's name with its descriptor `flags`; `bold` and `italic` add what the caller knows of
-// it); empty when none keeps the word believable. Letters of scripts the font is not made for come
-// from any face near it that holds them.
-std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool bold, bool italic);
+// it); empty when none keeps the word believable. After the font's own family comes a face with
+// its metrics (`sameMetrics` judges the faces fontconfig puts near the family; TrueType before
+// CFF), so that the line keeps its length; then one of its design. Letters of scripts the font is
+// not made for come from any face near it that holds them.
+std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool bold, bool italic,
+                          const SameMetrics& sameMetrics = {});
 
 } // namespace mupara

@@ -42,6 +42,8 @@ public:
     int IsBold() const override { return m_bold ? 1 : 0; }
     int IsItalic() const override { return m_italic ? 1 : 0; }
     int HasGlyph(char32_t c) const override { return m_has && m_has(c) ? 1 : 0; }
+    QString GetInstalledFamily() const override { return installed; }
+    QString installed;
 
 private:
     QString m_name, m_family;
@@ -60,6 +62,7 @@ IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family,
         return nullptr;
     auto* f = new MuParaFont(family, family, false, bold != 0, italic != 0, FaceCoverage(file));
     f->face = file;
+    f->installed = family;
     return f;
 }
 
@@ -688,6 +691,8 @@ IPdfEngineFont* MuParagraph::GetFontAt(int index) const
                                      return !a->Fonts().Encode(res, c).empty();
                                  });
         f->resource = res;
+        if (Face* twin = a->Fonts().FaceOf(a->Fonts().InstalledTwin(res)))
+            f->installed = twin->family;
         return f;
     }
     Face* face = a->Fonts().FaceOf(s->face);
@@ -699,6 +704,7 @@ IPdfEngineFont* MuParagraph::GetFontAt(int index) const
         return fc && fz_encode_character(mu::Ctx(), fc->font, int(c)) > 0;
     });
     f->face = file;
+    f->installed = family;
     return f;
 }
 

@@ -831,7 +831,10 @@ void MuStructAnalyser::RealFace(Style& s)
                 s.font = resource;
             return;
         }
-        family = pf ? FamilyOf(pf->name) : QString();
+        // Only an installed face that is the page's font has the other cuts of its family.
+        const std::string twin = pf ? m_fonts.InstalledTwin(s.font) : std::string();
+        Face* same = twin.empty() ? nullptr : m_fonts.FaceOf(twin);
+        family = same ? same->family : QString();
     }
     // An installed face of the same family in the wanted weight and slant; else the text keeps
     // its font and is stroked or slanted when written.
@@ -878,7 +881,8 @@ Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
     // would keep the word believable.
     Style s = base;
     if (PageFont* pf = base.font.empty() ? nullptr : m_fonts.Page(base.font))
-        s.face = LookalikeFace(c, pf->name, pf->desc->flags, false, false);
+        s.face = LookalikeFace(c, pf->name, pf->desc->flags, false, false,
+                               [this, &base](const std::string& file) { return m_fonts.SameMetrics(base.font, file); });
     else if (Face* f = m_fonts.FaceOf(base.face))
         s.face = LookalikeFace(c, f->family, 0, f->bold, f->italic);
     else
