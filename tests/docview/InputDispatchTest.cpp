@@ -213,12 +213,13 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     // Annotation, editing and signing tools have no module in this test; the organiser and
     // printing neither. (Conversions and translation are added by the online library's extension,
     // so the page view alone does not handle them at all.)
-    for (UINT id : {12782u, 12793u, 32979u, 32981u, 12816u, 12804u, 57607u}) {
+    for (UINT id : {ID_EDIT_TEXT_IMAGES, ID_ANNOT_HIGHLIGHT, ID_ANNOT_LINE, ID_ANNOT_RECTANGLE, ID_PLACE_SIGNATURE,
+                    ID_PAGES_INSERT_FROM_FILE, ID_FILE_PRINT}) {
         const CommandState s = QueryCommand(host.get(), id);
         EXPECT_TRUE(s.handled) << id;
         EXPECT_FALSE(s.enabled) << id;
     }
-    for (UINT id : {12821u, 34238u})
+    for (UINT id : {ID_CONVERT_TO_WORD, ID_TRANSLATE_MODE})
         EXPECT_FALSE(QueryCommand(host.get(), id).handled) << id;
     SendCommand(host.get(), ID_ANNOT_RECTANGLE); // the Rectangle tool: nothing to switch to
     EXPECT_STREQ(CurrentToolName(), "Hand");
