@@ -19,7 +19,7 @@ class QTimer;
 class QPainter;
 class QRectF;
 
-// The zoom presets of menu 515 (32963 .. 32983) and their factors.
+// The zoom presets of menu IDR_ZOOM_PRESETS (ID_ZOOM_... commands) and their factors.
 extern const double ZoomPresetTable[21];
 constexpr double kPageBarMaxZoom = 64.0;
 constexpr double kPageBarMinZoom = 0.01;
