@@ -40,6 +40,7 @@
 # Prints every fault with its file and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/ReportFaults.cmake)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckRules.cmake")
@@ -255,12 +256,6 @@ foreach(rel ${files})
   endif()
 endforeach()
 
-if(faults)
-  list(LENGTH faults count)
-  foreach(text ${faults})
-    message("rules: ${text}")
-  endforeach()
-  message(FATAL_ERROR "${count} house rule fault(s)")
-endif()
+report_faults(rules faults)
 list(LENGTH files count)
 message("rules: ${count} sources checked, no fault")
