@@ -66,9 +66,13 @@ BOOL CDocInfoDlg::OnInitDialog()
         SetDlgItemText(id, id == IDC_DOC_INFO_CREATED || id == IDC_DOC_INFO_MODIFIED ? DisplayDate(value) : value);
     }
     float width = 0, height = 0;
-    if (PageSize(m_pDocServices, &width, &height))
-        SetDlgItemText(IDC_DOC_INFO_PAGE_SIZE, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +
+    if (PageSize(m_pDocServices, &width, &height)) {
+        // In the interface language's numbers: "8,50" in German, "8.50" in English.
+        const QLocale numbers = GetInterfaceLocale();
+        SetDlgItemText(IDC_DOC_INFO_PAGE_SIZE, numbers.toString(width / 72.0, 'f', 2) + QStringLiteral(" * ") +
+                                                   numbers.toString(height / 72.0, 'f', 2) + QLatin1Char(' ') +
                                                    LoadLangString(IDS_UNIT_INCHES));
+    }
     SetDlgItemText(IDC_DOC_INFO_PDF_VERSION, engine->GetPdfVersion());
     SetDlgItemText(IDC_DOC_INFO_PAGE_COUNT, QString::number(m_pDocServices->GetPageCount()));
     return TRUE;

@@ -9,6 +9,7 @@
 #include "frame/FrameMessages.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "ui/DrawButton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -131,6 +132,44 @@ TEST_F(PageViewInput, GoToPageTakesOneBasedNumbersAndIgnoresOthers)
     EXPECT_FALSE(QueryCommand(view, ID_PREV_PAGE).enabled);
     SendCommand(host.get(), ID_NEXT_PAGE);
     EXPECT_EQ(view->GetCurrentPage(), 1);
+}
+
+// A view narrower than the page bar: the bar leaves out its last groups whole (the pin, then the
+// hand and text tools) and ends inside the view with the zoom and the page number in sight; they
+// come back when the view is wide again.
+TEST_F(PageViewInput, APageBarWiderThanTheViewLeavesOutItsLastGroupsAndEndsInside)
+{
+    Open({kFirstPage, {QStringLiteral("two")}, {QStringLiteral("three")}});
+    CViewNavBar* bar = Input()->GetPageBar();
+    ASSERT_NE(bar, nullptr);
+    const auto fitsInside = [&] {
+        const CRect client = view->ViewClientRect();
+        const CRect& r = Input()->GetPageBarRect();
+        return r.left >= client.left && r.right <= client.right && bar->width() == r.Width();
+    };
+    ASSERT_TRUE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+    ASSERT_TRUE(fitsInside());
+    const int full = Input()->GetPageBarRect().Width();
+    const int frame = host->width() - view->ViewClientRect().Width();
+
+    for (int shortBy : {10, 90}) {
+        SCOPED_TRACE(shortBy);
+        host->resize(full + frame - shortBy, 600);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fitsInside());
+        EXPECT_FALSE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+        EXPECT_EQ(bar->FindButton(ID_HAND_TOOL)->IsVisible(), shortBy == 10);
+        for (int id : {ID_ZOOM_TO, ID_ZOOM_IN, ID_NEXT_PAGE, ID_GO_TO_PAGE}) {
+            CDrawButton* button = bar->FindButton(id);
+            EXPECT_TRUE(button->IsVisible()) << id;
+            EXPECT_LE(button->GetRect().right, bar->width()) << id;
+        }
+    }
+    host->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fitsInside());
+    EXPECT_TRUE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+    EXPECT_EQ(Input()->GetPageBarRect().Width(), full);
 }
 
 TEST_F(PageViewInput, ThePageBarComesBackOnAMoveOrANewPageOrZoomAndThenHides)
