@@ -4,6 +4,7 @@
 #include "app/InterfaceFonts.h"
 #include "app/Language.h"
 #include "app/RegProfile.h"
+#include "app/ToolkitTranslations.h"
 #include "engine/PdfEngine.h"
 #include "platform/Accelerators.h"
 #include "platform/Dialog.h"
@@ -151,6 +152,7 @@ BOOL CVorelPDFApp::InitInstance()
     StartAccountRestore();
 
     InitLanguage();
+    LoadToolkitTranslations(GetInterfaceLocale());
     SetDialogInitHook([](CDialog* dlg, UINT id) { TranslateDialog("VorelPDF", dlg, id); });
     SetMenuLoadHook([](CMenu* menu, UINT id) { TranslateMenu("VorelPDF", menu, id); });
 

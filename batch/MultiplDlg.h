@@ -1,5 +1,5 @@
 #pragma once
-// The batch "Multiple Files" dialog (575): the user adds files (a protected PDF is asked for its
+// The batch "Multiple Files" dialog (IDD_BATCH): the user adds files (a protected PDF is asked for its
 // password once), picks the task in the mode list and the output folder, and Start runs the batch
 // on one worker thread over a snapshot of those choices. The worker reports through queued calls
 // only; Cancel stops it between files and pages and waits for it without blocking its calls.

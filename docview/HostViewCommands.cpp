@@ -143,7 +143,7 @@ void CVorelPDFView::InstallCommands()
         ui->SetCheck(on && m_pShowView->IsNavPanelExpanded() ? 1 : 0);
     });
 
-    // The fit commands of menu 346 under the page view's ids.
+    // The fit commands of menu IDR_ZOOM_MODE under the page view's ids.
     const std::pair<UINT, UINT> fits[] = {{ID_MENU_ACTUAL_SIZE, ID_ACTUAL_SIZE},
                                           {ID_MENU_FIT_PAGE, ID_FIT_PAGE},
                                           {ID_MENU_FIT_WIDTH, ID_FIT_WIDTH},

@@ -150,7 +150,28 @@ void CViewNavBar::GetBarSize(int* width, int* height)
 {
     Relayout();
     const CRect rc = m_group->GetRect();
-    *width = rc.Width() + 20;
+    // Cut after the last group (up to a separator) that fits; the first group always stays.
+    int shown = m_group->GetCount();
+    if (m_maxWidth > 0 && rc.Width() + 20 > m_maxWidth) {
+        shown = 0;
+        for (int i = 0; i < m_group->GetCount(); ++i) {
+            CDrawButton* item = m_group->GetAt(i);
+            if (!item->IsSeparator())
+                continue;
+            const int end = i > 0 ? m_group->GetAt(i - 1)->GetRect().right : rc.left;
+            if (shown > 0 && end - rc.left + 20 > m_maxWidth)
+                break;
+            shown = i;
+        }
+    }
+    int right = rc.left;
+    for (int i = 0; i < m_group->GetCount(); ++i) {
+        CDrawButton* item = m_group->GetAt(i);
+        item->SetVisible(i < shown);
+        if (i < shown)
+            right = std::max(right, item->GetRect().right);
+    }
+    *width = right - rc.left + 20;
     *height = rc.Height() + 20;
 }
 

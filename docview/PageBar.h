@@ -19,7 +19,7 @@ class QTimer;
 class QPainter;
 class QRectF;
 
-// The zoom presets of menu 515 (32963 .. 32983) and their factors.
+// The zoom presets of menu IDR_ZOOM_PRESETS (ID_ZOOM_... commands) and their factors.
 extern const double ZoomPresetTable[21];
 constexpr double kPageBarMaxZoom = 64.0;
 constexpr double kPageBarMinZoom = 0.01;
@@ -30,7 +30,12 @@ public:
     explicit CViewNavBar(CBrxEdt_PDFView* view);
     ~CViewNavBar() override;
 
+    // The bar's size with what fits the width given to SetMaxWidth.
     void GetBarSize(int* width, int* height);
+    // The widest the bar may be (0: no limit). The groups at its right end that do not fit are left
+    // out, the last first (the pin, then the hand and text tools, which the tool pane offers too);
+    // the zoom and the page number stay.
+    void SetMaxWidth(int width) { m_maxWidth = width; }
     void SetPage(int number, int count);
     void SetZoom(double factor);
     CDrawButton* FindButton(int commandId) const;
@@ -64,5 +69,6 @@ private:
     CDrawButton* m_checkedTool = nullptr;
     QTimer* m_hideTimer = nullptr; // child object
     int m_shownPage = 0;
+    int m_maxWidth = 0;
     QImage m_body; // the body as last drawn, at the bar's size
 };

@@ -50,7 +50,7 @@ public:
     bool OnChar(UINT ch, UINT repeat, UINT flags);
     // Typed or composed text, one code point at a time.
     bool OnText(const QString& text, UINT flags);
-    // The view's context menu (441) at a client point.
+    // The view's context menu (IDR_VIEW_CONTEXT) at a client point.
     void ShowContextMenu(UINT flags, int x, int y);
 
     // The floating panes (find pane, page bar, text caret).

@@ -40,10 +40,11 @@ void CPageViewPanes::LayoutPageBar()
     if (!m_pageBar)
         return;
     int w = 0, h = 0;
-    m_pageBar->GetBarSize(&w, &h);
     const CRect client = m_view->ViewClientRect();
-    // Centred; a view narrower than the bar keeps its left end, where the zoom and the page
-    // number are, in sight rather than cutting both ends.
+    m_pageBar->SetMaxWidth(client.Width() - 8);
+    m_pageBar->GetBarSize(&w, &h);
+    // Centred; a view narrower than even the zoom and page groups keeps their left end in sight
+    // rather than cutting both ends.
     const int left = std::max(0, (client.Width() - w) / 2);
     m_pageBarRect = CRect(left, client.bottom - 12 - h, left + w, client.bottom - 12);
     m_pageBar->MoveWindow(m_pageBarRect);

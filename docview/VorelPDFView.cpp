@@ -10,6 +10,8 @@
 #include "frame/FrameMessages.h"
 #include "resources/ResourceIds.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -96,12 +98,25 @@ void CVorelPDFView::CreateOrganizer()
     }
 }
 
+namespace {
+// Shows `shown` and hides `hidden`; the keyboard focus inside the hidden part goes to `focus` in
+// the shown one, not to the toolkit's next stop in the window (a button of the title bar).
+void SwapParts(CWnd* shown, CWnd* hidden, QWidget* target)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && hidden && (focus == hidden || hidden->isAncestorOf(focus));
+    if (shown)
+        shown->ShowWindow(SW_SHOW);
+    if (hidden)
+        hidden->ShowWindow(SW_HIDE);
+    if (hadFocus && target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 void CVorelPDFView::ShowOrganizer()
 {
-    if (m_pOrganizer)
-        m_pOrganizer->ShowWindow(SW_SHOW);
-    if (m_pShowView)
-        m_pShowView->ShowWindow(SW_HIDE);
+    SwapParts(m_pOrganizer, m_pShowView, m_pOrganizer);
     if (m_setOrganizerMode)
         m_setOrganizerMode(true);
     if (IAppServices* services = GetAppServices())
@@ -110,10 +125,7 @@ void CVorelPDFView::ShowOrganizer()
 
 void CVorelPDFView::ShowPageView()
 {
-    if (m_pOrganizer)
-        m_pOrganizer->ShowWindow(SW_HIDE);
-    if (m_pShowView)
-        m_pShowView->ShowWindow(SW_SHOW);
+    SwapParts(m_pShowView, m_pOrganizer, GetPDFView());
     if (m_setOrganizerMode)
         m_setOrganizerMode(false);
 }

@@ -3,7 +3,7 @@
 // pointer (Ctrl adds or removes it), a drag moves the selected objects of that page, a drag on a
 // corner or side handle resizes that object (the opposite corner or side fixed), arrow keys
 // and Page Up/Down nudge them, Delete removes them, Crop Image lets a corner bar of the image be
-// dragged to the part to keep, the right button opens the image menu (430),
+// dragged to the part to keep, the right button opens the image menu (IDR_EDIT_IMAGE),
 // and selected objects are framed in the paint. A press in page text enters its paragraph for
 // typing (CParaEditSession); in Add Text mode a press starts a new paragraph.
 
@@ -85,7 +85,7 @@ public:
     // The paragraphs of the shown pages, whose frames the tool draws.
     std::shared_ptr<paraframe::CPageParagraphs> GetPageParagraphs() const { return m_frames; }
 
-    // Runs a command of menu 430 on an object; false when it did nothing.
+    // Runs a command of menu IDR_EDIT_IMAGE on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
     // Crop mode on an image of the page: the frame shows crop bars at its corners; a drag from one
     // crops the image to the rectangle it spans with the opposite corner. Null ends it.

@@ -59,10 +59,14 @@ BOOL CAboutDlg::OnInitDialog()
         if (auto* q = qobject_cast<QLabel*>(inner))
             q->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     };
-    style(1205, m_titleFont, Qt::black);
-    style(1206, m_versionFont, Qt::black);
-    style(1208, font(), QColor(184, 184, 184));
-    SetDlgItemText(IDC_ABOUT_VERSION, GetDlgItemText(IDC_ABOUT_VERSION) + GetFileVersionText(true));
+    style(IDC_ABOUTBOX_KESTRIONEX_LABEL, m_titleFont, Qt::black);
+    style(IDC_ABOUT_VERSION, m_versionFont, Qt::black);
+    style(IDC_ABOUT_COPYRIGHT, font(), QColor(184, 184, 184));
+    // "Version: 1.0.0.0000": a space after a colon of the Latin script (the full-width colon of the
+    // Chinese texts holds its own).
+    const QString label = GetDlgItemText(IDC_ABOUT_VERSION);
+    SetDlgItemText(IDC_ABOUT_VERSION, label + (label.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QString()) +
+                                          GetFileVersionText(true));
     SetDlgItemText(IDC_ABOUT_COPYRIGHT,
                    UpdateNoticeYear(GetDlgItemText(IDC_ABOUT_COPYRIGHT), QDate::currentDate().year()));
     return TRUE;

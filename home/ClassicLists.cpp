@@ -72,7 +72,7 @@ void DrawSeparator(QPainter& p, int x, const CRect& band, int height, double s)
                QColor(221, 221, 221));
 }
 
-// Runs menu 528 at the point; the chosen command, 0 for none.
+// Runs menu IDR_CLASSIC_FILE_MENU at the point; the chosen command, 0 for none.
 UINT TrackClassicMenu(CWnd* owner, CPoint pt)
 {
     CMenu menu;

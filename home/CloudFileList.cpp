@@ -58,7 +58,7 @@ CCloudFileList::CCloudFileList(QWidget* parent) : CFileListWnd(parent), m_login(
     m_openWhenEmpty = false;
     m_table = kCloudItemButtons;
     m_tableCount = 2;
-    m_menuId = 612;
+    m_menuId = IDR_FILE_CLOUD_MENU;
     m_emptyTitle = LoadLangString(IDS_HOME_NO_CLOUD_FILES);
     m_emptyHint = LoadLangString(IDS_HOME_NO_CLOUD_FILES_HINT);
     m_login->SetDlgCtrlID(int(ID_HOME_LOGIN_BUTTON));

@@ -7,6 +7,7 @@
 #include "home/FileItem.h"
 #include "home/FileItemGroup.h"
 #include "platform/Wnd.h"
+#include "resources/ResourceIds.h"
 
 #include <QFont>
 #include <QImage>
@@ -116,7 +117,7 @@ private:
     QImage m_status[3]; // status 1, 0, 2
     bool m_showStatus = false;
     bool m_showDate = true;
-    int m_menuId = 521;
+    int m_menuId = IDR_FILE_ITEM_MENU;
     int m_viewMode = 0;
     const FileItemButtonRow* m_table = kFileItemButtonTable;
     int m_tableCount = 2;

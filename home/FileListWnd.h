@@ -89,7 +89,7 @@ protected:
     bool m_clearAllTool = true, m_gridTool = true, m_refreshTool = false;
     bool m_toolButtons = true, m_headerLine = true, m_openWhenEmpty = true;
     int m_viewMode = 0;
-    int m_menuId = 521;
+    int m_menuId = IDR_FILE_ITEM_MENU;
     const FileItemButtonRow* m_table = kFileItemButtonTable;
     int m_tableCount = 2;
     QString m_emptyTitle, m_emptyHint;

@@ -1,6 +1,6 @@
 #pragma once
-// The start page's small dialogs: Rename (522), New Classification (526) and the upload
-// progress strip (610) with its close mark.
+// The start page's small dialogs: Rename (IDD_RENAME), New Classification (IDD_NEW_CLASSIC) and the upload
+// progress strip (IDD_UPLOAD_PROGRESS) with its close mark.
 
 #include "ui/controls/SkinnedDialogFrame.h"
 

@@ -45,8 +45,10 @@ void CBackgroundDlg::InitDesignControls()
 
 void CBackgroundDlg::InitControls()
 {
-    SetPaintedAreas({1533}, {1538, 1478, 1479, 1490});
-    for (int id : {1600, 1320, 1563, 1322})
+    SetPaintedAreas({IDC_BACKGROUND_PREVIEW_FRAME}, {IDC_BACKGROUND_0_RULE, IDC_BACKGROUND_OPACITYCOMBO_RULE,
+                                                     IDC_BACKGROUND_PAGERANGE_RULE, IDC_BACKGROUND_TOOLBAR_RULE});
+    for (int id : {IDC_BACKGROUND_SOURCE_LABEL, IDC_BACKGROUND_ROTATION_LABEL, IDC_BACKGROUND_SCALE_LABEL,
+                   IDC_BACKGROUND_OPACITY_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     // Paths come from the browse buttons, so that only files that open become sources.
@@ -87,7 +89,7 @@ void CBackgroundDlg::InitControls()
         if (pagedesign::EditPageRange(this, GetDlgItem(IDC_BACKGROUND_PAGE_RANGE), m_pDesigner, kKind))
             Restamp();
     });
-    InitTemplates(QStringLiteral("Background"), 1546);
+    InitTemplates(QStringLiteral("Background"), IDC_BACKGROUND_TEMPLAREA);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The background dialog (553): a colour, an image file or a page of a PDF file under the page
+// The background dialog (IDD_BACKGROUND): a colour, an image file or a page of a PDF file under the page
 // content, turned, scaled to a share of the size that fits the page and faded, on a page range,
 // with a live preview and templates. Every change goes to the page designer (kind 0) at once; the
 // caller stamps after "Apply".

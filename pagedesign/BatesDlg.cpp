@@ -49,13 +49,16 @@ void CBatesDlg::InitDesignControls()
     if (!m_hasStamps)
         m_pDesigner->SetMargins(kKind, 0, 0, 0, 0);
     CHeaderFooterDlg::InitDesignControls();
-    SetPaintedAreas({1533, 1587, 1611}, {1538, 1478, 1479, 1490});
-    for (int id : {1586, 1609, 1322, 1333})
+    SetPaintedAreas(
+        {IDC_BATES_PREVIEW_FRAME, IDC_BATES_LAYOUT_AREA, IDC_BATES_BATES_SETTING_AREA},
+        {IDC_BATES_OPACITYCOMBO_RULE, IDC_BATES_UNITCOMBO_RULE, IDC_BATES_PAGERANGE_RULE, IDC_BATES_TOOLBAR_RULE});
+    for (int id :
+         {IDC_BATES_LAYOUT_LABEL, IDC_BATES_BATES_SETTING_LABEL, IDC_BATES_OPACITY_LABEL, IDC_BATES_MARGIN_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
 
     m_pOpacityList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pOpacityList, IDC_BATES_OPACITY_LIST, 1386);
+    PlaceOverPlaceholder(m_pOpacityList, IDC_BATES_OPACITY_LIST, IDC_BATES_OPACITYCOMBO);
     pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
     m_pOpacitySlider = GetDlgItemAs<CBrxEdt_Slider>(IDC_BATES_OPACITY_SLIDER);
     if (m_pOpacitySlider)

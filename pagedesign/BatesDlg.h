@@ -1,5 +1,5 @@
 #pragma once
-// The Bates numbering dialog (559): prefix, start number and suffix, stamped at any of the six
+// The Bates numbering dialog (IDD_BATES): prefix, start number and suffix, stamped at any of the six
 // header and footer positions with one font, size, colour, opacity and margins over a page range,
 // with templates and a live preview. It edits the designer's kind 3 at once; the caller stamps
 // after "Apply". A document that carries Bates numbers opens it with the numbers' own settings.

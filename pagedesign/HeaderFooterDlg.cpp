@@ -79,10 +79,12 @@ void CHeaderFooterDlg::InitControls()
 {
     if (CWnd* b = GetDlgItem(IDC_HEADER_FOOTER_BOLD))
         b->hide();
-    SetPaintedAreas({1533, 1587}, {1538, 1478, 1479, 1490});
+    SetPaintedAreas({IDC_HEADER_FOOTER_PREVIEW_FRAME, IDC_HEADER_FOOTER_CONTENT_AREA},
+                    {IDC_HEADER_FOOTER_COLOR_RULE, IDC_HEADER_FOOTER_UNITCOMBO_RULE, IDC_HEADER_FOOTER_PAGERANGE_RULE,
+                     IDC_HEADER_FOOTER_TOOLBAR_RULE});
     if (CWnd* title = GetDlgItem(IDC_HEADER_FOOTER_SECTION_TITLE))
         title->hide();
-    for (int id : {1586, 1333})
+    for (int id : {IDC_HEADER_FOOTER_LAYOUT_LABEL, IDC_HEADER_FOOTER_MARGIN_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
 
@@ -117,10 +119,10 @@ void CHeaderFooterDlg::InitControls()
         {IDC_HEADER_FOOTER_PAGE_BUTTON, "pageformat.pdf", "", 0},
         {IDC_DESIGN_MULTIPLE, "mutiple.pdf", "", IDS_DESIGN_APPLY_TO_MULTIPLE},
         {IDC_HEADER_FOOTER_PAGE_RANGE, "pagerange.pdf", "", IDS_PAGE_RANGE},
-        {1554, "TopM_normal.pdf", "", 0},
-        {1555, "BottomM_normal.pdf", "", 0},
-        {1556, "LeftM_normal.pdf", "", 0},
-        {1557, "RightM_normal.pdf", "", 0},
+        {IDC_HEADER_FOOTER_MARGIN_TOP_ICON, "TopM_normal.pdf", "", 0},
+        {IDC_HEADER_FOOTER_MARGIN_BOTTOM_ICON, "BottomM_normal.pdf", "", 0},
+        {IDC_HEADER_FOOTER_MARGIN_LEFT_ICON, "LeftM_normal.pdf", "", 0},
+        {IDC_HEADER_FOOTER_MARGIN_RIGHT_ICON, "RightM_normal.pdf", "", 0},
     };
     for (const auto& b : buttons) {
         auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id);
@@ -150,12 +152,12 @@ void CHeaderFooterDlg::InitControls()
     }
 
     m_pFontList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pFontList, IDC_HEADER_FOOTER_FONT_LIST, 1574);
+    PlaceOverPlaceholder(m_pFontList, IDC_HEADER_FOOTER_FONT_LIST, IDC_HEADER_FOOTER_FONTCOMBO);
     m_pSizeList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pSizeList, IDC_HEADER_FOOTER_SIZE_LIST, 1575);
+    PlaceOverPlaceholder(m_pSizeList, IDC_HEADER_FOOTER_SIZE_LIST, IDC_HEADER_FOOTER_FSIZE);
     m_pUnitList = new CBrxEdtComboBox(this);
-    PlaceOverPlaceholder(m_pUnitList, IDC_HEADER_FOOTER_UNIT_LIST, 1596);
-    InitTemplates(TemplateKindFolder(), 1546);
+    PlaceOverPlaceholder(m_pUnitList, IDC_HEADER_FOOTER_UNIT_LIST, IDC_HEADER_FOOTER_UNITCOMBO);
+    InitTemplates(TemplateKindFolder(), IDC_HEADER_FOOTER_TEMPLAREA);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
     for (int unit : kUnitListOrder)

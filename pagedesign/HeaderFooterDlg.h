@@ -1,5 +1,5 @@
 #pragma once
-// The header and footer dialog (557): six texts with date and page tokens, one font, size and
+// The header and footer dialog (IDD_HEADER_FOOTER): six texts with date and page tokens, one font, size and
 // colour, four margins in a chosen unit, a page range, templates and a live preview. Every change
 // goes to the document's page designer at once (kind 2); the document is stamped by the caller
 // after "Apply", never by the dialog.
@@ -21,7 +21,9 @@ class CHeaderFooterDlg : public CPageDesignDialog {
     Q_OBJECT
 public:
     // Position buttons: header left, centre, right, footer left, centre, right.
-    static constexpr std::array<int, 6> kPositions = {1588, 1590, 1591, 1592, 1593, 1594};
+    static constexpr std::array<int, 6> kPositions = {IDC_HEADER_FOOTER_TOPLEFT,       IDC_HEADER_FOOTER_TOPCENTER,
+                                                      IDC_HEADER_FOOTER_TOPRIGHT,      IDC_HEADER_FOOTER_BOTTOMLEFT,
+                                                      IDC_HEADER_FOOTER_BOTTOM_CENTER, IDC_HEADER_FOOTER_BOTTOMRIGHT};
 
     CHeaderFooterDlg(IPdfEnginePageDesigner* designer, int currentPage, int update, CWnd* parent = nullptr);
     ~CHeaderFooterDlg() override;

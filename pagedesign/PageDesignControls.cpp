@@ -6,6 +6,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/Slider.h"
@@ -128,7 +129,7 @@ CSelectPagePane* CreateNavigator(CWnd* dialog, int placeholderId, int pageCount,
 {
     auto* pane = new CSelectPagePane(dialog);
     pane->Init(dialog, pageCount, currentPage);
-    if (pane->Create(549, dialog)) {
+    if (pane->Create(IDD_SELECT_PAGE_PANE, dialog)) {
         if (CWnd* slot = dialog->GetDlgItem(placeholderId)) {
             const QRect r = slot->geometry();
             pane->move(r.center().x() - pane->width() / 2, r.top());

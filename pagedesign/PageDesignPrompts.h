@@ -32,7 +32,7 @@ RangeCheck CheckRangeFields(const PageRangeFields& fields, int pageCount);
 class CBrxEdtComboBox;
 class CGroupFrames;
 
-// The page-range popup (dialog 395): all pages or a customised first-to-last range, and a subset
+// The page-range popup (IDD_PAGE_RANGE_POPUP): all pages or a customised first-to-last range, and a subset
 // of them (all, even, odd). It opens under an anchor rectangle (above it when the screen ends
 // below) and behaves as a drop-down: a left click outside confirms it as OK and Enter do, a right
 // click outside ends it at once with IDCANCEL keeping the choice made so far, Esc gives back the
@@ -89,7 +89,7 @@ private:
     bool m_rewriting = false;
 };
 
-// "Save current setting as:" (dialog 399): keeps the name one a template file can have while it
+// "Save current setting as:" (IDD_SAVE_TEMPLATE): keeps the name one a template file can have while it
 // is typed (characters a file name cannot hold are taken out, a change past the longest name is
 // undone, a tip under the box says why); OK is enabled only with a name.
 class CSaveArtSettingDlg : public CDialogEx {
@@ -113,7 +113,7 @@ private:
 // message id of what was changed (0 when nothing was).
 QString CleanTemplateName(const QString& typed, const QString& previous, UINT* problem);
 
-// Marks of the kind are already on the pages (dialog 401): 1 "Update Existing", 2 "Add New" (also
+// Marks of the kind are already on the pages (IDD_DESIGN_EXISTS): 1 "Update Existing", 2 "Add New" (also
 // Esc and closing).
 class CWatermarkExistDlg : public CDialogEx {
     Q_OBJECT

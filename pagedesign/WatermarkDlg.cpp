@@ -75,8 +75,9 @@ void CwatermarksettinDlg::InitDesignControls()
 
 void CwatermarksettinDlg::InitControls()
 {
-    SetPaintedAreas({1533}, {1538, 1478, 1479, 1490});
-    for (int id : {1600, 1603, 1606})
+    SetPaintedAreas({IDC_WATERMARK_PREVIEW_FRAME}, {IDC_WATERMARK_0_RULE, IDC_WATERMARK_BACK_VIEW_RULE,
+                                                    IDC_WATERMARK_PAGERANGE_RULE, IDC_WATERMARK_TOOLBAR_RULE});
+    for (int id : {IDC_WATERMARK_SOURCE_LABEL, IDC_WATERMARK_ROTATION_LABEL, IDC_WATERMARK_POSITION_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     if (auto* edit = GetDlgItemAs<CEdit>(IDC_WATERMARK_TEXT); edit && edit->GetTextEdit())
@@ -90,20 +91,20 @@ void CwatermarksettinDlg::InitControls()
         PlaceOverPlaceholder(list, id, placeholder);
         return list;
     };
-    m_pFontList = combo(IDC_WATERMARK_FONT_LIST, 1574);
-    m_pSizeList = combo(IDC_WATERMARK_SIZE_LIST, 1575);
-    m_pUnitList = combo(IDC_WATERMARK_UNIT_LIST, 1586);
-    m_pHAlignList = combo(IDC_WATERMARK_H_ALIGN_LIST, 1577);
-    m_pVAlignList = combo(IDC_WATERMARK_V_ALIGN_LIST, 1578);
+    m_pFontList = combo(IDC_WATERMARK_FONT_LIST, IDC_WATERMARK_FONTCOMBO);
+    m_pSizeList = combo(IDC_WATERMARK_SIZE_LIST, IDC_WATERMARK_FSIZE);
+    m_pUnitList = combo(IDC_WATERMARK_UNIT_LIST, IDC_WATERMARK_UNIT);
+    m_pHAlignList = combo(IDC_WATERMARK_H_ALIGN_LIST, IDC_WATERMARK_HALIGN);
+    m_pVAlignList = combo(IDC_WATERMARK_V_ALIGN_LIST, IDC_WATERMARK_VALIGN);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
     InitAppearanceControls();
     for (int i = 0; i < 6; ++i)
         m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", kUnitIds[i])), i);
-    for (UINT text : {34071u, 34069u, 34072u})
+    for (UINT text : {IDS_LEFT, IDS_CENTER, IDS_RIGHT})
         m_pHAlignList->SetItemData(m_pHAlignList->AddString(LoadLangString("VorelPDF", text)),
                                    m_pHAlignList->GetCount());
-    for (UINT text : {34068u, 34069u, 34070u})
+    for (UINT text : {IDS_TOP, IDS_CENTER, IDS_BOTTOM})
         m_pVAlignList->SetItemData(m_pVAlignList->AddString(LoadLangString("VorelPDF", text)),
                                    m_pVAlignList->GetCount());
 
@@ -150,7 +151,7 @@ void CwatermarksettinDlg::InitControls()
             GroupFrames()->Add(edit, GetDlgItem(up), edit->GetLineEdit());
     if (CWnd* b = GetDlgItem(IDC_WATERMARK_PAGE_RANGE))
         b->setToolTip(LoadLangString("VorelPDF", IDS_PAGE_RANGE));
-    InitTemplates(QStringLiteral("Watermark"), 1546);
+    InitTemplates(QStringLiteral("Watermark"), IDC_WATERMARK_TEMPLAREA);
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM id, LPARAM) -> LRESULT {
         if (!m_bReady)
             return 0;

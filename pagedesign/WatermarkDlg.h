@@ -1,5 +1,5 @@
 #pragma once
-// The watermark dialog (555): a text, an image file or a page of a PDF file, turned, scaled and
+// The watermark dialog (IDD_WATERMARK): a text, an image file or a page of a PDF file, turned, scaled and
 // faded, in front of or behind the page content, placed by alignment and offsets, on a page range,
 // with a live preview. Every change goes to the page designer (kind 1) at once; the caller stamps
 // after "Apply".

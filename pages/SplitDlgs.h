@@ -1,6 +1,6 @@
 #pragma once
-// The split dialogs: how to split (Split PDF, dialog 424) and where to write and how to name the
-// parts (Output Options, dialog 426). They touch no document and no file.
+// The split dialogs: how to split (Split PDF, IDD_SPLIT_PDF) and where to write and how to name the
+// parts (Output Options, IDD_SPLIT_OUTPUT). They touch no document and no file.
 
 #include "platform/Dialog.h"
 #include "resources/ResourceIds.h"

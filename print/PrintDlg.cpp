@@ -243,7 +243,7 @@ void CPrintDlg::OnComboChanged(int id)
         break;
     case IDC_PRINT_ODD_EVEN:
         // The typed range stays as it is: odd/even only filters its pages.
-        m_pOptions->m_nOddEven = ComboData(IDC_PRINT_ODD_EVEN, 156) - 156;
+        m_pOptions->m_nOddEven = ComboData(IDC_PRINT_ODD_EVEN, 0);
         RefreshPreview();
         break;
     default:
@@ -271,14 +271,16 @@ void CPrintDlg::FillLists()
     OnRangeComboChanged();
 
     CBrxEdtComboBox* oddEven = Combo(IDC_PRINT_ODD_EVEN);
-    for (int id = 156; id <= 158; ++id)
-        oddEven->SetItemData(oddEven->AddString(PrintText(UINT(id))), id);
-    SelectComboData(IDC_PRINT_ODD_EVEN, 156 + std::clamp(o.m_nOddEven, 0, 2));
+    const UINT oddEvenTexts[] = {IDS_ALL_PAGES_RANGE, IDS_ODD_PAGES_ONLY, IDS_EVEN_PAGES_ONLY};
+    for (int i = 0; i < 3; ++i)
+        oddEven->SetItemData(oddEven->AddString(PrintText(oddEvenTexts[i])), i);
+    SelectComboData(IDC_PRINT_ODD_EVEN, std::clamp(o.m_nOddEven, 0, 2));
 
     CBrxEdtComboBox* what = Combo(IDC_PRINT_WHAT);
     const int whatCount = o.m_bOfferPrintWhat ? 4 : 1;
+    const UINT whatTexts[] = {IDS_DOCUMENT, IDS_DOCUMENT_MARKUPS, IDS_DOCUMENT_STAMPS, IDS_FORM_FIELD_ONLY};
     for (int i = 0; i < whatCount; ++i)
-        what->SetItemData(what->AddString(PrintText(UINT(138 + i))), i);
+        what->SetItemData(what->AddString(PrintText(whatTexts[i])), i);
     SelectComboData(IDC_PRINT_WHAT, o.m_bOfferPrintWhat ? o.m_nPrintWhat : 0);
     if (what->GetCurSel() < 0)
         what->SetCurSel(0);

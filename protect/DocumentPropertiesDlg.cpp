@@ -56,17 +56,23 @@ BOOL CDocInfoDlg::OnInitDialog()
     if (!engine)
         return TRUE;
     SetDlgItemText(IDC_DOC_INFO_FILE, m_pDocServices->GetPathName());
-    const std::pair<int, const char*> info[] = {{1167, "Title"},    {1168, "Author"},       {1169, "Subject"},
-                                                {1170, "Keywords"}, {1188, "CreationDate"}, {1189, "ModDate"},
-                                                {1190, "Producer"}};
+    const std::pair<int, const char*> info[] = {
+        {IDC_DOC_INFO_PAGE_TITLE_EDIT, "Title"},      {IDC_DOC_INFO_PAGE_AUTHOR_EDIT, "Author"},
+        {IDC_DOC_INFO_PAGE_SUBJECT_EDIT, "Subject"},  {IDC_DOC_INFO_KEYWORDS, "Keywords"},
+        {IDC_DOC_INFO_CREATED, "CreationDate"},       {IDC_DOC_INFO_MODIFIED, "ModDate"},
+        {IDC_DOC_INFO_PAGE_PRODUCER_EDIT, "Producer"}};
     for (const auto& [id, key] : info) {
         const QString value = engine->GetInfo(key);
-        SetDlgItemText(id, id == 1188 || id == 1189 ? DisplayDate(value) : value);
+        SetDlgItemText(id, id == IDC_DOC_INFO_CREATED || id == IDC_DOC_INFO_MODIFIED ? DisplayDate(value) : value);
     }
     float width = 0, height = 0;
-    if (PageSize(m_pDocServices, &width, &height))
-        SetDlgItemText(IDC_DOC_INFO_PAGE_SIZE, QString::asprintf("%.2f * %.2f ", width / 72.0, height / 72.0) +
+    if (PageSize(m_pDocServices, &width, &height)) {
+        // In the interface language's numbers: "8,50" in German, "8.50" in English.
+        const QLocale numbers = GetInterfaceLocale();
+        SetDlgItemText(IDC_DOC_INFO_PAGE_SIZE, numbers.toString(width / 72.0, 'f', 2) + QStringLiteral(" * ") +
+                                                   numbers.toString(height / 72.0, 'f', 2) + QLatin1Char(' ') +
                                                    LoadLangString(IDS_UNIT_INCHES));
+    }
     SetDlgItemText(IDC_DOC_INFO_PDF_VERSION, engine->GetPdfVersion());
     SetDlgItemText(IDC_DOC_INFO_PAGE_COUNT, QString::number(m_pDocServices->GetPageCount()));
     return TRUE;
@@ -79,15 +85,15 @@ void CDocSecurityDlg::ShowRestrictions(int permissions, bool encrypted)
     const std::uint32_t p = std::uint32_t(permissions);
     const bool canFill = Any(p, kFill | kAnnotate | kModify);
     const std::pair<int, bool> rows[] = {
-        {1195, Any(p, kPrint)},
-        {1196, Any(p, kModify)},
-        {1197, Any(p, kAssemble | kModify)},
-        {1198, Any(p, kCopy | kAccess)},
-        {1199, Any(p, kCopy)},
-        {1200, (p & (kModify | kAnnotate)) == (kModify | kAnnotate)},
-        {1201, Any(p, kAnnotate)},
-        {1202, canFill},
-        {1203, canFill && !encrypted},
+        {IDC_DOC_SECURITY_PRINTING, Any(p, kPrint)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL, Any(p, kModify)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SECOND, Any(p, kAssemble | kModify)},
+        {IDC_DOC_SECURITY_ACCESSIBILITY, Any(p, kCopy | kAccess)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_THIRD, Any(p, kCopy)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_FOURTH, (p & (kModify | kAnnotate)) == (kModify | kAnnotate)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_FIFTH, Any(p, kAnnotate)},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SIXTH, canFill},
+        {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SEVENTH, canFill && !encrypted},
     };
     for (const auto& [id, allowed] : rows)
         SetDlgItemText(id, LoadLangString(allowed ? IDS_ALLOWED : IDS_NOT_ALLOWED));

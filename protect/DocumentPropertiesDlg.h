@@ -1,7 +1,7 @@
 #pragma once
-// The document properties dialog (413): the description of the open document (415) and its
-// security with a summary of what its permission word allows (417), on two tabs. Read-only; the
-// security page hands "Change Setting..." and "No Protection" to the protect commands.
+// The document properties dialog (IDD_DOCUMENT_PROPERTIES): the description of the open document (IDD_DOC_INFO_PAGE)
+// and its security with a summary of what its permission word allows (IDD_DOC_SECURITY_PAGE), on two tabs. Read-only;
+// the security page hands "Change Setting..." and "No Protection" to the protect commands.
 
 #include "platform/Dialog.h"
 

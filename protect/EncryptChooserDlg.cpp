@@ -68,7 +68,7 @@ void CEncryptChooserDlg::OnPaint()
     p.setRenderHint(QPainter::Antialiasing, false);
     DrawPopupShadow(p, CRect(rect()), panel);
     p.setPen(QColor(0xE3, 0xE3, 0xE3));
-    for (int id : {1489, 1477})
+    for (int id : {IDC_ENCRYPT_CHOOSER_SEP, IDC_ENCRYPT_CHOOSER_SEP_SECOND})
         if (CWnd* sep = GetDlgItem(id)) {
             const QRect r = sep->geometry();
             p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());

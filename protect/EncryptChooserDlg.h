@@ -1,5 +1,5 @@
 #pragma once
-// The drop-down under the protect button (561): three tiles, "Document Open", "Permission" and
+// The drop-down under the protect button (IDD_ENCRYPT_CHOOSER): three tiles, "Document Open", "Permission" and
 // "Security Properties". DoModal answers the clicked tile's id, or IDCANCEL when a click outside
 // the panel closed it.
 

@@ -1,6 +1,6 @@
 #pragma once
-// The two pages of the password protection dialog: the open password (template 565) and the
-// permission password with its rights (template 567). Each shows its password boxes and a
+// The two pages of the password protection dialog: the open password (IDD_OPEN_PASSWORD_PAGE) and the
+// permission password with its rights (IDD_PERMISSION_PASSWORD_PAGE). Each shows its password boxes and a
 // "More Options" button that opens the lower section with the algorithm (and the rights).
 
 #include "platform/Dialog.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The password protection dialog (563): the open password and the permission password with the
+// The password protection dialog (IDD_PASSWORD_PROTECTION): the open password and the permission password with the
 // rights and the algorithm, on two tabs. It changes nothing itself: on Apply it hands back what
 // the next save is to write, which the protect command stores as the document's pending security.
 

@@ -1,8 +1,8 @@
 #pragma once
 // The small prompts around the protect and remove-security commands: the change-security question
-// (569), the remove confirmation (623) and the save hint (389) with "Save" and "Later". Drawn
-// frameless with rounded corners over the dimmed main window, the padlock beside the text; the
-// remove confirmation and the save hint have a close box.
+// (IDD_CHANGE_SECURITY_PROMPT), the remove confirmation (IDD_REMOVE_PASSWORD_PROMPT) and the save hint
+// (IDD_PASSWORD_SAVE_HINT) with "Save" and "Later". Drawn frameless with rounded corners over the dimmed main window,
+// the padlock beside the text; the remove confirmation and the save hint have a close box.
 
 #include "ui/controls/SkinnedDialogFrame.h"
 

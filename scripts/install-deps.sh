@@ -10,6 +10,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   # user-interface toolkit
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+  # the toolkit's own texts (message-box buttons ...) in the interface languages
+  qt6-translations-l10n
   # GIF writing for the page-image export (the toolkit reads GIF only)
   libgif-dev
   libgl-dev libxkbcommon-dev

@@ -326,7 +326,7 @@ void CDrawButton::ShowDropDownMenu(CPoint)
     if (!popup)
         return;
     CWnd* mainWnd = AfxGetMainWnd();
-    if (m_menuId == 577) {
+    if (m_menuId == IDR_FILE_MENU) {
         QStringList files;
         if (auto* list = dynamic_cast<IRecentFileList*>(mainWnd))
             files = list->GetRecentFiles();

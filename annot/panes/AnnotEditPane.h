@@ -22,7 +22,8 @@ public:
     void SetAnnot(IPdfEngineAnnot* annot, CBrxEdtPage* page);
     void SetSelectionHandler(ISelectionHandler* handler) { m_handler = handler; }
 
-    // The property pane a type gets from the Property button: 529, 533, 535, or 0 for none.
+    // The property pane a type gets from the Property button: IDD_ANNOT_COLOR_PANE, IDD_ANNOT_STROKE_PANE,
+    // IDD_ANNOT_SHAPE_PANE, or 0 for none.
     static UINT PropertyPaneFor(int type);
     // The text a text markup marks: from its first to its last character; empty when none.
     static QString MarkedText(IPdfEngineAnnot* markup, IPdfEngineTextPage* text);

@@ -23,7 +23,10 @@
 #include <cmath>
 
 const COLORREF CAnnotPropertyPane::kColours[kSwatches] = {0x29EAFF, 0xA2FF53, 0xFFD85D, 0xFFA7CD, 0xC1A7FF};
-const int CAnnotPropertyPane::kFillIds[kSwatches + 1] = {1491, 1492, 1494, 1495, 1496, 1497};
+const int CAnnotPropertyPane::kFillIds[kSwatches + 1] = {
+    IDC_ANNOT_PANE_FILL_SEPARATOR_BUTTON,       IDC_ANNOT_PANE_FILL_SEPARATOR_BUTTON_SECOND,
+    IDC_ANNOT_PANE_FILL_SEPARATOR_BUTTON_THIRD, IDC_ANNOT_SHAPE_PANE_FIRST_FILL_SWATCH,
+    IDC_ANNOT_SHAPE_PANE_SECOND_FILL_SWATCH,    IDC_ANNOT_SHAPE_PANE_THIRD_FILL_SWATCH};
 const COLORREF CAnnotPropertyPane::kFillColours[kSwatches] = {COLORREF(-1), 0x000000, 0xFFFFFF, 0x6130FF, 0xC1A7FF};
 
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
-// The property panes of an annotation type: colour (dialog 529), stroke (533: colour, opacity,
-// thickness) and shape (535: border colour, fill colour, opacity, thickness). In annotation mode
-// they restyle one annotation through its type's handler, with undo; in tool mode (shown by a
-// tool-pane button) they change what the tool's next annotation gets. Either way the choice is
-// kept as the type's stored default.
+// The property panes of an annotation type: colour (IDD_ANNOT_COLOR_PANE), stroke (IDD_ANNOT_STROKE_PANE: colour,
+// opacity, thickness) and shape (IDD_ANNOT_SHAPE_PANE: border colour, fill colour, opacity, thickness). In annotation
+// mode they restyle one annotation through its type's handler, with undo; in tool mode (shown by a tool-pane button)
+// they change what the tool's next annotation gets. Either way the choice is kept as the type's stored default.
 
 #include "annot/panes/AnnotFloatPane.h"
 
@@ -22,11 +21,12 @@ public:
     static const int kFillIds[kSwatches + 1]; // the fill row, its more-colours button last
     static const COLORREF kFillColours[kSwatches];
 
-    // A pane of template 529, 533 or 535 for the owner window (the page view).
+    // A pane of template IDD_ANNOT_COLOR_PANE, IDD_ANNOT_STROKE_PANE or IDD_ANNOT_SHAPE_PANE for the owner window (the
+    // page view).
     CAnnotPropertyPane(UINT templateId, QWidget* owner);
-    // The pane for an annotation type in tool mode and after the action bar's Property: 529 for
-    // notes and the text markups, 533 for lines, polylines and ink, 535 for rectangles,
-    // ellipses and polygons; 0 for the types without one.
+    // The pane for an annotation type in tool mode and after the action bar's Property: IDD_ANNOT_COLOR_PANE for
+    // notes and the text markups, IDD_ANNOT_STROKE_PANE for lines, polylines and ink, IDD_ANNOT_SHAPE_PANE for
+    // rectangles, ellipses and polygons; 0 for the types without one.
     static UINT TemplateFor(int type);
 
     void SetAnnotType(int type) { m_type = type; }
@@ -107,5 +107,5 @@ public:
     explicit CAnnotShapePane(QWidget* owner);
 };
 
-// Makes the pane of a template (529, 533, 535); null for any other.
+// Makes the pane of a template (IDD_ANNOT_COLOR_PANE, IDD_ANNOT_STROKE_PANE, IDD_ANNOT_SHAPE_PANE); null for any other.
 CAnnotPropertyPane* NewAnnotPropertyPane(UINT templateId, QWidget* owner);

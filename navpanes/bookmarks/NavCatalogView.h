@@ -19,7 +19,7 @@ class IDocServices;
 class QStandardItem;
 class QTreeView;
 
-// The caption: options (menu 340), add, rename, delete, and the tree's text size.
+// The caption: options (menu IDR_EDIT_CATALOG_ITEM), add, rename, delete, and the tree's text size.
 class CNavCatalogCaption : public CNavViewCaption {
     Q_OBJECT
 public:

@@ -826,6 +826,37 @@ TEST_F(AnnotPolyTools, AToolChosenForOneFigureLeavesItSelectedUnderHand)
     }
 }
 
+// A line let go over the next page is finished on the page it was started on, ending where the
+// pointer was let go: one undo step, the document modified, nothing on the other page and the
+// tool ready for the next line.
+TEST_F(AnnotTools, ALineReleasedOverAnotherPageIsFinishedOnThePageItStarted)
+{
+    Start({kLetter, kLetter});
+    ASSERT_EQ(app.SetCurrentTool("Line", 1), 1);
+    view->SetZoomMode(1, 0.25f); // both pages in the view
+    QCoreApplication::processEvents();
+    const CPoint next = Page(1)->PageToDevice(PdfPointF{300, 600});
+    ASSERT_GT(next.y, At(300, 100).y());
+    DragPixels(At(300, 100), QPoint(next.x, next.y));
+    ASSERT_EQ(Shapes().size(), 1u);
+    EXPECT_EQ(List(1)->GetCount(), 0);
+    const auto v = VerticesOf(Shapes()[0]);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0].y, 100, 4.0);
+    EXPECT_LT(v[1].y, 0); // below page 1's bottom edge, in its own space
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), 1);
+    EXPECT_EQ(doc->IsModified(), 1);
+    EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Line"));
+    EXPECT_FALSE(app.GetCurrentTool()->IsCapturing());
+
+    // The next drag on the first page makes a second line.
+    Drag(100, 300, 200, 300);
+    EXPECT_EQ(Shapes().size(), 2u);
+    doc->GetUndoManager()->Undo();
+    doc->GetUndoManager()->Undo();
+    EXPECT_TRUE(Shapes().empty());
+}
+
 TEST_F(AnnotTools, LineEndingsAreWrittenDrawnUndoneAndGivenToTheNextLine)
 {
     Start({kLetter});

@@ -9,6 +9,7 @@
 #include "frame/FrameMessages.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "ui/DrawButton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -133,6 +134,44 @@ TEST_F(PageViewInput, GoToPageTakesOneBasedNumbersAndIgnoresOthers)
     EXPECT_EQ(view->GetCurrentPage(), 1);
 }
 
+// A view narrower than the page bar: the bar leaves out its last groups whole (the pin, then the
+// hand and text tools) and ends inside the view with the zoom and the page number in sight; they
+// come back when the view is wide again.
+TEST_F(PageViewInput, APageBarWiderThanTheViewLeavesOutItsLastGroupsAndEndsInside)
+{
+    Open({kFirstPage, {QStringLiteral("two")}, {QStringLiteral("three")}});
+    CViewNavBar* bar = Input()->GetPageBar();
+    ASSERT_NE(bar, nullptr);
+    const auto fitsInside = [&] {
+        const CRect client = view->ViewClientRect();
+        const CRect& r = Input()->GetPageBarRect();
+        return r.left >= client.left && r.right <= client.right && bar->width() == r.Width();
+    };
+    ASSERT_TRUE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+    ASSERT_TRUE(fitsInside());
+    const int full = Input()->GetPageBarRect().Width();
+    const int frame = host->width() - view->ViewClientRect().Width();
+
+    for (int shortBy : {10, 90}) {
+        SCOPED_TRACE(shortBy);
+        host->resize(full + frame - shortBy, 600);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fitsInside());
+        EXPECT_FALSE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+        EXPECT_EQ(bar->FindButton(ID_HAND_TOOL)->IsVisible(), shortBy == 10);
+        for (int id : {ID_ZOOM_TO, ID_ZOOM_IN, ID_NEXT_PAGE, ID_GO_TO_PAGE}) {
+            CDrawButton* button = bar->FindButton(id);
+            EXPECT_TRUE(button->IsVisible()) << id;
+            EXPECT_LE(button->GetRect().right, bar->width()) << id;
+        }
+    }
+    host->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fitsInside());
+    EXPECT_TRUE(bar->FindButton(ID_PIN_PAGE_BAR)->IsVisible());
+    EXPECT_EQ(Input()->GetPageBarRect().Width(), full);
+}
+
 TEST_F(PageViewInput, ThePageBarComesBackOnAMoveOrANewPageOrZoomAndThenHides)
 {
     Open({kFirstPage, {QStringLiteral("two")}, {QStringLiteral("three")}});
@@ -213,12 +252,13 @@ TEST_F(PageViewInput, ToolButtonsToggleAndToolsNotBuiltShowDisabled)
     // Annotation, editing and signing tools have no module in this test; the organiser and
     // printing neither. (Conversions and translation are added by the online library's extension,
     // so the page view alone does not handle them at all.)
-    for (UINT id : {12782u, 12793u, 32979u, 32981u, 12816u, 12804u, 57607u}) {
+    for (UINT id : {ID_EDIT_TEXT_IMAGES, ID_ANNOT_HIGHLIGHT, ID_ANNOT_LINE, ID_ANNOT_RECTANGLE, ID_PLACE_SIGNATURE,
+                    ID_PAGES_INSERT_FROM_FILE, ID_FILE_PRINT}) {
         const CommandState s = QueryCommand(host.get(), id);
         EXPECT_TRUE(s.handled) << id;
         EXPECT_FALSE(s.enabled) << id;
     }
-    for (UINT id : {12821u, 34238u})
+    for (UINT id : {ID_CONVERT_TO_WORD, ID_TRANSLATE_MODE})
         EXPECT_FALSE(QueryCommand(host.get(), id).handled) << id;
     SendCommand(host.get(), ID_ANNOT_RECTANGLE); // the Rectangle tool: nothing to switch to
     EXPECT_STREQ(CurrentToolName(), "Hand");

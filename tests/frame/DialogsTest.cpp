@@ -47,7 +47,7 @@ TEST(AboutDlg, ShowsTheVersionAndClosesFromItsCloseBox)
     ASSERT_GE(v.size(), 3);
     const QString expected =
         QString::asprintf("%d.%d.%d.%04d", v[0].toInt(), v[1].toInt(), v[2].toInt(), v.value(3).toInt());
-    EXPECT_EQ(version, "Version:" + expected);
+    EXPECT_EQ(version, "Version: " + expected); // a space after the colon
 }
 
 TEST(RestartDlg, CloseBoxFollowsTheScaleAndNeedsPressAndReleaseInside)

@@ -13,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/BuiltLanguageFiles.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/ControlClasses.h"
@@ -167,14 +168,7 @@ TEST_F(StartPageTest, NavigationAndTilesFollowTheWidth)
 // translation is longer. A panel too narrow for it reports the cut.
 TEST_F(StartPageTest, TheOpenPanelsHintShowsWholeAt1024InEveryLanguage)
 {
-    SetLanguageBaseDir(vtest::BuildDir() + "/bin");
-    struct Restore {
-        ~Restore()
-        {
-            FreeLanguageXml();
-            SetLanguageBaseDir(QString());
-        }
-    } restore;
+    vtest::BuiltLanguageFiles builtLanguages;
     const int languages[] = {0, 13, 15, 17, 28, 23, 6, 7, 32, 30, 26};
     for (int language : languages) {
         SCOPED_TRACE(language ? LookupLanguageFileName(language).toStdString() : std::string("built-in"));

@@ -10,6 +10,7 @@
 # library includes program/. Prints every fault and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/ReportFaults.cmake)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckLayers.cmake")
@@ -148,12 +149,6 @@ foreach(name ${libraries} program)
   endforeach()
 endforeach()
 
-if(faults)
-  list(LENGTH faults count)
-  foreach(text ${faults})
-    message("layering: ${text}")
-  endforeach()
-  message(FATAL_ERROR "${count} layering fault(s)")
-endif()
+report_faults(layering faults)
 list(LENGTH libraries count)
 message("layering: ${count} libraries checked, no fault")

@@ -116,7 +116,7 @@ TEST_F(AttachmentsPaneTest, TheDescriptionDialogShowsItsTitleAboveItsControls)
     EXPECT_EQ(dlg.GetCaption(), "Attachment");
     EXPECT_EQ(dlg.GetDlgItemText(IDC_ATTACHMENT_DESCRIPTION), "About part A");
     // Nothing of the body lies under the caption bar.
-    for (int id : {1229, 1644, IDOK, IDCANCEL}) {
+    for (int id : {IDC_ATTACHMENT_DESC_LABEL, IDC_ATTACHMENT_DESCRIPTION, IDOK, IDCANCEL}) {
         ASSERT_TRUE(dlg.GetDlgItem(id)) << id;
         EXPECT_GE(dlg.GetDlgItem(id)->geometry().top(), dlg.CaptionBarHeight()) << id;
     }

@@ -353,7 +353,7 @@ namespace {
 
 void SetMargins(CDialog* dlg, const QString& value)
 {
-    for (int id : {1166, 1167, 1168, 1169})
+    for (int id : {IDC_CROP_TOP, IDC_CROP_BOTTOM, IDC_CROP_LEFT, IDC_CROP_RIGHT})
         dlg->SetDlgItemText(id, value);
 }
 
@@ -396,7 +396,7 @@ TEST_F(CropDialog, HalfInchOnARangeThenAgainWithTheValuesShown)
     // Reopened on a cropped page the dialog shows the margins; OK with them keeps the boxes.
     QStringList shown;
     AnswerDialog([&](CDialog* dlg) {
-        for (int id : {1166, 1167, 1168, 1169})
+        for (int id : {IDC_CROP_TOP, IDC_CROP_BOTTOM, IDC_CROP_LEFT, IDC_CROP_RIGHT})
             shown << dlg->GetDlgItemText(id);
         dlg->SetDlgItemText(IDC_CROP_RANGE, "7-10,");
     });

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,14 +48,14 @@ struct Window {
     std::unique_ptr<CVorelPDFView> host;
     SaveToPrompts* prompts = nullptr;
 
-    Window(const QString& path, int width = 1000)
+    Window(const QString& path, int width = 1000, QWidget* parent = nullptr)
     {
         doc = std::make_unique<CVorelPDFDoc>();
         auto p = std::make_unique<SaveToPrompts>(QString());
         prompts = p.get();
         doc->SetPrompts(std::move(p));
         EXPECT_TRUE(doc->OnOpenDocument(path));
-        host = std::make_unique<CVorelPDFView>(doc.get(), nullptr, CreateNavPanel);
+        host = std::make_unique<CVorelPDFView>(doc.get(), parent, CreateNavPanel);
         host->SetOrganizerFactory(CreateOrganizer);
         host->resize(width, 700);
         host->show();
@@ -173,6 +174,33 @@ TEST_F(Thumbnails, OrganiserSelectsByClickAndShiftAndMovesPagesByDragAsOneUndoSt
 
     w.doc->GetUndoManager()->Undo();
     EXPECT_EQ(w.SavedPages(dir.filePath("undone.pdf")), kTen);
+}
+
+// Switching between the page view and the organiser keeps the keyboard in the document: the part
+// shown takes the focus the hidden part had, not the window's next button.
+TEST_F(Thumbnails, TheOrganizerAndThePageViewTakeTheFocusTheOtherPartHad)
+{
+    QWidget top;
+    QPushButton file(QStringLiteral("File"), &top);
+    top.resize(1000, 760);
+    top.show();
+    Window w(path, 1000, &top);
+    w.host->move(0, 40);
+    QApplication::setActiveWindow(&top);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    w.host->GetPDFView()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.host->GetPDFView());
+
+    CBrxEdt_NavPageThumbnView* org = w.Organizer();
+    ASSERT_NE(org, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), org);
+    w.host->ShowPageView();
+    EXPECT_EQ(QApplication::focusWidget(), w.host->GetPDFView());
+
+    // Focus elsewhere stays where it is.
+    file.setFocus();
+    w.host->ShowOrganizer();
+    EXPECT_EQ(QApplication::focusWidget(), &file);
 }
 
 TEST_F(Thumbnails, DropTargetsAndDropBarFollowThePointer)

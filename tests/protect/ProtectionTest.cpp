@@ -17,6 +17,7 @@
 #include "protect/PasswordProtectionDlg.h"
 #include "protect/ProtectCommands.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/BuiltLanguageFiles.h"
 #include "ui/controls/ControlClasses.h"
 #include "ui/controls/TextStatic.h"
 
@@ -550,7 +551,10 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
     EXPECT_FALSE(dlg.GetInfoPage()->isVisibleTo(&dlg));
     EXPECT_EQ(security->GetDlgItemText(IDC_DOC_SECURITY_PRINTING), "Allowed");
     EXPECT_EQ(security->GetDlgItemText(IDC_DOC_SECURITY_ACCESSIBILITY), "Allowed");
-    for (int row : {1196, 1197, 1199, 1200, 1201, 1202, 1203})
+    for (int row : {IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL, IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SECOND,
+                    IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_THIRD, IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_FOURTH,
+                    IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_FIFTH, IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SIXTH,
+                    IDC_DOC_SECURITY_PAGE_ALLOWED_LABEL_SEVENTH})
         EXPECT_EQ(security->GetDlgItemText(row), "Not Allowed") << row;
     auto* method = security->GetDlgItemAs<CComboBox>(IDC_DOC_SECURITY_METHOD);
     ASSERT_TRUE(method);
@@ -561,6 +565,15 @@ TEST_F(Protection, PropertiesShowDescriptionAndWhatTheRightsAllow)
     CDocInfoDlg* info = dlg.GetInfoPage();
     EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_KEYWORDS), QString::fromUtf8("alpha, beta"));
     EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_PAGE_SIZE), "8.50 * 11.00 Inches");
+    {
+        // The size in the interface language's numbers: a decimal comma in German.
+        vtest::BuiltLanguageFiles languages;
+        ASSERT_TRUE(LoadLanguage(15));
+        CDocumentPropertiesDlg german;
+        german.m_pDocServices = doc.get();
+        ASSERT_TRUE(german.Create());
+        EXPECT_EQ(german.GetInfoPage()->GetDlgItemText(IDC_DOC_INFO_PAGE_SIZE), QString::fromUtf8("8,50 * 11,00 Zoll"));
+    }
     EXPECT_EQ(info->GetDlgItemText(IDC_DOC_INFO_PAGE_COUNT), "1");
     EXPECT_TRUE(QRegularExpression("^[12]\\.[0-9]$").match(info->GetDlgItemText(IDC_DOC_INFO_PDF_VERSION)).hasMatch())
         << info->GetDlgItemText(IDC_DOC_INFO_PDF_VERSION).toStdString();

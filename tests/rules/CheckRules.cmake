@@ -6,10 +6,14 @@
 #   written), never by a number: not in the dialog calls (GetDlgItem, GetDlgItemText,
 #   CheckDlgButton, OnControlNotify ...), not in a text lookup (LoadLangString, LoadResString,
 #   FindResString, ControlText, PrintText), not as a dialog's or menu's template (CDialogEx, SetMenuId,
-#   LoadMenu), not through a constant of its own that a number initialises (an `IDD`, `ID..._`
-#   name or a `k...` constant handed to one of those calls); the dialog and text machinery's own
-#   tests (tests/platform/, tests/app/LanguageTest.cpp) build their templates and texts at run
-#   time and keep numbers. The resource files (templates, menus, texts, accelerators, cursors) are
+#   LoadMenu, Create), not as the placeholder, area or template place a dialog hands on
+#   (PlaceOverPlaceholder, SetPaintedAreas, InitTemplates), not held by a name that says it holds
+#   ids or texts (`id`, `ids`, `text`, `..._id`, `...Id`, `...Ids`, `...Text`) when it is compared
+#   with, given or initialised by a number, looped over a list of numbers or returns one, and not
+#   through a constant of its own that a number initialises (an `IDD`, `ID..._` name or a `k...`
+#   constant handed to one of those calls); the dialog and text machinery's own tests
+#   (tests/platform/, tests/app/LanguageTest.cpp, tests/ui/controls/ControlClassesTest.cpp) build
+#   their templates, controls and texts at run time and keep numbers. The resource files (templates, menus, texts, accelerators, cursors) are
 #   checked the same way by the resource generator in every build: an id written there by number
 #   stops the build (tests/resources/IdGenTest.cmake plants each kind);
 # - fz_try only in engine/mupdf/, where every MuPDF call is wrapped;
@@ -41,6 +45,7 @@
 # Prints every fault with its file and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../common/ReportFaults.cmake)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckRules.cmake")
@@ -71,6 +76,9 @@ set(error_reason "([A-Za-z_.>*-]*([eE]rror|[rR]eason)[ \t]*=|[^A-Za-z0-9_]([fF]a
 set(text_calls "(LoadLangString|LoadResString|FindResString|ControlText|PrintText)")
 set(template_calls "(CDialogEx|CDialog|LoadMenu|SetMenuId)")
 set(id_calls "(${dialog_calls}|${text_calls}|${template_calls})")
+# A number as ids are written (three digits or more) and a name that says it holds ids or texts.
+set(id_number "[0-9][0-9][0-9]+u?([^0-9.A-Za-z_]|$)")
+set(id_name "(([A-Za-z0-9_]*[a-z0-9_])?(Id|ID|Ids|IDs|Text)|id|ids|text|[A-Za-z0-9_]*_ids?)")
 # A QFont made with a family written out, or given one: QFont f("X"), QFont(QStringLiteral("X")),
 # font.setFamily(QStringLiteral("X")), font.setFamilies({QStringLiteral("X")}).
 set(literal_string "[ \t]*(QStringLiteral|QLatin1String|QString)?[ \t]*\\(?[ \t]*\"")
@@ -135,7 +143,7 @@ macro(fault_unless_by_hand pattern_var text)
   endforeach()
 endmacro()
 # The machinery's own tests, which build templates and texts with numbers at run time.
-set(numbered_machinery "^tests/platform/|^tests/app/LanguageTest\\.cpp$")
+set(numbered_machinery "^tests/platform/|^tests/app/LanguageTest\\.cpp$|^tests/ui/controls/ControlClassesTest\\.cpp$")
 
 # Constants that a number initialises, tree-wide: handing one to an id call names an id by number.
 set(numbered_constants "")
@@ -173,6 +181,25 @@ foreach(rel ${files})
 
     set(pattern "(^|[^A-Za-z0-9_])${template_calls}[ \t]*\\([ \t]*[0-9]")
     fault_where(pattern "a template by number, not by its generated id name")
+
+    # A dialog template handed to Create (0, a page's own template, and a factory's
+    # Type::Create(<count>) are none).
+    set(pattern "(^|[^A-Za-z0-9_:])Create[ \t]*\\([ \t]*${id_number}")
+    fault_where(pattern "a template by number, not by its generated id name")
+
+    set(pattern "(^|[^A-Za-z0-9_])(PlaceOverPlaceholder|SetPaintedAreas|InitTemplates)[ \t]*\\([^;]*[^A-Za-z0-9_.]${id_number}")
+    fault_where(pattern "a placeholder or painted area by number, not by its generated id name")
+
+    # A name that holds ids or texts, given numbers: compared, assigned, initialised, looped over
+    # or returned.
+    set(pattern "(^|[^A-Za-z0-9_])${id_name}[ \t]*(==|!=|=)[ \t]*${id_number}")
+    fault_where(pattern "an id name holding a number, not a generated id name")
+    set(pattern "(^|[^A-Za-z0-9_])${id_name}(\\[[^]]*\\])?[ \t]*=?[ \t]*{[ \t]*{?[ \t]*${id_number}")
+    fault_where(pattern "an id name holding a number, not a generated id name")
+    set(pattern "for[ \t]*\\([^:;]*[^A-Za-z0-9_]${id_name}[ \t]*:[ \t]*{[ \t]*${id_number}")
+    fault_where(pattern "an id name holding a number, not a generated id name")
+    set(pattern "(^|[^A-Za-z0-9_])${id_name}[ \t]*\\([^)]*\\)[^{;]*{[ \t]*return[ \t]*{[ \t]*${id_number}")
+    fault_where(pattern "an id name holding a number, not a generated id name")
 
     set(pattern "(^|[^A-Za-z0-9_])(IDD|ID[A-Z]*_[A-Z0-9_]+)[ \t]*=[ \t]*[0-9]")
     fault_where(pattern "an id given its number in code, not named in resources/ids/")
@@ -241,12 +268,6 @@ foreach(rel ${files})
   endif()
 endforeach()
 
-if(faults)
-  list(LENGTH faults count)
-  foreach(text ${faults})
-    message("rules: ${text}")
-  endforeach()
-  message(FATAL_ERROR "${count} house rule fault(s)")
-endif()
+report_faults(rules faults)
 list(LENGTH files count)
 message("rules: ${count} sources checked, no fault")

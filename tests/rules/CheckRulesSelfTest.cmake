@@ -28,6 +28,12 @@ void CAboutDlg::OnInitDialog()
         app->Ping();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         gui->beep();
+    SetPaintedAreas({IDC_ABOUT_FRAME}, {IDC_ABOUT_RULE});
+    PlaceOverPlaceholder(m_pList, IDC_ABOUT_LIST, IDC_ABOUT_LIST_PLACE);
+    for (const int width : {1280, 900})
+        resize(width, 700);
+    if (m_menuId == IDR_FILE_MENU && page->Create(0, this))
+        m_sender = CXdgMailSender::Create(300);
 }
 ]=])
   file(WRITE ${root}/engine/mupdf/Writer.cpp [=[
@@ -57,6 +63,8 @@ void CExportDlg::OnOK()
        "bool Write(QString* error) { *error = QStringLiteral(\"The file could not be written.\")\; return false\; }\n")
   file(WRITE ${root}/tests/platform/ResourceDialogTest.cpp
        "TEST(Dialog, Items) { EXPECT_NE(dlg.GetDlgItem(1001), nullptr); EXPECT_TRUE(menu.LoadMenu(9101)); }\n")
+  file(WRITE ${root}/tests/ui/controls/ControlClassesTest.cpp
+       "TEST(Controls, Made) { int id = 1000\; item.id = ++id\; }\n")
   file(WRITE ${root}/tests/app/LanguageTest.cpp
        "TEST(Language, Escapes) { EXPECT_EQ(LoadLangString(65001), QString(\"Zeile\")); }\n")
   file(WRITE ${root}/engine/mupdf/MuDocument.cpp [=[
@@ -164,6 +172,26 @@ check_case(control_by_hand_numbered_constant "pagedesign/Bad.cpp: an id by a han
            pagedesign/Bad.cpp "void F(CDialog* d) { d->GetDlgItemText(kText)<semi> }")
 check_case(text_by_hand_numbered_constant "docview/Bad.cpp: an id by a hand-numbered constant (kRemovingText)"
            docview/Bad.cpp "constexpr UINT kRemovingText = 34156<semi>\nQString T() { return LoadLangString(\"VorelPDF\", kRemovingText)<semi> }")
+check_case(template_created_by_number "pagedesign/Bad.cpp: a template by number"
+           pagedesign/Bad.cpp "if (pane->Create(549, dialog)) pane->show()<semi>")
+check_case(placeholder_by_number "pagedesign/Bad.cpp: a placeholder or painted area by number"
+           pagedesign/Bad.cpp "PlaceOverPlaceholder(m_pFontList, IDC_HEADER_FOOTER_FONT_LIST, 1574)<semi>")
+check_case(painted_area_by_number "pagedesign/Bad.cpp: a placeholder or painted area by number"
+           pagedesign/Bad.cpp "SetPaintedAreas({IDC_BATES_PREVIEW_FRAME}, {IDC_BATES_TOOLBAR_RULE, 1478})<semi>")
+check_case(template_place_by_number "pagedesign/Bad.cpp: a placeholder or painted area by number"
+           pagedesign/Bad.cpp "InitTemplates(QStringLiteral(\"Watermark\"), 1546)<semi>")
+check_case(id_compared_with_a_number "protect/Bad.cpp: an id name holding a number"
+           protect/Bad.cpp "SetDlgItemText(id, id == IDC_DOC_INFO_CREATED || id == 1189 ? Date(v) : v)<semi>")
+check_case(menu_id_given_a_number "home/Bad.h: an id name holding a number"
+           home/Bad.h "class CBad { int m_menuId = 521<semi> }<semi>")
+check_case(ids_initialised_by_numbers "annot/Bad.cpp: an id name holding a number"
+           annot/Bad.cpp "const int CPane::kFillIds[kSwatches + 1] = {1491, 1492}<semi>")
+check_case(ids_looped_over "pagedesign/Bad.cpp: an id name holding a number"
+           pagedesign/Bad.cpp "for (int id : {1600, 1603})\n    GetDlgItem(id)->hide()<semi>")
+check_case(texts_looped_over "pagedesign/Bad.cpp: an id name holding a number"
+           pagedesign/Bad.cpp "for (UINT text : {34071u, 34069u})\n    list->AddString(LoadLangString(text))<semi>")
+check_case(ids_returned_as_numbers "protect/Bad.cpp: an id name holding a number"
+           protect/Bad.cpp "CPage::Ids CPage::PageIds() const { return {1620, 1622}<semi> }")
 check_case(fz_try_outside_the_engine "docview/Bad.cpp: fz_try outside engine/mupdf/"
            docview/Bad.cpp "void F() { fz_try(ctx) { G()<semi> } fz_catch(ctx) {} }")
 check_case(fz_try_in_the_engine_interface "engine/Bad.cpp: fz_try outside engine/mupdf/"

@@ -27,7 +27,7 @@ protected:
     virtual QString BrowseForFolder(const QString& title, const QString& start);
 };
 
-// Asks for a folder through the folder box (dialog 380) with `title` as its caption, starting at
+// Asks for a folder through the folder box (IDD_SELECT_FOLDER) with `title` as its caption, starting at
 // `*folder`. True with the chosen folder (trailing separator) in `*folder`; false when cancelled
 // or left empty (`*folder` unchanged).
 bool BrowseForFolder(const QString& title, QString* folder, CWnd* owner);

@@ -1,5 +1,5 @@
-// answer-folder <path>|cancel: waits for a destination-folder dialog (the folder box of
-// dialog 380, or the desktop's folder browser) and answers it with the folder (relative paths:
+// answer-folder <path>|cancel: waits for a destination-folder dialog (the folder box
+// IDD_SELECT_FOLDER, or the desktop's folder browser) and answers it with the folder (relative paths:
 // below the output folder; made when missing) or cancels it.
 #include "tests/driver/DriverStep.h"
 
