@@ -3,7 +3,8 @@
 # paragraphs the engine edits and why it refuses the others, then where typing at the caret places
 # of the content round-trip harness (line ends, paragraph ends, inside a word; every place of the
 # own-sources/columns-* pages, a sample of the others) was typed, refused (by reason) or damaged,
-# and last each damaged place (file, page, caret) and each failure of the run.
+# and last each damaged place (file, page, caret) and each failure of the run; then the same for
+# Backspace at line starts and Delete at line ends (joined, damaged, refused).
 # Runs the harness's tests of an existing test build; takes a few minutes.
 #
 #   bench/typing-shares.sh      (JOBS=2 for fewer parallel tests; VOREL_BUILD_DIR for another build)
@@ -52,6 +53,25 @@ echo "($(wc -l <"$work/files.txt") files summed; failed test lines in the run: $
 # lines gtest gives for it; the tests' lines are grouped by test first, as -j interleaves them.
 grep -E '^[0-9]+: ' "$work/ctest.log" | sort -s -t: -k1,1n |
   awk '/\[ RUN +\] / { name = $0; sub(/.*TypingAtEveryCaretPlaceReadsAsTyped\//, "", name) }
+    /damaged at / { print name ": " substr($0, index($0, "damaged at ")) }
+    /: Failure$/ { left = 8; print "failure in " name ":" }
+    left > 0 { print "  " $0; left-- }'
+
+echo "== Backspace at line starts and Delete at line ends per producer"
+(cd "$build" && ctest -j"$jobs" -V -R 'ContentRoundTrip\.JoiningLinesRemovesOneGapOrLetter/' 2>&1) >"$work/join.log" || true
+grep -o 'joining shares: .*' "$work/join.log" | sed 's/^joining shares: //' >"$work/joins.txt"
+printf "%-12s %5s %7s %8s %8s\n" producer files joined damaged refused
+awk -F'\t' 'NR == FNR { if ($1 !~ /^#/) producer[$1] = $2; next }
+  {
+    p = ($1 in producer) ? producer[$1] : "unlisted"
+    files[p]++
+    for (i = 2; i <= NF; i++) { split($i, kv, "="); n[p, kv[1]] += kv[2] }
+  }
+  END { for (p in files) printf "%-12s %5d %7d %8d %8d\n", p, files[p], n[p, "joined"], n[p, "damaged"], n[p, "refused"] }' \
+  "$top/tests/fixtures/real/MANIFEST.tsv" <(tr ' ' '\t' <"$work/joins.txt") | sort
+echo "($(wc -l <"$work/joins.txt") files summed; failed test lines in the run: $(grep -c 'Failed\|\*\*\*' "$work/join.log" || true))"
+grep -E '^[0-9]+: ' "$work/join.log" | sort -s -t: -k1,1n |
+  awk '/\[ RUN +\] / { name = $0; sub(/.*JoiningLinesRemovesOneGapOrLetter\//, "", name) }
     /damaged at / { print name ": " substr($0, index($0, "damaged at ")) }
     /: Failure$/ { left = 8; print "failure in " name ":" }
     left > 0 { print "  " $0; left-- }'

@@ -54,11 +54,13 @@ test_packages=(
 )
 
 # Optional, not installed by default: the programs that made the committed real-world fixtures
-# (tests/fixtures/real/own-sources), needed only to make them again. The tests read the committed
+# (tests/fixtures/real/own-sources, licence-prose), needed only to make them again. The tests read the committed
 # files and do not need these.
 fixture_producers=(
   texlive-latex-extra texlive-luatex texlive-xetex lmodern ghostscript
   wkhtmltopdf chromium weasyprint abiword
+  fop htmldoc php-tcpdf php-cli context pandoc groff enscript python3-matplotlib python3-pyqt5
+  libreoffice-impress libreoffice-draw
 )
 
 for arg in "$@"; do

@@ -183,7 +183,7 @@ public:
             line.oline = ol;
             line.baseline = Baseline(ol);
             line.same = Same(line);
-            if (!Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
+            if ((!hard && GluedAcross(j)) || !Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
                 rebreak = i;
                 break;
             }
@@ -227,7 +227,7 @@ public:
                 const float advance = j + 1 < m_n ? Advance(j, true, k) : m_w[j];
                 x += advance;
                 if (justified && c == ' ' && int(j) != LabelGap()) {
-                    narrowest = std::min(narrowest, advance + (j > s ? before - m_w[j - 1] : 0));
+                    narrowest = std::min(narrowest, advance + (j > s ? before - Ink(j - 1) : 0));
                     shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
                 }
                 before = advance;
@@ -333,6 +333,18 @@ private:
         return ol < 0 || ol >= lines - 1 || m_st.oLineFull[size_t(ol)];
     }
 
+    // The width of character `i`'s glyph without the character spacing that follows it: where a
+    // page sets a word gap with character spacing (one show per word pair, the spacing widened),
+    // that spacing belongs to the gap a reader sees, not to the letter.
+    float Ink(size_t i) const
+    {
+        const Char& c = m_st.chars[i];
+        if (c.ch == ' ' || c.ch == '\n')
+            return m_w[i];
+        const Style& s = m_st.styles[size_t(c.style)];
+        return m_w[i] - s.charSpace * s.scale * std::hypot(s.lin.a, s.lin.b);
+    }
+
     // The narrowest and widest word gap the justified lines show as read, from the end of the
     // glyph before each to the next one.
     void ReadGapRange()
@@ -348,7 +360,7 @@ private:
                 next.oline != c.oline || next.oidx < 0 || prev.oidx < 0 || size_t(c.oline) >= m_st.oLineFull.size() ||
                 !m_st.oLineFull[size_t(c.oline)])
                 continue;
-            const float gap = next.ox - prev.ox - m_w[i - 1];
+            const float gap = next.ox - prev.ox - Ink(i - 1);
             lo = std::min(lo, gap);
             hi = std::max(hi, gap);
         }
@@ -368,6 +380,21 @@ private:
         return -1;
     }
     int LabelGap() const { return m_labelGap; }
+
+    // Whether the break the page had before character `j` lost what joined the lines there: the gap
+    // or the line-end hyphen between two words was deleted (or letters typed in its place), so one
+    // word now runs across the break, or the next line's indent follows the word above. The text is
+    // set again from that line on: the word stands whole on one line, the lines joined.
+    bool GluedAcross(size_t j) const
+    {
+        if (j == 0 || j >= m_n)
+            return false;
+        const Char& a = m_st.chars[j - 1];
+        const Char& b = m_st.chars[j];
+        if (BreakAfter(a.ch) || a.ch == '\n' || b.ch == '\n' || b.oidx < 0)
+            return false;
+        return !(a.oidx >= 0 && b.oidx == a.oidx + 1);
+    }
 
     bool Same(const Line& line) const
     {
@@ -415,7 +442,7 @@ private:
                 // as far as it can and stays short of the margin (or over it: one long word).
                 // A gap as the reader sees it: from the end of the glyph before it to the next.
                 const auto seen = [&](int i) {
-                    return adv[size_t(i - a)] + (i > a ? adv[size_t(i - 1 - a)] - m_w[size_t(i - 1)] : 0);
+                    return adv[size_t(i - a)] + (i > a ? adv[size_t(i - 1 - a)] - Ink(size_t(i - 1)) : 0);
                 };
                 float lo = 1e30f, hi = -1e30f;
                 for (int i = a; i < visibleEnd; ++i)
