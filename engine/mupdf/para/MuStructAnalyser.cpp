@@ -160,32 +160,39 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
     return {};
 }
 
+// Calls `take(token, number)` for each blank-separated token of content operators: `number` is
+// the token's value when it is a number, else null; `take` returns false to stop.
+template <class F> void ForEachToken(const std::string& ops, F take)
+{
+    size_t i = 0;
+    while (i < ops.size()) {
+        while (i < ops.size() && std::isspace(static_cast<unsigned char>(ops[i])))
+            ++i;
+        size_t j = i;
+        while (j < ops.size() && !std::isspace(static_cast<unsigned char>(ops[j])))
+            ++j;
+        if (j == i)
+            break;
+        const std::string tok = ops.substr(i, j - i);
+        i = j;
+        char* end = nullptr;
+        const float v = std::strtof(tok.c_str(), &end);
+        if (!take(tok, end && *end == 0 ? &v : nullptr))
+            break;
+    }
+}
+
 std::uint32_t ColourOf(const std::string& fill)
 {
     // The last operator and its operands: g, rg, k (device colours); anything else shows black.
     std::vector<float> nums;
-    std::string op;
-    size_t i = 0;
-    while (i < fill.size()) {
-        while (i < fill.size() && std::isspace(static_cast<unsigned char>(fill[i])))
-            ++i;
-        size_t j = i;
-        while (j < fill.size() && !std::isspace(static_cast<unsigned char>(fill[j])))
-            ++j;
-        if (j == i)
-            break;
-        const std::string tok = fill.substr(i, j - i);
-        char* end = nullptr;
-        const float v = std::strtof(tok.c_str(), &end);
-        if (end && *end == 0)
-            nums.push_back(v);
-        else {
-            op = tok;
-            if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
-                nums.clear();
-        }
-        i = j;
-    }
+    ForEachToken(fill, [&](const std::string& op, const float* number) {
+        if (number)
+            nums.push_back(*number);
+        else if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
+            nums.clear();
+        return true;
+    });
     auto c8 = [](float v) { return RoundToWhole<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255); };
     float r = 0, g = 0, b = 0;
     if (nums.size() == 1)
@@ -672,23 +679,12 @@ fz_rect PathBox(const std::string& ops, const fz_matrix& ctm)
 {
     fz_rect box = fz_empty_rect;
     std::vector<float> nums;
-    size_t i = 0;
+    bool readable = true;
     auto include = [&](float x, float y) { box = fz_include_point_in_rect(box, fz_transform_point_xy(x, y, ctm)); };
-    while (i < ops.size()) {
-        while (i < ops.size() && std::isspace(static_cast<unsigned char>(ops[i])))
-            ++i;
-        size_t j = i;
-        while (j < ops.size() && !std::isspace(static_cast<unsigned char>(ops[j])))
-            ++j;
-        if (j == i)
-            break;
-        const std::string tok = ops.substr(i, j - i);
-        i = j;
-        char* end = nullptr;
-        const float v = std::strtof(tok.c_str(), &end);
-        if (end && *end == 0) {
-            nums.push_back(v);
-            continue;
+    ForEachToken(ops, [&](const std::string& tok, const float* number) {
+        if (number) {
+            nums.push_back(*number);
+            return true;
         }
         if (tok == "re" && nums.size() >= 4) {
             const float* r = &nums[nums.size() - 4];
@@ -700,11 +696,12 @@ fz_rect PathBox(const std::string& ops, const fz_matrix& ctm)
             for (size_t k = 0; k + 1 < nums.size(); k += 2)
                 include(nums[k], nums[k + 1]);
         } else if (tok != "W" && tok != "W*" && tok != "n" && tok != "h") {
-            return fz_infinite_rect;
+            readable = false;
         }
         nums.clear();
-    }
-    return fz_is_empty_rect(box) ? fz_infinite_rect : box;
+        return readable;
+    });
+    return !readable || fz_is_empty_rect(box) ? fz_infinite_rect : box;
 }
 
 // Where the text objects a paragraph was read from are clipped (page points; infinite when nowhere).
