@@ -21,7 +21,7 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
     if (r.exitCode != 0)
         return words;
     int page = options.firstPage > 0 ? options.firstPage - 1 : 0;
-    int block = -1;
+    int block = -1, line = -1;
     QXmlStreamReader xml(r.out);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -30,6 +30,8 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
             ++page;
         } else if (xml.name() == QLatin1String("block")) {
             ++block;
+        } else if (xml.name() == QLatin1String("line")) {
+            ++line;
         } else if (xml.name() == QLatin1String("word")) {
             const QXmlStreamAttributes a = xml.attributes();
             PdfWord w;
@@ -39,6 +41,7 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
             w.block = block;
+            w.line = line;
             w.text = xml.readElementText();
             words.push_back(std::move(w));
         }

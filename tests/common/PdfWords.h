@@ -11,12 +11,14 @@
 namespace vtest {
 
 // One word: its text (entities decoded), its box in page points with y growing downwards from the
-// top of the page, the 1-based page it is on and, with layout, the 0-based text block it is in.
+// top of the page, the 1-based page it is on and, with layout, the 0-based text block and line it is
+// in (counted over the whole output).
 struct PdfWord {
     QString text;
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     int page = 0;
     int block = -1;
+    int line = -1;
 };
 
 struct PdfWordsOptions {

@@ -424,17 +424,21 @@ bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const Q
 // pdftotext's space) is drawn where it was, no word appears or goes outside it, and no word
 // written anew covers one that stayed (judged in the middle of the words' height, which lines
 // above and below do not reach).
+// A word's text and box, for finding it again where it stood.
+QString WordKey(const vtest::PdfWord& w)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(w.text)
+        .arg(w.xMin, 0, 'f', 2)
+        .arg(w.yMin, 0, 'f', 2)
+        .arg(w.xMax, 0, 'f', 2)
+        .arg(w.yMax, 0, 'f', 2);
+}
+
 bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<vtest::PdfWord>& after,
                    const QRectF& area, std::string* why)
 {
-    auto key = [](const vtest::PdfWord& w) {
-        return QStringLiteral("%1 %2 %3 %4 %5")
-            .arg(w.text)
-            .arg(w.xMin, 0, 'f', 2)
-            .arg(w.yMin, 0, 'f', 2)
-            .arg(w.xMax, 0, 'f', 2)
-            .arg(w.yMax, 0, 'f', 2);
-    };
+    const auto& key = WordKey;
     std::map<QString, int> unmatched;
     for (const vtest::PdfWord& w : before)
         ++unmatched[key(w)];
@@ -471,6 +475,52 @@ bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<
                 *why += "; \"" + w->text.toStdString() + "\" is drawn over a word that stayed";
                 return false;
             }
+    }
+    return true;
+}
+
+// The measure a paragraph of several lines was read with, in pdftotext's space: from the leftmost
+// to the rightmost edge of the words standing in its box (`area`) on the page as read.
+std::pair<double, double> MeasureAsRead(const std::vector<vtest::PdfWord>& before, const QRectF& area)
+{
+    double left = 1e30, right = -1e30;
+    for (const vtest::PdfWord& w : before)
+        if (area.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2))) {
+            left = std::min(left, w.xMin);
+            right = std::max(right, w.xMax);
+        }
+    return {left, right};
+}
+
+// Whether every word of the edited page (`after`) on the typed-into paragraph's lines (its vertical
+// centre within `area`'s height, where the paragraph stood and stands) that does not stand where a
+// word stood before (the same text, every edge within a hundredth of a point) keeps within
+// `measure` (half a point of slack): a line re-broken or grown keeps the paragraph's measure, not
+// running into the gutter or past its column.
+bool KeepsMeasure(const std::vector<vtest::PdfWord>& before, const std::vector<vtest::PdfWord>& after,
+                  const QRectF& area, std::pair<double, double> measure, std::string* why)
+{
+    constexpr double kSlack = 0.5, kSame = 0.01;
+    std::vector<bool> used(before.size(), false);
+    for (const vtest::PdfWord& w : after) {
+        const double middle = (w.yMin + w.yMax) / 2;
+        if (middle < area.top() || middle > area.bottom())
+            continue;
+        bool stood = false;
+        for (size_t i = 0; i < before.size() && !stood; ++i) {
+            const vtest::PdfWord& b = before[i];
+            stood = !used[i] && b.text == w.text && std::fabs(b.xMin - w.xMin) < kSame &&
+                    std::fabs(b.xMax - w.xMax) < kSame && std::fabs(b.yMin - w.yMin) < kSame &&
+                    std::fabs(b.yMax - w.yMax) < kSame;
+            if (stood)
+                used[i] = true;
+        }
+        if (!stood && (w.xMin < measure.first - kSlack || w.xMax > measure.second + kSlack)) {
+            *why = "\"" + w.text.toStdString() + "\" stands at " + std::to_string(w.xMin) + ".." +
+                   std::to_string(w.xMax) + ", outside the paragraph's measure " + std::to_string(measure.first) +
+                   ".." + std::to_string(measure.second);
+            return false;
+        }
     }
     return true;
 }
@@ -543,7 +593,12 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("licence-prose/tcpdf.pdf")};
+// Left now: groff's paragraphs, read whole with their indented first line, are written back in an
+// order pdftotext's content-order reading takes apart; a title page's ragged paragraph with a web
+// address re-breaks a line past its measure.
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("licence-prose/groff-ghostscript.pdf"),
+                                               QStringLiteral("tar/tar-man-ghostscript.pdf"),
+                                               QStringLiteral("asymptote-doc/asymptote-manual.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -578,6 +633,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
         vtest::PdfWordsOptions onPage;
         onPage.firstPage = onPage.lastPage = index + 1;
         onPage.cropBox = true;
+        onPage.layout = true; // words as -bbox-layout reads them
         const std::vector<vtest::PdfWord> beforeWords = vtest::PdfWords(file, onPage);
         std::vector<std::pair<unsigned, int>> places;
         for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
@@ -604,6 +660,10 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             para->GetCaretLine(std::max(0, at - 1), &top, &bottom);
             para->GetBounds(c);
             const PdfRectF box = BoxOf(c);
+            // A paragraph of one line shows no measure of its own (a heading, a label, a cell grows
+            // with its text): only one of several lines is held to the measure it was read with.
+            const bool oneLine = para->GetLineStart(para->GetCharCount()) == 0;
+            const std::pair<double, double> measure = MeasureAsRead(beforeWords, QRectF(Device(p, box, 0)));
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
             int refusal = kPdfParaRefusedNone;
             const Typed result =
@@ -651,6 +711,9 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                         ok = false;
                         why = "in content order: " + inOrder;
                     }
+                    if (ok && !oneLine)
+                        ok = KeepsMeasure(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
+                                          measure, &why);
                 }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)

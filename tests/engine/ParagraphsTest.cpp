@@ -819,3 +819,85 @@ TEST_F(ParagraphsTest, LinesStartingWithASpaceGlyphKeepTheirStartWhileTyping)
         EXPECT_EQ(Text(out).trimmed().toStdString(), c.read);
     }
 }
+
+// Courier 10 (6 points a letter, lines 12 apart): paragraphs as writers set them are read whole,
+// and their measure is where the ink of their lines ends.
+std::string Letters(int n, char c) { return std::string(size_t(n), c); }
+
+TEST_F(ParagraphsTest, ParagraphsAreReadWholeAsWritersSetThem)
+{
+    const std::string full = Letters(19, 'a') + ' ' + Letters(20, 'b'); // 40 letters: 20 .. 260
+    struct Case {
+        const char* what;
+        std::string content;
+        int paragraphs;
+        float right; // the paragraph's right edge
+    } cases[] = {
+        {"a first line indented three times the size",
+         "BT /F1 10 Tf 50 260 Td (" + Letters(14, 'i') + ' ' + Letters(20, 'j') + ") Tj ET\n" +
+             "BT /F1 10 Tf 20 248 Td (" + full + ") Tj ET\nBT /F1 10 Tf 20 236 Td (" + Letters(10, 'e') + ") Tj ET\n",
+         1, 260},
+        {"a last line stretched to the measure, one show per word",
+         "BT /F1 10 Tf 20 260 Td (" + full + ") Tj ET\nBT /F1 10 Tf 20 248 Td (" + full + ") Tj ET\n" +
+             "BT /F1 10 Tf 20 236 Td (xxx) Tj ET\nBT /F1 10 Tf 131 236 Td (yyy) Tj ET\n" +
+             "BT /F1 10 Tf 242 236 Td (zzz) Tj ET\n",
+         1, 260},
+        {"lines ending in a space glyph",
+         "BT /F1 10 Tf 20 260 Td (" + full + " ) Tj ET\nBT /F1 10 Tf 20 248 Td (" + full + " ) Tj ET\n" +
+             "BT /F1 10 Tf 20 236 Td (" + Letters(10, 'e') + ") Tj ET\n",
+         1, 260},
+        {"words far apart on a line the one above does not span stay apart",
+         "BT /F1 10 Tf 20 260 Td (" + full + ") Tj ET\nBT /F1 10 Tf 20 248 Td (" + full + ") Tj ET\n" +
+             "BT /F1 10 Tf 20 236 Td (xxx) Tj ET\nBT /F1 10 Tf 131 236 Td (yyy) Tj ET\n",
+         2, 260},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = Pdf(QStringLiteral("whole-%1.pdf").arg(k++), QString::fromStdString(c.content),
+                                QStringLiteral("%%Font F1 Courier\n"));
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), c.paragraphs);
+        EXPECT_NEAR(Box(a.analyser->GetParagraph(0)).right, c.right, 0.1);
+    }
+}
+
+// A paragraph of one line grows only within its column and its clip, and only where it has room:
+// a word that fits there is taken, one that would reach over the gutter or out of its cell is
+// refused for want of room.
+TEST_F(ParagraphsTest, AOneLinePieceGrowsOnlyWithinItsColumnAndClip)
+{
+    // Left column 20 .. 140 (20 letters); a lone last line below it; the right column starts at
+    // 170 further down the page, so nothing stands beside the lone line; a clipped table cell.
+    const std::string column = Letters(9, 'a') + ' ' + Letters(10, 'b');
+    const QString content = QString::fromStdString(
+        "BT /F1 10 Tf 20 260 Td (" + column + ") Tj ET\nBT /F1 10 Tf 20 248 Td (" + column + ") Tj ET\n" +
+        "BT /F1 10 Tf 20 236 Td (" + column + ") Tj ET\nBT /F1 10 Tf 20 220 Td (lone) Tj ET\n" +
+        "BT /F1 10 Tf 170 170 Td (" + column + ") Tj ET\nBT /F1 10 Tf 170 158 Td (" + column + ") Tj ET\n" +
+        "q 20 60 60 20 re W n BT /F1 10 Tf 20 66 Td (cell) Tj ET Q\n");
+    const QString src = Pdf(QStringLiteral("one-line.pdf"), content, QStringLiteral("%%Font F1 Courier\n"));
+    struct Case {
+        const char* what;
+        const char* starts;
+        std::u32string typed;
+        bool taken;
+    } cases[] = {
+        {"within the column", "lone", U" word", true},
+        {"past the column into the gutter", "lone", U" " + std::u32string(20, U'w'), false},
+        {"within the cell", "cell", U" ab", true},
+        {"past the cell's clip", "cell", U" abcdef", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = Load(src);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
+            if (a.analyser->GetParagraph(i)->GetText(0, -1) == QLatin1String(c.starts))
+                p = a.analyser->GetParagraph(i);
+        ASSERT_TRUE(p);
+        const int n = p->GetCharCount();
+        const int r = p->InsertText(n, nullptr, 0, 0, c.typed, -1, -1, -1, nullptr);
+        EXPECT_EQ(r > 0, c.taken);
+        EXPECT_EQ(p->GetRefusal(), c.taken ? kPdfParaRefusedNone : kPdfParaRefusedNoRoom);
+    }
+}

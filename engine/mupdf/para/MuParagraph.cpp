@@ -164,12 +164,31 @@ bool MuParagraph::Crowding() const
     }
     // A line grown past the box's right edge, up to where the page would read it as joined to
     // what stands beside it, or off the page (where nothing shows it).
+    // Nor past the clip the text was drawn in (a table's cell), where it would be cut off, nor, for
+    // a paragraph of one line, past the column it stands in.
     const PdfRectF crop = m_owner->Page()->GetCropBox();
+    const fz_rect& clip = m_clip;
+    const bool acrossX = std::fabs(m_state.basis.a) >= std::fabs(m_state.basis.b);
+    auto outside = [&](const fz_rect& inner, const fz_rect& outer) {
+        constexpr float kSlack = 0.5f;
+        return acrossX ? inner.x0 < outer.x0 - kSlack || inner.x1 > outer.x1 + kSlack
+                       : inner.y0 < outer.y0 - kSlack || inner.y1 > outer.y1 + kSlack;
+    };
+    if (l.grownFrom >= 0)
+        for (size_t k = size_t(l.grownFrom); k < l.lines.size(); ++k) {
+            const fz_rect added = box(l.lines[k].x0, l.lines[k].x1, l.lines[k], l.lines[k]);
+            if (!fz_is_infinite_rect(clip) && !fz_contains_rect(fz_expand_rect(clip, 0.5f), added))
+                return true;
+        }
     for (const Line& ln : l.lines) {
         if (ln.same || ln.end <= ln.start || ln.x1 <= m_state.width + 0.5f)
             continue;
         const fz_rect grown = box(m_state.width, ln.x1, ln, ln);
         if (grown.x0 < crop.left || grown.x1 > crop.right || grown.y0 < crop.bottom || grown.y1 > crop.top)
+            return true;
+        if (!fz_is_infinite_rect(clip) && outside(grown, clip))
+            return true;
+        if (m_state.autoWidth && acrossX && ColumnOverrun(box(0, m_state.width, ln, ln), grown, crop))
             return true;
         if (m_owner->Occupied(box(m_state.width, ln.x1 + nearOf(ln), ln, ln), this))
             return true;
@@ -189,6 +208,21 @@ bool MuParagraph::Crowding() const
             return true;
     }
     return false;
+}
+
+bool MuParagraph::ColumnOverrun(const fz_rect& read, const fz_rect& grown, const PdfRectF& crop) const
+{
+    // A line of its own inside a column of text (a paragraph's first or last line read apart) may
+    // not reach past the column's edge where another column stands beyond it: it would run over
+    // the gutter. A heading or label that stood wider than the text around it grows freely.
+    constexpr float kSlack = 0.5f, kColumnLines = 10;
+    const fz_rect column = m_owner->ColumnOf(read, this);
+    if (fz_is_empty_rect(column) || read.x0 < column.x0 - kSlack || read.x1 > column.x1 + kSlack ||
+        grown.x1 <= column.x1 + kSlack)
+        return false;
+    const float reach = kColumnLines * (read.y1 - read.y0);
+    const fz_rect beyond{column.x1 + kSlack, read.y0 - reach, crop.right, read.y1 + reach};
+    return m_owner->Occupied(beyond, this);
 }
 
 template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, bool reflow)

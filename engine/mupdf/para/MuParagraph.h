@@ -122,6 +122,9 @@ private:
     // Whether lines the paragraph grew by, or lines grown past its right edge, would stand over (or
     // be read as one with) other text of the page.
     bool Crowding() const;
+    // Whether a line of one-line paragraph, read at `read` and grown to `grown` (page points), runs
+    // past the column it stands in towards another column.
+    bool ColumnOverrun(const fz_rect& read, const fz_rect& grown, const PdfRectF& crop) const;
     // Whether a line with a dot leader would be written anew.
     bool LeaderMoves() const;
     // Read again after `written` (laid out as `lay`, the caret at `caret`) was written: spaces the
@@ -141,6 +144,7 @@ private:
     int m_objectIndex = -1;
     int m_caret = 0;
     int m_refusal = kPdfParaRefusedNone;
+    fz_rect m_clip = fz_infinite_rect; // where its text is clipped as read (page points)
     mutable mupara::Layout m_layout;
     mutable bool m_layoutValid = false;
 
@@ -184,6 +188,11 @@ public:
     // Whether text of another paragraph than `self` stands in `area` (page points).
     bool Occupied(const fz_rect& area, const MuParagraph* self) const;
     MuPage* Page() const { return m_page; }
+    // The column a line stands in (page points): the boxes of the other paragraphs of several lines
+    // above and below it, within ten of its heights, that share some of its width; empty when none
+    // does.
+    fz_rect ColumnOf(const fz_rect& line, const MuParagraph* self) const;
+
     // Points a style at the standard face of its family for its weight and slant, when its font is
     // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
     void RealFace(mupara::Style& s);

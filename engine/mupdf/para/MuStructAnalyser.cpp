@@ -37,7 +37,8 @@ struct PLine {
     fz_point origin; // first glyph origin
     fz_point dir, up;
     float size = 0;
-    float x0 = 0, x1 = 0; // along dir from origin
+    float x0 = 0, x1 = 0; // along dir from origin: where the first glyph starts, the last with ink ends
+    float gapsEnd = 0;    // where word gaps drawn after the last glyph with ink end
     int markId = 0;
     float firstWordEnd = 0; // along dir from origin
     bool label = false;     // starts with a list label (bullet, number, letter)
@@ -159,32 +160,39 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
     return {};
 }
 
+// Calls `take(token, number)` for each blank-separated token of content operators: `number` is
+// the token's value when it is a number, else null; `take` returns false to stop.
+template <class F> void ForEachToken(const std::string& ops, F take)
+{
+    size_t i = 0;
+    while (i < ops.size()) {
+        while (i < ops.size() && std::isspace(static_cast<unsigned char>(ops[i])))
+            ++i;
+        size_t j = i;
+        while (j < ops.size() && !std::isspace(static_cast<unsigned char>(ops[j])))
+            ++j;
+        if (j == i)
+            break;
+        const std::string tok = ops.substr(i, j - i);
+        i = j;
+        char* end = nullptr;
+        const float v = std::strtof(tok.c_str(), &end);
+        if (!take(tok, end && *end == 0 ? &v : nullptr))
+            break;
+    }
+}
+
 std::uint32_t ColourOf(const std::string& fill)
 {
     // The last operator and its operands: g, rg, k (device colours); anything else shows black.
     std::vector<float> nums;
-    std::string op;
-    size_t i = 0;
-    while (i < fill.size()) {
-        while (i < fill.size() && std::isspace(static_cast<unsigned char>(fill[i])))
-            ++i;
-        size_t j = i;
-        while (j < fill.size() && !std::isspace(static_cast<unsigned char>(fill[j])))
-            ++j;
-        if (j == i)
-            break;
-        const std::string tok = fill.substr(i, j - i);
-        char* end = nullptr;
-        const float v = std::strtof(tok.c_str(), &end);
-        if (end && *end == 0)
-            nums.push_back(v);
-        else {
-            op = tok;
-            if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
-                nums.clear();
-        }
-        i = j;
-    }
+    ForEachToken(fill, [&](const std::string& op, const float* number) {
+        if (number)
+            nums.push_back(*number);
+        else if (op != "g" && op != "rg" && op != "k" && op != "sc" && op != "scn")
+            nums.clear();
+        return true;
+    });
     auto c8 = [](float v) { return RoundToWhole<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255); };
     float r = 0, g = 0, b = 0;
     if (nums.size() == 1)
@@ -308,6 +316,9 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
     return lines;
 }
 
+// The deepest first-line indent a paragraph is read with, in its font size.
+constexpr float kMaxIndent = 6;
+
 // Whether line `l` continues group `g` (which then takes the line's step, continuation start and
 // right edge).
 bool Continues(PGroup& g, const PLine& l)
@@ -339,7 +350,7 @@ bool Continues(PGroup& g, const PLine& l)
         const float size = std::max(l.size, last.size);
         join = Dot(l.dir, first.dir) > 0.999f && l.size < last.size * 1.15f && last.size < l.size * 1.15f &&
                step > 0.7f * size && step < 2.0f * size && (g.step == 0 || std::fabs(step - g.step) < 0.3f * size) &&
-               x0 >= gx0 - 2 * size && x0 <= gx1 && x1 > gx0;
+               x0 >= gx0 - (g.lines.size() == 1 ? kMaxIndent : 2) * size && x0 <= gx1 && x1 > gx0;
         const float tol = std::max(1.5f, 0.3f * size);
         const float fx0 = first.x0;
         if (join && l.label)
@@ -349,7 +360,7 @@ bool Continues(PGroup& g, const PLine& l)
             // much before this one does: then both are centred.
             const float in = fx0 - x0, out = x1 - first.x1;
             const bool centred = in > tol && out > tol && std::fabs(in - out) < tol;
-            join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < 6 * size && !centred) ||
+            join = std::fabs(x0 - fx0) < tol || (x0 < fx0 && in < kMaxIndent * size && !centred) ||
                    (first.label && std::fabs(x0 - first.textX0) < tol);
         } else if (join)
             join = std::fabs(x0 - g.contX0) < tol;
@@ -358,7 +369,8 @@ bool Continues(PGroup& g, const PLine& l)
             const float lastOff = Dot(Sub(last.origin, first.origin), first.dir);
             const float right = std::max(g.right, x1);
             const float wordW = l.firstWordEnd - l.x0;
-            join = lastOff + last.x1 + 0.25f * size + wordW > right - tol;
+            // (A space drawn at its end counts: the word did not fit after it.)
+            join = lastOff + last.gapsEnd + 0.25f * size + wordW > right - tol;
         }
         if (join) {
             g.step = step;
@@ -370,12 +382,64 @@ bool Continues(PGroup& g, const PLine& l)
     return join;
 }
 
+// A line ends where its last glyph with ink ends: word gaps drawn after it (a space a writer puts
+// at every line's end, one the editor wrote where it broke a line) are no part of the measure.
+void TrimTrailingGaps(PLine& l)
+{
+    l.gapsEnd = l.x1;
+    float end = -1e30f;
+    for (const PGlyph& g : l.glyphs)
+        if (!IsGapGlyph(*g.g))
+            end = std::max(end, Dot(Sub(g.g->end, l.origin), l.dir));
+    if (end > l.x0)
+        l.x1 = std::min(l.x1, end);
+}
+
+// A justified paragraph's last line that a writer stretched to the full measure, each word shown by
+// itself, is read as words too far apart to be one line. Pieces on one baseline, one after another
+// in content order, that together start and end where the line above does, one line step below
+// it, are that line.
+void JoinStretchedLines(std::vector<PLine>& lines)
+{
+    for (size_t i = 1; i < lines.size(); ++i) {
+        PLine& l = lines[i];
+        const PLine& above = lines[i - 1];
+        const float size = std::max(l.size, 0.5f);
+        auto along = [&](const PLine& m) { return Dot(Sub(m.origin, l.origin), l.dir); };
+        size_t j = i + 1;
+        float end = l.x1;
+        while (j < lines.size()) {
+            const PLine& m = lines[j];
+            if (m.markId != l.markId || Dot(m.dir, l.dir) < 0.999f ||
+                std::fabs(Dot(Sub(m.origin, l.origin), l.up)) > 0.35f * size || m.size > 1.15f * size ||
+                size > 1.15f * m.size || along(m) + m.x0 < end)
+                break;
+            end = along(m) + m.x1;
+            ++j;
+        }
+        if (j == i + 1)
+            continue;
+        const float tol = std::max(1.5f, 0.3f * size);
+        const float step = Dot(Sub(above.origin, l.origin), l.up);
+        if (above.markId != l.markId || Dot(above.dir, l.dir) < 0.999f || step < 0.7f * size || step > 2.0f * size ||
+            std::fabs(along(above) + above.x0 - l.x0) > tol || std::fabs(along(above) + above.x1 - end) > tol)
+            continue;
+        for (size_t k = i + 1; k < j; ++k)
+            l.glyphs.insert(l.glyphs.end(), lines[k].glyphs.begin(), lines[k].glyphs.end());
+        l.x1 = end;
+        lines.erase(lines.begin() + long(i + 1), lines.begin() + long(j));
+    }
+}
+
 // Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
 // with a list label, one that does not start at the paragraph's left edge (after an optional
 // first-line indent or a label's hanging indent), and one after a line that ended although
 // its first word would have fitted there (a heading, a centred line, a paragraph's last line).
 std::vector<PGroup> GroupLines(std::vector<PLine>& lines, const std::vector<fz_point>& written)
 {
+    for (PLine& l : lines)
+        TrimTrailingGaps(l);
+    JoinStretchedLines(lines);
     for (PLine& l : lines) {
         FindFirstWord(l);
         for (const fz_point& w : written)
@@ -609,6 +673,52 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     return out;
 }
 
+// The box of the points a clipping path's construction operators name (`re`, `m`, `l`, `c`, `v`,
+// `y`), in page space through `ctm`; a path it cannot read clips nothing.
+fz_rect PathBox(const std::string& ops, const fz_matrix& ctm)
+{
+    fz_rect box = fz_empty_rect;
+    std::vector<float> nums;
+    bool readable = true;
+    auto include = [&](float x, float y) { box = fz_include_point_in_rect(box, fz_transform_point_xy(x, y, ctm)); };
+    ForEachToken(ops, [&](const std::string& tok, const float* number) {
+        if (number) {
+            nums.push_back(*number);
+            return true;
+        }
+        if (tok == "re" && nums.size() >= 4) {
+            const float* r = &nums[nums.size() - 4];
+            include(r[0], r[1]);
+            include(r[0] + r[2], r[1]);
+            include(r[0], r[1] + r[3]);
+            include(r[0] + r[2], r[1] + r[3]);
+        } else if (tok == "m" || tok == "l" || tok == "c" || tok == "v" || tok == "y") {
+            for (size_t k = 0; k + 1 < nums.size(); k += 2)
+                include(nums[k], nums[k + 1]);
+        } else if (tok != "W" && tok != "W*" && tok != "n" && tok != "h") {
+            readable = false;
+        }
+        nums.clear();
+        return readable;
+    });
+    return !readable || fz_is_empty_rect(box) ? fz_infinite_rect : box;
+}
+
+// Where the text objects a paragraph was read from are clipped (page points; infinite when nowhere).
+fz_rect ClipOfSources(mupm::Model& model, const std::vector<Source>& sources)
+{
+    fz_rect clip = fz_infinite_rect;
+    std::set<unsigned> seen;
+    for (const Source& src : sources) {
+        const mupm::Object* o = seen.insert(src.object).second ? model.Find(src.object) : nullptr;
+        if (!o || !o->state)
+            continue;
+        for (const mupm::Clip& c : o->state->clips)
+            clip = fz_intersect_rect(clip, PathBox(c.ops, c.ctm));
+    }
+    return clip;
+}
+
 // A stable id: the editor's mark, else a pinned id where the paragraph starts, else one from where it
 // starts and what it says; never one of `used`.
 unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins,
@@ -732,6 +842,7 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
             p->m_sources = std::move(read.sources);
         }
         p->m_reason = read.reason;
+        p->m_clip = ClipOfSources(*model, p->m_sources);
         p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
         p->Invalidate();
         list.push_back(p);
@@ -799,6 +910,25 @@ bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) co
             return true;
     }
     return false;
+}
+
+fz_rect MuStructAnalyser::ColumnOf(const fz_rect& line, const MuParagraph* self) const
+{
+    constexpr float kColumnLines = 10;
+    const float reach = kColumnLines * (line.y1 - line.y0);
+    fz_rect column = fz_empty_rect;
+    for (const MuParagraph* p : m_list) {
+        if (p == self || p->m_gone || p->Lay().lines.size() < 2)
+            continue;
+        PdfPointF c[4];
+        p->GetBounds(c);
+        fz_rect box = fz_empty_rect;
+        for (const PdfPointF& q : c)
+            box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
+        if (box.x1 > line.x0 && box.x0 < line.x1 && box.y1 > line.y0 - reach && box.y0 < line.y1 + reach)
+            column = fz_union_rect(column, box);
+    }
+    return column;
 }
 
 float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
