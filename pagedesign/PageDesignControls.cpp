@@ -41,7 +41,7 @@ void FillFontList(CBrxEdtComboBox* list)
 {
     list->ResetContent();
     IAppServices* app = GetAppServices();
-    CBrxEdtFontManager* fonts = app ? app->GetFontManager() : nullptr;
+    const CBrxEdtFontManager* fonts = app ? app->GetFaceList() : nullptr;
     if (!fonts) {
         list->SetItemData(list->AddString(QStringLiteral("Helvetica")), -1);
         list->SetCurSel(0);
