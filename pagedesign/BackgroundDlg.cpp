@@ -46,7 +46,8 @@ void CBackgroundDlg::InitDesignControls()
 void CBackgroundDlg::InitControls()
 {
     SetPaintedAreas({1533}, {1538, 1478, 1479, 1490});
-    for (int id : {1600, 1320, 1563, 1322})
+    for (int id : {IDC_BACKGROUND_SOURCE_LABEL, IDC_BACKGROUND_ROTATION_LABEL, IDC_BACKGROUND_SCALE_LABEL,
+                   IDC_BACKGROUND_OPACITY_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     // Paths come from the browse buttons, so that only files that open become sources.
@@ -104,9 +105,10 @@ void CBackgroundDlg::LoadFromDesigner()
     BackgroundTemplate t;
     const int type = m_pDesigner->GetSourceType(kKind);
     t.type = type == kDesignSourceImage || type == kDesignSourcePdf || type == kDesignSourceColor ? type : -1;
-    if (t.type == kDesignSourceColor)
-        t.color = int(pagedesign::FromDesignerColor(m_pDesigner->GetColor(kKind)));
-    else if (t.type != -1) {
+    if (t.type == kDesignSourceColor) {
+        const int color = m_pDesigner->GetColor(kKind);
+        t.color = color < 0 ? -1 : int(pagedesign::FromDesignerColor(color));
+    } else if (t.type != -1) {
         t.fileName = m_pDesigner->GetFileName(kKind);
         t.pageIndex = m_pDesigner->GetPageIndex(kKind);
     }
@@ -137,6 +139,12 @@ void CBackgroundDlg::ShowSettings(const BackgroundTemplate& t, bool push)
     SetDlgItemText(IDC_DESIGN_PDF_PAGE, QString::number(t.pageIndex + 1));
     ShowAppearance(t.relativeScale, t.rotation, t.opacity);
     m_bReady = saved;
+    // Nothing chosen yet: the designer holds no background either, so that the preview and the
+    // demo area show what the dialog does (the designer's colour is black until one is set).
+    if (t.type == -1) {
+        m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);
+        m_pDesigner->SetColor(kKind, -1);
+    }
     if (push) {
         if (t.type == kDesignSourceColor) {
             m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);

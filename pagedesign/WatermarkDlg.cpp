@@ -76,7 +76,8 @@ void CwatermarksettinDlg::InitDesignControls()
 void CwatermarksettinDlg::InitControls()
 {
     SetPaintedAreas({1533}, {1538, 1478, 1479, 1490});
-    for (int id : {1600, 1603, 1606})
+    for (int id : {IDC_WATERMARK_SOURCE_LABEL, IDC_WATERMARK_ROTATION_LABEL, IDC_WATERMARK_SCALE_LABEL,
+                   IDC_WATERMARK_OPACITY_LABEL, IDC_WATERMARK_POSITION_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     if (auto* edit = GetDlgItemAs<CEdit>(IDC_WATERMARK_TEXT); edit && edit->GetTextEdit())
