@@ -52,6 +52,9 @@ public:
     virtual IModule* FindModuleByName(const char* name) = 0;
 
     virtual CBrxEdtFontManager* GetFontManager() = 0;
+    // The installed families and their scripts as the font database lists them, read once a run
+    // without opening a face (no PostScript names): what the page-design font boxes offer.
+    virtual const CBrxEdtFontManager* GetFaceList() = 0;
 
     // Page-view input to the current tool's sink; 0 when nothing handled it.
     virtual int RouteLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) = 0;

@@ -18,6 +18,7 @@ CAppServices::~CAppServices()
 {
     ReleaseAll();
     m_fontManager.reset();
+    m_faceList.reset();
 }
 
 void CAppServices::InitServices()
@@ -137,6 +138,15 @@ CBrxEdtFontManager* CAppServices::GetFontManager()
         m_fontManager->EnumInstalledFonts();
     }
     return m_fontManager.get();
+}
+
+const CBrxEdtFontManager* CAppServices::GetFaceList()
+{
+    if (!m_faceList) {
+        m_faceList = std::make_unique<CBrxEdtFontManager>();
+        m_faceList->AddFaces(ListInstalledFamilies());
+    }
+    return m_faceList.get();
 }
 
 template <class Fn> int CAppServices::Route(Fn fn)

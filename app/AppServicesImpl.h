@@ -48,6 +48,7 @@ public:
     IModule* FindModuleByName(const char* name) override;
 
     CBrxEdtFontManager* GetFontManager() override;
+    const CBrxEdtFontManager* GetFaceList() override;
 
     int RouteLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
     int RouteLButtonUp(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
@@ -161,6 +162,7 @@ private:
     IPDFTool* m_currentTool = nullptr;
     IPDFTool* m_handTool = nullptr;
     std::unique_ptr<IViewEventSink> m_baseSink;
+    std::unique_ptr<CBrxEdtFontManager> m_faceList;
     std::unique_ptr<CBrxEdtFontManager> m_fontManager;
     std::array<int, kSettingCells> m_cells;
     int m_modeFlags = 0;

@@ -106,9 +106,10 @@ void CBackgroundDlg::LoadFromDesigner()
     BackgroundTemplate t;
     const int type = m_pDesigner->GetSourceType(kKind);
     t.type = type == kDesignSourceImage || type == kDesignSourcePdf || type == kDesignSourceColor ? type : -1;
-    if (t.type == kDesignSourceColor)
-        t.color = int(pagedesign::FromDesignerColor(m_pDesigner->GetColor(kKind)));
-    else if (t.type != -1) {
+    if (t.type == kDesignSourceColor) {
+        const int color = m_pDesigner->GetColor(kKind);
+        t.color = color < 0 ? -1 : int(pagedesign::FromDesignerColor(color));
+    } else if (t.type != -1) {
         t.fileName = m_pDesigner->GetFileName(kKind);
         t.pageIndex = m_pDesigner->GetPageIndex(kKind);
     }
@@ -139,6 +140,12 @@ void CBackgroundDlg::ShowSettings(const BackgroundTemplate& t, bool push)
     SetDlgItemText(IDC_DESIGN_PDF_PAGE, QString::number(t.pageIndex + 1));
     ShowAppearance(t.relativeScale, t.rotation, t.opacity);
     m_bReady = saved;
+    // Nothing chosen yet: the designer holds no background either, so that the preview and the
+    // demo area show what the dialog does (the designer's colour is black until one is set).
+    if (t.type == -1) {
+        m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);
+        m_pDesigner->SetColor(kKind, -1);
+    }
     if (push) {
         if (t.type == kDesignSourceColor) {
             m_pDesigner->SetSource(kKind, kDesignSourceColor, QString(), QString(), QByteArray(), 0);

@@ -306,7 +306,7 @@ void CHeaderFooterDlg::OnFontChanged()
 
 void CHeaderFooterDlg::OnPageRange()
 {
-    if (pagedesign::EditPageRange(this, GetDlgItem(IDC_HEADER_FOOTER_PAGE_RANGE), m_pDesigner, m_nKind))
+    if (pagedesign::EditPageRange(this, GetDlgItem(IDC_HEADER_FOOTER_PAGE_RANGE), m_pDesigner, m_nKind, m_nCurrentPage))
         Restamp(1);
 }
 

@@ -42,7 +42,7 @@ void FillFontList(CBrxEdtComboBox* list)
 {
     list->ResetContent();
     IAppServices* app = GetAppServices();
-    CBrxEdtFontManager* fonts = app ? app->GetFontManager() : nullptr;
+    const CBrxEdtFontManager* fonts = app ? app->GetFaceList() : nullptr;
     if (!fonts) {
         list->SetItemData(list->AddString(QStringLiteral("Helvetica")), -1);
         list->SetCurSel(0);
@@ -99,14 +99,16 @@ void SelectSize(CBrxEdtComboBox* list, int size)
         list->SetCurSel(at);
 }
 
-bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind)
+bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind, int currentPage)
 {
     IPdfEngineDocument* doc = designer->GetDocument();
     CPagerangeDlg popup(owner);
     popup.SetPageCount(doc ? doc->GetPageCount() : 1);
     DesignPageRange before{-1, -1, 0, 0};
     designer->GetPageRange(kind, &before.start, &before.end, &before.odd, &before.even);
-    popup.SetRange(before.start, before.end, before.odd, before.even);
+    // An open start is offered as the page the user is looking at: from there to the end.
+    const int offeredStart = before.start < 0 && currentPage >= 0 ? currentPage : before.start;
+    popup.SetRange(offeredStart, before.end, before.odd, before.even);
     if (button) {
         CRect anchor(0, 0, button->width(), button->height());
         button->ClientToScreen(&anchor);
@@ -118,6 +120,9 @@ bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, 
     const bool confirmed = popup.DoModal() == IDOK;
     DesignPageRange range;
     if ((!confirmed && kind == kDesignBackground) || !popup.GetRange(&range))
+        return false;
+    // Closed unconfirmed with nothing chosen (Esc): what was only offered is not taken.
+    if (!confirmed && !popup.ChoiceChanged())
         return false;
     designer->SetPageRange(kind, range.start, range.end, range.odd, range.even);
     DesignPageRange after{-1, -1, 0, 0};

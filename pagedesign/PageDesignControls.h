@@ -29,8 +29,9 @@ void FillSizeList(CBrxEdtComboBox* list);
 int SelectedSize(const CBrxEdtComboBox* list);
 void SelectSize(CBrxEdtComboBox* list, int size);
 
-// Runs the page-range popup under `button` for the kind's range; true when the range changed.
-bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind);
+// Runs the page-range popup under `button` for the kind's range; true when the range changed. An
+// open start is offered as currentPage (0-based) when that is 0 or more.
+bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind, int currentPage = -1);
 
 // The page navigator of a dialog, centred over the placeholder control; it sends
 // ID_SELECTPAGE_CHANGED to the dialog.

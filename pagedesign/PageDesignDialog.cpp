@@ -43,7 +43,8 @@ INT_PTR CPageDesignDialog::DoModal()
 
 CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
 {
-    if (item.id == IDC_DESIGN_PREVIEW) {
+    // Each dialog's preview has an id of its own; the class names it.
+    if (item.className == QLatin1String("dynamic preview")) {
         m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
         return m_pPreview;
     }

@@ -17,6 +17,7 @@ struct PageRangeFields {
     bool allPages = true;
     int from = 1, to = 1;
     int subset = 0;
+    bool operator==(const PageRangeFields&) const = default;
 };
 PageRangeFields FieldsFromRange(const DesignPageRange& range, int pageCount);
 // The range of confirmed fields: the last page clamped to the count; false when the range is
@@ -50,6 +51,8 @@ public:
     // The fields as the designer takes them (the last page held to the document); false when
     // they form no range with pages.
     bool GetRange(DesignPageRange* range) const;
+    // Whether the choice differs from the one SetRange gave.
+    bool ChoiceChanged() const { return !(Fields() == m_saved); }
 
     CRect m_rcAnchor;
     int m_nPageCount = 0;

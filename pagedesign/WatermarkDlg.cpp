@@ -77,7 +77,8 @@ void CwatermarksettinDlg::InitControls()
 {
     SetPaintedAreas({IDC_WATERMARK_PREVIEW_FRAME}, {IDC_WATERMARK_0_RULE, IDC_WATERMARK_BACK_VIEW_RULE,
                                                     IDC_WATERMARK_PAGERANGE_RULE, IDC_WATERMARK_TOOLBAR_RULE});
-    for (int id : {IDC_WATERMARK_SOURCE_LABEL, IDC_WATERMARK_ROTATION_LABEL, IDC_WATERMARK_POSITION_LABEL})
+    for (int id : {IDC_WATERMARK_SOURCE_LABEL, IDC_WATERMARK_ROTATION_LABEL, IDC_WATERMARK_SCALE_LABEL,
+                   IDC_WATERMARK_OPACITY_LABEL, IDC_WATERMARK_POSITION_LABEL})
         if (CWnd* w = GetDlgItem(id))
             w->setFont(m_labelFont);
     if (auto* edit = GetDlgItemAs<CEdit>(IDC_WATERMARK_TEXT); edit && edit->GetTextEdit())

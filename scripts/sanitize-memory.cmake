@@ -1,11 +1,12 @@
 # Loaded by scripts/sanitize.sh into the AddressSanitizer build (CMAKE_PROJECT_INCLUDE). Only the
 # code where memory faults live is instrumented: the engine (every byte of a PDF passes through
-# it), the document and its view (pages, tiles and caches that workers fill), the readers of the online
-# services' replies and of the update description. The test programs and the other libraries are
+# it), the document and its view (pages, tiles and caches that workers fill), the start page's file
+# lists (thumbnails made on workers, the records file), the readers of the online services' replies
+# and of the update description. The test programs and the other libraries are
 # compiled exactly as in the main build, so the compiler cache serves them; the sanitizers' runtime
 # is linked into the test programs, so it watches every allocation.
 set(VOREL_ASAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-set(VOREL_ASAN_TARGETS vorel_engine vorel_document vorel_docview)
+set(VOREL_ASAN_TARGETS vorel_engine vorel_document vorel_docview vorel_home)
 set(VOREL_ASAN_SOURCES ${CMAKE_SOURCE_DIR}/online/TranslationReply.cpp ${CMAKE_SOURCE_DIR}/online/UpdateManifest.cpp)
 
 function(vorel_instrument_memory)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine, document, document-view and editing test programs with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the engine, the document view and the online readers instrumented)
-# in a build folder of their own and runs them, with the search tests
-# of the navigation panes (threads that hand results to windows, windows closed mid-search) and the
-# translation tests of the online library (replies of every size from loopback servers, long
-# texts); then runs the search tests again under ThreadSanitizer in a second folder
-# (VOREL_SANITIZE_THREADS=1). Exits non-zero when a test fails or a sanitizer reports an error.
+# Builds the engine, document, document-view, editing and start-page test programs with
+# AddressSanitizer and UndefinedBehaviorSanitizer (the engine, the document view, the start page's
+# file lists and the online readers instrumented) in a build folder of their own and runs them,
+# with the search tests of the navigation panes (threads that hand results to windows, windows
+# closed mid-search) and the translation tests of the online library (replies of every size from
+# loopback servers, long texts); then runs the search tests and the start page's thumbnail
+# workers again under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=1). Exits
+# non-zero when a test fails or a sanitizer reports an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -15,6 +16,8 @@ tsan_build=${VOREL_TSAN_BUILD_DIR:-$top/build-tsan}
 search_tests='FindResultViewTest.*:FindResultCorpusTest.TheFormsButton*:FindRowText.*:AdvancedSearch*'
 # The translation requests and replies over the loopback servers, and the pane that shows them.
 translation_tests='Translation*:TranslatePane*'
+# The start page's thumbnails: files opened, drawn and closed on workers side by side.
+thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 jobs=${VOREL_JOBS:-$(nproc)}
 if [ "${VOREL_SANITIZE:-1}" = 0 ]; then
   echo "sanitize: skipped (VOREL_SANITIZE=0)"
@@ -83,7 +86,8 @@ export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 # Only the engine, the document and its view and the online readers are instrumented
 # (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
 build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
-  -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online
+  -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
+  test_home
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -92,7 +96,8 @@ run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/
   "test_engine@3/3|$build/tests/test_engine" "test_document|$build/tests/test_document" \
   "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
   "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
-  "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests"
+  "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests" \
+  "test_home|$build/tests/test_home"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
@@ -100,11 +105,14 @@ run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/
 if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
   exit $status
 fi
-# Only what the search tests run is built; of that, only the libraries where threads meet are
-# instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build.
-build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes
+# Only what the search and thumbnail tests run is built; of that, only the libraries where threads
+# meet are instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary
+# build.
+build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes \
+  test_home
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp"
-run_together "test_navpanes (search, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$search_tests"
+run_together "test_navpanes (search, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$search_tests" \
+  "test_home (thumbnails, threads)|$tsan_build/tests/test_home|--gtest_filter=$thumbnail_tests"
 exit $status

@@ -99,6 +99,16 @@ std::vector<InstalledFace> EnumerateInstalledFaces()
     return faces;
 }
 
+std::vector<InstalledFace> ListInstalledFamilies()
+{
+    std::vector<InstalledFace> faces;
+    const QStringList families = QFontDatabase::families();
+    faces.reserve(size_t(families.size()));
+    for (const QString& family : families)
+        faces.push_back({family, CharsetOfFamily(family), QString()});
+    return faces;
+}
+
 int SystemAnsiCodePage()
 {
     const QLocale locale = QLocale::system();

@@ -14,6 +14,9 @@ struct InstalledFace {
 
 // Every family the font database knows (application fonts included), in its order.
 std::vector<InstalledFace> EnumerateInstalledFaces();
+// The same families and character sets from the database's list alone: no face is opened, so
+// the PostScript names are left empty.
+std::vector<InstalledFace> ListInstalledFamilies();
 
 // Name id 6 of a TrueType/OpenType "name" table: the first record in a Windows (UTF-16BE) or
 // Macintosh (8-bit) encoding; empty when the table has none or is malformed.

@@ -35,7 +35,7 @@ public:
     ~OpenDoc()
     {
         if (m_doc)
-            pdf_drop_document(mu::Ctx(), m_doc); // by hand: dropped by whichever thread ends it
+            mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: dropped by whichever thread ends it
     }
     // False when the file cannot be opened or the password does not open it.
     bool Open(const QString& path, const QByteArray& password)

@@ -117,7 +117,7 @@ void MuDocument::DropDocument()
     for (auto& page : m_pages)
         page->DropParsed();
     if (mu::BaseContext())
-        pdf_drop_document(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
+        mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
     m_doc = nullptr;
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();

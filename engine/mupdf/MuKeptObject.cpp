@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuGraftMap.h"
+#include "engine/mupdf/MuOwned.h"
 
 namespace mu {
 
@@ -24,8 +25,8 @@ KeptObject::~KeptObject()
 {
     if (!BaseContext())
         return;
-    pdf_drop_obj(Ctx(), m_obj);        // by hand: dropped by whichever thread lets the last holder go
-    pdf_drop_document(Ctx(), m_store); // by hand: as above
+    pdf_drop_obj(Ctx(), m_obj);      // by hand: dropped by whichever thread lets the last holder go
+    DropPdfDocument(Ctx(), m_store); // by hand: as above
 }
 
 pdf_obj* KeptObject::CopyInto(fz_context* ctx, pdf_document* doc) const

@@ -17,6 +17,20 @@
 
 namespace mu {
 
+// Drops a reference to a document. Its items leave the library's resource store first: the store
+// is shared by every document, and a look-up by a key that is not an indirect object compares keys
+// by content, reading the objects of the documents the other keys come from. A document freed on
+// one thread while another thread looked up its own resources crashed the look-up; with the items
+// gone first, no key of a document outlives its objects. (The items of a document other holders
+// still use are made again on their next use.)
+inline void DropPdfDocument(fz_context* ctx, pdf_document* doc)
+{
+    if (!doc)
+        return;
+    pdf_empty_store(ctx, doc);
+    pdf_drop_document(ctx, doc);
+}
+
 // How each kind of object is dropped.
 template <class T> struct Dropper;
 #define VOREL_MU_DROPPER(T, drop)                                                                                      \
@@ -24,7 +38,7 @@ template <class T> struct Dropper;
         static void Drop(fz_context* ctx, T* p) { drop(ctx, p); }                                                      \
     }
 VOREL_MU_DROPPER(pdf_obj, pdf_drop_obj);
-VOREL_MU_DROPPER(pdf_document, pdf_drop_document);
+VOREL_MU_DROPPER(pdf_document, DropPdfDocument);
 VOREL_MU_DROPPER(pdf_annot, pdf_drop_annot);
 VOREL_MU_DROPPER(fz_buffer, fz_drop_buffer);
 VOREL_MU_DROPPER(fz_pixmap, fz_drop_pixmap);

@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
 #include "engine/mupdf/MuGraftMap.h"
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include <memory>
 
@@ -25,7 +26,7 @@ struct MuCloneScratch {
             return;
         links.reset();
         if (doc)
-            pdf_drop_document(mu::Ctx(), doc); // by hand: dropped by whichever thread ends it
+            mu::DropPdfDocument(mu::Ctx(), doc); // by hand: dropped by whichever thread ends it
     }
 };
 

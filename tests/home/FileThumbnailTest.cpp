@@ -1,5 +1,6 @@
 // Tile thumbnails: page 1 drawn as mutool draws it at 140 x 187, the lock picture for a protected
-// file, nothing for a damaged one; on a worker thread too.
+// file, nothing for a damaged one; on a worker thread too, and on many at once as a long list of
+// files fills in.
 
 #include "home/FileThumbnail.h"
 #include "engine/PdfEngine.h"
@@ -76,6 +77,32 @@ TEST(FileThumbnail, PageOneAsMutoolDrawsItLockForProtectedNothingForDamaged)
         w.join();
     for (const QImage& r : results)
         EXPECT_EQ(r, thumb);
+}
+
+// A list of files fills its tiles on several workers, each opening, drawing and closing its own
+// copy of a file whose page names its font by a dictionary of its own (not an object of the file):
+// every worker looks that font up in the library's one store, comparing it with the fonts of the
+// other workers' copies, while those copies are freed. Each picture is the first one.
+TEST(FileThumbnail, ManyWorkersOpenDrawAndCloseOneFileAtOnce)
+{
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("text.pdf");
+    vtest::WritePagesPdf(pdf, {QSize(420, 561)}, {true, {}});
+    const QImage first = RenderPdfThumbnail(pdf, 0, 140, 187);
+    ASSERT_FALSE(first.isNull());
+    constexpr int kWorkers = 8, kRounds = 40;
+    std::vector<int> same(kWorkers, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < kRounds; ++round)
+                same[w] += RenderPdfThumbnail(pdf, 0, 140, 187) == first;
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int w = 0; w < kWorkers; ++w)
+        EXPECT_EQ(same[w], kRounds) << "worker " << w;
 }
 
 } // namespace

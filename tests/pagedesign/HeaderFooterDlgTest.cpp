@@ -16,6 +16,7 @@
 #include "tests/common/TestSupport.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
+#include "ui/controls/FlatButton.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -331,6 +332,103 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
     SetMessageBoxResponder({});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// Pixels of a picture darker than a light grey.
+int DarkPixels(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            dark += qGray(rgb.pixel(x, y)) < 150;
+    return dark;
+}
+
+// A background dialog shows in its preview and its demo area what it says is chosen: the page as
+// it is while "Color" is checked without a colour (also when opened again after Cancel), and the
+// colour once the designer has one.
+TEST_F(HeaderFooterDlgTest, BackgroundPreviewShowsWhatTheDialogSaysIsChosen)
+{
+    const struct {
+        const char* what;
+        int color; // set in the designer before the dialog opens; -2 leaves it as it is
+        bool colored;
+    } cases[] = {
+        {"a fresh design", -2, false},
+        {"opened again after Cancel", -2, false},
+        {"a blue colour chosen", 0x0000FF, true},
+    };
+    for (const auto& c : cases) {
+        if (c.color != -2) {
+            m_designer->SetSource(kDesignBackground, kDesignSourceColor, QString(), QString(), QByteArray(), 0);
+            m_designer->SetColor(kDesignBackground, c.color);
+        }
+        CBackgroundDlg dlg(m_designer, 0, 0);
+        dlg.SetTemplateFolder(m_dir.path());
+        Run(
+            dlg,
+            [&] {
+                EXPECT_TRUE(dlg.IsDlgButtonChecked(IDC_BACKGROUND_SOURCE_COLOR)) << c.what;
+                auto* swatch = dlg.GetDlgItemAs<CBrxEdtFlatButton>(IDC_BACKGROUND_COLOR);
+                ASSERT_TRUE(swatch);
+                EXPECT_EQ(swatch->GetColor(), c.colored ? RGB(0, 0, 255) : RGB(255, 255, 255)) << c.what;
+                CWnd* demo = dlg.GetDlgItem(IDC_DESIGN_SOURCE_THUMBNAIL);
+                ASSERT_TRUE(demo);
+                const QImage demoPicture = demo->grab().toImage();
+                const QColor middle = demoPicture.pixelColor(demoPicture.rect().center());
+                EXPECT_EQ(middle, c.colored ? QColor(0, 0, 255) : QColor(Qt::white)) << c.what;
+                const QImage preview = dlg.GetPreview()->grab().toImage();
+                ASSERT_FALSE(preview.isNull());
+                // The page is blank: without a colour nothing on it is dark; blue fills it.
+                const int dark = DarkPixels(preview);
+                if (c.colored)
+                    EXPECT_GT(dark, preview.width() * preview.height() / 3) << c.what;
+                else
+                    EXPECT_EQ(dark, 0) << c.what;
+            },
+            IDCANCEL);
+    }
+    EXPECT_EQ(m_doc->IsDirty(), 0);
+}
+
+// The previews and the watermark's section labels carry the numbers the language files and the
+// other dialogs' templates use; the watermark's four section labels are drawn bold.
+TEST_F(HeaderFooterDlgTest, PreviewsAndSectionLabelsCarryTheirNumbers)
+{
+    const std::pair<int, int> numbers[] = {
+        {IDC_DESIGN_PREVIEW, 1149},           {IDC_BACKGROUND_PREVIEW, 1315},    {IDC_BATES_PREVIEW, 1364},
+        {IDC_WATERMARK_ROTATION_LABEL, 1320}, {IDC_WATERMARK_SCALE_LABEL, 1563}, {IDC_WATERMARK_OPACITY_LABEL, 1322},
+        {IDC_WATERMARK_POSITION_LABEL, 1333},
+    };
+    for (const auto& [id, number] : numbers)
+        EXPECT_EQ(id, number);
+
+    auto check = [&](CPageDesignDialog& dlg, int previewId) {
+        dlg.SetTemplateFolder(m_dir.path());
+        Run(
+            dlg,
+            [&] {
+                EXPECT_EQ(dlg.GetDlgItem(previewId), dlg.GetPreview()) << previewId;
+                if (previewId != IDC_DESIGN_PREVIEW || !dynamic_cast<CwatermarksettinDlg*>(&dlg))
+                    return;
+                for (int label : {IDC_WATERMARK_ROTATION_LABEL, IDC_WATERMARK_SCALE_LABEL, IDC_WATERMARK_OPACITY_LABEL,
+                                  IDC_WATERMARK_POSITION_LABEL}) {
+                    CWnd* w = dlg.GetDlgItem(label);
+                    ASSERT_TRUE(w) << label;
+                    EXPECT_TRUE(w->font().bold()) << label;
+                }
+            },
+            IDCANCEL);
+    };
+    CBackgroundDlg background(m_designer, 0, 0);
+    check(background, IDC_BACKGROUND_PREVIEW);
+    CBatesDlg bates(m_designer, 0);
+    check(bates, IDC_BATES_PREVIEW);
+    CHeaderFooterDlg headerFooter(m_designer, 0, 0);
+    check(headerFooter, IDC_DESIGN_PREVIEW);
+    CwatermarksettinDlg watermark(m_designer, 0);
+    check(watermark, IDC_DESIGN_PREVIEW);
 }
 
 // The PDF page box takes a typed number only after the typing pauses, clamped to the source's

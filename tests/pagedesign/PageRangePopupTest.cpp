@@ -1,10 +1,14 @@
 // The page-range popup and the save-template box as built from their templates: the controls and
 // ids, the step buttons and the typed first page, the subset that falls back with a word, OK that
 // keeps the popup open on a choice without pages, Esc that gives back the range it was handed, and
-// which page-design kinds take a choice the popup was not confirmed with.
+// which page-design kinds take a choice the popup was not confirmed with; the page a dialog shows
+// offered as the start of an open range.
 
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/BackgroundDlg.h"
+#include "pagedesign/BatesDlg.h"
+#include "pagedesign/HeaderFooterDlg.h"
 #include "pagedesign/PageDesignControls.h"
 #include "pagedesign/PageDesignPrompts.h"
 #include "platform/MessageBox.h"
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -273,6 +278,75 @@ TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogs
         EXPECT_EQ(changed, c.taken) << c.kind << " " << c.key;
         EXPECT_EQ(std::make_pair(start, end), c.taken ? std::make_pair(0, 4) : std::make_pair(-1, -1))
             << c.kind << " " << c.key;
+    }
+    PDSDK_ReleaseDocument(doc);
+    PDF_UnLoadSDK();
+}
+
+// The header/footer and Bates dialogs offer an open range from the page they show to the end; Esc
+// then keeps the range open, Return takes what was offered. The background offers all pages.
+TEST_F(PageRangePopupDlg, AnOpenRangeIsOfferedFromThePageTheDialogShows)
+{
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    IPdfEngineDocument* doc = PDSDK_NewDocument();
+    ASSERT_EQ(doc->CreateNew(300, 400, 5), 1);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    ASSERT_TRUE(designer);
+    QTemporaryDir templates;
+    const struct {
+        int kind, page, button;
+        Qt::Key key;
+        const char *mode, *first, *last;
+        std::pair<int, int> range; // as the designer holds it afterwards
+    } cases[] = {
+        {kDesignHeaderFooter, 2, IDC_HEADER_FOOTER_PAGE_RANGE, Qt::Key_Escape, "Customize", "3", "5", {-1, -1}},
+        {kDesignHeaderFooter, 2, IDC_HEADER_FOOTER_PAGE_RANGE, Qt::Key_Return, "Customize", "3", "5", {2, 4}},
+        {kDesignHeaderFooter, 0, IDC_HEADER_FOOTER_PAGE_RANGE, Qt::Key_Return, "All pages", "1", "5", {-1, -1}},
+        {kDesignBates, 2, IDC_HEADER_FOOTER_PAGE_RANGE, Qt::Key_Return, "Customize", "3", "5", {2, 4}},
+        {kDesignBackground, 2, IDC_BACKGROUND_PAGE_RANGE, Qt::Key_Return, "All pages", "1", "5", {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        designer->SetPageRange(c.kind, -1, -1, 1, 1);
+        std::unique_ptr<CPageDesignDialog> dlg;
+        if (c.kind == kDesignHeaderFooter)
+            dlg = std::make_unique<CHeaderFooterDlg>(designer, c.page, 0);
+        else if (c.kind == kDesignBates)
+            dlg = std::make_unique<CBatesDlg>(designer, c.page);
+        else
+            dlg = std::make_unique<CBackgroundDlg>(designer, c.page, 0);
+        dlg->SetTemplateFolder(templates.path());
+        QString mode, first, last;
+        // One timer waits for the dialog, another (a timer does not fire inside its own handler)
+        // for the popup the dialog's button opens.
+        QTimer poll, popupPoll;
+        popupPoll.setInterval(5);
+        QObject::connect(&popupPoll, &QTimer::timeout, [&] {
+            if (CPagerangeDlg* popup = ShownPopup()) {
+                popupPoll.stop();
+                mode = Shown(*popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO);
+                first = Shown(*popup, IDC_PAGE_RANGE_FIRST);
+                last = Shown(*popup, IDC_PAGE_RANGE_LAST);
+                QTest::keyClick(popup, c.key);
+            }
+        });
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!dlg->isVisible() || !dlg->GetPreview())
+                return;
+            poll.stop();
+            popupPoll.start();
+            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), LPARAM(dlg->GetDlgItem(c.button)));
+            dlg->EndDialog(IDCANCEL);
+        });
+        poll.start();
+        dlg->DoModal();
+        const std::string where = std::to_string(c.kind) + " on page " + std::to_string(c.page);
+        EXPECT_EQ(mode, c.mode) << where;
+        EXPECT_EQ(first, c.first) << where;
+        EXPECT_EQ(last, c.last) << where;
+        int start = 0, end = 0, odd = 0, even = 0;
+        designer->GetPageRange(c.kind, &start, &end, &odd, &even);
+        EXPECT_EQ(std::make_pair(start, end), c.range) << where << " after key " << c.key;
     }
     PDSDK_ReleaseDocument(doc);
     PDF_UnLoadSDK();

@@ -31,7 +31,7 @@ void MuRemovedAnnots::Clear()
     for (auto& [id, obj] : m_kept)
         pdf_drop_obj(ctx, obj); // by hand: dropped by whichever thread ends it
     m_kept.clear();
-    pdf_drop_document(ctx, m_scratch); // by hand: dropped by whichever thread ends it
+    mu::DropPdfDocument(ctx, m_scratch); // by hand: dropped by whichever thread ends it
     m_scratch = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/mupdf/design/MuDesignSources.h"
 
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOwned.h"
 
 #include <cstdio>
 #include <cstring>
@@ -133,7 +134,7 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
             fz_throw(ctx, FZ_ERROR_GENERIC, "the source file has no page %d", page + 1);
         ref = mu::PageAsForm(ctx, doc, src, page, &bbox);
     }
-    fz_always(ctx) { pdf_drop_document(ctx, src); } // by hand: a longjmp skips holders
+    fz_always(ctx) { mu::DropPdfDocument(ctx, src); } // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
     Made made;
     made.doc = doc;
