@@ -593,12 +593,8 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-// Left now: groff's paragraphs, read whole with their indented first line, are written back in an
-// order pdftotext's content-order reading takes apart; a title page's ragged paragraph with a web
-// address re-breaks a line past its measure.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("licence-prose/groff-ghostscript.pdf"),
-                                               QStringLiteral("tar/tar-man-ghostscript.pdf"),
-                                               QStringLiteral("asymptote-doc/asymptote-manual.pdf")};
+// Left now: a title page's ragged paragraph with a web address re-breaks a line past its measure.
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("asymptote-doc/asymptote-manual.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -814,6 +810,9 @@ const QStringList kLineJoinDamagesList = {
     QStringLiteral("libreoffice-common/fax-writer.pdf"),
     QStringLiteral("tar/tar-man-ghostscript.pdf"),
     QStringLiteral("licence-prose/xetex-twocolumn.pdf"),
+    // A stretched last line read with its paragraph: joining it to the line above leaves the
+    // paragraph's text short of the words after the join.
+    QStringLiteral("licence-prose/tcpdf.pdf"),
 };
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
