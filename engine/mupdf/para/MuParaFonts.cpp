@@ -198,7 +198,8 @@ FontCache::Agreement FontCache::Compare(const std::string& resource, const std::
             continue;
         ++a.compared;
         int gid = 0;
-        mu::TryCall(ctx, [&] { gid = fz_encode_character(ctx, face->font, int(u)); });
+        const int unicode = int(u); // clang 14 does not capture a structured binding
+        mu::TryCall(ctx, [&] { gid = fz_encode_character(ctx, face->font, unicode); });
         if (gid <= 0) {
             ++a.missing;
             continue;
