@@ -888,6 +888,17 @@ std::vector<fz_rect> DrawnAnnotationBoxes(fz_context* ctx, pdf_obj* pageObj)
     return out;
 }
 
+// The box a paragraph covers on the page (page points).
+fz_rect PageBox(const MuParagraph& p)
+{
+    PdfPointF c[4];
+    p.GetBounds(c);
+    fz_rect box = fz_empty_rect;
+    for (const PdfPointF& q : c)
+        box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
+    return box;
+}
+
 } // namespace
 
 bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) const
@@ -901,11 +912,7 @@ bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) co
     for (const MuParagraph* p : m_list) {
         if (p == self || p->m_gone)
             continue;
-        PdfPointF c[4];
-        p->GetBounds(c);
-        fz_rect box = fz_empty_rect;
-        for (const PdfPointF& q : c)
-            box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
+        const fz_rect box = PageBox(*p);
         if (!fz_is_empty_rect(fz_intersect_rect(box, area)))
             return true;
     }
@@ -920,11 +927,7 @@ fz_rect MuStructAnalyser::ColumnOf(const fz_rect& line, const MuParagraph* self)
     for (const MuParagraph* p : m_list) {
         if (p == self || p->m_gone || p->Lay().lines.size() < 2)
             continue;
-        PdfPointF c[4];
-        p->GetBounds(c);
-        fz_rect box = fz_empty_rect;
-        for (const PdfPointF& q : c)
-            box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
+        const fz_rect box = PageBox(*p);
         if (box.x1 > line.x0 && box.x0 < line.x1 && box.y1 > line.y0 - reach && box.y0 < line.y1 + reach)
             column = fz_union_rect(column, box);
     }
