@@ -68,6 +68,7 @@ struct ThreadClone {
     }
 };
 thread_local ThreadClone t_clone;
+thread_local fz_context* t_private = nullptr; // a PdfPrivateStoreScope's context
 
 void LockCloneFn(void* user, int lock)
 {
@@ -114,6 +115,8 @@ fz_context* BaseContext()
 
 fz_context* Ctx()
 {
+    if (t_private)
+        return t_private;
     EngineState& s = State();
     fz_context* base;
     unsigned generation;
@@ -256,6 +259,35 @@ namespace mu {
 void RefuseLargeBlocksWhen(const std::atomic<bool>* stop) { t_refuseLarge = stop; }
 
 } // namespace mu
+
+namespace {
+// A file's first page needs room for its fonts and pictures, not a document's worth.
+constexpr size_t kPrivateStoreLimit = 16u << 20;
+} // namespace
+
+PdfPrivateStoreScope::PdfPrivateStoreScope()
+{
+    EngineState& s = State();
+    {
+        std::lock_guard lock(s.guard);
+        if (!s.base || t_private)
+            return;
+    }
+    // The base context's locks and allocator: they outlive every context.
+    m_ctx = fz_new_context(&kAllocator, &s.lockContext, kPrivateStoreLimit);
+    if (!m_ctx)
+        return;
+    InstallCallbacks(m_ctx);
+    t_private = m_ctx;
+}
+
+PdfPrivateStoreScope::~PdfPrivateStoreScope()
+{
+    if (!m_ctx)
+        return;
+    t_private = nullptr;
+    fz_drop_context(m_ctx); // by hand: a context, which holders need
+}
 
 int PDF_LoadSDK()
 {

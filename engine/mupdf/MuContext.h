@@ -19,8 +19,10 @@ struct Error : std::runtime_error {
 
 // Null when the engine is not loaded.
 fz_context* BaseContext();
-// The calling thread's context: the base context on the thread that loaded the engine, a clone
-// (made on first use, dropped at thread exit) on every other thread. Throws when not loaded.
+
+// The calling thread's context: a PdfPrivateStoreScope's while one lives, else the base context on the
+// thread that loaded the engine, a clone (made on first use, dropped at thread exit) on every
+// other thread. Throws when not loaded.
 fz_context* Ctx();
 
 // While *stop is set, the calling thread's large allocations (a decoded or converted picture:
