@@ -274,7 +274,7 @@ TEST_P(ContentRoundTrip, EditsAndUndoKeepEveryPage)
 
 // Files whose first editable paragraph typing still damages (the page then reads otherwise): the
 // damage is printed, not failed, until the engine keeps or refuses it.
-const QStringList kFirstParagraphTypingDamagesList = {QStringLiteral("licence-prose/matplotlib-truetype.pdf")};
+const QStringList kFirstParagraphTypingDamagesList = {};
 
 // Typing a word into the first editable paragraph of each page changes only that paragraph's
 // box, reads with every word and space, and its undo gives the page back.
@@ -677,9 +677,19 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 ASSERT_TRUE(para);
                 para->GetBounds(c);
                 const PdfRectF now = BoxOf(c);
-                // Lines above the one typed into keep every pixel.
-                const PdfRectF below{std::min(box.left, now.left), std::min(box.bottom, now.bottom),
-                                     std::max(box.right, now.right), std::max(top.y, bottom.y) + 1};
+                // Lines above the one typed into keep every pixel: above along the text's up (the
+                // lines above a label set upwards stand left of it).
+                PdfRectF below{std::min(box.left, now.left), std::min(box.bottom, now.bottom),
+                               std::max(box.right, now.right), std::max(box.top, now.top)};
+                const float upX = top.x - bottom.x, upY = top.y - bottom.y;
+                if (std::fabs(upY) >= std::fabs(upX) && upY >= 0)
+                    below.top = std::max(top.y, bottom.y) + 1;
+                else if (std::fabs(upY) >= std::fabs(upX))
+                    below.bottom = std::min(top.y, bottom.y) - 1;
+                else if (upX > 0)
+                    below.right = std::max(top.x, bottom.x) + 1;
+                else
+                    below.left = std::min(top.x, bottom.x) - 1;
                 std::string why;
                 bool ok = DiffOutside(original, Draw(p), {Device(p, below, 3)}) == 0;
                 if (!ok)

@@ -850,6 +850,15 @@ TEST_F(ParagraphsTest, ParagraphsAreReadWholeAsWritersSetThem)
          "BT /F1 10 Tf 20 260 Td (" + full + ") Tj ET\nBT /F1 10 Tf 20 248 Td (" + full + ") Tj ET\n" +
              "BT /F1 10 Tf 20 236 Td (xxx) Tj ET\nBT /F1 10 Tf 131 236 Td (yyy) Tj ET\n",
          2, 260},
+        {"a line written one word per text object",
+         "BT /F1 10 Tf 20 260 Td (aaaa) Tj ET\n"
+         "BT /F1 10 Tf 47 260 Td (bbbb) Tj ET\n"
+         "BT /F1 10 Tf 74 260 Td (cccc) Tj ET\n",
+         1, 98},
+        {"a chart's tick labels, each its own text object 1.3 sizes apart",
+         "BT /F1 10 Tf 20 260 Td (2008) Tj ET\nBT /F1 10 Tf 57 260 Td (2010) Tj ET\n"
+         "BT /F1 10 Tf 94 260 Td (2012) Tj ET\n",
+         3, 44},
     };
     int k = 0;
     for (const Case& c : cases) {

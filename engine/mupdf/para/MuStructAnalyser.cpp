@@ -255,6 +255,10 @@ struct PRead {
     QString reason;
 };
 
+// The widest gap, in the font's size, between a line and text of another text object after it that
+// still joins it: three or four word gaps.
+constexpr float kLabelGap = 1.0f;
+
 // Lines from the glyphs in content order; `zIndex` receives each text object's index in the
 // drawing order.
 std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
@@ -290,9 +294,16 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
                 // exponent) belongs to its line: left out, typing would run the line into it.
                 const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
                                     along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
+                // Text of another text object set an em or more after the line (several word
+                // gaps) is a label of its own, as a chart's tick labels are: read as one line,
+                // typing into one would push the others along. A justified line stretched that far
+                // is joined again below, where its pieces span the line above. (Lines the editor
+                // wrote carry its mark and are read as written.)
+                const bool ownShow = l.glyphs.back().obj != &o && pg.markId == 0;
+                const float reach = ownShow ? kLabelGap : 1.6f;
                 join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
                        (script ||
-                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + 1.6f * gap));
+                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + reach * gap));
             }
             if (!join) {
                 PLine l;
