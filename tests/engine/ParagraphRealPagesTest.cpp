@@ -10,6 +10,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "engine/PdfRender.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
@@ -24,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <queue>
 #include <thread>
 
 using namespace etest;
@@ -153,6 +155,59 @@ QStringList AddedFonts(const QString& before, const QString& after)
     for (const QString& name : FontRows(vtest::RunTool(QStringLiteral("pdffonts"), {before}).out))
         added.removeOne(name);
     return added;
+}
+
+// The boxes (pixels at 72 dpi, y down) of what page `index` of `pdf`, drawn as `page`, shows apart
+// from its words: its figures. Ink outside every word pdftotext finds, pieces within a few pixels
+// of each other taken together, and parts inside another's box with it; specks smaller than a
+// letter are left out.
+std::vector<QRect> FigureBoxes(const QImage& page, const QString& pdf, int index)
+{
+    vtest::PdfWordsOptions one;
+    one.firstPage = one.lastPage = index + 1;
+    std::vector<QRect> words;
+    for (const vtest::PdfWord& w : vtest::PdfWords(pdf, one))
+        words.push_back(QRect(QPoint(int(w.xMin) - 1, int(w.yMin) - 1), QPoint(int(w.xMax) + 1, int(w.yMax) + 1)));
+    const int w = page.width(), h = page.height();
+    std::vector<char> ink(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ink[size_t(y) * size_t(w) + size_t(x)] =
+                qGray(page.pixel(x, y)) < 224 &&
+                std::none_of(words.begin(), words.end(), [&](const QRect& r) { return r.contains(x, y); });
+    constexpr int kReach = 3, kSmallest = 12;
+    std::vector<QRect> boxes;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!ink[size_t(y0) * size_t(w) + size_t(x0)])
+                continue;
+            QRect box(x0, y0, 1, 1);
+            std::queue<QPoint> todo;
+            todo.push({x0, y0});
+            ink[size_t(y0) * size_t(w) + size_t(x0)] = 0;
+            while (!todo.empty()) {
+                const QPoint q = todo.front();
+                todo.pop();
+                box |= QRect(q, QSize(1, 1));
+                for (int y = std::max(0, q.y() - kReach); y <= std::min(h - 1, q.y() + kReach); ++y)
+                    for (int x = std::max(0, q.x() - kReach); x <= std::min(w - 1, q.x() + kReach); ++x)
+                        if (ink[size_t(y) * size_t(w) + size_t(x)]) {
+                            ink[size_t(y) * size_t(w) + size_t(x)] = 0;
+                            todo.push({x, y});
+                        }
+            }
+            if (box.width() >= kSmallest && box.height() >= kSmallest)
+                boxes.push_back(box);
+        }
+    // A drawing's parts inside its frame are one figure.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (boxes[i].intersects(boxes[j])) {
+                boxes[i] |= boxes[j];
+                boxes.erase(boxes.begin() + long(j));
+                j = i;
+            }
+    return boxes;
 }
 
 class ParagraphRealPagesTest : public EngineTest {
@@ -741,7 +796,9 @@ TEST_F(ParagraphRealPagesTest, ALetterTheSubsetLacksComesFromTheSameFamilyOrIsRe
         }
         ASSERT_NE(p, nullptr) << "no editable paragraph in " << c.font;
         const QString fontsBefore = vtest::RunTool(QStringLiteral("pdffonts"), {c.file}).out;
-        const QString word = QString::fromStdU32String(std::u32string(1, letter)) + LongestWord(p->GetText(0, -1));
+        // (Short enough to fit beside the test page's title: the logo stands a little way after it.)
+        const QString word =
+            QString::fromStdU32String(std::u32string(1, letter)) + LongestWord(p->GetText(0, -1)).left(4);
         const unsigned id = p->GetId();
         const int at = p->GetText(0, -1).indexOf(QLatin1Char(' ')) + 1;
         const int typed =
@@ -1080,4 +1137,92 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
     EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
     EXPECT_EQ(read.replace(QStringLiteral("staZqxtements"), QStringLiteral("statements")).toStdString(),
               Flat(Text(file)).toStdString());
+}
+
+// Prose wrapped around drawings, at a paragraph's start and in its middle, right and left of the
+// text: the lines beside a drawing are shorter than the others. A word typed at every word start
+// and paragraph end either fits the lines' own measures (the drawings keep every pixel, the saved
+// page reads with the word and no word box reaches into a drawing) or is refused for want of room;
+// undo gives the page back pixel for pixel.
+TEST_F(ParagraphRealPagesTest, TypingBesideAFigureKeepsOffItOrIsRefused)
+{
+    AllowMessages();
+    const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/wrapfig-pdftex.pdf")).path;
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    int typed = 0, refused = 0;
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        Ptr<IPdfEnginePage> page(doc->GetPage(index));
+        const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
+        auto draw = [&] { return PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, w, h)); };
+        const QImage original = draw();
+        const std::vector<QRect> figures = FigureBoxes(original, file, index);
+        ASSERT_EQ(figures.size(), 2u);
+        auto figureChanges = [&](const QImage& now) {
+            int n = 0;
+            for (const QRect& f : figures)
+                for (int y = f.top(); y <= f.bottom(); ++y)
+                    for (int x = f.left(); x <= f.right(); ++x)
+                        n += now.pixel(x, y) != original.pixel(x, y) ? 1 : 0;
+            return n;
+        };
+        auto pageText = [&](const QString& pdf) {
+            const QString n = QString::number(index + 1);
+            return Flat(vtest::RunTool(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
+                            .out);
+        };
+        const QString before = pageText(file);
+        Ptr<IPdfEngineStructAnalyser> a(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(a->Analyse(page.get()), 1);
+        std::vector<unsigned> ids;
+        for (int i = 0; i < a->GetParagraphCount(); ++i)
+            if (a->GetParagraph(i)->GetEditability() && a->GetParagraph(i)->GetCharCount() > 40)
+                ids.push_back(a->GetParagraph(i)->GetId());
+        ASSERT_GE(ids.size(), 2u);
+        bool judged = false; // one typed word per page is saved and read back
+        for (const unsigned id : ids) {
+            const QString text = a->GetParagraphById(id)->GetText(0, -1);
+            for (int at = 0; at <= text.size(); ++at) {
+                if (at > 0 && at < text.size() && text[at - 1] != QLatin1Char(' '))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("at %1 of \"%2\"").arg(at).arg(text.left(30)).toStdString());
+                IPdfEngineParagraph* p = a->GetParagraphById(id);
+                ASSERT_NE(p, nullptr);
+                Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+                const std::u32string word = at == text.size() ? U" Zqxj" : U"Zqxj ";
+                if (p->InsertText(at, nullptr, 0, 0, word, -1, -1, -1, undo.get()) <= 0) {
+                    EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
+                    ++refused;
+                    continue;
+                }
+                ASSERT_EQ(p->Commit(), 1);
+                ++typed;
+                EXPECT_EQ(figureChanges(draw()), 0) << "the typed text reaches into a drawing";
+                if (!judged && at > 0 && at < text.size()) {
+                    judged = true;
+                    const QString out = SaveChecked(doc.get(), QStringLiteral("wrapped-%1.pdf").arg(index));
+                    vtest::PdfWordsOptions one;
+                    one.firstPage = one.lastPage = index + 1;
+                    for (const vtest::PdfWord& wd : vtest::PdfWords(out, one))
+                        for (const QRect& f : figures)
+                            EXPECT_FALSE(QRectF(QPointF(wd.xMin, wd.yMin), QPointF(wd.xMax, wd.yMax))
+                                             .intersects(QRectF(f).adjusted(1, 1, -1, -1)))
+                                << wd.text.toStdString() << " stands in a drawing";
+                    QString read = pageText(out);
+                    EXPECT_EQ(read.count(QStringLiteral("Zqxj")), 1);
+                    EXPECT_EQ(read.remove(QStringLiteral("Zqxj ")).toStdString(), before.toStdString());
+                }
+                ASSERT_EQ(undo->Undo(a.get()), 1);
+                EXPECT_EQ(Diff(draw(), original), 0) << "undo did not give the page back";
+            }
+        }
+    }
+    // Both answers occur: lines with room take the word, those beside a drawing without it refuse.
+    EXPECT_GT(typed, 0);
+    EXPECT_GT(refused, 0);
 }

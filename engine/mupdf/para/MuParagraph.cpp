@@ -195,19 +195,46 @@ bool MuParagraph::Crowding() const
     }
     // A line written anew may not reach where it did not stand before over text of another
     // paragraph: a paragraph read across a table's row holds other text inside its box, and those
-    // glyphs stay where they are.
+    // glyphs stay where they are. Nor over a drawing beside it: the lines beside a figure are set
+    // to a shorter measure than the paragraph's others.
+    const std::vector<fz_rect> own = ReadLineBoxes();
     for (const Line& ln : l.lines) {
-        // (Lines below the ones read are judged above.)
-        if (ln.same || ln.end <= ln.start || ln.oline < 0 || size_t(ln.oline) >= m_state.oLineSpan.size())
+        if (ln.same || ln.end <= ln.start)
             continue;
-        const auto [x0, x1] = m_state.oLineSpan[size_t(ln.oline)];
+        if (ln.oline < 0 || size_t(ln.oline) >= m_state.oLineSpan.size()) {
+            // (Beside other text, lines below the ones read are judged above.)
+            if (m_owner->Drawn(box(ln.x0, ln.x1, ln, ln), own))
+                return true;
+            continue;
+        }
+        const float x0 = m_state.oLineSpan[size_t(ln.oline)].first, x1 = m_state.oLineSpan[size_t(ln.oline)].second;
         // As beyond the box's edge: close enough to be read as one with it counts too.
         const float near = nearOf(ln);
         if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0 - near, x0, ln), this)) ||
             (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1 + near, ln), this)))
             return true;
+        if ((ln.x0 < x0 - 0.5f && m_owner->Drawn(box(ln.x0, x0, ln, ln), own)) ||
+            (ln.x1 > x1 + 0.5f && m_owner->Drawn(box(x1, ln.x1, ln, ln), own)))
+            return true;
     }
     return false;
+}
+
+std::vector<fz_rect> MuParagraph::ReadLineBoxes() const
+{
+    std::vector<fz_rect> boxes;
+    const float size = m_state.styles.empty() ? 0 : m_state.styles.front().size;
+    const size_t n = std::min(m_state.oBaselines.size(), m_state.oLineSpan.size());
+    for (size_t k = 0; k < n; ++k) {
+        const float x0 = m_state.oLineSpan[k].first, x1 = m_state.oLineSpan[k].second;
+        const float top = m_state.oBaselines[k] + 0.8f * size, bottom = m_state.oBaselines[k] - 0.2f * size;
+        fz_rect r = fz_empty_rect;
+        for (const fz_point& q :
+             {fz_make_point(x0, top), fz_make_point(x1, top), fz_make_point(x0, bottom), fz_make_point(x1, bottom)})
+            r = fz_include_point_in_rect(r, fz_transform_point(q, m_state.oBasis));
+        boxes.push_back(r);
+    }
+    return boxes;
 }
 
 bool MuParagraph::ColumnOverrun(const fz_rect& read, const fz_rect& grown, const PdfRectF& crop) const

@@ -122,6 +122,8 @@ private:
     // Whether lines the paragraph grew by, or lines grown past its right edge, would stand over (or
     // be read as one with) other text of the page.
     bool Crowding() const;
+    // The boxes of the lines as read (page points).
+    std::vector<fz_rect> ReadLineBoxes() const;
     // Whether a line of one-line paragraph, read at `read` and grown to `grown` (page points), runs
     // past the column it stands in towards another column.
     bool ColumnOverrun(const fz_rect& read, const fz_rect& grown, const PdfRectF& crop) const;
@@ -187,6 +189,10 @@ public:
     mupara::FontCache& Fonts() { return m_fonts; }
     // Whether text of another paragraph than `self` stands in `area` (page points).
     bool Occupied(const fz_rect& area, const MuParagraph* self) const;
+    // Whether something drawn that is not text (a figure, an image, a rule) stands in `area` (page
+    // points), other than what meets one of `own` (a paragraph's lines as read: a shading behind
+    // them, an underline, a table's grid around them).
+    bool Drawn(const fz_rect& area, const std::vector<fz_rect>& own) const;
     MuPage* Page() const { return m_page; }
     // The column a line stands in (page points): the boxes of the other paragraphs of several lines
     // above and below it, within ten of its heights, that share some of its width; empty when none
@@ -215,6 +221,7 @@ private:
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
     std::vector<MuParagraph*> m_list;
+    std::vector<fz_rect> m_drawings; // the boxes of the page's objects that draw but show no text
     std::map<unsigned, std::unique_ptr<MuParagraph>> m_all; // every paragraph handed out, by id
     // Where the first glyph of each paragraph written stands: found there again, it keeps its id
     // whatever its text now starts with.

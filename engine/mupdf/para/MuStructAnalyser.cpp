@@ -730,6 +730,21 @@ fz_rect ClipOfSources(mupm::Model& model, const std::vector<Source>& sources)
     return clip;
 }
 
+// The boxes of the objects that draw but show no text: figures, images, rules, shadings (a path
+// that only clips draws nothing).
+std::vector<fz_rect> DrawingBoxes(const mupm::Model& model)
+{
+    std::vector<fz_rect> boxes;
+    for (const mupm::Object* o : model.Order()) {
+        if (o->kind == mupm::Kind::Text || (o->kind == mupm::Kind::Path && !o->stroked && !o->filled))
+            continue;
+        const fz_rect box = o->Bounds();
+        if (!fz_is_empty_rect(box) && !fz_is_infinite_rect(box))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
 // A stable id: the editor's mark, else a pinned id where the paragraph starts, else one from where it
 // starts and what it says; never one of `used`.
 unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins,
@@ -826,6 +841,7 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
 
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     std::vector<PLine> lines = ReadLines(*model, zIndex);
+    m_drawings = DrawingBoxes(*model);
     const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 
     // Paragraph states.
@@ -925,6 +941,24 @@ bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) co
             continue;
         const fz_rect box = PageBox(*p);
         if (!fz_is_empty_rect(fz_intersect_rect(box, area)))
+            return true;
+    }
+    return false;
+}
+
+bool MuStructAnalyser::Drawn(const fz_rect& area, const std::vector<fz_rect>& own) const
+{
+    // Boxes that merely touch do not count: a rule drawn along a line's edge leaves it its room.
+    constexpr float kTouch = 0.25f;
+    auto meets = [](const fz_rect& a, const fz_rect& b) {
+        const fz_rect i = fz_intersect_rect(a, b);
+        return !fz_is_empty_rect(i) && i.x1 - i.x0 > kTouch && i.y1 - i.y0 > kTouch;
+    };
+    for (const fz_rect& d : m_drawings) {
+        if (!meets(d, area))
+            continue;
+        const bool under = std::any_of(own.begin(), own.end(), [&](const fz_rect& r) { return meets(d, r); });
+        if (!under)
             return true;
     }
     return false;
