@@ -65,6 +65,9 @@ bool HasLeader(const State& st, const Line& line)
 
 bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || c == '_' || c == '\''; }
 
+float Ascent(const Style& s) { return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0); }
+float Descent(const Style& s) { return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0); }
+
 namespace {
 
 // Whether a line must not end after character `i`: a hyphen after a letter followed by a space,
@@ -79,9 +82,6 @@ bool DanglingHyphen(const State& st, size_t i)
         return false;
     return h < i || (h + 1 < st.chars.size() && st.chars[h + 1].ch == ' ');
 }
-
-float Ascent(const Style& s) { return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0); }
-float Descent(const Style& s) { return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0); }
 
 void Metrics(const State& st, Line& line)
 {

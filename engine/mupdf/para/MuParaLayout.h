@@ -101,6 +101,9 @@ struct Layout {
 using Measure = std::function<float(const Char&, const Style&)>;
 
 Layout LayOut(const State& st, const Measure& measure);
+// How far a line in the style reaches above and below its baseline (page points).
+float Ascent(const Style& s);
+float Descent(const Style& s);
 
 // Caret and ranges on a layout.
 int LineOf(const Layout& l, int index);

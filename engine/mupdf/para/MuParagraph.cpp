@@ -222,12 +222,20 @@ bool MuParagraph::Crowding() const
 
 std::vector<fz_rect> MuParagraph::ReadLineBoxes() const
 {
-    std::vector<fz_rect> boxes;
-    const float size = m_state.styles.empty() ? 0 : m_state.styles.front().size;
+    // Each line's height as the layout gives it: from the styles of its characters as read.
     const size_t n = std::min(m_state.oBaselines.size(), m_state.oLineSpan.size());
+    std::vector<float> ascent(n, 0), descent(n, 0);
+    for (const Char& c : m_state.chars)
+        if (c.oidx >= 0 && c.oline >= 0 && size_t(c.oline) < n && c.ostyle >= 0 &&
+            size_t(c.ostyle) < m_state.styles.size()) {
+            const Style& s = m_state.styles[size_t(c.ostyle)];
+            ascent[size_t(c.oline)] = std::max(ascent[size_t(c.oline)], mupara::Ascent(s));
+            descent[size_t(c.oline)] = std::max(descent[size_t(c.oline)], mupara::Descent(s));
+        }
+    std::vector<fz_rect> boxes;
     for (size_t k = 0; k < n; ++k) {
         const float x0 = m_state.oLineSpan[k].first, x1 = m_state.oLineSpan[k].second;
-        const float top = m_state.oBaselines[k] + 0.8f * size, bottom = m_state.oBaselines[k] - 0.2f * size;
+        const float top = m_state.oBaselines[k] + ascent[k], bottom = m_state.oBaselines[k] - descent[k];
         fz_rect r = fz_empty_rect;
         for (const fz_point& q :
              {fz_make_point(x0, top), fz_make_point(x1, top), fz_make_point(x0, bottom), fz_make_point(x1, bottom)})

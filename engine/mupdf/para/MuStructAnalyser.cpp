@@ -948,11 +948,15 @@ bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) co
 
 bool MuStructAnalyser::Drawn(const fz_rect& area, const std::vector<fz_rect>& own) const
 {
-    // Boxes that merely touch do not count: a rule drawn along a line's edge leaves it its room.
-    constexpr float kTouch = 0.25f;
-    auto meets = [](const fz_rect& a, const fz_rect& b) {
-        const fz_rect i = fz_intersect_rect(a, b);
-        return !fz_is_empty_rect(i) && i.x1 - i.x0 > kTouch && i.y1 - i.y0 > kTouch;
+    // Boxes that overlap by less than this merely touch: a glyph's box reaches past its ink by
+    // about as much. A rule crossed from side to side meets however thin it is.
+    constexpr float kTouch = 1.5f;
+    auto meets = [](const fz_rect& d, const fz_rect& a) {
+        const fz_rect i = fz_intersect_rect(d, a);
+        if (fz_is_empty_rect(i))
+            return false;
+        auto enough = [](float overlap, float extent) { return overlap > kTouch || overlap >= extent - 0.01f; };
+        return enough(i.x1 - i.x0, d.x1 - d.x0) && enough(i.y1 - i.y0, d.y1 - d.y0);
     };
     for (const fz_rect& d : m_drawings) {
         if (!meets(d, area))
