@@ -810,9 +810,6 @@ const QStringList kLineJoinDamagesList = {
     QStringLiteral("libreoffice-common/fax-writer.pdf"),
     QStringLiteral("tar/tar-man-ghostscript.pdf"),
     QStringLiteral("licence-prose/xetex-twocolumn.pdf"),
-    // A stretched last line read with its paragraph: joining it to the line above leaves the
-    // paragraph's text short of the words after the join.
-    QStringLiteral("licence-prose/tcpdf.pdf"),
 };
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing

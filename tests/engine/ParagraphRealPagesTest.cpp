@@ -41,6 +41,15 @@ QString Flat(QString t)
     return t.simplified();
 }
 
+// Text with its white space collapsed and without the hyphens between two letters (one that broke
+// a word at a line end, a compound's that a new break brings to a line's end or away from it);
+// every other hyphen stays (a dash written as two hyphens).
+QString FlatKeepingDashes(QString t)
+{
+    t.replace(QRegularExpression(QStringLiteral("(\\p{L})-\\s*(?=\\p{L})")), QStringLiteral("\\1"));
+    return t.simplified();
+}
+
 // A paragraph's lines as pdftotext finds them on the first page: the words inside a box (page
 // points, y up), grouped into lines by their height on the page, each line's words left to right.
 struct TextLine {
@@ -1080,4 +1089,68 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
     EXPECT_EQ(read.count(QStringLiteral("Zqx")), 1);
     EXPECT_EQ(read.replace(QStringLiteral("staZqxtements"), QStringLiteral("statements")).toStdString(),
               Flat(Text(file)).toStdString());
+}
+
+// Backspace at a line's start and Delete at a line's end join two lines of a real paragraph: the
+// paragraph holds its text with exactly that gap or letter gone, the saved page reads so (every
+// other word whole and apart, nothing after the join lost), no line runs past the paragraph's
+// right edge, and undo gives the page back pixel for pixel.
+TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
+{
+    AllowMessages();
+    struct Case {
+        const char* file;
+        const char* where; // the text around the caret, '|' at the caret
+        bool backspace;
+        const char* was; // words around the join as the page reads them, and as the saved page does
+        const char* now;
+    } const cases[] = {
+        // The paragraph's last line was stretched to the measure, one gap per word.
+        {"licence-prose/tcpdf.pdf", "that you know |you can do", true, "that you know you can do these things.",
+         "that you knowyou can do these things."},
+        {"licence-prose/tcpdf.pdf", "that you know| you can do", false, "that you know you can do these things.",
+         "that you knowyou can do these things."},
+        // Set again from the join on, no line ends between the hyphens of "program--to".
+        {"licence-prose/tcpdf.pdf", "other practical| works are", false, "other practical works are",
+         "other practicalworks are"},
+    };
+    for (const Case& c : cases) {
+        const QString where = QString::fromUtf8(c.where);
+        SCOPED_TRACE(std::string(c.file) + ": " + c.where);
+        const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
+        const Analysed a = Load(file);
+        ASSERT_TRUE(a.analyser);
+        const QImage original = Render(file, 72);
+        const QString around = QString(where).remove(QLatin1Char('|'));
+        IPdfEngineParagraph* p = nullptr;
+        int at = -1;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i) {
+            const int found = a.analyser->GetParagraph(i)->GetText(0, -1).indexOf(around);
+            if (found >= 0) {
+                p = a.analyser->GetParagraph(i);
+                at = found + int(where.indexOf(QLatin1Char('|')));
+            }
+        }
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->GetEditability(), 1);
+        ASSERT_EQ(p->GetLineStart(c.backspace ? at : at + 1), c.backspace ? at : at + 1) << "not at a line's edge";
+        const unsigned id = p->GetId();
+        const QString text = p->GetText(0, -1);
+        const PdfRectF box = Box(p);
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+        ASSERT_EQ(c.backspace ? p->DeleteBackward(at, undo.get()) : p->DeleteRange(at, at + 1, undo.get()), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetText(0, -1).toStdString(), QString(text).remove(c.backspace ? at - 1 : at, 1).toStdString());
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("joined.pdf"));
+        const QString was = FlatKeepingDashes(Text(file));
+        const QString want = QString(was).replace(QString::fromUtf8(c.was), QString::fromUtf8(c.now));
+        ASSERT_NE(want, was) << "the page does not read \"" << c.was << "\"";
+        EXPECT_EQ(FlatKeepingDashes(Text(saved)).toStdString(), want.toStdString());
+        const PdfRectF now = Box(p);
+        EXPECT_LE(now.right, box.right + 0.5f) << "a line runs past the paragraph's right edge";
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("undone.pdf")), 72)), 0);
+    }
 }

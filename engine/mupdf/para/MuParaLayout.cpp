@@ -69,9 +69,13 @@ namespace {
 
 // Whether a line must not end after character `i`: a hyphen after a letter followed by a space,
 // or the spaces after it. At a line's end such a hyphen reads as joining its word to the next
-// line's first word (as one that broke a word there does).
+// line's first word (as one that broke a word there does). Nor after either hyphen of a dash
+// written as two: its last hyphen would read as one that broke a word, and go.
 bool DanglingHyphen(const State& st, size_t i)
 {
+    if (IsHyphen(st.chars[i].ch) &&
+        ((i > 0 && IsHyphen(st.chars[i - 1].ch)) || (i + 1 < st.chars.size() && IsHyphen(st.chars[i + 1].ch))))
+        return true;
     size_t h = i;
     while (h > 0 && st.chars[h].ch == ' ')
         --h;
@@ -211,6 +215,7 @@ public:
             float shrink = 0, narrowest = 1e30f, before = 0;
             int gaps = 0;
             size_t lastBreak = size_t(-1), j = s;
+            const size_t asRead = AsReadFrom(s, k);
             bool hard = false;
             for (; j < m_n; ++j) {
                 const char32_t c = m_st.chars[j].ch;
@@ -224,7 +229,7 @@ public:
                         j = lastBreak + 1;
                     break;
                 }
-                const float advance = j + 1 < m_n ? Advance(j, true, k) : m_w[j];
+                const float advance = j + 1 < m_n ? Advance(j, true, asRead) : m_w[j];
                 x += advance;
                 if (justified && c == ' ' && int(j) != LabelGap()) {
                     narrowest = std::min(narrowest, advance + (j > s ? before - Ink(j - 1) : 0));
@@ -305,13 +310,30 @@ private:
         return last - step * float(k - std::max(lines - 1, 0));
     }
 
-    // Distance from character i to the next one: as read when both were read side by side. In a
-    // line broken anew (`evenGaps`) a word gap is even, unless it stands on the line it was read
-    // on between the characters it was read between (the gap after a list label, a first line's
-    // spacing before the break point).
-    float Advance(size_t i, bool evenGaps = false, int line = -1) const
+    // The end of the characters from `s` on that stand as they were read from the start of line
+    // `k` as read: the line broken anew starts as it did and holds them in their order.
+    size_t AsReadFrom(size_t s, int k) const
     {
-        if (evenGaps && m_st.chars[i].ch == ' ' && !(m_st.chars[i].oidx >= 0 && m_st.chars[i].oline == line))
+        if (s >= m_n || k < 0 || size_t(k) >= m_st.oLineFirst.size())
+            return s;
+        const Char& first = m_st.chars[s];
+        if (first.oidx < 0 || first.oline != k || first.oidx != m_st.oLineFirst[size_t(k)])
+            return s;
+        size_t e = s + 1;
+        while (e < m_n && m_st.chars[e].oidx == m_st.chars[e - 1].oidx + 1 && m_st.chars[e].oline == k)
+            ++e;
+        return e;
+    }
+
+    // Distance from character i to the next one: as read when both were read side by side. In a
+    // line broken anew (`evenGaps`) a word gap is even, unless it stands among the characters the
+    // line starts with as it did when read (before `asReadEnd`: the gap after a list label, a first
+    // line's spacing before the break point). A gap read on a line that now starts with other
+    // words (the stretched last line of a justified paragraph joined to the line above) is as wide
+    // as any other: it was as wide as its line's words needed, not as these do.
+    float Advance(size_t i, bool evenGaps = false, size_t asReadEnd = 0) const
+    {
+        if (evenGaps && m_st.chars[i].ch == ' ' && i + 1 >= asReadEnd)
             return m_w[i];
         if (i + 1 < m_n) {
             const Char& a = m_st.chars[i];
@@ -422,8 +444,9 @@ private:
             --visibleEnd;
         std::vector<float> adv(size_t(b - a));
         float natural = 0;
+        const size_t asRead = AsReadFrom(size_t(a), int(l.lines.size()));
         for (int i = a; i < b; ++i) {
-            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, int(l.lines.size())) : m_w[size_t(i)];
+            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, asRead) : m_w[size_t(i)];
             if (i < visibleEnd)
                 natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
         }
