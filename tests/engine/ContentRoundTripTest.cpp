@@ -420,51 +420,49 @@ bool ReadsWithInsertion(const QStringList& got, const QStringList& want, const Q
     return rest.size() == 2 && at == 1 && w.size() == 1 && NoHyphens(rest.join(QString())) == NoHyphens(w[0]);
 }
 
+// Whether `b` is word `a` where it stood: the same text, its box within a hundredth of a point
+// (a page written again may round positions in the last digits).
+bool StoodStill(const vtest::PdfWord& a, const vtest::PdfWord& b)
+{
+    constexpr double kStill = 0.01;
+    return a.text == b.text && std::fabs(a.xMin - b.xMin) < kStill && std::fabs(a.yMin - b.yMin) < kStill &&
+           std::fabs(a.xMax - b.xMax) < kStill && std::fabs(a.yMax - b.yMax) < kStill;
+}
+
 // Whether every word of the page outside `area` (where the typed paragraph stood and stands, in
 // pdftotext's space) is drawn where it was, no word appears or goes outside it, and no word
 // written anew covers one that stayed (judged in the middle of the words' height, which lines
 // above and below do not reach).
-// A word's text and box, for finding it again where it stood.
-QString WordKey(const vtest::PdfWord& w)
-{
-    return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(w.text)
-        .arg(w.xMin, 0, 'f', 2)
-        .arg(w.yMin, 0, 'f', 2)
-        .arg(w.xMax, 0, 'f', 2)
-        .arg(w.yMax, 0, 'f', 2);
-}
-
 bool OthersStayPut(const std::vector<vtest::PdfWord>& before, const std::vector<vtest::PdfWord>& after,
                    const QRectF& area, std::string* why)
 {
-    const auto& key = WordKey;
-    std::map<QString, int> unmatched;
-    for (const vtest::PdfWord& w : before)
-        ++unmatched[key(w)];
-    std::vector<const vtest::PdfWord*> added;
-    std::vector<QRectF> stayed;
     auto middle = [](const vtest::PdfWord& w) {
         const double h = w.yMax - w.yMin;
         return QRectF(QPointF(w.xMin, w.yMin + h / 3), QPointF(w.xMax, w.yMax - h / 3));
     };
-    for (const vtest::PdfWord& w : after) {
-        int& n = unmatched[key(w)];
-        if (n > 0) {
-            --n;
-            stayed.push_back(middle(w));
-        } else {
-            added.push_back(&w);
-        }
-    }
     auto inside = [&](const vtest::PdfWord& w) {
         return area.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2));
     };
-    for (const vtest::PdfWord& w : before)
-        if (unmatched[key(w)] > 0 && !inside(w)) {
+    std::vector<bool> matched(after.size(), false);
+    for (const vtest::PdfWord& w : before) {
+        size_t k = 0;
+        while (k < after.size() && (matched[k] || !StoodStill(w, after[k])))
+            ++k;
+        if (k < after.size()) {
+            matched[k] = true;
+        } else if (!inside(w)) {
             *why += "; \"" + w.text.toStdString() + "\" outside the paragraph moved or went";
             return false;
         }
+    }
+    std::vector<const vtest::PdfWord*> added;
+    std::vector<QRectF> stayed;
+    for (size_t k = 0; k < after.size(); ++k) {
+        if (matched[k])
+            stayed.push_back(middle(after[k]));
+        else
+            added.push_back(&after[k]);
+    }
     for (const vtest::PdfWord* w : added) {
         if (!inside(*w)) {
             *why += "; \"" + w->text.toStdString() + "\" appeared outside the paragraph";
@@ -775,6 +773,26 @@ bool ReadsWithDeletion(const QStringList& got, const QStringList& want, QChar go
     return false;
 }
 
+// Whether the page after a join reads right: pdftotext's plain reading (`plain`, the page's
+// `plainBefore`) with exactly that gap or letter gone. Its plain reading orders words by where they
+// stand, so a rewritten line may be read with the other column's: such a page is right when, in
+// the order the content draws it, it reads with exactly that gap or letter gone, every word outside
+// the paragraph (`area`) stands where it stood and nothing written covers one of them.
+bool JoinReadsRight(const QStringList& plain, const QStringList& plainBefore, const QStringList& inOrder,
+                    const QStringList& inOrderBefore, QChar gone, const QString& word,
+                    const std::vector<vtest::PdfWord>& beforeWords, const std::vector<vtest::PdfWord>& afterWords,
+                    const QRectF& area, std::string* why)
+{
+    if (ReadsWithDeletion(plain, plainBefore, gone, word, why))
+        return true;
+    std::string inOrderWhy;
+    if (!ReadsWithDeletion(inOrder, inOrderBefore, gone, word, &inOrderWhy)) {
+        *why += "; in content order: " + inOrderWhy;
+        return false;
+    }
+    return OthersStayPut(beforeWords, afterWords, area, why);
+}
+
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
 // are gone because the word now stands whole on one line.
 bool SameBarJoinedHyphens(const QString& got, const QString& want)
@@ -808,21 +826,8 @@ QString WordAround(const QString& text, int at)
 // Files where joining lines at a line start or end still damages a page: their damaged places
 // are printed, not failed, until the engine keeps every one of them.
 const QStringList kLineJoinDamagesList = {
-    QStringLiteral("asymptote-doc/asymptote-manual.pdf"),
     QStringLiteral("asymptote-doc/asy-refcard.pdf"),
-    QStringLiteral("asymptote-doc/asy-latex.pdf"),
     QStringLiteral("octave-doc/refcard-a4.pdf"),
-    QStringLiteral("python-reportlab-doc/userguide-start.pdf"),
-    QStringLiteral("python-reportlab-doc/userguide-tables.pdf"),
-    QStringLiteral("libreoffice-common/agenda-writer.pdf"),
-    QStringLiteral("libreoffice-common/businesscard-writer.pdf"),
-    QStringLiteral("libreoffice-common/cv-writer.pdf"),
-    QStringLiteral("libreoffice-common/fax-writer.pdf"),
-    QStringLiteral("tar/tar-man-ghostscript.pdf"),
-    QStringLiteral("licence-prose/xetex-twocolumn.pdf"),
-    // A stretched last line read with its paragraph: joining it to the line above leaves the
-    // paragraph's text short of the words after the join.
-    QStringLiteral("licence-prose/tcpdf.pdf"),
 };
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
@@ -847,6 +852,12 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
         if (!analyser->Analyse(p.page.get()))
             continue;
         const QStringList before = JoinedWords(PageText(file, index + 1));
+        const QStringList beforeInOrder = JoinedWords(PageText(file, index + 1, true));
+        vtest::PdfWordsOptions onPage;
+        onPage.firstPage = onPage.lastPage = index + 1;
+        onPage.cropBox = true;
+        onPage.layout = true;
+        const std::vector<vtest::PdfWord> beforeWords = vtest::PdfWords(file, onPage);
         // (paragraph, caret, backspace): the caret at a line start for Backspace, at a line end
         // for Delete.
         struct Place {
@@ -887,6 +898,9 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                     .arg(place.backspace ? QStringLiteral("Backspace") : QStringLiteral("Delete"))
                     .arg(text.mid(std::max(0, place.caret - 12), std::min(place.caret, 12)), text.mid(place.caret, 12));
             SCOPED_TRACE(where.toStdString());
+            PdfPointF corners[4];
+            para->GetBounds(corners);
+            const PdfRectF box = BoxOf(corners);
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
             const int changed = place.backspace ? para->DeleteBackward(place.caret, record.get())
                                                 : para->DeleteRange(place.caret, place.caret + 1, record.get());
@@ -915,9 +929,14 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                 const QString after = QString(text).remove(gone, 1);
                 const bool amongGaps = text[gone].isSpace() && ((gone > 0 && after[gone - 1].isSpace()) ||
                                                                 (gone < after.size() && after[gone].isSpace()));
-                if (ok && Save(doc.get(), edited))
-                    ok = ReadsWithDeletion(JoinedWords(PageText(edited, index + 1)), before, text[gone],
-                                           amongGaps ? QString() : WordAround(after, gone), &why);
+                if (ok && Save(doc.get(), edited)) {
+                    para->GetBounds(corners);
+                    const QRectF area = QRectF(Device(p, box, 1) | Device(p, BoxOf(corners), 1));
+                    ok = JoinReadsRight(JoinedWords(PageText(edited, index + 1)), before,
+                                        JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, text[gone],
+                                        amongGaps ? QString() : WordAround(after, gone), beforeWords,
+                                        vtest::PdfWords(edited, onPage), area, &why);
+                }
             }
             damaged += ok ? 0 : 1;
             if (!ok && damageExpected)
@@ -1012,6 +1031,46 @@ TEST(ContentRoundTripJudge, TellsJoiningFromDamage)
     EXPECT_FALSE(ReadsWithDeletion({QStringLiteral("justied")}, {QStringLiteral("justified")}, QLatin1Char('f'),
                                    QStringLiteral("justi-ed"), &why))
         << why;
+}
+
+// The judge of a join on a two-column page: a rewritten line that pdftotext's plain reading takes
+// with the other column's words is right only when the content order reads with exactly the gap
+// gone and every word of the other column stands where it stood.
+TEST(ContentRoundTripJudge, TellsAJoinReadInAnotherOrderFromDamage)
+{
+    using W = vtest::PdfWord;
+    const W use{QStringLiteral("use"), 50, 80, 65, 90}, the{QStringLiteral("the"), 70, 80, 85, 90},
+        gnu{QStringLiteral("GNU"), 50, 92, 70, 102}, licence{QStringLiteral("Licence"), 300.00499, 79, 340, 89},
+        theGnu{QStringLiteral("theGNU"), 70, 80, 105, 90}, general{QStringLiteral("General"), 50, 92, 90, 102};
+    W moved = licence, nudged = licence; // a point to the right; in the last digits a writer keeps
+    moved.xMin += 1;
+    moved.xMax += 1;
+    nudged.xMin = 300.00501;
+    const std::vector<W> before{use, the, gnu, licence};
+    const QRectF left(40, 70, 160, 40);
+    const auto words = [](const char* t) { return Words(QString::fromUtf8(t)); };
+    const QStringList plainBefore = words("use the Licence GNU General"),
+                      orderBefore = words("use the GNU General Licence");
+    struct Case {
+        const char* plain;
+        const char* inOrder;
+        std::vector<W> after;
+        bool joined;
+    } const cases[] = {
+        {"use theGNU General Licence", "use theGNU General Licence", {use, theGnu, general, licence}, true},
+        {"use Licence theGNU General", "use theGNU General Licence", {use, theGnu, general, licence}, true},
+        {"use Licence theGNU General", "use theGNU General Licence", {use, theGnu, general, moved}, false},
+        {"use Licence theGNU General", "use theGNU General Licence", {use, theGnu, general, nudged}, true},
+        {"use Licence theGNU General", "use theGNUGeneral Licence", {use, theGnu, general, licence}, false},
+        {"use Licence theGNU General", "use Licence theGNU General", {use, theGnu, general, licence}, false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(JoinReadsRight(words(c.plain), plainBefore, words(c.inOrder), orderBefore, QLatin1Char(' '),
+                                 QStringLiteral("theGNU"), before, c.after, left, &why),
+                  c.joined)
+            << c.plain << " / " << c.inOrder << ": " << why;
+    }
 }
 
 } // namespace

@@ -43,6 +43,15 @@ QString Flat(QString t)
     return t.simplified();
 }
 
+// Text with its white space collapsed and without the hyphens between two letters (one that broke
+// a word at a line end, a compound's that a new break brings to a line's end or away from it);
+// every other hyphen stays (a dash written as two hyphens).
+QString FlatKeepingDashes(QString t)
+{
+    t.replace(QRegularExpression(QStringLiteral("(\\p{L})-\\s*(?=\\p{L})")), QStringLiteral("\\1"));
+    return t.simplified();
+}
+
 // A paragraph's lines as pdftotext finds them on the first page: the words inside a box (page
 // points, y up), grouped into lines by their height on the page, each line's words left to right.
 struct TextLine {
@@ -1225,4 +1234,96 @@ TEST_F(ParagraphRealPagesTest, TypingBesideAFigureKeepsOffItOrIsRefused)
     // Both answers occur: lines with room take the word, those beside a drawing without it refuse.
     EXPECT_GT(typed, 0);
     EXPECT_GT(refused, 0);
+}
+
+// Backspace at a line's start and Delete at a line's end join two lines of a real paragraph: the
+// paragraph holds its text with exactly that gap or letter gone, the saved page reads so (every
+// other word whole and apart, nothing after the join lost), no line runs past the paragraph's
+// right edge, and undo gives the page back pixel for pixel.
+TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
+{
+    AllowMessages();
+    struct Case {
+        const char* file;
+        const char* where; // the text around the caret, '|' at the caret
+        bool backspace;
+        // Words around the join as the page reads them and as the saved page does (without the
+        // hyphens between letters).
+        const char* was;
+        const char* now;
+        bool overlong = false; // the joined word is wider than the line: it alone may pass the edge
+        int page = 0;
+    } const cases[] = {
+        // The paragraph's last line was stretched to the measure, one gap per word.
+        {"licence-prose/tcpdf.pdf", "that you know |you can do", true, "that you know you can do these things.",
+         "that you knowyou can do these things."},
+        {"licence-prose/tcpdf.pdf", "that you know| you can do", false, "that you know you can do these things.",
+         "that you knowyou can do these things."},
+        // Set again from the join on, no line ends between the hyphens of "program--to".
+        {"licence-prose/tcpdf.pdf", "other practical| works are", false, "other practical works are",
+         "other practicalworks are"},
+        // The joined word is longer than the line: it stands whole rather than broken inside.
+        {"asymptote-doc/asy-refcard.pdf", "statements| return", false, "statements return value;",
+         "statementsreturn value;", true},
+        {"libreoffice-common/cv-writer.pdf", "Education| 2010", false, "Education 2010 - present",
+         "Education2010 - present", true},
+        // A right-aligned label column: the line after the joined labels fits as it did.
+        {"libreoffice-common/businesscard-writer.pdf", "GSM:| phone:", false,
+         "GSM: phone: email:", "GSM:phone: email:", true},
+        // A space glyph drawn inside "given" and moved back over: set again, it opens no gap.
+        {"tar/tar-man-ghostscript.pdf", "also that |when more", true, "also that when more than one archive is given,",
+         "also thatwhen more than one archive is given,", false, 1},
+        // A code listing, each line's indent drawn: the joined lines keep the indent between them
+        // and the lines below stand as they did (the words read as before).
+        {"python-reportlab-doc/userguide-tables.pdf", "veTo(x1,y1) |    for (x,y", true, "", ""},
+    };
+    // Each case runs by itself: one that stops does not hide the others.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.where);
+        [&] {
+            const QString where = QString::fromUtf8(c.where);
+            const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
+            DocPtr doc = Open(file);
+            ASSERT_TRUE(doc);
+            Ptr<IPdfEnginePage> page(doc->GetPage(c.page));
+            Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+            ASSERT_EQ(analyser->Analyse(page.get()), 1);
+            const Analysed a{std::move(doc), std::move(page), std::move(analyser)};
+            const QImage original = MutoolRender(file, c.page + 1, 72);
+            const QString around = QString(where).remove(QLatin1Char('|'));
+            IPdfEngineParagraph* p = nullptr;
+            int at = -1;
+            for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i) {
+                const int found = a.analyser->GetParagraph(i)->GetText(0, -1).indexOf(around);
+                if (found >= 0) {
+                    p = a.analyser->GetParagraph(i);
+                    at = found + int(where.indexOf(QLatin1Char('|')));
+                }
+            }
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->GetEditability(), 1);
+            ASSERT_EQ(p->GetLineStart(c.backspace ? at : at + 1), c.backspace ? at : at + 1) << "not at a line's edge";
+            const unsigned id = p->GetId();
+            const QString text = p->GetText(0, -1);
+            const PdfRectF box = Box(p);
+            Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+            ASSERT_EQ(c.backspace ? p->DeleteBackward(at, undo.get()) : p->DeleteRange(at, at + 1, undo.get()), 1);
+            ASSERT_EQ(p->Commit(), 1);
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetText(0, -1).toStdString(),
+                      QString(text).remove(c.backspace ? at - 1 : at, 1).toStdString());
+            const QString saved = SaveChecked(a.doc.get(), QStringLiteral("joined.pdf"));
+            const QString was = FlatKeepingDashes(Text(file));
+            const QString want = QString(was).replace(QString::fromUtf8(c.was), QString::fromUtf8(c.now));
+            ASSERT_TRUE(want != was || !*c.was) << "the page does not read \"" << c.was << "\"";
+            EXPECT_EQ(FlatKeepingDashes(Text(saved)).toStdString(), want.toStdString());
+            const PdfRectF now = Box(p);
+            EXPECT_TRUE(c.overlong || now.right <= box.right + 0.5f) << "a line runs past the paragraph's right edge";
+            ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+            EXPECT_EQ(
+                Diff(original, MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("undone.pdf")), c.page + 1, 72)),
+                0);
+        }();
+    }
 }

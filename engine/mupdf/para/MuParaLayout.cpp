@@ -72,9 +72,13 @@ namespace {
 
 // Whether a line must not end after character `i`: a hyphen after a letter followed by a space,
 // or the spaces after it. At a line's end such a hyphen reads as joining its word to the next
-// line's first word (as one that broke a word there does).
+// line's first word (as one that broke a word there does). Nor after either hyphen of a dash
+// written as two: its last hyphen would read as one that broke a word, and go.
 bool DanglingHyphen(const State& st, size_t i)
 {
+    if (IsHyphen(st.chars[i].ch) &&
+        ((i > 0 && IsHyphen(st.chars[i - 1].ch)) || (i + 1 < st.chars.size() && IsHyphen(st.chars[i + 1].ch))))
+        return true;
     size_t h = i;
     while (h > 0 && st.chars[h].ch == ' ')
         --h;
@@ -164,93 +168,127 @@ public:
             eline[i] = std::clamp(cur, 0, std::max(0, lines - 1));
         }
         size_t i = 0;
-        size_t rebreak = m_n;
-        while (i < m_n) {
-            const int ol = eline[i];
-            size_t j = i;
-            bool hard = false;
-            while (j < m_n && eline[j] == ol) {
-                const bool typedBreak = m_st.chars[j].ch == '\n' && m_st.chars[j].oidx < 0;
-                ++j;
-                if (typedBreak) {
-                    hard = true;
-                    break;
-                }
-            }
-            Line line;
-            line.start = int(i);
-            line.end = int(j);
-            line.oline = ol;
-            line.baseline = Baseline(ol);
-            line.same = Same(line);
-            if ((!hard && GluedAcross(j)) || !Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
-                rebreak = i;
-                break;
-            }
-            l.lines.push_back(line);
-            i = j;
-            if (hard) {
-                rebreak = j;
-                break;
-            }
-        }
-        // From there on the text is broken again at the box's width.
-        size_t s = rebreak;
-        while (s < m_n) {
-            const int k = int(l.lines.size());
-            Line line;
-            line.start = int(s);
-            line.oline = k < lines ? k : -1;
-            line.baseline = Baseline(k);
-            const float x0 = LineX0(std::min(k, lines - 1));
-            const float limit = m_st.autoWidth ? 1e30f : std::max(m_st.width, x0 + 1.0f);
-            float x = x0;
-            // What the word gaps so far may give up in a justified line: each the same, down to
-            // the narrowest gap the paragraph showed.
-            const bool justified = Justified(line.oline);
-            float shrink = 0, narrowest = 1e30f, before = 0;
-            int gaps = 0;
-            size_t lastBreak = size_t(-1), j = s;
-            bool hard = false;
-            for (; j < m_n; ++j) {
-                const char32_t c = m_st.chars[j].ch;
-                if (c == '\n') {
+        // Layout lines less lines as read, for lines kept as read after a re-broken stretch.
+        int shift = 0;
+        for (;;) {
+            size_t rebreak = m_n;
+            while (i < m_n) {
+                const int ol = eline[i];
+                size_t j = i;
+                bool hard = false;
+                while (j < m_n && eline[j] == ol) {
+                    const bool typedBreak = m_st.chars[j].ch == '\n' && m_st.chars[j].oidx < 0;
                     ++j;
-                    hard = true;
+                    if (typedBreak) {
+                        hard = true;
+                        break;
+                    }
+                }
+                Line line;
+                line.start = int(i);
+                line.end = int(j);
+                line.oline = ol;
+                line.baseline = Baseline(ol + shift);
+                line.same = shift == 0 && Same(line);
+                if ((!hard && GluedAcross(j)) || !Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
+                    rebreak = i;
                     break;
                 }
-                if (c != ' ' && x + m_w[j] > limit + Tolerance() + shrink && j > s) {
-                    if (lastBreak != size_t(-1))
-                        j = lastBreak + 1;
+                l.lines.push_back(line);
+                i = j;
+                if (hard) {
+                    rebreak = j;
                     break;
                 }
-                const float advance = j + 1 < m_n ? Advance(j, true, k) : m_w[j];
-                x += advance;
-                if (justified && c == ' ' && int(j) != LabelGap()) {
-                    narrowest = std::min(narrowest, advance + (j > s ? before - Ink(j - 1) : 0));
-                    shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
-                }
-                before = advance;
-                if (BreakAfter(c) && !DanglingHyphen(m_st, j))
-                    lastBreak = j;
             }
-            line.end = int(j);
-            // A word broken at a hyphen on the page and joined again inside a line loses the
-            // hyphen; one that ends the new line keeps it.
-            std::vector<size_t> hidden;
-            for (size_t h = s; h + 1 < j; ++h)
-                if (IsBreakHyphen(m_st, h)) {
-                    hidden.push_back(h);
-                    m_w[h] = 0;
+            // From there on the text is broken again at the box's width, up to a line the page ended
+            // early (a code listing's line, a short line set apart): from there the lines stand as
+            // read, one line step up or down for each line the re-broken stretch lost or gained.
+            size_t s = rebreak;
+            bool resumed = false;
+            while (s < m_n) {
+                const int k = int(l.lines.size());
+                if (s > rebreak && k > 0 && ResumesAsRead(s)) {
+                    shift = k - m_st.chars[s].oline;
+                    i = s;
+                    resumed = true;
+                    break;
                 }
-            Place(l, line, x0, !hard && j < m_n, true);
-            for (const size_t h : hidden)
-                l.chars[h].hidden = true;
-            l.lines.push_back(line);
-            s = j;
-            if (k >= lines && !TypedBreak() && l.grownFrom < 0)
-                l.grownFrom = k;
+                Line line;
+                line.start = int(s);
+                line.oline = k < lines ? k : -1;
+                line.baseline = Baseline(k);
+                // A centred or right-aligned line is placed by its alignment: it may use the box's
+                // whole width, wherever the line it stands for started.
+                const bool aligned = !m_st.autoWidth && (m_st.align == 1 || m_st.align == 2);
+                const float x0 = aligned ? 0 : LineX0(std::min(k, lines - 1));
+                const float limit = m_st.autoWidth ? 1e30f : std::max(m_st.width, x0 + 1.0f);
+                float x = x0;
+                // What the word gaps so far may give up in a justified line: each the same, down to
+                // the narrowest gap the paragraph showed.
+                const bool justified = Justified(line.oline);
+                float shrink = 0, narrowest = 1e30f, before = 0;
+                int gaps = 0;
+                size_t lastBreak = size_t(-1), j = s;
+                const size_t asRead = AsReadFrom(s, k);
+                bool hard = false;
+                // A word longer than the line (two joined into one) stands whole and ends the line: a
+                // break inside it would read as two words. Whether the room past the edge is free is
+                // the paragraph's to judge, as for any line that grew.
+                bool overlong = false;
+                for (; j < m_n; ++j) {
+                    const char32_t c = m_st.chars[j].ch;
+                    if (j > s && ResumesAsRead(j))
+                        break;
+                    if (c == '\n') {
+                        ++j;
+                        hard = true;
+                        break;
+                    }
+                    if (c != ' ' && !overlong && x + m_w[j] > limit + Tolerance() + shrink && j > s) {
+                        if (lastBreak != size_t(-1)) {
+                            j = lastBreak + 1;
+                            break;
+                        }
+                        overlong = true;
+                    }
+                    const float advance = j + 1 < m_n ? Advance(j, true, asRead) : m_w[j];
+                    x += advance;
+                    if (justified && c == ' ' && int(j) != LabelGap()) {
+                        narrowest = std::min(narrowest, advance + (j > s ? before - Ink(j - 1) : 0));
+                        shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
+                    }
+                    before = advance;
+                    if (BreakAfter(c) && !DanglingHyphen(m_st, j)) {
+                        lastBreak = j;
+                        if (overlong) {
+                            ++j;
+                            break;
+                        }
+                    }
+                }
+                line.end = int(j);
+                // A word broken at a hyphen on the page and joined again inside a line loses the
+                // hyphen; one that ends the new line keeps it.
+                std::vector<size_t> hidden;
+                for (size_t h = s; h + 1 < j; ++h)
+                    if (IsBreakHyphen(m_st, h)) {
+                        hidden.push_back(h);
+                        m_w[h] = 0;
+                    }
+                Place(l, line, x0, !hard && j < m_n, true);
+                for (const size_t h : hidden)
+                    l.chars[h].hidden = true;
+                l.lines.push_back(line);
+                s = j;
+                if (k >= lines && !TypedBreak() && l.grownFrom < 0)
+                    l.grownFrom = k;
+            }
+            if (!resumed)
+                break;
         }
+        if (shift > 0 && !TypedBreak() && l.grownFrom < 0 && int(l.lines.size()) > lines)
+            l.grownFrom = lines;
         if (m_n > 0 && m_st.chars[m_n - 1].ch == '\n') {
             Line line;
             line.start = line.end = int(m_n);
@@ -305,13 +343,53 @@ private:
         return last - step * float(k - std::max(lines - 1, 0));
     }
 
-    // Distance from character i to the next one: as read when both were read side by side. In a
-    // line broken anew (`evenGaps`) a word gap is even, unless it stands on the line it was read
-    // on between the characters it was read between (the gap after a list label, a first line's
-    // spacing before the break point).
-    float Advance(size_t i, bool evenGaps = false, int line = -1) const
+    // Whether the text from `s` on may stand as read again after a re-broken stretch: `s` is where
+    // a line started as read, still joined to the line above as read, and the page set it apart: it
+    // drew the line's indent, or it ended the line above early, with room for this line's first
+    // word to spare.
+    bool ResumesAsRead(size_t s) const
     {
-        if (evenGaps && m_st.chars[i].ch == ' ' && !(m_st.chars[i].oidx >= 0 && m_st.chars[i].oline == line))
+        const Char& c = m_st.chars[s];
+        const int ol = c.oline;
+        if (m_st.autoWidth || c.oidx < 0 || ol <= 0 || size_t(ol) >= m_st.oLineFirst.size() ||
+            c.oidx != m_st.oLineFirst[size_t(ol)] || m_st.chars[s - 1].oidx != c.oidx - 1 ||
+            size_t(ol - 1) >= m_st.oLineSpan.size() || m_st.chars[s - 1].ch == '\n')
+            return false;
+        if (c.ch == ' ' && !c.code.empty())
+            return true; // the page drew the line's indent: a preformatted line
+        float word = m_st.spaceWidth;
+        size_t e = s;
+        while (e < m_n && m_st.chars[e].ch == ' ')
+            word += m_w[e++];
+        while (e < m_n && m_st.chars[e].ch != ' ' && m_st.chars[e].ch != '\n')
+            word += m_w[e++];
+        return m_st.oLineSpan[size_t(ol - 1)].second + word < m_st.width - Tolerance();
+    }
+
+    // The end of the characters from `s` on that stand as they were read from the start of line
+    // `k` as read: the line broken anew starts as it did and holds them in their order.
+    size_t AsReadFrom(size_t s, int k) const
+    {
+        if (s >= m_n || k < 0 || size_t(k) >= m_st.oLineFirst.size())
+            return s;
+        const Char& first = m_st.chars[s];
+        if (first.oidx < 0 || first.oline != k || first.oidx != m_st.oLineFirst[size_t(k)])
+            return s;
+        size_t e = s + 1;
+        while (e < m_n && m_st.chars[e].oidx == m_st.chars[e - 1].oidx + 1 && m_st.chars[e].oline == k)
+            ++e;
+        return e;
+    }
+
+    // Distance from character i to the next one: as read when both were read side by side. In a
+    // line broken anew (`evenGaps`) a word gap is even, unless it stands among the characters the
+    // line starts with as it did when read (before `asReadEnd`: the gap after a list label, a first
+    // line's spacing before the break point). A gap read on a line that now starts with other
+    // words (the stretched last line of a justified paragraph joined to the line above) is as wide
+    // as any other: it was as wide as its line's words needed, not as these do.
+    float Advance(size_t i, bool evenGaps = false, size_t asReadEnd = 0) const
+    {
+        if (evenGaps && m_st.chars[i].ch == ' ' && i + 1 >= asReadEnd)
             return m_w[i];
         if (i + 1 < m_n) {
             const Char& a = m_st.chars[i];
@@ -422,8 +500,9 @@ private:
             --visibleEnd;
         std::vector<float> adv(size_t(b - a));
         float natural = 0;
+        const size_t asRead = AsReadFrom(size_t(a), int(l.lines.size()));
         for (int i = a; i < b; ++i) {
-            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, int(l.lines.size())) : m_w[size_t(i)];
+            adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, asRead) : m_w[size_t(i)];
             if (i < visibleEnd)
                 natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
         }

@@ -497,6 +497,20 @@ Style StyleOf(const PGlyph& g, fz_point dir, FontCache& fonts)
     return s;
 }
 
+// Whether glyph `i` of the line is a space drawn inside a word: the glyph after it starts where
+// the one before it ends (a writer that draws a space and moves back over it), so a reader sees
+// no gap there, and deleting it would change nothing the user sees.
+bool InvisibleGap(const PLine& l, size_t i, const fz_matrix& inv)
+{
+    constexpr float kNoGap = 0.1f;
+    if (i == 0 || i + 1 >= l.glyphs.size() || !IsGapGlyph(*l.glyphs[i].g) || IsGapGlyph(*l.glyphs[i - 1].g) ||
+        IsGapGlyph(*l.glyphs[i + 1].g))
+        return false;
+    const float before = fz_transform_point(l.glyphs[i - 1].g->end, inv).x;
+    const float after = fz_transform_point(l.glyphs[i + 1].g->origin, inv).x;
+    return after - before < kNoGap * std::max(l.glyphs[i + 1].size, 1.0f);
+}
+
 // The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
 // gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
 // the text carries one.
@@ -511,13 +525,19 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
         const fz_point base = fz_transform_point(l.origin, inv);
         st.oBaselines.push_back(base.y);
         const PGlyph* prev = nullptr;
-        for (const PGlyph& g : l.glyphs) {
+        for (size_t gi = 0; gi < l.glyphs.size(); ++gi) {
+            const PGlyph& g = l.glyphs[gi];
             if (reason.isEmpty() && !g.problem.isEmpty())
                 reason = g.problem;
             if (g.g->mark > 0 && !mark)
                 mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
             const fz_point o = fz_transform_point(g.g->origin, inv);
             const fz_point e = fz_transform_point(g.g->end, inv);
+            if (InvisibleGap(l, gi, inv)) {
+                // Its glyph goes with the line when the line is written anew.
+                sources.push_back(Source{g.obj->id, g.index, int(li)});
+                continue;
+            }
             if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g)) {
                 const float prevEnd = fz_transform_point(prev->g->end, inv).x;
                 if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
