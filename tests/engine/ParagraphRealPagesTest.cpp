@@ -1251,7 +1251,7 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         // hyphens between letters).
         const char* was;
         const char* now;
-        bool overlong = false; // the joined word is wider than the line: it alone may pass the edge
+        bool overlong = false; // the joined word is wider than the lines: refused for room
         int page = 0;
     } const cases[] = {
         // The paragraph's last line was stretched to the measure, one gap per word.
@@ -1262,7 +1262,8 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         // Set again from the join on, no line ends between the hyphens of "program--to".
         {"licence-prose/tcpdf.pdf", "other practical| works are", false, "other practical works are",
          "other practicalworks are"},
-        // The joined word is longer than the line: it stands whole rather than broken inside.
+        // The joined word is longer than the paragraph's lines: neither broken inside (it would read
+        // as two words) nor set past the paragraph's edge, so the join is refused for room.
         {"asymptote-doc/asy-refcard.pdf", "statements| return", false, "statements return value;",
          "statementsreturn value;", true},
         {"libreoffice-common/cv-writer.pdf", "Education| 2010", false, "Education 2010 - present",
@@ -1307,7 +1308,14 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
             const QString text = p->GetText(0, -1);
             const PdfRectF box = Box(p);
             Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
-            ASSERT_EQ(c.backspace ? p->DeleteBackward(at, undo.get()) : p->DeleteRange(at, at + 1, undo.get()), 1);
+            const int joined = c.backspace ? p->DeleteBackward(at, undo.get()) : p->DeleteRange(at, at + 1, undo.get());
+            if (c.overlong) {
+                EXPECT_EQ(joined, 0);
+                EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
+                EXPECT_EQ(p->GetText(0, -1).toStdString(), text.toStdString());
+                return;
+            }
+            ASSERT_EQ(joined, 1);
             ASSERT_EQ(p->Commit(), 1);
             p = a.analyser->GetParagraphById(id);
             ASSERT_NE(p, nullptr);
@@ -1319,7 +1327,7 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
             ASSERT_TRUE(want != was || !*c.was) << "the page does not read \"" << c.was << "\"";
             EXPECT_EQ(FlatKeepingDashes(Text(saved)).toStdString(), want.toStdString());
             const PdfRectF now = Box(p);
-            EXPECT_TRUE(c.overlong || now.right <= box.right + 0.5f) << "a line runs past the paragraph's right edge";
+            EXPECT_LE(now.right, box.right + 0.5f) << "a line runs past the paragraph's right edge";
             ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
             EXPECT_EQ(
                 Diff(original, MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("undone.pdf")), c.page + 1, 72)),

@@ -183,6 +183,10 @@ bool MuParagraph::Crowding() const
     for (const Line& ln : l.lines) {
         if (ln.same || ln.end <= ln.start || ln.x1 <= m_state.width + 0.5f)
             continue;
+        // A paragraph of several lines keeps its measure: a word longer than its lines (typed
+        // into, or two joined into one) is refused rather than set past the edge.
+        if (!m_state.autoWidth)
+            return true;
         const fz_rect grown = box(m_state.width, ln.x1, ln, ln);
         if (grown.x0 < crop.left || grown.x1 > crop.right || grown.y0 < crop.bottom || grown.y1 > crop.top)
             return true;
