@@ -4,6 +4,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vtest {
 
 std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options)
@@ -72,6 +75,79 @@ QStringList PdfBlocks(const std::vector<PdfWord>& words)
         }
     }
     return blocks;
+}
+
+std::vector<std::vector<PdfWord>> PdfLines(std::vector<PdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMax < b.yMax; });
+    std::vector<std::vector<PdfWord>> lines;
+    for (const PdfWord& w : words) {
+        const double middle = (w.yMin + w.yMax) / 2;
+        if (!lines.empty()) {
+            const PdfWord& ref = lines.back().front();
+            if (std::fabs(middle - (ref.yMin + ref.yMax) / 2) < 0.4 * (ref.yMax - ref.yMin)) {
+                lines.back().push_back(w);
+                continue;
+            }
+        }
+        lines.push_back({w});
+    }
+    for (std::vector<PdfWord>& line : lines)
+        std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    return lines;
+}
+
+std::vector<double> PdfWordGaps(const std::vector<PdfWord>& line, bool skipFirst)
+{
+    std::vector<double> gaps;
+    for (size_t i = skipFirst ? 1 : 0; i + 1 < line.size(); ++i)
+        if (std::fabs(line[i + 1].yMax - line[i].yMax) < 0.5)
+            gaps.push_back(line[i + 1].xMin - line[i].xMax);
+    return gaps;
+}
+
+std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vector<PdfWord>& next, double right,
+                               double gapMin, double gapMax, bool skipFirst)
+{
+    constexpr double kEdge = 0.5, kGap = 0.35;
+    const std::vector<double> gaps = PdfWordGaps(line, skipFirst);
+    if (line.empty() || gaps.empty())
+        return {};
+    const std::string text =
+        "the line \"" + line.front().text.toStdString() + " .. " + line.back().text.toStdString() + "\"";
+    // Where the line would end with every gap at the narrowest and the next word after it.
+    double words = 0;
+    for (const PdfWord& w : line)
+        words += w.xMax - w.xMin;
+    bool must = true;
+    if (!next.empty()) {
+        const PdfWord& first = next.front();
+        const double tight = line.front().xMin + words + gapMin * double(gaps.size() + 1) + (first.xMax - first.xMin);
+        const QString last = first.text.right(1);
+        const bool dangling = next.size() > 1 && (last == QLatin1String("-") || last == QString(QChar(0x2010)));
+        must = tight > right + kEdge || dangling;
+    }
+    const double narrowest = *std::min_element(gaps.begin(), gaps.end());
+    const double widest = *std::max_element(gaps.begin(), gaps.end());
+    // A loose line's gaps stop at an em, or at the original's own widest gap where that is wider
+    // (beyond, a reader takes its words for pieces apart): such a line may end short. A word box is from one to
+    // about 1.6 em high, so 0.6 of it is at most an em.
+    constexpr double kEmOfHeight = 0.6;
+    const double em = kEmOfHeight * (line.front().yMax - line.front().yMin);
+    const bool loosest = narrowest > std::max(gapMax, em) - kGap;
+    if (std::fabs(line.back().xMax - right) > kEdge && !(loosest && line.back().xMax < right))
+        return text + " ends at " + std::to_string(line.back().xMax) + ", the justified edge is at " +
+               std::to_string(right) + " (word gaps " + std::to_string(narrowest) + ".." + std::to_string(widest) +
+               ", the paragraph's full lines show " + std::to_string(gapMin) + ".." + std::to_string(gapMax) + ")";
+    double mean = 0;
+    for (const double g : gaps)
+        mean += g;
+    mean /= double(gaps.size());
+    if (narrowest < gapMin - kGap || widest > (must ? std::max(gapMax, mean) : gapMax) + kGap)
+        return text + " has word gaps " + std::to_string(narrowest) + ".." + std::to_string(widest) +
+               " where the paragraph's full lines show " + std::to_string(gapMin) + ".." + std::to_string(gapMax) +
+               (must ? " (its next word does not fit)" : " (its next word fits)");
+    return {};
 }
 
 } // namespace vtest

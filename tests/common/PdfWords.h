@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vtest {
@@ -34,5 +35,23 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
 std::optional<PdfWord> FindPdfWord(const std::vector<PdfWord>& words, const QString& text);
 // With layout: each block's words joined by single blanks.
 QStringList PdfBlocks(const std::vector<PdfWord>& words);
+// The words grouped into lines by their height on the page, top to bottom, each line's words left to
+// right: a word joins the line above it when its middle lies within 0.4 of that line's first word's
+// height of that word's middle (a raised footnote mark stays on its line).
+std::vector<std::vector<PdfWord>> PdfLines(std::vector<PdfWord> words);
+// The word gaps of a line (its words left to right): none beside a raised or lowered word (a
+// footnote mark sits on no word gap), nor after a hanging label (`skipFirst`).
+std::vector<double> PdfWordGaps(const std::vector<PdfWord>& line, bool skipFirst = false);
+// What is wrong with `line`, a line set anew in a justified paragraph that is not its last, followed
+// by `next`; empty when nothing. It ends within half a point of the edge `right`, and its word gaps
+// stay within [gapMin, gapMax], the range the paragraph's full lines showed as read (0.35 pt of
+// slack). Where the line cannot be filled within that range (`next`'s first word would not fit on
+// it even with every gap at gapMin, or that word ends in a hyphen and has another after it, so it
+// cannot end a line) it may have wider gaps, as a typesetter's loose line does, but even ones: none
+// wider than gapMax or the line's mean gap; and where even an em per gap (or gapMax, what the
+// original itself shows, where wider) does not fill it, it may end short with every gap that wide.
+// A line without a word gap has nothing to spread.
+std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vector<PdfWord>& next, double right,
+                               double gapMin, double gapMax, bool skipFirst = false);
 
 } // namespace vtest

@@ -523,6 +523,66 @@ bool KeepsMeasure(const std::vector<vtest::PdfWord>& before, const std::vector<v
     return true;
 }
 
+// Whether a paragraph read as justified is set justified again once typed into. `before` holds
+// the page's words as read, `after` as edited; the paragraph's lines are those whose words' middles
+// stand in `read` (as read) and in `area` (where it stood and stands); `right` is its edge as read.
+// It was read as justified when at least two of its lines before the last, and most of them, end
+// at that edge (as the paragraph finder reads one); a ragged paragraph is left to the measure check.
+// Every line of the edited paragraph but its last that does not stand exactly as read is judged by
+// vtest::JustifiedLineFault against that range: it ends at the edge, with gaps within the range
+// the original's full lines show, wider only where the line cannot be filled within them (where a
+// page cannot be filled within its own gap range, what the original shows - its own widest gap -
+// is accepted, and a gap beyond it only as the line's even share).
+bool FillsJustified(const std::vector<vtest::PdfWord>& before, const std::vector<vtest::PdfWord>& after,
+                    const QRectF& read, const QRectF& area, double right, std::string* why)
+{
+    constexpr double kFull = 1.5; // a line reaches the edge as the paragraph finder judges it
+    const auto within = [](const std::vector<vtest::PdfWord>& words, const QRectF& r) {
+        std::vector<vtest::PdfWord> in;
+        for (const vtest::PdfWord& w : words)
+            if (r.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
+                in.push_back(w);
+        return vtest::PdfLines(in);
+    };
+    const std::vector<std::vector<vtest::PdfWord>> was = within(before, read), now = within(after, area);
+    if (was.size() < 2 || now.size() < 2)
+        return true;
+    const bool hanging = was.size() > 1 && was[0].front().xMin < was[1].front().xMin - 1;
+    int full = 0;
+    double gapMin = 1e30, gapMax = 0;
+    for (size_t k = 0; k + 1 < was.size(); ++k) {
+        if (std::fabs(was[k].back().xMax - right) >= kFull)
+            continue;
+        ++full;
+        for (const double g : vtest::PdfWordGaps(was[k], k == 0 && hanging)) {
+            gapMin = std::min(gapMin, g);
+            gapMax = std::max(gapMax, g);
+        }
+    }
+    // Lines that all show one gap width are set ragged and end near the edge by chance.
+    constexpr double kOneWidth = 0.05;
+    if (full < 2 || full * 2 < int(was.size()) - 1 || !(gapMax > 0) || gapMax - gapMin < kOneWidth)
+        return true;
+    const auto stood = [&](const vtest::PdfWord& w) {
+        constexpr double kSame = 0.01;
+        for (const std::vector<vtest::PdfWord>& line : was)
+            for (const vtest::PdfWord& b : line)
+                if (b.text == w.text && std::fabs(b.xMin - w.xMin) < kSame && std::fabs(b.xMax - w.xMax) < kSame &&
+                    std::fabs(b.yMin - w.yMin) < kSame)
+                    return true;
+        return false;
+    };
+    for (size_t k = 0; k + 1 < now.size(); ++k) {
+        const std::vector<vtest::PdfWord>& line = now[k];
+        if (std::all_of(line.begin(), line.end(), stood))
+            continue;
+        *why = vtest::JustifiedLineFault(line, now[k + 1], right, gapMin, gapMax, k == 0 && hanging);
+        if (!why->empty())
+            return false;
+    }
+    return true;
+}
+
 // Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
 // Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
 // `refusal` receives the paragraph's reason for a refused keystroke.
@@ -591,8 +651,9 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them.
-// Left now: a title page's ragged paragraph with a web address re-breaks a line past its measure.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("asymptote-doc/asymptote-manual.pdf")};
+// Left now: on a pdfTeX page a justified line broken anew after the typed word takes wider gaps
+// than it needs, though the next word would fit at the narrowest gap the paragraph shows.
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("asymptote-doc/asy-latex.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -718,6 +779,9 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     if (ok && !oneLine)
                         ok = KeepsMeasure(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
                                           measure, &why);
+                    if (ok && !oneLine)
+                        ok = FillsJustified(beforeWords, editedWords, QRectF(Device(p, box, 0)),
+                                            QRectF(Device(p, box, 1) | Device(p, now, 1)), measure.second, &why);
                 }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)

@@ -60,14 +60,7 @@ struct TextLine {
     double Right() const { return words.back().xMax; }
     // The gaps between the line's words, without the one after a hanging label and those before
     // and after a raised footnote mark (a word of its own that sits on no word gap).
-    std::vector<double> Gaps(bool skipFirst) const
-    {
-        std::vector<double> g;
-        for (size_t i = skipFirst ? 1 : 0; i + 1 < words.size(); ++i)
-            if (std::fabs(words[i + 1].yMax - words[i].yMax) < 0.5)
-                g.push_back(words[i + 1].xMin - words[i].xMax);
-        return g;
-    }
+    std::vector<double> Gaps(bool skipFirst) const { return vtest::PdfWordGaps(words, skipFirst); }
 };
 
 std::vector<TextLine> LinesIn(const QString& pdf, const PdfRectF& box, float pageHeight)
@@ -80,22 +73,9 @@ std::vector<TextLine> LinesIn(const QString& pdf, const PdfRectF& box, float pag
         if (cx >= box.left - 1 && cx <= box.right + 1 && cy >= box.bottom - 1 && cy <= box.top + 1)
             inside.push_back(w);
     }
-    std::sort(inside.begin(), inside.end(), [](const auto& a, const auto& b) { return a.yMax < b.yMax; });
     std::vector<TextLine> lines;
-    for (const vtest::PdfWord& w : inside) {
-        const double cy = (w.yMin + w.yMax) / 2;
-        if (lines.empty()) {
-            lines.push_back({{w}});
-            continue;
-        }
-        const vtest::PdfWord& ref = lines.back().words.front();
-        if (std::fabs(cy - (ref.yMin + ref.yMax) / 2) < 0.4 * (ref.yMax - ref.yMin))
-            lines.back().words.push_back(w);
-        else
-            lines.push_back({{w}});
-    }
-    for (TextLine& l : lines)
-        std::sort(l.words.begin(), l.words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    for (std::vector<vtest::PdfWord>& words : vtest::PdfLines(inside))
+        lines.push_back({std::move(words)});
     return lines;
 }
 
@@ -644,9 +624,9 @@ INSTANTIATE_TEST_SUITE_P(Real, ParagraphRealCorpus, ::testing::ValuesIn(vtest::R
 
 // A word typed into the first line of a justified paragraph, on real pages from several producers
 // (one test per page), breaks the paragraph anew. Judged by pdftotext's word boxes of the saved
-// page: every line but the last still ends at the margin (or, where that would take a wider gap
-// than the paragraph had, goes as far as its widest gap), no word gap leaves the range the
-// paragraph showed, the first line keeps its indent or hanging label and the others their start;
+// page: every line but the last still ends at the margin, its word gaps within the range the
+// paragraph showed (wider, and even, only where the line cannot be filled within it: see
+// vtest::JustifiedLineFault), the first line keeps its indent or hanging label and the others their start;
 // the page reads the paragraph with the word, and undo gives back every pixel.
 struct JustifiedPage {
     const char* name; // under tests/fixtures/engine/real-pages/, or own-sources/ of the real corpus
@@ -667,7 +647,7 @@ TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
         ASSERT_TRUE(f.Has(QStringLiteral("justified"))) << GetParam().name;
         src = f.path;
     }
-    constexpr double kEdge = 1.0, kGap = 0.35;
+    constexpr double kGap = 0.35;
     SCOPED_TRACE(src.toStdString());
     const QImage before = Render(src, 72);
     auto a = Load(src);
@@ -719,16 +699,15 @@ TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
             if (k > 0) {
                 EXPECT_NEAR(now[k].Left(), was[1].Left(), 0.3);
             }
-            const std::vector<double> gaps = now[k].Gaps(k == 0 && just->hanging);
-            for (const double g : gaps) {
-                EXPECT_GE(g, just->gapMin - kGap);
-                EXPECT_LE(g, just->gapMax + kGap);
-            }
-            if (k + 1 < now.size() && !gaps.empty()) {
-                const double widest = *std::max_element(gaps.begin(), gaps.end());
-                EXPECT_TRUE(std::fabs(now[k].Right() - just->margin) < kEdge ||
-                            (now[k].Right() < just->margin && widest > just->gapMax - kGap))
-                    << "line ends at " << now[k].Right() << ", margin " << just->margin << ", widest gap " << widest;
+            if (k + 1 < now.size()) {
+                EXPECT_EQ(vtest::JustifiedLineFault(now[k].words, now[k + 1].words, just->margin, just->gapMin,
+                                                    just->gapMax, k == 0 && just->hanging),
+                          "");
+            } else {
+                for (const double g : now[k].Gaps(k == 0 && just->hanging)) {
+                    EXPECT_GE(g, just->gapMin - kGap);
+                    EXPECT_LE(g, just->gapMax + kGap);
+                }
             }
         }
         ASSERT_EQ(undo->Undo(a.analyser.get()), 1);

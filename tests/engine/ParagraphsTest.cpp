@@ -910,3 +910,44 @@ TEST_F(ParagraphsTest, AOneLinePieceGrowsOnlyWithinItsColumnAndClip)
         EXPECT_EQ(p->GetRefusal(), c.taken ? kPdfParaRefusedNone : kPdfParaRefusedNoRoom);
     }
 }
+
+// Text that shares a text object with an edited paragraph is written again where every reader drew
+// it. A font whose widths hold fractions of a thousandth (as TeX's do) is placed by some readers
+// with its widths rounded and by others exactly; the strings of an array, written again with the
+// numbers between them, land for each reader where it placed them before. Judged by pdftotext,
+// which keeps the fractions, against the page as read.
+TEST_F(ParagraphsTest, TextBesideAnEditStandsWhereEveryReaderPlacedIt)
+{
+    QByteArray widths;
+    for (int c = 32; c <= 126; ++c)
+        widths += "555.6 ";
+    const QString src = Path(QStringLiteral("fraction-widths.pdf"));
+    {
+        QFile out(src);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(FontPage("BT /F1 12 Tf 20 250 Td (Typed into) Tj 0 -120 Td "
+                           "[(Kept wo) 40 (rds of) -300 (another paragraph)] TJ ET",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" +
+                               widths + "] >>"));
+    }
+    auto a = Load(src);
+    IPdfEngineParagraph* p = nullptr;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i)
+        if (a.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QLatin1String("Typed")))
+            p = a.analyser->GetParagraph(i);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"X", -1, -1, -1, nullptr), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString out = Saved(a.doc.get(), QStringLiteral("fraction-widths-typed.pdf"));
+    const std::vector<vtest::PdfWord> before = vtest::PdfWords(src), after = vtest::PdfWords(out);
+    ASSERT_TRUE(vtest::FindPdfWord(after, QStringLiteral("XTyped")));
+    for (const char* text : {"Kept", "words", "of", "another", "paragraph"}) {
+        SCOPED_TRACE(text);
+        const auto was = vtest::FindPdfWord(before, QString::fromLatin1(text));
+        const auto now = vtest::FindPdfWord(after, QString::fromLatin1(text));
+        ASSERT_TRUE(was && now);
+        EXPECT_NEAR(now->xMin, was->xMin, 0.002);
+        EXPECT_NEAR(now->xMax, was->xMax, 0.002);
+        EXPECT_NEAR(now->yMax, was->yMax, 0.002);
+    }
+}

@@ -145,6 +145,8 @@ struct Recorder {
     std::shared_ptr<TextData> textData; // glyphs of the open text object
     fz_matrix textCtm = fz_identity;
     int piece = 0;
+    int show = 0;
+    float pendingAdjust = 0;    // the array's numbers since its last string
     std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
     std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
     // Marks a text object that holds more than text and its state (paths, images, marked content,
@@ -293,6 +295,9 @@ struct Recorder {
                 rec.end = fz_transform_point(fz_make_point(adv, 0), page);
                 rec.style = style;
                 rec.piece = piece;
+                rec.show = show;
+                rec.adjust = pendingAdjust;
+                pendingAdjust = 0;
                 rec.mark = mark;
                 rec.ctmMoved = !SameMatrix(cur.ctm, textCtm);
                 textData->glyphs.push_back(std::move(rec));
@@ -555,6 +560,7 @@ void BT_(fz_context* ctx, pdf_processor* p)
     r->textData->startCats.assign(r->cur.cats.begin(), r->cur.cats.end());
     r->textCtm = r->cur.ctm;
     r->piece = 0;
+    r->show = 0;
     pdf_tos_set_matrix(&r->tos, 1, 0, 0, 1, 0, 0);
 }
 void ET_(fz_context* ctx, pdf_processor* p)
@@ -637,22 +643,30 @@ void TJ_(fz_context* ctx, pdf_processor* p, pdf_obj* array)
 {
     CHAIN(op_TJ, array);
     const int n = pdf_array_len(ctx, array);
+    ++r->show;
+    r->pendingAdjust = 0;
     for (int i = 0; i < n; ++i) {
         pdf_obj* item = pdf_array_get(ctx, array, i);
-        if (pdf_is_string(ctx, item))
+        if (pdf_is_string(ctx, item)) {
             r->Show(reinterpret_cast<const unsigned char*>(pdf_to_str_buf(ctx, item)), pdf_to_str_len(ctx, item));
-        else if (pdf_is_number(ctx, item))
+        } else if (pdf_is_number(ctx, item)) {
+            r->pendingAdjust += pdf_to_real(ctx, item);
             r->Space(-pdf_to_real(ctx, item) * r->nums.text.size * 0.001f);
+        }
     }
 }
 void Tj_(fz_context* ctx, pdf_processor* p, char* s, size_t len)
 {
     CHAIN(op_Tj, s, len);
+    ++r->show;
+    r->pendingAdjust = 0;
     r->Show(reinterpret_cast<const unsigned char*>(s), len);
 }
 void squote_(fz_context* ctx, pdf_processor* p, char* s, size_t len)
 {
     CHAIN(op_squote, s, len);
+    ++r->show;
+    r->pendingAdjust = 0;
     pdf_tos_newline(&r->tos, r->nums.text.leading);
     r->Show(reinterpret_cast<const unsigned char*>(s), len);
 }
@@ -664,6 +678,8 @@ void dquote_(fz_context* ctx, pdf_processor* p, float aw, float ac, char* s, siz
     r->cur.cats[kWordSpace] = PdfNumber(aw) + " Tw\n";
     r->cur.cats[kCharSpace] = PdfNumber(ac) + " Tc\n";
     r->Changed();
+    ++r->show;
+    r->pendingAdjust = 0;
     pdf_tos_newline(&r->tos, r->nums.text.leading);
     r->Show(reinterpret_cast<const unsigned char*>(s), len);
 }

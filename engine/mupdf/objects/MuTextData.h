@@ -41,6 +41,8 @@ struct GlyphRec {
     fz_point end;
     int style = 0;
     int piece = 0;         // the string operand it came from
+    int show = 0;          // the showing operator it came from (strings of one array share it)
+    float adjust = 0;      // the array's numbers between the previous string and this glyph's (its first)
     int mark = 0;          // paragraph mark (see ParaMark) or 0
     bool ctmMoved = false; // the transformation changed inside the text object
 };

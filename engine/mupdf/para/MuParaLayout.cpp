@@ -146,7 +146,12 @@ public:
             else
                 m_w[i] = measure(c, st.styles[size_t(c.style)]);
         }
-        ReadGapRange();
+        if (st.justified && st.gapMax > 0) {
+            m_gapMin = st.gapMin;
+            m_gapMax = st.gapMax;
+        } else {
+            ReadGapRange();
+        }
     }
 
     Layout Run()
@@ -224,11 +229,10 @@ public:
                 const float x0 = aligned ? 0 : LineX0(std::min(k, lines - 1));
                 const float limit = m_st.autoWidth ? 1e30f : std::max(m_st.width, x0 + 1.0f);
                 float x = x0;
-                // What the word gaps so far may give up in a justified line: each the same, down to
-                // the narrowest gap the paragraph showed.
-                const bool justified = Justified(line.oline);
-                float shrink = 0, narrowest = 1e30f, before = 0;
-                int gaps = 0;
+                // What the word gaps so far may give up in a justified line: each down to the
+                // narrowest gap the paragraph showed (the line's gaps are then set even).
+                const bool justified = Justified(-1);
+                float shrink = 0, before = 0;
                 size_t lastBreak = size_t(-1), j = s;
                 const size_t asRead = AsReadFrom(s, k);
                 bool hard = false;
@@ -245,19 +249,22 @@ public:
                         hard = true;
                         break;
                     }
-                    if (c != ' ' && !overlong && x + m_w[j] > limit + Tolerance() + shrink && j > s) {
+                    // A letter fits when its glyph does: character spacing after it is no ink.
+                    // (A justified line fits by its gaps, with no slack past the margin.)
+                    if (c != ' ' && !overlong && x + Ink(j) > limit + (justified ? kEdgeSlack : Tolerance()) + shrink &&
+                        j > s) {
                         if (lastBreak != size_t(-1)) {
                             j = lastBreak + 1;
                             break;
                         }
                         overlong = true;
                     }
-                    const float advance = j + 1 < m_n ? Advance(j, true, asRead) : m_w[j];
+                    // A hyphen that broke a word at a line's end as read takes no room inside a
+                    // line (it is not drawn there); one that ends the new line was found to fit above.
+                    const float advance = IsBreakHyphen(m_st, j) ? 0 : j + 1 < m_n ? Advance(j, true, asRead) : m_w[j];
                     x += advance;
-                    if (justified && c == ' ' && int(j) != LabelGap()) {
-                        narrowest = std::min(narrowest, advance + (j > s ? before - Ink(j - 1) : 0));
-                        shrink = float(++gaps) * std::max(0.0f, narrowest - m_gapMin);
-                    }
+                    if (justified && c == ' ' && int(j) != LabelGap() && !Touching(j))
+                        shrink += std::max(0.0f, advance + (j > s ? before - Ink(j - 1) : 0) - m_gapMin);
                     before = advance;
                     if (BreakAfter(c) && !DanglingHyphen(m_st, j)) {
                         lastBreak = j;
@@ -304,6 +311,8 @@ public:
                 ln.descent = Descent(st);
             }
         }
+        l.gapMin = m_gapMin;
+        l.gapMax = m_gapMax;
         float right = m_st.width;
         for (const Line& ln : l.lines)
             right = std::max(right, ln.x1);
@@ -315,6 +324,7 @@ public:
 
 private:
     float Tolerance() const { return 0.5f; }
+    static constexpr float kEdgeSlack = 0.01f;
 
     bool TypedBreak() const
     {
@@ -438,6 +448,8 @@ private:
                 next.oline != c.oline || next.oidx < 0 || prev.oidx < 0 || size_t(c.oline) >= m_st.oLineFull.size() ||
                 !m_st.oLineFull[size_t(c.oline)])
                 continue;
+            if (Touching(i))
+                continue;
             const float gap = next.ox - prev.ox - Ink(i - 1);
             lo = std::min(lo, gap);
             hi = std::max(hi, gap);
@@ -446,6 +458,21 @@ private:
             m_gapMin = lo;
             m_gapMax = hi;
         }
+    }
+
+    // Whether character `i` is a space read between glyphs that touch or overlap (a word gap is
+    // never narrower than a tenth of its font's size): no word gap, it neither stretches nor shrinks.
+    bool Touching(size_t i) const
+    {
+        if (i == 0 || i + 1 >= m_n || m_st.chars[i].ch != ' ' || m_st.chars[i].oidx < 0)
+            return false;
+        const Char& prev = m_st.chars[i - 1];
+        const Char& next = m_st.chars[i + 1];
+        if (prev.oidx < 0 || next.oidx < 0 || prev.oline != m_st.chars[i].oline || next.oline != prev.oline ||
+            prev.ch == ' ')
+            return false;
+        constexpr float kNarrowestGap = 0.1f;
+        return next.ox - prev.ox - Ink(i - 1) < kNarrowestGap * m_st.styles[size_t(prev.style)].size;
     }
 
     // The gap after a hanging label, as it stands now (-1: none).
@@ -503,47 +530,70 @@ private:
         const size_t asRead = AsReadFrom(size_t(a), int(l.lines.size()));
         for (int i = a; i < b; ++i) {
             adv[size_t(i - a)] = i + 1 < b ? Advance(size_t(i), evenGaps, asRead) : m_w[size_t(i)];
+            // The line ends where its last glyph's ink does (character spacing after it is none).
             if (i < visibleEnd)
-                natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : m_w[size_t(i)];
+                natural += i + 1 < visibleEnd ? adv[size_t(i - a)] : Ink(size_t(i));
         }
         float start = x0;
         if (!line.same && !m_st.autoWidth) {
             const float room = m_st.width - x0;
-            auto stretches = [&](int i) { return m_st.chars[size_t(i)].ch == ' ' && i != LabelGap(); };
+            auto stretches = [&](int i) {
+                return m_st.chars[size_t(i)].ch == ' ' && i != LabelGap() && !Touching(size_t(i));
+            };
             int gaps = 0;
             for (int i = a; i < visibleEnd; ++i)
                 gaps += stretches(i) ? 1 : 0;
             const bool over = natural > room + Tolerance();
-            if ((fill || over) && gaps > 0 && Justified(line.oline)) {
+            // Every line broken anew in a justified paragraph is justified; one kept as read is
+            // when it was.
+            if ((fill || over) && gaps > 0 && Justified(force ? -1 : line.oline)) {
                 // Word gaps take up the difference within the gaps the paragraph's justified lines
                 // show as read: a line shrinks down to the narrowest and stretches up to the
-                // widest. A line kept as read that cannot is broken again; one broken anew goes
-                // as far as it can and stays short of the margin (or over it: one long word).
+                // widest. A line kept as read that cannot is broken again.
                 // A gap as the reader sees it: from the end of the glyph before it to the next.
                 const auto seen = [&](int i) {
                     return adv[size_t(i - a)] + (i > a ? adv[size_t(i - 1 - a)] - Ink(size_t(i - 1)) : 0);
                 };
-                float lo = 1e30f, hi = -1e30f;
-                for (int i = a; i < visibleEnd; ++i)
-                    if (stretches(i)) {
-                        lo = std::min(lo, seen(i));
-                        hi = std::max(hi, seen(i));
-                    }
-                constexpr float kGapSlack = 0.05f;
-                float each = (room - natural) / float(gaps);
-                if (each < 0 && lo + each < m_gapMin - kGapSlack) {
-                    if (!force)
+                if (force) {
+                    // A line broken anew is set as a typesetter sets one: every word gap the same,
+                    // as wide as fills it to the margin. It took every word that fits at the
+                    // narrowest gap read, so where it needs wider gaps than the widest read it must
+                    // have them, as a typesetter's loose line does; it never shrinks below the
+                    // narrowest (over the margin: one long word), and a last line only shrinks.
+                    std::vector<float> was(size_t(visibleEnd - a), 0);
+                    float sum = 0;
+                    for (int i = a; i < visibleEnd; ++i)
+                        if (stretches(i))
+                            sum += was[size_t(i - a)] = seen(i);
+                    // No gap grows past an em, though: wider, a reader takes the words on either
+                    // side for pieces apart, and the line stays short of the margin.
+                    constexpr float kLoosest = 1.0f;
+                    const float em = m_st.styles[size_t(m_st.chars[size_t(a)].style)].size;
+                    float even = std::max(m_gapMin, (room - (natural - sum)) / float(gaps));
+                    even = std::min(even, std::max(m_gapMax, kLoosest * em));
+                    if (!fill)
+                        even = std::min(even, sum / float(gaps));
+                    for (int i = a; i < visibleEnd; ++i)
+                        if (stretches(i))
+                            adv[size_t(i - a)] += even - was[size_t(i - a)];
+                    natural += even * float(gaps) - sum;
+                } else {
+                    float lo = 1e30f, hi = -1e30f;
+                    for (int i = a; i < visibleEnd; ++i)
+                        if (stretches(i)) {
+                            lo = std::min(lo, seen(i));
+                            hi = std::max(hi, seen(i));
+                        }
+                    constexpr float kGapSlack = 0.05f;
+                    const float each = (room - natural) / float(gaps);
+                    if ((each < 0 && lo + each < m_gapMin - kGapSlack) ||
+                        (each > 0 && hi + each > m_gapMax + kGapSlack))
                         return false;
-                    each = std::min(0.0f, m_gapMin - lo);
-                } else if (each > 0 && hi + each > m_gapMax + kGapSlack) {
-                    if (!force)
-                        return false;
-                    each = std::max(0.0f, m_gapMax - hi);
+                    for (int i = a; i < visibleEnd; ++i)
+                        if (stretches(i))
+                            adv[size_t(i - a)] += each;
+                    natural += each * float(gaps);
                 }
-                for (int i = a; i < visibleEnd; ++i)
-                    if (stretches(i))
-                        adv[size_t(i - a)] += each;
-                natural += each * float(gaps);
             } else if (over && visibleEnd > a && !force) {
                 return false;
             }

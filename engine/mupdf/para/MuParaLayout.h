@@ -69,6 +69,9 @@ struct State {
     // anew keeps within the word gaps they show).
     bool justified = false;
     std::vector<bool> oLineFull;
+    // The narrowest and widest word gap of the justified lines as first read, before the paragraph
+    // was written anew (0: taken from the lines as read now).
+    float gapMin = 0, gapMax = 0;
     int labelGap = -1; // the gap after a hanging label on the first line (its index as read), kept as read
     int StyleIndex(const Style& s);
 };
@@ -95,6 +98,7 @@ struct Layout {
     // The first line below the lines read from the page (-1: none), which text read from the page
     // needs after an edit.
     int grownFrom = -1;
+    float gapMin = 0, gapMax = 0; // the word gaps a justified paragraph's lines were set within
 };
 
 // Advance of a character in a style, in page points.

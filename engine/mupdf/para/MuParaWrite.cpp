@@ -428,6 +428,35 @@ bool EmbedFaces(const State& st, FontCache& fonts, std::map<std::string, std::st
     return true;
 }
 
+// Writes glyphs kept as read from glyph `g` on, while `more` holds for each and the state stays,
+// as one show from text matrix `tm`; returns the glyph after the last one written. The glyphs of
+// one array of the page stay in one array with the numbers that stood between its strings, so
+// that every reader places them by its own width table as it placed the original: a reader that
+// keeps a font's widths to whole thousandths and one that keeps their fractions each see them
+// where they saw them (a matrix per string would fix where one of them sees them).
+template <class More>
+size_t WriteKeptShow(const mupm::TextData& td, size_t g, const fz_matrix& tm, More more, std::string& out)
+{
+    const mupm::GlyphRec& first = td.glyphs[g];
+    std::string array, codes;
+    size_t h = g;
+    for (; h < td.glyphs.size() && more(h) && td.glyphs[h].style == first.style; ++h) {
+        const mupm::GlyphRec& glyph = td.glyphs[h];
+        if (glyph.piece != td.glyphs[h == g ? g : h - 1].piece) {
+            if (glyph.show != first.show)
+                break;
+            array += Hex(codes);
+            codes.clear();
+            if (glyph.adjust != 0)
+                array += " " + Num(glyph.adjust) + " ";
+        }
+        codes += glyph.code;
+    }
+    out += MatrixOps(tm, "Tm");
+    out += array.empty() ? Hex(codes) + " Tj\n" : "[" + array + Hex(codes) + "] TJ\n";
+    return h;
+}
+
 // Writes the glyphs of a text object that stay, exactly where and as they were (their text matrix,
 // state and codes), with the new text (when `dest`) in place of the first glyph it replaces; false
 // when the new text cannot be written.
@@ -468,16 +497,8 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, bool d
         em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
         em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
                      ts.cats[mupm::kStrokeColour]);
-        std::string codes;
-        size_t h = g;
-        while (h < td.glyphs.size() && !gone.count(int(h)) && td.glyphs[h].piece == first.piece &&
-               td.glyphs[h].style == first.style && td.glyphs[h].mark == first.mark) {
-            codes += td.glyphs[h].code;
-            ++h;
-        }
-        em.out += MatrixOps(first.tm, "Tm");
-        em.out += Hex(codes) + " Tj\n";
-        g = h;
+        g = WriteKeptShow(
+            td, g, first.tm, [&](size_t h) { return !gone.count(int(h)) && td.glyphs[h].mark == first.mark; }, em.out);
     }
     if (openMark)
         em.out += "EMC\n";
@@ -700,22 +721,14 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
             em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
             em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
                          ts.cats[mupm::kStrokeColour]);
-            std::string codes;
-            size_t h = g;
-            while (h < td.glyphs.size() && owner(h) == p && td.glyphs[h].piece == first.piece &&
-                   td.glyphs[h].style == first.style && markOf(h) == mark) {
-                codes += td.glyphs[h].code;
-                ++h;
-            }
             fz_matrix tm = first.tm;
             if (p) {
                 const fz_point shift = fz_transform_vector(p->m_shift, ictm);
                 tm.e += shift.x;
                 tm.f += shift.y;
             }
-            em.out += MatrixOps(tm, "Tm");
-            em.out += Hex(codes) + " Tj\n";
-            g = h;
+            g = WriteKeptShow(
+                td, g, tm, [&](size_t h) { return owner(h) == p && markOf(h) == mark; }, em.out);
         }
         if (openMark)
             em.out += "EMC\n";

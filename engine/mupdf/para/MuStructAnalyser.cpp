@@ -882,6 +882,12 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
             p->m_state = std::move(read.st);
             p->m_sources = std::move(read.sources);
             p->Reconcile(was, lay, p->m_caret);
+            // A justified paragraph keeps the word gaps it was first read with: each keystroke
+            // sets its lines within them, not within those the last keystroke wrote.
+            if (was.justified && lay.gapMax > 0) {
+                p->m_state.gapMin = lay.gapMin;
+                p->m_state.gapMax = lay.gapMax;
+            }
         } else if (!p->m_modified) {
             p->m_state = std::move(read.st);
             p->m_sources = std::move(read.sources);
