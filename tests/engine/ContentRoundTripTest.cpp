@@ -889,10 +889,7 @@ QString WordAround(const QString& text, int at)
 
 // Files where joining lines at a line start or end still damages a page: their damaged places
 // are printed, not failed, until the engine keeps every one of them.
-const QStringList kLineJoinDamagesList = {
-    QStringLiteral("asymptote-doc/asy-refcard.pdf"),
-    QStringLiteral("octave-doc/refcard-a4.pdf"),
-};
+const QStringList kLineJoinDamagesList = {};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one

@@ -1239,8 +1239,8 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         {"licence-prose/tcpdf.pdf", "that you know| you can do", false, "that you know you can do these things.",
          "that you knowyou can do these things."},
         // Set again from the join on, no line ends between the hyphens of "program--to".
-        {"licence-prose/tcpdf.pdf", "other practical| works are", false, "other practical works are",
-         "other practicalworks are"},
+        {"licence-prose/tcpdf.pdf", "guarantee your freedom| to share", false, "guarantee your freedom to share",
+         "guarantee your freedomto share"},
         // The joined word is longer than the paragraph's lines: neither broken inside (it would read
         // as two words) nor set past the paragraph's edge, so the join is refused for room.
         {"asymptote-doc/asy-refcard.pdf", "statements| return", false, "statements return value;",
@@ -1294,7 +1294,7 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
                 EXPECT_EQ(p->GetText(0, -1).toStdString(), text.toStdString());
                 return;
             }
-            ASSERT_EQ(joined, 1);
+            ASSERT_EQ(joined, 1) << "refused: " << p->GetRefusal();
             ASSERT_EQ(p->Commit(), 1);
             p = a.analyser->GetParagraphById(id);
             ASSERT_NE(p, nullptr);

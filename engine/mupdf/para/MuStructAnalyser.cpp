@@ -602,6 +602,16 @@ void ReadAlignment(const PGroup& grp, float left, State& st)
             rights &= std::fabs(l1 - st.width) < 1.5f;
         centres &= std::fabs((l0 + l1) / 2 - st.width / 2) < 1.5f;
     }
+    // A first line indented from the others, which share their left edge: a justified paragraph
+    // whose last line happens to reach the margin too, not right-aligned text.
+    bool indented = grp.lines.size() > 2;
+    if (indented) {
+        auto startOf = [&](const PLine& l) { return Dot(Sub(l.origin, first.origin), dir) + l.x0 - left; };
+        const float rest = startOf(*grp.lines[1]);
+        indented = fl > rest + 1.5f;
+        for (size_t li = 2; li < grp.lines.size() && indented; ++li)
+            indented = std::fabs(startOf(*grp.lines[li]) - rest) < 1.5f;
+    }
     const PLine& lastLine = *grp.lines.back();
     const float lastEnd = Dot(Sub(lastLine.origin, first.origin), dir) + lastLine.x1 - left;
     if (lefts && rights && grp.lines.size() > 2 && std::fabs(lastEnd - st.width) > 1.5f)
@@ -609,7 +619,7 @@ void ReadAlignment(const PGroup& grp, float left, State& st)
     else if (lefts)
         st.align = 0;
     else if (rights && std::fabs(lastEnd - st.width) < 1.5f)
-        st.align = 2;
+        st.align = indented ? 3 : 2;
     else if (centres)
         st.align = 1;
 }
