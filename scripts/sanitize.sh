@@ -16,6 +16,15 @@ tsan_build=${VOREL_TSAN_BUILD_DIR:-$top/build-tsan}
 search_tests='FindResultViewTest.*:FindResultCorpusTest.TheFormsButton*:FindRowText.*:AdvancedSearch*'
 # The translation requests and replies over the loopback servers, and the pane that shows them.
 translation_tests='Translation*:TranslatePane*'
+# One file of each producer of the real-world corpus (as its tests name them), and the damaged and
+# incrementally updated ones.
+real_sample='libtasn1_doc_libtasn1_manual_pdf own_sources_columns_luatex_pdf own_sources_columns_xetex_pdf
+  own_sources_columns_dvips_pdf own_sources_columns_wkhtmltopdf_pdf own_sources_columns_chromium_pdf
+  own_sources_columns_weasyprint_pdf own_sources_columns_abiword_pdf libreoffice_common_letter_writer_pdf
+  libreoffice_common_debian_impress_pdf python_reportlab_doc_userguide_tables_pdf bash_bash_man_gropdf_pdf
+  cups_filters_form_english_pdf derived_damaged_xref_pdf derived_incremental_update_pdf licence_prose_fop_pdf
+  licence_prose_htmldoc_pdf licence_prose_tcpdf_pdf licence_prose_context_pdf licence_prose_matplotlib_type3_pdf
+  licence_prose_qt_textdocument_pdf'
 # The start page's thumbnails: files opened, drawn and closed on workers side by side.
 thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 jobs=${VOREL_JOBS:-$(nproc)}
@@ -85,19 +94,37 @@ export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
 # Only the engine, the document and its view and the online readers are instrumented
 # (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
+started=$SECONDS
 build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
   -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
   test_home
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
+echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
+started=$SECONDS
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The engine's tests are the longest: three shards keep every core busy to the end.
-run_together "test_engine@1/3|$build/tests/test_engine" "test_engine@2/3|$build/tests/test_engine" \
-  "test_engine@3/3|$build/tests/test_engine" "test_document|$build/tests/test_document" \
-  "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
+# The engine's sweeps over every file of the real-world corpus (tests named Real/...) run here on one
+# file of each producer: under the sanitizer they cost more than all the other tests together, and
+# the ordinary run takes every file through them. The engine's tests are the longest: three shards
+# of the rest and two of the sample keep every core busy to the end.
+sample_filter=$(printf 'Real/*/%s:' $real_sample)
+listed=$("$build/tests/test_engine" --gtest_list_tests --gtest_filter="${sample_filter%:}")
+for name in $real_sample; do
+  if ! grep -q "/$name " <<<"$listed"; then
+    echo "sanitize: no corpus file is named $name (tests/fixtures/real/MANIFEST.tsv)"
+    status=1
+  fi
+done
+run_together "test_engine@1/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+  "test_engine@2/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+  "test_engine@3/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+  "test_engine real files@1/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
+  "test_engine real files@2/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
+  "test_document|$build/tests/test_document" "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
   "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
   "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests" \
   "test_home|$build/tests/test_home"
+echo "sanitize: the instrumented tests ran in $((SECONDS - started)) s"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
