@@ -61,6 +61,15 @@ protected:
         return p;
     }
     static QImage Draw(const Page& p) { return PdfRenderPageToImage(p.page.get(), p.matrix.get(), p.all); }
+    // What the harnesses compare an edited page with: its picture and how pdftotext reads it (words
+    // in reading and in content order, and the words' boxes as -bbox-layout gives them).
+    struct PageAsRead {
+        QImage picture;
+        QStringList words, wordsInOrder;
+        std::vector<vtest::PdfWord> boxes;
+        vtest::PdfWordsOptions options; // the page alone, its crop box, -bbox-layout
+    };
+    PageAsRead ReadAsIs(const QString& file, const Page& p, int index);
     // Device pixels of a page rectangle.
     static QRect Device(const Page& p, const PdfRectF& r, int margin)
     {
@@ -345,6 +354,19 @@ QStringList JoinedWords(QString text)
     text.replace(QRegularExpression(QStringLiteral("([a-z])[-\\x{2010}\\x{00AD}]\\s*\\n\\s*([a-z])")),
                  QStringLiteral("\\1\\2"));
     return Words(text);
+}
+
+ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, const Page& p, int index)
+{
+    PageAsRead read;
+    read.picture = Draw(p);
+    read.words = JoinedWords(PageText(file, index + 1));
+    read.wordsInOrder = JoinedWords(PageText(file, index + 1, true));
+    read.options.firstPage = read.options.lastPage = index + 1;
+    read.options.cropBox = true;
+    read.options.layout = true;
+    read.boxes = vtest::PdfWords(file, read.options);
+    return read;
 }
 
 QString NoHyphens(QString word) { return word.remove(QRegularExpression(QStringLiteral("[-\\x{2010}\\x{00AD}]"))); }
@@ -679,17 +701,15 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
-        const QImage original = Draw(p);
         Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
         if (!analyser->Analyse(p.page.get()))
             continue;
-        const QStringList before = JoinedWords(PageText(file, index + 1));
-        const QStringList beforeInOrder = JoinedWords(PageText(file, index + 1, true));
-        vtest::PdfWordsOptions onPage;
-        onPage.firstPage = onPage.lastPage = index + 1;
-        onPage.cropBox = true;
-        onPage.layout = true; // words as -bbox-layout reads them
-        const std::vector<vtest::PdfWord> beforeWords = vtest::PdfWords(file, onPage);
+        const PageAsRead read = ReadAsIs(file, p, index);
+        const QImage& original = read.picture;
+        const QStringList& before = read.words;
+        const QStringList& beforeInOrder = read.wordsInOrder;
+        const std::vector<vtest::PdfWord>& beforeWords = read.boxes;
+        const vtest::PdfWordsOptions& onPage = read.options; // to read the edited page the same way
         std::vector<std::pair<unsigned, int>> places;
         for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
             IPdfEngineParagraph* para = analyser->GetParagraph(i);
@@ -908,17 +928,15 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
     int joined = 0, damaged = 0, refused = 0;
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
-        const QImage original = Draw(p);
         Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
         if (!analyser->Analyse(p.page.get()))
             continue;
-        const QStringList before = JoinedWords(PageText(file, index + 1));
-        const QStringList beforeInOrder = JoinedWords(PageText(file, index + 1, true));
-        vtest::PdfWordsOptions onPage;
-        onPage.firstPage = onPage.lastPage = index + 1;
-        onPage.cropBox = true;
-        onPage.layout = true;
-        const std::vector<vtest::PdfWord> beforeWords = vtest::PdfWords(file, onPage);
+        const PageAsRead read = ReadAsIs(file, p, index);
+        const QImage& original = read.picture;
+        const QStringList& before = read.words;
+        const QStringList& beforeInOrder = read.wordsInOrder;
+        const std::vector<vtest::PdfWord>& beforeWords = read.boxes;
+        const vtest::PdfWordsOptions& onPage = read.options; // to read the edited page the same way
         // (paragraph, caret, backspace): the caret at a line start for Backspace, at a line end
         // for Delete.
         struct Place {
