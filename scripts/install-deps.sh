@@ -34,6 +34,8 @@ packages=(
 test_packages=(
   # compilers of the fuzz and sanitizer runs, the layout and static checks
   clang clang-format clang-tidy libclang-rt-14-dev
+  # a faster linker for the test builds' many programs
+  lld
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   qpdf poppler-utils mupdf-tools time file

@@ -102,7 +102,7 @@ protected:
             return -1;
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
+            for (int x = SamePixelRow(a, y, b, y) ? a.width() : 0; x < a.width(); ++x) {
                 if (a.pixel(x, y) == b.pixel(x, y))
                     continue;
                 bool inside = false;
@@ -128,7 +128,7 @@ protected:
         };
         int n = 0;
         for (int y = dy; y < original.height(); ++y)
-            for (int x = 0; x < original.width(); ++x) {
+            for (int x = SamePixelRow(original, y, moved, y - dy) ? original.width() : 0; x < original.width(); ++x) {
                 if (near(original.pixel(x, y), moved.pixel(x, y - dy)))
                     continue;
                 bool inside = false;
@@ -861,20 +861,23 @@ bool ReadsWithDeletion(const QStringList& got, const QStringList& want, QChar go
 // `plainBefore`) with exactly that gap or letter gone. Its plain reading orders words by where they
 // stand, so a rewritten line may be read with the other column's: such a page is right when, in
 // the order the content draws it, it reads with exactly that gap or letter gone, every word outside
-// the paragraph (`area`) stands where it stood and nothing written covers one of them.
-bool JoinReadsRight(const QStringList& plain, const QStringList& plainBefore, const QStringList& inOrder,
-                    const QStringList& inOrderBefore, QChar gone, const QString& word,
-                    const std::vector<vtest::PdfWord>& beforeWords, const std::vector<vtest::PdfWord>& afterWords,
-                    const QRectF& area, std::string* why)
+// the paragraph (`area`) stands where it stood and nothing written covers one of them. The content
+// order and the words' boxes are read only when the plain reading does not tell (each reading is
+// another run of pdftotext over the page).
+bool JoinReadsRight(const QStringList& plain, const QStringList& plainBefore,
+                    const std::function<QStringList()>& inOrder, const QStringList& inOrderBefore, QChar gone,
+                    const QString& word, const std::vector<vtest::PdfWord>& beforeWords,
+                    const std::function<std::vector<vtest::PdfWord>()>& afterWords, const QRectF& area,
+                    std::string* why)
 {
     if (ReadsWithDeletion(plain, plainBefore, gone, word, why))
         return true;
     std::string inOrderWhy;
-    if (!ReadsWithDeletion(inOrder, inOrderBefore, gone, word, &inOrderWhy)) {
+    if (!ReadsWithDeletion(inOrder(), inOrderBefore, gone, word, &inOrderWhy)) {
         *why += "; in content order: " + inOrderWhy;
         return false;
     }
-    return OthersStayPut(beforeWords, afterWords, area, why);
+    return OthersStayPut(beforeWords, afterWords(), area, why);
 }
 
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
@@ -1011,10 +1014,11 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                 if (ok && Save(doc.get(), edited)) {
                     para->GetBounds(corners);
                     const QRectF area = QRectF(Device(p, box, 1) | Device(p, BoxOf(corners), 1));
-                    ok = JoinReadsRight(JoinedWords(PageText(edited, index + 1)), before,
-                                        JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, text[gone],
-                                        amongGaps ? QString() : WordAround(after, gone), beforeWords,
-                                        vtest::PdfWords(edited, onPage), area, &why);
+                    ok = JoinReadsRight(
+                        JoinedWords(PageText(edited, index + 1)), before,
+                        [&] { return JoinedWords(PageText(edited, index + 1, true)); }, beforeInOrder, text[gone],
+                        amongGaps ? QString() : WordAround(after, gone), beforeWords,
+                        [&] { return vtest::PdfWords(edited, onPage); }, area, &why);
                 }
             }
             damaged += ok ? 0 : 1;
@@ -1145,8 +1149,9 @@ TEST(ContentRoundTripJudge, TellsAJoinReadInAnotherOrderFromDamage)
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_EQ(JoinReadsRight(words(c.plain), plainBefore, words(c.inOrder), orderBefore, QLatin1Char(' '),
-                                 QStringLiteral("theGNU"), before, c.after, left, &why),
+        EXPECT_EQ(JoinReadsRight(
+                      words(c.plain), plainBefore, [&] { return words(c.inOrder); }, orderBefore, QLatin1Char(' '),
+                      QStringLiteral("theGNU"), before, [&] { return c.after; }, left, &why),
                   c.joined)
             << c.plain << " / " << c.inOrder << ": " << why;
     }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <cstring>
 
 namespace etest {
 
@@ -149,6 +150,30 @@ DocPtr EngineTest::Open(const QString& path, const QByteArray& password, int* st
     if (result != kPdfLoadOk)
         doc.reset();
     return doc;
+}
+
+bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb)
+{
+    return a.format() == b.format() && a.depth() == 32 && a.width() == b.width() &&
+           std::memcmp(a.constScanLine(ya), b.constScanLine(yb), size_t(a.width()) * 4) == 0;
+}
+
+int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
+{
+    if (a.size() != b.size())
+        return -1;
+    int diff = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = SamePixelRow(a, y, b, y) ? a.width() : 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y))
+                continue;
+            const float px = x + 0.5f, py = pageHeight - (y + 0.5f);
+            bool inside = false;
+            for (const PdfRectF& r : allowed)
+                inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
+            diff += inside ? 0 : 1;
+        }
+    return diff;
 }
 
 PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph)

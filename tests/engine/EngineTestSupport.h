@@ -37,6 +37,14 @@ QpdfView ReadWithQpdf(const QString& path, const QString& password = {});
 // The box around a paragraph's four corners.
 PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph);
 
+// Whether row `ya` of `a` holds the same pixels as row `yb` of `b`, both of one 32-bit format
+// (false otherwise): pixel by pixel comparisons of pages skip such rows, most of every page.
+bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb);
+// Pixels of `b` that differ from `a` outside the given page rectangles (page points, y up, each
+// grown by 2 points; `pageHeight` the page's height in device pixels at 72 dpi); -1 when the
+// sizes differ.
+int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight);
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

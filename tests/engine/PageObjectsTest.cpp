@@ -77,7 +77,7 @@ protected:
         int n = 0;
         QRect box;
         for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
+            for (int x = SamePixelRow(a, y, b, y) ? a.width() : 0; x < a.width(); ++x)
                 if (a.pixel(x, y) != b.pixel(x, y)) {
                     ++n;
                     box |= QRect(x, y, 1, 1);

@@ -215,31 +215,9 @@ protected:
     // Pixels that differ, outside the given page rectangles (page points, y up) at 72 dpi.
     static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
     {
-        if (a.size() != b.size())
-            return -1;
-        int diff = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                if (a.pixel(x, y) == b.pixel(x, y))
-                    continue;
-                const float px = x + 0.5f, py = pageHeight - (y + 0.5f);
-                bool inside = false;
-                for (const PdfRectF& r : allowed)
-                    inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
-                diff += inside ? 0 : 1;
-            }
-        return diff;
+        return PixelsChangedOutside(a, b, allowed, pageHeight);
     }
-    static int Diff(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return -1;
-        int diff = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                diff += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return diff;
-    }
+    static int Diff(const QImage& a, const QImage& b) { return PixelsChangedOutside(a, b, {}, 0); }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     // The first paragraph whose text starts with `start`; null when none does.
     static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start)

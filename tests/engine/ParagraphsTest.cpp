@@ -49,20 +49,7 @@ protected:
     // Pixels that differ outside the given page rectangles (page points, y up, page height h).
     int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, int h)
     {
-        if (a.size() != b.size())
-            return -1;
-        int diff = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                if (a.pixel(x, y) == b.pixel(x, y))
-                    continue;
-                const float px = x + 0.5f, py = float(h) - (y + 0.5f);
-                bool inside = false;
-                for (const PdfRectF& r : allowed)
-                    inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
-                diff += inside ? 0 : 1;
-            }
-        return diff;
+        return PixelsChangedOutside(a, b, allowed, float(h));
     }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     QString Saved(IPdfEngineDocument* doc, const QString& name)
