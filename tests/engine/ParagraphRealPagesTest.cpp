@@ -646,6 +646,16 @@ TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
             continue;
         SCOPED_TRACE(text.left(40).toStdString());
         const unsigned id = p->GetId();
+        // The alignment buttons show the paragraph justified (a first line indented from the
+        // others, its last line short, included), and Align Left sets it ragged.
+        EXPECT_EQ(p->GetAlignmentAt(0), 3);
+        {
+            auto left = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoAlign));
+            EXPECT_EQ(p->SetAlignment(0, -1, 0, left.get()), 1) << "Align Left did nothing";
+            ASSERT_EQ(left->Undo(a.analyser.get()), 1);
+            p = a.analyser->GetParagraphById(id);
+            ASSERT_NE(p, nullptr);
+        }
         auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         const std::u32string typed = (word + QLatin1Char(' ')).toStdU32String();
         const int inserted = p->InsertText(at, nullptr, 0, 0, typed, -1, -1, -1, undo.get());

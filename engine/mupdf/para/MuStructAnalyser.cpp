@@ -710,6 +710,11 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     } else if (grp.lines.size() > 1) {
         ReadAlignment(grp, left, st);
         ReadJustification(grp, left, st);
+        // Lines set justified read as such whatever their starts show (an indented or hanging
+        // first line, lines of a typesetter's margin kerning): the alignment the editor offers is
+        // the one the layout keeps.
+        if (st.justified && st.align == 0)
+            st.align = 3;
     }
     return out;
 }
