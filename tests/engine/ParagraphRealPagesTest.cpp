@@ -369,6 +369,7 @@ TEST_F(ParagraphRealPagesTest, ATypedLineBreakKeepsOneParagraph)
     EXPECT_EQ(p->GetText(0, -1).remove(wordHyphen).toStdString(),
               QString(text.left(at).trimmed() + QLatin1Char('\n') + text.mid(at)).remove(wordHyphen).toStdString());
     const QString out = SaveChecked(a.doc.get(), QStringLiteral("break.pdf"));
+    // Read without hyphens on both sides: pdftotext joins a word hyphenated at a line end.
     const QString read = Flat(Text(out));
     EXPECT_TRUE(read.contains(Flat(text.left(at)))) << read.toStdString();
     EXPECT_TRUE(read.contains(Flat(text.mid(at)))) << read.toStdString();
@@ -717,6 +718,50 @@ INSTANTIATE_TEST_SUITE_P(
                       JustifiedPage{"columns-xetex.pdf", true, 3}, JustifiedPage{"columns-dvips.pdf", true, 3},
                       JustifiedPage{"columns-chromium.pdf", true, 0}, JustifiedPage{"columns-weasyprint.pdf", true, 3}),
     [](const ::testing::TestParamInfo<JustifiedPage>& p) { return vtest::RealCorpusTestName(p.param.name); });
+
+// Align Left on a justified TeX paragraph (its first line indented, its last line short; a word
+// broken at a hyphen at a line end): the paragraph is set anew ragged within its width, a broken
+// word that now stands inside a line reads whole (its hyphen neither drawn nor taking room), every
+// word stays, and undo gives back every pixel.
+TEST_F(ParagraphRealPagesTest, AlignLeftSetsAJustifiedParagraphRaggedWithItsWordsWhole)
+{
+    const QString src = Real("tex-justified.pdf");
+    const QImage before = Render(src, 72);
+    auto a = Load(src);
+    const PdfRectF media = a.page->GetMediaBox();
+    const float height = media.top - media.bottom;
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), QStringLiteral("This document describes"));
+    ASSERT_NE(p, nullptr);
+    const unsigned id = p->GetId();
+    const PdfRectF box = Box(p);
+    const std::vector<TextLine> was = LinesIn(src, box, height);
+    ASSERT_GE(was.size(), 3u);
+    const QString text = p->GetText(0, -1);
+    ASSERT_TRUE(text.contains(QStringLiteral("man-agement"))) << text.toStdString();
+    EXPECT_EQ(p->GetAlignmentAt(0), 3) << "read as justified";
+    auto undo = Ptr<IPdfEngineParaUndo>(PDSDK_CreateParaUndoItem(kPdfParaUndoAlign));
+    ASSERT_EQ(p->SetAlignment(0, -1, 0, undo.get()), 1) << "Align Left did nothing";
+    ASSERT_EQ(p->Commit(), 1);
+    p = a.analyser->GetParagraphById(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetAlignmentAt(0), 0);
+    const QString out = SaveChecked(a.doc.get(), QStringLiteral("aligned-left.pdf"));
+    const QString read = Text(out).simplified();
+    for (const char* words : {"This document describes the Libtasn1 library", "parsing and structures management, and",
+                              "encoding and decoding functions."})
+        EXPECT_TRUE(read.contains(QLatin1String(words))) << words << " in " << read.toStdString();
+    const std::vector<TextLine> now = LinesIn(out, Box(p), height);
+    ASSERT_GE(now.size(), was.size());
+    bool ragged = false;
+    for (size_t k = 0; k < now.size(); ++k) {
+        EXPECT_NEAR(now[k].Left(), was[1].Left(), 0.3) << "line " << k << " starts at the paragraph's left edge";
+        EXPECT_LE(now[k].Right(), box.right + 0.5) << "line " << k << " runs past the paragraph's edge";
+        ragged |= k + 1 < now.size() && now[k].Right() < box.right - 2;
+    }
+    EXPECT_TRUE(ragged) << "every line still ends at the margin";
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(before, Render(SaveChecked(a.doc.get(), QStringLiteral("aligned-undone.pdf")), 72)), 0);
+}
 
 // A letter the page's subset lacks, typed into real pages: it comes from an installed face of the
 // font's own family where there is one (Computer Modern, Liberation, DejaVu, in the font's weight),

@@ -663,6 +663,13 @@ Layout LayOut(const State& st, const Measure& measure)
                 lastBreak = j;
         }
         line.end = int(j);
+        // A word broken at a hyphen on the page and joined again inside a line loses the hyphen
+        // (not drawn, no room); one that ends the new line keeps it.
+        for (size_t h = size_t(line.start); h + 1 < j; ++h)
+            if (IsBreakHyphen(st, h)) {
+                w[h] = 0;
+                l.chars[h].hidden = true;
+            }
         l.lines.push_back(line);
         i = j;
         if (i >= n)
