@@ -97,11 +97,32 @@ std::vector<std::vector<PdfWord>> PdfLines(std::vector<PdfWord> words)
     return lines;
 }
 
+namespace {
+
+// Whether two words stand on one baseline, as far as their boxes tell (a box reaches from the
+// font's ascent to its descent): they end at one bottom (one face, or faces of one descent), or
+// one reaches both higher and lower than the other with room to spare (a face of a taller ascent
+// and a deeper descent on the same baseline, as a letter typed from a face added to the page). A
+// raised or lowered word (a footnote mark, the raised letter of a logo) is a smaller box moved up
+// or down: it does neither.
+bool OnOneBaseline(const PdfWord& a, const PdfWord& b)
+{
+    constexpr double kSame = 0.5;
+    if (std::fabs(a.yMax - b.yMax) < kSame)
+        return true;
+    const auto spans = [](const PdfWord& outer, const PdfWord& inner) {
+        return outer.yMin < inner.yMin - kSame && outer.yMax > inner.yMax + kSame;
+    };
+    return spans(a, b) || spans(b, a);
+}
+
+} // namespace
+
 std::vector<double> PdfWordGaps(const std::vector<PdfWord>& line, bool skipFirst)
 {
     std::vector<double> gaps;
     for (size_t i = skipFirst ? 1 : 0; i + 1 < line.size(); ++i)
-        if (std::fabs(line[i + 1].yMax - line[i].yMax) < 0.5)
+        if (OnOneBaseline(line[i], line[i + 1]))
             gaps.push_back(line[i + 1].xMin - line[i].xMax);
     return gaps;
 }

@@ -40,7 +40,8 @@ QStringList PdfBlocks(const std::vector<PdfWord>& words);
 // height of that word's middle (a raised footnote mark stays on its line).
 std::vector<std::vector<PdfWord>> PdfLines(std::vector<PdfWord> words);
 // The word gaps of a line (its words left to right): none beside a raised or lowered word (a
-// footnote mark sits on no word gap), nor after a hanging label (`skipFirst`).
+// footnote mark sits on no word gap), nor after a hanging label (`skipFirst`). A word of a face with
+// a taller box on the same baseline (a letter typed from an added face) has its gaps.
 std::vector<double> PdfWordGaps(const std::vector<PdfWord>& line, bool skipFirst = false);
 // What is wrong with `line`, a line set anew in a justified paragraph that is not its last, followed
 // by `next`; empty when nothing. It ends within half a point of the edge `right`, and its word gaps

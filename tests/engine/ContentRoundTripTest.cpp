@@ -672,10 +672,9 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
-// counted and printed, not failed, until the engine keeps or refuses every one of them.
-// Left now: on a pdfTeX page a justified line broken anew after the typed word takes wider gaps
-// than it needs, though the next word would fit at the narrowest gap the paragraph shows.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("asymptote-doc/asy-latex.pdf")};
+// counted and printed, not failed, until the engine keeps or refuses every one of them. None is
+// left now.
+const QStringList kLineEndTypingDamagesList = {};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -1154,6 +1153,64 @@ TEST(ContentRoundTripJudge, TellsAJoinReadInAnotherOrderFromDamage)
                       QStringLiteral("theGNU"), before, [&] { return c.after; }, left, &why),
                   c.joined)
             << c.plain << " / " << c.inOrder << ": " << why;
+    }
+}
+
+// The judge of a justified line set anew, on the word boxes of a saved page (a LaTeX guide, " Zqx"
+// typed after the last word of a full line): the typed word, from a face added to the page, has a
+// taller box than its neighbours on the same baseline, and its gap counts like every other. With it
+// the next word ("asyinclude") cannot fit at the narrowest gap, so the loose line is right; a line
+// as loose whose next word fits is not, nor is a word gap beside a raised footnote mark counted.
+TEST(ContentRoundTripJudge, CountsTheGapBesideAWordOfAnotherFace)
+{
+    using W = vtest::PdfWord;
+    constexpr double kRight = 498.4017, kGapMin = 2.71979, kGapMax = 4.463244;
+    const W typed{QStringLiteral("Zqx"), 144.72696, 500.390879, 161.31468, 512.19656};
+    W sameFace = typed; // as the page's own face would box it
+    sameFace.yMin = 502.791866;
+    sameFace.yMax = 511.638654;
+    const auto body = [](double x) { return W{QString(), x, 502.791866, 0, 511.638654}; };
+    const std::vector<std::pair<const char*, double>> rest{
+        {"individually", 51.476754}, {"in", 8.302831}, {"the", 13.837055},  {"optional", 35.424017},
+        {"argument", 41.270155},     {"to", 8.855755}, {"each", 19.092318}, {"asy", 15.691095},
+        {"environment", 53.988309},  {"or", 8.88365}};
+    // The line: `first`, then the others with every gap `gap` (the loose line as saved).
+    const auto line = [&](const W& first, double gap) {
+        std::vector<W> words{first};
+        double x = first.xMax + gap;
+        for (const auto& [text, width] : rest) {
+            W w = body(x);
+            w.text = QString::fromLatin1(text);
+            w.xMax = x + width;
+            if (w.text == QLatin1String("asy")) { // typewriter: its own box
+                w.yMin = 503.618761;
+                w.yMax = 511.917607;
+            }
+            words.push_back(w);
+            x = w.xMax + gap;
+        }
+        return words;
+    };
+    const double loose = (kRight - 144.72696 - 273.409) / 10;
+    const W next{QStringLiteral("asyinclude"), 144.72696, 515.573751, 197.03061, 523.872597},
+        shortNext{QStringLiteral("or"), 144.72696, 514.746856, 153.61061, 523.593644};
+    std::vector<W> marked = line(typed, loose); // a raised mark glued to "individually"
+    marked.insert(marked.begin() + 2, W{QStringLiteral("1"), marked[1].xMax, 499.5, marked[1].xMax + 3.97, 505.7});
+    struct Case {
+        const char* what;
+        std::vector<W> words;
+        W next;
+        bool right;
+    } const cases[] = {
+        {"the typed word's taller box", line(typed, loose), next, true},
+        {"the page's own face's box", line(sameFace, loose), next, true},
+        {"a raised mark after a word", marked, next, true},
+        {"loose, the next word fits", line(typed, loose), shortNext, false},
+        {"loose, the next word fits, the page's own face's box", line(sameFace, loose), shortNext, false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = vtest::JustifiedLineFault(c.words, {c.next}, kRight, kGapMin, kGapMax);
+        EXPECT_EQ(why.empty(), c.right) << c.what << ": " << why;
     }
 }
 
