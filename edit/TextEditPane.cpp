@@ -62,8 +62,9 @@ CBrxEdtIconButton* CTextEditPane::Button(int id) const { return GetDlgItemAs<CBr
 
 QString CTextEditPane::SizeText(float size)
 {
+    // One decimal, rounded; a whole number without it (9.96 points reads "10", not "9").
     const QString text = QString::asprintf("%.1f", double(size));
-    return text.endsWith(QLatin1Char('0')) ? QString::number(int(size)) : text;
+    return text.endsWith(QLatin1String(".0")) ? text.chopped(2) : text;
 }
 
 CWnd* CTextEditPane::CreateControl(const DialogControlTemplate& item)

@@ -79,6 +79,11 @@ TEST_F(FormatBar, SizeListReadsAsPointsAndShowsOtherSizesAsText)
     bar->SetFontSize(13.3f);
     EXPECT_EQ(bar->SizeBox()->GetCurSel(), -1);
     EXPECT_EQ(bar->SizeBox()->m_strDisplay, "13.3");
+    // A size read from a page shows rounded to one decimal.
+    for (const auto& [size, shown] : {std::pair{9.96f, "10"}, std::pair{10.949f, "10.9"}, std::pair{0.96f, "1"}}) {
+        bar->SetFontSize(size);
+        EXPECT_EQ(bar->SizeBox()->m_strDisplay, shown) << size;
+    }
     bar->SetFontSize(12);
     ASSERT_GE(bar->SizeBox()->GetCurSel(), 0);
     EXPECT_EQ(bar->SizeBox()->GetLBText(bar->SizeBox()->GetCurSel()), "12");
