@@ -605,32 +605,6 @@ bool FillsJustified(const std::vector<vtest::PdfWord>& before, const std::vector
     return true;
 }
 
-// Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
-// Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
-// `refusal` receives the paragraph's reason for a refused keystroke.
-enum class Typed { Done, Refused, NotWritten, Lost };
-Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
-             IPdfEngineParaUndo* record, int* refusal)
-{
-    int caret = index;
-    for (const char32_t c : keys.toStdU32String()) {
-        IPdfEngineParagraph* para = analyser->GetParagraphById(id);
-        if (!para)
-            return Typed::Lost;
-        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0) {
-            *refusal = para->GetRefusal();
-            return *refusal != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
-        }
-        if (!para->Commit())
-            return Typed::NotWritten; // the tool says the text could not be written
-        para = analyser->GetParagraphById(id);
-        if (!para)
-            return Typed::Lost;
-        caret = para->GetCaretIndex();
-    }
-    return Typed::Done;
-}
-
 // A refusal's reason as the typing summary names it.
 std::string RefusalName(int refusal)
 {
@@ -877,24 +851,6 @@ bool JoinReadsRight(const QStringList& plain, const QStringList& plainBefore,
         return false;
     }
     return OthersStayPut(beforeWords, afterWords(), area, why);
-}
-
-// Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
-// are gone because the word now stands whole on one line.
-bool SameBarJoinedHyphens(const QString& got, const QString& want)
-{
-    int i = 0, j = 0;
-    while (i < got.size() && j < want.size()) {
-        if (got[i] == want[j]) {
-            ++i, ++j;
-        } else if (j > 0 && j + 1 < want.size() && NoHyphens(QString(want[j])).isEmpty() && want[j - 1].isLetter() &&
-                   want[j + 1].isLetter()) {
-            ++j;
-        } else {
-            return false;
-        }
-    }
-    return i == got.size() && j == want.size();
 }
 
 // The word of `text` around position `at`, where a character went (empty when white space surrounds

@@ -176,6 +176,45 @@ int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<Pdf
     return diff;
 }
 
+Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
+             IPdfEngineParaUndo* record, int* refusal)
+{
+    int caret = index;
+    for (const char32_t c : keys.toStdU32String()) {
+        IPdfEngineParagraph* para = analyser->GetParagraphById(id);
+        if (!para)
+            return Typed::Lost;
+        if (para->InsertText(caret, nullptr, 0, 0, std::u32string(1, c), -1, -1, -1, record) <= 0) {
+            *refusal = para->GetRefusal();
+            return *refusal != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
+        }
+        if (!para->Commit())
+            return Typed::NotWritten; // the tool says the text could not be written
+        para = analyser->GetParagraphById(id);
+        if (!para)
+            return Typed::Lost;
+        caret = para->GetCaretIndex();
+    }
+    return Typed::Done;
+}
+
+bool SameBarJoinedHyphens(const QString& got, const QString& want)
+{
+    auto hyphen = [](QChar c) { return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x00AD); };
+    int i = 0, j = 0;
+    while (i < got.size() && j < want.size()) {
+        if (got[i] == want[j]) {
+            ++i, ++j;
+        } else if (j > 0 && j + 1 < want.size() && hyphen(want[j]) && want[j - 1].isLetter() &&
+                   want[j + 1].isLetter()) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return i == got.size() && j == want.size();
+}
+
 PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph)
 {
     PdfPointF c[4];

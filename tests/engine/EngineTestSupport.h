@@ -36,6 +36,15 @@ QpdfView ReadWithQpdf(const QString& path, const QString& password = {});
 
 // The box around a paragraph's four corners.
 PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph);
+// Types like the touch-up tool: each keystroke an insertion at the caret, written into the page.
+// Whatever was typed before a keystroke that did not go in is taken back by the record's undo.
+// `refusal` receives the paragraph's reason for a refused keystroke.
+enum class Typed { Done, Refused, NotWritten, Lost };
+Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
+             IPdfEngineParaUndo* record, int* refusal);
+// Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
+// are gone because the word now stands whole on one line.
+bool SameBarJoinedHyphens(const QString& got, const QString& want);
 
 // Whether row `ya` of `a` holds the same pixels as row `yb` of `b`, both of one 32-bit format
 // (false otherwise): pixel by pixel comparisons of pages skip such rows, most of every page.

@@ -1160,6 +1160,35 @@ TEST_F(ParagraphRealPagesTest, ALineGrownBesideOtherTextIsRefused)
               Flat(Text(file)).toStdString());
 }
 
+// A word typed into a list item in the left column of a two-column page sets the item's second line
+// again, filled to the item's measure: it then reaches as far as the first line, and stands as near
+// the right column as that line does, across the same gutter. It is typed; the page reads with the
+// word and undo gives back every pixel.
+TEST_F(ParagraphRealPagesTest, ALineFilledToTheMeasureBesideTheNextColumnIsTyped)
+{
+    AllowMessages();
+    const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/columns-weasyprint.pdf")).path;
+    const Analysed a = Load(file);
+    ASSERT_TRUE(a.analyser);
+    const QString start = QStringLiteral("Hyphenation happens automatically");
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), start);
+    ASSERT_NE(p, nullptr);
+    const QImage original = MutoolRender(file, 1, 72);
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    int refusal = kPdfParaRefusedNone;
+    ASSERT_EQ(TypeAt(a.analyser.get(), p->GetId(), int(start.size()), QStringLiteral(" Zqx"), undo.get(), &refusal),
+              Typed::Done)
+        << "refused: " << refusal;
+    const QString saved = SaveChecked(a.doc.get(), QStringLiteral("typed.pdf"));
+    // (A word the lines set again hold whole loses the hyphen it was broken with.)
+    const auto words = [](const QString& pdf) {
+        return Flat(Text(pdf)).remove(QRegularExpression(QStringLiteral("(?<=\\p{L})\\x{2010} (?=\\p{L})")));
+    };
+    EXPECT_EQ(words(saved).toStdString(), words(file).replace(start, start + QStringLiteral(" Zqx")).toStdString());
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(original, MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("undone.pdf")), 1, 72)), 0);
+}
+
 // Prose wrapped around drawings, at a paragraph's start and in its middle, right and left of the
 // text: the lines beside a drawing are shorter than the others. A word typed at every word start
 // and paragraph end either fits the lines' own measures (the drawings keep every pixel, the saved
@@ -1263,7 +1292,9 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         // hyphens between letters).
         const char* was;
         const char* now;
-        bool overlong = false; // the joined word is wider than the lines: refused for room
+        // Refused for room: the joined word is wider than the lines, or the paragraph set again
+        // needs a line more and the text below stands within a line of it.
+        bool noRoom = false;
         int page = 0;
     } const cases[] = {
         // The paragraph's last line was stretched to the measure, one gap per word.
@@ -1289,6 +1320,18 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         // A code listing, each line's indent drawn: the joined lines keep the indent between them
         // and the lines below stand as they did (the words read as before).
         {"python-reportlab-doc/userguide-tables.pdf", "veTo(x1,y1) |    for (x,y", true, "", ""},
+        // The line the paragraph grows by at the foot of the right column stands as near the left
+        // column as the lines above it do: the gutter leaves it room.
+        {"licence-prose/xetex-twocolumn.pdf", "should not| allow", false, "States should not allow patents",
+         "States should notallow patents"},
+        // The last line, longer now, meets the box of the footnote below it as it did where it ended:
+        // that is the line below, not text beside it.
+        {"own-sources/columns-abiword.pdf", "careless| editing", false, "where careless editing becomes",
+         "where carelessediting becomes"},
+        // Set again, the paragraph needs a line more and the next paragraph follows at the pitch.
+        {"licence-prose/tcpdf.pdf", "other practical| works", false, "", "", true},
+        // The line grown below would stand beside the next option's name, and be read as one with it.
+        {"bash/bash-man-gropdf.pdf", "bashrc and the| standard", false, "", "", true, 1},
     };
     // Each case runs by itself: one that stops does not hide the others.
     for (const Case& c : cases) {
@@ -1321,7 +1364,7 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
             const PdfRectF box = Box(p);
             Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
             const int joined = c.backspace ? p->DeleteBackward(at, undo.get()) : p->DeleteRange(at, at + 1, undo.get());
-            if (c.overlong) {
+            if (c.noRoom) {
                 EXPECT_EQ(joined, 0);
                 EXPECT_EQ(p->GetRefusal(), kPdfParaRefusedNoRoom);
                 EXPECT_EQ(p->GetText(0, -1).toStdString(), text.toStdString());
@@ -1331,8 +1374,10 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
             ASSERT_EQ(p->Commit(), 1);
             p = a.analyser->GetParagraphById(id);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->GetText(0, -1).toStdString(),
-                      QString(text).remove(c.backspace ? at - 1 : at, 1).toStdString());
+            const QString joinedText = QString(text).remove(c.backspace ? at - 1 : at, 1);
+            EXPECT_TRUE(SameBarJoinedHyphens(p->GetText(0, -1), joinedText))
+                << p->GetText(0, -1).toStdString() << "\nfor\n"
+                << joinedText.toStdString();
             const QString saved = SaveChecked(a.doc.get(), QStringLiteral("joined.pdf"));
             const QString was = FlatKeepingDashes(Text(file));
             const QString want = QString(was).replace(QString::fromUtf8(c.was), QString::fromUtf8(c.now));

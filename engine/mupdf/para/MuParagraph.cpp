@@ -155,10 +155,15 @@ bool MuParagraph::Crowding() const
         last.descent = std::max(last.descent, pitch - last.ascent + kParagraphGapSlack * size);
         if (m_owner->Occupied(box(0, l.width, l.lines[size_t(l.grownFrom)], last), this))
             return true;
+        // Text that stands as near beside the last line above (the next column across the gutter)
+        // is as far from the lines grown below it as from the lines read.
+        const Line* above = l.grownFrom > 0 ? &l.lines[size_t(l.grownFrom) - 1] : nullptr;
+        auto beside = [&](float x0, float x1, const Line& ln) {
+            return m_owner->NewlyOccupied(band(x0, x1, ln), {above ? band(x0, x1, *above) : fz_empty_rect}, this);
+        };
         for (size_t k = size_t(l.grownFrom); k < l.lines.size(); ++k) {
             const Line& ln = l.lines[k];
-            if (ln.end > ln.start && (m_owner->Occupied(band(ln.x0 - nearOf(ln), ln.x0, ln), this) ||
-                                      m_owner->Occupied(band(ln.x1, ln.x1 + nearOf(ln), ln), this)))
+            if (ln.end > ln.start && (beside(ln.x0 - nearOf(ln), ln.x0, ln) || beside(ln.x1, ln.x1 + nearOf(ln), ln)))
                 return true;
         }
     }
@@ -212,10 +217,34 @@ bool MuParagraph::Crowding() const
             continue;
         }
         const float x0 = m_state.oLineSpan[size_t(ln.oline)].first, x1 = m_state.oLineSpan[size_t(ln.oline)].second;
-        // As beyond the box's edge: close enough to be read as one with it counts too.
+        // As beyond the box's edge: close enough to be read as one with it counts too, unless a line
+        // as read reached as far and stood as near it (the next column across the gutter). What
+        // meets the line where it stood as read is the line above or below, not beside it.
         const float near = nearOf(ln);
-        if ((ln.x0 < x0 - 0.5f && m_owner->Occupied(band(ln.x0 - near, x0, ln), this)) ||
-            (ln.x1 > x1 + 0.5f && m_owner->Occupied(band(x1, ln.x1 + near, ln), this)))
+        const fz_rect asRead = band(x0, x1, ln);
+        // The band from `a` to `b` beside the line as read nearest to this one that reached `edge`.
+        auto besideRead = [&](float a, float b, float edge, bool right) {
+            int best = -1;
+            const int n = int(std::min(m_state.oLineSpan.size(), m_state.oBaselines.size()));
+            for (int r = 0; r < n; ++r) {
+                const auto& span = m_state.oLineSpan[size_t(r)];
+                const bool reached = right ? span.second >= edge - 0.5f : span.first <= edge + 0.5f;
+                if (reached && (best < 0 || std::abs(r - ln.oline) < std::abs(best - ln.oline)))
+                    best = r;
+            }
+            if (best < 0)
+                return fz_empty_rect;
+            Line there = ln;
+            there.baseline = m_state.oBaselines[size_t(best)];
+            return band(a, b, there);
+        };
+        auto grownInto = [&](float a, float b, float edge, bool right) {
+            const float n0 = right ? b : a - near, n1 = right ? b + near : a;
+            return m_owner->NewlyOccupied(band(a, b, ln), {asRead}, this) ||
+                   m_owner->NewlyOccupied(band(n0, n1, ln), {asRead, besideRead(n0, n1, edge, right)}, this);
+        };
+        if ((ln.x0 < x0 - 0.5f && grownInto(ln.x0, x0, ln.x0, false)) ||
+            (ln.x1 > x1 + 0.5f && grownInto(x1, ln.x1, ln.x1, true)))
             return true;
         if ((ln.x0 < x0 - 0.5f && m_owner->Drawn(box(ln.x0, x0, ln, ln), own)) ||
             (ln.x1 > x1 + 0.5f && m_owner->Drawn(box(x1, ln.x1, ln, ln), own)))

@@ -189,6 +189,10 @@ public:
     mupara::FontCache& Fonts() { return m_fonts; }
     // Whether text of another paragraph than `self` stands in `area` (page points).
     bool Occupied(const fz_rect& area, const MuParagraph* self) const;
+    // The same, but for text that also meets one of `near`: what a paragraph's lines as read stood
+    // as near already (the next column across the gutter, the line below whose box reaches up to
+    // theirs) is no nearer to a line grown into `area`.
+    bool NewlyOccupied(const fz_rect& area, const std::vector<fz_rect>& near, const MuParagraph* self) const;
     // Whether something drawn that is not text (a figure, an image, a rule) stands in `area` (page
     // points), other than what meets one of `own` (a paragraph's lines as read: a shading behind
     // them, an underline, a table's grid around them).

@@ -971,17 +971,27 @@ fz_rect PageBox(const MuParagraph& p)
 
 bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) const
 {
+    return NewlyOccupied(area, {}, self);
+}
+
+bool MuStructAnalyser::NewlyOccupied(const fz_rect& area, const std::vector<fz_rect>& near,
+                                     const MuParagraph* self) const
+{
+    auto meets = [](const fz_rect& box, const fz_rect& a) { return !fz_is_empty_rect(fz_intersect_rect(box, a)); };
+    auto known = [&](const fz_rect& box) {
+        return std::any_of(near.begin(), near.end(), [&](const fz_rect& k) { return meets(box, k); });
+    };
     {
         DocLock lock(m_page->DocMutex());
         for (const fz_rect& r : DrawnAnnotationBoxes(mu::Ctx(), m_page->PageObject()))
-            if (!fz_is_empty_rect(fz_intersect_rect(r, area)))
+            if (meets(r, area) && !known(r))
                 return true;
     }
     for (const MuParagraph* p : m_list) {
         if (p == self || p->m_gone)
             continue;
         const fz_rect box = PageBox(*p);
-        if (!fz_is_empty_rect(fz_intersect_rect(box, area)))
+        if (meets(box, area) && !known(box))
             return true;
     }
     return false;
