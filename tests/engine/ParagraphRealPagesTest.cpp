@@ -1328,6 +1328,12 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         // that is the line below, not text beside it.
         {"own-sources/columns-abiword.pdf", "careless| editing", false, "where careless editing becomes",
          "where carelessediting becomes"},
+        // Both lines of the paragraph were stretched to the measure: the joined line is set at the
+        // font's own word gap, where the paragraph's two lines still hold every word.
+        {"licence-prose/tcpdf.pdf", "free, copyleft| license", false, "free, copyleft license for",
+         "free, copyleftlicense for"},
+        {"licence-prose/tcpdf.pdf", "free, copyleft |license", true, "free, copyleft license for",
+         "free, copyleftlicense for"},
         // Set again, the paragraph needs a line more and the next paragraph follows at the pitch.
         {"licence-prose/tcpdf.pdf", "other practical| works", false, "", "", true},
         // The line grown below would stand beside the next option's name, and be read as one with it.

@@ -655,6 +655,45 @@ void ReadJustification(const PGroup& grp, float left, State& st)
     }
 }
 
+// The width of character `c` in style `s` along the baseline, in page points: ((width x font size +
+// Tc) x Tz) in text space; `code` is the character's own bytes in the page's font, if known.
+float AdvanceOf(FontCache& fonts, char32_t c, const Style& s, const std::string& code)
+{
+    const float kx = std::hypot(s.lin.a, s.lin.b), ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
+    float em = 0.5f;
+    if (!s.font.empty()) {
+        const std::string bytes = code.empty() ? fonts.Encode(s.font, c) : code;
+        em = bytes.empty() ? 0.5f : fonts.PageAdvance(s.font, bytes);
+    } else {
+        em = fonts.FaceAdvance(s.face, c);
+    }
+    const float size = (s.script ? s.size * 0.65f : s.size) / ky;
+    return (em * size + s.charSpace) * s.scale * kx;
+}
+
+// A paragraph read as ragged whose every line still ends at its right edge had its word gaps
+// widened to reach it (a justified paragraph of two lines, the last one stretched too): the gap
+// read is no gap to set lines anew with, the font's own space is. Where the gaps read are as
+// the font sets them, or some line ends short, they stand.
+void KeepNaturalGap(FontCache& fonts, State& st)
+{
+    constexpr float kMarginSlack = 1.5f, kGapSlack = 0.25f;
+    if (st.justified || st.oLineSpan.size() < 2 || !(st.spaceWidth > 0))
+        return;
+    for (const auto& span : st.oLineSpan)
+        if (std::fabs(span.second - st.width) >= kMarginSlack)
+            return;
+    // Only a space the page draws as a glyph has the font's width; gaps set by moving the text
+    // have none to go back to.
+    const auto space =
+        std::find_if(st.chars.begin(), st.chars.end(), [](const Char& c) { return c.ch == ' ' && !c.code.empty(); });
+    if (space == st.chars.end() || st.styles[size_t(space->style)].font.empty())
+        return;
+    const float natural = AdvanceOf(fonts, ' ', st.styles[size_t(space->style)], space->code);
+    if (natural > 0 && st.spaceWidth > natural + kGapSlack)
+        st.spaceWidth = natural;
+}
+
 // What a group of lines reads as: the paragraph's state, the glyphs it came from and why it cannot
 // be edited (empty when it can).
 PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
@@ -715,6 +754,7 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
         // the one the layout keeps.
         if (st.justified && st.align == 0)
             st.align = 3;
+        KeepNaturalGap(fonts, st);
     }
     return out;
 }
@@ -1036,17 +1076,7 @@ fz_rect MuStructAnalyser::ColumnOf(const fz_rect& line, const MuParagraph* self)
 
 float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
 {
-    // ((width x font size + Tc) x Tz) in text space, then to page points along the baseline.
-    const float kx = std::hypot(s.lin.a, s.lin.b), ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
-    float em = 0.5f;
-    if (!s.font.empty()) {
-        const std::string bytes = code.empty() ? m_fonts.Encode(s.font, c) : code;
-        em = bytes.empty() ? 0.5f : m_fonts.PageAdvance(s.font, bytes);
-    } else {
-        em = m_fonts.FaceAdvance(s.face, c);
-    }
-    const float size = (s.script ? s.size * 0.65f : s.size) / ky;
-    return (em * size + s.charSpace) * s.scale * kx;
+    return AdvanceOf(m_fonts, c, s, code);
 }
 
 void MuStructAnalyser::RealFace(Style& s)
