@@ -678,11 +678,6 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
         if (!analyser->Analyse(p.page.get()))
             continue;
         const PageAsRead read = ReadAsIs(file, p, index);
-        const QImage& original = read.picture;
-        const QStringList& before = read.words;
-        const QStringList& beforeInOrder = read.wordsInOrder;
-        const std::vector<vtest::PdfWord>& beforeWords = read.boxes;
-        const vtest::PdfWordsOptions& onPage = read.options; // to read the edited page the same way
         std::vector<std::pair<unsigned, int>> places;
         for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
             IPdfEngineParagraph* para = analyser->GetParagraph(i);
@@ -711,7 +706,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             // A paragraph of one line shows no measure of its own (a heading, a label, a cell grows
             // with its text): only one of several lines is held to the measure it was read with.
             const bool oneLine = para->GetLineStart(para->GetCharCount()) == 0;
-            const std::pair<double, double> measure = MeasureAsRead(beforeWords, QRectF(Device(p, box, 0)));
+            const std::pair<double, double> measure = MeasureAsRead(read.boxes, QRectF(Device(p, box, 0)));
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
             int refusal = kPdfParaRefusedNone;
             const Typed result =
@@ -743,15 +738,15 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 else
                     below.left = std::min(top.x, bottom.x) - 1;
                 std::string why;
-                bool ok = DiffOutside(original, Draw(p), {Device(p, below, 3)}) == 0;
+                bool ok = DiffOutside(read.picture, Draw(p), {Device(p, below, 3)}) == 0;
                 if (!ok)
                     why = "typing changed pixels above the line typed into";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
                 if (ok && Save(doc.get(), edited)) {
-                    const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, onPage);
+                    const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, read.options);
                     ok = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1)), before, typed, !inWord, &why,
-                        [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
+                        JoinedWords(PageText(edited, index + 1)), read.words, typed, !inWord, &why,
+                        [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     // The rewritten lines keep their place in the content: in the order the
                     // content draws it, the page reads as before with the insertion. pdftotext's
                     // plain reading orders words by where they stand, so a line that grew under the
@@ -760,20 +755,20 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     // covers one of them.
                     std::string inOrder;
                     const bool orderKept = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1, true)), beforeInOrder, typed, !inWord, &inOrder,
-                        [&](const QStringList& pieces) { return StandInPlace(pieces, beforeWords, editedWords); });
+                        JoinedWords(PageText(edited, index + 1, true)), read.wordsInOrder, typed, !inWord, &inOrder,
+                        [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     if (!ok && orderKept)
-                        ok = OthersStayPut(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
-                                           &why);
+                        ok =
+                            OthersStayPut(read.boxes, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)), &why);
                     else if (ok && !orderKept) {
                         ok = false;
                         why = "in content order: " + inOrder;
                     }
                     if (ok && !oneLine)
-                        ok = KeepsMeasure(beforeWords, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
+                        ok = KeepsMeasure(read.boxes, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
                                           measure, &why);
                     if (ok && !oneLine)
-                        ok = FillsJustified(beforeWords, editedWords, QRectF(Device(p, box, 0)),
+                        ok = FillsJustified(read.boxes, editedWords, QRectF(Device(p, box, 0)),
                                             QRectF(Device(p, box, 1) | Device(p, now, 1)), measure.second, &why);
                 }
                 damaged += ok ? 0 : 1;
@@ -782,7 +777,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 EXPECT_TRUE(ok || damageExpected) << why;
             }
             record->Undo(analyser.get());
-            ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of typing did not give the page back";
+            ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo of typing did not give the page back";
         }
     }
     // One line per file for bench/typing-shares.sh, which sums them per producer.
@@ -890,11 +885,6 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
         if (!analyser->Analyse(p.page.get()))
             continue;
         const PageAsRead read = ReadAsIs(file, p, index);
-        const QImage& original = read.picture;
-        const QStringList& before = read.words;
-        const QStringList& beforeInOrder = read.wordsInOrder;
-        const std::vector<vtest::PdfWord>& beforeWords = read.boxes;
-        const vtest::PdfWordsOptions& onPage = read.options; // to read the edited page the same way
         // (paragraph, caret, backspace): the caret at a line start for Backspace, at a line end
         // for Delete.
         struct Place {
@@ -970,10 +960,10 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                     para->GetBounds(corners);
                     const QRectF area = QRectF(Device(p, box, 1) | Device(p, BoxOf(corners), 1));
                     ok = JoinReadsRight(
-                        JoinedWords(PageText(edited, index + 1)), before,
-                        [&] { return JoinedWords(PageText(edited, index + 1, true)); }, beforeInOrder, text[gone],
-                        amongGaps ? QString() : WordAround(after, gone), beforeWords,
-                        [&] { return vtest::PdfWords(edited, onPage); }, area, &why);
+                        JoinedWords(PageText(edited, index + 1)), read.words,
+                        [&] { return JoinedWords(PageText(edited, index + 1, true)); }, read.wordsInOrder, text[gone],
+                        amongGaps ? QString() : WordAround(after, gone), read.boxes,
+                        [&] { return vtest::PdfWords(edited, read.options); }, area, &why);
                 }
             }
             damaged += ok ? 0 : 1;
@@ -981,7 +971,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                 std::cout << "damaged at " << where.toStdString() << ": " << why << "\n";
             EXPECT_TRUE(ok || damageExpected) << why;
             record->Undo(analyser.get());
-            ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of the key did not give the page back";
+            ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo of the key did not give the page back";
         }
     }
     std::cout << "joining shares: " << name.toStdString() << " joined=" << joined << " damaged=" << damaged
