@@ -105,32 +105,34 @@ protected:
         // The pairs differ in thousands of pixels; the same drawing differs in none.
         EXPECT_LE(Differing(got, want), want.width() * want.height() / 1000) << pdf.toStdString() << " at " << dpi;
     }
+    // `second` opened beside `first` (both drawn, so that each loaded its resources): drawn as
+    // mutool draws it alone, directly and from a recording made beside `first`, and again after
+    // `first` closed, at a second zoom; its text read after the close.
+    void ExpectOwnBesideAndAfterClose(const QString& first, const QString& second, const char* text)
+    {
+        DocPtr a = Open(first);
+        ASSERT_TRUE(a);
+        ExpectDrawnAsAlone(Draw(a.get(), 72), first, 72);
+        DocPtr b = Open(second);
+        ASSERT_TRUE(b);
+        ExpectDrawnAsAlone(Draw(b.get(), 72), second, 72);
+        // And the first file, drawn again after the second loaded its resources.
+        ExpectDrawnAsAlone(Draw(a.get(), 72), first, 72);
+        Ptr<IPdfEnginePage> page(b->GetPage(0));
+        const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderContents);
+        ASSERT_TRUE(list);
+        a.reset();
+        ExpectDrawnAsAlone(DrawList(page.get(), *list, 72), second, 72);
+        ExpectDrawnAsAlone(Draw(b.get(), 180), second, 180);
+        EXPECT_EQ(Text(b.get()), QLatin1String(text));
+    }
 };
 
-// Each file of a pair drawn while the other is open, directly and from a recording, and again once
-// the other has closed, at a second zoom; its text read after the close.
 TEST_F(DocumentStoresTest, EachFileDrawsAndReadsWithItsOwnResourcesBesideTheOtherAndAfterItCloses)
 {
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(pair.name);
-        const QString pathA = PairFile(pair.name, 'a');
-        const QString pathB = PairFile(pair.name, 'b');
-        DocPtr a = Open(pathA);
-        ASSERT_TRUE(a);
-        ExpectDrawnAsAlone(Draw(a.get(), 72), pathA, 72);
-        DocPtr b = Open(pathB);
-        ASSERT_TRUE(b);
-        ExpectDrawnAsAlone(Draw(b.get(), 72), pathB, 72);
-        // And the first file, drawn again after the second loaded its resources.
-        ExpectDrawnAsAlone(Draw(a.get(), 72), pathA, 72);
-
-        Ptr<IPdfEnginePage> pageB(b->GetPage(0));
-        const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(pageB.get(), kPdfRenderContents);
-        ASSERT_TRUE(list);
-        a.reset();
-        ExpectDrawnAsAlone(DrawList(pageB.get(), *list, 72), pathB, 72);
-        ExpectDrawnAsAlone(Draw(b.get(), 180), pathB, 180);
-        EXPECT_EQ(Text(b.get()), QLatin1String(pair.text));
+        ExpectOwnBesideAndAfterClose(PairFile(pair.name, 'a'), PairFile(pair.name, 'b'), pair.text);
     }
 }
 
@@ -139,17 +141,30 @@ TEST_F(DocumentStoresTest, TwoCopiesOfOneFileDrawAloneOnceTheOtherCloses)
 {
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(pair.name);
-        const QString path = PairFile(pair.name, 'b');
-        DocPtr first = Open(path);
-        DocPtr second = Open(path);
-        ASSERT_TRUE(first && second);
-        ExpectDrawnAsAlone(Draw(first.get(), 72), path, 72);
-        Ptr<IPdfEnginePage> page(second->GetPage(0));
-        const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderContents);
-        ASSERT_TRUE(list);
-        first.reset();
-        ExpectDrawnAsAlone(DrawList(page.get(), *list, 180), path, 180);
-        EXPECT_EQ(Text(second.get()), QLatin1String(pair.text));
+        ExpectOwnBesideAndAfterClose(PairFile(pair.name, 'b'), PairFile(pair.name, 'b'), pair.text);
+    }
+}
+
+// A damaged second file (its cross-reference table points nowhere), repaired as it opens beside
+// the first: drawn as mutool draws the same damaged file.
+TEST_F(DocumentStoresTest, ADamagedFileRepairedOnOpenDrawsItsOwnResources)
+{
+    AllowMessages();
+    for (const Pair& pair : kPairs) {
+        SCOPED_TRACE(pair.name);
+        QFile good(PairFile(pair.name, 'b'));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        const qsizetype at = bytes.lastIndexOf("startxref");
+        ASSERT_GT(at, 0);
+        bytes.truncate(at);
+        bytes += "startxref\n9\n%%EOF\n";
+        const QString damaged = Path(QStringLiteral("%1-damaged.pdf").arg(QLatin1String(pair.name)));
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        ExpectOwnBesideAndAfterClose(PairFile(pair.name, 'a'), damaged, pair.text);
     }
 }
 
