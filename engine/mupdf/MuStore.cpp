@@ -78,6 +78,7 @@ fz_context* LiveContext()
 // What one EnterStore put in the thread's context, and what it replaced there.
 struct Entered {
     const void* owner;
+    const mu::Store* from;
     fz_store* store; // a reference; null when no store could be made (the context kept its own)
     fz_store* previous;
 };
@@ -165,9 +166,19 @@ fz_store* Store::Take(fz_context* ctx)
 void EnterStore(const void* owner, Store& store)
 {
     // Entered even when no store could be had, so that the leave finds its own entry.
-    Entered entry{owner, nullptr, nullptr};
+    Entered entry{owner, &store, nullptr, nullptr};
     if (fz_context* ctx = LiveContext()) {
-        entry.store = store.Take(ctx);
+        // Within an outer entry of the same document the thread keeps the outer one's store, even
+        // when the document's share changed meanwhile: what an edit there drops from the store
+        // must be dropped from the store the outer work goes on reading.
+        auto outer = std::find_if(t_entered.rbegin(), t_entered.rend(),
+                                  [&](const Entered& e) { return e.from == &store && e.store; });
+        if (outer != t_entered.rend()) {
+            KeepStore(ctx, outer->store);
+            entry.store = outer->store;
+        } else {
+            entry.store = store.Take(ctx);
+        }
         entry.previous = ctx->store;
         if (entry.store)
             ctx->store = entry.store;
@@ -195,17 +206,15 @@ void LeaveStore(const void* owner)
         DropStore(ctx, entry.store);
 }
 
-StoreScope::StoreScope(const std::shared_ptr<Store>& store)
+StoreScope::StoreScope(const std::shared_ptr<Store>& store) : m_store(store)
 {
-    if (!store)
-        return;
-    EnterStore(this, *store);
-    m_entered = true;
+    if (m_store)
+        EnterStore(this, *m_store);
 }
 
 StoreScope::~StoreScope()
 {
-    if (m_entered)
+    if (m_store)
         LeaveStore(this);
 }
 

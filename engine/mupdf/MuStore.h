@@ -2,8 +2,8 @@
 // The library's resource store (fonts, pictures, shadings, colour spaces, functions) of one
 // document. The library finds a resource keyed by a direct dictionary by comparing its content,
 // and references inside by number only, whatever file they belong to: with one store shared by
-// every open file, a page drew, printed and checked typing with a font or gradient another file
-// had loaded, and kept it after that file closed and freed its parts. So each document keeps its
+// every open file, a page would draw, print and check typing with a font or gradient another file
+// had loaded, and keep it after that file closed and freed its parts. So each document keeps its
 // resources in a store of its own, which the threads working for it put in their context for as
 // long as they do (StoreScope, and the document's lock, MuDocMutex).
 //
@@ -63,7 +63,7 @@ public:
     StoreScope& operator=(const StoreScope&) = delete;
 
 private:
-    bool m_entered = false;
+    std::shared_ptr<Store> m_store; // kept for the scope: nested entries find it by its address
 };
 
 } // namespace mu

@@ -9,6 +9,8 @@
 
 #include "engine/PdfRender.h"
 #include "engine/PdfTextPage.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -166,6 +168,43 @@ TEST_F(DocumentStoresTest, ADamagedFileRepairedOnOpenDrawsItsOwnResources)
         out.close();
         ExpectOwnBesideAndAfterClose(PairFile(pair.name, 'a'), damaged, pair.text);
     }
+}
+
+// A thread works in the store of the document whose lock it took last and still holds, whatever
+// order the locks end in; a lock taken again inside keeps the outer one's store, even when a
+// document opened meanwhile changed every document's share.
+TEST_F(DocumentStoresTest, EachLockLeavesTheThreadInTheStoreItFound)
+{
+    DocPtr a = Open(PairFile("type3", 'a'));
+    DocPtr b = Open(PairFile("type3", 'b'));
+    ASSERT_TRUE(a && b);
+    auto* ma = dynamic_cast<MuDocument*>(a.get());
+    auto* mb = dynamic_cast<MuDocument*>(b.get());
+    ASSERT_TRUE(ma && mb);
+    fz_context* ctx = mu::Ctx();
+    fz_store* own = ctx->store;
+    fz_store* storeOfA = nullptr;
+    {
+        std::unique_lock lockA(ma->Mutex());
+        storeOfA = ctx->store;
+        EXPECT_NE(storeOfA, own);
+        std::unique_lock lockB(mb->Mutex());
+        fz_store* storeOfB = ctx->store;
+        EXPECT_NE(storeOfB, storeOfA);
+        lockA.unlock();
+        EXPECT_EQ(ctx->store, storeOfB);
+        lockA.lock();
+        EXPECT_EQ(ctx->store, storeOfA);
+        lockB.unlock();
+        EXPECT_EQ(ctx->store, storeOfA);
+        DocPtr c = Open(PairFile("shading", 'a')); // every share shrinks: A's store is let go
+        ASSERT_TRUE(c);
+        DocLock inner(ma->Mutex());
+        EXPECT_EQ(ctx->store, storeOfA);
+    }
+    EXPECT_EQ(ctx->store, own);
+    ExpectDrawnAsAlone(Draw(a.get(), 72), PairFile("type3", 'a'), 72);
+    ExpectDrawnAsAlone(Draw(b.get(), 72), PairFile("type3", 'b'), 72);
 }
 
 // DejaVu Sans cut down to the page's letters, written into the test's folder.
