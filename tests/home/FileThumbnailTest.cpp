@@ -81,8 +81,8 @@ TEST(FileThumbnail, PageOneAsMutoolDrawsItLockForProtectedNothingForDamaged)
 
 // A list of files fills its tiles on several workers, each opening, drawing and closing its own
 // copy of a file whose page names its font by a dictionary of its own (not an object of the file):
-// every worker looks that font up in the library's one store, comparing it with the fonts of the
-// other workers' copies, while those copies are freed. Each picture is the first one.
+// a store shared by the copies would find that font by its content among the fonts of the other
+// workers' copies while those copies are freed. Each picture is the first one.
 TEST(FileThumbnail, ManyWorkersOpenDrawAndCloseOneFileAtOnce)
 {
     PDF_LoadSDK();
