@@ -26,22 +26,3 @@ int PDF_IsSDKLoaded();
 // all at once, so that the views, as they go one after another, wait only for steps already
 // stopping together.
 void PDF_StopRendering();
-
-struct fz_context;
-
-// For its life, the engine calls of the calling thread use a resource store of their own (fonts,
-// pictures), for work that opens a file, reads it and closes it on one thread, as a file's
-// thumbnail does. The shared store finds a font defined inline on a page by its content, so one
-// thread could draw with a font that another thread's copy of the same file had loaded and was
-// freeing. Every engine object made in the scope must be released before it ends, on the same
-// thread. Scopes do not nest: an inner one leaves the outer one's store in use.
-class PdfPrivateStoreScope {
-public:
-    PdfPrivateStoreScope();
-    ~PdfPrivateStoreScope();
-    PdfPrivateStoreScope(const PdfPrivateStoreScope&) = delete;
-    PdfPrivateStoreScope& operator=(const PdfPrivateStoreScope&) = delete;
-
-private:
-    fz_context* m_ctx = nullptr; // owned; null when the engine is not loaded or an outer scope holds one
-};

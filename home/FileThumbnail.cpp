@@ -34,8 +34,6 @@ QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int hei
 {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
         return {};
-    // Thumbnails are drawn on several workers at once, often of one file.
-    const PdfPrivateStoreScope store;
     EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc)
         return {};

@@ -3,6 +3,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPageInputs.h"
+#include "engine/mupdf/MuStore.h"
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -34,12 +35,14 @@ public:
     OpenDoc& operator=(const OpenDoc&) = delete;
     ~OpenDoc()
     {
+        const mu::StoreScope scope(m_store);
         if (m_doc)
             mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: dropped by whichever thread ends it
     }
     // False when the file cannot be opened or the password does not open it.
     bool Open(const QString& path, const QByteArray& password)
     {
+        const mu::StoreScope scope(m_store);
         fz_context* ctx = mu::Ctx();
         const QByteArray file = QFile::encodeName(path);
         pdf_document* doc = nullptr;
@@ -52,9 +55,13 @@ public:
         return doc && readable;
     }
     pdf_document* Get() const { return m_doc; }
+    // The original and its copy share object numbers and most content: each keeps its fonts and
+    // pictures apart, or the copy would be drawn with the original's.
+    const std::shared_ptr<mu::Store>& Store() const { return m_store; }
 
 private:
     pdf_document* m_doc = nullptr;
+    std::shared_ptr<mu::Store> m_store = std::make_shared<mu::Store>();
 };
 
 // What the page shows: its text with blank runs as one blank, the font of each run of text, and
@@ -280,6 +287,7 @@ private:
     {
         OpenDoc& doc = copySide ? m_copyDoc : m_sourceDoc;
         const bool opened = doc.Open(copySide ? m_copy : m_source, m_password);
+        const mu::StoreScope scope(doc.Store());
         for (size_t i = 0; opened && i < m_toDraw.size(); ++i) {
             PagePair* pair = nullptr;
             {

@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/PdfEngine.h"
 #include "engine/mupdf/MuPageExtensions.h"
+#include "engine/mupdf/MuStore.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
@@ -31,7 +32,6 @@ struct EngineState {
     fz_context* base = nullptr;
     int loadCount = 0;
     unsigned generation = 0;
-    std::thread::id baseThread;
     MuPageExtensions extensions;
 };
 
@@ -68,7 +68,6 @@ struct ThreadClone {
     }
 };
 thread_local ThreadClone t_clone;
-thread_local fz_context* t_private = nullptr; // a PdfPrivateStoreScope's context
 
 void LockCloneFn(void* user, int lock)
 {
@@ -115,8 +114,8 @@ fz_context* BaseContext()
 
 fz_context* Ctx()
 {
-    if (t_private)
-        return t_private;
+    // The loading thread works in a clone too: a thread puts a document's store in its context
+    // while it works for that document (MuStore.h), and clones copy the base context's store.
     EngineState& s = State();
     fz_context* base;
     unsigned generation;
@@ -124,8 +123,6 @@ fz_context* Ctx()
         std::lock_guard lock(s.guard);
         base = s.base;
         generation = s.generation;
-        if (base && std::this_thread::get_id() == s.baseThread)
-            return base;
     }
     if (!base)
         throw Error(FZ_ERROR_GENERIC, "the PDF engine is not loaded");
@@ -234,7 +231,7 @@ int LoadBaseContext()
     s.lockContext.user = &s;
     s.lockContext.lock = LockFn;
     s.lockContext.unlock = UnlockFn;
-    fz_context* ctx = fz_new_context(&kAllocator, &s.lockContext, mu::kStoreLimit);
+    fz_context* ctx = fz_new_context(&kAllocator, &s.lockContext, mu::kSharedStoreLimit);
     if (!ctx)
         return 0;
     InstallCallbacks(ctx);
@@ -246,7 +243,6 @@ int LoadBaseContext()
         return 0;
     }
     s.base = ctx;
-    s.baseThread = std::this_thread::get_id();
     ++s.generation;
     s.loadCount = 1;
     return 2;
@@ -259,35 +255,6 @@ namespace mu {
 void RefuseLargeBlocksWhen(const std::atomic<bool>* stop) { t_refuseLarge = stop; }
 
 } // namespace mu
-
-namespace {
-// A file's first page needs room for its fonts and pictures, not a document's worth.
-constexpr size_t kPrivateStoreLimit = 16u << 20;
-} // namespace
-
-PdfPrivateStoreScope::PdfPrivateStoreScope()
-{
-    EngineState& s = State();
-    {
-        std::lock_guard lock(s.guard);
-        if (!s.base || t_private)
-            return;
-    }
-    // The base context's locks and allocator: they outlive every context.
-    m_ctx = fz_new_context(&kAllocator, &s.lockContext, kPrivateStoreLimit);
-    if (!m_ctx)
-        return;
-    InstallCallbacks(m_ctx);
-    t_private = m_ctx;
-}
-
-PdfPrivateStoreScope::~PdfPrivateStoreScope()
-{
-    if (!m_ctx)
-        return;
-    t_private = nullptr;
-    fz_drop_context(m_ctx); // by hand: a context, which holders need
-}
 
 int PDF_LoadSDK()
 {
@@ -303,6 +270,10 @@ void PDF_UnLoadSDK()
     std::lock_guard lock(s.guard);
     if (s.loadCount == 0 || --s.loadCount > 0)
         return;
+    if (t_clone.ctx) {
+        fz_drop_context(t_clone.ctx); // by hand: a context, which holders need
+        t_clone.ctx = nullptr;
+    }
     fz_drop_context(s.base); // by hand: a context, which holders need
     s.base = nullptr;
     ++s.generation;

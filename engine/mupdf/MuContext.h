@@ -1,6 +1,6 @@
 #pragma once
 // The library context: one base context made by PDF_LoadSDK, with real locks, and one clone per
-// other thread that uses the engine. Errors thrown by the library become mu::Error.
+// thread that uses the engine (the loading thread too). Errors thrown by the library become mu::Error.
 //
 // fz_try/fz_catch use setjmp/longjmp: code run inside mu::Call must hold no C++ object with a
 // destructor, and must not throw C++ exceptions.
@@ -20,9 +20,9 @@ struct Error : std::runtime_error {
 // Null when the engine is not loaded.
 fz_context* BaseContext();
 
-// The calling thread's context: a PdfPrivateStoreScope's while one lives, else the base context on the
-// thread that loaded the engine, a clone (made on first use, dropped at thread exit) on every
-// other thread. Throws when not loaded.
+// The calling thread's context: a clone of the base context, made on first use and dropped at
+// thread exit. While the thread works for a document, its store is that document's
+// (engine/mupdf/MuStore.h). Throws when not loaded.
 fz_context* Ctx();
 
 // While *stop is set, the calling thread's large allocations (a decoded or converted picture:
@@ -33,9 +33,10 @@ fz_context* Ctx();
 constexpr size_t kStoppedBlock = 1u << 20;
 void RefuseLargeBlocksWhen(const std::atomic<bool>* stop);
 
-// Soft cap on the resource store (decoded images, fonts), in bytes. The viewer keeps its own
-// pictures of what it shows, so the store needs room for the pages being drawn, not for the
-// document: a larger store only grows the program while a reader pages through a photo book.
+// Soft cap on the resource stores together (decoded images, fonts), in bytes; MuStore.h shares it
+// out. The viewer keeps its own pictures of what it shows, so the stores need room for the pages
+// being drawn, not for the documents: a larger cap only grows the program while a reader pages
+// through a photo book.
 constexpr size_t kStoreLimit = 96u << 20;
 
 // Hands the memory the C library holds freed back to the system. It keeps freed blocks for reuse

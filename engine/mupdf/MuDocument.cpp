@@ -96,11 +96,13 @@ MuDocument::MuDocument() = default;
 
 MuDocument::~MuDocument()
 {
-    DocLock lock(m_mutex);
-    m_designer.reset();
-    DropDocument();
-    for (auto& page : m_pages)
-        page->Detach();
+    {
+        DocLock lock(m_mutex);
+        m_designer.reset();
+        DropDocument();
+        for (auto& page : m_pages)
+            page->Detach();
+    }
     Wipe(m_password);
     // A file a reader had open leaves much freed memory behind (its pages' pictures, parsed
     // objects, fonts); documents made in memory (split parts, scratch pages) come and go by the
@@ -119,6 +121,8 @@ void MuDocument::DropDocument()
     if (mu::BaseContext())
         mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
     m_doc = nullptr;
+    // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
+    m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/PdfDocument.h"
 #include "engine/QpdfSecurity.h"
+#include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuPageMap.h"
 
 #include "engine/mupdf/MuPdf.h"
@@ -68,7 +69,7 @@ public:
     int IsDirty() const override;
 
     // For the wrappers of this folder.
-    std::recursive_mutex& Mutex() const { return m_mutex; }
+    MuDocMutex& Mutex() const { return m_mutex; }
     // Null when nothing is loaded. Use under Mutex().
     pdf_document* Pdf() const { return m_doc; }
     fz_document* Fz() const { return m_doc ? &m_doc->super : nullptr; }
@@ -156,7 +157,7 @@ private:
     bool TrustedPageHolds(int num) const;
     void MendPageTree() const;
 
-    mutable std::recursive_mutex m_mutex;
+    mutable MuDocMutex m_mutex;
     pdf_document* m_doc = nullptr;
     QString m_path;
     QByteArray m_password;
@@ -194,4 +195,4 @@ private:
 };
 
 // Locks a document for the scope.
-using DocLock = std::lock_guard<std::recursive_mutex>;
+using DocLock = std::lock_guard<MuDocMutex>;

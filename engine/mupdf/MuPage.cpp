@@ -35,7 +35,7 @@ MuPage::MuPage(MuDocument& doc, int objectNumber) : m_doc(doc), m_objectNumber(o
 
 MuPage::~MuPage() { DropParsed(); }
 
-std::recursive_mutex& MuPage::DocMutex() const { return m_doc.Mutex(); }
+MuDocMutex& MuPage::DocMutex() const { return m_doc.Mutex(); }
 
 void MuPage::AddRef() { ++m_refs; }
 

@@ -4,6 +4,7 @@
 // folder (text pages, annotation lists, rendering): call them with the document lock held.
 
 #include "engine/PdfPage.h"
+#include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/objects/MuPageModel.h"
@@ -86,7 +87,7 @@ public:
 
     // For this folder's wrappers (document lock held).
     MuDocument& Doc() const { return m_doc; }
-    std::recursive_mutex& DocMutex() const;
+    MuDocMutex& DocMutex() const;
     // The page dictionary; null once the page left its document.
     pdf_obj* PageObject() const;
     // The parsed page, loaded on demand; null when the page is gone or cannot be parsed.

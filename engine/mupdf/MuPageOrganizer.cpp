@@ -34,7 +34,7 @@ bool ValidBox(const PdfRectF& box)
 
 // Locks one or two documents without deadlock.
 struct PairLock {
-    std::unique_lock<std::recursive_mutex> first, second;
+    std::unique_lock<MuDocMutex> first, second;
     PairLock(MuDocument& a, MuDocument* b)
     {
         if (!b || b == &a) {

@@ -258,6 +258,7 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
 {
     if (!mu::BaseContext() || image.isNull() || image.format() != QImage::Format_RGB32)
         return false;
+    const mu::StoreScope store(m_store);
     fz_context* ctx = mu::Ctx();
     const fz_matrix run = fz_concat(fz_concat(fz_invert_matrix(m_pageToFz), mu::ToFz(matrix)),
                                     fz_translate(float(-origin.x()), float(-origin.y())));
@@ -333,7 +334,7 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page,
     dev.reset();
     if (!ok)
         return nullptr;
-    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds);
+    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mp->DocMutex().Store());
 }
 
 } // namespace

@@ -81,8 +81,8 @@ TEST(FileThumbnail, PageOneAsMutoolDrawsItLockForProtectedNothingForDamaged)
 
 // A list of files fills its tiles on several workers, each opening, drawing and closing its own
 // copy of a file whose page names its font by a dictionary of its own (not an object of the file):
-// every worker looks that font up in the library's one store, comparing it with the fonts of the
-// other workers' copies, while those copies are freed. Each picture is the first one.
+// a store shared by the copies would find that font by its content among the fonts of the other
+// workers' copies while those copies are freed. Each picture is the first one.
 TEST(FileThumbnail, ManyWorkersOpenDrawAndCloseOneFileAtOnce)
 {
     PDF_LoadSDK();
@@ -103,6 +103,43 @@ TEST(FileThumbnail, ManyWorkersOpenDrawAndCloseOneFileAtOnce)
         w.join();
     for (int w = 0; w < kWorkers; ++w)
         EXPECT_EQ(same[w], kRounds) << "worker " << w;
+}
+
+// Tiles of files whose pages keep their fonts and shading as direct dictionaries with the same
+// entries but different content (tests/fixtures/stores/make-pairs.sh), filled on workers side by
+// side: each file's tile is the one it gets alone, never its pair's.
+TEST(FileThumbnail, FilesOfAPairDrawnSideBySideEachShowTheirOwnPage)
+{
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const auto made = vtest::RunTool(
+        "sh", {QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/stores/make-pairs.sh"), dir.filePath("pairs")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QStringList files;
+    for (const char* pair : {"type3", "truetype", "shading"})
+        for (const char* which : {"a", "b"})
+            files << dir.filePath(QStringLiteral("pairs/%1-%2.pdf").arg(QLatin1String(pair), QLatin1String(which)));
+    std::vector<QImage> alone;
+    for (const QString& file : files) {
+        alone.push_back(RenderPdfThumbnail(file, 0, 140, 187));
+        ASSERT_FALSE(alone.back().isNull()) << file.toStdString();
+    }
+    for (size_t i = 0; i + 1 < alone.size(); i += 2)
+        ASSERT_NE(alone[i], alone[i + 1]) << "the pair differs";
+    constexpr int kWorkers = 6, kRounds = 6;
+    std::vector<int> same(kWorkers, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < kRounds; ++round) {
+                const size_t k = size_t(w + round) % size_t(files.size());
+                same[size_t(w)] += RenderPdfThumbnail(files[int(k)], 0, 140, 187) == alone[k];
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int w = 0; w < kWorkers; ++w)
+        EXPECT_EQ(same[size_t(w)], kRounds) << "worker " << w;
 }
 
 } // namespace

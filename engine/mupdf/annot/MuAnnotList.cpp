@@ -17,7 +17,7 @@ MuAnnotScope::MuAnnotScope(const MuAnnotList* list)
 {
     if (!list)
         return;
-    m_lock = std::unique_lock<std::recursive_mutex>(list->Page().DocMutex());
+    m_lock = std::unique_lock<MuDocMutex>(list->Page().DocMutex());
     try {
         ctx = mu::Ctx();
     } catch (const std::exception&) {
@@ -145,7 +145,7 @@ int MuAnnotList::GetCount()
 int MuAnnotList::GetCountWithoutWaiting(bool* current)
 {
     *current = true;
-    std::unique_lock<std::recursive_mutex> free(m_page.DocMutex(), std::try_to_lock);
+    std::unique_lock<MuDocMutex> free(m_page.DocMutex(), std::try_to_lock);
     // What was read last holds while no list changed an entry since (every list bumps the
     // document's edition, and so does a change to the page tree).
     if (!free.owns_lock() && m_synced.edition != 0 && m_synced.edition == m_page.Doc().AnnotsEdition()) {

@@ -4,6 +4,7 @@
 // annotation's read and edit helpers built on it.
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/annot/MuAnnot.h"
 #include <mutex>
@@ -22,7 +23,7 @@ public:
     bool ok = false;
 
 private:
-    std::unique_lock<std::recursive_mutex> m_lock;
+    std::unique_lock<MuDocMutex> m_lock;
 };
 
 // Runs a change on the dictionary under the document lock; `dirty` asks the library to rebuild

@@ -194,7 +194,7 @@ void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_coo
 }
 
 void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
-                        std::unique_lock<std::recursive_mutex>* held, MuTextIndex& scratch)
+                        std::unique_lock<MuDocMutex>* held, MuTextIndex& scratch)
 {
     // The report is made without the open document's lock.
     if (!m_onHits) {
@@ -249,7 +249,7 @@ void MuSearch::ReadOpenDocument(fz_cookie& cookie)
     }
 }
 
-bool MuSearch::LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock)
+bool MuSearch::LockOpenDocument(std::unique_lock<MuDocMutex>& lock)
 {
     // Polled rather than waited for: the window's thread may hold the lock while it waits for
     // this search to end (a save pumps events), and pages must not be read while the writer runs.

@@ -11,6 +11,7 @@
 // 600 ms sharing it, 130 ms without).
 
 #include "engine/PdfSearch.h"
+#include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuPdf.h"
 
 #include <QByteArray>
@@ -46,13 +47,13 @@ private:
     void ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie);
     void ReadOpenDocument(fz_cookie& cookie);
     // Locks the open document for reading; false once the search is cancelled.
-    bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
+    bool LockOpenDocument(std::unique_lock<MuDocMutex>& lock);
     void Start(const PdfSearchRequest& request);
     bool Claim(int* page);
     // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given;
     // `scratch` is the thread's own, kept from page to page.
-    void ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie,
-                  std::unique_lock<std::recursive_mutex>* held, MuTextIndex& scratch);
+    void ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie, std::unique_lock<MuDocMutex>* held,
+                  MuTextIndex& scratch);
     void ReportUnreadable(int page);
     void Report(int page, int matches);
     void Report(PdfSearchPageHits&& hits);

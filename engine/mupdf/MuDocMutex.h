@@ -1,0 +1,44 @@
+#pragma once
+// The lock of one document. Every use of the document's library objects holds it; while a thread
+// does, its library context keeps and finds resources in the document's own store, so that no
+// other document's fonts or pictures are ever taken for this one's.
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuStore.h"
+#include <memory>
+#include <mutex>
+
+class MuDocMutex {
+public:
+    MuDocMutex() : m_store(std::make_shared<mu::Store>()) {}
+    MuDocMutex(const MuDocMutex&) = delete;
+    MuDocMutex& operator=(const MuDocMutex&) = delete;
+
+    void lock()
+    {
+        m_mutex.lock();
+        Enter();
+    }
+    bool try_lock()
+    {
+        if (!m_mutex.try_lock())
+            return false;
+        Enter();
+        return true;
+    }
+    void unlock()
+    {
+        mu::LeaveStore(this);
+        m_mutex.unlock();
+    }
+
+    // The document's store, for work on its objects done without the lock (drawing a recorded
+    // page keeps its decoded pictures there).
+    const std::shared_ptr<mu::Store>& Store() const { return m_store; }
+
+private:
+    void Enter() { mu::EnterStore(this, *m_store); }
+
+    std::recursive_mutex m_mutex;
+    std::shared_ptr<mu::Store> m_store;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The library's resource store (fonts, pictures, shadings, colour spaces, functions) of one
+// document. The library finds a resource keyed by a direct dictionary by comparing its content,
+// and references inside by number only, whatever file they belong to: with one store shared by
+// every open file, a page would draw, print and check typing with a font or gradient another file
+// had loaded, and keep it after that file closed and freed its parts. So each document keeps its
+// resources in a store of its own, which the threads working for it put in their context for as
+// long as they do (StoreScope, and the document's lock, MuDocMutex).
+//
+// Budget: the documents share kStoreLimit less what work for no document keeps (kSharedStoreLimit)
+// in equal parts, each at least kLeastStoreShare. When the number of documents changes, a store
+// above its new share is let go at once; a document takes a store at its share on its next use.
+
+#include "engine/mupdf/MuPdf.h"
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace mu {
+
+constexpr size_t kSharedStoreLimit = 8u << 20;
+constexpr size_t kLeastStoreShare = 4u << 20;
+
+class Store {
+public:
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Lets go of everything stored so far (the document read another file or closed, or its
+    // share shrank); what is being drawn keeps what it took. The next use takes a new store.
+    void Forget();
+    // The store's cap now, in bytes (0 before its first use).
+    size_t Cap() const;
+
+private:
+    friend class StoreScope;
+    friend void EnterStore(const void* owner, Store& store);
+    friend void RebalanceStores(Store* leaving);
+    // A reference to the store at the document's share, made when there is none. Null when no
+    // memory is left for one.
+    fz_store* Take(fz_context* ctx);
+
+    mutable std::mutex m_guard;
+    fz_store* m_store = nullptr; // one reference of the store's own count
+    size_t m_cap = 0;
+};
+
+// The calling thread's library context keeps and finds resources in `store` until the matching
+// LeaveStore(owner). Entries may end out of order (two documents locked and released in the order
+// their lock holders end); each leave restores what its enter replaced.
+void EnterStore(const void* owner, Store& store);
+void LeaveStore(const void* owner);
+
+// For its life, the calling thread works in `store` (null: nothing changes), as drawing a
+// recorded page does without its document's lock.
+class StoreScope {
+public:
+    explicit StoreScope(const std::shared_ptr<Store>& store);
+    ~StoreScope();
+    StoreScope(const StoreScope&) = delete;
+    StoreScope& operator=(const StoreScope&) = delete;
+
+private:
+    std::shared_ptr<Store> m_store; // kept for the scope: nested entries find it by its address
+};
+
+} // namespace mu
