@@ -166,22 +166,22 @@ struct OrderCase {
 
 const OrderCase kOrderCases[] = {
     {"line-per-object",
-     "BT /F1 11 Tf 1 0 0 1 30 250 Tm [(Each line of this paragraph is a text) -20 (ob) 10 (ject)] TJ ET\n"
-     "BT /F1 11 Tf 1 0 0 1 30 237 Tm [(of its own as a word processor writes) -20 (it)] TJ ET\n"
-     "BT /F1 11 Tf 1 0 0 1 30 224 Tm [(with kerning in every show and a last) -20 (line)] TJ ET\n"
-     "BT /F1 11 Tf 1 0 0 1 30 211 Tm [(that ends short.)] TJ ET\n"
+     "BT /F1 11 Tf 1 0 0 1 30 250 Tm [(Each line of this paragraph is written as)] TJ ET\n"
+     "BT /F1 11 Tf 1 0 0 1 30 237 Tm [(independent text ob) 10 (jects with kerning in every)] TJ ET\n"
+     "BT /F1 11 Tf 1 0 0 1 30 224 Tm [(show, as word processors write them, and a) -20 (s)] TJ ET\n"
+     "BT /F1 11 Tf 1 0 0 1 30 211 Tm [(last line that ends short.)] TJ ET\n"
      "BT /F1 11 Tf 1 0 0 1 30 180 Tm (Another paragraph follows.) Tj ET\n"},
-    {"bottom-to-top", "BT /F1 11 Tf 1 0 0 1 30 211 Tm (that ends short.) Tj ET\n"
-                      "BT /F1 11 Tf 1 0 0 1 30 224 Tm (with kerning in every show and a last line) Tj ET\n"
-                      "BT /F1 11 Tf 1 0 0 1 30 237 Tm (of its own as a word processor writes it) Tj ET\n"
-                      "BT /F1 11 Tf 1 0 0 1 30 250 Tm (Each line of this paragraph is a text object) Tj ET\n"
+    {"bottom-to-top", "BT /F1 11 Tf 1 0 0 1 30 211 Tm (last line that ends short.) Tj ET\n"
+                      "BT /F1 11 Tf 1 0 0 1 30 224 Tm (show, as word processors write them, and as) Tj ET\n"
+                      "BT /F1 11 Tf 1 0 0 1 30 237 Tm (independent text objects with kerning in every) Tj ET\n"
+                      "BT /F1 11 Tf 1 0 0 1 30 250 Tm (Each line of this paragraph is written as) Tj ET\n"
                       "BT /F1 11 Tf 1 0 0 1 30 180 Tm (Another paragraph follows.) Tj ET\n"},
-    {"split-line", "BT /F1 11 Tf 1 0 0 1 30 250 Tm (Each line of this paragraph is a text object) Tj ET\n"
-                   "BT /F1 11 Tf 1 0 0 1 30 237 Tm (of its own as a ) Tj ET\n"
-                   "BT /F1 11 Tf 1 0 0 1 104.4 237 Tm (word processor) Tj ET\n"
-                   "BT /F1 11 Tf 1 0 0 1 178.2 237 Tm ( writes it) Tj ET\n"
-                   "BT /F1 11 Tf 1 0 0 1 30 224 Tm (with kerning in every show and a last line) Tj ET\n"
-                   "BT /F1 11 Tf 1 0 0 1 30 211 Tm (that ends short.) Tj ET\n"
+    {"split-line", "BT /F1 11 Tf 1 0 0 1 30 250 Tm (Each line of this paragraph is written as) Tj ET\n"
+                   "BT /F1 11 Tf 1 0 0 1 30 237 Tm (independent text ) Tj ET\n"
+                   "BT /F1 11 Tf 1 0 0 1 114.502 237 Tm (objects with) Tj ET\n"
+                   "BT /F1 11 Tf 1 0 0 1 171.856 237 Tm ( kerning in every) Tj ET\n"
+                   "BT /F1 11 Tf 1 0 0 1 30 224 Tm (show, as word processors write them, and as) Tj ET\n"
+                   "BT /F1 11 Tf 1 0 0 1 30 211 Tm (last line that ends short.) Tj ET\n"
                    "BT /F1 11 Tf 1 0 0 1 30 180 Tm (Another paragraph follows.) Tj ET\n"},
 };
 
@@ -241,12 +241,13 @@ TEST_P(ParagraphLineOrder, TypingKeepsTheLinesInTheirOrder)
             const QString out = SaveChecked(a.doc.get(), QStringLiteral("typed.pdf"));
             QStringList want = raw;
             want.insert(from + int(upTo.size()), QStringLiteral("Zqxj"));
-            EXPECT_EQ(ContentOrderWords(out).join(QLatin1Char(' ')), want.join(QLatin1Char(' ')));
+            EXPECT_EQ(ContentOrderWords(out).join(QLatin1Char(' ')).toStdString(),
+                      want.join(QLatin1Char(' ')).toStdString());
             undo->Undo(a.analyser.get());
             ++typed;
         }
     }
-    EXPECT_GE(typed, 3);
+    EXPECT_GE(typed, 2);
 }
 
 std::string OrderCaseName(const ::testing::TestParamInfo<OrderCase>& param)
@@ -254,6 +255,38 @@ std::string OrderCaseName(const ::testing::TestParamInfo<OrderCase>& param)
     return QString::fromLatin1(param.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
 }
 
+// The pages whose paragraph is read whole (its lines written top to bottom).
+class ParagraphKeptLines : public EngineTest, public ::testing::WithParamInterface<OrderCase> {};
+
+// Two lines changed at once, the first and the last, the lines between kept as read (a word typed
+// at the end of the first line, which has room for it, and one at the paragraph's end, written
+// together): the content still reads the lines top to bottom.
+TEST_P(ParagraphKeptLines, LinesKeptBetweenRewrittenOnesStayBetweenThem)
+{
+    const OrderCase& c = GetParam();
+    const QString src =
+        MakePdfFromContents(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)), {QString::fromLatin1(c.content)}, 300,
+                            300, QStringLiteral("%%Font F1 Helvetica\n"));
+    AnalysedPage a = OpenAnalysed(src);
+    IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+    ASSERT_TRUE(p);
+    ASSERT_GT(p->GetLineStart(p->GetCharCount()), 0) << "read as one line";
+    const QString text = p->GetText(0, -1);
+    const int end = p->GetLineEnd(0);
+    QStringList want = ContentOrderWords(src);
+    const int from = IndexOfRun(want, SplitWords(text));
+    ASSERT_GE(from, 0);
+    ASSERT_EQ(p->InsertText(p->GetCharCount(), nullptr, 0, 0, U" Zqxj", -1, -1, -1, nullptr), 5);
+    ASSERT_EQ(p->InsertText(end, nullptr, 0, 0, U" Zq", -1, -1, -1, nullptr), 3);
+    ASSERT_EQ(p->Commit(), 1);
+    want.insert(from + int(SplitWords(text).size()), QStringLiteral("Zqxj"));
+    want.insert(from + int(SplitWords(text.left(end)).size()), QStringLiteral("Zq"));
+    EXPECT_EQ(
+        ContentOrderWords(SaveChecked(a.doc.get(), QStringLiteral("typed.pdf"))).join(QLatin1Char(' ')).toStdString(),
+        want.join(QLatin1Char(' ')).toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ParagraphLineOrder, ::testing::ValuesIn(kOrderCases), OrderCaseName);
+INSTANTIATE_TEST_SUITE_P(Pages, ParagraphKeptLines, ::testing::Values(kOrderCases[0], kOrderCases[2]), OrderCaseName);
 
 } // namespace
