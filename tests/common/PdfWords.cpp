@@ -63,12 +63,13 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page)
     std::vector<PdfGlyph> glyphs;
     if (r.exitCode != 0)
         return glyphs;
-    // Each line's baseline: the origin height most of its glyphs share.
+    // Each line's baseline: the origin height most of its glyphs share, counted by their size (a
+    // word set apart by a wide gap is a line of its own there: its mark does not outweigh it).
     size_t lineStart = 0;
     auto closeLine = [&] {
-        std::map<long long, int> heights;
+        std::map<long long, double> heights;
         for (size_t i = lineStart; i < glyphs.size(); ++i)
-            ++heights[std::llround(glyphs[i].y * 100)];
+            heights[std::llround(glyphs[i].y * 100)] += glyphs[i].size;
         const auto base = std::max_element(heights.begin(), heights.end(),
                                            [](const auto& a, const auto& b) { return a.second < b.second; });
         for (size_t i = lineStart; i < glyphs.size(); ++i)
@@ -161,7 +162,11 @@ std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vect
             return "glyph " + std::to_string(i) + " " + (i < a.size() ? Describe(*a[i].g) : std::string("(none)")) +
                    " reads " + (j < b.size() ? Describe(*b[j].g) : std::string("(none)")) + " after the edit";
         const PdfGlyph &x = *a[i].g, &y = *b[j].g;
-        if (x.font != y.font || std::fabs(x.size - y.size) > 0.01 || std::fabs(x.raise - y.raise) > 0.02)
+        // A height is compared where the glyph stands within its line's height (a mark): text the
+        // extraction puts on one line with text far above or below it (a chart's labels) has no
+        // height there to keep.
+        const bool onItsLine = std::fabs(x.raise) <= x.size && std::fabs(y.raise) <= y.size;
+        if (x.font != y.font || std::fabs(x.size - y.size) > 0.01 || (onItsLine && std::fabs(x.raise - y.raise) > 0.02))
             return "glyph " + std::to_string(i) + " was " + Describe(x) + ", is " + Describe(y);
         if (spacing && i > 0 && j > 0 && a[i].joined && b[j].joined && a[i - 1].g->text == b[j - 1].g->text &&
             std::fabs((x.x - a[i - 1].g->x) - (y.x - b[j - 1].g->x)) > 0.02)
