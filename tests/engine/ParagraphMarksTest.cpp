@@ -49,12 +49,6 @@ const MarksCase kMarksCases[] = {
      "(and a count whose figures ri) Tj 1.5 Ts (7) Tj 3 Ts (8) Tj 0 Ts (se step by step) Tj T*\n"
      "(to the end of the note.) Tj ET\n",
      10.5},
-    // A footnote whose number a typesetter moved up (no rise) before the note's first word.
-    {"moved-mark",
-     "BT /F1 10.5 Tf 12.6 TL 30 253 Td\n"
-     "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and) Tj -3.6 -12.6 Td\n"
-     "(subsequently set in a smaller size, with its own baselines.) Tj ET\n",
-     10.5},
 };
 
 class ParagraphMarks : public EngineTest, public ::testing::WithParamInterface<MarksCase> {};

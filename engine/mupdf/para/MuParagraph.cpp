@@ -521,25 +521,20 @@ const Style* MuParagraph::TypingStyleAt(int index) const
 {
     const Style* before = StyleAt(index);
     const int n = GetCharCount();
-    if (!before || n == 0)
+    if (!before || before->script == 0 || n == 0)
         return before;
-    // A mark: set with a rise, or moved up or down off the baseline by the page.
     auto style = [&](int k) -> const Style& { return m_state.styles[size_t(m_state.chars[size_t(k)].style)]; };
-    auto marked = [&](int k) { return style(k).script != 0 || m_state.chars[size_t(k)].oy != 0; };
     auto markGlyph = [&](int k) {
         const char32_t c = m_state.chars[size_t(k)].ch;
-        return c != ' ' && c != '\n' && marked(k);
+        return c != ' ' && c != '\n' && style(k).script != 0;
     };
-    const int at = std::clamp(index > 0 ? index - 1 : 0, 0, n - 1);
-    if (!marked(at))
-        return before;
     if (index > 0 && index < n && markGlyph(index - 1) && markGlyph(index))
         return before;
     for (int k = std::max(index, 0); k < n; ++k)
-        if (!marked(k))
+        if (style(k).script == 0)
             return &style(k);
     for (int k = std::min(index, n) - 1; k >= 0; --k)
-        if (!marked(k))
+        if (style(k).script == 0)
             return &style(k);
     return before;
 }

@@ -107,7 +107,7 @@ public:
     void SetModified(bool m) { m_modified = m; }
     const mupara::Layout& Lay() const;
     void Invalidate() { m_layoutValid = false; }
-    // Page points of each line's start on its baseline as laid out.
+    // Page points of the first glyph of each line as laid out.
     std::vector<fz_point> LineStarts() const;
 
 private:
