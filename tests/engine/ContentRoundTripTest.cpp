@@ -1001,8 +1001,10 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                     if (ok) {
                         const bool uncompared =
                             text[gone].isSpace() || QStringLiteral("-\x2010\xad").contains(text[gone]);
+                        // (A ligature the user deletes as one character is read as its letters.)
+                        const int letters = int(QString(text[gone]).normalized(QString::NormalizationForm_KC).size());
                         why = vtest::GlyphsKeptFault(read.glyphs, vtest::PdfGlyphs(edited, index + 1), QString(),
-                                                     uncompared ? 0 : 1, nullptr, false);
+                                                     uncompared ? 0 : letters, nullptr, false);
                         ok = why.empty();
                     }
                 }
