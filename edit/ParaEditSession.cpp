@@ -514,20 +514,25 @@ int CParaEditSession::OnKey(UINT key, UINT flags)
         MoveCaretTo(ctrl ? para->GetCharCount() : para->GetLineEnd(m_caret), shift);
         return 1;
     case VK_BACK:
+    case VK_DELETE: {
+        // Delete takes only the character after the caret, never the whole paragraph. A key the
+        // engine refuses (a join that would need room the page does not have) says why.
+        int refusal = kPdfParaRefusedNone;
         Change(kPdfParaUndoDelete, QStringLiteral("Delete"), [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
+            bool done = false;
             if (m_caret != m_anchor)
-                return DeleteSelection(record);
-            return m_caret > 0 && p->DeleteBackward(m_caret, record) > 0;
+                done = DeleteSelection(record);
+            else if (key == VK_BACK)
+                done = m_caret > 0 && p->DeleteBackward(m_caret, record) > 0;
+            else
+                done = m_caret < p->GetCharCount() && p->DeleteRange(m_caret, m_caret + 1, record) > 0;
+            if (!done)
+                refusal = p->GetRefusal();
+            return done;
         });
+        ExplainRefusal(refusal);
         return 1;
-    case VK_DELETE:
-        // Only the character after the caret, never the whole paragraph.
-        Change(kPdfParaUndoDelete, QStringLiteral("Delete"), [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
-            if (m_caret != m_anchor)
-                return DeleteSelection(record);
-            return m_caret < p->GetCharCount() && p->DeleteRange(m_caret, m_caret + 1, record) > 0;
-        });
-        return 1;
+    }
     case VK_RETURN:
         Change(kPdfParaUndoInsert, QStringLiteral("Typing"), [&](IPdfEngineParagraph*, IPdfEngineParaUndo* record) {
             const bool deleted = DeleteSelection(record);

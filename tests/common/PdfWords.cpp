@@ -2,10 +2,12 @@
 
 #include "tests/common/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vtest {
 
@@ -50,6 +52,131 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
         }
     }
     return words;
+}
+
+std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page)
+{
+    const ProcessResult r =
+        RunTool(QStringLiteral("mutool"),
+                {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("stext"),
+                 QStringLiteral("-o"), QStringLiteral("-"), pdf, QString::number(page)});
+    std::vector<PdfGlyph> glyphs;
+    if (r.exitCode != 0)
+        return glyphs;
+    // Each line's baseline: the origin height most of its glyphs share, counted by their size (a
+    // word set apart by a wide gap is a line of its own there: its mark does not outweigh it).
+    size_t lineStart = 0;
+    auto closeLine = [&] {
+        std::map<long long, double> heights;
+        for (size_t i = lineStart; i < glyphs.size(); ++i)
+            heights[std::llround(glyphs[i].y * 100)] += glyphs[i].size;
+        const auto base = std::max_element(heights.begin(), heights.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (size_t i = lineStart; i < glyphs.size(); ++i)
+            glyphs[i].raise = base->first / 100.0 - glyphs[i].y;
+        lineStart = glyphs.size();
+    };
+    QString font;
+    double size = 0;
+    QXmlStreamReader xml(r.out);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("line") && lineStart < glyphs.size())
+            closeLine();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("font")) {
+            font = a.value(QLatin1String("name")).toString();
+            size = a.value(QLatin1String("size")).toDouble();
+        } else if (xml.name() == QLatin1String("char")) {
+            PdfGlyph g;
+            g.text = a.value(QLatin1String("c")).toString();
+            g.font = font;
+            g.size = size;
+            g.x = a.value(QLatin1String("x")).toDouble();
+            g.y = a.value(QLatin1String("y")).toDouble();
+            glyphs.push_back(std::move(g));
+        }
+    }
+    return glyphs;
+}
+
+namespace {
+
+std::string Describe(const PdfGlyph& g)
+{
+    return "\"" + g.text.toStdString() + "\" (" + g.font.toStdString() + ", " + std::to_string(g.size) +
+           " pt, raised " + std::to_string(g.raise) + ")";
+}
+
+// A glyph the comparison holds, with whether it is set right after the one before on its line.
+struct Ink {
+    const PdfGlyph* g;
+    bool joined;
+};
+
+std::vector<Ink> InkOf(const std::vector<PdfGlyph>& all)
+{
+    static const QString kHyphens = QStringLiteral("-\x2010\xad");
+    std::vector<Ink> out;
+    bool gap = true;
+    for (const PdfGlyph& g : all) {
+        if (g.text.trimmed().isEmpty() || (g.text.size() == 1 && kHyphens.contains(g.text[0]))) {
+            gap = true;
+            continue;
+        }
+        const bool sameLine = !out.empty() && std::fabs(out.back().g->y + out.back().g->raise - g.y - g.raise) < 0.05;
+        out.push_back({&g, !gap && sameLine});
+        gap = false;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
+                            const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing)
+{
+    const std::vector<Ink> a = InkOf(before), b = InkOf(after);
+    QString addedInk = added;
+    addedInk.remove(QRegularExpression(QStringLiteral("\\s")));
+    size_t i = 0, j = 0;
+    bool edited = false;
+    // Where the one edit is: the first glyph that differs (or the end).
+    while (i < a.size() || j < b.size()) {
+        const bool same = i < a.size() && j < b.size() && a[i].g->text == b[j].g->text;
+        if (!same && !edited) {
+            edited = true;
+            // (Their text is not compared: a font without a map to Unicode reads it otherwise.)
+            for (int k = 0; k < addedInk.size(); ++k, ++j) {
+                if (j >= b.size())
+                    return "the added \"" + addedInk.toStdString() + "\" is not on the page";
+                if (addedGlyphs)
+                    addedGlyphs->push_back(*b[j].g);
+            }
+            i += size_t(removed);
+            continue;
+        }
+        if (!same)
+            return "glyph " + std::to_string(i) + " " + (i < a.size() ? Describe(*a[i].g) : std::string("(none)")) +
+                   " reads " + (j < b.size() ? Describe(*b[j].g) : std::string("(none)")) + " after the edit";
+        const PdfGlyph &x = *a[i].g, &y = *b[j].g;
+        // A height is compared where the glyph stands within its line's height (a mark): text the
+        // extraction puts on one line with text far above or below it (a chart's labels) has no
+        // height there to keep.
+        const bool onItsLine = std::fabs(x.raise) <= x.size && std::fabs(y.raise) <= y.size;
+        if (x.font != y.font || std::fabs(x.size - y.size) > 0.01 || (onItsLine && std::fabs(x.raise - y.raise) > 0.02))
+            return "glyph " + std::to_string(i) + " was " + Describe(x) + ", is " + Describe(y);
+        if (spacing && i > 0 && j > 0 && a[i].joined && b[j].joined && a[i - 1].g->text == b[j - 1].g->text &&
+            std::fabs((x.x - a[i - 1].g->x) - (y.x - b[j - 1].g->x)) > 0.02)
+            return "glyph " + std::to_string(i) + " " + Describe(x) + " stands " + std::to_string(y.x - b[j - 1].g->x) +
+                   " after the one before, not " + std::to_string(x.x - a[i - 1].g->x);
+        ++i, ++j;
+    }
+    if (!edited && (!addedInk.isEmpty() || removed > 0))
+        return "the page does not show the edit";
+    return {};
 }
 
 std::optional<PdfWord> FindPdfWord(const std::vector<PdfWord>& words, const QString& text)

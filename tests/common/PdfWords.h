@@ -55,4 +55,24 @@ std::vector<double> PdfWordGaps(const std::vector<PdfWord>& line, bool skipFirst
 std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vector<PdfWord>& next, double right,
                                double gapMin, double gapMax, bool skipFirst = false);
 
+// One glyph as the library's own text extraction finds it (mutool draw -F stext): its text, font
+// and drawn size, its origin in page points (y growing downwards) and how far its origin stands
+// above the baseline most glyphs of its line share, by their size (a raised mark: positive; lowered:
+// negative).
+struct PdfGlyph {
+    QString text, font;
+    double size = 0, x = 0, y = 0, raise = 0;
+};
+// The glyphs of one page (1-based) in the extraction's order; empty when mutool fails.
+std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page);
+// What is wrong with `after`, a page's glyphs after one edit, against `before`, the glyphs as they
+// were; empty when nothing. The edit added the glyphs of `added` (as many glyphs as it has letters,
+// kept in `addedGlyphs`, whatever text a font without a map to Unicode gives them) or removed
+// `removed` glyphs, at one place; every other glyph shows the same text in the same face at the same
+// size and height above its line (where it stands within the line's height). With `spacing`, two glyphs set side by
+// side (within a word) stand as far apart as they did, whichever line they moved to. Word gaps and hyphens (which a
+// line broken anew may no longer draw) are not compared.
+std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
+                            const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing);
+
 } // namespace vtest

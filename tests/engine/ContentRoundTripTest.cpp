@@ -61,12 +61,14 @@ protected:
         return p;
     }
     static QImage Draw(const Page& p) { return PdfRenderPageToImage(p.page.get(), p.matrix.get(), p.all); }
-    // What the harnesses compare an edited page with: its picture and how pdftotext reads it (words
-    // in reading and in content order, and the words' boxes as -bbox-layout gives them).
+    // What the harnesses compare an edited page with: its picture, how pdftotext reads it (words
+    // in reading and in content order, and the words' boxes as -bbox-layout gives them) and its
+    // glyphs as mutool extracts them (face, size and height above the line of each).
     struct PageAsRead {
         QImage picture;
         QStringList words, wordsInOrder;
         std::vector<vtest::PdfWord> boxes;
+        std::vector<vtest::PdfGlyph> glyphs;
         vtest::PdfWordsOptions options; // the page alone, its crop box, -bbox-layout
     };
     PageAsRead ReadAsIs(const QString& file, const Page& p, int index);
@@ -366,6 +368,7 @@ ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, con
     read.options.cropBox = true;
     read.options.layout = true;
     read.boxes = vtest::PdfWords(file, read.options);
+    read.glyphs = vtest::PdfGlyphs(file, index + 1);
     return read;
 }
 
@@ -770,6 +773,12 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     if (ok && !oneLine)
                         ok = FillsJustified(read.boxes, editedWords, QRectF(Device(p, box, 0)),
                                             QRectF(Device(p, box, 1) | Device(p, now, 1)), measure.second, &why);
+                    // Every glyph the keystroke did not add keeps its face, size and rise.
+                    if (ok) {
+                        why = vtest::GlyphsKeptFault(read.glyphs, vtest::PdfGlyphs(edited, index + 1), typed, 0,
+                                                     nullptr, false);
+                        ok = why.empty();
+                    }
                 }
                 damaged += ok ? 0 : 1;
                 if (!ok && damageExpected)
@@ -825,26 +834,46 @@ bool ReadsWithDeletion(const QStringList& got, const QStringList& want, QChar go
     return false;
 }
 
-// Whether the page after a join reads right: pdftotext's plain reading (`plain`, the page's
-// `plainBefore`) with exactly that gap or letter gone. Its plain reading orders words by where they
-// stand, so a rewritten line may be read with the other column's: such a page is right when, in
-// the order the content draws it, it reads with exactly that gap or letter gone, every word outside
-// the paragraph (`area`) stands where it stood and nothing written covers one of them. The content
-// order and the words' boxes are read only when the plain reading does not tell (each reading is
-// another run of pdftotext over the page).
+// Whether the page's text in the order the content draws it (`got`, pdftotext -raw) reads as before
+// (`want`) with exactly that gap or letter (`gone`) gone: its letters, run together without their
+// gaps and hyphens, are the same in the same order but for the one that went, and at most two words
+// became one. (Where a line now breaks, and how a raised mark is set apart, the content order reads
+// each its own way.)
+bool ReadsInOrderWithDeletion(const QStringList& got, const QStringList& want, QChar gone, std::string* why)
+{
+    const QString a = NoHyphens(got.join(QString())), b = NoHyphens(want.join(QString()));
+    int d = 0;
+    while (d < a.size() && d < b.size() && a[d] == b[d])
+        ++d;
+    const int letters = gone.isSpace() || NoHyphens(QString(gone)).isEmpty()
+                            ? 0
+                            : int(QString(gone).normalized(QString::NormalizationForm_KC).size());
+    // Two words may have become one; a line broken anew or a mark set apart may read as before.
+    const qsizetype fewer = want.size() - got.size();
+    if (a == QString(b).remove(d, letters) && (fewer == 0 || fewer == 1))
+        return true;
+    *why = "in content order: read \"" + a.mid(std::max(0, d - 12), 24).toStdString() + "\" where the page had \"" +
+           b.mid(std::max(0, d - 12), 24).toStdString() + "\"";
+    return false;
+}
+
+// Whether the page after a join reads right: in the order the content draws it (`inOrder`, see
+// ReadsInOrderWithDeletion), and in pdftotext's plain reading (`plain`, the page's `plainBefore`)
+// with exactly that gap or letter gone. The plain reading orders words by where they stand, so a
+// rewritten line may be read with the other column's: such a page is right when every word outside
+// the paragraph (`area`) stands where it stood and nothing written covers one of them. The words'
+// boxes are read only when the plain reading does not tell (each reading is another run of
+// pdftotext over the page).
 bool JoinReadsRight(const QStringList& plain, const QStringList& plainBefore,
                     const std::function<QStringList()>& inOrder, const QStringList& inOrderBefore, QChar gone,
                     const QString& word, const std::vector<vtest::PdfWord>& beforeWords,
                     const std::function<std::vector<vtest::PdfWord>()>& afterWords, const QRectF& area,
                     std::string* why)
 {
+    if (!ReadsInOrderWithDeletion(inOrder(), inOrderBefore, gone, why))
+        return false;
     if (ReadsWithDeletion(plain, plainBefore, gone, word, why))
         return true;
-    std::string inOrderWhy;
-    if (!ReadsWithDeletion(inOrder(), inOrderBefore, gone, word, &inOrderWhy)) {
-        *why += "; in content order: " + inOrderWhy;
-        return false;
-    }
     return OthersStayPut(beforeWords, afterWords(), area, why);
 }
 
@@ -937,6 +966,9 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                 ok = para->GetRefusal() != kPdfParaRefusedNone;
                 refused += ok ? 1 : 0;
                 why = "the key did nothing and gave no reason";
+                if (ok)
+                    std::cout << "refused at " << where.toStdString() << ": " << RefusalName(para->GetRefusal())
+                              << "\n";
             } else if (!para->Commit()) {
                 ++refused; // the tool says the text could not be written
             } else {
@@ -964,6 +996,17 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         [&] { return JoinedWords(PageText(edited, index + 1, true)); }, read.wordsInOrder, text[gone],
                         amongGaps ? QString() : WordAround(after, gone), read.boxes,
                         [&] { return vtest::PdfWords(edited, read.options); }, area, &why);
+                    // The letter that went is the one glyph less (a gap or a hyphen is not
+                    // compared); every other keeps its face, size and rise.
+                    if (ok) {
+                        const bool uncompared =
+                            text[gone].isSpace() || QStringLiteral("-\x2010\xad").contains(text[gone]);
+                        // (A ligature the user deletes as one character is read as its letters.)
+                        const int letters = int(QString(text[gone]).normalized(QString::NormalizationForm_KC).size());
+                        why = vtest::GlyphsKeptFault(read.glyphs, vtest::PdfGlyphs(edited, index + 1), QString(),
+                                                     uncompared ? 0 : letters, nullptr, false);
+                        ok = why.empty();
+                    }
                 }
             }
             damaged += ok ? 0 : 1;

@@ -65,8 +65,25 @@ bool HasLeader(const State& st, const Line& line)
 
 bool IsWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || c == '_' || c == '\''; }
 
-float Ascent(const Style& s) { return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0); }
-float Descent(const Style& s) { return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0); }
+float Ascent(const Style& s)
+{
+    if (s.rise != 0)
+        return s.size * std::max(0.5f, s.src.ascent) + std::max(0.0f, s.rise);
+    return s.size * std::max(0.5f, s.src.ascent) + (s.script == 1 ? s.size * 0.3f : 0);
+}
+float Descent(const Style& s)
+{
+    if (s.rise != 0)
+        return s.size * std::max(0.1f, -s.src.descent) + std::max(0.0f, -s.rise);
+    return s.size * std::max(0.1f, -s.src.descent) + (s.script == 2 ? s.size * 0.2f : 0);
+}
+float DrawnSize(const Style& s) { return s.script != 0 && s.rise == 0 ? s.size * 0.65f : s.size; }
+float DrawnRise(const Style& s)
+{
+    if (s.rise != 0)
+        return s.rise;
+    return s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
+}
 
 namespace {
 

@@ -22,7 +22,11 @@ struct Style {
     std::string fill; // fill colour operators as read (empty: from argb)
     bool bold = false, italic = false, underline = false;
     int script = 0;
-    float charSpace = 0; // in page points
+    // A raised or lowered mark read from the page (a footnote's number set with a rise) is drawn
+    // as read: `size` is the size it was drawn at and `rise` its rise in page points. The editor's
+    // own scripts (`rise` 0) are drawn smaller than `size`, the body's, and moved from its baseline.
+    float rise = 0;
+    float charSpace = 0; // in the text space read (Tc)
     float scale = 1;     // horizontal scaling
     int render = 0;
     fz_matrix lin = fz_identity; // text orientation in page space per point of size (no translation)
@@ -31,8 +35,8 @@ struct Style {
     {
         return font == o.font && face == o.face && size == o.size && argb == o.argb && fill == o.fill &&
                bold == o.bold && italic == o.italic && underline == o.underline && script == o.script &&
-               charSpace == o.charSpace && scale == o.scale && render == o.render && lin.a == o.lin.a &&
-               lin.b == o.lin.b && lin.c == o.lin.c && lin.d == o.lin.d && src == o.src;
+               rise == o.rise && charSpace == o.charSpace && scale == o.scale && render == o.render &&
+               lin.a == o.lin.a && lin.b == o.lin.b && lin.c == o.lin.c && lin.d == o.lin.d && src == o.src;
     }
 };
 
@@ -108,6 +112,9 @@ Layout LayOut(const State& st, const Measure& measure);
 // How far a line in the style reaches above and below its baseline (page points).
 float Ascent(const Style& s);
 float Descent(const Style& s);
+// The size a style's glyphs are drawn at and how far they stand above the baseline (page points).
+float DrawnSize(const Style& s);
+float DrawnRise(const Style& s);
 
 // Caret and ranges on a layout.
 int LineOf(const Layout& l, int index);

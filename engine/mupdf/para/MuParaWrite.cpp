@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 using namespace mupara;
 
@@ -197,8 +198,10 @@ public:
           m_faceResource(faceResource), m_ctx(mu::Ctx())
     {
     }
-    bool Write(const fz_matrix& ctm, Emitter& em);
-    const std::string& Underlines() const { return m_underlines; }
+    // Writes the lines of the layout (those of `only`, in their order, when given).
+    bool Write(const fz_matrix& ctm, Emitter& em, const std::vector<int>* only = nullptr);
+    // The underlines of the lines written since the last call, drawn after their text object.
+    std::string TakeUnderlines() { return std::exchange(m_underlines, std::string()); }
 
 private:
     // The run from character `i` of line `ln`: the index after it, -1 when a glyph cannot be shown.
@@ -220,7 +223,7 @@ private:
     std::string m_underlines;
 };
 
-bool NewText::Write(const fz_matrix& ctm, Emitter& em)
+bool NewText::Write(const fz_matrix& ctm, Emitter& em, const std::vector<int>* only)
 {
     if (m_st.chars.empty())
         return true;
@@ -228,8 +231,14 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em)
         em.out += MarkDict(MarkFor(m_p));
     const fz_matrix ictm = fz_invert_matrix(ctm);
     const float det = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
-    for (size_t k = 0; k < m_lay.lines.size(); ++k) {
-        const Line& ln = m_lay.lines[k];
+    std::vector<int> all;
+    if (!only) {
+        for (size_t k = 0; k < m_lay.lines.size(); ++k)
+            all.push_back(int(k));
+        only = &all;
+    }
+    for (const int k : *only) {
+        const Line& ln = m_lay.lines[size_t(k)];
         if (m_keptLines.count(ln.oline) && ln.same)
             continue;
         int i = ln.start;
@@ -259,7 +268,7 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
     if (resource.empty())
         return -1;
     Face* face = s.font.empty() ? m_analyser.Fonts().FaceOf(s.face) : nullptr;
-    const float size = s.script ? s.size * 0.65f : s.size;
+    const float size = DrawnSize(s);
     const float kx = std::max(1e-6f, std::hypot(s.lin.a, s.lin.b));
     const float ky = std::max(1e-6f, std::hypot(s.lin.c, s.lin.d));
     // Page points along the line -> TJ units (thousandths of text space, negated).
@@ -301,7 +310,7 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
     while (j > lastDrawn + 1 && m_st.chars[size_t(j - 1)].ch == ' ')
         --j;
     tj += "] TJ\n";
-    const float rise = s.script == 1 ? s.size * 0.33f : (s.script == 2 ? -s.size * 0.15f : 0);
+    const float rise = DrawnRise(s);
     const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline + c0.oy), m_st.basis);
     fz_matrix lin = s.lin;
     const bool leaning = std::fabs((s.lin.c * s.lin.a + s.lin.d * s.lin.b)) > 0.05f * ky * std::hypot(s.lin.a, s.lin.b);
@@ -323,10 +332,12 @@ void NewText::SetRunState(const Style& s, const std::string& resource, float siz
                           Emitter& em)
 {
     em.Set(mupm::kFont, "/" + resource + " " + Num(size / 1.0f) + " Tf\n");
-    em.Set(mupm::kCharSpace, s.charSpace != 0 ? Num(s.charSpace) + " Tc\n" : std::string());
+    // The run's text space has a unit of one page point across the line (its matrix is the one read,
+    // divided by `ky`): spacing and rise read in the page's text space are scaled to it.
+    em.Set(mupm::kCharSpace, s.charSpace != 0 ? Num(s.charSpace * ky) + " Tc\n" : std::string());
     em.Set(mupm::kWordSpace, std::string());
     em.Set(mupm::kHScale, s.scale != 1 ? Num(s.scale * 100) + " Tz\n" : std::string());
-    em.Set(mupm::kRise, rise != 0 ? Num(rise / ky) + " Ts\n" : std::string());
+    em.Set(mupm::kRise, rise != 0 ? Num(rise) + " Ts\n" : std::string());
     const bool synthBold = s.bold && s.render == 0 && !m_analyser.FontIsBold(s);
     const std::string fill = !s.fill.empty() ? s.fill : RgbOps(s.argb, false);
     if (!s.fill.empty() && s.fill.find(" cs") != std::string::npos)
@@ -397,13 +408,47 @@ std::map<unsigned, std::set<int>> RemovedGlyphs(const std::vector<Source>& sourc
     return removed;
 }
 
-// The first of the objects in drawing order, which receives the new text; 0 for none.
-unsigned FirstDrawn(mupm::Model& model, const std::map<unsigned, std::set<int>>& removed)
+// Where each line written anew goes, by text object and glyph: in place of the first glyph that
+// goes of the line it stands for, so that the content draws and reads the paragraph's lines in the
+// order it did (a line of a text object of its own stays in it, between the lines kept as read). A
+// line with no such glyph (one added below the lines read) follows the line before it. A paragraph
+// written whole goes where its first glyph was.
+using LinePlaces = std::map<unsigned, std::map<int, std::vector<int>>>;
+LinePlaces PlaceLines(mupm::Model& model, const std::vector<Source>& sources,
+                      const std::map<unsigned, std::set<int>>& removed, const std::set<int>& keptLines,
+                      const Layout& lay, bool marked)
 {
-    for (const mupm::Object* o : model.Order())
-        if (removed.count(o->id))
-            return o->id;
-    return 0;
+    std::map<std::pair<unsigned, int>, int> lineOf;
+    for (const Source& s : sources)
+        lineOf[{s.object, s.glyph}] = s.line;
+    std::map<int, std::pair<unsigned, int>> home; // read line -> its first glyph that goes
+    std::pair<unsigned, int> first{0, -1};
+    for (const mupm::Object* o : model.Order()) {
+        const auto gone = removed.find(o->id);
+        if (gone == removed.end())
+            continue;
+        for (const int g : gone->second) {
+            if (first.second < 0)
+                first = {o->id, g};
+            const auto line = lineOf.find({o->id, g});
+            if (line != lineOf.end())
+                home.emplace(line->second, std::make_pair(o->id, g));
+        }
+    }
+    LinePlaces places;
+    if (first.second < 0)
+        return places;
+    std::pair<unsigned, int> at = first;
+    for (size_t k = 0; k < lay.lines.size(); ++k) {
+        const Line& ln = lay.lines[k];
+        if (keptLines.count(ln.oline) && ln.same)
+            continue;
+        const auto h = home.find(ln.oline);
+        if (!marked && h != home.end())
+            at = h->second;
+        places[at.first][at.second].push_back(int(k));
+    }
+    return places;
 }
 
 // Installed faces new characters are shown in: each embedded cut down to what this paragraph shows
@@ -460,23 +505,22 @@ size_t WriteKeptShow(const mupm::TextData& td, size_t g, const fz_matrix& tm, Mo
 // Writes the glyphs of a text object that stay, exactly where and as they were (their text matrix,
 // state and codes), with the new text (when `dest`) in place of the first glyph it replaces; false
 // when the new text cannot be written.
-bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, bool dest, const mupm::GState& state,
-                     NewText& text, Emitter& em)
+bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const std::map<int, std::vector<int>>& lines,
+                     const mupm::GState& state, NewText& text, Emitter& em)
 {
     int openMark = 0;
     size_t g = 0;
-    bool written = false;
     while (g < td.glyphs.size()) {
         if (gone.count(int(g))) {
-            // The new text takes the place of the first glyph it replaces, so that it is drawn
+            // New lines take the place of the first glyph they replace, so that they are drawn
             // and read in the order the old text was.
-            if (dest && !written) {
+            const auto here = lines.find(int(g));
+            if (here != lines.end()) {
                 if (openMark)
                     em.out += "EMC\n";
                 openMark = 0;
-                if (!text.Write(state.ctm, em))
+                if (!text.Write(state.ctm, em, &here->second))
                     return false;
-                written = true;
             }
             ++g;
             continue;
@@ -502,8 +546,6 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, bool d
     }
     if (openMark)
         em.out += "EMC\n";
-    if (dest && !written && !text.Write(state.ctm, em))
-        return false;
     return true;
 }
 
@@ -548,7 +590,7 @@ bool ComposeFresh(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, MuPage* 
     em.out = "BT\n";
     if (!newText.Write(fz_identity, em))
         return false;
-    em.out += "ET\n" + newText.Underlines();
+    em.out += "ET\n" + newText.TakeUnderlines();
     std::string canonical;
     fz_rect bounds = fz_empty_rect;
     std::shared_ptr<const mupm::TextData> text;
@@ -603,9 +645,9 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
     const State& st = p.m_state;
     const bool marked = WrittenWhole(st);
     const std::set<int> keptLines = KeptLines(st, p.Lay(), marked);
-    // The objects the paragraph came from, in drawing order; the first receives the new text.
+    // The objects the paragraph came from, and where in them its new lines go.
     std::map<unsigned, std::set<int>> removed = RemovedGlyphs(p.m_sources, keptLines);
-    const unsigned dest = FirstDrawn(*model, removed);
+    const LinePlaces places = PlaceLines(*model, p.m_sources, removed, keptLines, p.Lay(), marked);
     std::map<std::string, std::string> faceResource;
     if (!EmbedFaces(st, m_fonts, faceResource))
         return false;
@@ -623,18 +665,19 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         Emitter em;
         em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
-        if (!WriteKeptGlyphs(*o->text, gone, id == dest, state, text, em))
+        static const std::map<int, std::vector<int>> kNoLines;
+        const auto lines = places.find(id);
+        if (!WriteKeptGlyphs(*o->text, gone, lines == places.end() ? kNoLines : lines->second, state, text, em))
             return false;
         WriteEndState(*o->text, em);
         em.out += "ET\n";
-        if (id == dest)
-            em.out += text.Underlines();
+        em.out += text.TakeUnderlines();
         Rewrite pend{id, {}, nullptr, fz_empty_rect};
         if (!RecordRewrite(ctx, doc, res, state, em.out, pend))
             return false;
         out.rewrites.push_back(std::move(pend));
     }
-    if (!dest && !st.chars.empty() && p.m_sources.empty()) {
+    if (places.empty() && !st.chars.empty() && p.m_sources.empty()) {
         if (!ComposeFresh(ctx, doc, pageObj, m_page, text, out.fresh))
             return false;
         out.addFresh = true;

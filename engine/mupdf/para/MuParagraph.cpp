@@ -517,18 +517,51 @@ const Style* MuParagraph::StyleAt(int index) const
     return &m_state.styles[size_t(m_state.chars[size_t(i)].style)];
 }
 
+const Style* MuParagraph::TypingStyleAt(int index) const
+{
+    const Style* before = StyleAt(index);
+    const int n = GetCharCount();
+    if (!before || before->script == 0 || n == 0)
+        return before;
+    auto style = [&](int k) -> const Style& { return m_state.styles[size_t(m_state.chars[size_t(k)].style)]; };
+    auto markGlyph = [&](int k) {
+        const char32_t c = m_state.chars[size_t(k)].ch;
+        return c != ' ' && c != '\n' && style(k).script != 0;
+    };
+    if (index > 0 && index < n && markGlyph(index - 1) && markGlyph(index))
+        return before;
+    for (int k = std::max(index, 0); k < n; ++k)
+        if (style(k).script == 0)
+            return &style(k);
+    for (int k = std::min(index, n) - 1; k >= 0; --k)
+        if (style(k).script == 0)
+            return &style(k);
+    return before;
+}
+
 int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb,
                             const std::u32string& text, int style, int decoration, int script, IPdfEngineParaUndo* undo)
 {
-    if (text.empty() || index < 0 || index > GetCharCount())
+    if (index < 0 || index > GetCharCount())
+        return 0;
+    const Style* near = TypingStyleAt(index);
+    if (!near)
+        return 0;
+    return InsertBeside(index, *near, font, size, argb, text, style, decoration, script, undo);
+}
+
+int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngineFont* font, float size,
+                              std::uint32_t argb, const std::u32string& text, int style, int decoration, int script,
+                              IPdfEngineParaUndo* undo)
+{
+    if (text.empty())
         return 0;
     for (char32_t c : text)
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c < 0x20 && c != '\n') ||
             QChar::category(c) == QChar::Mark_NonSpacing || (c >= 0x0590 && c <= 0x08FF))
-            return 0; // not shaped here: refused rather than drawn wrongly
-    const Style* near = StyleAt(index);
-    if (!near)
-        return 0;
+            return 0;                 // not shaped here: refused rather than drawn wrongly
+    const Style nearCopy = nearStyle; // the state's styles may grow below
+    const Style* near = &nearCopy;
     DocLock lock(m_owner->Page()->DocMutex());
     m_owner->Fonts().Reset(m_owner->Page()->Doc().Pdf(), m_owner->Page()->PageObject());
     Style base = *near;
@@ -551,6 +584,8 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
         m_owner->RealFace(base);
     base.underline = decoration >= 0 ? (decoration & kPdfDecorationUnderline) != 0 : near->underline;
     base.script = script >= 0 ? std::clamp(script, 0, 2) : near->script;
+    if (base.script != near->script)
+        base.rise = 0; // the editor's own script, not the mark's rise as read
     return Change(undo, [&] {
         std::vector<Char> add;
         for (char32_t c : text) {
@@ -636,7 +671,7 @@ int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfE
         probe.ch = ' ';
         probe.style = si;
         m_state.chars.insert(m_state.chars.begin() + a, probe);
-        const int added = InsertText(a + 1, nullptr, 0, 0, text, -1, -1, -1, nullptr);
+        const int added = InsertBeside(a + 1, keep, nullptr, 0, 0, text, -1, -1, -1, nullptr);
         m_state.chars.erase(m_state.chars.begin() + a);
         if (added <= 0) {
             m_state = before;
@@ -755,6 +790,13 @@ int MuParagraph::SetScript(int from, int to, int script, IPdfEngineParaUndo* und
     if (script < 0 || script > 2)
         return 0;
     return Restyle(from, to, undo, [&](Style& s, Char&) {
+        // A mark read from the page turned into another script is drawn as the editor draws
+        // scripts, at the size it was drawn at; turned normal, at that size on the baseline.
+        if (s.rise != 0 && s.script != script) {
+            s.rise = 0;
+            if (script != 0)
+                s.size /= 0.65f;
+        }
         s.script = script;
         return true;
     });
@@ -777,7 +819,7 @@ int MuParagraph::SetAlignment(int, int, int align, IPdfEngineParaUndo* undo)
 
 IPdfEngineFont* MuParagraph::GetFontAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     if (!s)
         return nullptr;
     MuStructAnalyser* a = m_owner;
@@ -812,43 +854,43 @@ IPdfEngineFont* MuParagraph::GetFontAt(int index) const
 
 float MuParagraph::GetFontSizeAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s ? s->size : 0;
 }
 
 std::uint32_t MuParagraph::GetTextColorAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s ? s->argb : 0;
 }
 
 int MuParagraph::IsBoldAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s && s->bold ? 1 : 0;
 }
 
 int MuParagraph::IsItalicAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s && s->italic ? 1 : 0;
 }
 
 int MuParagraph::IsUnderlineAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s && s->underline ? 1 : 0;
 }
 
 int MuParagraph::IsSuperscriptAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s && s->script == 1 ? 1 : 0;
 }
 
 int MuParagraph::IsSubscriptAt(int index) const
 {
-    const Style* s = StyleAt(index);
+    const Style* s = TypingStyleAt(index);
     return s && s->script == 2 ? 1 : 0;
 }
 

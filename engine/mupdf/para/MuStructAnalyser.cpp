@@ -53,6 +53,17 @@ bool IsGapGlyph(const mupm::GlyphRec& g) { return g.text == U" " || g.text == U"
 fz_point Sub(fz_point a, fz_point b) { return fz_make_point(a.x - b.x, a.y - b.y); }
 float Dot(fz_point a, fz_point b) { return a.x * b.x + a.y * b.y; }
 
+// Where a glyph stands on its line: its origin less its rise (Ts), so that a mark raised by the
+// text state reads on the baseline of the text around it, and a line that starts with one is not
+// read as raised.
+fz_point BaseOrigin(const mupm::GlyphRec& g, const mupm::TextStyle& st, const fz_matrix& ctm)
+{
+    if (st.rise == 0)
+        return g.origin;
+    const fz_point r = fz_transform_vector(fz_make_point(0, st.rise), fz_concat(g.tm, ctm));
+    return fz_make_point(g.origin.x - r.x, g.origin.y - r.y);
+}
+
 bool IsBullet(char32_t c)
 {
     return c == 0x2022 || c == 0x25E6 || c == 0x25AA || c == 0x25CF || c == 0x25A0 || c == 0x2023 || c == 0x2043 ||
@@ -287,7 +298,7 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
             bool join = !lines.empty();
             if (join) {
                 PLine& l = lines.back();
-                const fz_point d = Sub(g.origin, l.origin);
+                const fz_point d = Sub(BaseOrigin(g, st, ctm), l.origin);
                 const float along = Dot(d, l.dir), across = Dot(d, l.up);
                 const float gap = std::max(l.size, size);
                 // A smaller glyph raised or lowered right after the text (a footnote mark, an
@@ -307,7 +318,7 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
             }
             if (!join) {
                 PLine l;
-                l.origin = g.origin;
+                l.origin = BaseOrigin(g, st, ctm);
                 l.dir = pg.dir;
                 l.up = pg.up;
                 l.markId = pg.markId;
@@ -490,10 +501,11 @@ Style StyleOf(const PGlyph& g, fz_point dir, FontCache& fonts)
     const float ul = std::hypot(lin.c, lin.d);
     s.italic =
         NameHas(fname, {"Italic", "Oblique"}) || (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
-    if (g.st->rise > 0.01f)
-        s.script = 1;
-    else if (g.st->rise < -0.01f)
-        s.script = 2;
+    // A glyph drawn with a rise keeps its size and rise: its size is already the mark's.
+    if (std::fabs(g.st->rise) > 0.01f) {
+        s.script = g.st->rise > 0 ? 1 : 2;
+        s.rise = g.st->rise * std::hypot(lin.c, lin.d);
+    }
     return s;
 }
 
@@ -533,6 +545,10 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
                 mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
             const fz_point o = fz_transform_point(g.g->origin, inv);
             const fz_point e = fz_transform_point(g.g->end, inv);
+            // The height of its baseline, without its rise: the style draws that.
+            const float oy =
+                fz_transform_point(BaseOrigin(*g.g, *g.st, g.obj->state ? g.obj->state->ctm : fz_identity), inv).y -
+                base.y;
             if (InvisibleGap(l, gi, inv)) {
                 // Its glyph goes with the line when the line is written anew.
                 sources.push_back(Source{g.obj->id, g.index, int(li)});
@@ -557,7 +573,7 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
                 c.ch = IsGapGlyph(*g.g) ? U' ' : g.g->text[k];
                 c.style = si;
                 c.ox = o.x + (e.x - o.x) * float(k) / float(n);
-                c.oy = std::fabs(o.y - base.y) < 0.01f ? 0 : o.y - base.y;
+                c.oy = std::fabs(oy) < 0.01f ? 0 : oy;
                 c.oline = int(li);
                 if (n == 1)
                     c.code = g.g->code;
@@ -667,7 +683,7 @@ float AdvanceOf(FontCache& fonts, char32_t c, const Style& s, const std::string&
     } else {
         em = fonts.FaceAdvance(s.face, c);
     }
-    const float size = (s.script ? s.size * 0.65f : s.size) / ky;
+    const float size = DrawnSize(s) / ky;
     return (em * size + s.charSpace) * s.scale * kx;
 }
 
