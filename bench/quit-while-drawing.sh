@@ -5,36 +5,47 @@
 #
 #   bench/quit-while-drawing.sh FILE.pdf OLD/bin/vorelpdf-drive NEW/bin/vorelpdf-drive [pairs]
 #
+# ZOOM=<percent> shows the file at that zoom before the quit (ZOOM=15: ten A4 pages in view).
 # Two times a run: from the driver's report of `quit` to the report of `expect-exit` (the program's
 # shut-down: its views, their workers, the settings it writes), and to the end of the driver
 # process (which then also removes the private home it made for the run, the program's caches
-# in it included).
+# in it included). Then what the page view's teardown waited, as the program logs it
+# (`vorel.view`): saving the view's place, which takes the document while a worker may still be
+# recording a page, and ending its workers ("-" for a build that does not log it).
 set -euo pipefail
-[ $# -ge 3 ] || { sed -n 4p "$0" >&2; exit 2; }
+[ $# -ge 3 ] || { sed -n 6p "$0" >&2; exit 2; }
 file=$(realpath "$1") old=$2 new=$3 pairs=${4:-5}
 for tool in mutool python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-printf 'start\nopen %s\nidle 3\nquit\nexpect-exit 0\n' "$file" >"$work/quit.vdrive"
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="vorel.view.info=true"
+zoom=${ZOOM:+zoom $ZOOM}
+printf 'start\nopen %s\n%s\nidle 3\nquit\nexpect-exit 0\n' "$file" "$zoom" >"$work/quit.vdrive"
 
-timed() { # driver: prints "<quit to shut-down> <quit to process end>" in seconds
+timed() { # driver: prints "<quit to shut-down> <quit to process end>" in seconds, then the teardown's waits
   python3 - "$1" "$work/out" "$work/quit.vdrive" <<'EOF'
-import subprocess, sys, time
-p = subprocess.Popen([sys.argv[1], "--out", sys.argv[2], sys.argv[3]], stdout=subprocess.PIPE, text=True)
+import re, subprocess, sys, time
+p = subprocess.Popen([sys.argv[1], "--out", sys.argv[2], sys.argv[3]], stdout=subprocess.PIPE,
+                     stderr=subprocess.STDOUT, text=True)
 quit = down = None
+saved = ended = None
 for line in p.stdout:
     if ": quit ..." in line:
         quit = time.monotonic()
     elif ": expect-exit" in line and quit:
         down = time.monotonic()
+    m = re.search(r"view teardown: position saved in ([\d.]+) ms, workers ended in ([\d.]+) ms", line)
+    if m:
+        saved = max(saved or 0.0, float(m.group(1)))
+        ended = max(ended or 0.0, float(m.group(2)))
 p.wait()
 end = time.monotonic()
 if p.returncode or quit is None or down is None:
     sys.exit("the run failed")
-print("%.3f %.3f" % (down - quit, end - quit))
+waits = "teardown: place %s, workers %s" % tuple("-" if v is None else "%.1f ms" % v for v in (saved, ended))
+print("%.3f %.3f (%s)" % (down - quit, end - quit, waits))
 EOF
 }
 

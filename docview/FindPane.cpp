@@ -12,6 +12,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/HoverButton.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -449,5 +450,9 @@ void CFindTextDlg::Close()
     CancelStep();
     m_ahead.Stop();
     SetStatus(0);
+    // The keys go back to the page, not to whatever follows the pane in the focus chain.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     ShowWindow(SW_HIDE);
+    if (hadFocus && m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
 }

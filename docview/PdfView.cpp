@@ -16,6 +16,8 @@
 #include "platform/ScrollBarCodes.h"
 #include "resources/ResourceIds.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -23,6 +25,10 @@
 #include <cmath>
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="vorel.view.info=true"): bench/quit-while-drawing.sh reads
+// how long a view's teardown waited for the document while its workers were still drawing.
+Q_LOGGING_CATEGORY(lcView, "vorel.view", QtWarningMsg)
 
 } // namespace
 
@@ -128,12 +134,19 @@ void CBrxEdt_PDFView::OnDestroy()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    QElapsedTimer saving;
+    saving.start();
     SaveViewToHistory();
+    const qint64 saved = saving.nsecsElapsed();
     if (m_observer) {
         docapp::RemoveDocObserver(m_observer.get());
         m_observer.reset();
     }
+    QElapsedTimer stopping;
+    stopping.start();
     DestroyViewer();
+    qCInfo(lcView, "view teardown: position saved in %.1f ms, workers ended in %.1f ms", double(saved) / 1e6,
+           double(stopping.nsecsElapsed()) / 1e6);
     while (!m_pages.empty())
         m_pages.pop_back();
 }

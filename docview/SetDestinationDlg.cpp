@@ -9,20 +9,19 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
-namespace {
-} // namespace
-
-CSetDestinationDlg::CSetDestinationDlg(CBrxEdt_PDFView* view, ConfirmFn onConfirm)
-    : CDialogEx(IDD_SET_DESTINATION, view), m_view(view), m_onConfirm(std::move(onConfirm))
+CSetDestinationDlg::CSetDestinationDlg(CBrxEdt_PDFView* view, ConfirmFn onConfirm, CancelFn onCancel)
+    : CDialogEx(IDD_SET_DESTINATION, view), m_view(view), m_onConfirm(std::move(onConfirm)),
+      m_onCancel(std::move(onCancel))
 {
 }
 
-QPointer<CSetDestinationDlg> CSetDestinationDlg::Open(CBrxEdt_PDFView* view, ConfirmFn onConfirm)
+QPointer<CSetDestinationDlg> CSetDestinationDlg::Open(CBrxEdt_PDFView* view, ConfirmFn onConfirm, CancelFn onCancel)
 {
     if (!view)
         return nullptr;
-    auto* prompt = new CSetDestinationDlg(view, std::move(onConfirm));
+    auto* prompt = new CSetDestinationDlg(view, std::move(onConfirm), std::move(onCancel));
     if (!prompt->Create(IDD_SET_DESTINATION, view)) {
         delete prompt;
         return nullptr;
@@ -81,6 +80,7 @@ void CSetDestinationDlg::OnOK()
     if (m_view && m_onConfirm)
         m_onConfirm(CurrentPlace(m_view));
     m_onConfirm = nullptr;
+    m_onCancel = nullptr;
     EndDialog(IDOK);
     deleteLater();
 }
@@ -88,6 +88,9 @@ void CSetDestinationDlg::OnOK()
 void CSetDestinationDlg::OnCancel()
 {
     m_onConfirm = nullptr;
+    // Taken out first: the caller's answer may close this prompt again.
+    if (CancelFn cancelled = std::exchange(m_onCancel, nullptr); cancelled && m_view)
+        cancelled();
     EndDialog(IDCANCEL);
     deleteLater();
 }

@@ -369,6 +369,16 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         view->setCursor(shape);
 }
 
+IPdfEnginePageObject* CTouchUpTool::ObjectAboveText(CBrxEdtPage* page, CPoint pt) const
+{
+    IPdfEnginePageObject* hit = HitObject(page, pt);
+    IPdfEngineParagraph* para = hit ? ParagraphAt(page, pt) : nullptr;
+    if (!para)
+        return nullptr;
+    const int index = page->GetEnginePage()->GetObjectIndex(hit);
+    return index >= 0 && index >= para->GetObjectIndex() ? hit : nullptr;
+}
+
 IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
 {
     // The page being edited is read by the editing session; hovering never leaves it.
@@ -570,8 +580,10 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         pageobj::ClearObjectSelection(doc);
         return 1;
     }
-    // Text first: a paragraph is often drawn over a background path or image.
-    if (!(flags & MK_CONTROL)) {
+    // Text first: a paragraph is often drawn over a background path or image. An object drawn
+    // after the paragraph lies above it and takes the press.
+    IPdfEnginePageObject* above = ObjectAboveText(page, pt);
+    if (!above && !(flags & MK_CONTROL)) {
         const CParaEditSession::Press press = m_para->PressAt(page, flags, pt);
         if (press != CParaEditSession::Press::None) {
             CloseImageBar();
@@ -583,7 +595,7 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         }
     }
     m_para->Leave();
-    IPdfEnginePageObject* hit = HitObject(page, pt);
+    IPdfEnginePageObject* hit = above ? above : HitObject(page, pt);
     if (!hit) {
         CloseImageBar();
         pageobj::ClearObjectSelection(doc);

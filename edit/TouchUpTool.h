@@ -121,6 +121,9 @@ private:
     int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
     void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
+    // The image or path under pt when a paragraph lies there too and the object is drawn after
+    // the paragraph's first text object (above the text); null otherwise.
+    IPdfEnginePageObject* ObjectAboveText(CBrxEdtPage* page, CPoint pt) const;
     IPdfEngineParagraph* ParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     // A paragraph other than the entered one lies under pt.
     bool OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const;

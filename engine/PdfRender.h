@@ -59,8 +59,11 @@ QImage RenderSourcePdfPage(const QString& path, int index, const QByteArray& pas
 // any thread without that lock, several threads at once if wanted.
 class PdfDisplayList {
 public:
-    // Null when the page cannot be recorded.
-    static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots);
+    // Null when the page cannot be recorded. Raising `stop` from another thread ends the recording
+    // at the page's next drawing command (or before it waits for the document) and gives null, so a
+    // recording called off gives the document back at once.
+    static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots,
+                                                 const std::atomic<int>* stop = nullptr);
     // The page as it prints: optional content in its print state, the page's contents when
     // `contents` is set, and each annotation and form field for which `printAnnot`(type code,
     // flags) answers true (links and pop-ups have no appearance of their own and never print).

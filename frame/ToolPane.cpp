@@ -47,6 +47,7 @@ CBrxEdt_ToolPane::CBrxEdt_ToolPane(QWidget* parent) : CWnd(parent), m_tracker([t
     setFont(m_buttonFont);
     BuildButtons();
     InstallToolPaneAccessibility();
+    PassOnFocusOfHiddenWindows();
 }
 
 CBrxEdt_ToolPane::~CBrxEdt_ToolPane() = default;

@@ -82,6 +82,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* e) override;
     bool PassOnUnaskedFocus(Qt::FocusReason reason);
+    // Focus that comes here because the window holding it was hidden (a pane closed by Esc) is
+    // handed on as unasked, though the toolkit gives it as a Tab.
+    void PassOnFocusOfHiddenWindows();
     void focusOutEvent(QFocusEvent* e) override;
 
 private:

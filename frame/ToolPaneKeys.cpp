@@ -6,6 +6,7 @@
 #include "frame/ToolPane.h"
 #include "platform/VirtualKeys.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
 
@@ -63,6 +64,16 @@ bool CBrxEdt_ToolPane::PassOnUnaskedFocus(Qt::FocusReason reason)
         }
     }
     return false;
+}
+
+void CBrxEdt_ToolPane::PassOnFocusOfHiddenWindows()
+{
+    // The toolkit moves focus out of a window being hidden as a Tab would: told apart here by the
+    // window it came from, which is no longer shown.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == this && old && !old->isVisible())
+            PassOnUnaskedFocus(Qt::OtherFocusReason);
+    });
 }
 
 void CBrxEdt_ToolPane::focusInEvent(QFocusEvent* e)

@@ -17,7 +17,14 @@
 
 namespace {
 
-constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}, {1309, -45}, {1311, -90}};
+// The rotation buttons and the angle each stands for.
+constexpr struct {
+    int button;
+    int degrees;
+} kRotations[] = {{IDC_APPEARANCE_ROTATE_0, 0},
+                  {IDC_APPEARANCE_ROTATE_45, 45},
+                  {IDC_APPEARANCE_ROTATE_MINUS_45, -45},
+                  {IDC_APPEARANCE_ROTATE_MINUS_90, -90}};
 constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
 constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 constexpr UINT_PTR kPdfPageTimer = 1;
@@ -34,8 +41,8 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
         PlaceOverPlaceholder(list, id, placeholder);
         return list;
     };
-    m_pScaleList = combo(IDC_DESIGN_SCALE_LIST, 1568);
-    m_pOpacityList = combo(IDC_DESIGN_OPACITY_LIST, 1386);
+    m_pScaleList = combo(IDC_DESIGN_SCALE_LIST, IDC_APPEARANCE_SCALE_PLACE);
+    m_pOpacityList = combo(IDC_DESIGN_OPACITY_LIST, IDC_APPEARANCE_OPACITY_PLACE);
     pagedesign::FillPercentList(m_pScaleList, kScales, int(std::size(kScales)));
     pagedesign::FillPercentList(m_pOpacityList, kOpacities, int(std::size(kOpacities)));
     m_pScaleSlider = GetDlgItemAs<CBrxEdt_Slider>(IDC_DESIGN_SCALE_SLIDER);
@@ -66,8 +73,8 @@ void CPageDesignAppearanceDialog::InitAppearanceControls()
     if (auto* custom = GetDlgItemAs<CEdit>(IDC_DESIGN_CUSTOM_ROTATION))
         GroupFrames()->Add(custom, GetDlgItem(IDC_DESIGN_ROTATE_UP), custom->GetLineEdit());
     for (const auto& r : kRotations) {
-        const int degrees = r[1];
-        OnControlNotify(r[0], BN_CLICKED, [this, degrees] { SetRotation(float(degrees), false); });
+        const int degrees = r.degrees;
+        OnControlNotify(r.button, BN_CLICKED, [this, degrees] { SetRotation(float(degrees), false); });
     }
     OnControlNotify(IDC_DESIGN_CUSTOM, BN_CLICKED, [this] { SetRotation(float(Rotation()), true); });
     OnControlNotify(IDC_DESIGN_CUSTOM_ROTATION, EN_CHANGE, [this] {
@@ -118,8 +125,8 @@ void CPageDesignAppearanceDialog::ShowAppearance(float scalePercent, float rotat
     m_bReady = 0;
     bool preset = false;
     for (const auto& r : kRotations) {
-        const bool match = std::fabs(float(r[1]) - rotation) < 0.0001f;
-        CheckDlgButton(r[0], match ? 1 : 0);
+        const bool match = std::fabs(float(r.degrees) - rotation) < 0.0001f;
+        CheckDlgButton(r.button, match ? 1 : 0);
         preset = preset || match;
     }
     CheckDlgButton(IDC_DESIGN_CUSTOM, preset ? 0 : 1);
@@ -145,8 +152,8 @@ int CPageDesignAppearanceDialog::Rotation() const
     if (IsDlgButtonChecked(IDC_DESIGN_CUSTOM))
         return std::clamp(GetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
     for (const auto& r : kRotations)
-        if (IsDlgButtonChecked(r[0]))
-            return r[1];
+        if (IsDlgButtonChecked(r.button))
+            return r.degrees;
     return 0;
 }
 

@@ -17,7 +17,7 @@ public:
     static constexpr int kMaxScale = 500;
 
 protected:
-    // Creates the lists over their placeholders (1568, 1386), sets up sliders and step buttons and
+    // Creates the lists over their placeholders, sets up sliders and step buttons and
     // wires every control; the dialog's own combo handler passes list choices to
     // OnAppearanceCombo.
     void InitAppearanceControls();

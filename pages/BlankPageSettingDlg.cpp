@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kCustomControls[] = {1388, 1166, 1389, 1167, 1260};
+constexpr int kCustomControls[] = {IDC_BLANK_PAGE_SETTINGS_WIDTH_X_HEIGHT_LABEL, IDC_BLANK_PAGE_WIDTH,
+                                   IDC_BLANK_PAGE_SETTINGS_X_LABEL, IDC_BLANK_PAGE_HEIGHT, IDC_BLANK_PAGE_HEIGHT_AREA};
 
 QString Inches(double points) { return QString::number(points / 72.0, 'f', 2); }
 

@@ -203,7 +203,9 @@ void CInsertFilesDlg::OnOK()
 // ---- Replace Pages ----
 
 namespace {
-constexpr int kRepSpins[4] = {1179, 1180, 1181, 1182};
+// The spin arrows beside the four page boxes, in the boxes' order.
+constexpr int kRepSpins[4] = {IDC_REPLACE_PAGES_FROM_CONTROL, IDC_REPLACE_PAGES_TO_CONTROL,
+                              IDC_REPLACE_PAGES_SOURCE_TO_CONTROL, IDC_REPLACE_PAGES_SOURCE_TO_CONTROL_SECOND};
 } // namespace
 
 CReplacePagesDlg::CReplacePagesDlg(IDocPrompts* prompts, const QString& ownPath, CWnd* parent)

@@ -74,7 +74,7 @@ int CPrintCommand::Execute()
         m_host = nullptr;
     const int allowed = m_host ? m_host->CanPrint() : m_source.CanPrint();
     if (!allowed) {
-        AfxMessageBox(LoadLangString(IDS_DOCUMENT_PROTECTED), MB_OK);
+        AfxMessageBox(LoadLangString(IDS_PRINT_PROTECTED), MB_OK);
         return -1;
     }
     if (!m_source.GetDocument())

@@ -9,23 +9,74 @@
 #include "docview/SetDestinationDlg.h"
 #include "engine/PdfAnnot.h"
 
-QPointer<CSetDestinationDlg> SetLinkDestinationLater(CBrxEdtPage* page, IPdfEngineAnnot* link)
+namespace {
+
+struct FoundLink {
+    CVorelPDFDoc* doc = nullptr;
+    CBrxEdtPage* page = nullptr;
+    IPdfEngineAnnotList* list = nullptr;
+    IPdfEngineAnnot* link = nullptr;
+};
+
+// The link as the document holds it now; no link when it or its page is gone.
+FoundLink FindLink(CBrxEdt_PDFView* view, const AnnotItemKey& key)
+{
+    FoundLink found;
+    found.doc = view->GetDocument();
+    found.page = found.doc ? found.doc->FindPageByEnginePage(key.pageHandle) : nullptr;
+    found.list = found.page ? found.page->GetAnnotList() : nullptr;
+    IPdfEngineAnnot* link = found.list ? found.list->GetById(key.annotId) : nullptr;
+    found.link = link && found.list->IndexOf(link) >= 0 ? link : nullptr;
+    return found;
+}
+
+void TakeBackNewLink(CBrxEdt_PDFView* view, const AnnotItemKey& key, const NewLinkRecord& made)
+{
+    const FoundLink found = FindLink(view, key);
+    if (!found.link)
+        return;
+    CUndoManager* undo = found.doc->GetUndoManager();
+    const int position = undo->GetPosition();
+    const bool makingIsLast =
+        position > 0 && position == undo->GetCount() && undo->GetItem(position - 1) == made.creation;
+    if (makingIsLast) {
+        undo->Undo();
+        undo->TruncateRedo();
+        found.doc->SetModified(made.modifiedBefore ? TRUE : FALSE);
+    } else {
+        if (IPDFViewSite* site = GetViewSite(found.page))
+            site->NotifyAnnotRemoved(found.page, found.link);
+        found.doc->ClearSelection();
+        undo->AddItem(NewAnnotItem<CAnnotDeleteUndo>(found.doc, found.page, found.link));
+        found.list->Remove(found.link);
+        found.doc->SetModified(TRUE);
+    }
+    view->Invalidate();
+}
+
+} // namespace
+
+QPointer<CSetDestinationDlg> SetLinkDestinationLater(CBrxEdtPage* page, IPdfEngineAnnot* link,
+                                                     const NewLinkRecord* made)
 {
     IPDFViewSite* site = page && link ? GetViewSite(page) : nullptr;
     CBrxEdt_PDFView* view = site ? site->GetView() : nullptr;
     if (!view)
         return nullptr;
     const AnnotItemKey key = AnnotItemKeyOf(page, link);
+    CSetDestinationDlg::CancelFn onCancel;
+    if (made)
+        onCancel = [view, key, record = *made] { TakeBackNewLink(view, key, record); };
     // The prompt lives inside the view, so the view outlives it.
-    return CSetDestinationDlg::Open(view, [view, key](const PdfDestination& place) {
-        CVorelPDFDoc* doc = view->GetDocument();
-        CBrxEdtPage* now = doc ? doc->FindPageByEnginePage(key.pageHandle) : nullptr;
-        IPdfEngineAnnotList* list = now ? now->GetAnnotList() : nullptr;
-        IPdfEngineAnnot* target = list ? list->GetById(key.annotId) : nullptr;
-        if (!target || list->IndexOf(target) < 0 || !target->SetDestination(place))
-            return;
-        target->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
-        doc->SetModified(TRUE);
-        view->Invalidate();
-    });
+    return CSetDestinationDlg::Open(
+        view,
+        [view, key](const PdfDestination& place) {
+            const FoundLink found = FindLink(view, key);
+            if (!found.link || !found.link->SetDestination(place))
+                return;
+            found.link->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
+            found.doc->SetModified(TRUE);
+            view->Invalidate();
+        },
+        std::move(onCancel));
 }

@@ -8,6 +8,7 @@
 #include "annot/link/LinkDestination.h"
 #include "annot/link/LinkSettingDlg.h"
 #include "app/AppServices.h"
+#include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
@@ -165,6 +166,11 @@ bool CRectLinkTool::MakeLink(CBrxEdtPage* page, const PdfRectF& box, LinkSetting
     IPdfEngineAnnot* link = list ? list->Create(kPdfAnnotLink) : nullptr;
     if (!doc || !link)
         return true; // confirmed, though nothing could be made
+    // A prompt still open for an earlier link is answered as cancelled, so that link goes too.
+    if (m_destinationPrompt)
+        m_destinationPrompt->close();
+    NewLinkRecord made;
+    made.modifiedBefore = doc->IsModified() != 0;
     const AnnotSettingRecord* rec = CAnnotSettings::Instance()->GetRecord(kPdfAnnotLink);
     link->SetFlags(kPdfAnnotFlagPrint);
     link->SetAuthor(rec->author);
@@ -178,9 +184,9 @@ bool CRectLinkTool::MakeLink(CBrxEdtPage* page, const PdfRectF& box, LinkSetting
     // Recorded with the link's own page; a link has no pop-up and stays unselected.
     CompleteNewAnnot(page, link, false, false);
     if (dlg.m_settings.action == LinkAction::PageView) {
-        if (m_destinationPrompt)
-            delete m_destinationPrompt.data();
-        m_destinationPrompt = SetLinkDestinationLater(page, link);
+        const CUndoManager* undo = doc->GetUndoManager();
+        made.creation = undo->GetPosition() > 0 ? undo->GetItem(undo->GetPosition() - 1) : nullptr;
+        m_destinationPrompt = SetLinkDestinationLater(page, link, &made);
     }
     return true;
 }

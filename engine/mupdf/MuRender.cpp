@@ -304,52 +304,66 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
 
 namespace {
 
-// Records what `run` draws of a page (in the library's page space) into a display list.
-std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page,
-                                       const std::function<void(fz_context*, MuPage&, fz_device*)>& run)
+bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
+
+// Records what `run` draws of a page (in the library's page space) into a display list. With
+// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
+// the interpreter ends at its next command and the document's lock is given back; a recording
+// called off is thrown away.
+std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
+                                       const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
-    if (!mp || !mu::BaseContext())
+    if (!mp || !mu::BaseContext() || Raised(stop))
         return nullptr;
     fz_context* ctx = mu::Ctx();
     DocLock lock(mp->DocMutex());
-    if (!mp->Pdf())
+    // Called off while another thread held the document: nothing to record any more.
+    if (Raised(stop) || !mp->Pdf())
         return nullptr;
     const fz_rect bounds = mp->FzBounds();
     const fz_matrix pageToFz = mp->PageToFz();
     mu::Owned<fz_display_list> list(ctx);
     mu::Owned<fz_device> dev(ctx);
+    mu::Owned<fz_device> stoppable(ctx);
+    fz_cookie cookie = {};
     bool ok = mu::TryCall(ctx, [&] {
         list.reset(fz_new_display_list(ctx, bounds));
         dev.reset(fz_new_list_device(ctx, list));
+        if (stop)
+            stoppable.reset(mu::NewStoppableDevice(ctx, dev, stop, &cookie, true));
     });
     if (ok) {
         try {
-            run(ctx, *mp, dev);
+            run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
         } catch (const mu::Error&) {
             ok = false;
         }
+        // Closed in every case, the stopping device first: it ends what a stopped run left open.
+        if (stoppable)
+            ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, stoppable); }) && ok;
         ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
     }
+    stoppable.reset();
     dev.reset();
-    if (!ok)
+    if (!ok || cookie.abort || Raised(stop))
         return nullptr;
     return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mp->DocMutex().Store());
 }
 
 } // namespace
 
-std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content)
+std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop)
 {
-    return Record(page, [content](fz_context* ctx, MuPage& mp, fz_device* dev) {
-        mu::RunPage(ctx, mp, dev, mp.PageToFz(), content, nullptr);
+    return Record(page, stop, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
+        mu::RunPage(ctx, mp, dev, mp.PageToFz(), content, cookie);
     });
 }
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
                                                               const AnnotFilter& printAnnot)
 {
-    return Record(page, [&](fz_context* ctx, MuPage& mp, fz_device* dev) {
+    return Record(page, nullptr, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie*) {
         pdf_page* p = mp.Pdf();
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)

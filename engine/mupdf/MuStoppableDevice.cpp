@@ -18,6 +18,7 @@ struct StoppableDevice {
     fz_device* target;
     const std::atomic<int>* stop;
     fz_cookie* cookie;
+    bool recording; // images pass unchanged
     unsigned char open[kOpenLimit];
     int depth; // may pass kOpenLimit: those beyond it are counted, not known
 };
@@ -155,7 +156,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
     if (Stopped(dev))
         return;
     StoppableDevice* self = Self(dev);
-    if (!DecodesIndexed(ctx, image)) {
+    if (self->recording || !DecodesIndexed(ctx, image)) {
         fz_fill_image(ctx, self->target, image, ctm, alpha, params);
         return;
     }
@@ -273,12 +274,14 @@ void EndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, Self(dev)->ta
 
 } // namespace
 
-fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie)
+fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie,
+                              bool recording)
 {
     auto* self = reinterpret_cast<StoppableDevice*>(fz_new_device_of_size(ctx, int(sizeof(StoppableDevice))));
     self->target = target;
     self->stop = stop;
     self->cookie = cookie;
+    self->recording = recording;
     self->depth = 0;
     fz_device& dev = self->super;
     dev.hints = target->hints;

@@ -12,7 +12,10 @@
 namespace mu {
 
 // `target` stays the caller's (closed and dropped by the caller); `stop` and `cookie` may be null
-// and must outlive the device. Throws a library error (call inside mu::Call).
-fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie);
+// and must outlive the device. A recording into a display list passes `recording`: its images go
+// to the list as they are, since the list outlives the stop flag a stand-in would look at. Throws a
+// library error (call inside mu::Call).
+fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie,
+                              bool recording = false);
 
 } // namespace mu

@@ -1,6 +1,7 @@
 // Links: the policy that decides what a link may open (web addresses and files, as tables), and
 // the link handler on a real document: following each kind of link a document may bring, and
-// editing a link without changes leaving it byte for byte as it was.
+// editing a link without changes leaving it byte for byte as it was; a page-view link made with
+// the link tool whose destination prompt is cancelled.
 
 #include "AnnotTestSupport.h"
 
@@ -8,6 +9,9 @@
 #include "annot/link/LinkActivation.h"
 #include "annot/link/LinkPolicy.h"
 #include "annot/link/LinkSettings.h"
+#include "annot/link/RectLinkTool.h"
+#include "app/UndoManager.h"
+#include "docview/SetDestinationDlg.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ExternalOpener.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 using namespace annottest;
@@ -336,6 +341,151 @@ TEST_F(LinkHandlerTest, ChangedSettingsReachTheLinkAndOnlyThose)
     EXPECT_EQ(link->GetBorderWidth(), 0.0f);
     EXPECT_EQ(link->GetUri(), before.webAddress);
     EXPECT_FALSE(ReadLinkSettings(link).visible);
+}
+
+// ---- a new page-view link and its destination prompt ----
+
+class LinkPromptTest : public DocFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        OpenPages({kA4, kA4});
+        tool = new CRectLinkTool;
+        tool->SetHost(&app);
+    }
+    void TearDown() override
+    {
+        if (tool)
+            tool->Release();
+        DocFixture::TearDown();
+    }
+    // Drags a link over the page rectangle as a user does with the link tool and confirms the Link
+    // dialog as it stands (a jump to a page view); returns the destination prompt that then opens.
+    QPointer<CSetDestinationDlg> MakePageViewLink(int pageIndex, const PdfRectF& r)
+    {
+        CBrxEdtPage* page = Page(pageIndex);
+        const CRect device = page->PageToDevice(r);
+        const CPoint from(device.left, device.top), to(device.right, device.bottom);
+        tool->OnLButtonDown(page, MK_LBUTTON, from);
+        tool->OnMouseMove(page, MK_LBUTTON, to);
+        AnswerNextDialog([](CDialog* d) { d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+        tool->OnLButtonUp(page, 0, to);
+        QCoreApplication::processEvents();
+        for (CSetDestinationDlg* prompt : view->findChildren<CSetDestinationDlg*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
+    }
+    int Links(int pageIndex)
+    {
+        int n = 0;
+        IPdfEngineAnnotList* list = List(pageIndex);
+        for (int i = 0; i < list->GetCount(); ++i)
+            n += list->GetAt(i)->GetType() == kPdfAnnotLink ? 1 : 0;
+        return n;
+    }
+    CUndoManager* Undo() { return doc->GetUndoManager(); }
+
+    CRectLinkTool* tool = nullptr;
+};
+
+// Esc, Cancel and the close box each take back the link made for the prompt: no link, no step in
+// the history, and a document that was not modified before reads unmodified again.
+TEST_F(LinkPromptTest, CancellingThePromptTakesBackTheLinkMadeForIt)
+{
+    const std::pair<const char*, std::function<void(CSetDestinationDlg*)>> ways[] = {
+        {"Esc", [](CSetDestinationDlg* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+        {"Cancel", [](CSetDestinationDlg* p) { p->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }},
+        {"close box", [](CSetDestinationDlg* p) { p->close(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        QPointer<CSetDestinationDlg> prompt = MakePageViewLink(0, {100, 600, 250, 650});
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(Links(0), 1);
+        EXPECT_TRUE(doc->IsModified());
+        cancel(prompt);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Links(0), 0);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(Undo()->CanUndo());
+        EXPECT_FALSE(Undo()->CanRedo());
+        EXPECT_TRUE(prompt.isNull() || !prompt->isVisible());
+    }
+}
+
+// A document modified before keeps reading modified, and what was done before the link stays
+// undoable as the last step.
+TEST_F(LinkPromptTest, CancellingKeepsEarlierChangesAndTheirSteps)
+{
+    ASSERT_EQ(doc->RotatePage(1, 90), 1);
+    const int steps = Undo()->GetCount();
+    QPointer<CSetDestinationDlg> prompt = MakePageViewLink(0, {100, 600, 250, 650});
+    ASSERT_NE(prompt, nullptr);
+    prompt->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(Links(0), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Undo()->GetCount(), steps);
+    EXPECT_EQ(Undo()->GetPosition(), steps);
+}
+
+// Changes made while the prompt was open stay: the link goes as a step of its own, which undo
+// puts back, and the later change is undone after it.
+TEST_F(LinkPromptTest, CancellingAfterLaterChangesRemovesTheLinkAsAStepOfItsOwn)
+{
+    QPointer<CSetDestinationDlg> prompt = MakePageViewLink(0, {100, 600, 250, 650});
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(doc->RotatePage(1, 90), 1);
+    const int steps = Undo()->GetCount();
+    prompt->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(Links(0), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Undo()->GetCount(), steps + 1);
+    Undo()->Undo();
+    EXPECT_EQ(Links(0), 1);
+}
+
+// The link's page was deleted while the prompt was open: cancelling leaves the document and its
+// history as they are, and undoing the deletion brings the page back.
+TEST_F(LinkPromptTest, CancellingAfterTheLinksPageWentChangesNothing)
+{
+    QPointer<CSetDestinationDlg> prompt = MakePageViewLink(1, {100, 600, 250, 650});
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(doc->DeletePages(1, 1), 1);
+    QCoreApplication::processEvents();
+    const int steps = Undo()->GetCount(), position = Undo()->GetPosition();
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    if (prompt)
+        prompt->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Undo()->GetCount(), steps);
+    EXPECT_EQ(Undo()->GetPosition(), position);
+    EXPECT_EQ(doc->GetPageCount(), 1);
+    EXPECT_EQ(Links(0), 0);
+    Undo()->Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->GetPageCount(), 2);
+}
+
+// OK gives the new link the place the view shows and keeps it.
+TEST_F(LinkPromptTest, ConfirmingThePromptKeepsTheLinkWithItsPlace)
+{
+    QPointer<CSetDestinationDlg> prompt = MakePageViewLink(0, {100, 600, 250, 650});
+    ASSERT_NE(prompt, nullptr);
+    view->GoToPage(1);
+    QCoreApplication::processEvents();
+    prompt->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(Links(0), 1);
+    PdfDestination place;
+    IPdfEngineAnnotList* list = List(0);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        if (list->GetAt(i)->GetType() == kPdfAnnotLink) {
+            EXPECT_TRUE(list->GetAt(i)->GetDestination(&place));
+        }
+    }
+    EXPECT_EQ(place.page, 1);
+    EXPECT_TRUE(Undo()->CanUndo());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/common/PdfWords.h"
 
 #include "edit/ContentSelection.h"
+#include "edit/PageObjSelItem.h"
 #include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
 
@@ -224,6 +225,72 @@ TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
         EXPECT_EQ(drawn, ExpectedFrames(*selection, page, view->size(), CPoint(), QRegion()));
         last = drawn;
     }
+}
+
+// A click picks what the user sees on top: a path or image drawn after a paragraph lies above its
+// text and is picked where it covers the text; one drawn before it (a background) leaves the click
+// to the text.
+class PickingAboveText : public EditFixture {
+protected:
+    // A three-line paragraph over a grey background, then `above` drawn after it.
+    void StartWith(const QByteArray& above)
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool"))
+            GTEST_SKIP() << "mutool is needed";
+        const QString file = dir.filePath("layers.pdf");
+        ASSERT_TRUE(MakePdfFromPage(file, "%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+                                          "0.9 g 10 150 280 140 re f\n"
+                                          "0 g BT /F1 12 Tf 14 TL 20 250 Td (First line of the text) Tj T* "
+                                          "(Second line of the text) Tj T* (Third line of it) Tj ET\n" +
+                                              above));
+        StartFile(file);
+    }
+    // The kind of the one selected page object, or 0 with none.
+    int SelectedObjectKind()
+    {
+        if (doc->GetSelectionCount() != 1 || !CPageObjSelItem::IsPageObjEntry(doc->GetSelectionItem(0)))
+            return 0;
+        return static_cast<IPdfEnginePageObject*>(doc->GetSelectionItem(0)->GetObject())->GetType();
+    }
+};
+
+// The paragraph's box: about x 20-150, y 220-259 (baselines 250, 236, 222).
+TEST_F(PickingAboveText, AFrameDrawnAfterTheTextIsPickedWhereItCoversIt)
+{
+    StartWith("0 G 1 w 40 232 50 20 re S\n");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Click(At(60, 239));
+    EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
+    EXPECT_FALSE(Session()->IsEntered());
+    // Beside the frame the text takes the click.
+    Click(At(25, 225));
+    EXPECT_EQ(SelectedObjectKind(), 0);
+    EXPECT_TRUE(Session()->IsEntered());
+}
+
+TEST_F(PickingAboveText, TheBackgroundBelowTheTextLeavesTheClickToTheText)
+{
+    StartWith("");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Click(At(60, 239));
+    EXPECT_EQ(SelectedObjectKind(), 0);
+    EXPECT_TRUE(Session()->IsEntered());
+    // Off the text the background is picked.
+    Click(At(200, 170));
+    EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
+}
+
+TEST_F(PickingAboveText, APathCoveringTheParagraphExactlyIsPickedOverIt)
+{
+    StartWith("0 G 0.5 w 20 219 130 41 re S\n");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Click(At(60, 239));
+    EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
+    EXPECT_FALSE(Session()->IsEntered());
 }
 
 TEST_F(ContentSelection, CtrlClickGathersAndDeleteRemovesTogether)

@@ -1,6 +1,8 @@
 // Rendering: pixels compared with the reference renderer's output, orientation, bitmaps, icons,
 // display lists on worker threads, and the drawing devices.
 
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuPage.h"
 #include "platform/DC.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -234,6 +236,43 @@ TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
 // pictures, vector art), but for the rows along a seam of the strips, where the strips' edges
 // shade an edge crossing them a little differently: there the one pass is the page drawn straight
 // from the file.
+// A page's recording called off gives nothing: raised before it starts, or while the recording
+// waits for the document another thread holds (then it gives the document back at once instead of
+// recording the page). The next recording is whole.
+TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
+{
+    DocPtr doc = Open(Sample());
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    std::atomic<int> stop{1};
+    EXPECT_FALSE(PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop));
+
+    auto* engine = dynamic_cast<MuPage*>(page.get());
+    ASSERT_NE(engine, nullptr);
+    stop = 0;
+    std::shared_ptr<PdfDisplayList> waited;
+    std::atomic<bool> done{false};
+    std::thread recorder;
+    {
+        DocLock held(engine->DocMutex());
+        recorder = std::thread([&] {
+            waited = PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop);
+            done = true;
+        });
+        stop = 1;
+    }
+    recorder.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(waited);
+
+    stop = 0;
+    const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop);
+    ASSERT_TRUE(list);
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, 400, 600, 0);
+    const QImage direct = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 400, 600));
+    EXPECT_LT(MeanDiff(list->Rasterise(m.get(), QRect(0, 0, 400, 600)), direct), 0.5);
+}
+
 TEST_F(EngineRenderTest, PicturesInOnePassOrInBandsMatchTheirStrips)
 {
     const QList<vtest::RealFile> files = vtest::RealCorpus();

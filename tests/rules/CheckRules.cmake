@@ -9,9 +9,10 @@
 #   LoadMenu, Create), not as the placeholder, area or template place a dialog hands on
 #   (PlaceOverPlaceholder, SetPaintedAreas, InitTemplates), not held by a name that says it holds
 #   ids or texts (`id`, `ids`, `text`, `..._id`, `...Id`, `...Ids`, `...Text`) when it is compared
-#   with, given or initialised by a number, looped over a list of numbers or returns one, and not
-#   through a constant of its own that a number initialises (an `IDD`, `ID..._` name or a `k...`
-#   constant handed to one of those calls); the dialog and text machinery's own tests
+#   with, given or initialised by a number, looped over a list of numbers or returns one, not
+#   beside a control's or dialog's name in a call or braces (product code), and not through a
+#   constant of its own that a number initialises (an `IDD`, `ID..._` name or a `k...` constant
+#   handed to one of those calls, or a `k...` table of numbers whose entries reach one); the dialog and text machinery's own tests
 #   (tests/platform/, tests/app/LanguageTest.cpp, tests/ui/controls/ControlClassesTest.cpp) build
 #   their templates, controls and texts at run time and keep numbers. The resource files (templates, menus, texts, accelerators, cursors) are
 #   checked the same way by the resource generator in every build: an id written there by number
@@ -145,19 +146,34 @@ endmacro()
 # The machinery's own tests, which build templates and texts with numbers at run time.
 set(numbered_machinery "^tests/platform/|^tests/app/LanguageTest\\.cpp$|^tests/ui/controls/ControlClassesTest\\.cpp$")
 
+# The `k...` names the matches given after `out` start with.
+function(k_names out)
+  set(names "")
+  foreach(item ${ARGN})
+    string(REGEX REPLACE "^[^k]*(k[A-Za-z0-9_]+).*$" "\\1" name "${item}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 # Constants that a number initialises, tree-wide: handing one to an id call names an id by number.
 set(numbered_constants "")
 foreach(rel ${files})
   file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+u?[ \t]*[,;}]")
   foreach(line ${lines})
     string(REGEX MATCHALL "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*[ \t]*=[ \t]*[0-9]+u?[ \t]*[,;}]" found "${line}")
-    foreach(item ${found})
-      string(REGEX REPLACE "^[^k]*(k[A-Za-z0-9_]+).*$" "\\1" name "${item}")
-      list(APPEND numbered_constants ${name})
-    endforeach()
+    k_names(names ${found})
+    list(APPEND numbered_constants ${names})
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES numbered_constants)
+
+# Tables that numbers of an id's size fill (`kSpins[] = {1179, ...}`, `kRotations[][2] = {{1308, 0},
+# ...}`), looked for in the file that uses them (tables are kept beside their dialog, and names
+# like kButtons recur): an id call handed one of their entries, or a loop over one that hands its
+# entries to an id call, names ids by number.
+set(table_head "(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9_]*(\\[[^]]*\\])*[ \t]*=?[ \t\n]*{[ \t\n]*{?[ \t\n]*[0-9][0-9][0-9]+u?[ \t\n]*[,}]")
+set(place_calls "(PlaceOverPlaceholder|SetPaintedAreas|InitTemplates)")
 
 foreach(rel ${files})
   set(path ${SOURCE_DIR}/${rel})
@@ -204,16 +220,42 @@ foreach(rel ${files})
     set(pattern "(^|[^A-Za-z0-9_])(IDD|ID[A-Z]*_[A-Z0-9_]+)[ \t]*=[ \t]*[0-9]")
     fault_where(pattern "an id given its number in code, not named in resources/ids/")
 
-    set(pattern "(^|[^A-Za-z0-9_])${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)]")
+    # A number handed on beside a control's or dialog's generated name (a control and the
+    # placeholder it goes over); tests pin names to their numbers on purpose.
+    if(NOT rel MATCHES "^(tests|bench)/")
+      set(pattern "[({,][ \t]*(ID[CD]_[A-Z0-9_]+[ \t]*,[ \t]*[0-9][0-9][0-9]+u?|[0-9][0-9][0-9]+u?[ \t]*,[ \t]*ID[CD]_[A-Z0-9_]+)[ \t]*[,)}]")
+      fault_where(pattern "an id by number beside a generated id name, not by its own name")
+    endif()
+
+    file(READ ${path} text)
+    string(REGEX MATCHALL "${table_head}" found "${text}")
+    k_names(numbered_tables ${found})
+    set(pattern "(^|[^A-Za-z0-9_])${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)[]")
     file(STRINGS ${path} lines REGEX "${pattern}")
     foreach(line ${lines})
-      string(REGEX MATCHALL "${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)]" calls "${line}")
+      string(REGEX MATCHALL "${id_calls}[ \t]*\\([ \t]*(\"[^\"]*\"[ \t]*,[ \t]*)?k[A-Z][A-Za-z0-9_]*[ \t]*[,)[]" calls "${line}")
       foreach(call ${calls})
-        string(REGEX REPLACE "^.*(k[A-Z][A-Za-z0-9_]*)[ \t]*[,)]$" "\\1" name "${call}")
-        if(name IN_LIST numbered_constants)
+        string(REGEX REPLACE "^.*(k[A-Z][A-Za-z0-9_]*)[ \t]*[,)[]$" "\\1" name "${call}")
+        if(name IN_LIST numbered_constants OR (call MATCHES "\\[$" AND name IN_LIST numbered_tables))
           fault("${rel}: an id by a hand-numbered constant (${name}), not by its generated id name" "${line}")
         endif()
       endforeach()
+    endforeach()
+
+    # A loop over a numbered table whose entry is an id: its variable is named as one, or is handed
+    # (or a field of it is) to an id call.
+    string(REGEX MATCHALL "for[ \t]*\\([^:;)]*[^A-Za-z0-9_][A-Za-z_][A-Za-z0-9_]*[ \t]*:[ \t]*k[A-Z][A-Za-z0-9_]*[ \t]*\\)" loops "${text}")
+    foreach(loop ${loops})
+      string(REGEX REPLACE "^.*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)[ \t]*:[ \t]*(k[A-Z][A-Za-z0-9_]*)[ \t]*\\)$" "\\1;\\2" parts "${loop}")
+      list(GET parts 0 entry)
+      list(GET parts 1 table)
+      if(NOT table IN_LIST numbered_tables)
+        continue()
+      endif()
+      if(entry MATCHES "^${id_name}$"
+         OR text MATCHES "(${id_calls}|${place_calls})[ \t]*\\(([^;]*[^A-Za-z0-9_.])?${entry}[ \t]*([[.]|[,)])")
+        fault("${rel}: an id by a hand-numbered table (${table}), not by its generated id name" "${loop}")
+      endif()
     endforeach()
   endif()
 

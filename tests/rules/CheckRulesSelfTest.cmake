@@ -15,6 +15,7 @@ function(write_base root)
        "CVorelPDFApp* GetVorelApp() { return dynamic_cast<CVorelPDFApp*>(AfxGetApp()); }\n")
   file(WRITE ${root}/frame/AboutDlg.cpp [=[
 constexpr int kMaxPages = 1000;
+constexpr int kWidths[] = {1280, 900};
 CAboutDlg::CAboutDlg(CWnd* parent) : CDialogEx(IDD_ABOUTBOX, parent) {}
 void CAboutDlg::OnInitDialog()
 {
@@ -32,6 +33,10 @@ void CAboutDlg::OnInitDialog()
     PlaceOverPlaceholder(m_pList, IDC_ABOUT_LIST, IDC_ABOUT_LIST_PLACE);
     for (const int width : {1280, 900})
         resize(width, 700);
+    for (int width : kWidths)
+        resize(width, 700);
+    CheckDlgButton(IDC_ABOUT_SHOW, 1);
+    MoveControl(IDC_ABOUT_BANNER, 12, 40);
     if (m_menuId == IDR_FILE_MENU && page->Create(0, this))
         m_sender = CXdgMailSender::Create(300);
 }
@@ -172,6 +177,14 @@ check_case(control_by_hand_numbered_constant "pagedesign/Bad.cpp: an id by a han
            pagedesign/Bad.cpp "void F(CDialog* d) { d->GetDlgItemText(kText)<semi> }")
 check_case(text_by_hand_numbered_constant "docview/Bad.cpp: an id by a hand-numbered constant (kRemovingText)"
            docview/Bad.cpp "constexpr UINT kRemovingText = 34156<semi>\nQString T() { return LoadLangString(\"VorelPDF\", kRemovingText)<semi> }")
+check_case(placeholder_by_number_beside_its_control "pagedesign/Bad.cpp: an id by number beside a generated id name"
+           pagedesign/Bad.cpp "m_pScaleList = combo(IDC_DESIGN_SCALE_LIST, 1568)<semi>")
+check_case(table_entry_handed_to_a_control_call "pages/Bad.cpp: an id by a hand-numbered constant (kRepSpins)"
+           pages/Bad.cpp "constexpr int kRepSpins[4] = {\n    1179, 1180, 1181, 1182}<semi>\nvoid F() { GetDlgItemAs<CSpinArrows>(kRepSpins[i])<semi> }")
+check_case(table_looped_as_ids "pages/Bad.cpp: an id by a hand-numbered table (kCustomControls)"
+           pages/Bad.cpp "constexpr int kCustomControls[] = {1388, 1166}<semi>\nvoid F() {\n    for (int id : kCustomControls)\n        GetDlgItem(id)->hide()<semi>\n}")
+check_case(table_rows_handed_to_a_notification "pagedesign/Bad.cpp: an id by a hand-numbered table (kRotations)"
+           pagedesign/Bad.cpp "constexpr int kRotations[][2] = {{1308, 0}, {1307, 45}}<semi>\nvoid F() {\n    for (const auto& r : kRotations)\n        OnControlNotify(r[0], BN_CLICKED, [] {})<semi>\n}")
 check_case(template_created_by_number "pagedesign/Bad.cpp: a template by number"
            pagedesign/Bad.cpp "if (pane->Create(549, dialog)) pane->show()<semi>")
 check_case(placeholder_by_number "pagedesign/Bad.cpp: a placeholder or painted area by number"

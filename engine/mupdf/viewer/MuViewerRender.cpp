@@ -127,7 +127,7 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
             if (p)
                 p->Release();
         });
-        r.list = page ? PdfDisplayList::Build(page.get(), content) : nullptr;
+        r.list = page ? PdfDisplayList::Build(page.get(), content, &abort) : nullptr;
         r.ok = r.list != nullptr;
         for (int rot = 0; r.ok && rot < 4; ++rot) {
             IPdfEngineMatrix* m = PDSDK_NewMatrix();
