@@ -4,12 +4,13 @@
 
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOpaqueGround.h"
 #include "engine/mupdf/MuPdf.h"
 
 class MuDisplayList final : public PdfDisplayList {
 public:
     MuDisplayList(fz_display_list* list, fz_matrix pageToFz, fz_rect bounds)
-        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds)
+        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds), m_ground(mu::OpaqueGround(mu::Ctx(), list))
     {
     }
     ~MuDisplayList() override
@@ -31,4 +32,5 @@ private:
     fz_display_list* m_list;
     fz_matrix m_pageToFz;
     fz_rect m_bounds;
+    fz_rect m_ground; // what the page's first fill covers opaquely (empty when none)
 };
