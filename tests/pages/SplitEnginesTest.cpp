@@ -326,7 +326,7 @@ TEST_F(SplitEnginesTest, PartsTakeTheirNamesOnlyOnceAllAreOnTheDisk)
         progress.setPos = [&](int) { seen += QDir(Out()).entryList(QDir::Files); };
         const SplitOutcome r = way.split(progress);
         ASSERT_TRUE(r.Ok()) << r.error.toStdString();
-        EXPECT_EQ(seen, QStringList());
+        EXPECT_TRUE(seen.isEmpty()) << "named while splitting: " << seen.join(", ").toStdString();
         ASSERT_EQ(r.parts.size(), way.parts);
         EXPECT_EQ(QDir(Out()).entryList(visible | QDir::Hidden, QDir::Name),
                   QDir(Out()).entryList(visible, QDir::Name));

@@ -98,9 +98,9 @@ TEST(BandedScrollBar, HeldSliderLooksAsQtDrawsIt)
     EXPECT_EQ(Difference(Picture(banded), Picture(qt)), "");
 }
 
-// The bands' pictures are kept from paint to paint: a bar paged through, sent to either end, given
-// another range, size or palette, disabled and enabled again, looks at every step as Qt's own bar
-// freshly painted.
+// The bands' pictures are kept from paint to paint: a bar paged through, its tall slider moved by a
+// few lines, sent to either end, given another range, size or palette, disabled and enabled again,
+// looks at every step as Qt's own bar freshly painted.
 TEST(BandedScrollBar, KeptBandsFollowEveryChange)
 {
     QScrollBar qt(Qt::Vertical);
@@ -119,6 +119,8 @@ TEST(BandedScrollBar, KeptBandsFollowEveryChange)
         {"to the end", [](QScrollBar& bar) { bar.setValue(bar.maximum()); }},
         {"back to the top", [](QScrollBar& bar) { bar.setValue(0); }},
         {"a shorter range", [](QScrollBar& bar) { bar.setRange(0, 1500); }},
+        // A tall slider moved less than a band: the bands inside it both times hold its middle.
+        {"a few lines down", [](QScrollBar& bar) { bar.setValue(bar.value() + 25); }},
         {"a page down in it", pageDown},
         {"disabled", [](QScrollBar& bar) { bar.setEnabled(false); }},
         {"enabled", [](QScrollBar& bar) { bar.setEnabled(true); }},
