@@ -179,6 +179,16 @@ TEST_F(SearchCountsTest, ALongFilesPagesAreReadAsTheDocumentHasThem)
             EXPECT_EQ(Count(doc.get(), QString("P%1").arg(page + 1), kPdfFindWholeWord | kPdfFindMatchCase), expected)
                 << "P" << page + 1;
         }
+        // From a page on, as Next asks for the pages after the one shown.
+        PdfSearchRequest request;
+        request.text = QString("P%1").arg(kAt + 1);
+        request.flags = kPdfFindWholeWord | kPdfFindMatchCase;
+        for (int i = kAt - 2; i < kPages; ++i)
+            request.pages.push_back(i);
+        std::map<int, int> expected;
+        for (int i = kAt - 2; i < kPages; ++i)
+            expected[i] = i == kAt ? 1 : 0;
+        EXPECT_EQ(Count(doc.get(), request), expected);
     }
 }
 

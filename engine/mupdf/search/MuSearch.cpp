@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <stdexcept>
 #include <system_error>
 
@@ -184,16 +185,14 @@ MuSearch::~MuSearch() { m_password.clear(); }
 
 void MuSearch::TakePageObjects()
 {
-    // Only for a find over every page: a page the map does not name would be looked up in it.
-    std::vector<int> indices = m_pages;
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    if (int(indices.size()) != m_identity.pages || indices.front() != 0 || indices.back() != m_identity.pages - 1)
-        return;
+    // The whole map, whichever pages are asked for: a page the lent map did not name would be
+    // looked up in it all the same.
+    std::vector<int> indices(size_t(std::max(m_identity.pages, 0)));
+    std::iota(indices.begin(), indices.end(), 0);
     std::vector<int> objects = m_doc.PageObjectNumbers(indices);
     // A page the tree does not hold where the open took it to (mended just now, so the file's own
     // tree differs from the document's): the file's handles find their pages themselves.
-    if (std::find(objects.begin(), objects.end(), 0) != objects.end() ||
+    if (objects.empty() || std::find(objects.begin(), objects.end(), 0) != objects.end() ||
         pdf_has_unsaved_changes(mu::Ctx(), m_doc.Pdf()))
         return;
     m_pageObjects = std::move(objects);

@@ -48,7 +48,7 @@ private:
     // Locks the open document for reading; false once the search is cancelled.
     bool LockOpenDocument(std::unique_lock<std::recursive_mutex>& lock);
     void Start(const PdfSearchRequest& request);
-    // Fills m_pageObjects for a find over every page. Under the document's lock.
+    // Fills m_pageObjects. Under the document's lock.
     void TakePageObjects();
     bool Claim(int* page);
     // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given;
