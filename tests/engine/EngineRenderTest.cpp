@@ -374,6 +374,42 @@ TEST_F(EngineRenderTest, PicturesShowWhiteWhereThePageLeavesItsPaperBare)
     }
 }
 
+// The same on the first two pages of every file of the real-world corpus, at a size that leaves no
+// sliver: a picture filled with another colour first draws as one filled white.
+TEST_F(EngineRenderTest, RealPagesDrawAsOnWhiteWhateverThePictureHeld)
+{
+    AllowMessages();
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    int grounds = 0;
+    for (const vtest::RealFile& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        ASSERT_TRUE(doc);
+        for (int index = 0; index < std::min(2, doc->GetPageCount()); ++index) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(index));
+            ASSERT_TRUE(page);
+            const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get());
+            ASSERT_TRUE(list);
+            const QRectF bounds = list->Bounds();
+            const int width = 400, height = std::max(1, int(400 * bounds.height() / bounds.width()));
+            Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+            page->GetDisplayMatrix(m.get(), 0, 0, width, height, 0);
+            QImage onWhite(width, height, QImage::Format_RGB32), onDirt(width, height, QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            onDirt.fill(QColor(0x12, 0x34, 0x56));
+            ASSERT_TRUE(list->RasteriseInto(onWhite, m.get(), QPoint(0, 0)));
+            ASSERT_TRUE(list->RasteriseInto(onDirt, m.get(), QPoint(0, 0)));
+            EXPECT_TRUE(onDirt == onWhite) << "page " << index + 1;
+            const auto& mu = static_cast<MuDisplayList&>(*list);
+            const fz_matrix run = fz_concat(fz_invert_matrix(mu.PageToFz()), mu::ToFz(m.get()));
+            grounds += mu::GroundCovers(mu::OpaqueGround(mu::Ctx(), mu.List()), run, width, height) ? 1 : 0;
+        }
+    }
+    // Some of them were drawn without the white first.
+    EXPECT_GT(grounds, 0);
+}
+
 // Whether a ground covers a picture: only a map that keeps it a rectangle, only when no pixel of
 // the picture's edge is left partly bare.
 TEST_F(EngineRenderTest, AGroundCoversAPictureOnlyToItsEveryEdgePixel)
