@@ -1,7 +1,7 @@
-// Splitting beside the reference tool, in the same run: a 1,000-page file every 10 pages against
-// `qpdf --split-pages=10`, and the size split of the same file at 1 MB against our page-count
-// split (the size probes must not grow with the square of the part length).
-// Usage: bench_SplitBench [runs]   (prints one table; not run by CI)
+// Splitting beside the reference tool, in the same run: a 1,000-page file into one-page parts and
+// every 10 pages against `qpdf --split-pages=1` and `=10`, and the size split of the same file at 1 MB against our
+// page-count split (the size probes must not grow with the square of the part length). Usage: bench_SplitBench [runs]
+// (prints one table; not run by CI)
 #include "BenchSupport.h"
 #include "engine/PdfEngine.h"
 #include "pages/SplitEngines.h"
@@ -78,7 +78,20 @@ int main(int argc, char** argv)
         sizeParts = int(r.parts.size());
         return r.Ok() && sizeParts > 0;
     });
+    // One part a page: the cost of each part's own writing, naming and putting on the disk.
+    const double onePageReference = bench::TimeIt(runs, [&] {
+        const QString out = fresh();
+        return bench::RunTool("qpdf", {"--split-pages=1", source, out + "/out-%d.pdf"});
+    });
+    const double onePage = bench::TimeIt(runs, [&] {
+        SplitNaming naming;
+        naming.folder = fresh();
+        naming.baseName = "thousand";
+        const SplitOutcome r = SplitByPageCount(source, {}, 1, naming);
+        return r.Ok() && r.parts.size() == 1000;
+    });
     std::printf("%-40s %11s %11s %8s\n", "split", "ours", "reference", "ratio");
+    bench::Row("every page (qpdf --split-pages=1)", onePage, onePageReference);
     bench::Row("every 10 pages (qpdf --split-pages=10)", byCount, reference);
     bench::Row("at 1 MB (our split every 10 pages)", bySize, byCount);
     std::printf("\n%d parts by count, %d parts by size\n", parts, sizeParts);

@@ -4,6 +4,7 @@
 #include "resources/ResourceIds.h"
 
 #include "platform/FileModes.h"
+#include "platform/FolderSync.h"
 #include "platform/WriteRecords.h"
 
 #include <QDir>
@@ -58,21 +59,12 @@ bool IsWorkSuffix(const QString& suffix)
 // belongs to a save that ended without cleaning up (killed, crashed, power lost).
 class FolderLock {
 public:
-    explicit FolderLock(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // closing drops the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Lock(bool wait) { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
+    explicit FolderLock(const QString& path) : m_folder(path) {}
+    // Closing the folder drops the lock.
+    bool Lock(bool wait) { return m_folder.Fd() >= 0 && ::flock(m_folder.Fd(), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
 
 private:
-    int m_fd;
+    FolderHandle m_folder;
 };
 
 bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }

@@ -39,6 +39,11 @@ public:
     // keeping it is refused once the same loaded document was written with a security choice
     // (Close(1) and Load(path, 1) first).
     virtual int SaveAs(const QString& path, IEnginePause* pause, CTransferCallback* progress) = 0;
+    // The next saves write the file at their path itself, not through a temporary beside it, and
+    // leave its bytes to the system's write-back instead of syncing them: for a caller that writes
+    // many files into a folder of its own and syncs them together before it
+    // takes any for saved. A save that fails or is cancelled removes its file.
+    virtual void WriteInPlaceUnsynced() = 0;
     virtual int GetLastStatus() const = 0;
     virtual QString GetLastError() const = 0;
 

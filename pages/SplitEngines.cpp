@@ -1,5 +1,7 @@
 #include "pages/SplitEngines.h"
 
+#include "pages/SplitStage.h"
+
 #include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
@@ -50,9 +52,10 @@ std::vector<int> Run(int first, int count)
     return pages;
 }
 
-// Writes pages [first, first + count) as the next part; false with the outcome's error set.
+// Writes pages [first, first + count) as the next part (into `stage` when given; PublishParts then
+// gives it its name); false with the outcome's error set.
 bool WritePart(IPdfEngineDocument* doc, int first, int count, const SplitNaming& naming, int number,
-               SplitOutcome* outcome)
+               SplitOutcome* outcome, CSplitStage* stage = nullptr)
 {
     QString error;
     const QString path = BuildSplitPartName(naming, number, outcome->parts, &error);
@@ -60,12 +63,32 @@ bool WritePart(IPdfEngineDocument* doc, int first, int count, const SplitNaming&
         outcome->error = error.isEmpty() ? LoadLangString(IDS_PART_OUTSIDE) : error;
         return false;
     }
-    if (!ExtractPagesToFile(doc, Run(first, count), path, &error)) {
+    const bool staged = stage && stage->Staged();
+    if (!ExtractPagesToFile(doc, Run(first, count), staged ? stage->PathFor(path) : path, &error, staged)) {
         outcome->error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
         return false;
     }
+    if (staged)
+        stage->Written();
     outcome->parts << path;
     return true;
+}
+
+// Puts the staged parts on the disk and gives them their names, whatever ended the split (done,
+// cancelled, a part that failed): a part that did not reach its name leaves the outcome's parts.
+void PublishParts(CSplitStage& stage, SplitOutcome* outcome)
+{
+    QStringList lost;
+    QString error;
+    if (stage.Publish(&lost, &error))
+        return;
+    for (const QString& part : lost)
+        outcome->parts.removeAll(part);
+    if (outcome->error.isEmpty())
+        outcome->error =
+            QStringLiteral("%1: %2").arg(lost.isEmpty() ? QDir::toNativeSeparators(QDir::cleanPath(stage.Folder()))
+                                                        : QFileInfo(lost.first()).fileName(),
+                                         error);
 }
 
 // A new document holding copies of the listed pages; null (with the reason) when they cannot be copied.
@@ -187,7 +210,8 @@ QString SafePartTitle(const QString& title, int index)
     return name.isEmpty() ? QStringLiteral("Part %1").arg(index) : name;
 }
 
-bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, const QString& path, QString* error)
+bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, const QString& path, QString* error,
+                        bool unsynced)
 {
     QString why;
     EngineDocumentRef part = PagesDocument(doc, pages, &why);
@@ -197,6 +221,8 @@ bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, 
         return false;
     }
     EngineRef<IPdfEngineCreator> creator(PDSDK_NewCreator());
+    if (creator && unsynced)
+        creator->WriteInPlaceUnsynced();
     if (!creator || !creator->Begin(part.get(), 10) || !creator->SaveAs(path, nullptr, nullptr)) {
         if (error)
             *error =
@@ -291,16 +317,18 @@ SplitOutcome SplitByPageCount(IPdfEngineDocument* doc, int pagesPerPart, const S
         return WholeDocument(doc, naming, progress);
     const int parts = (n + pagesPerPart - 1) / pagesPerPart;
     SetRange(progress, 0, parts);
+    CSplitStage stage(naming.folder);
     for (int i = 0; i < parts; ++i) {
         if (Cancelled(progress)) {
             outcome.cancelled = true;
             break;
         }
         const int first = i * pagesPerPart;
-        if (!WritePart(doc, first, std::min(pagesPerPart, n - first), naming, i + 1, &outcome))
+        if (!WritePart(doc, first, std::min(pagesPerPart, n - first), naming, i + 1, &outcome, &stage))
             break;
         SetPos(progress, i + 1);
     }
+    PublishParts(stage, &outcome);
     return outcome;
 }
 
@@ -315,6 +343,7 @@ SplitOutcome SplitByFileSize(IPdfEngineDocument* doc, int megabytesPerPart, cons
     }
     const long long limit = (long long)megabytesPerPart * 1048576LL;
     SetRange(progress, 0, n);
+    CSplitStage stage(naming.folder);
     for (int first = 0, number = 1; first < n; ++number) {
         QString error;
         const int k = MeasurePartByFileSize(doc, first, limit, progress, &error);
@@ -326,7 +355,7 @@ SplitOutcome SplitByFileSize(IPdfEngineDocument* doc, int megabytesPerPart, cons
             outcome.error = error;
             break;
         }
-        if (!WritePart(doc, first, k, naming, number, &outcome))
+        if (!WritePart(doc, first, k, naming, number, &outcome, &stage))
             break;
         first += k;
         SetPos(progress, first);
@@ -335,6 +364,7 @@ SplitOutcome SplitByFileSize(IPdfEngineDocument* doc, int megabytesPerPart, cons
             break;
         }
     }
+    PublishParts(stage, &outcome);
     return outcome;
 }
 
@@ -373,6 +403,7 @@ SplitOutcome SplitByTopBookmarks(IPdfEngineDocument* doc, const SplitNaming& nam
     if (starts.front().page > 0)
         starts.insert(starts.begin(), {0, QStringLiteral("0")});
     SetRange(progress, 0, n);
+    CSplitStage stage(naming.folder);
     for (size_t i = 0; i < starts.size(); ++i) {
         if (Cancelled(progress)) {
             outcome.cancelled = true;
@@ -381,10 +412,11 @@ SplitOutcome SplitByTopBookmarks(IPdfEngineDocument* doc, const SplitNaming& nam
         const int first = starts[i].page;
         const int end = i + 1 < starts.size() ? starts[i + 1].page : n;
         named.baseName = starts[i].title;
-        if (!WritePart(doc, first, end - first, named, 0, &outcome))
+        if (!WritePart(doc, first, end - first, named, 0, &outcome, &stage))
             break;
         SetPos(progress, end);
     }
+    PublishParts(stage, &outcome);
     return outcome;
 }
 

@@ -48,8 +48,10 @@ QString BuildSplitPartName(const SplitNaming& naming, int number, const QStringL
 QString SafePartTitle(const QString& title, int index);
 
 // Writes the listed pages (0-based, in that order) as a new file at `path`, replacing it only
-// when the new file is complete.
-bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, const QString& path, QString* error);
+// when the new file is complete and on the disk; `unsynced`: written at `path` itself and left to
+// the system's write-back, for a caller that syncs many files at once (a failed write removes it).
+bool ExtractPagesToFile(IPdfEngineDocument* doc, const std::vector<int>& pages, const QString& path, QString* error,
+                        bool unsynced = false);
 
 // Copies the source file whole as the single, unnumbered part.
 bool CopyWholeFileAsPart(const QString& source, const SplitNaming& naming, SplitOutcome* outcome);

@@ -10,7 +10,11 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <array>
+#include <vector>
+
 class QPainter;
+class QStyleOptionSlider;
 
 class CBandedScrollBar : public QScrollBar {
 public:
@@ -29,7 +33,27 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What decides a band's pixels: the band, the style and its options, and each part of the bar
+    // that reaches into the band.
+    struct BandKey {
+        QRect band;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        qint64 palette = 0;
+        int state = 0;
+        int active = 0;
+        int direction = 0;
+        QRect bar;
+        std::array<QRect, 8> parts;
+        bool operator==(const BandKey&) const = default;
+    };
+    struct Band {
+        BandKey key;
+        QImage picture;
+    };
+    BandKey KeyOf(const QStyleOptionSlider& opt, const QRect& band, qreal ratio) const;
+
     // The part of the bar under the button while it is held (an arrow, the groove, the slider).
     QStyle::SubControl pressed_ = QStyle::SC_None;
-    QImage band_; // reused from band to band
+    std::vector<Band> bands_; // by band number from the top
 };

@@ -4,11 +4,11 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuSaveTarget.h"
 #include "platform/DiskSpace.h"
 #include "platform/WriteRecords.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -151,6 +151,7 @@ public:
         m_choice = SecurityChoice::Keep;
         return m_doc && m_doc->IsLoaded() ? 1 : 0;
     }
+    void WriteInPlaceUnsynced() override { m_inPlaceUnsynced = true; }
     void ResetSecurity() override
     {
         Forget();
@@ -206,7 +207,7 @@ private:
     // What the library writes, and how qpdf then rewrites it for what the library cannot write.
     int Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& out, SaveSink& sink);
     // `writeError`: the system's text when writing `out` failed.
-    QString Rewrite(const QString& stage, QSaveFile& out, QString* writeError) const;
+    QString Rewrite(const QString& stage, QFileDevice& out, QString* writeError) const;
     bool NeedsRewrite() const
     {
         return m_copyTaken || m_choice == SecurityChoice::KeepWithPermissions ||
@@ -233,6 +234,7 @@ private:
         m_copyTaken = true;
     }
 
+    bool m_inPlaceUnsynced = false;
     bool m_copyTaken = false;           // this write takes a protection copied whole
     QpdfSecurityTemplate m_ownSecurity; // the document's own, read from its file
     QByteArray m_stagePassword;         // of the stage such a write goes through
@@ -286,11 +288,11 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         opts.do_encrypt = PDF_ENCRYPT_NONE;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    MuSaveTarget file(path, m_inPlaceUnsynced);
+    if (!file.Open()) {
         memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
         memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
-        return Fail(kPdfSaveFailed, file.errorString());
+        return Fail(kPdfSaveFailed, file.Device().errorString());
     }
     SaveSink sink;
     sink.pause = pause;
@@ -313,11 +315,11 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
         if (!stage->Create(QFileInfo(path).absolutePath(), QStringLiteral(".stage-"), QStringLiteral(".pdf"))) {
             memset(opts.opwd_utf8, 0, sizeof opts.opwd_utf8);
             memset(opts.upwd_utf8, 0, sizeof opts.upwd_utf8);
-            file.cancelWriting();
+            file.Cancel();
             return Fail(kPdfSaveFailed, QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
-    QFileDevice& out = stage ? static_cast<QFileDevice&>(*stage) : static_cast<QFileDevice&>(file);
+    QFileDevice& out = stage ? static_cast<QFileDevice&>(*stage) : file.Device();
     // Until the file is complete and in place, nothing draws from the document: a progress
     // callback that repaints would read objects the writer is renumbering.
     struct WritingScope {
@@ -342,7 +344,7 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
     if (wrote != kPdfSaveOk) {
         // The reason is taken before the cancel, which replaces it with its own words.
         const QString systemText = out.errorString();
-        file.cancelWriting();
+        file.Cancel();
         if (wrote == kPdfSaveCancelled)
             return Fail(kPdfSaveCancelled, QStringLiteral("cancelled"));
         return sink.ioError ? FailWrite(path, systemText)
@@ -351,23 +353,23 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
     if (stage) {
         if (!stage->flush()) {
             const QString systemText = stage->errorString();
-            file.cancelWriting();
+            file.Cancel();
             return FailWrite(path, systemText);
         }
         QString writeError;
-        const QString error = Rewrite(stage->fileName(), file, &writeError);
+        const QString error = Rewrite(stage->fileName(), file.Device(), &writeError);
         m_stagePassword.fill('\0');
         if (!writeError.isEmpty()) {
-            file.cancelWriting();
+            file.Cancel();
             return FailWrite(path, writeError);
         }
         if (!error.isEmpty()) {
-            file.cancelWriting();
+            file.Cancel();
             return Fail(kPdfSaveFailed, error);
         }
     }
-    if (!file.commit())
-        return FailWrite(path, file.errorString());
+    if (!file.Commit())
+        return FailWrite(path, file.Device().errorString());
     if (progress)
         progress->SetPos(sink.upper);
 
@@ -397,7 +399,7 @@ int MuCreator::Write(pdf_document* doc, pdf_write_options& opts, QFileDevice& ou
     return written && !sink.ioError ? kPdfSaveOk : kPdfSaveFailed;
 }
 
-QString MuCreator::Rewrite(const QString& stage, QSaveFile& out, QString* writeError) const
+QString MuCreator::Rewrite(const QString& stage, QFileDevice& out, QString* writeError) const
 {
     QpdfSecurityChange change;
     QByteArray openWith;

@@ -4,6 +4,7 @@
 
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOpaqueGround.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/MuStore.h"
 #include <memory>
@@ -12,7 +13,8 @@ class MuDisplayList final : public PdfDisplayList {
 public:
     // `store`: the store of the page's document, where drawing the list keeps its decoded pictures.
     MuDisplayList(fz_display_list* list, fz_matrix pageToFz, fz_rect bounds, std::shared_ptr<mu::Store> store)
-        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds), m_store(std::move(store))
+        : m_list(list), m_pageToFz(pageToFz), m_bounds(bounds), m_store(std::move(store)),
+          m_ground(mu::OpaqueGround(mu::Ctx(), list))
     {
     }
     ~MuDisplayList() override
@@ -38,4 +40,5 @@ private:
     fz_matrix m_pageToFz;
     fz_rect m_bounds;
     std::shared_ptr<mu::Store> m_store;
+    fz_rect m_ground; // what the page's first fill covers opaquely (empty when none)
 };

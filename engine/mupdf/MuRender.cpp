@@ -277,11 +277,13 @@ bool MuDisplayList::RasteriseInto(QImage& image, const IPdfEngineMatrix* matrix,
         if (abort && abort->load())
             return false;
         const int rows = std::min(bandRows, image.height() - top);
-        // White paper (opaque 0xFFFFFFFF), laid just before drawing while the rows are in cache.
-        for (int y = top; y < top + rows; ++y)
-            std::memset(image.scanLine(y), 0xFF, rowBytes);
-        QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
         const fz_matrix m = fz_concat(run, fz_translate(0, float(-top)));
+        // White paper (opaque 0xFFFFFFFF), laid just before drawing while the rows are in cache;
+        // not where the page's own opaque ground sets every pixel of the band anyway.
+        if (!mu::GroundCovers(m_ground, m, image.width(), rows))
+            for (int y = top; y < top + rows; ++y)
+                std::memset(image.scanLine(y), 0xFF, rowBytes);
+        QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_RGB32);
         const fz_rect scissor = fz_make_rect(0, 0, float(image.width()), float(rows));
         fz_cookie cookie = {};
         const bool ok = mu::DrawIntoImage(ctx, band, [&](fz_device* dev) {

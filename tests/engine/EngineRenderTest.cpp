@@ -1,12 +1,17 @@
 // Rendering: pixels compared with the reference renderer's output, orientation, bitmaps, icons,
 // display lists on worker threads, and the drawing devices.
 
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuMatrix.h"
+#include "engine/mupdf/MuOpaqueGround.h"
 #include "engine/mupdf/MuPage.h"
 #include "platform/DC.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
+#include <QFile>
 #include <QPainter>
 #include <thread>
 
@@ -315,6 +320,160 @@ TEST_F(EngineRenderTest, PicturesInOnePassOrInBandsMatchTheirStrips)
             EXPECT_LT(MeanDiff(picture, direct), 0.05) << width << " x " << height;
         }
     }
+}
+
+// A picture is drawn on white paper unless the page's own first fill covers it opaquely: whatever
+// the picture held before, every pixel comes out as drawn on white. Pages with bare paper (a ground
+// short of the edges, half a ground, a translucent one, one under a clip, a three-cornered one,
+// none) still show white there, as does paper beyond the page; a ground over the whole picture,
+// upright or turned, is taken for the paper.
+TEST_F(EngineRenderTest, PicturesShowWhiteWhereThePageLeavesItsPaperBare)
+{
+    const QByteArray text = " BT /F1 20 Tf 0 g 20 150 Td (Ground) Tj ET";
+    const struct Case {
+        const char* name;
+        QByteArray content;
+        int rotate;
+        fz_rect ground;    // what the page's first fill covers, in the page's space (y down)
+        bool covers;       // that ground covers the whole picture
+        QPoint bare;       // a pixel (at 1:1) left white, or (-1, -1)
+        bool past = false; // the ground covers a picture a pixel wider and taller than the page too
+    } cases[] = {
+        {"whole ground", "0.2 0.6 0.2 rg 0 0 200 300 re f" + text, 0, {0, 0, 200, 300}, true, {-1, -1}},
+        {"ground past the page", "0.2 0.6 0.2 rg -10 -10 220 320 re f", 0, {-10, -10, 210, 310}, true, {-1, -1}, true},
+        {"ground drawn by lines",
+         "1 1 0 rg 0 0 m 200 0 l 200 300 l 0 300 l h f" + text,
+         0,
+         {0, 0, 200, 300},
+         true,
+         {-1, -1}},
+        {"turned page", "0.5 g 0 0 200 300 re f" + text, 90, {0, 0, 300, 200}, true, {-1, -1}},
+        {"ground short of the edges", "0 0 1 rg 1 1 198 298 re f", 0, {1, 1, 199, 299}, false, {0, 0}},
+        {"half a ground", "0 0 1 rg 0 0 100 300 re f", 0, {0, 0, 100, 300}, false, {190, 150}},
+        {"translucent ground", "/Half gs 0 0 1 rg 0 0 200 300 re f", 0, fz_empty_rect, false, {-1, -1}},
+        {"ground under a clip", "0 0 100 300 re W n 0 0 1 rg 0 0 200 300 re f", 0, fz_empty_rect, false, {190, 150}},
+        {"three-cornered ground", "0 0 1 rg 100 150 m 100 250 l 0 150 l h f", 0, fz_empty_rect, false, {190, 20}},
+        {"no ground", text.mid(1), 0, fz_empty_rect, false, {5, 5}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Rotate " + QByteArray::number(c.rotate) +
+                " /Contents 4 0 R /Resources << /ExtGState << /Half << /ca 0.5 >> >> /Font << /F1 << /Type /Font "
+                "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+            "<< /Length " + QByteArray::number(c.content.size()) + " >>\nstream\n" + c.content + "\nendstream"};
+        const QString path = Path(QString("ground%1.pdf").arg(n++));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(BuildPdf(objects));
+        }
+        DocPtr doc = Open(path);
+        ASSERT_TRUE(doc);
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        ASSERT_TRUE(page);
+        const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderContents);
+        ASSERT_TRUE(list);
+        const fz_rect ground = mu::OpaqueGround(mu::Ctx(), static_cast<MuDisplayList&>(*list).List());
+        EXPECT_EQ(fz_is_empty_rect(ground), fz_is_empty_rect(c.ground));
+        if (!fz_is_empty_rect(c.ground)) {
+            EXPECT_EQ(ground.x0, c.ground.x0);
+            EXPECT_EQ(ground.y0, c.ground.y0);
+            EXPECT_EQ(ground.x1, c.ground.x1);
+            EXPECT_EQ(ground.y1, c.ground.y1);
+        }
+        // At 1:1, in a picture a pixel wider and taller than the page, and large enough to be drawn
+        // in bands.
+        const bool upright = c.rotate % 180 == 0;
+        for (const double zoom : {1.0, 1.2345, 6.5}) {
+            const int width = int((upright ? 200 : 300) * zoom), height = int((upright ? 300 : 200) * zoom);
+            const int beyond = zoom == 1.2345 ? 1 : 0;
+            Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+            page->GetDisplayMatrix(m.get(), 0, 0, width, height, 0);
+            QImage onWhite(width + beyond, height + beyond, QImage::Format_RGB32);
+            QImage onDirt(onWhite.size(), QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            onDirt.fill(QColor(0x12, 0x34, 0x56));
+            ASSERT_TRUE(list->RasteriseInto(onWhite, m.get(), QPoint(0, 0)));
+            ASSERT_TRUE(list->RasteriseInto(onDirt, m.get(), QPoint(0, 0)));
+            EXPECT_TRUE(onDirt == onWhite) << "zoom " << zoom;
+            if (beyond && !c.past) {
+                EXPECT_EQ(onDirt.pixel(width, height), qRgb(255, 255, 255));
+            }
+            const fz_matrix run =
+                fz_concat(fz_invert_matrix(static_cast<MuDisplayList&>(*list).PageToFz()), mu::ToFz(m.get()));
+            EXPECT_EQ(mu::GroundCovers(ground, run, onDirt.width(), onDirt.height()), c.covers && (!beyond || c.past))
+                << "zoom " << zoom;
+            if (zoom == 1.0 && c.bare.x() >= 0) {
+                EXPECT_EQ(onDirt.pixel(c.bare), qRgb(255, 255, 255));
+            }
+        }
+    }
+}
+
+// The same on the first two pages of every file of the real-world corpus, at a size that leaves no
+// sliver: a picture filled with another colour first draws as one filled white.
+TEST_F(EngineRenderTest, RealPagesDrawAsOnWhiteWhateverThePictureHeld)
+{
+    AllowMessages();
+    const QList<vtest::RealFile> files = vtest::RealCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    int grounds = 0;
+    for (const vtest::RealFile& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        ASSERT_TRUE(doc);
+        for (int index = 0; index < std::min(2, doc->GetPageCount()); ++index) {
+            Ptr<IPdfEnginePage> page(doc->GetPage(index));
+            ASSERT_TRUE(page);
+            const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get());
+            ASSERT_TRUE(list);
+            const QRectF bounds = list->Bounds();
+            const int width = 400, height = std::max(1, int(400 * bounds.height() / bounds.width()));
+            Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+            page->GetDisplayMatrix(m.get(), 0, 0, width, height, 0);
+            QImage onWhite(width, height, QImage::Format_RGB32), onDirt(width, height, QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            onDirt.fill(QColor(0x12, 0x34, 0x56));
+            ASSERT_TRUE(list->RasteriseInto(onWhite, m.get(), QPoint(0, 0)));
+            ASSERT_TRUE(list->RasteriseInto(onDirt, m.get(), QPoint(0, 0)));
+            EXPECT_TRUE(onDirt == onWhite) << "page " << index + 1;
+            const auto& mu = static_cast<MuDisplayList&>(*list);
+            const fz_matrix run = fz_concat(fz_invert_matrix(mu.PageToFz()), mu::ToFz(m.get()));
+            grounds += mu::GroundCovers(mu::OpaqueGround(mu::Ctx(), mu.List()), run, width, height) ? 1 : 0;
+        }
+    }
+    // Some of them were drawn without the white first.
+    EXPECT_GT(grounds, 0);
+}
+
+// Whether a ground covers a picture: only a map that keeps it a rectangle, only when no pixel of
+// the picture's edge is left partly bare.
+TEST_F(EngineRenderTest, AGroundCoversAPictureOnlyToItsEveryEdgePixel)
+{
+    const fz_rect page = {0, 0, 200, 300};
+    const struct {
+        fz_rect ground;
+        fz_matrix ctm;
+        int width, height;
+        bool covers;
+    } cases[] = {
+        {page, fz_identity, 200, 300, true},
+        {page, fz_identity, 201, 300, false},
+        {page, fz_identity, 200, 301, false},
+        {{0.001f, 0, 200, 300}, fz_identity, 200, 300, false},
+        {page, fz_scale(1.5f, 1.5f), 300, 450, true},
+        {page, fz_concat(fz_rotate(90), fz_translate(300, 0)), 300, 200, true},
+        {page, fz_concat(fz_rotate(30), fz_scale(0.1f, 0.1f)), 1, 1, false},
+        {page, fz_translate(-10, -20), 190, 280, true},
+        {fz_empty_rect, fz_identity, 200, 300, false},
+        {page, fz_identity, 0, 300, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(mu::GroundCovers(cases[i].ground, cases[i].ctm, cases[i].width, cases[i].height), cases[i].covers)
+            << "case " << i;
 }
 
 TEST_F(EngineRenderTest, OneDocumentRendersFromSeveralThreads)

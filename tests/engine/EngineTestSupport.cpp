@@ -86,6 +86,39 @@ QString EngineTest::MakePdf(const QString& name, const QStringList& pageTexts, i
     return MakePdfFromContents(name, contents, width, height, QStringLiteral("%%Font F1 Helvetica\n"));
 }
 
+QString EngineTest::MakeLongTree(const QString& name, int count, int at, LongTreeDamage damage)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray kids;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray text = "BT /F1 24 Tf 20 150 Td (P" + QByteArray::number(i + 1) + ") Tj ET";
+        objects.append("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream");
+        const int content = int(objects.size());
+        QByteArray parent = "2";
+        if (i == at && damage == LongTreeDamage::ParentNamesAnotherObject)
+            parent = "1";
+        if (i == at && damage == LongTreeDamage::NodeOfOnePage)
+            parent = QByteArray::number(content + 2);
+        objects.append("<< /Type /Page /Parent " + parent + " 0 R /Contents " + QByteArray::number(content) +
+                       " 0 R >>");
+        const int page = int(objects.size());
+        if (i == at && damage == LongTreeDamage::NodeOfOnePage) {
+            objects.append("<< /Type /Pages /Parent 2 0 R /Kids [" + QByteArray::number(page) + " 0 R] /Count 1 >>");
+            kids += QByteArray::number(page + 1) + " 0 R ";
+        } else {
+            kids += QByteArray::number(page) + " 0 R ";
+        }
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) +
+                 " /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                 "/BaseFont /Helvetica >> >> >> >>";
+    const QString path = Path(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BuildPdf(objects));
+    return path;
+}
+
 QString EngineTest::MakePdfFromContents(const QString& name, const QStringList& contents, int width, int height,
                                         const QString& extraHeader)
 {

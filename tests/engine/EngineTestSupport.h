@@ -73,6 +73,12 @@ protected:
     // A PDF from raw page content streams (one page each).
     QString MakePdfFromContents(const QString& name, const QStringList& contents, int width = 200, int height = 300,
                                 const QString& extraHeader = {});
+    // A flat tree of `count` pages saying "P1".."Pn" (200 x 300, size and font inherited from the
+    // root). The page at index `at` names the catalog as its /Parent (damage its node's /Count does
+    // not show), or hangs from a node of its own among the root's pages (sound, but the root's
+    // /Count equals its number of kids as if all were pages).
+    enum class LongTreeDamage { None, ParentNamesAnotherObject, NodeOfOnePage };
+    QString MakeLongTree(const QString& name, int count, int at, LongTreeDamage damage);
     // Three pages S1..S3 (200 x 300). Page 1 carries a link to page 3, a web link and a note with
     // its pop-up; page 3 links back to page 1.
     QString MakeAnnotatedPdf(const QString& name);

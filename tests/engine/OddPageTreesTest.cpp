@@ -16,46 +16,6 @@ namespace {
 
 class OddPageTrees : public EngineTest {
 protected:
-    enum class Damage { None, ParentNamesAnotherObject, NodeOfOnePage };
-
-    // A flat tree of `count` pages saying "P1".."Pn" (size and font inherited from the root). The page
-    // at index `at` names the catalog as its /Parent (damage its node's /Count does not show), or
-    // hangs from a node of its own among the root's pages (sound, but the root's /Count equals its
-    // number of kids as if all were pages).
-    QString MakeLongTree(const QString& name, int count, int at, Damage damage)
-    {
-        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
-        QByteArray kids;
-        for (int i = 0; i < count; ++i) {
-            const QByteArray text = "BT /F1 24 Tf 20 150 Td (P" + QByteArray::number(i + 1) + ") Tj ET";
-            objects.append("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream");
-            const int content = int(objects.size());
-            QByteArray parent = "2";
-            if (i == at && damage == Damage::ParentNamesAnotherObject)
-                parent = "1";
-            if (i == at && damage == Damage::NodeOfOnePage)
-                parent = QByteArray::number(content + 2);
-            objects.append("<< /Type /Page /Parent " + parent + " 0 R /Contents " + QByteArray::number(content) +
-                           " 0 R >>");
-            const int page = int(objects.size());
-            if (i == at && damage == Damage::NodeOfOnePage) {
-                objects.append("<< /Type /Pages /Parent 2 0 R /Kids [" + QByteArray::number(page) +
-                               " 0 R] /Count 1 >>");
-                kids += QByteArray::number(page + 1) + " 0 R ";
-            } else {
-                kids += QByteArray::number(page) + " 0 R ";
-            }
-        }
-        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) +
-                     " /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
-                     "/BaseFont /Helvetica >> >> >> >>";
-        const QString path = Path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(BuildPdf(objects));
-        return path;
-    }
-
     static QString EngineText(IPdfEngineDocument* doc, int index)
     {
         Ptr<IPdfEnginePage> page(doc->GetPage(index));
@@ -123,11 +83,11 @@ TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
         expected << QString("P%1").arg(i);
     const struct {
         const char* name;
-        Damage damage;
+        LongTreeDamage damage;
     } cases[] = {
-        {"sound", Damage::None},
-        {"parent", Damage::ParentNamesAnotherObject},
-        {"node of one page", Damage::NodeOfOnePage},
+        {"sound", LongTreeDamage::None},
+        {"parent", LongTreeDamage::ParentNamesAnotherObject},
+        {"node of one page", LongTreeDamage::NodeOfOnePage},
     };
     enum class First { Sizes, PageRead, Save };
     for (const auto& c : cases) {
@@ -151,7 +111,7 @@ TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
             if (first != First::Save) {
                 EXPECT_EQ(EngineText(doc.get(), kAt), expected[kAt]);
             }
-            const bool mended = c.damage == Damage::ParentNamesAnotherObject;
+            const bool mended = c.damage == LongTreeDamage::ParentNamesAnotherObject;
             EXPECT_EQ(doc->IsDirty() != 0, mended && first != First::Save);
             const QString out = Path(QString("%1-%2-out.pdf").arg(c.name).arg(int(first)));
             ASSERT_EQ(Save(doc.get(), out), 1);

@@ -160,6 +160,38 @@ TEST_F(SearchCountsTest, CountsAgreeWithTheTextPageOnEveryPage)
     EXPECT_EQ(TextPageCounts(doc.get(), "off the page", 0)[2], 0);
 }
 
+// A long file's pages are read on the worker threads' own handles from the open document's page
+// map: each page is the one the document shows, also where the open took a page on trust that the
+// tree does not hold there (a node of one page among the pages, a page naming another parent).
+TEST_F(SearchCountsTest, ALongFilesPagesAreReadAsTheDocumentHasThem)
+{
+    AllowMessages();
+    constexpr int kPages = 600, kAt = 450;
+    for (const LongTreeDamage damage :
+         {LongTreeDamage::None, LongTreeDamage::NodeOfOnePage, LongTreeDamage::ParentNamesAnotherObject}) {
+        SCOPED_TRACE(int(damage));
+        DocPtr doc = Open(MakeLongTree(QString("long%1.pdf").arg(int(damage)), kPages, kAt, damage));
+        ASSERT_TRUE(doc);
+        for (const int page : {kAt, kAt + 1, kPages - 1}) {
+            std::map<int, int> expected;
+            for (int i = 0; i < kPages; ++i)
+                expected[i] = i == page ? 1 : 0;
+            EXPECT_EQ(Count(doc.get(), QString("P%1").arg(page + 1), kPdfFindWholeWord | kPdfFindMatchCase), expected)
+                << "P" << page + 1;
+        }
+        // From a page on, as Next asks for the pages after the one shown.
+        PdfSearchRequest request;
+        request.text = QString("P%1").arg(kAt + 1);
+        request.flags = kPdfFindWholeWord | kPdfFindMatchCase;
+        for (int i = kAt - 2; i < kPages; ++i)
+            request.pages.push_back(i);
+        std::map<int, int> expected;
+        for (int i = kAt - 2; i < kPages; ++i)
+            expected[i] = i == kAt ? 1 : 0;
+        EXPECT_EQ(Count(doc.get(), request), expected);
+    }
+}
+
 TEST_F(SearchCountsTest, EveryWantedPageIsReportedOnceInTheOrderGivenToOneThread)
 {
     QStringList texts;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,6 +297,46 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
         EXPECT_EQ(texts, navtest::PageTexts(fat));
         // The longest run within the limit: adding the next page would pass it.
         EXPECT_GT(PageCount(r.parts[0]) + 0, 1);
+    }
+}
+
+// The parts are put on the disk together and only then given their names: while the split runs, the
+// folder shows no part (none a crash could leave half written under its name), each split way; at
+// the end every part is there, whole, and nothing else is.
+TEST_F(SplitEnginesTest, PartsTakeTheirNamesOnlyOnceAllAreOnTheDisk)
+{
+    const QString report = Path("Report.pdf");
+    MakeBookmarkedPdf(report, 12, {{"One", 0}, {"Two", 4}, {"Three", 9}});
+    const QDir::Filters visible = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
+    const struct {
+        const char* name;
+        std::function<SplitOutcome(const SplitProgress&)> split;
+        int parts;
+    } ways[] = {
+        {"by pages", [&](const SplitProgress& p) { return SplitByPageCount(report, {}, 3, Naming(), p); }, 4},
+        {"by size", [&](const SplitProgress& p) { return SplitByFileSize(report, {}, 1, Naming(), p); }, 1},
+        {"at bookmarks", [&](const SplitProgress& p) { return SplitByTopBookmarks(report, {}, Naming(), p); }, 3},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        QStringList seen;
+        SplitProgress progress;
+        progress.setPos = [&](int) { seen += QDir(Out()).entryList(QDir::Files); };
+        const SplitOutcome r = way.split(progress);
+        ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+        EXPECT_TRUE(seen.isEmpty()) << "named while splitting: " << seen.join(", ").toStdString();
+        ASSERT_EQ(r.parts.size(), way.parts);
+        EXPECT_EQ(QDir(Out()).entryList(visible | QDir::Hidden, QDir::Name),
+                  QDir(Out()).entryList(visible, QDir::Name));
+        EXPECT_EQ(QDir(Out()).entryList(visible).size(), way.parts);
+        QStringList texts;
+        for (const QString& part : r.parts) {
+            EXPECT_EQ(vtest::RunTool("qpdf", {"--check", part}).exitCode, 0) << part.toStdString();
+            texts += navtest::PageTexts(part);
+        }
+        EXPECT_EQ(texts, navtest::PageTexts(report));
     }
 }
 

@@ -97,3 +97,41 @@ TEST(BandedScrollBar, HeldSliderLooksAsQtDrawsIt)
     ASSERT_TRUE(banded.isSliderDown());
     EXPECT_EQ(Difference(Picture(banded), Picture(qt)), "");
 }
+
+// The bands' pictures are kept from paint to paint: a bar paged through, its tall slider moved by a
+// few lines, sent to either end, given another range, size or palette, disabled and enabled again,
+// looks at every step as Qt's own bar freshly painted.
+TEST(BandedScrollBar, KeptBandsFollowEveryChange)
+{
+    QScrollBar qt(Qt::Vertical);
+    CBandedScrollBar banded(Qt::Vertical);
+    Configure(qt, {16, 900}, 0, true);
+    Configure(banded, {16, 900}, 0, true);
+    Picture(banded);
+    const auto pageDown = [](QScrollBar& bar) { bar.setValue(bar.value() + bar.pageStep()); };
+    const struct {
+        const char* what;
+        std::function<void(QScrollBar&)> apply;
+    } steps[] = {
+        {"a page down", pageDown},
+        {"another page down", pageDown},
+        {"a line down", [](QScrollBar& bar) { bar.setValue(bar.value() + 1); }},
+        {"to the end", [](QScrollBar& bar) { bar.setValue(bar.maximum()); }},
+        {"back to the top", [](QScrollBar& bar) { bar.setValue(0); }},
+        {"a shorter range", [](QScrollBar& bar) { bar.setRange(0, 1500); }},
+        // A tall slider moved less than a band: the bands inside it both times hold its middle.
+        {"a few lines down", [](QScrollBar& bar) { bar.setValue(bar.value() + 25); }},
+        {"a page down in it", pageDown},
+        {"disabled", [](QScrollBar& bar) { bar.setEnabled(false); }},
+        {"enabled", [](QScrollBar& bar) { bar.setEnabled(true); }},
+        {"taller", [](QScrollBar& bar) { bar.resize(16, 1000); }},
+        {"wider", [](QScrollBar& bar) { bar.resize(20, 1000); }},
+        {"another palette", [](QScrollBar& bar) { bar.setPalette(QPalette(QColor(200, 60, 60))); }},
+        {"no range", [](QScrollBar& bar) { bar.setRange(0, 0); }},
+    };
+    for (const auto& step : steps) {
+        step.apply(qt);
+        step.apply(banded);
+        EXPECT_EQ(Difference(Picture(banded), Picture(qt)), "") << step.what;
+    }
+}

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <stdexcept>
 #include <system_error>
 
@@ -44,7 +45,7 @@ MuSearch::FileIdentity IdentityOf(fz_context* ctx, pdf_document* doc)
 // A handle of the file in the thread's own context.
 class OwnHandle {
 public:
-    OwnHandle(fz_context* ctx, const QString& path, const QByteArray& password) : m_doc(ctx)
+    OwnHandle(fz_context* ctx, const QString& path, const QByteArray& password) : m_ctx(ctx), m_doc(ctx)
     {
         if (!ctx)
             return;
@@ -57,10 +58,42 @@ public:
         if (!opened)
             m_doc.reset();
     }
+    ~OwnHandle()
+    {
+        // The map lent to the document goes back before the document goes.
+        if (m_lent)
+            mu::TryCall(m_ctx, [&] { pdf_drop_page_tree(m_ctx, m_doc); }); // by hand: no holder for a page map
+    }
+    OwnHandle(const OwnHandle&) = delete;
+    OwnHandle& operator=(const OwnHandle&) = delete;
     pdf_document* Get() const { return m_doc; }
 
+    // Lends the handle the open document's page-number map (`objects`: the object number of every
+    // page's dictionary, in page order). Without it the library finds each page by walking the
+    // page tree from its top, which on a flat tree reads every kid before the page: a whole-file
+    // find grows with the square of the pages. The library takes a page straight from the map it
+    // keeps between pdf_load_page_tree and pdf_drop_page_tree; this is that map, made from the
+    // walk the open document already made instead of another walk of this handle's own.
+    void LendPageMap(const std::vector<int>& objects)
+    {
+        pdf_document* doc = m_doc;
+        if (!doc || objects.empty() || doc->page_map_nesting != 0 || doc->fwd_page_map || doc->rev_page_map)
+            return;
+        int* map = nullptr;
+        if (!mu::TryCall(m_ctx, [&] { map = static_cast<int*>(fz_malloc(m_ctx, objects.size() * sizeof(int))); }))
+            return;
+        std::copy(objects.begin(), objects.end(), map);
+        // No reverse map: the library then finds a page's number by its slow path, as before.
+        doc->fwd_page_map = map;
+        doc->map_page_count = int(objects.size());
+        doc->page_map_nesting = 1;
+        m_lent = true;
+    }
+
 private:
+    fz_context* m_ctx;
     mu::Owned<pdf_document> m_doc;
+    bool m_lent = false; // dropped (with the page map) before the document
 };
 
 } // namespace
@@ -127,6 +160,7 @@ void MuSearch::Start(const PdfSearchRequest& request)
             m_identity = IdentityOf(ctx, pdf);
             m_password = m_doc.OpenPassword();
             m_useFile = m_identity.pages >= 0;
+            TakePageObjects();
         }
     }
     int threads = request.threads > 0 ? std::min(request.threads, kMaxThreads) : DefaultThreads();
@@ -149,6 +183,21 @@ void MuSearch::Start(const PdfSearchRequest& request)
 
 MuSearch::~MuSearch() { m_password.clear(); }
 
+void MuSearch::TakePageObjects()
+{
+    // The whole map, whichever pages are asked for: a page the lent map did not name would be
+    // looked up in it all the same.
+    std::vector<int> indices(size_t(std::max(m_identity.pages, 0)));
+    std::iota(indices.begin(), indices.end(), 0);
+    std::vector<int> objects = m_doc.PageObjectNumbers(indices);
+    // A page the tree does not hold where the open took it to (mended just now, so the file's own
+    // tree differs from the document's): the file's handles find their pages themselves.
+    if (objects.empty() || std::find(objects.begin(), objects.end(), 0) != objects.end() ||
+        pdf_has_unsaved_changes(mu::Ctx(), m_doc.Pdf()))
+        return;
+    m_pageObjects = std::move(objects);
+}
+
 void MuSearch::Release()
 {
     {
@@ -170,6 +219,7 @@ void MuSearch::Run(size_t worker)
         MuSearchContext context;
         OwnHandle own(context.Get(), m_path, m_password);
         if (own.Get() && IdentityOf(context.Get(), own.Get()) == m_identity) {
+            own.LendPageMap(m_pageObjects);
             ReadOwnHandle(context, own.Get(), cookie);
             return;
         }

@@ -49,6 +49,8 @@ private:
     // Locks the open document for reading; false once the search is cancelled.
     bool LockOpenDocument(std::unique_lock<MuDocMutex>& lock);
     void Start(const PdfSearchRequest& request);
+    // Fills m_pageObjects. Under the document's lock.
+    void TakePageObjects();
     bool Claim(int* page);
     // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given;
     // `scratch` is the thread's own, kept from page to page.
@@ -69,6 +71,9 @@ private:
     QByteArray m_password;
     FileIdentity m_identity;
     bool m_useFile = false;
+    // The open document's page dictionary of each page (index -> object number), lent to the
+    // handles of the file; empty when it cannot serve them.
+    std::vector<int> m_pageObjects;
 
     std::atomic<bool> m_jpxCheckTaken{false};
     std::atomic<int> m_jpxFree{0}; // 1: no JPEG 2000 image anywhere; -1: maybe; 0: not known yet
