@@ -165,7 +165,7 @@ void SheetPages::CopyLayers(pdf_document* src, GraftMap& map)
             pdf_array_push(ctx, all, copy);
             if (hidden)
                 pdf_array_push(ctx, off, copy);
-            pdf_drop_obj(ctx, copy);
+            pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
         }
     });
 }
