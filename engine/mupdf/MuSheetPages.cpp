@@ -242,11 +242,12 @@ pdf_obj* SheetPages::GreyGroup(pdf_page* page, bool contents, const std::vector<
     if (fz_is_empty_rect(box))
         return nullptr;
     // On white in a group of its own, then a grey of no saturation blended over it: each colour
-    // keeps its luminosity and loses its hue, and nothing under the group is touched.
+    // keeps its luminosity and loses its hue, and nothing under the group is touched. The grey is
+    // white, so the group's anti-aliased edge shows no line.
     std::string ops = "q 1 g ";
     AppendRect(ops, box, "f Q");
     ops += drawing;
-    ops += "q /" + AddResource(resources, PDF_NAME(ExtGState), saturation) + " gs 0 g ";
+    ops += "q /" + AddResource(resources, PDF_NAME(ExtGState), saturation) + " gs 1 g ";
     AppendRect(ops, box, "f Q");
     Owned<fz_buffer> buf(ctx);
     Owned<pdf_obj> form(ctx);
