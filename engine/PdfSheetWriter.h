@@ -1,6 +1,9 @@
 #pragma once
-// Writes print sheets into a new PDF file: recorded pages placed and clipped on each sheet, page
-// images, lines and text. The file appears only when the writer finishes; until then it is a
+// Writes print sheets into a new PDF file: pages placed and clipped on each sheet, page images,
+// lines and text. A page is placed as itself: its content and the appearances of its printed
+// annotations are copied into the file as they are (objects shared by several pages once), so
+// every kind of text, shading, pattern, mask and group prints as the page draws and text stays
+// text. The file appears only when the writer finishes; until then it is a
 // temporary file beside the target (recorded, so that the next start removes it after a kill),
 // removed on abort. The sheets of a protected document are drawn into a file without a name and
 // written under the document's own protection. Lengths are points with the origin at the sheet's
@@ -11,13 +14,15 @@
 // failed. Objects a New/Create/Clone/Get...List call returns are the caller's to give back with
 // Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
+#include "engine/PdfRender.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
 
 class IPdfEngineDocument;
-class PdfDisplayList;
+class IPdfEnginePage;
 
 class IPdfEngineSheetWriter {
 public:
@@ -26,9 +31,13 @@ public:
     // `protectionOf` (its passwords, method and rights; null or unprotected: none).
     virtual int Begin(const QString& path, IPdfEngineDocument* protectionOf) = 0;
     virtual int BeginSheet(double widthPt, double heightPt) = 0;
-    // Runs a recorded page through `pageToSheet` (page points, y up, to sheet points) inside `clip`
-    // (sheet points; empty: no clip).
-    virtual int DrawList(const PdfDisplayList& list, const QTransform& pageToSheet, const QRectF& clip) = 0;
+    // Places `page` through `pageToSheet` (page points, y up, to sheet points) inside `clip` (sheet
+    // points; empty: no clip): its contents when `contents` is set, with optional content in its
+    // print state, then each annotation and form field `printAnnot` chooses (as
+    // PdfDisplayList::BuildForPrint chooses them). In shades of grey when `grayscale` is set; the
+    // page keeps its vectors and text.
+    virtual int PlacePage(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot,
+                          const QTransform& pageToSheet, const QRectF& clip, bool grayscale) = 0;
     virtual int DrawImage(const QImage& image, const QRectF& where, const QRectF& clip) = 0;
     // A black line `width` points wide.
     virtual int DrawLine(double x1, double y1, double x2, double y2, double width) = 0;
@@ -47,3 +56,7 @@ protected:
 
 // A new object; the caller gives it back with Release.
 IPdfEngineSheetWriter* PDSDK_NewSheetWriter();
+
+// How many errors the library met drawing `page` as it prints (contents and annotations chosen as
+// for PlacePage); 0 when it draws whole. A page that cannot be loaded counts one.
+int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot);

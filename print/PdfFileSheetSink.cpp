@@ -49,6 +49,7 @@ bool PdfFileSheetSink::Fail(const QString& text)
 bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
 {
     m_state = PrintJobState::Active;
+    m_incomplete.Clear();
     m_path = m_choosePath ? m_choosePath() : QString();
     if (m_path.isEmpty())
         return Fail(LoadLangString(IDS_PRINT_NO_TARGET));
@@ -84,23 +85,29 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
     if (!m_writer || !page.page || page.rect.IsRectEmpty())
         return page.rect.IsRectEmpty() && m_writer; // nothing to draw is no failure
     const int printWhat = page.printWhat;
-    const auto list = PdfDisplayList::BuildForPrint(page.page, printWhat != 3, [printWhat](int type, int flags) {
+    const bool contents = printWhat != 3;
+    const PdfDisplayList::AnnotFilter printAnnot = [printWhat](int type, int flags) {
         return IsAnnotationPrintedWithFlags(type, flags, printWhat);
-    });
-    if (!list)
-        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
+    };
+    m_incomplete.Check(page);
     if (cancel)
         return false;
     const QRectF clip = ToPoints(page.clip.IsRectEmpty() ? page.rect : page.clip);
     EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
-    if (!page.grayscale && !page.asImage) {
+    if (!page.asImage) {
+        // The page itself: its text stays text and everything it draws is kept.
         page.page->GetDisplayMatrix(matrix.get(), page.rect.left, page.rect.top, page.rect.Width(), page.rect.Height(),
                                     page.rotation);
         const QTransform toSheet = ToTransform(*matrix) * QTransform::fromScale(kPointsPerPixel, kPointsPerPixel);
-        if (!m_writer->DrawList(*list, toSheet, clip))
+        if (!m_writer->PlacePage(page.page, contents, printAnnot, toSheet, clip, page.grayscale))
             return Fail(TranslateEngineReason(m_writer->GetLastError()));
         return true;
     }
+    const auto list = PdfDisplayList::BuildForPrint(page.page, contents, printAnnot);
+    if (!list)
+        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
+    if (cancel)
+        return false;
     // As a picture: at the picture resolution, less when the page is so large that it would not
     // fit the engine's bitmap limit.
     const QRectF where = ToPoints(page.rect);

@@ -1,10 +1,13 @@
 #pragma once
-// Prints into a PDF file: every sheet becomes a page of the file and every page keeps its vectors
-// (pages in grayscale or printed as images are placed as pictures). The file is asked for when
+// Prints into a PDF file: every sheet becomes a page of the file and every page is placed as
+// itself, in grey as well, so it keeps its vectors and text (pages printed as images are placed as
+// pictures). A page the library cannot draw whole is printed as far as it draws, and the
+// completed job names it. The file is asked for when
 // the job starts, appears only when the job completes, and opens with the passwords of the
 // document printed.
 
 #include "engine/EngineHandles.h"
+#include "print/IncompletePages.h"
 #include "print/SheetSink.h"
 
 #include <functional>
@@ -31,6 +34,7 @@ public:
     void Abort() override;
     PrintJobState State() override { return m_state; }
     QString ErrorText() const override { return m_error; }
+    QString WarningText() const override { return m_incomplete.WarningText(); }
 
     // The measurements of a sheet of the file (no unprintable margins).
     static DeviceMetrics SheetMetrics(const QPageSize& paper, int orientation);
@@ -49,4 +53,5 @@ private:
     QString m_error;
     PrintJobState m_state = PrintJobState::Active;
     EngineRef<IPdfEngineSheetWriter> m_writer;
+    IncompletePages m_incomplete;
 };

@@ -839,6 +839,12 @@ void CPrintDlg::OnOK()
         RefreshPreview();
         return;
     }
+    if (m_runResult == 1 && !GetWarningText().isEmpty()) {
+        // Printed, but not all of it: the user hears which pages fell short.
+        if (CVorelPDFApp* app = GetVorelApp())
+            app->SetLastPrintOutcome(m_runResult, GetWarningText());
+        AfxMessageBox(GetWarningText(), MB_OK | MB_ICONWARNING);
+    }
     // The next print starts on this printer, with the user's own choices.
     if (CVorelPDFApp* app = GetVorelApp())
         app->SelectPrinter(SettingsToKeep(settings));

@@ -124,6 +124,8 @@ public:
     void Cancel() { m_bCancel.store(1); }
     bool IsCancelled() const { return m_bCancel.load() != 0; }
     const QString& GetErrorText() const { return m_strError; }
+    // After a completed run: what the device printed short of the pages (empty: a clean print).
+    const QString& GetWarningText() const { return m_strWarning; }
 
     IPrintProgressSink* m_pSink = nullptr; // not owned
     int m_bQuick = 0;
@@ -164,6 +166,7 @@ protected:
     std::atomic<int> m_bCancel{0};       // nonzero: stop (polled inside renders too)
     int m_runSheet = 0, m_runSheets = 0; // the run's sheet being printed, of all it prints
     QString m_strError;
+    QString m_strWarning;
     QDateTime m_printTime;
     std::vector<int> m_lastEntryOfPage;              // per page: the last list index that shows it
     std::vector<std::pair<int, int>> m_posterSheets; // (first tile sheet, list index), ascending

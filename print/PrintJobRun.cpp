@@ -151,6 +151,7 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
     // A cancel made before the run got going counts (the progress window may be faster than the
     // worker); the flag is cleared when the run ends, so the next run starts afresh.
     m_strError.clear();
+    m_strWarning.clear();
     m_printTime = QDateTime::currentDateTime();
     const auto done = [this](int result) {
         m_bCancel = 0;
@@ -242,5 +243,6 @@ int CPrintJob::Print(SheetSink& sink, const PrinterSettings& settings)
         sink.Abort();
         return done(0);
     }
+    m_strWarning = sink.WarningText();
     return done(1);
 }

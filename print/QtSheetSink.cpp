@@ -136,6 +136,7 @@ std::vector<PrintPaper> QtSheetSink::Papers() const
 bool QtSheetSink::Begin(const QString& documentName, const PrinterSettings& settings)
 {
     m_settings = settings;
+    m_incomplete.Clear();
     if (!m_printer)
         return false; // the reason was kept when the module did not load
     m_printer->SetDocName(documentName);
@@ -191,6 +192,7 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     const QRect area = rect.intersected(clip).intersected(QRect(QPoint(0, 0), m.printable.size()));
     if (area.isEmpty())
         return true;
+    m_incomplete.Check(page);
     const int printWhat = page.printWhat;
     const auto list = PdfDisplayList::BuildForPrint(page.page, printWhat != 3, [printWhat](int type, int flags) {
         return IsAnnotationPrintedWithFlags(type, flags, printWhat);

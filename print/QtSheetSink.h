@@ -8,6 +8,7 @@
 // recorded (platform/WriteRecords.h): the next start removes what a killed run left. Qt's printer comes from the
 // printer module (print/PrintModule.h); without it the job fails at Begin and says why.
 
+#include "print/IncompletePages.h"
 #include "print/RenderPause.h"
 #include "print/SheetSink.h"
 
@@ -35,6 +36,7 @@ public:
     void Abort() override;
     PrintJobState State() override;
     QString ErrorText() const override { return m_error; }
+    QString WarningText() const override { return m_incomplete.WarningText(); }
 
     static constexpr int kBandRows = 1024;
     // The clock of the time slices after which a page in bands reports its progress.
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<IPrinterDevice> m_printer; // null: the printer module is not available
     QPainter m_painter;
     QString m_error;
+    IncompletePages m_incomplete;
     QString m_target; // PDF output: the file asked for, and the one written until the job completes
     QString m_temp;
     // Recorded, so that the next start removes what a killed run left.

@@ -60,6 +60,9 @@ public:
     virtual PrintJobState State() = 0;
     // What went wrong last, in words for the user.
     virtual QString ErrorText() const = 0;
+    // After a completed job: what it printed short of the pages, in words for the user; empty
+    // for a clean print.
+    virtual QString WarningText() const { return {}; }
 };
 
 // Reports of a run; called on the run's thread.

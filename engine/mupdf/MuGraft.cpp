@@ -336,6 +336,12 @@ namespace mu {
 pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box)
 {
     GraftMap map(dst);
+    return PageObjectAsForm(ctx, &map, pdf_lookup_page_obj(ctx, src, page), box);
+}
+
+pdf_obj* PageObjectAsForm(fz_context* ctx, GraftMap* map, pdf_obj* pageObj, fz_rect* box)
+{
+    pdf_document* dst = map->dst;
     fz_buffer* content = nullptr;
     fz_buffer* part = nullptr;
     pdf_obj* res = nullptr;
@@ -347,7 +353,6 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
     fz_var(ref);
     fz_try(ctx)
     {
-        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, src, page);
         fz_matrix ctm;
         pdf_page_obj_transform(ctx, pageObj, &bbox, &ctm);
         content = fz_new_buffer(ctx, 1024);
@@ -363,7 +368,7 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
             fz_append_byte(ctx, content, '\n');
         }
         pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
-        res = srcRes ? GraftObject(ctx, &map, srcRes) : pdf_new_dict(ctx, dst, 1);
+        res = srcRes ? GraftObject(ctx, map, srcRes) : pdf_new_dict(ctx, dst, 1);
         ref = pdf_new_xobject(ctx, dst, bbox, fz_identity, res, content);
         // Faded and blended as one picture, not object by object.
         pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);

@@ -36,6 +36,10 @@ void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf
 // drawn as one transparency group); its box, the page's visible box in the page's own space
 // (rotation not applied), in *box. The caller drops the returned reference. Throws on failure.
 pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int page, fz_rect* box);
+// The same for the page dictionary `pageObj`, its objects copied through `map` (into map->dst), so
+// that pages sharing resources share their copies.
+struct GraftMap;
+pdf_obj* PageObjectAsForm(fz_context* ctx, GraftMap* map, pdf_obj* pageObj, fz_rect* box);
 
 // Page dictionary keys that make up a page's look (besides its annotations).
 const std::vector<pdf_obj*>& PageContentKeys();

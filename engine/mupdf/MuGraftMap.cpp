@@ -7,8 +7,9 @@ namespace {
 pdf_obj* GraftIndirect(fz_context* ctx, GraftMap* map, pdf_obj* obj, pdf_document* src)
 {
     const int srcNum = pdf_to_num(ctx, obj);
+    // A reference to an object the source does not have reads as null in every reader.
     if (srcNum < 1 || srcNum >= pdf_xref_len(ctx, src))
-        fz_throw(ctx, FZ_ERROR_GENERIC, "source object number out of range");
+        return PDF_NULL;
     const auto found = map->copies.find(srcNum);
     if (found != map->copies.end())
         return pdf_new_indirect(ctx, map->dst, found->second, 0);

@@ -22,7 +22,8 @@ struct GraftMap {
 
 // The copy of `obj` for map->dst (a new reference): objects already of dst and plain values as
 // they are, indirect objects copied once per map, streams with their data as stored. Every copied
-// object must come from the same source document. Runs inside fz_try.
+// object must come from the same source document; a reference to an object the source lacks becomes
+// null, as readers read it. Runs inside fz_try.
 pdf_obj* GraftObject(fz_context* ctx, GraftMap* map, pdf_obj* obj);
 
 } // namespace mu

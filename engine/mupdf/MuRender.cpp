@@ -9,6 +9,7 @@
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPrintedPage.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/MuStoppableDevice.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
@@ -370,24 +371,7 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* pa
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)
             mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
-        // Annotations first, then form fields, each in page order.
-        std::vector<pdf_annot*> chosen;
-        chosen = MuAnnotsInPageOrder(ctx, p);
-        pdf_annot* a = nullptr;
-        mu::Call(ctx, [&] { a = pdf_first_widget(ctx, p); });
-        while (a) {
-            chosen.push_back(a);
-            mu::Call(ctx, [&] { a = pdf_next_widget(ctx, a); });
-        }
-        for (pdf_annot* annot : chosen) {
-            int type = 0, flags = 0;
-            mu::Call(ctx, [&] {
-                type = MuAnnotCodeOf(ctx, pdf_annot_obj(ctx, annot));
-                flags = pdf_annot_flags(ctx, annot);
-            });
-            if (type == kPdfAnnotLink || type == kPdfAnnotPopup || !printAnnot || !printAnnot(type, flags))
-                continue;
+        for (pdf_annot* annot : mu::PrintedAnnots(ctx, p, printAnnot))
             mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, nullptr); });
-        }
     });
 }

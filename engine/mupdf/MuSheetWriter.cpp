@@ -1,11 +1,13 @@
-// The sheet writer over the library's PDF document writer.
+// The sheet writer: the sheets built as a document of their own, written out when the job completes.
 #include "engine/PdfSheetWriter.h"
 
 #include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuContext.h"
-#include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPrintedPage.h"
+#include "engine/mupdf/MuSheetPages.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileModes.h"
 #include "platform/WriteRecords.h"
@@ -47,6 +49,13 @@ fz_matrix ToFz(const QTransform& t)
     return fz_make_matrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
 }
 
+fz_rect ToFz(const QRectF& r)
+{
+    if (r.isEmpty())
+        return fz_empty_rect;
+    return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
+}
+
 class MuSheetWriter final : public IPdfEngineSheetWriter {
 public:
     ~MuSheetWriter() override { Abort(); }
@@ -77,118 +86,99 @@ public:
             }
             out = m_stage.get();
         }
-        fz_context* ctx = mu::Ctx();
-        auto* state = new SheetOutput{out};
-        if (!Try([&] {
-                fz_output* output = fz_new_output(ctx, 64 * 1024, state, SheetWriteFn, nullptr, SheetDropFn);
-                output->tell = SheetTellFn;
-                m_output = state;
-                m_writer = fz_new_pdf_writer_with_output(ctx, output, ""); // takes the output, also on failure
-            })) {
-            if (!m_output)
-                delete state;
-            m_output = nullptr;
-            return Fail(QStringLiteral("The PDF file cannot be started: %1").arg(m_error));
+        m_out = out;
+        try {
+            m_pages = std::make_unique<mu::SheetPages>();
+        } catch (const mu::Error& e) {
+            return Fail(QStringLiteral("The PDF file cannot be started: %1").arg(QString::fromUtf8(e.what())));
         }
         return 1;
     }
 
     int BeginSheet(double widthPt, double heightPt) override
     {
-        if (!m_writer || m_device)
+        if (!m_pages || m_pages->InSheet())
             return 0;
-        fz_context* ctx = mu::Ctx();
-        const fz_rect box = fz_make_rect(0, 0, float(widthPt), float(heightPt));
-        return Try([&] { m_device = fz_begin_page(ctx, m_writer, box); }) ? 1 : 0;
+        return Try([&] { m_pages->BeginSheet(float(widthPt), float(heightPt)); }) ? 1 : 0;
     }
 
-    int DrawList(const PdfDisplayList& list, const QTransform& pageToSheet, const QRectF& clip) override
+    int PlacePage(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot,
+                  const QTransform& pageToSheet, const QRectF& clip, bool grayscale) override
     {
-        const auto* mu = dynamic_cast<const MuDisplayList*>(&list);
-        if (!m_device || !mu)
+        auto* mp = dynamic_cast<MuPage*>(page);
+        if (!m_pages || !m_pages->InSheet() || !mp)
             return 0;
         fz_context* ctx = mu::Ctx();
-        const fz_matrix run = fz_concat(fz_invert_matrix(mu->PageToFz()), ToFz(pageToSheet));
-        return Clipped(clip, [&] { fz_run_display_list(ctx, mu->List(), m_device, run, fz_infinite_rect, nullptr); });
+        DocLock lock(mp->DocMutex());
+        pdf_page* p = mp->Pdf();
+        if (!p)
+            return Fail(QStringLiteral("the page cannot be loaded"));
+        return Try([&] {
+            m_pages->PlacePage(p, contents, mu::PrintedAnnots(ctx, p, printAnnot), ToFz(pageToSheet), ToFz(clip),
+                               grayscale);
+        });
     }
 
     int DrawImage(const QImage& image, const QRectF& where, const QRectF& clip) override
     {
-        if (!m_device || image.isNull())
+        if (!m_pages || !m_pages->InSheet() || image.isNull())
             return 0;
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         fz_context* ctx = mu::Ctx();
         mu::Owned<fz_pixmap> pix(ctx);
         mu::Owned<fz_image> picture(ctx);
-        const fz_matrix place =
-            fz_make_matrix(float(where.width()), 0, 0, float(where.height()), float(where.x()), float(where.y()));
-        const int ok = Clipped(clip, [&] {
-            pix.reset(fz_new_pixmap(ctx, fz_device_rgb(ctx), rgb.width(), rgb.height(), nullptr, 0));
-            for (int y = 0; y < rgb.height(); ++y)
-                memcpy(pix->samples + size_t(y) * pix->stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-            picture.reset(fz_new_image_from_pixmap(ctx, pix, nullptr));
-            fz_fill_image(ctx, m_device, picture, place, 1, fz_default_color_params);
+        return Try([&] {
+            mu::Call(ctx, [&] {
+                pix.reset(fz_new_pixmap(ctx, fz_device_rgb(ctx), rgb.width(), rgb.height(), nullptr, 0));
+                for (int y = 0; y < rgb.height(); ++y)
+                    memcpy(pix->samples + size_t(y) * pix->stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+                picture.reset(fz_new_image_from_pixmap(ctx, pix, nullptr));
+            });
+            m_pages->DrawImage(picture, ToFz(where), ToFz(clip));
         });
-        return ok;
     }
 
     int DrawLine(double x1, double y1, double x2, double y2, double width) override
     {
-        if (!m_device)
+        if (!m_pages || !m_pages->InSheet())
             return 0;
-        fz_context* ctx = mu::Ctx();
-        mu::Owned<fz_path> path(ctx);
-        mu::Owned<fz_stroke_state> stroke(ctx);
-        const float black = 0;
         return Try([&] {
-            path.reset(fz_new_path(ctx));
-            fz_moveto(ctx, path, float(x1), float(y1));
-            fz_lineto(ctx, path, float(x2), float(y2));
-            stroke.reset(fz_new_stroke_state(ctx));
-            stroke->linewidth = float(width);
-            fz_stroke_path(ctx, m_device, path, stroke, fz_identity, fz_device_gray(ctx), &black, 1,
-                           fz_default_color_params);
+            m_pages->DrawLine(fz_make_point(float(x1), float(y1)), fz_make_point(float(x2), float(y2)), float(width));
         });
     }
 
     int DrawText(double x, double y, const QString& text, double size) override
     {
-        if (!m_device)
+        if (!m_pages || !m_pages->InSheet())
             return 0;
-        const QByteArray utf8 = text.toUtf8();
-        fz_context* ctx = mu::Ctx();
-        mu::Owned<fz_font> font(ctx);
-        mu::Owned<fz_text> run(ctx);
-        const float black = 0;
         // Baseline about four fifths of the height below the top; y grows downward.
-        const fz_matrix trm = fz_make_matrix(float(size), 0, 0, float(-size), float(x), float(y + size * 0.8));
-        return Try([&] {
-            font.reset(fz_new_base14_font(ctx, "Helvetica"));
-            run.reset(fz_new_text(ctx));
-            fz_show_string(ctx, run, font, trm, utf8.constData(), 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
-            fz_fill_text(ctx, m_device, run, fz_identity, fz_device_gray(ctx), &black, 1, fz_default_color_params);
-        });
+        return Try([&] { m_pages->DrawText(float(x), float(y + size * 0.8), text, float(size)); });
     }
 
     int EndSheet() override
     {
-        if (!m_device)
+        if (!m_pages || !m_pages->InSheet())
             return 0;
-        fz_context* ctx = mu::Ctx();
-        m_device = nullptr; // the writer owns the page's device
-        return Try([&] { fz_end_page(ctx, m_writer); }) ? 1 : 0;
+        return Try([&] { m_pages->EndSheet(); }) ? 1 : 0;
     }
 
     int Finish() override
     {
-        if (!m_writer || m_device)
+        if (!m_pages || m_pages->InSheet())
             return Fail(QStringLiteral("The PDF file is not complete."));
         fz_context* ctx = mu::Ctx();
-        const bool closed = Try([&] { fz_close_document_writer(ctx, m_writer); });
-        const bool ioError = m_output && m_output->ioError;
-        fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
-        m_writer = nullptr;
-        m_output = nullptr; // dropped with the writer
+        auto* state = new SheetOutput{m_out};
+        mu::Owned<fz_output> output(ctx);
+        bool closed = mu::TryCall(ctx, [&] {
+            output.reset(fz_new_output(ctx, 64 * 1024, state, SheetWriteFn, nullptr, SheetDropFn));
+            output->tell = SheetTellFn;
+        });
+        if (!output)
+            delete state;
+        closed = closed && Try([&] { m_pages->Write(output); });
+        const bool ioError = state && output && state->ioError;
+        output.reset(); // drops the state
+        m_pages.reset();
         QFile* written = m_stage ? m_stage.get() : m_final.get();
         if (!closed || ioError || !written->flush()) {
             const QString why = WriteFailureText(m_target, written->errorString());
@@ -230,16 +220,7 @@ public:
 
     void Abort() override
     {
-        if (m_writer) {
-            fz_context* ctx = mu::Ctx();
-            if (m_device)
-                mu::TryCall(ctx, [&] { fz_end_page(ctx, m_writer); });
-            m_device = nullptr;
-            mu::TryCall(ctx, [&] { fz_close_document_writer(ctx, m_writer); });
-            fz_drop_document_writer(ctx, m_writer); // by hand: closed first, which may fail
-            m_writer = nullptr;
-            m_output = nullptr;
-        }
+        m_pages.reset();
         Discard();
     }
 
@@ -248,9 +229,8 @@ public:
 private:
     template <class F> bool Try(F&& f)
     {
-        fz_context* ctx = mu::Ctx();
         try {
-            mu::Call(ctx, f);
+            f();
             return true;
         } catch (const mu::Error& e) {
             m_error = QString::fromUtf8(e.what());
@@ -262,28 +242,10 @@ private:
         m_error = text;
         return 0;
     }
-    // Runs `draw` inside a rectangular clip (none for an empty rectangle).
-    template <class F> int Clipped(const QRectF& clip, F&& draw)
-    {
-        fz_context* ctx = mu::Ctx();
-        mu::Owned<fz_path> path(ctx);
-        const bool clipped = !clip.isEmpty();
-        const bool ok = Try([&] {
-            if (clipped) {
-                path.reset(fz_new_path(ctx));
-                fz_rectto(ctx, path, float(clip.left()), float(clip.top()), float(clip.right()), float(clip.bottom()));
-                fz_clip_path(ctx, m_device, path, 0, fz_identity, fz_infinite_rect);
-            }
-            draw();
-            if (clipped)
-                fz_pop_clip(ctx, m_device);
-        });
-        return ok ? 1 : 0;
-    }
-
     // Drops the temporary files and the protection read for this file.
     void Discard()
     {
+        m_out = nullptr;
         m_stage.reset();
         m_final.reset();
         m_protection.Wipe();
@@ -293,10 +255,9 @@ private:
     std::unique_ptr<RecordedTempFile> m_final; // the file that takes the target's place
     std::unique_ptr<QFile> m_stage;            // nameless: the sheets before their encryption
     QpdfSecurityTemplate m_protection;         // of the document printed; empty for none
-    SheetOutput* m_output = nullptr;           // the writer's, while it lives
+    QFile* m_out = nullptr;                    // where the document is written: m_stage or m_final
+    std::unique_ptr<mu::SheetPages> m_pages;   // the sheets so far
     QString m_error;
-    fz_document_writer* m_writer = nullptr;
-    fz_device* m_device = nullptr;
 };
 
 } // namespace

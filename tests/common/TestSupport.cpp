@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -107,6 +108,70 @@ bool MakeMutoolPdf(const QString& path, const QList<QByteArray>& pages)
         args << page;
     }
     return RunTool(QStringLiteral("mutool"), args).exitCode == 0;
+}
+
+QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate, bool despiteErrors)
+{
+    QString png = dir.filePath(QString("mutool-%1-%2-%3.png").arg(index).arg(dpi).arg(rotate));
+    QFile::remove(png);
+    ProcessResult r = RunTool("mutool", {"draw", "-r", QString::number(dpi), "-R", QString::number(rotate), "-o", png,
+                                         pdf, QString::number(index + 1)});
+    if (r.exitCode != 0 && !despiteErrors)
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+// How far the channel value v lies outside the range the pixels of `image` within `slack` of
+// (col, row) span in that channel.
+int OutsideNeighbours(const QImage& image, int col, int row, int slack, int channel, int v)
+{
+    int low = 255, high = 0;
+    for (int y = std::max(0, row - slack); y <= std::min(image.height() - 1, row + slack); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = std::max(0, col - slack); x <= std::min(image.width() - 1, col + slack); ++x) {
+            const int c = (line[x] >> (16 - 8 * channel)) & 0xFF;
+            low = std::min(low, c);
+            high = std::max(high, c);
+        }
+    }
+    return v < low ? low - v : v > high ? v - high : 0;
+}
+
+// The difference of a's pixel from b at (col, row): with slack, from the nearest value b shows
+// within that many pixels.
+int PixelDifference(const QImage& a, const QImage& b, int col, int row, int slack)
+{
+    const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(row))[col];
+    int m = 0;
+    for (int channel = 0; channel < 3; ++channel)
+        m = std::max(m, OutsideNeighbours(b, col, row, slack, channel, (p >> (16 - 8 * channel)) & 0xFF));
+    return m;
+}
+
+} // namespace
+
+ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance, int slack)
+{
+    ImageDiff d;
+    if (a.size() != b.size() || a.isNull())
+        return d;
+    QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int64_t over = 0;
+    d.maxDiff = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            // Both ways with slack: what either image draws must be near something the other draws.
+            const int m =
+                slack == 0 ? PixelDifference(x, y, col, row, 0)
+                           : std::max(PixelDifference(x, y, col, row, slack), PixelDifference(y, x, col, row, slack));
+            d.maxDiff = std::max(d.maxDiff, m);
+            over += m > tolerance ? 1 : 0;
+        }
+    }
+    d.overTolerance = double(over) / double(int64_t(x.width()) * x.height());
+    return d;
 }
 
 } // namespace vtest

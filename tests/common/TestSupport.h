@@ -3,6 +3,7 @@
 
 #include "tests/common/ProcessRun.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,23 @@ bool WaitUntil(const std::function<bool()>& done, int ms = kHangLimitMs);
 
 // Lets queued events and posted messages run until none are left (bounded).
 void ProcessEvents(int rounds = 10);
+
+// Page `index` (0-based) rendered by mutool at `dpi`, turned by `rotate` degrees (a PNG in `dir`);
+// null when mutool fails, or with `despiteErrors` only when it drew nothing (a damaged page is
+// then drawn as far as mutool draws it).
+QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate = 0,
+                    bool despiteErrors = false);
+
+// Largest channel difference, and the share of pixels differing by more than `tolerance`; both at
+// their worst for images of different sizes. With `slack`, a pixel differs by how far it lies
+// outside the values the other image shows within that many pixels of it, each image against the
+// other: drawings placed a fraction of a pixel apart (anti-aliased edges) match, what one image
+// lacks does not.
+struct ImageDiff {
+    int maxDiff = 255;
+    double overTolerance = 1.0;
+};
+ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance, int slack = 0);
 
 // The page dictionaries of a file in page order, as qpdf's JSON shows them.
 QJsonArray QpdfPageObjects(const QString& path);

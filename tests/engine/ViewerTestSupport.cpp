@@ -87,38 +87,6 @@ QString MakeManyPagesPdf(const QTemporaryDir& dir, const std::vector<QSize>& siz
     return path;
 }
 
-QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate)
-{
-    QString png = dir.filePath(QString("mutool-%1-%2-%3.png").arg(index).arg(dpi).arg(rotate));
-    ProcessResult r = RunTool("mutool", {"draw", "-r", QString::number(dpi), "-R", QString::number(rotate), "-o", png,
-                                         pdf, QString::number(index + 1)});
-    if (r.exitCode != 0)
-        return {};
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
-ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance)
-{
-    ImageDiff d;
-    if (a.size() != b.size() || a.isNull())
-        return d;
-    QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    int64_t over = 0;
-    d.maxDiff = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            int m = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                              std::abs(qBlue(p[col]) - qBlue(q[col]))});
-            d.maxDiff = std::max(d.maxDiff, m);
-            over += m > tolerance ? 1 : 0;
-        }
-    }
-    d.overTolerance = double(over) / double(int64_t(x.width()) * x.height());
-    return d;
-}
-
 EngineMessages::EngineMessages()
 {
     auto mutex = mutex_;

@@ -28,15 +28,9 @@ QString ColourPage(int variant, int width = 612, int height = 792);
 QString MakeManyPagesPdf(const QTemporaryDir& dir, int count, int width, int height);
 // The same with one size (points) per page, written to `name` in `dir`.
 QString MakeManyPagesPdf(const QTemporaryDir& dir, const std::vector<QSize>& sizes, const QString& name);
-// Page `index` (0-based) rendered by mutool at `dpi`, turned by `rotate` degrees.
-QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate = 0);
-
-// Largest channel difference, and the share of pixels differing by more than `tolerance`.
-struct ImageDiff {
-    int maxDiff = 255;
-    double overTolerance = 1.0;
-};
-ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance);
+using vtest::CompareImages;
+using vtest::ImageDiff;
+using vtest::MutoolRender;
 
 // Collects the PDF library's warnings and errors (from any thread) while it lives; the library
 // reports damage only this way, so a clean render must leave none.

@@ -20,23 +20,6 @@ namespace {
 
 bool HaveCheckers() { return vtest::HaveTool("qpdf") && vtest::HaveTool("mutool"); }
 
-// Prints the fixture's list into `out` with the settings, after the usual preparation; the file
-// keeps the protection of `protectionOf`.
-int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings = {},
-                IPdfEngineDocument* protectionOf = nullptr)
-{
-    PdfFileSheetSink sink([out] { return out; }, protectionOf);
-    f.job.SetDeviceMetrics(PdfFileSheetSink::SheetMetrics(settings.pageSize, settings.orientation));
-    if (f.options.m_nScaleMode == kLayoutBooklet)
-        f.job.ApplyBooklet(1);
-    f.job.PreparePageList();
-    f.job.SetPageSizes();
-    f.job.AutoRotate();
-    f.job.ComputePrintScales();
-    const int result = f.job.Print(sink, settings);
-    return result;
-}
-
 // The colour at a point of page `page` (1-based) of a PDF rendered by mutool at 20 dpi; the point
 // is given in the layout's device pixels (720 dpi).
 QColor ColourAt(const QString& pdf, int page, const QPointF& devicePoint)

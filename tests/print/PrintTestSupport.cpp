@@ -3,6 +3,7 @@
 #include "app/VorelPDFApp.h"
 #include "engine/PdfEngine.h"
 #include "platform/Controls.h"
+#include "print/PdfFileSheetSink.h"
 #include "print/PrintDlg.h"
 #include "print/PrinterPropertiesDlg.h"
 #include "resources/ResourceIds.h"
@@ -52,6 +53,21 @@ void JobFixture::SetPages(const std::vector<int>& pages)
     options.ClearPages();
     for (int p : pages)
         options.AddPage(p);
+}
+
+int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings, IPdfEngineDocument* protectionOf)
+{
+    PdfFileSheetSink sink([out] { return out; }, protectionOf);
+    f.job.SetDeviceMetrics(PdfFileSheetSink::SheetMetrics(settings.pageSize, settings.orientation));
+    if (f.options.m_nScaleMode == kLayoutBooklet)
+        f.job.ApplyBooklet(1);
+    f.job.PreparePageList();
+    f.job.SetPageSizes();
+    f.job.AutoRotate();
+    if (f.options.m_nScaleMode == kLayoutPoster)
+        f.job.ComputeAllPosterTiles();
+    f.job.ComputePrintScales();
+    return f.job.Print(sink, settings);
 }
 
 void DocumentHost::GetPrinterName(QString* name) { *name = GetVorelApp()->GetPrinterDeviceName(); }

@@ -45,6 +45,11 @@ struct JobFixture {
     CPrintJob job;
 };
 
+// Prints the fixture's list into the PDF file `out` with the settings, after the usual
+// preparation (a booklet imposed); the file keeps the protection of `protectionOf`. The run's result.
+int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings = {},
+                IPdfEngineDocument* protectionOf = nullptr);
+
 // Answers every message box with OK and keeps its text.
 struct MessageLog {
     MessageLog()
