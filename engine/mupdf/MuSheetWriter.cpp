@@ -112,7 +112,7 @@ public:
         DocLock lock(mp->DocMutex());
         pdf_page* p = mp->Pdf();
         if (!p)
-            return Fail(QStringLiteral("the page cannot be loaded"));
+            return Fail(QStringLiteral("The page cannot be read."));
         return Try([&] {
             m_pages->PlacePage(p, contents, mu::PrintedAnnots(ctx, p, printAnnot), ToFz(pageToSheet), ToFz(clip),
                                grayscale);
