@@ -63,11 +63,11 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
     return fast ? fast->Final() : portable.result();
 }
 
-QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp, const std::atomic_bool* stop)
+QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp)
 {
     if (!stamp.valid)
         return {};
-    const QByteArray digest = DigestOfFile(path, stamp.size, stop);
+    const QByteArray digest = DigestOfFile(path, stamp.size);
     return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
 }
 
@@ -77,11 +77,16 @@ void CFileDigest::Start(const QString& path, const FileStamp& stamp)
     m_value.clear();
     if (!stamp.valid)
         return;
-    // On a worker whatever the size: even a small file's reading loads the crypto module, which
-    // the first page need not wait for.
+    constexpr qint64 kReadAtOnce = 1 << 20; // a few milliseconds
+    if (stamp.size <= kReadAtOnce) {
+        m_value = DigestOfStampedFile(path, stamp);
+        return;
+    }
     m_stop = std::make_shared<std::atomic_bool>(false);
-    m_result = std::async(std::launch::async,
-                          [path, stamp, stop = m_stop] { return DigestOfStampedFile(path, stamp, stop.get()); });
+    m_result = std::async(std::launch::async, [path, stamp, stop = m_stop]() -> QByteArray {
+        QByteArray digest = DigestOfFile(path, stamp.size, stop.get());
+        return FileStamp::Of(path).Unchanged(stamp) ? digest : QByteArray();
+    });
 }
 
 bool CFileDigest::IsRead() const

@@ -32,14 +32,15 @@ struct FileStamp {
 QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop = nullptr);
 
 // The digest of the whole file at `path`, which has `stamp` now, read at once whatever its size.
-// Empty when the file changes (size, time or identity) before the reading ends (the digest then
-// says nothing about what the document read), or when `stop` was set.
-QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp, const std::atomic_bool* stop = nullptr);
+// Empty when the file changes (size, time or identity) before the reading ends: the digest then
+// says nothing about what the document read.
+QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp);
 
 // The digest of a document's file, taken as the document opens it. The engine reads a file on
 // demand, so the digest is read from the file itself, on a worker thread started at once: the first
 // page does not wait behind the reading of a large file, and the reading is over long before a
-// later change of the file's time alone (a sync client, `touch`) could leave it unknown.
+// later change of the file's time alone (a sync client, `touch`) could leave it unknown. A small
+// file is read at once.
 class CFileDigest {
 public:
     CFileDigest() = default;

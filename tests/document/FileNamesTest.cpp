@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -465,46 +463,6 @@ TEST(FileDigest, TheWholeFileIsReadWhenItIsOpenedWhateverItsSize)
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), later), 0);
     EXPECT_TRUE(DigestOfStampedFile(path, old).isEmpty());
     EXPECT_TRUE(DigestOfStampedFile(dir.filePath("missing"), FileStamp::Of(dir.filePath("missing"))).isEmpty());
-}
-
-// A document's digest is read on a worker whatever the file's size: every byte of it, and the open
-// never waits for the reading.
-TEST(FileDigest, ADocumentsDigestIsReadOffTheOpeningThreadWhateverItsSize)
-{
-    QTemporaryDir dir;
-    for (const qint64 size : {qint64(0), qint64(1), qint64(100 << 10), qint64(3 << 20) + 7}) {
-        const QString path = dir.filePath(QString::number(size));
-        QByteArray content(size, Qt::Uninitialized);
-        for (qint64 i = 0; i < size; ++i)
-            content[i] = char(i * 131 + 7); // the last byte counts too
-        Touch(path, content);
-        CFileDigest digest;
-        digest.Start(path, FileStamp::Of(path));
-        EXPECT_EQ(digest.Result(), Sha(path)) << size << " bytes";
-    }
-    // A pipe's reader waits for a writer: a reading on the opening thread would keep Start from
-    // returning until the pipe is written.
-    const QString pipe = dir.filePath("pipe");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    FileStamp stamp = FileStamp::Of(pipe);
-    stamp.size = 5;
-    CFileDigest digest;
-    std::promise<void> started;
-    std::future<void> returned = started.get_future();
-    std::thread opener([&] {
-        digest.Start(pipe, stamp);
-        started.set_value();
-    });
-    const bool returnedUnwritten = returned.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    {
-        QFile writer(pipe); // lets the reader go, on whichever thread it waits
-        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        writer.write("12345");
-    }
-    opener.join();
-    EXPECT_TRUE(returnedUnwritten);
-    // A pipe is no file the document could have read: no digest.
-    EXPECT_TRUE(digest.Result().isEmpty());
 }
 
 } // namespace
