@@ -499,10 +499,15 @@ TEST_P(MarksOnRealFiles, TakeMarksAndGiveThemBack)
     }
     const QStringList texts = PageTexts(stamped);
     ASSERT_EQ(texts.size(), count);
+    // Where the page's own footer stands where the stamped one goes (a manual page's date), the
+    // layout reading interleaves the two lines' words; the content order still reads the stamp whole.
+    const QStringList rawTexts = vtest::RunTool("pdftotext", {"-raw", stamped, "-"}).out.split(QChar('\f'));
     for (int i = 0; i < count; ++i) {
         // pdftotext reads a centred line into the columns of a dense card; the number says it all there.
         if (!file.Has("columns")) {
-            EXPECT_TRUE(texts[i].contains(QString("Page %1 of %2").arg(i + 1).arg(count))) << "page " << i + 1;
+            const QString footer = QString("Page %1 of %2").arg(i + 1).arg(count);
+            EXPECT_TRUE(texts[i].contains(footer) || (i < rawTexts.size() && rawTexts[i].contains(footer)))
+                << "page " << i + 1;
         }
         EXPECT_TRUE(texts[i].contains(QString("INV-%1").arg(17 + i, 6, 10, QChar('0')))) << "page " << i + 1;
     }
