@@ -550,16 +550,9 @@ void CPrintDlg::RebuildPageList()
         for (int i = 0; i < count; ++i)
             o.AddPage(i);
     }
-    if (o.m_nLayout == kLayoutBooklet)
-        ApplyBooklet(2);
     m_bReversePending = 1;
     o.m_nPreviewFirst = o.m_nPreviewSheet * PagesPerSheet();
-    PreparePageList();
-    SetPageSizes();
-    AutoRotate();
-    if (o.m_nLayout == kLayoutPoster)
-        ComputeAllPosterTiles();
-    ComputePrintScales();
+    LayOutSheets();
 }
 
 void CPrintDlg::UpdateSheetMetrics()

@@ -74,6 +74,9 @@ public:
 
     // Page list.
     int PreparePageList();
+    // Lays the listed pages out on sheets of the current measurements: a booklet's order, page
+    // sizes and turns, poster tiles and scales, as printing and the preview need them.
+    void LayOutSheets();
     void ReverseSheets();
     void ApplyBooklet(int argument);
     void ImposeBooklet();

@@ -37,6 +37,19 @@ int CPrintJob::PreparePageList()
     return 1;
 }
 
+void CPrintJob::LayOutSheets()
+{
+    const int layout = m_pOptions->m_nLayout;
+    if (layout == kLayoutBooklet)
+        ApplyBooklet(2);
+    PreparePageList();
+    SetPageSizes();
+    AutoRotate();
+    if (layout == kLayoutPoster)
+        ComputeAllPosterTiles();
+    ComputePrintScales();
+}
+
 void CPrintJob::ReverseSheets()
 {
     auto& pages = m_pOptions->m_arrPages;

@@ -55,15 +55,7 @@ int CQuickPrintJob::Run()
     if (o.m_arrPages.empty() && o.m_nRange == kRangeAll)
         for (int i = 0; i < m_pSource->GetPageCount(); ++i)
             o.AddPage(i);
-    if (o.m_nLayout == kLayoutBooklet)
-        ApplyBooklet(2);
-    if (!PreparePageList())
-        return 0;
-    SetPageSizes();
-    AutoRotate();
-    if (o.m_nLayout == kLayoutPoster)
-        ComputeAllPosterTiles();
-    ComputePrintScales();
+    LayOutSheets();
     m_bQuick = 1;
     std::unique_ptr<SheetSink> sink = m_pPrinters->CreateSink(settings, m_pSource->GetDocument());
     if (!sink) {

@@ -23,12 +23,7 @@ struct RunFixture {
     int Print(PrinterSettings settings = {})
     {
         f.job.SetDeviceMetrics(device.MetricsFor(settings.pageSize, settings.orientation));
-        f.job.PreparePageList();
-        f.job.SetPageSizes();
-        f.job.AutoRotate();
-        if (f.options.m_nScaleMode == kLayoutPoster)
-            f.job.ComputeAllPosterTiles();
-        f.job.ComputePrintScales();
+        f.job.LayOutSheets();
         return f.job.Print(device, settings);
     }
     JobFixture f;

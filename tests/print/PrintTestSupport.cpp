@@ -59,14 +59,7 @@ int PrintToFile(JobFixture& f, const QString& out, PrinterSettings settings, IPd
 {
     PdfFileSheetSink sink([out] { return out; }, protectionOf);
     f.job.SetDeviceMetrics(PdfFileSheetSink::SheetMetrics(settings.pageSize, settings.orientation));
-    if (f.options.m_nScaleMode == kLayoutBooklet)
-        f.job.ApplyBooklet(1);
-    f.job.PreparePageList();
-    f.job.SetPageSizes();
-    f.job.AutoRotate();
-    if (f.options.m_nScaleMode == kLayoutPoster)
-        f.job.ComputeAllPosterTiles();
-    f.job.ComputePrintScales();
+    f.job.LayOutSheets();
     return f.job.Print(sink, settings);
 }
 
