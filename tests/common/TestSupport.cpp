@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace vtest {
 
@@ -17,7 +18,13 @@ QString Fixture(const QString& name) { return QStringLiteral(VOREL_FIXTURES_DIR)
 
 QString BuildDir() { return QStringLiteral(VOREL_BUILD_DIR); }
 
-bool HaveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+bool HaveTool(const QString& program)
+{
+    if (!QStandardPaths::findExecutable(program).isEmpty())
+        return true;
+    ADD_FAILURE() << program.toStdString() << " is not installed (scripts/install-deps.sh --test installs it)";
+    return false;
+}
 
 PathStub::PathStub(const QString& name, const QByteArray& script) : m_oldPath(qgetenv("PATH"))
 {

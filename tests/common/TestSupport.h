@@ -19,7 +19,9 @@ QString Fixture(const QString& name);
 // file's source names it, so that the test programs compile alike in every build folder.
 QString BuildDir();
 
-// TRUE when the program can be found on PATH.
+// TRUE when the program can be found on PATH. A missing one also fails the running test: the
+// tools the tests judge with are installed with the tests (scripts/install-deps.sh --test), so
+// a test never passes by skipping what it should have checked.
 bool HaveTool(const QString& program);
 
 // A stand-in for a system program (the mail client, the print queue's submit program): a shell
