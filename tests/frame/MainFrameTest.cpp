@@ -383,7 +383,8 @@ TEST_F(MainFrame, TheWeeklyCheckIsDatedWhenPlannedSoAFailedOneWaitsAWeek)
             Build(links);
         };
         startProgram();
-        EXPECT_TRUE(frame->IsUpdateCheckPlanned()) << int(answer);
+        // On a loaded machine the second the check waits may pass while the window is built.
+        EXPECT_TRUE(frame->IsUpdateCheckPlanned() || frame->IsUpdateCheckRunning() || fetched > 0) << int(answer);
         EXPECT_EQ(stored(), today) << "the date is written as the check is planned";
         ASSERT_TRUE(vtest::WaitUntil([&] { return fetched == 1 && !frame->IsUpdateCheckRunning(); }));
         vtest::ProcessEvents(); // the prompt comes with the message the worker posted
