@@ -63,6 +63,8 @@ fixture_producers=(
   wkhtmltopdf chromium weasyprint abiword
   fop htmldoc php-tcpdf php-cli context pandoc groff enscript python3-matplotlib python3-pyqt5
   libreoffice-impress libreoffice-draw mandoc a2ps python3-reportlab
+  texlive-latex-recommended asciidoc-dblatex dblatex scribus xvfb xauth inkscape python3-docx
+  libreoffice-writer
 )
 
 for arg in "$@"; do
