@@ -56,6 +56,13 @@ const MarksCase kMarksCases[] = {
      "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and) Tj -3.6 -12.6 Td\n"
      "(subsequently set in a smaller size, with its own baselines.) Tj ET\n",
      10.5},
+    // The same with a first line that fills the measure: each letter typed on it sends a word to the
+    // next line, off the number's baseline, and back with the undo.
+    {"moved-mark-full",
+     "BT /F1 10.5 Tf 12.6 TL 30 253 Td\n"
+     "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and is set) Tj -3.6 -12.6 Td\n"
+     "(subsequently in a smaller size, with its own baselines.) Tj ET\n",
+     10.5},
 };
 
 class ParagraphMarks : public EngineTest, public ::testing::WithParamInterface<MarksCase> {};

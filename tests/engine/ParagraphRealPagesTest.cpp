@@ -674,7 +674,10 @@ TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
         const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
         // pdftotext spells ligatures out.
         const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
-        EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
+        // (pdftotext sets a raised footnote number apart from the word it stands before.)
+        QString paragraph = QRegularExpression::escape(plain(p->GetText(0, -1)));
+        paragraph.replace(QRegularExpression(QStringLiteral("(\\d)(?=\\p{L})")), QStringLiteral("\\1 ?"));
+        EXPECT_TRUE(plain(Text(out)).contains(QRegularExpression(paragraph))) << Text(out).toStdString();
         const std::vector<TextLine> now = LinesIn(out, Box(p), height);
         ASSERT_GE(now.size(), was.size());
         EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";
