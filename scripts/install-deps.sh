@@ -62,7 +62,9 @@ fixture_producers=(
   texlive-latex-extra texlive-luatex texlive-xetex lmodern ghostscript
   wkhtmltopdf chromium weasyprint abiword
   fop htmldoc php-tcpdf php-cli context pandoc groff enscript python3-matplotlib python3-pyqt5
-  libreoffice-impress libreoffice-draw mandoc python3-reportlab
+  libreoffice-impress libreoffice-draw mandoc a2ps python3-reportlab
+  texlive-latex-recommended asciidoc-dblatex dblatex scribus xvfb xauth inkscape python3-docx
+  libreoffice-writer
 )
 
 for arg in "$@"; do

@@ -24,7 +24,7 @@ real_sample='libtasn1_doc_libtasn1_manual_pdf own_sources_columns_luatex_pdf own
   libreoffice_common_debian_impress_pdf python_reportlab_doc_userguide_tables_pdf bash_bash_man_gropdf_pdf
   cups_filters_form_english_pdf derived_damaged_xref_pdf derived_incremental_update_pdf licence_prose_fop_pdf
   licence_prose_htmldoc_pdf licence_prose_tcpdf_pdf licence_prose_context_pdf licence_prose_matplotlib_type3_pdf
-  licence_prose_qt_textdocument_pdf'
+  licence_prose_qt_textdocument_pdf licence_prose_scribus_pdf'
 # The start page's thumbnails: files opened, drawn and closed on workers side by side.
 thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 jobs=${VOREL_JOBS:-$(nproc)}

@@ -553,7 +553,8 @@ bool KeepsMeasure(const std::vector<vtest::PdfWord>& before, const std::vector<v
 // stand in `read` (as read) and in `area` (where it stood and stands); `right` is its edge as read.
 // It was read as justified when at least two of its lines before the last, and most of them, end
 // at that edge (as the paragraph finder reads one); a ragged paragraph is left to the measure check.
-// Every line of the edited paragraph but its last that does not stand exactly as read is judged by
+// Every line of the edited paragraph but its last that does not stand exactly as read, and does not
+// end before a line set apart by a short line as read, is judged by
 // vtest::JustifiedLineFault against that range: it ends at the edge, with gaps within the range
 // the original's full lines show, wider only where the line cannot be filled within them (where a
 // page cannot be filled within its own gap range, what the original shows - its own widest gap -
@@ -597,9 +598,22 @@ bool FillsJustified(const std::vector<vtest::PdfWord>& before, const std::vector
                     return true;
         return false;
     };
+    // A line the page ended short inside the paragraph (where two paragraphs meet without a gap or
+    // an indent) sets the next one apart: the re-broken lines before it end there as a
+    // paragraph's last line does, and the lines from it on stand as read.
+    const auto setApart = [&](const std::vector<vtest::PdfWord>& line) {
+        if (!std::all_of(line.begin(), line.end(), stood))
+            return false;
+        for (size_t k = 1; k < was.size(); ++k)
+            if (std::fabs(was[k - 1].back().xMax - right) >= kFull && was[k].front().text == line.front().text &&
+                std::fabs(was[k].front().xMin - line.front().xMin) < 0.01 &&
+                std::fabs(was[k].front().yMin - line.front().yMin) < 0.01)
+                return true;
+        return false;
+    };
     for (size_t k = 0; k + 1 < now.size(); ++k) {
         const std::vector<vtest::PdfWord>& line = now[k];
-        if (std::all_of(line.begin(), line.end(), stood))
+        if (std::all_of(line.begin(), line.end(), stood) || setApart(now[k + 1]))
             continue;
         *why = vtest::JustifiedLineFault(line, now[k + 1], right, gapMin, gapMax, k == 0 && hanging);
         if (!why->empty())

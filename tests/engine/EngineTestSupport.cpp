@@ -1,5 +1,6 @@
 #include "tests/engine/EngineTestSupport.h"
 
+#include "engine/PdfMatrix.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>
 #include <QJsonArray>
@@ -191,20 +192,39 @@ bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb)
            std::memcmp(a.constScanLine(ya), b.constScanLine(yb), size_t(a.width()) * 4) == 0;
 }
 
-int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
+int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
+                         const IPdfEnginePage* page)
 {
     if (a.size() != b.size())
         return -1;
+    // The rectangles where the page stands in the images, turned as it is displayed.
+    std::vector<QRectF> inDevice;
+    if (page && !allowed.empty()) {
+        Ptr<IPdfEngineMatrix> toDevice(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(toDevice.get(), 0, 0, a.width(), a.height(), 0);
+        const double margin = 2.0 * a.width() / std::max(1.0f, page->GetWidth());
+        for (const PdfRectF& r : allowed) {
+            float x0 = r.left, y0 = r.bottom, x1 = r.right, y1 = r.top;
+            toDevice->TransformPoint(&x0, &y0);
+            toDevice->TransformPoint(&x1, &y1);
+            inDevice.push_back(
+                QRectF(QPointF(std::min(x0, x1), std::min(y0, y1)), QPointF(std::max(x0, x1), std::max(y0, y1)))
+                    .adjusted(-margin, -margin, margin, margin));
+        }
+    }
     int diff = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = SamePixelRow(a, y, b, y) ? a.width() : 0; x < a.width(); ++x) {
             if (a.pixel(x, y) == b.pixel(x, y))
                 continue;
-            const float px = x + 0.5f, py = pageHeight - (y + 0.5f);
-            bool inside = false;
-            for (const PdfRectF& r : allowed)
-                inside |= px >= r.left - 2 && px <= r.right + 2 && py >= r.bottom - 2 && py <= r.top + 2;
-            diff += inside ? 0 : 1;
+            const QPointF at(x + 0.5, y + 0.5);
+            diff += std::any_of(inDevice.begin(), inDevice.end(),
+                                [&](const QRectF& r) {
+                                    return at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() &&
+                                           at.y() <= r.bottom();
+                                })
+                        ? 0
+                        : 1;
         }
     return diff;
 }

@@ -49,10 +49,11 @@ bool SameBarJoinedHyphens(const QString& got, const QString& want);
 // Whether row `ya` of `a` holds the same pixels as row `yb` of `b`, both of one 32-bit format
 // (false otherwise): pixel by pixel comparisons of pages skip such rows, most of every page.
 bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb);
-// Pixels of `b` that differ from `a` outside the given page rectangles (page points, y up, each
-// grown by 2 points; `pageHeight` the page's height in device pixels at 72 dpi); -1 when the
-// sizes differ.
-int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight);
+// Pixels of `b` that differ from `a` outside the given rectangles of `page` (page points, y up,
+// each grown by 2 points), both images the page drawn whole as displayed (its crop box turned by
+// its rotation); -1 when the sizes differ. `page` may be null when no rectangle is given.
+int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
+                         const IPdfEnginePage* page);
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "tests/common/PdfWords.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QRegularExpression>
@@ -48,6 +49,19 @@ const MarksCase kMarksCases[] = {
      "/F1 6.5 Tf 4 Ts (6) Tj /F1 10.5 Tf 0 Ts ( Footnote text whose first glyph is a mark) Tj T*\n"
      "(and a count whose figures ri) Tj 1.5 Ts (7) Tj 3 Ts (8) Tj 0 Ts (se step by step) Tj T*\n"
      "(to the end of the note.) Tj ET\n",
+     10.5},
+    // A footnote whose number a typesetter moved up (no rise) before the note's first word.
+    {"moved-mark",
+     "BT /F1 10.5 Tf 12.6 TL 30 253 Td\n"
+     "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and) Tj -3.6 -12.6 Td\n"
+     "(subsequently set in a smaller size, with its own baselines.) Tj ET\n",
+     10.5},
+    // The same with a first line that fills the measure: each letter typed on it sends a word to the
+    // next line, off the number's baseline, and back with the undo.
+    {"moved-mark-full",
+     "BT /F1 10.5 Tf 12.6 TL 30 253 Td\n"
+     "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and is set) Tj -3.6 -12.6 Td\n"
+     "(subsequently in a smaller size, with its own baselines.) Tj ET\n",
      10.5},
 };
 
@@ -144,6 +158,84 @@ std::string MarksCaseName(const ::testing::TestParamInfo<MarksCase>& param)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParagraphMarks, ::testing::ValuesIn(kMarksCases), MarksCaseName);
+
+// Footnote numbers a typesetter moved up by position (no rise), on real pages: the mark at the
+// start of the note and the one after the sentence it belongs to. A letter typed before or after
+// either takes the body's size and stands on the body's baseline, and nothing else changes.
+// (The note's mark may be read as a paragraph of its own, apart from the note: then only the
+// sentence's mark is typed beside.)
+struct MovedMarksPage {
+    const char* name; // in the real corpus
+    int places;       // caret places beside a mark the paragraphs show
+};
+
+void PrintTo(const MovedMarksPage& page, std::ostream* out) { *out << page.name; }
+
+class ParagraphMovedMarks : public EngineTest, public ::testing::WithParamInterface<MovedMarksPage> {};
+
+TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
+{
+    const QString src = vtest::RealCorpusFile(QLatin1String(GetParam().name)).path;
+    ASSERT_FALSE(src.isEmpty());
+    const std::vector<vtest::PdfGlyph> before = vtest::PdfGlyphs(src, 1);
+    AnalysedPage a = OpenAnalysed(src);
+    // (paragraph, caret, the body's first glyph beside the mark)
+    struct Place {
+        unsigned id;
+        int at;
+        QString body;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        const QString text = p->GetText(0, -1);
+        const int note = int(text.indexOf(QStringLiteral("A footnote")));
+        if (note > 0 && text[note - 1] == QLatin1Char('1')) {
+            places.push_back({p->GetId(), note - 1, QStringLiteral("A")});
+            places.push_back({p->GetId(), note, QStringLiteral("A")});
+        }
+        const int end = int(text.indexOf(QStringLiteral("consistency.1")));
+        if (end >= 0)
+            places.push_back({p->GetId(), end + 13, QStringLiteral(".")});
+    }
+    ASSERT_EQ(int(places.size()), GetParam().places) << "the marks are found where the page shows them";
+    for (const Place& place : places) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraphById(place.id);
+        ASSERT_TRUE(p);
+        const QString text = p->GetText(0, -1);
+        SCOPED_TRACE(QStringLiteral("\"%1|%2\"")
+                         .arg(text.mid(std::max(0, place.at - 10), std::min(place.at, 10)), text.mid(place.at, 10))
+                         .toStdString());
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(TypeAsTheTool(p, place.at, U"Z", undo.get()), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString out = SaveChecked(a.doc.get(), QStringLiteral("typed.pdf"));
+        const std::vector<vtest::PdfGlyph> after = vtest::PdfGlyphs(out, 1);
+        std::vector<vtest::PdfGlyph> typed;
+        EXPECT_EQ(vtest::GlyphsKeptFault(before, after, QStringLiteral("Z"), 0, &typed, false), "");
+        ASSERT_EQ(typed.size(), 1u);
+        // The body's glyph beside the mark, as read: the nearest one of that text to the typed letter.
+        const vtest::PdfGlyph* body = nullptr;
+        for (const vtest::PdfGlyph& g : before)
+            if (g.text == place.body && (!body || std::hypot(g.x - typed[0].x, g.y - typed[0].y) <
+                                                      std::hypot(body->x - typed[0].x, body->y - typed[0].y)))
+                body = &g;
+        ASSERT_TRUE(body);
+        EXPECT_NEAR(typed[0].size, body->size, 0.01);
+        EXPECT_NEAR(typed[0].y, body->y, 0.05) << "the typed letter stands on the body's baseline";
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, ParagraphMovedMarks,
+                         ::testing::Values(MovedMarksPage{"own-sources/columns-dvips.pdf", 3},
+                                           MovedMarksPage{"own-sources/columns-luatex.pdf", 1}),
+                         [](const ::testing::TestParamInfo<MovedMarksPage>& param) {
+                             // Named as the corpus sweeps name their files.
+                             return QString::fromLatin1(param.param.name)
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
+                                 .toStdString();
+                         });
 
 QStringList SplitWords(const QString& text)
 {

@@ -212,12 +212,13 @@ protected:
     {
         return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
     }
-    // Pixels that differ, outside the given page rectangles (page points, y up) at 72 dpi.
-    static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, float pageHeight)
+    // Pixels that differ, outside the given rectangles of the page (page points, y up).
+    static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
+                           const IPdfEnginePage* page)
     {
-        return PixelsChangedOutside(a, b, allowed, pageHeight);
+        return PixelsChangedOutside(a, b, allowed, page);
     }
-    static int Diff(const QImage& a, const QImage& b) { return PixelsChangedOutside(a, b, {}, 0); }
+    static int Diff(const QImage& a, const QImage& b) { return PixelsChangedOutside(a, b, {}, nullptr); }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     // The first paragraph whose text starts with `start`; null when none does.
     static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start)
@@ -303,7 +304,6 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
         const QImage before72 = Render(src, 72), before150 = Render(src, 150);
         const QString textBefore = Text(src);
         auto a = Load(src);
-        const PdfRectF media = a.page->GetMediaBox();
         const std::vector<IPdfEngineParagraph*> candidates = Candidates(a.analyser.get(), 12);
         ASSERT_GE(candidates.size(), 2u);
         std::vector<Ptr<IPdfEngineParaUndo>> undos;
@@ -329,7 +329,7 @@ TEST_F(ParagraphRealPagesTest, TypingKeepsTheParagraphAndUndoGivesThePageBack)
             lastEdit = out;
             const QString text = Flat(Text(out));
             EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n---\n" << text.toStdString();
-            EXPECT_EQ(DiffOutside(before72, Render(out, 72), boxes, media.top - media.bottom), 0);
+            EXPECT_EQ(DiffOutside(before72, Render(out, 72), boxes, a.page.get()), 0);
         }
         for (size_t e = undos.size(); e-- > 0;)
             ASSERT_EQ(undos[e]->Undo(a.analyser.get()), 1);
@@ -585,8 +585,7 @@ TEST_P(ParagraphRealCorpus, EditsKeepThePageAndUndoGivesItBack)
             now.removeAt(first);
         EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), was.join(QLatin1Char(' ')).toStdString());
     }
-    const PdfRectF media = page->GetMediaBox();
-    EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, media.top - media.bottom), 0);
+    EXPECT_EQ(DiffOutside(before72, Render(out, 72), {oldBox, Box(edited)}, page.get()), 0);
     ASSERT_EQ(undo->Undo(analyser.get()), 1);
     const QString undone = SaveChecked(doc.get(), QStringLiteral("undone.pdf"));
     EXPECT_EQ(Diff(before72, Render(undone, 72)), 0);
@@ -675,7 +674,10 @@ TEST_P(JustifiedRealPages, ARebrokenParagraphKeepsJustificationIndentsAndLabels)
         const QString out = SaveChecked(a.doc.get(), QStringLiteral("justified-%1.pdf").arg(m_renders++));
         // pdftotext spells ligatures out.
         const auto plain = [](const QString& t) { return Flat(t.normalized(QString::NormalizationForm_KC)); };
-        EXPECT_TRUE(plain(Text(out)).contains(plain(p->GetText(0, -1)))) << Text(out).toStdString();
+        // (pdftotext sets a raised footnote number apart from the word it stands before.)
+        QString paragraph = QRegularExpression::escape(plain(p->GetText(0, -1)));
+        paragraph.replace(QRegularExpression(QStringLiteral("(\\d)(?=\\p{L})")), QStringLiteral("\\1 ?"));
+        EXPECT_TRUE(plain(Text(out)).contains(QRegularExpression(paragraph))) << Text(out).toStdString();
         const std::vector<TextLine> now = LinesIn(out, Box(p), height);
         ASSERT_GE(now.size(), was.size());
         EXPECT_LE(now[0].words.size(), was[0].words.size()) << "the first line took the word without breaking anew";

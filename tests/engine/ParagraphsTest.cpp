@@ -46,10 +46,10 @@ protected:
         const auto r = vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     }
-    // Pixels that differ outside the given page rectangles (page points, y up, page height h).
-    int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, int h)
+    // Pixels that differ outside the given rectangles of the page (page points, y up).
+    int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed, const IPdfEnginePage* page)
     {
-        return PixelsChangedOutside(a, b, allowed, float(h));
+        return PixelsChangedOutside(a, b, allowed, page);
     }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
     QString Saved(IPdfEngineDocument* doc, const QString& name)
@@ -124,7 +124,7 @@ TEST_F(ParagraphsTest, InsertedCharacterIsWrittenAndTheRestDrawsAsBefore)
     EXPECT_TRUE(text.contains(QStringLiteral("FirstX paragraph"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second paragraph alone")));
     EXPECT_TRUE(text.contains(QStringLiteral("and it ends here")));
-    EXPECT_EQ(DiffOutside(Render(src), Render(out), {before, after}, 300), 0);
+    EXPECT_EQ(DiffOutside(Render(src), Render(out), {before, after}, a.page.get()), 0);
     // Still three paragraphs, the edited one found again by its id.
     EXPECT_EQ(a.analyser->GetParagraphCount(), 3);
     ASSERT_NE(a.analyser->GetParagraphById(p->GetId()), nullptr);
@@ -325,7 +325,7 @@ TEST_F(ParagraphsTest, MoveResizeAndRemoveWithUndo)
                .out.toStdString();
     ASSERT_EQ(move->Undo(a.analyser.get()), 1);
     EXPECT_NEAR(Box(a.analyser->GetParagraphById(id)).left, before.left, 0.5);
-    EXPECT_EQ(DiffOutside(Render(src), Render(Saved(a.doc.get(), QStringLiteral("moved-back.pdf"))), {}, 300), 0);
+    EXPECT_EQ(DiffOutside(Render(src), Render(Saved(a.doc.get(), QStringLiteral("moved-back.pdf"))), {}, nullptr), 0);
 
     // A narrower box: the text wraps into more lines.
     p = a.analyser->GetParagraphById(id);

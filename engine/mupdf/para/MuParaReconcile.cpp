@@ -76,7 +76,8 @@ std::vector<fz_point> MuParagraph::LineStarts() const
             const Char& c = m_state.chars[size_t(i)];
             if ((c.ch == ' ' || c.ch == '\n') && !IsDrawnIndent(m_state, ln, i))
                 continue;
-            out.push_back(fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline + c.oy), m_state.basis));
+            // On the line's baseline: a raised mark that starts the line stands above it.
+            out.push_back(fz_transform_point(fz_make_point(lay.chars[size_t(i)].x, ln.baseline), m_state.basis));
             break;
         }
     return out;

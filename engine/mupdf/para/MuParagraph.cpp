@@ -517,26 +517,53 @@ const Style* MuParagraph::StyleAt(int index) const
     return &m_state.styles[size_t(m_state.chars[size_t(i)].style)];
 }
 
-const Style* MuParagraph::TypingStyleAt(int index) const
+int MuParagraph::TypingSourceAt(int index) const
 {
-    const Style* before = StyleAt(index);
     const int n = GetCharCount();
-    if (!before || before->script == 0 || n == 0)
-        return before;
+    if (n == 0)
+        return -1;
+    const int at = std::clamp(index > 0 ? index - 1 : 0, 0, n - 1);
     auto style = [&](int k) -> const Style& { return m_state.styles[size_t(m_state.chars[size_t(k)].style)]; };
+    // The height most glyphs of each line read from the page stand at: a glyph off it is a mark the
+    // page moved up or down without a rise (a footnote's number at a note's start).
+    std::map<int, std::map<long, int>> heights;
+    for (const Char& c : m_state.chars)
+        if (c.oidx >= 0 && c.ch != ' ' && c.ch != '\n')
+            ++heights[c.oline][std::lround(c.oy * 100)];
+    std::map<int, float> lineHeight;
+    for (const auto& [line, counts] : heights)
+        lineHeight[line] = float(std::max_element(counts.begin(), counts.end(),
+                                                  [](const auto& a, const auto& b) { return a.second < b.second; })
+                                     ->first) /
+                           100;
+    auto marked = [&](int k) {
+        const Char& c = m_state.chars[size_t(k)];
+        // (A tenth of the size apart: a baseline that wanders by rounding is no mark.)
+        return style(k).script != 0 || (c.oidx >= 0 && std::fabs(c.oy - lineHeight[c.oline]) > 0.1f * style(k).size);
+    };
+    if (!marked(at))
+        return at;
     auto markGlyph = [&](int k) {
         const char32_t c = m_state.chars[size_t(k)].ch;
-        return c != ' ' && c != '\n' && style(k).script != 0;
+        return c != ' ' && c != '\n' && marked(k);
     };
     if (index > 0 && index < n && markGlyph(index - 1) && markGlyph(index))
-        return before;
+        return at;
     for (int k = std::max(index, 0); k < n; ++k)
-        if (style(k).script == 0)
-            return &style(k);
+        if (!marked(k))
+            return k;
     for (int k = std::min(index, n) - 1; k >= 0; --k)
-        if (style(k).script == 0)
-            return &style(k);
-    return before;
+        if (!marked(k))
+            return k;
+    return at;
+}
+
+const Style* MuParagraph::TypingStyleAt(int index) const
+{
+    if (m_state.styles.empty())
+        return nullptr;
+    const int k = TypingSourceAt(index);
+    return &m_state.styles[size_t(k < 0 ? 0 : m_state.chars[size_t(k)].style)];
 }
 
 int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, std::uint32_t argb,
@@ -547,12 +574,16 @@ int MuParagraph::InsertText(int index, const IPdfEngineFont* font, float size, s
     const Style* near = TypingStyleAt(index);
     if (!near)
         return 0;
-    return InsertBeside(index, *near, font, size, argb, text, style, decoration, script, undo);
+    // Typed text stands at the height of the character whose format it takes: beside a mark the
+    // page moved up, on the body's baseline; inside it, as raised as the mark.
+    const int source = TypingSourceAt(index);
+    const float oy = source >= 0 ? m_state.chars[size_t(source)].oy : 0;
+    return InsertBeside(index, *near, font, size, argb, text, style, decoration, script, undo, oy);
 }
 
 int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngineFont* font, float size,
                               std::uint32_t argb, const std::u32string& text, int style, int decoration, int script,
-                              IPdfEngineParaUndo* undo)
+                              IPdfEngineParaUndo* undo, float oy)
 {
     if (text.empty())
         return 0;
@@ -592,6 +623,7 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
             Char ch;
             ch.ch = c;
             ch.style = m_state.StyleIndex(c == '\n' || c == ' ' ? base : m_owner->StyleFor(c, base));
+            ch.oy = oy;
             add.push_back(ch);
         }
         for (const Char& c : add) {

@@ -116,13 +116,18 @@ private:
     template <class F> int Change(IPdfEngineParaUndo* undo, F change, bool reflow = true);
     std::pair<int, int> Range(int from, int to) const;
     const mupara::Style* StyleAt(int index) const;
-    // The style text typed at `index` takes: that of the character before it; beside a raised or
-    // lowered mark (a footnote's number, an exponent) the caret is not inside, the body's, of the
-    // nearest character after it, else before it, that is no mark.
+    // The character whose format text typed at `index` takes (-1 in an empty paragraph): the one
+    // before it; beside a raised or lowered mark (a footnote's number, an exponent; set with a rise
+    // or moved off its line's baseline by the page) the caret is not inside, the nearest character
+    // after it, else before it, that is no mark.
+    int TypingSourceAt(int index) const;
+    // The style of that character.
     const mupara::Style* TypingStyleAt(int index) const;
-    // Inserts `text` at `index` in the format of `near` changed by the arguments (see InsertText).
+    // Inserts `text` at `index` in the format of `near` changed by the arguments (see InsertText),
+    // `oy` above the line's baseline.
     int InsertBeside(int index, const mupara::Style& near, const IPdfEngineFont* font, float size, std::uint32_t argb,
-                     const std::u32string& text, int style, int decoration, int script, IPdfEngineParaUndo* undo);
+                     const std::u32string& text, int style, int decoration, int script, IPdfEngineParaUndo* undo,
+                     float oy = 0);
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
     fz_point ToPage(float x, float y) const;
     fz_point FromPage(float x, float y) const;

@@ -270,6 +270,24 @@ struct PRead {
 // still joins it: three or four word gaps.
 constexpr float kLabelGap = 1.0f;
 
+// A line stands on the baseline most of its glyphs share: one that starts with a raised mark (a
+// footnote's number moved up, not set with a rise) keeps the mark raised above it, so that the
+// mark stays raised and the words stay on the baseline wherever a new break puts them.
+void SettleOnBaseline(PLine& l)
+{
+    std::map<long, int> heights; // hundredths of a point above the first glyph's baseline
+    for (const PGlyph& g : l.glyphs) {
+        const fz_matrix ctm = g.obj->state ? g.obj->state->ctm : fz_identity;
+        ++heights[std::lround(Dot(Sub(BaseOrigin(*g.g, *g.st, ctm), l.origin), l.up) * 100)];
+    }
+    const auto most = std::max_element(heights.begin(), heights.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == heights.end() || most->first == 0)
+        return;
+    const float by = float(most->first) / 100;
+    l.origin = fz_make_point(l.origin.x + l.up.x * by, l.origin.y + l.up.y * by);
+}
+
 // Lines from the glyphs in content order; `zIndex` receives each text object's index in the
 // drawing order.
 std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
@@ -335,6 +353,8 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
             l.glyphs.push_back(pg);
         }
     }
+    for (PLine& l : lines)
+        SettleOnBaseline(l);
     return lines;
 }
 
