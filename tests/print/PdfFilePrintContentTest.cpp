@@ -110,9 +110,8 @@ TEST_P(PdfFilePrintReal, EveryPageDrawsAndReadsAsTheOriginal)
         f.options.AddPage(i);
         f.options.SetLayout(kLayoutActualSize);
         f.options.m_bChoosePaperBySize = 0;
-        QSizeF size(f.source.GetPageWidth(i), f.source.GetPageHeight(i));
-        if (f.source.GetPageRotation(i) % 2)
-            size.transpose();
+        // The page's size as shown, its rotation applied.
+        const QSizeF size(f.source.GetPageWidth(i), f.source.GetPageHeight(i));
         PrinterSettings settings;
         settings.pageSize = QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
         const QString out = dir.filePath(QStringLiteral("page%1.pdf").arg(i + 1));
