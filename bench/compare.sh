@@ -21,17 +21,13 @@ cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile b
   bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
   bench_CompressExportBench bench_SelectAllDeleteBench bench_SplitBench >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
+. "$top/bench/scratch-home.sh"
+scratch_folder
 text=$work/text.pdf images=$work/images.pdf
 echo "making the inputs ..." >&2
 "$build/bench/inputs/bench_MakeInputs" "$text" 1000 "$images" 200 2000 2600
 # The program keeps its settings and caches between runs, as on a user's machine (a second start).
-export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
-  XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 drive="$build/bin/vorelpdf-drive --keep-env"
 
 # Driver scripts: the whole program, headless, as a person uses it.

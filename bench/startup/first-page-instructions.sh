@@ -28,13 +28,10 @@ for tool in valgrind callgrind_annotate mutool python3; do
 done
 VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
   "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$top/bench/scratch-home.sh"
+scratch_folder
 "$build/bench/inputs/bench_MakeInputs" "$work/text.pdf" 1000
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
-  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 # The file is given on the command line, as a desktop's "open with" starts the program.
 printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"

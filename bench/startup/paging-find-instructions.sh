@@ -26,13 +26,10 @@ for b in "${builds[@]}"; do
   [ -x "$b/bench/inputs/bench_MakeInputs" ] && make_inputs="$b/bench/inputs/bench_MakeInputs"
 done
 [ -n "$make_inputs" ] || { echo "build bench_MakeInputs in one of the folders" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$top/bench/scratch-home.sh"
+scratch_folder
 "$make_inputs" "$work/text.pdf" 1000
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
-  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 {
   printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nzoom 100\nwait-rendered page\n' "$work/text.pdf"
   printf 'profile-mark at 100 %%\n'
@@ -86,8 +83,7 @@ done
 # file the measured find read almost no page (41 M instructions), so that run is left out here.
 for b in "${builds[@]}"; do
   rm -rf "$work/home"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  scratch_home
   count "$b/bin/vorelpdf-drive" --keep-env --out "$work/o" "$work/flat.vdrive"
   [ -f "$work/cg.out.2" ] || { echo "no find part from $b" >&2; exit 1; }
   awk -v b="$b" -v n="$(total "$work/cg.out.2")" -v m="$mu_flat" \
