@@ -105,11 +105,13 @@ int main(int argc, char** argv)
 
     // Real manuals beside both reference tools: time and size, and our time over the faster one.
     const QStringList manuals = qEnvironmentVariable("BENCH_MANUALS").split(':', Qt::SkipEmptyParts);
-    // BENCH_OURS_LEVEL=n: each manual compressed once at level n and nothing else, for a profiler.
+    // BENCH_OURS_LEVEL=n: each manual compressed once at level n and nothing else, for a profiler
+    // or a whole-process measure (into BENCH_OURS_OUT when set).
     if (const QString level = qEnvironmentVariable("BENCH_OURS_LEVEL"); !level.isEmpty()) {
         bool done = true;
         for (const QString& manual : manuals)
-            done = Compress(manual, dir.filePath("mo.pdf"), level.toInt()) && done;
+            done =
+                Compress(manual, qEnvironmentVariable("BENCH_OURS_OUT", dir.filePath("mo.pdf")), level.toInt()) && done;
         PDF_UnLoadSDK();
         return done ? 0 : 1;
     }
