@@ -2,10 +2,11 @@
 # Compress of real manuals beside qpdf, whole processes in the same run: wall, CPU (user + system)
 # and peak memory of `bench_CompressExportBench` compressing one manual once at the compress
 # command's level (BENCH_OURS_LEVEL=3) against `qpdf --recompress-flate --object-streams=generate`
-# of the same file, interleaved (ours, qpdf, qpdf, ours ...), medians; and the output sizes. The
-# manuals are given as arguments, or taken from Debian's documentation packages into a scratch
-# folder (the 573-page LuaTeX manual of pgfplots, 12.7 MB, from texlive-pictures-doc, a 233 MB
-# download; octave's 1,158-page manual; R-exts of r-doc-pdf), never kept in the repository.
+# of the same file, one unmeasured run of each, then interleaved pairs, medians; and the output
+# sizes (0 for a bench that cannot say where it wrote). The manuals are given as arguments, or
+# taken from Debian's documentation packages into a scratch folder (the 573-page LuaTeX manual of
+# pgfplots, 12.7 MB, from texlive-pictures-doc, a 233 MB download; octave's 1,158-page manual;
+# R-exts of r-doc-pdf), never kept in the repository.
 #
 #   bench/compress-manuals.sh [manual.pdf ...]   RUNS=3 (pairs); VOREL_BUILD_DIR (default build)
 set -euo pipefail
@@ -28,32 +29,17 @@ if [ ${#manuals[@]} -eq 0 ]; then
     -o -path '*/r-doc-pdf/*/R-exts.pdf' \) | sort)
 fi
 export QT_QPA_PLATFORM=offscreen
-measure() { # name command... -> appends "wall cpu peak-kB" to $work/name
-  local name=$1; shift
-  local t0 t1
-  sync
-  t0=$(date +%s%N)
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
-    { echo "failed: $*" >&2; tail -5 "$work/err" >&2; exit 1; }
-  t1=$(date +%s%N)
-  awk -v ns=$((t1 - t0)) '{ printf "%.3f %.3f %d\n", ns / 1e9, $1 + $2, $3 }' "$work/time" >>"$work/$name"
-}
-median() { cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$top/bench/whole-process.sh"
 echo "uptime: $(uptime)"
 printf '| manual | ours: wall, CPU, peak, bytes | qpdf: wall, CPU, peak, bytes | CPU ratio | memory ratio |\n|---|---|---|---|---|\n'
 for manual in "${manuals[@]}"; do
   name=$(basename "$manual")
-  rm -f "$work/ours" "$work/qpdf"
-  for ((i = 0; i < runs; i++)); do
-    if ((i % 2 == 0)); then
-      measure ours env BENCH_OURS_OUT="$work/o.pdf" BENCH_OURS_LEVEL=3 BENCH_MANUALS="$manual" "$bench"
-      measure qpdf qpdf --recompress-flate --object-streams=generate "$manual" "$work/q.pdf"
-    else
-      measure qpdf qpdf --recompress-flate --object-streams=generate "$manual" "$work/q.pdf"
-      measure ours env BENCH_OURS_OUT="$work/o.pdf" BENCH_OURS_LEVEL=3 BENCH_MANUALS="$manual" "$bench"
-    fi
-  done
-  awk -v n="$name" -v ow="$(median ours 1)" -v oc="$(median ours 2)" -v om="$(median ours 3)" -v ob="$(stat -c %s "$work/o.pdf")" \
+  rm -f "$work/ours" "$work/qpdf" "$work/o.pdf"
+  pair ours qpdf "env BENCH_OURS_OUT=$work/o.pdf BENCH_OURS_LEVEL=3 BENCH_MANUALS=$manual $bench" \
+    "qpdf --recompress-flate --object-streams=generate $manual $work/q.pdf"
+  # A bench of an earlier version writes its output elsewhere: its size is not known here.
+  ours_bytes=$(stat -c %s "$work/o.pdf" 2>/dev/null || echo 0)
+  awk -v n="$name" -v ow="$(median ours 1)" -v oc="$(median ours 2)" -v om="$(median ours 3)" -v ob="$ours_bytes" \
     -v qw="$(median qpdf 1)" -v qc="$(median qpdf 2)" -v qm="$(median qpdf 3)" -v qb="$(stat -c %s "$work/q.pdf")" \
     'BEGIN { printf "| %s | %.2f s, %.2f s, %.0f MB, %d | %.2f s, %.2f s, %.0f MB, %d | %.2f | %.2f |\n",
              n, ow, oc, om / 1024, ob, qw, qc, qm / 1024, qb, oc / qc, om / qm }'

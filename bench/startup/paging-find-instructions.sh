@@ -90,15 +90,7 @@ for b in "${builds[@]}"; do
     'BEGIN { printf "find on page 1,000 of a flat tree, %s: %.1f M, mutool draw -F txt of all pages %.1f M (%.2fx)\n", b, n / 1e6, m / 1e6, n / m }'
 done
 # Wall and CPU of whole processes: ours (the same script) against mutool's three runs, interleaved.
-measure() { # name command... -> appends "elapsed cpu" to $work/name
-  local name=$1; shift
-  local t0 t1
-  t0=$(date +%s%N)
-  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  awk -v ns=$((t1 - t0)) '{ printf "%.3f %.3f\n", ns / 1e9, $1 + $2 }' "$work/time" >>"$work/$name"
-}
-median() { cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$top/bench/whole-process.sh"
 mutool_all() {
   mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" "1-$((pages + 1))"
   mutool draw -q -F txt -o /dev/null "$work/text.pdf"
