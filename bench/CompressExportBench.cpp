@@ -5,7 +5,8 @@
 //   of them against `mutool draw` and `pdftoppm` at 150 and 96 dpi (BENCH_EXPORT_ONLY=1: these alone).
 //   Real manuals named in BENCH_MANUALS (paths separated by ':'; compare.sh takes them from Debian
 //   documentation packages) are compressed at levels 3 (the compress command's) and 0 beside
-//   `mutool clean -gz` and `qpdf --recompress-flate --object-streams=generate`.
+//   `mutool clean -gz` and `qpdf --recompress-flate --object-streams=generate`; with BENCH_OURS_LEVEL
+//   set, only our compress of each at that level, once (for a profiler).
 // Usage: bench_CompressExportBench [runs]   (prints one table; not run by CI)
 #include "BenchSupport.h"
 #include "engine/PdfCompressor.h"
@@ -104,6 +105,16 @@ int main(int argc, char** argv)
 
     // Real manuals beside both reference tools: time and size, and our time over the faster one.
     const QStringList manuals = qEnvironmentVariable("BENCH_MANUALS").split(':', Qt::SkipEmptyParts);
+    // BENCH_OURS_LEVEL=n: each manual compressed once at level n and nothing else, for a profiler
+    // or a whole-process measure (into BENCH_OURS_OUT when set).
+    if (const QString level = qEnvironmentVariable("BENCH_OURS_LEVEL"); !level.isEmpty()) {
+        bool done = true;
+        for (const QString& manual : manuals)
+            done =
+                Compress(manual, qEnvironmentVariable("BENCH_OURS_OUT", dir.filePath("mo.pdf")), level.toInt()) && done;
+        PDF_UnLoadSDK();
+        return done ? 0 : 1;
+    }
     if (!manuals.isEmpty())
         std::printf("%-44s %12s %10s %8s\n", "compress a manual: tool", "bytes", "seconds", "ratio");
     for (const QString& manual : manuals) {

@@ -21,17 +21,13 @@ cmake --build "$build" --target vorelpdf-drive bench_MakeInputs bench_SaveFile b
   bench_OpenPageView bench_FindBench bench_Startup bench_PageCommandsBench bench_PrintPreviewBench \
   bench_CompressExportBench bench_SelectAllDeleteBench bench_SplitBench >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
+. "$top/bench/scratch-home.sh"
+scratch_folder
 text=$work/text.pdf images=$work/images.pdf
 echo "making the inputs ..." >&2
 "$build/bench/inputs/bench_MakeInputs" "$text" 1000 "$images" 200 2000 2600
 # The program keeps its settings and caches between runs, as on a user's machine (a second start).
-export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
-  XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 drive="$build/bin/vorelpdf-drive --keep-env"
 
 # Driver scripts: the whole program, headless, as a person uses it.
@@ -45,30 +41,7 @@ paging() { # file pages -> a script that shows every page at 100 % and waits unt
 paging "$text" 1000
 paging "$images" 200
 
-# measure NAME command...: appends "elapsed-s cpu-s peak-kB" of one whole-process run to $work/NAME.
-measure() {
-  local name=$1; shift
-  local t0 t1
-  # Dirty pages an earlier run left unwritten (the reference tool does not sync its output) are
-  # written now, not charged to whichever run comes next.
-  sync
-  t0=$(date +%s%N)
-  /usr/bin/time -f '%U %S %M' -o "$work/time.$$" "$@" >/dev/null 2>"$work/err.$$" ||
-    { echo "failed: $*" >&2; tail -5 "$work/err.$$" >&2; exit 1; }
-  t1=$(date +%s%N)
-  awk -v ns=$((t1 - t0)) '{ printf "%.4f %.3f %s\n", ns / 1e9, $1 + $2, $3 }' "$work/time.$$" >>"$work/$name"
-}
-# pair OURS-NAME THEIRS-NAME 'ours command' 'theirs command': one unmeasured run of each (file
-# cache, icon cache), then $runs interleaved pairs.
-pair() {
-  measure warmup ${3}; measure warmup ${4}
-  for ((i = 0; i < runs; i++)); do
-    if ((i % 2 == 0)); then measure "$1" ${3}; measure "$2" ${4}; else measure "$2" ${4}; measure "$1" ${3}; fi
-  done
-}
-median() { # NAME column -> the median of that column (1 elapsed s, 2 cpu s, 3 peak kB)
-  cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
+. "$top/bench/whole-process.sh"
 
 echo "timing ..." >&2
 pair quit bare "$drive --out $work/o $work/quit.vdrive" "$build/bench/inputs/bench_BareWindow"

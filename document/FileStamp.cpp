@@ -35,6 +35,18 @@ bool FileStamp::Unchanged(const FileStamp& now) const
     return SameFile(now) && size == now.size && modifiedNs == now.modifiedNs;
 }
 
+namespace {
+
+// A file this small is digested as the document opens it, on the window thread (a few milliseconds).
+constexpr qint64 kReadAtOnce = 1 << 20;
+// Loading the crypto module costs about 17 M instructions (callgrind) and 4-6 ms; the toolkit's
+// SHA-256 takes about 79 instructions and 5 ns a byte against the crypto library's 28 without
+// the processor's hash instructions and 2 with them. Up to this size the toolkit's digest costs
+// no more instructions than the module's load and less time.
+constexpr qint64 kToolkitDigest = 256 << 10;
+
+} // namespace
+
 QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop)
 {
     QFile file(path);
@@ -42,11 +54,11 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
         return {};
     // The crypto library's SHA-256 uses the processor's vector and hash instructions: several
     // times fewer instructions a byte than the toolkit's portable one, for the same digest. The
-    // toolkit's stands in when the crypto module is missing.
-    ICryptoModule* crypto = CryptoModule();
+    // toolkit's stands in when the crypto module is missing, and digests a small file.
+    ICryptoModule* crypto = length > kToolkitDigest ? CryptoModule() : nullptr;
     std::unique_ptr<ISha256> fast = crypto ? crypto->NewSha256() : nullptr;
     QCryptographicHash portable(QCryptographicHash::Sha256);
-    QByteArray block(1 << 20, Qt::Uninitialized);
+    QByteArray block(int(std::clamp<qint64>(length, 1, 1 << 20)), Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
         if (stop && stop->load())
@@ -77,7 +89,6 @@ void CFileDigest::Start(const QString& path, const FileStamp& stamp)
     m_value.clear();
     if (!stamp.valid)
         return;
-    constexpr qint64 kReadAtOnce = 1 << 20; // a few milliseconds
     if (stamp.size <= kReadAtOnce) {
         m_value = DigestOfStampedFile(path, stamp);
         return;

@@ -21,13 +21,10 @@ if [ -z "${VOREL_BUILD_DIR:-}" ]; then
   VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins vorel_language_files" \
     "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$top/bench/scratch-home.sh"
+scratch_folder
 cp "$top/tests/fixtures/docview/three-pages.pdf" "$work/text.pdf"
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
-  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 # 1507: Header & Footer > Add; 1595 is the dialog's content box, 2 its Cancel.
 printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\ncommand 1507\nwait-control 1595\nprofile-mark dialog shown\nclick-control 2\nquit\n' \
   "$work/text.pdf" >"$work/dialog.vdrive"

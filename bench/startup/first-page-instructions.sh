@@ -19,7 +19,8 @@
 # the test build (made here when missing; unity batches, which change no flag), or
 # VOREL_BUILD_DIR for another build folder.
 #
-#   bench/startup/first-page-instructions.sh
+#   bench/startup/first-page-instructions.sh      (PAGES=100 for a file of 100 pages, 0.6 MB: its
+#                                                  digest is read at the open, not on a worker)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build-release}
@@ -28,13 +29,11 @@ for tool in valgrind callgrind_annotate mutool python3; do
 done
 VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
   "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build/bench/inputs/bench_MakeInputs" "$work/text.pdf" 1000
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
-  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$top/bench/scratch-home.sh"
+scratch_folder
+pages=${PAGES:-1000}
+"$build/bench/inputs/bench_MakeInputs" "$work/text.pdf" "$pages"
+scratch_home
 # The file is given on the command line, as a desktop's "open with" starts the program.
 printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
 drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
@@ -67,9 +66,9 @@ after=$(total "$work/cg.out")
 [ -z "${VOREL_KEEP_PROFILE:-}" ] || cp "$work"/cg.out* "$VOREL_KEEP_PROFILE"/
 count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1
 theirs=$(total "$work/cg.out")
-awk -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
-  printf "| start to first drawn page, 1,000 pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
-         o / 1e6, t / 1e6, o / t
+awk -v p="$pages" -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
+  printf "| start to first drawn page, %d pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
+         p, o / 1e6, t / 1e6, o / t
   printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
 awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
   printf "(of the row: the digest %.1f M; the page sizes after the first 64 %.1f M)\n", d / 1e6, s / 1e6 }'

@@ -26,13 +26,10 @@ for b in "${builds[@]}"; do
   [ -x "$b/bench/inputs/bench_MakeInputs" ] && make_inputs="$b/bench/inputs/bench_MakeInputs"
 done
 [ -n "$make_inputs" ] || { echo "build bench_MakeInputs in one of the folders" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$top/bench/scratch-home.sh"
+scratch_folder
 "$make_inputs" "$work/text.pdf" 1000
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
-  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_home
 {
   printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nzoom 100\nwait-rendered page\n' "$work/text.pdf"
   printf 'profile-mark at 100 %%\n'
@@ -86,23 +83,14 @@ done
 # file the measured find read almost no page (41 M instructions), so that run is left out here.
 for b in "${builds[@]}"; do
   rm -rf "$work/home"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  scratch_home
   count "$b/bin/vorelpdf-drive" --keep-env --out "$work/o" "$work/flat.vdrive"
   [ -f "$work/cg.out.2" ] || { echo "no find part from $b" >&2; exit 1; }
   awk -v b="$b" -v n="$(total "$work/cg.out.2")" -v m="$mu_flat" \
     'BEGIN { printf "find on page 1,000 of a flat tree, %s: %.1f M, mutool draw -F txt of all pages %.1f M (%.2fx)\n", b, n / 1e6, m / 1e6, n / m }'
 done
 # Wall and CPU of whole processes: ours (the same script) against mutool's three runs, interleaved.
-measure() { # name command... -> appends "elapsed cpu" to $work/name
-  local name=$1; shift
-  local t0 t1
-  t0=$(date +%s%N)
-  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  awk -v ns=$((t1 - t0)) '{ printf "%.3f %.3f\n", ns / 1e9, $1 + $2 }' "$work/time" >>"$work/$name"
-}
-median() { cut -d' ' -f"$2" "$work/$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$top/bench/whole-process.sh"
 mutool_all() {
   mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" "1-$((pages + 1))"
   mutool draw -q -F txt -o /dev/null "$work/text.pdf"

@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,54 @@ bool SameBuffers(fz_context* ctx, fz_buffer* a, fz_buffer* b)
     const size_t na = fz_buffer_storage(ctx, a, &da);
     const size_t nb = fz_buffer_storage(ctx, b, &db);
     return na == nb && (na == 0 || std::memcmp(da, db, na) == 0);
+}
+
+// The engine's writer prints a real of whole value without its point ("0.0" is read back as the
+// integer 0). Such a pair counts as the same number where every reading of it gives the same
+// value: as an integer (which rounds a real), as a wide integer and as a real. A negative whole
+// real reads as another integer than the integer of its value, so it stays a difference.
+bool SameNumber(fz_context* ctx, pdf_obj* a, pdf_obj* b)
+{
+    if (pdf_is_int(ctx, a) && pdf_is_int(ctx, b))
+        return pdf_to_int64(ctx, a) == pdf_to_int64(ctx, b);
+    if (pdf_is_real(ctx, a) && pdf_is_real(ctx, b))
+        return pdf_to_real(ctx, a) == pdf_to_real(ctx, b);
+    const float value = pdf_to_real(ctx, a);
+    // Only whole values an integer holds: the library's integer reading of a larger real overflows.
+    if (!(std::fabs(value) < 2147483647.f) || value != std::trunc(value))
+        return false;
+    return value == pdf_to_real(ctx, b) && pdf_to_int(ctx, a) == pdf_to_int(ctx, b) &&
+           pdf_to_int64(ctx, a) == pdf_to_int64(ctx, b) && double(value) == double(pdf_to_int64(ctx, a));
+}
+
+// Keys whose arrays the library reads number by number as reals only (boxes, matrices, decode
+// arrays, the domains and ranges of functions, a shading's coordinates).
+bool IsRealArrayKey(fz_context* ctx, pdf_obj* key)
+{
+    for (pdf_obj* name :
+         {PDF_NAME(BBox), PDF_NAME(Matrix), PDF_NAME(Decode), PDF_NAME(Domain), PDF_NAME(Range), PDF_NAME(Encode),
+          PDF_NAME(Bounds), PDF_NAME(C0), PDF_NAME(C1), PDF_NAME(Coords), PDF_NAME(FontMatrix)})
+        if (pdf_name_eq(ctx, key, name))
+            return true;
+    return false;
+}
+
+// Arrays of numbers equal as reals: there a negative whole real written as an integer (-16384.0
+// as -16384) reads the same.
+bool SameReals(fz_context* ctx, pdf_obj* a, pdf_obj* b)
+{
+    a = pdf_resolve_indirect_chain(ctx, a);
+    b = pdf_resolve_indirect_chain(ctx, b);
+    const int n = pdf_array_len(ctx, a);
+    if (!pdf_is_array(ctx, a) || !pdf_is_array(ctx, b) || pdf_array_len(ctx, b) != n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* x = pdf_array_get(ctx, a, i);
+        pdf_obj* y = pdf_array_get(ctx, b, i);
+        if (!pdf_is_number(ctx, x) || !pdf_is_number(ctx, y) || pdf_to_real(ctx, x) != pdf_to_real(ctx, y))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -83,10 +132,8 @@ bool SamePageInputs::SameResolved(pdf_obj* a, pdf_obj* b, int depth)
         return nullA == nullB;
     if (pdf_is_bool(ctx, ra))
         return pdf_is_bool(ctx, rb) && pdf_to_bool(ctx, ra) == pdf_to_bool(ctx, rb);
-    if (pdf_is_int(ctx, ra))
-        return pdf_is_int(ctx, rb) && pdf_to_int64(ctx, ra) == pdf_to_int64(ctx, rb);
-    if (pdf_is_real(ctx, ra))
-        return pdf_is_real(ctx, rb) && pdf_to_real(ctx, ra) == pdf_to_real(ctx, rb);
+    if (pdf_is_number(ctx, ra))
+        return pdf_is_number(ctx, rb) && SameNumber(ctx, ra, rb);
     if (pdf_is_name(ctx, ra))
         return pdf_is_name(ctx, rb) && std::strcmp(pdf_to_name(ctx, ra), pdf_to_name(ctx, rb)) == 0;
     if (pdf_is_string(ctx, ra)) {
@@ -132,7 +179,10 @@ bool SamePageInputs::SameDict(pdf_obj* a, pdf_obj* b, bool stream, int depth)
         if (stream && IsEncodingKey(ctx, key))
             continue;
         pdf_obj* other = pdf_dict_gets(ctx, b, pdf_to_name(ctx, key));
-        if (!other || !Same(pdf_dict_get_val(ctx, a, i), other, depth + 1))
+        pdf_obj* value = pdf_dict_get_val(ctx, a, i);
+        if (other && IsRealArrayKey(ctx, key) && SameReals(ctx, value, other))
+            continue;
+        if (!other || !Same(value, other, depth + 1))
             return false;
     }
     return true;

@@ -5,7 +5,8 @@
 // A page's inputs are its content streams, everything its resources reach, its drawing entries
 // (MediaBox, CropBox, Rotate and Resources, inherited where the page tree gives them, UserUnit
 // and Group), its annotations, and the document's optional content and form defaults. Objects
-// are compared strictly: the same types, values, names and keys; streams by their decoded data,
+// are compared strictly: the same types, values, names and keys (a whole number may be written
+// with or without its point where the library reads both alike); streams by their decoded data,
 // where only the encoding keys (/Length, /Filter, /DecodeParms, /DL) may differ. References are
 // followed with a memo of the pairs compared, so shared objects cost once and cycles end. A page
 // object reached from another (a link's destination, an annotation's /P) matches the page at the

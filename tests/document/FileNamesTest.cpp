@@ -465,4 +465,30 @@ TEST(FileDigest, TheWholeFileIsReadWhenItIsOpenedWhateverItsSize)
     EXPECT_TRUE(DigestOfStampedFile(dir.filePath("missing"), FileStamp::Of(dir.filePath("missing"))).isEmpty());
 }
 
+// The digest taken at the open and the one taken again before a save are the file's SHA-256 as
+// an independent tool computes it, on both sides of the size digested without the crypto module,
+// of the size read at once, and at the edges of the reading's blocks.
+TEST(FileDigest, IsTheFilesSha256WhateverItsSize)
+{
+    QTemporaryDir dir;
+    for (const qint64 size : {qint64(0), qint64(1), qint64(256) << 10, (qint64(256) << 10) + 1, qint64(1) << 20,
+                              (qint64(1) << 20) + 1, (qint64(5) << 20) + 7}) {
+        SCOPED_TRACE(size);
+        QByteArray content(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            content[i] = char((i * 2654435761u) >> 13);
+        const QString path = dir.filePath(QString::number(size));
+        Touch(path, content);
+        QProcess tool;
+        tool.start("sha256sum", {path});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QByteArray expected = QByteArray::fromHex(tool.readAllStandardOutput().split(' ').value(0));
+        ASSERT_EQ(expected.size(), 32);
+        CFileDigest opened;
+        opened.Start(path, FileStamp::Of(path));
+        EXPECT_EQ(opened.Result(), expected);
+        EXPECT_EQ(DigestOfFile(path, size), expected);
+    }
+}
+
 } // namespace

@@ -572,11 +572,14 @@ QByteArray PageInputsPdf(const QString& change = {})
                pixels),
         is("renamed") ? "<< /Font << /F2 8 0 R >> >>" : "<< /Font << /F1 8 0 R >> >>",
         stream({}, "/G0 gs 0 0 1 rg 20 20 100 100 re f"),
-        "<< /Type /ExtGState /CA 1 /Next 14 0 R >>",
-        is("cycle") ? "<< /Back 13 0 R /Value 2 >>" : "<< /Back 13 0 R /Value 1 >>",
+        is("whole-reals") ? "<< /Type /ExtGState /CA 1.0 /Next 14 0 R >>" : "<< /Type /ExtGState /CA 1 /Next 14 0 R >>",
+        is("cycle")                 ? "<< /Back 13 0 R /Value 2 >>"
+        : is("negative-whole-real") ? "<< /Back 13 0 R /Value -1.0 >>"
+                                    : "<< /Back 13 0 R /Value -1 >>",
         "<< /Type /Annot /Subtype /Square /Rect [150 20 250 120] /P 5 0 R /F 4 /AP << /N 17 0 R >> >>",
         stream({}, font), // no /Length1: the programs swapped in differ in their data alone
-        stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+        stream(is("whole-reals") ? "/Type /XObject /Subtype /Form /BBox [-1.0 -1.0 100.0 100.0]"
+                                 : "/Type /XObject /Subtype /Form /BBox [-1 -1 100 100]",
                is("appearance") ? "0 1 0 rg 0 0 100 100 re f" : "1 0 0 rg 0 0 100 100 re f"),
         is("link-target") ? "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [4 0 R /Fit] >>"
                           : "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] /Border [0 0 1] /Dest [3 0 R /Fit] >>",
@@ -612,6 +615,12 @@ TEST_F(CompressorTest, CheckDrawsThePagesWhoseInputsDifferAndOnlyThose)
         {"tree-rotate", {0, 1, 2}},
         {"renamed", {1}},
         {"cycle", {2}},
+        // Whole numbers written with their point where the source has none, as the engine's own
+        // writer does the other way round: the same where every reading of them is the same,
+        // also a negative one in a box, which is read as reals only. Elsewhere a negative whole
+        // real reads as another integer (-1.0 as 0): that page is drawn.
+        {"whole-reals", {}},
+        {"negative-whole-real", {2}},
         {"appearance", {2}},
         {"link-target", {2}}, // a page reached from another object stands for its place
         {"layers", {0, 1, 2}},
