@@ -62,7 +62,7 @@ trap 'rm -rf "$logs"' EXIT
 # Runs test programs side by side, each into its own log, then reports them in the order given;
 # a program given as "name@k/n" runs the k-th of n shards of its tests.
 run_together() { # "name|program|arguments..."...
-  local entry pids=() names=() i=0
+  local entry pids=() names=() programs=() i=0
   for entry in "$@"; do
     IFS='|' read -r -a parts <<<"$entry"
     local name=${parts[0]} program=${parts[1]} shard=""
@@ -77,6 +77,7 @@ run_together() { # "name|program|arguments..."...
     ) >"$logs/$i.log" 2>&1 &
     pids+=($!)
     names+=("$name")
+    programs+=("$(basename "$program")")
     i=$((i + 1))
   done
   for i in "${!pids[@]}"; do
@@ -92,7 +93,7 @@ run_together() { # "name|program|arguments..."...
     # ctest runs every other case (scripts/every-case-once.sh).
     if [ -n "${record:-}" ] && [ -f "$logs/$i.xml" ]; then
       sed -n 's/^ *<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' "$logs/$i.xml" |
-        sed "s|^|$(basename "${parts[1]}") |" >>"$record"
+        sed "s|^|${programs[$i]} |" >>"$record"
     fi
   done
 }
