@@ -62,7 +62,7 @@ trap 'rm -rf "$logs"' EXIT
 # Runs test programs side by side, each into its own log, then reports them in the order given;
 # a program given as "name@k/n" runs the k-th of n shards of its tests.
 run_together() { # "name|program|arguments..."...
-  local entry pids=() names=() i=0
+  local entry pids=() names=() programs=() i=0
   for entry in "$@"; do
     IFS='|' read -r -a parts <<<"$entry"
     local name=${parts[0]} program=${parts[1]} shard=""
@@ -73,10 +73,11 @@ run_together() { # "name|program|arguments..."...
       if [ -n "$shard" ]; then
         export GTEST_SHARD_INDEX=$((${shard%/*} - 1)) GTEST_TOTAL_SHARDS=${shard#*/}
       fi
-      exec "$program" --gtest_brief=1 "${parts[@]:2}"
+      exec "$program" --gtest_brief=1 --gtest_output="xml:$logs/$i.xml" "${parts[@]:2}"
     ) >"$logs/$i.log" 2>&1 &
     pids+=($!)
     names+=("$name")
+    programs+=("$(basename "$program")")
     i=$((i + 1))
   done
   for i in "${!pids[@]}"; do
@@ -87,6 +88,12 @@ run_together() { # "name|program|arguments..."...
     if [ "$rc" != 0 ]; then
       tail -n 60 "$logs/$i.log"
       status=1
+    fi
+    # What ran, as "program case" lines (a disabled case is listed by every shard, as not run):
+    # ctest runs every other case (scripts/every-case-once.sh).
+    if [ -n "${record:-}" ] && [ -f "$logs/$i.xml" ]; then
+      sed -n 's/^ *<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' "$logs/$i.xml" |
+        sed "s|^|${programs[$i]} |" >>"$record"
     fi
   done
 }
@@ -115,6 +122,10 @@ for name in $real_sample; do
     status=1
   fi
 done
+# The cases these runs take are not run again by ctest in the test command: the instrumented run is
+# the stronger check of them.
+record="$build/instrumented-cases.txt"
+rm -f "$record"
 run_together "test_engine@1/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
   "test_engine@2/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
   "test_engine@3/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
@@ -129,6 +140,7 @@ echo "sanitize: the instrumented tests ran in $((SECONDS - started)) s"
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
 # (tests/tsan.supp), everything between the program's own threads is checked.
+record=""
 if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
   exit $status
 fi
