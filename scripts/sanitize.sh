@@ -89,10 +89,12 @@ run_together() { # "name|program|arguments..."...
       tail -n 60 "$logs/$i.log"
       status=1
     fi
-    # What ran, as "program case" lines (a disabled case is listed by every shard, as not run):
-    # ctest runs every other case (scripts/every-case-once.sh).
+    # What ran, as "program case" lines (a disabled case is listed by every shard, as not run; a
+    # case that skipped itself here, as one that measures the heap does under the sanitizer, is
+    # left to ctest): ctest runs every other case (scripts/every-case-once.sh).
     if [ -n "${record:-}" ] && [ -f "$logs/$i.xml" ]; then
-      sed -n 's/^ *<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' "$logs/$i.xml" |
+      grep -v 'result="skipped"' "$logs/$i.xml" |
+        sed -n 's/^ *<testcase name="\([^"]*\)".* status="run".* classname="\([^"]*\)".*/\2.\1/p' |
         sed "s|^|${programs[$i]} |" >>"$record"
     fi
   done
