@@ -135,23 +135,27 @@ fz_rect OpaqueGround(fz_context* ctx, fz_display_list* list)
         dev.reset(&probe->super);
         dev->fill_path = FillPath;
         // The state a page sets before it draws (its default colour spaces, render flags) passes.
-        dev->stroke_path = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->clip_path = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->clip_stroke_path = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->fill_text = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->stroke_text = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->clip_text = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->clip_stroke_text = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->ignore_text = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->fill_shade = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->fill_image = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->fill_image_mask = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->clip_image_mask = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->pop_clip = [](fz_context*, fz_device* d) { Stop(d); };
-        dev->begin_mask = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->end_mask = [](fz_context*, fz_device* d) { Stop(d); };
-        dev->begin_group = [](fz_context*, fz_device* d, auto...) { Stop(d); };
-        dev->end_group = [](fz_context*, fz_device* d) { Stop(d); };
+        // Anything else the page draws first stops the probe.
+        constexpr auto stop = [](fz_context*, fz_device* d, auto...) { Stop(d); };
+        dev->stroke_path = stop;
+        dev->clip_path = stop;
+        dev->clip_stroke_path = stop;
+        dev->fill_text = stop;
+        dev->stroke_text = stop;
+        dev->clip_text = stop;
+        dev->clip_stroke_text = stop;
+        dev->ignore_text = stop;
+        dev->fill_shade = stop;
+        dev->fill_image = stop;
+        dev->fill_image_mask = stop;
+        dev->clip_image_mask = stop;
+        dev->pop_clip = stop;
+        dev->begin_mask = stop;
+        dev->end_mask = stop;
+        dev->begin_group = stop;
+        dev->end_group = stop;
+        dev->end_tile = stop;
+        dev->end_layer = stop;
         dev->begin_tile = [](fz_context*, fz_device* d, auto...) -> int {
             Stop(d);
             return 0;
