@@ -71,7 +71,9 @@ PY
   count $drive
   [ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
   ours=$(total "$work/cg.out.1")
+  # On a worker the reading is its own function; at the open it is inlined into the start.
   digest=$(part 'DigestOfFile(')
+  [ -n "$digest" ] || digest=$(part 'CFileDigest::Start(')
   sizes=$(part 'MuDocument::GetPageSizeRange(')
   after=$(total "$work/cg.out")
   [ -z "${VOREL_KEEP_PROFILE:-}" ] || { mkdir -p "$VOREL_KEEP_PROFILE/$name" && cp "$work"/cg.out* "$VOREL_KEEP_PROFILE/$name"/; }
