@@ -12,6 +12,10 @@ pkg_check_modules(GIFLIB REQUIRED IMPORTED_TARGET libgif)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(HBSUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# xxhash is compiled into the file that uses it (XXH_INLINE_ALL): its header only, no library.
+pkg_check_modules(XXHASH REQUIRED libxxhash>=0.8)
+add_library(xxhash::inline INTERFACE IMPORTED)
+set_target_properties(xxhash::inline PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${XXHASH_INCLUDE_DIRS}")
 
 # Debian's mupdf.pc is incomplete: name every library the static archive needs.
 pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET

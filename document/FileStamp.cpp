@@ -1,8 +1,5 @@
 #include "document/FileStamp.h"
 
-#include "platform/CryptoModule.h"
-
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
@@ -10,6 +7,10 @@
 #include <memory>
 
 #include <sys/stat.h>
+
+// XXH3 compiled into this file: no library to load at start, and the hash inlined in the loop.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 FileStamp FileStamp::Of(const QString& path)
 {
@@ -37,27 +38,26 @@ bool FileStamp::Unchanged(const FileStamp& now) const
 
 namespace {
 
-// A file this small is digested as the document opens it, on the window thread (a few milliseconds).
+// A file this small is digested as the document opens it, on the window thread (well under a
+// millisecond); a larger one on a worker.
 constexpr qint64 kReadAtOnce = 1 << 20;
-// Loading the crypto module costs about 17 M instructions (callgrind) and 4-6 ms; the toolkit's
-// SHA-256 takes about 79 instructions and 5 ns a byte against the crypto library's 28 without
-// the processor's hash instructions and 2 with them. Up to this size the toolkit's digest costs
-// no more instructions than the module's load and less time.
-constexpr qint64 kToolkitDigest = 256 << 10;
+
+struct XxhStateFree {
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+};
 
 } // namespace
 
+// XXH3's 128-bit hash of every byte. The digest only tells a file whose stamp changed but whose
+// bytes did not from one that really changed; it guards against no one, and is kept in memory
+// only. A cryptographic hash costs ten cycles a byte on processors without hash instructions; this
+// one a fraction of a cycle on any.
 QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bool* stop)
 {
     QFile file(path);
-    if (length < 0 || !file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<XXH3_state_t, XxhStateFree> state(XXH3_createState());
+    if (length < 0 || !state || XXH3_128bits_reset(state.get()) != XXH_OK || !file.open(QIODevice::ReadOnly))
         return {};
-    // The crypto library's SHA-256 uses the processor's vector and hash instructions: several
-    // times fewer instructions a byte than the toolkit's portable one, for the same digest. The
-    // toolkit's stands in when the crypto module is missing, and digests a small file.
-    ICryptoModule* crypto = length > kToolkitDigest ? CryptoModule() : nullptr;
-    std::unique_ptr<ISha256> fast = crypto ? crypto->NewSha256() : nullptr;
-    QCryptographicHash portable(QCryptographicHash::Sha256);
     QByteArray block(int(std::clamp<qint64>(length, 1, 1 << 20)), Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
@@ -66,13 +66,13 @@ QByteArray DigestOfFile(const QString& path, qint64 length, const std::atomic_bo
         const qint64 n = file.read(block.data(), std::min<qint64>(left, block.size()));
         if (n <= 0)
             return {}; // shorter than `length`, or a read error
-        if (!fast)
-            portable.addData(QByteArrayView(block.constData(), n));
-        else if (!fast->Update(block.constData(), size_t(n)))
+        if (XXH3_128bits_update(state.get(), block.constData(), size_t(n)) != XXH_OK)
             return {};
         left -= n;
     }
-    return fast ? fast->Final() : portable.result();
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state.get()));
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), int(sizeof canonical.digest));
 }
 
 QByteArray DigestOfStampedFile(const QString& path, const FileStamp& stamp)

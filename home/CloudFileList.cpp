@@ -239,12 +239,11 @@ void CCloudFileList::OnShowWindow(BOOL show, UINT)
 {
     if (!show)
         return;
-    if (SignedIn()) {
+    RecalcLayout();
+    if (SignedIn())
         Fetch();
-    } else {
+    else
         m_login->show();
-        PlaceLogin();
-    }
 }
 
 void CCloudFileList::ClearCloudList()

@@ -193,7 +193,9 @@ void CFileListWnd::CalcHeaderLayout()
 
 void CFileListWnd::RecalcLayout()
 {
-    if (width() <= 0 || height() <= 0)
+    // A hidden list (the start page behind a document, its account restored at start) is laid out
+    // as it is shown: its fonts are not needed before.
+    if (width() <= 0 || height() <= 0 || !isVisible())
         return;
     BuildTools();
     CalcHeaderLayout();

@@ -1,30 +1,17 @@
 #pragma once
-// The crypto module: SHA-256, random bytes and AES-256-GCM from the system's crypto library,
-// loaded on first use. The library is large (some 21,000 relocations, most of them looked up
-// through every library the program names), and a start that opens a long file needs none of it
-// before the first page is drawn.
+// The crypto module: random bytes and AES-256-GCM from the system's crypto library, loaded on
+// first use. The library is large (some 21,000 relocations, most of them looked up through every
+// library the program names), and a start that opens a long file needs none of it before the
+// first page is drawn.
 
 #include <QByteArray>
-
-#include <cstddef>
-#include <memory>
-
-class ISha256 {
-public:
-    virtual ~ISha256() = default;
-    virtual bool Update(const char* data, std::size_t size) = 0;
-    // The 32-byte digest of everything given; empty on failure.
-    virtual QByteArray Final() = 0;
-};
 
 class ICryptoModule {
 public:
     // Raised whenever a member's meaning changes; a module of another version is not used.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr int kKeyBytes = 32, kNonceBytes = 12, kTagBytes = 16;
 
-    // Null when the library cannot make a digest context.
-    virtual std::unique_ptr<ISha256> NewSha256() = 0;
     // Bytes from the library's cryptographically strong generator.
     virtual bool RandomBytes(unsigned char* out, int count) = 0;
     // AES-256-GCM of `size` bytes from `in` into `out` (the same size) with `aad` bound to them;

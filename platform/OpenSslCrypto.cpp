@@ -10,9 +10,6 @@
 
 namespace {
 
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
 struct CipherFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -20,37 +17,8 @@ using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
 auto U(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 
-class COpenSslSha256 final : public ISha256 {
-public:
-    explicit COpenSslSha256(EVP_MD_CTX* ctx) : m_ctx(ctx) {}
-    bool Update(const char* data, std::size_t size) override
-    {
-        return m_ctx && EVP_DigestUpdate(m_ctx.get(), data, size) == 1;
-    }
-    QByteArray Final() override
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (!m_ctx || EVP_DigestFinal_ex(m_ctx.get(), digest, &size) != 1)
-            return {};
-        m_ctx.reset(); // one digest per object
-        return QByteArray(reinterpret_cast<const char*>(digest), int(size));
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, DigestFree> m_ctx;
-};
-
 class COpenSslCrypto final : public ICryptoModule {
 public:
-    std::unique_ptr<ISha256> NewSha256() override
-    {
-        std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-        if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-            return nullptr;
-        return std::make_unique<COpenSslSha256>(ctx.release());
-    }
-
     bool RandomBytes(unsigned char* out, int count) override { return count >= 0 && RAND_bytes(out, count) == 1; }
 
     bool Seal(const unsigned char* key, const unsigned char* nonce, const QByteArray& aad, const unsigned char* in,

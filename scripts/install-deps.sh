@@ -22,6 +22,8 @@ packages=(
   libqpdf-dev libcurl4-openssl-dev libjsoncpp-dev libpugixml-dev libssl-dev
   # the desktop's secret store for the account's tokens
   libsecret-1-dev
+  # the digest that tells a file only touched from one that changed (its header only)
+  libxxhash-dev
   # desktop integration and fonts
   xdg-utils fontconfig fonts-dejavu-core fonts-droid-fallback
   # faces of the families TeX and office documents embed as subsets, for letters typed that a
@@ -38,7 +40,7 @@ test_packages=(
   lld
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  qpdf poppler-utils mupdf-tools time file
+  qpdf poppler-utils mupdf-tools time file xxhash
   # the spelling pass over the English texts
   hunspell hunspell-en-us
   # instruction counts of the start benchmark (bench/startup/first-page-instructions.sh)

@@ -5,7 +5,7 @@
 # starts as a user's second start does (settings and caches there, the weekly update check not
 # due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered page`
 # ends the first part of the profile: the row is that part; the work after the first page (the
-# thumbnails, the shut-down) is the second part, printed apart. The file's digest is read on a
+# thumbnails, the shut-down) is the second part, printed apart. A large file's digest is read on a
 # worker thread from the open on: whatever of it runs before the mark counts in the row.
 #
 # Callgrind runs one thread at a time; `--fair-sched=yes` gives the window thread its turn when it
@@ -19,8 +19,8 @@
 # the test build (made here when missing; unity batches, which change no flag), or
 # VOREL_BUILD_DIR for another build folder.
 #
-#   bench/startup/first-page-instructions.sh      (PAGES=100 for a file of 100 pages, 0.6 MB: its
-#                                                  digest is read at the open, not on a worker)
+#   bench/startup/first-page-instructions.sh      (PAGES=100 for files of 100 pages)
+#   VOREL_KEEP_PROFILE=folder                       keeps each file's callgrind parts in folder/<file>/
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VOREL_BUILD_DIR:-$top/build-release}
@@ -32,21 +32,17 @@ VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_Mak
 . "$top/bench/scratch-home.sh"
 scratch_folder
 pages=${PAGES:-1000}
+# Two files of the same page count: the generated text file (46 lines and 40 coloured bars a page,
+# about 5.9 MB at 1,000 pages: its digest is read on a worker) and a light one as `mutool create`
+# writes it (one line a page, a flat page tree, 0.34 MB: its digest is read at the open).
 "$build/bench/inputs/bench_MakeInputs" "$work/text.pdf" "$pages"
+mkdir -p "$work/light"
+for ((p = 1; p <= pages; p++)); do
+  printf '%%%%MediaBox 0 0 612 792\n%%%%Font F1 Helvetica\nBT /F1 12 Tf 72 720 Td (Page %d) Tj ET\n' $p \
+    >"$work/light/p$(printf %05d $p).txt"
+done
+mutool create -o "$work/light.pdf" "$work"/light/p*.txt
 scratch_home
-# The file is given on the command line, as a desktop's "open with" starts the program.
-printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nquit\n' "$work/text.pdf" >"$work/first.vdrive"
-drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
-$drive >/dev/null
-settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
-python3 - "$settings" <<'PY'
-import datetime, json, sys
-with open(sys.argv[1]) as f:
-    settings = json.load(f)
-settings["Updater/Date/last_updater"] = datetime.date.today().isoformat()
-with open(sys.argv[1], "w") as f:
-    json.dump(settings, f)
-PY
 total() { # callgrind file -> its instructions
   callgrind_annotate "$1" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
@@ -55,20 +51,38 @@ count() { # command... -> callgrind's files in $work (cg.out, and cg.out.1 for a
   valgrind --tool=callgrind --fair-sched=yes --callgrind-out-file="$work/cg.out" "$@" >"$work/run.log" 2>&1 ||
     { tail -5 "$work/run.log" >&2; exit 1; }
 }
-count $drive
-[ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
-ours=$(total "$work/cg.out.1")
 # inclusive instructions of a function in the first part
 part() { callgrind_annotate --inclusive=yes "$work/cg.out.1" | awk -v f="$1" '!n && index($0, f) { gsub(",", "", $1); print $1; n = 1 }'; }
-digest=$(part 'DigestOfFile(')
-sizes=$(part 'MuDocument::GetPageSizeRange(')
-after=$(total "$work/cg.out")
-[ -z "${VOREL_KEEP_PROFILE:-}" ] || cp "$work"/cg.out* "$VOREL_KEEP_PROFILE"/
-count mutool draw -q -r 96 -F pnm -o /dev/null "$work/text.pdf" 1
-theirs=$(total "$work/cg.out")
-awk -v p="$pages" -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
-  printf "| start to first drawn page, %d pages (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
-         p, o / 1e6, t / 1e6, o / t
-  printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
-awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
-  printf "(of the row: the digest %.1f M; the page sizes after the first 64 %.1f M)\n", d / 1e6, s / 1e6 }'
+settings=$XDG_CONFIG_HOME/VorelPDF/Kestrionex.json
+for name in text light; do
+  file=$work/$name.pdf
+  # The file is given on the command line, as a desktop's "open with" starts the program.
+  printf 'start %s\nwait-rendered page\nprofile-mark first drawn page\nquit\n' "$file" >"$work/first.vdrive"
+  drive="$build/bin/vorelpdf-drive --keep-env --out $work/o $work/first.vdrive"
+  $drive >/dev/null
+  python3 - "$settings" <<'PY'
+import datetime, json, sys
+with open(sys.argv[1]) as f:
+    settings = json.load(f)
+settings["Updater/Date/last_updater"] = datetime.date.today().isoformat()
+with open(sys.argv[1], "w") as f:
+    json.dump(settings, f)
+PY
+  count $drive
+  [ -f "$work/cg.out.1" ] || { echo "the driver wrote no part at its profile-mark" >&2; exit 1; }
+  ours=$(total "$work/cg.out.1")
+  # On a worker the reading is its own function; at the open it is inlined into the start.
+  digest=$(part 'DigestOfFile(')
+  [ -n "$digest" ] || digest=$(part 'CFileDigest::Start(')
+  sizes=$(part 'MuDocument::GetPageSizeRange(')
+  after=$(total "$work/cg.out")
+  [ -z "${VOREL_KEEP_PROFILE:-}" ] || { mkdir -p "$VOREL_KEEP_PROFILE/$name" && cp "$work"/cg.out* "$VOREL_KEEP_PROFILE/$name"/; }
+  count mutool draw -q -r 96 -F pnm -o /dev/null "$file" 1
+  theirs=$(total "$work/cg.out")
+  awk -v p="$pages" -v n="$name" -v b="$(stat -c %s "$file")" -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
+    printf "| start to first drawn page, %d pages, %s file, %.2f MB (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
+           p, n, b / 1048576, o / 1e6, t / 1e6, o / t
+    printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
+  awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
+    printf "(of the row: the digest %.1f M; the page sizes after the first 64 %.1f M)\n", d / 1e6, s / 1e6 }'
+done

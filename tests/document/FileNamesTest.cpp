@@ -2,6 +2,8 @@
 #include "document/NewDocumentName.h"
 #include "document/PendingSecurity.h"
 #include "document/SafeFileReplace.h"
+#include "tests/common/ProcessRun.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,6 +42,15 @@ QByteArray Sha(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The file's XXH3-128 from the reference tool, 16 bytes as it prints them; empty when it fails.
+QByteArray Xxh128(const QString& path)
+{
+    if (!vtest::HaveTool("xxhsum"))
+        return {};
+    const vtest::ProcessResult r = vtest::RunTool("xxhsum", {"-H2", path});
+    return r.exitCode == 0 ? QByteArray::fromHex(r.out.section(QLatin1Char(' '), 0, 0).toLatin1()) : QByteArray();
 }
 
 QStringList Leftovers(const QString& folder)
@@ -449,7 +460,7 @@ TEST(FileDigest, TheWholeFileIsReadWhenItIsOpenedWhateverItsSize)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::number(n++));
         Touch(path, QByteArray(c.size, 'x'));
-        const QByteArray opened = Sha(path);
+        const QByteArray opened = Xxh128(path);
         const QByteArray digest = DigestOfStampedFile(path, FileStamp::Of(path));
         if (c.afterOpen)
             c.afterOpen(path);
@@ -465,25 +476,22 @@ TEST(FileDigest, TheWholeFileIsReadWhenItIsOpenedWhateverItsSize)
     EXPECT_TRUE(DigestOfStampedFile(dir.filePath("missing"), FileStamp::Of(dir.filePath("missing"))).isEmpty());
 }
 
-// The digest taken at the open and the one taken again before a save are the file's SHA-256 as
-// an independent tool computes it, on both sides of the size digested without the crypto module,
-// of the size read at once, and at the edges of the reading's blocks.
-TEST(FileDigest, IsTheFilesSha256WhateverItsSize)
+// The digest taken at the open and the one taken again before a save are the file's XXH3-128 as
+// an independent tool computes it, on both sides of the size read at once and at the edges of the
+// reading's blocks.
+TEST(FileDigest, IsTheFilesXxh128WhateverItsSize)
 {
     QTemporaryDir dir;
-    for (const qint64 size : {qint64(0), qint64(1), qint64(256) << 10, (qint64(256) << 10) + 1, qint64(1) << 20,
-                              (qint64(1) << 20) + 1, (qint64(5) << 20) + 7}) {
+    for (const qint64 size :
+         {qint64(0), qint64(1), (qint64(1) << 20) - 1, qint64(1) << 20, (qint64(1) << 20) + 1, (qint64(5) << 20) + 7}) {
         SCOPED_TRACE(size);
         QByteArray content(size, Qt::Uninitialized);
         for (qint64 i = 0; i < size; ++i)
             content[i] = char((i * 2654435761u) >> 13);
         const QString path = dir.filePath(QString::number(size));
         Touch(path, content);
-        QProcess tool;
-        tool.start("sha256sum", {path});
-        ASSERT_TRUE(tool.waitForFinished(60000));
-        const QByteArray expected = QByteArray::fromHex(tool.readAllStandardOutput().split(' ').value(0));
-        ASSERT_EQ(expected.size(), 32);
+        const QByteArray expected = Xxh128(path);
+        ASSERT_EQ(expected.size(), 16);
         CFileDigest opened;
         opened.Start(path, FileStamp::Of(path));
         EXPECT_EQ(opened.Result(), expected);

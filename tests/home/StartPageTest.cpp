@@ -268,6 +268,38 @@ TEST_F(StartPageTest, NavigationShowsOneListAtATime)
     }
 }
 
+// The cloud list emptied while the start page is hidden (the account restored behind a document
+// opened at start) is laid out when it is shown: the page looks as when it was emptied in view.
+TEST_F(StartPageTest, CloudListEmptiedWhileHiddenLooksTheSameWhenShown)
+{
+    auto cloudShown = [](CHomePageWnd& page) {
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HOME_SHOW_CLOUD, 0), 0);
+        vtest::ProcessEvents();
+        return page.CloudPage()->grab().toImage();
+    };
+    CHomePageWnd inView;
+    inView.resize(1400, 900);
+    inView.show();
+    vtest::ProcessEvents();
+    cloudShown(inView);
+    inView.ClearCloudList();
+    const QImage expected = cloudShown(inView);
+
+    CHomePageWnd behind;
+    behind.resize(1400, 900);
+    behind.ClearCloudList();
+    vtest::ProcessEvents();
+    behind.show();
+    vtest::ProcessEvents();
+    const QImage shown = cloudShown(behind);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected) << "the cloud page differs from one emptied in view";
+    behind.hide();
+    inView.hide();
+    vtest::ProcessEvents();
+}
+
 TEST(RenameRules, Targets)
 {
     const struct {
