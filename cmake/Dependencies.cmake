@@ -1,5 +1,10 @@
 # Third-party libraries, all from Debian packages (scripts/install-deps.sh).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg Test)
+# moc reads our classes with our own include folders only (cmake/moc-own-includes.sh.in; every
+# target is given it once all are defined).
+get_target_property(VOREL_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-own-includes.sh.in ${CMAKE_BINARY_DIR}/moc-own-includes.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 find_package(PkgConfig REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)

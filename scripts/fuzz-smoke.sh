@@ -33,13 +33,18 @@ reader_seconds=$(((seconds + 4) / 5))
 engine_seconds=$((seconds - 2 * reader_seconds))
 [ "$engine_seconds" -ge 1 ] || engine_seconds=1
 status=0
+# Runs one fuzzer into its own log and keeps its exit code beside it.
 fuzz() { # name, program, seconds, seed folder
   local name=$1 program=$2 time=$3 seeds=$4 rc=0
   mkdir -p "$corpus/$name"
-  echo "fuzz smoke: $name, ${time}s"
   "$build/tests/fuzz/$program" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 \
     -artifact_prefix="$corpus/$name-" "$corpus/$name" "$seeds" >"$corpus/$name.log" 2>&1 || rc=$?
-  if [ "$rc" != 0 ]; then
+  echo "$rc" >"$corpus/$name.rc"
+}
+report() { # name, seconds
+  local name=$1
+  echo "fuzz smoke: $name, ${2}s"
+  if [ "$(cat "$corpus/$name.rc")" != 0 ]; then
     tail -n 40 "$corpus/$name.log"
     for found in "$corpus/$name"-*; do
       [ -e "$found" ] && cp "$found" "$build/" && echo "fuzz smoke: input kept as $build/$(basename "$found")"
@@ -49,7 +54,14 @@ fuzz() { # name, program, seconds, seed folder
     grep -E "^Done" "$corpus/$name.log" || true
   fi
 }
-fuzz open-render fuzz_open_render "$engine_seconds" "$top/tests/fixtures/engine"
+# The engine's fuzzer runs beside the two readers' (one after the other, in less time than the
+# engine's): each is one process, so on two cores the smoke lasts the engine's time, not the sum.
+fuzz open-render fuzz_open_render "$engine_seconds" "$top/tests/fixtures/engine" &
+engine=$!
 fuzz translation-replies fuzz_translation_reply "$reader_seconds" "$top/tests/fuzz/seeds/translation"
 fuzz update-description fuzz_update_manifest "$reader_seconds" "$top/tests/fuzz/seeds/manifest"
+wait "$engine"
+report open-render "$engine_seconds"
+report translation-replies "$reader_seconds"
+report update-description "$reader_seconds"
 exit $status

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -73,16 +72,13 @@ VOREL_DRIVER_STEP("expect-page-pixels", kUsage, [](drive::Context& ctx, const QS
     QTemporaryDir dir;
     const QString out = dir.filePath("page.png");
     const double resolution = double(view->GetZoom()) * std::max(view->logicalDpiX(), 1);
-    QProcess mutool;
     QStringList mutoolArgs{"draw", "-q", "-o", out, "-r", QString::number(resolution, 'f', 4)};
     if (!passwordArg.isEmpty())
         mutoolArgs << "-p" << passwordArg.front();
-    QString failure;
-    if (!vtest::RunToEnd(mutool, QStringLiteral("mutool"), mutoolArgs << doc->GetPathName() << QString::number(page),
-                         int(drive::kStepLimitMs), &failure))
-        return drive::Result::Fail(failure);
-    if (mutool.exitStatus() != QProcess::NormalExit || mutool.exitCode() != 0)
-        return drive::Result::Fail("mutool draw failed: " + QString::fromLocal8Bit(mutool.readAllStandardError()));
+    const vtest::ProcessResult drawn = vtest::RunTool(
+        QStringLiteral("mutool"), mutoolArgs << doc->GetPathName() << QString::number(page), int(drive::kStepLimitMs));
+    if (drawn.exitCode != 0)
+        return drive::Result::Fail("mutool draw failed: " + drawn.err);
     const QImage reference = QImage(out).convertToFormat(QImage::Format_RGB32);
     if (reference.isNull() || std::abs(reference.width() - rect.Width()) > 1 ||
         std::abs(reference.height() - rect.Height()) > 1)

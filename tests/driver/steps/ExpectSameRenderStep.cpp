@@ -4,7 +4,6 @@
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -12,19 +11,13 @@ namespace {
 // The pages of a file as images; empty with the reason when mutool fails.
 QList<QImage> Draw(const QString& pdf, const QString& dpi, const QString& dir, const QString& tag, QString* error)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
     const QString pattern = dir + QLatin1Char('/') + tag + QStringLiteral("-%d.png");
-    QString failure;
-    if (!vtest::RunToEnd(p, QStringLiteral("mutool"),
-                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), dpi, QStringLiteral("-o"),
-                          pattern, pdf},
-                         int(drive::kStepLimitMs), &failure)) {
-        *error = failure;
-        return {};
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QStringLiteral("mutool draw %1 failed: %2").arg(pdf, QString::fromUtf8(p.readAll()).left(300));
+    const vtest::ProcessResult r = vtest::RunTool(
+        QStringLiteral("mutool"),
+        {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), dpi, QStringLiteral("-o"), pattern, pdf},
+        int(drive::kStepLimitMs));
+    if (r.exitCode != 0) {
+        *error = QStringLiteral("mutool draw %1 failed: %2").arg(pdf, (r.out + r.err).left(300));
         return {};
     }
     QList<QImage> pages;
