@@ -71,6 +71,14 @@ TestResourceBundle& Bundle()
     return bundle;
 }
 
+// The program reads its string tables once, at the first lookup: the test's table is registered
+// before any test of the program looks a string up.
+class ResourceBundleEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Bundle(); }
+};
+const auto* const kResourceBundleEnvironment = ::testing::AddGlobalTestEnvironment(new ResourceBundleEnvironment);
+
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Bundle().ok()) << Bundle().error().toStdString(); }
