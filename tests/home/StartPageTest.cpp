@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/BuiltLanguageFiles.h"
+#include "tests/common/FileDialogAnswer.h"
 #include "tests/common/TestSupport.h"
 #include "ui/SkinImage.h"
 #include "ui/controls/ControlClasses.h"
@@ -505,7 +506,7 @@ TEST_F(StartPageTest, GroupFilesOpenAndGoBack)
                 continue;
             several = d->fileMode() == QFileDialog::ExistingFiles;
             d->setDirectory(dir.path());
-            d->selectFile(QStringLiteral("\"b.pdf\" \"c.pdf\""));
+            vtest::TypeIntoFileDialog(d, QStringLiteral("\"b.pdf\" \"c.pdf\""));
             QMetaObject::invokeMethod(d, several ? "accept" : "reject", Qt::QueuedConnection);
         }
     });

@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/FileDialogAnswer.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -213,7 +214,7 @@ void AnswerFileThenDialog(const QString& path, std::function<void(CDialog*)> fil
 {
     WhenShown(VisibleFileDialog, [path, fill](QWidget* w) {
         auto* d = static_cast<QFileDialog*>(w);
-        d->selectFile(path);
+        vtest::TypeIntoFileDialog(d, path);
         QTimer::singleShot(0, d, &QDialog::accept);
         if (!fill)
             return;

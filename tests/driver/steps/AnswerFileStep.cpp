@@ -1,6 +1,7 @@
 // answer-file <path>|cancel: waits for a file dialog (open or save) and answers it
 // with the path (relative paths: beside the script when there, else below the output folder) or
 // cancels it.
+#include "tests/common/FileDialogAnswer.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context&
     // The answer is the user's final choice: a file left by an earlier run is replaced without
     // the dialog's own question.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(path);
+    vtest::TypeIntoFileDialog(dialog, path);
     QTimer::singleShot(0, dialog, &QDialog::accept);
     return drive::Result::Ok(path);
 });

@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/FileDialogAnswer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Cont
             return drive::Result::Ok();
         }
         browser->setDirectory(folder);
-        browser->selectFile(folder);
+        vtest::TypeIntoFileDialog(browser, folder);
         QTimer::singleShot(0, browser, &QDialog::accept);
         return drive::Result::Ok(folder);
     }

@@ -3,6 +3,7 @@
 // one folder, as a person picks them). expect-batch <done> <failed>: waits for the
 // batch dialog's run to end and compares how many files ended done and failed.
 #include "batch/MultiplDlg.h"
+#include "tests/common/FileDialogAnswer.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& c
         names << QStringLiteral("\"%1\"").arg(file.fileName());
     }
     dialog->setDirectory(folder);
-    dialog->selectFile(names.join(QLatin1Char(' ')));
+    vtest::TypeIntoFileDialog(dialog, names.join(QLatin1Char(' ')));
     QTimer::singleShot(0, dialog, &QDialog::accept);
     return drive::Result::Ok(names.join(QLatin1Char(' ')));
 });
