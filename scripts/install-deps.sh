@@ -2,14 +2,15 @@
 # Installs the Debian packages that building and running VorelPDF need; with --test also the
 # tools the tests and benchmarks use (test libraries, the independent checkers, the servers they
 # start). Idempotent: packages already present are left alone. Runs as root or through sudo.
-#   scripts/install-deps.sh [--test]
+# With --check it installs nothing and fails, naming them, when any of the packages is missing.
+#   scripts/install-deps.sh [--test] [--check]
 set -euo pipefail
 
 packages=(
   # build
   build-essential cmake ninja-build pkg-config ccache
   # user-interface toolkit
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   # the toolkit's own texts (message-box buttons ...) in the interface languages
   qt6-translations-l10n
   # GIF writing for the page-image export (the toolkit reads GIF only)
@@ -69,19 +70,27 @@ fixture_producers=(
   libreoffice-writer
 )
 
+check_only=0
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=("${test_packages[@]}") ;;
     --fixture-producers) packages+=("${fixture_producers[@]}") ;;
-    *) echo "usage: $0 [--test] [--fixture-producers]" >&2; exit 2 ;;
+    --check) check_only=1 ;;
+    *) echo "usage: $0 [--test] [--fixture-producers] [--check]" >&2; exit 2 ;;
   esac
 done
 
+# Every name is a real package, not one that another provides: the check below asks dpkg for the
+# name itself, and a provided name never reads as installed, so apt would run on every start.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && { echo "All the packages needed are installed."; exit 0; }
+if [ "$check_only" = 1 ]; then
+  echo "Not installed: ${missing[*]}" >&2
+  exit 1
+fi
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)

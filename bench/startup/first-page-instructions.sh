@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instructions from the start to the first drawn page of a generated 1,000-page file (callgrind,
-# the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi. Instruction counts
+# the whole process, every thread), beside `mutool draw` of page 1 at 96 dpi and the least window of
+# the toolkit that shows that page (bench_PageWindow, without and with one line of text). Instruction counts
 # do not follow the machine's load. The program runs once unmeasured first, so the measured run
 # starts as a user's second start does (settings and caches there, the weekly update check not
 # due: the settings say it ran today). The driver's `profile-mark` right after `wait-rendered page`
@@ -27,7 +28,7 @@ build=${VOREL_BUILD_DIR:-$top/build-release}
 for tool in valgrind callgrind_annotate mutool python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
-VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs" \
+VOREL_BUILD_DIR=$build VOREL_BUILD_TARGETS="vorelpdf-drive vorel_skins bench_MakeInputs bench_PageWindow" \
   "$top/scripts/build.sh" -DCMAKE_UNITY_BUILD=ON >/dev/null
 . "$top/bench/scratch-home.sh"
 scratch_folder
@@ -79,10 +80,18 @@ PY
   [ -z "${VOREL_KEEP_PROFILE:-}" ] || { mkdir -p "$VOREL_KEEP_PROFILE/$name" && cp "$work"/cg.out* "$VOREL_KEEP_PROFILE/$name"/; }
   count mutool draw -q -r 96 -F pnm -o /dev/null "$file" 1
   theirs=$(total "$work/cg.out")
+  # The least window of the toolkit that shows the same page, without and with one line of text.
+  count "$build/bench/inputs/bench_PageWindow" "$file"
+  bare=$(total "$work/cg.out")
+  count "$build/bench/inputs/bench_PageWindow" --text "$file"
+  texted=$(total "$work/cg.out")
   awk -v p="$pages" -v n="$name" -v b="$(stat -c %s "$file")" -v o="$ours" -v a="$after" -v t="$theirs" 'BEGIN {
     printf "| start to first drawn page, %d pages, %s file, %.2f MB (instructions) | %.1f M | %.1f M (mutool draw) | %.1f |\n",
            p, n, b / 1048576, o / 1e6, t / 1e6, o / t
     printf "(after the first page, to the end of the process: %.1f M)\n", a / 1e6 }'
+  awk -v b="$bare" -v x="$texted" -v t="$theirs" 'BEGIN {
+    printf "(the least toolkit window showing the page: %.1f M, %.1fx; with one line of text: %.1f M, %.1fx)\n",
+           b / 1e6, b / t, x / 1e6, x / t }'
   awk -v d="${digest:-0}" -v s="${sizes:-0}" 'BEGIN {
     printf "(of the row: the digest %.1f M; the page sizes after the first 64 %.1f M)\n", d / 1e6, s / 1e6 }'
 done
