@@ -12,11 +12,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <mupdf/fitz.h>
+#include "engine/mupdf/MuContext.h"
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -30,24 +29,20 @@ public:
         fz_document* doc = nullptr;
         fz_page* page = nullptr;
         fz_pixmap* pix = nullptr;
-        fz_var(doc);
-        fz_var(page);
-        fz_var(pix);
-        fz_try(m_ctx)
-        {
+        const bool drawn = mu::TryCall(m_ctx, [&] {
             fz_register_document_handlers(m_ctx);
             doc = fz_open_document(m_ctx, path);
             page = fz_load_page(m_ctx, doc, 0);
             pix = fz_new_pixmap_from_page(m_ctx, page, fz_scale(96 / 72.f, 96 / 72.f), fz_device_rgb(m_ctx), 0);
+        });
+        if (drawn)
             m_image = QImage(pix->samples, pix->w, pix->h, int(pix->stride), QImage::Format_RGB888).copy();
-        }
-        fz_always(m_ctx)
-        {
-            fz_drop_pixmap(m_ctx, pix);
-            fz_drop_page(m_ctx, page);
-            fz_drop_document(m_ctx, doc);
-        }
-        fz_catch(m_ctx) { std::fprintf(stderr, "%s\n", fz_caught_message(m_ctx)); }
+        else
+            std::fprintf(stderr, "%s\n", fz_caught_message(m_ctx));
+        // by hand: the library's own holders, dropped in the reverse order of their making
+        fz_drop_pixmap(m_ctx, pix);
+        fz_drop_page(m_ctx, page);
+        fz_drop_document(m_ctx, doc);
     }
     ~FirstPage() { fz_drop_context(m_ctx); }
     FirstPage(const FirstPage&) = delete;
