@@ -28,6 +28,7 @@ real_sample='libtasn1_doc_libtasn1_manual_pdf own_sources_columns_luatex_pdf own
 # The start page's thumbnails: files opened, drawn and closed on workers side by side.
 thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 jobs=${VOREL_JOBS:-$(nproc)}
+hang_limit=${VOREL_SANITIZE_HANG_LIMIT_S:-2400}
 if [ "${VOREL_SANITIZE:-1}" = 0 ]; then
   echo "sanitize: skipped (VOREL_SANITIZE=0)"
   exit 0
@@ -73,7 +74,10 @@ run_together() { # "name|program|arguments..."...
       if [ -n "$shard" ]; then
         export GTEST_SHARD_INDEX=$((${shard%/*} - 1)) GTEST_TOTAL_SHARDS=${shard#*/}
       fi
-      exec "$program" --gtest_brief=1 --gtest_output="xml:$logs/$i.xml" "${parts[@]:2}"
+      # A program that hangs is stopped, so the command fails instead of waiting for ever; the
+      # limit is far above what any of them takes on two loaded cores.
+      exec timeout --kill-after=10 "$hang_limit" "$program" --gtest_brief=1 --gtest_output="xml:$logs/$i.xml" \
+        "${parts[@]:2}"
     ) >"$logs/$i.log" 2>&1 &
     pids+=($!)
     names+=("$name")
@@ -85,6 +89,9 @@ run_together() { # "name|program|arguments..."...
     wait "${pids[$i]}" || rc=$?
     echo "sanitize: ${names[$i]}"
     grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$logs/$i.log" || true
+    if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+      echo "sanitize: ${names[$i]} did not end within ${hang_limit} s and was stopped"
+    fi
     if [ "$rc" != 0 ]; then
       tail -n 60 "$logs/$i.log"
       status=1
