@@ -144,8 +144,6 @@ inline ProcessResult RunTool(const QString& program, const QStringList& args, in
         kill(pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-    }
-    if (hung) {
         r.err = QStringLiteral("%1 did not end within %2 s").arg(program).arg(hangMs / 1000);
         return r;
     }

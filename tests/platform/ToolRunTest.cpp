@@ -1,5 +1,5 @@
 // The tests' runner of checker programs (vtest::RunTool): what a program writes on either output,
-// its exit code, a crash and a program that is not there come back as they happened.
+// its exit code, a crash, a program that is not there and one that hangs come back as they happened.
 #include "tests/common/ProcessRun.h"
 
 #include <QtGlobal>
@@ -42,5 +42,10 @@ TEST(ToolRun, OutputsExitCodesAndFailuresComeBackAsTheProgramLeftThem)
     EXPECT_EQ(missing.exitCode, -1);
     EXPECT_TRUE(missing.out.isEmpty());
     EXPECT_TRUE(missing.err.contains("did not start")) << missing.err.toStdString();
+    // A program that does not end in time is killed and gives no output.
+    const vtest::ProcessResult hung = vtest::RunTool("sh", {"-c", "printf partial; exec sleep 60"}, 300);
+    EXPECT_EQ(hung.exitCode, -1);
+    EXPECT_TRUE(hung.out.isEmpty());
+    EXPECT_TRUE(hung.err.contains("did not end")) << hung.err.toStdString();
     qunsetenv("VOREL_TOOL_RUN_PROBE");
 }
