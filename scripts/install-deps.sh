@@ -68,6 +68,7 @@ fixture_producers=(
   libreoffice-impress libreoffice-draw mandoc a2ps python3-reportlab
   texlive-latex-recommended asciidoc-dblatex dblatex scribus xvfb xauth inkscape python3-docx
   libreoffice-writer
+  texlive-lang-chinese texlive-lang-japanese fonts-arphic-gbsn00lp fonts-ipaexfont-mincho fonts-ipaexfont-gothic
 )
 
 check_only=0

@@ -350,12 +350,69 @@ TEST_P(ContentRoundTrip, TypingAndUndoInTheFirstParagraph)
     EXPECT_TRUE(!damageExpected || damaged) << "no damage left: take the file off the list";
 }
 
-// The words of a page's text, with words hyphenated at a line end joined as pdftotext readers do.
+// Characters of scripts written without word spaces, as a reader of Chinese and Japanese knows
+// them: ideographs, kana, CJK and full-width punctuation, and the quotes and dashes they share with
+// Latin text.
+QString CjkClass()
+{
+    return QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF01}-\\x{FF9F}\\x{2018}\\x{2019}\\x{201C}"
+                          "\\x{201D}\\x{2014}\\x{2026}]");
+}
+
+// The words of a page's text, with words hyphenated at a line end joined as pdftotext readers do,
+// and lines that end and go on with CJK characters joined without a gap, as a reader of those
+// scripts reads them (a blank within a line between two of them stays and parts the text there).
 QStringList JoinedWords(QString text)
 {
     text.replace(QRegularExpression(QStringLiteral("([a-z])[-\\x{2010}\\x{00AD}]\\s*\\n\\s*([a-z])")),
                  QStringLiteral("\\1\\2"));
+    text.replace(QRegularExpression(QStringLiteral("(%1)[ \\t]*\\n\\s*(?=%1)").arg(CjkClass())), QStringLiteral("\\1"));
     return Words(text);
+}
+
+// What a CJK page shows wrong after an edit that `before` (pdftotext -raw of the page as read, its
+// glyphs `beforeGlyphs`) did not: a blank between two CJK characters within a line, or a line
+// that starts with closing punctuation, a comma or stop, a small kana or the prolonged sound mark
+// (lines found by the glyphs' baselines, which pdftotext may part where punctuation is drawn
+// shifted); empty when nothing.
+std::string CjkFault(const QString& before, const std::vector<vtest::PdfGlyph>& beforeGlyphs, const QString& after,
+                     const std::vector<vtest::PdfGlyph>& afterGlyphs)
+{
+    const QRegularExpression blank(QStringLiteral("%1[ \\t]+%1").arg(CjkClass()));
+    if (after.count(blank) > before.count(blank)) {
+        const QRegularExpressionMatch m = blank.match(after);
+        return "a blank between two CJK characters: \"" +
+               after.mid(std::max<qsizetype>(0, m.capturedStart() - 8), 20).toStdString() + "\"";
+    }
+    const QString noStart = QString::fromUtf8("\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F"
+                                              "\u3011\u300B\u3009\u201D\u2019\u30FC\u30FB\u3041\u3043\u3045"
+                                              "\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5"
+                                              "\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE");
+    // The first glyph of each line: lines are glyphs on one baseline (within a third of their size).
+    const auto lineStarts = [&](const std::vector<vtest::PdfGlyph>& glyphs) {
+        std::vector<const vtest::PdfGlyph*> firsts;
+        for (const vtest::PdfGlyph& g : glyphs) {
+            if (g.text.trimmed().isEmpty())
+                continue;
+            const double y = g.y + g.raise;
+            auto line = std::find_if(firsts.begin(), firsts.end(), [&](const vtest::PdfGlyph* f) {
+                return std::fabs(f->y + f->raise - y) < std::max(g.size, f->size) / 3;
+            });
+            if (line == firsts.end())
+                firsts.push_back(&g);
+            else if (g.x < (*line)->x)
+                *line = &g;
+        }
+        QStringList out;
+        for (const vtest::PdfGlyph* f : firsts)
+            if (noStart.contains(f->text.left(1)))
+                out << f->text;
+        return out;
+    };
+    const QStringList was = lineStarts(beforeGlyphs), now = lineStarts(afterGlyphs);
+    if (now.size() > was.size())
+        return "a line starts with \"" + now.join(QLatin1Char(' ')).toStdString() + "\"";
+    return {};
 }
 
 ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, const Page& p, int index)
@@ -687,6 +744,10 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     ASSERT_TRUE(doc) << file.toStdString();
     const bool damageExpected = kLineEndTypingDamagesList.contains(name);
     const QString typed = QStringLiteral("Zqx");
+    // On a CJK page a line's end is typed into in turn with two ideographs (no gap: one a subset
+    // may lack) and with a Latin word set apart by gaps; inside a word the Latin letters go.
+    const bool cjk = vtest::RealCorpusFile(name).Has("cjk");
+    const QString ideographs = QString::fromUtf8("\u6C34\u66DC");
     int typedPlaces = 0, damaged = 0;
     std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
@@ -726,10 +787,18 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             const std::pair<double, double> measure = MeasureAsRead(read.boxes, QRectF(Device(p, box, 0)));
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
             int refusal = kPdfParaRefusedNone;
-            const Typed result =
-                TypeAt(analyser.get(), id, at, inWord ? typed : QLatin1Char(' ') + typed, record.get(), &refusal);
+            const bool ideographic = cjk && !inWord && (k / stride) % 2 == 0;
+            const QString word = ideographic ? ideographs : typed;
+            const QString keys = inWord || ideographic ? word
+                                 : cjk                 ? QLatin1Char(' ') + typed + QLatin1Char(' ')
+                                                       : QLatin1Char(' ') + typed;
+            const bool alone = !inWord && !ideographic;
+            const Typed result = TypeAt(analyser.get(), id, at, keys, record.get(), &refusal);
             if (result == Typed::Refused || result == Typed::NotWritten) {
-                ++refused[result == Typed::NotWritten ? "not-written" : RefusalName(refusal)];
+                const std::string reason = result == Typed::NotWritten ? "not-written" : RefusalName(refusal);
+                ++refused[reason];
+                std::cout << "refused at " << where.toStdString() << " (\"" << keys.toStdString() << "\"): " << reason
+                          << "\n";
             } else if (result == Typed::Lost) {
                 ++damaged;
                 if (damageExpected)
@@ -762,7 +831,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 if (ok && Save(doc.get(), edited)) {
                     const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, read.options);
                     ok = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1)), read.words, typed, !inWord, &why,
+                        JoinedWords(PageText(edited, index + 1)), read.words, word, alone, &why,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     // The rewritten lines keep their place in the content: in the order the
                     // content draws it, the page reads as before with the insertion. pdftotext's
@@ -772,7 +841,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     // covers one of them.
                     std::string inOrder;
                     const bool orderKept = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1, true)), read.wordsInOrder, typed, !inWord, &inOrder,
+                        JoinedWords(PageText(edited, index + 1, true)), read.wordsInOrder, word, alone, &inOrder,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     if (!ok && orderKept)
                         ok =
@@ -789,8 +858,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                                             QRectF(Device(p, box, 1) | Device(p, now, 1)), measure.second, &why);
                     // Every glyph the keystroke did not add keeps its face, size and rise.
                     if (ok) {
-                        why = vtest::GlyphsKeptFault(read.glyphs, vtest::PdfGlyphs(edited, index + 1), typed, 0,
-                                                     nullptr, false);
+                        const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
+                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, nullptr, false);
+                        if (why.empty() && cjk)
+                            why = CjkFault(PageText(file, index + 1, true), read.glyphs,
+                                           PageText(edited, index + 1, true), glyphs);
                         ok = why.empty();
                     }
                 }
@@ -921,6 +993,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
     ASSERT_TRUE(doc) << file.toStdString();
     const bool damageExpected = kLineJoinDamagesList.contains(name);
     const bool everywhere = TypedEverywhere(name) || name.startsWith(QLatin1String("licence-prose/"));
+    const bool cjk = vtest::RealCorpusFile(name).Has("cjk");
     int joined = 0, damaged = 0, refused = 0;
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
@@ -1017,8 +1090,12 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                             text[gone].isSpace() || QStringLiteral("-\x2010\xad").contains(text[gone]);
                         // (A ligature the user deletes as one character is read as its letters.)
                         const int letters = int(QString(text[gone]).normalized(QString::NormalizationForm_KC).size());
-                        why = vtest::GlyphsKeptFault(read.glyphs, vtest::PdfGlyphs(edited, index + 1), QString(),
-                                                     uncompared ? 0 : letters, nullptr, false);
+                        const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
+                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, QString(), uncompared ? 0 : letters, nullptr,
+                                                     false);
+                        if (why.empty() && cjk)
+                            why = CjkFault(PageText(file, index + 1, true), read.glyphs,
+                                           PageText(edited, index + 1, true), glyphs);
                         ok = why.empty();
                     }
                 }

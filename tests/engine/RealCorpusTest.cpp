@@ -75,6 +75,12 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
             const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[a-z][-\\x{2010}]\\s"))));
         }
+        if (file.Has("cjk")) {
+            // Ideographs or kana, read as text.
+            const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
+            EXPECT_TRUE(
+                text.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]{8}"))));
+        }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);
             ASSERT_FALSE(pages.isEmpty());

@@ -1,5 +1,7 @@
 #include "engine/mupdf/para/MuParaLayout.h"
 
+#include "engine/mupdf/para/MuParaCjk.h"
+
 #include <QChar>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,19 @@ bool BreakAfter(char32_t c)
     // Spaces, hyphens and ideographs (which break anywhere).
     return c == ' ' || c == '-' || c == 0x2010 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+bool BreakBetween(const State& st, size_t i)
+{
+    const char32_t c = st.chars[i].ch;
+    const char32_t next = i + 1 < st.chars.size() ? st.chars[i + 1].ch : 0;
+    if (next != 0 && JoinsWithoutGap(c, next))
+        return CjkBreakBetween(c, next);
+    // Beside a Latin word a CJK character parts from it only at a gap: a line end there would be
+    // read as one.
+    if (IsCjk(c) && next != 0 && next != ' ' && next != '\n')
+        return false;
+    return BreakAfter(c);
 }
 
 bool IsHyphen(char32_t c) { return c == '-' || c == 0x2010 || c == 0x00AD; }
@@ -283,7 +298,7 @@ public:
                     if (justified && c == ' ' && int(j) != LabelGap() && !Touching(j))
                         shrink += std::max(0.0f, advance + (j > s ? before - Ink(j - 1) : 0) - m_gapMin);
                     before = advance;
-                    if (BreakAfter(c) && !DanglingHyphen(m_st, j)) {
+                    if (BreakBetween(m_st, j) && !DanglingHyphen(m_st, j)) {
                         lastBreak = j;
                         if (overlong) {
                             ++j;
@@ -513,7 +528,7 @@ private:
             return false;
         const Char& a = m_st.chars[j - 1];
         const Char& b = m_st.chars[j];
-        if (BreakAfter(a.ch) || a.ch == '\n' || b.ch == '\n' || b.oidx < 0)
+        if (BreakBetween(m_st, j - 1) || a.ch == '\n' || b.ch == '\n' || b.oidx < 0)
             return false;
         return !(a.oidx >= 0 && b.oidx == a.oidx + 1);
     }
@@ -529,6 +544,15 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // How many pairs of CJK characters stand side by side in [a, end).
+    int CjkJoints(int a, int end) const
+    {
+        int joints = 0;
+        for (int i = a; i + 1 < end; ++i)
+            joints += JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch) ? 1 : 0;
+        return joints;
     }
 
     // Places [start, end) from x0; false when a changed line does not fit its box (unless
@@ -561,9 +585,22 @@ private:
             for (int i = a; i < visibleEnd; ++i)
                 gaps += stretches(i) ? 1 : 0;
             const bool over = natural > room + Tolerance();
+            // A line of CJK text broken anew in a justified paragraph reaches the margin as a
+            // typesetter sets it: the room its last character leaves goes evenly between its
+            // characters and into its word gaps (such a line has few or none to take it).
+            const int joints = force && fill && m_st.justified ? CjkJoints(a, visibleEnd) : 0;
+            constexpr float kLoosestJoint = 0.25f; // of an em
+            const float perJoint = joints > 0 ? (room - natural) / float(joints + gaps) : 0;
+            if (joints > 0 && !over && perJoint > 0 &&
+                perJoint < kLoosestJoint * m_st.styles[size_t(m_st.chars[size_t(a)].style)].size) {
+                for (int i = a; i + 1 < visibleEnd; ++i)
+                    if (stretches(i) || JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch))
+                        adv[size_t(i - a)] += perJoint;
+                natural += perJoint * float(joints + gaps);
+            }
             // Every line broken anew in a justified paragraph is justified; one kept as read is
             // when it was.
-            if ((fill || over) && gaps > 0 && Justified(force ? -1 : line.oline)) {
+            else if ((fill || over) && gaps > 0 && Justified(force ? -1 : line.oline)) {
                 // Word gaps take up the difference within the gaps the paragraph's justified lines
                 // show as read: a line shrinks down to the narrowest and stretches up to the
                 // widest. A line kept as read that cannot is broken again.
@@ -676,7 +713,7 @@ Layout LayOut(const State& st, const Measure& measure)
                 break;
             }
             x += w[j];
-            if (BreakAfter(c) && !DanglingHyphen(st, j))
+            if (BreakBetween(st, j) && !DanglingHyphen(st, j))
                 lastBreak = j;
         }
         line.end = int(j);

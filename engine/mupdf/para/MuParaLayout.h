@@ -121,6 +121,10 @@ int LineOf(const Layout& l, int index);
 float CaretX(const Layout& l, const State& st, int index);
 int IndexAt(const Layout& l, const State& st, float x, float y);
 bool BreakAfter(char32_t c);
+// Whether a line may end after character `i`: after a space or hyphen, between two characters of
+// a script written without word spaces where neither the line-start nor the line-end prohibition
+// stands in the way; never between such a character and a Latin letter beside it.
+bool BreakBetween(const State& st, size_t i);
 // A hyphen that ends a line inside a word: the line joins the next without a space.
 bool IsHyphen(char32_t c);
 // Whether character `i` is a hyphen read at the end of its line inside a word, still joined to

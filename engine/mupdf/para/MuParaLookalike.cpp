@@ -1,5 +1,6 @@
 #include "engine/mupdf/para/MuParaLookalike.h"
 
+#include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParaFonts.h"
 #include <QChar>
 #include <QRegularExpression>
@@ -74,8 +75,11 @@ Design DesignOfFace(const InstalledFace& f)
 }
 
 // Whether typed text of `c`'s script belongs in a face made for Latin text, so its look must match.
+// CJK punctuation and full-width forms (of the common script) belong with the ideographs.
 bool LooksMatter(char32_t c)
 {
+    if (IsCjk(c))
+        return false;
     switch (QChar::script(c)) {
     case QChar::Script_Latin:
     case QChar::Script_Greek:

@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParaLookalike.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include "platform/Rounding.h"
@@ -543,6 +544,18 @@ bool InvisibleGap(const PLine& l, size_t i, const fz_matrix& inv)
     return after - before < kNoGap * std::max(l.glyphs[i + 1].size, 1.0f);
 }
 
+// Whether two glyphs side by side are both of scripts written without word spaces.
+bool CjkNeighbours(const mupm::GlyphRec& a, const mupm::GlyphRec& b)
+{
+    return !a.text.empty() && !b.text.empty() && JoinsWithoutGap(a.text.back(), b.text.front());
+}
+
+// The first character a line shows (0: none).
+char32_t FirstChar(const PLine& l)
+{
+    return l.glyphs.empty() || l.glyphs.front().g->text.empty() ? 0 : l.glyphs.front().g->text.front();
+}
+
 // The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
 // gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
 // the text carries one.
@@ -574,7 +587,9 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
                 sources.push_back(Source{g.obj->id, g.index, int(li)});
                 continue;
             }
-            if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g)) {
+            // Between two characters of a script written without word spaces a distance is the
+            // typesetter's spacing of punctuation or of a justified line, never a word gap.
+            if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g) && !CjkNeighbours(*prev->g, *g.g)) {
                 const float prevEnd = fz_transform_point(prev->g->end, inv).x;
                 if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
                     Char sp;
@@ -602,12 +617,15 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             sources.push_back(Source{g.obj->id, g.index, int(li)});
             prev = &g;
         }
-        // Lines of a paragraph are joined by a space (or a hard break the editor wrote).
+        // Lines of a paragraph are joined by a space (or a hard break the editor wrote); a line
+        // end between two characters of a script written without word spaces is no gap.
         if (li + 1 < grp.lines.size() && !st.chars.empty()) {
             const bool hard =
                 mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
-            const bool joined = mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
             const char32_t lastCh = st.chars.back().ch;
+            const bool joined =
+                (mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end()) ||
+                JoinsWithoutGap(lastCh, FirstChar(*grp.lines[li + 1]));
             if (hard || (!joined && lastCh != ' ' && !IsHyphen(lastCh))) {
                 Char sp;
                 sp.ch = hard ? '\n' : ' ';

@@ -1,0 +1,238 @@
+// Paragraphs of Chinese and Japanese text (written without word spaces) on pages made by
+// `mutool create` with its CJK fonts: a line end between two such characters is no gap, a line
+// set anew breaks between any two of them but keeps closing punctuation, small kana and the
+// prolonged sound mark off a line's start and opening brackets off its end, Latin words inside keep
+// their gaps, and vertical text is refused. Judged by pdftotext and qpdf on the saved files.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace etest;
+
+namespace {
+
+// Ideographs, kana and CJK punctuation, as a reader of those scripts sees them.
+const char* const kCjk = "[\\x{3000}-\\x{9FFF}\\x{FF01}-\\x{FF60}]";
+
+class ParagraphCjkTest : public EngineTest {
+protected:
+    // A page of lines set 15 points apart in a 12-point Mincho with a vertical or horizontal CMap,
+    // each line shown as the UTF-16 codes the font's CMap takes (as a typesetter draws them).
+    QString LinesPage(const QString& name, const QStringList& lines, int wmode = 0)
+    {
+        QString content;
+        for (int i = 0; i < lines.size(); ++i) {
+            QString hex;
+            for (const QChar c : lines[i])
+                hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            const QString at =
+                wmode ? QStringLiteral("%1 280").arg(200 - 15 * i) : QStringLiteral("20 %1").arg(260 - 15 * i);
+            content += QStringLiteral("BT /F1 12 Tf %1 Td <%2> Tj ET\n").arg(at, hex);
+        }
+        const QString pdf = MakePdfFromContents(name, {content}, 300, 300, QStringLiteral("%%CJKFont F1 ja 0 serif\n"));
+        if (wmode) {
+            // mutool writes the horizontal CMap whatever it is told: the vertical one has a name
+            // as long, so the cross-reference table stays right.
+            QFile f(pdf);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray bytes = f.readAll();
+            f.close();
+            EXPECT_TRUE(bytes.contains("/UniJIS-UTF16-H"));
+            bytes.replace("/UniJIS-UTF16-H", "/UniJIS-UTF16-V");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        return pdf;
+    }
+    // The one paragraph of the page.
+    static IPdfEngineParagraph* Only(const AnalysedPage& a)
+    {
+        EXPECT_EQ(a.analyser->GetParagraphCount(), 1);
+        return a.analyser->GetParagraphCount() == 1 ? a.analyser->GetParagraph(0) : nullptr;
+    }
+    // The page's lines as pdftotext reads them in content order.
+    static QStringList Lines(const QString& pdf)
+    {
+        const auto r = vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeAll(QStringLiteral("\f")); // the page's end
+        return lines;
+    }
+    // What a saved page shows wrong for CJK text: a blank between two CJK characters, or a line
+    // that starts with a character no line may start with, but for lines the page read `as` showed
+    // so (pdftotext parts a line where punctuation is drawn back over the glyph before it); empty:
+    // nothing.
+    static QString Fault(const QStringList& lines, const QStringList& as = {})
+    {
+        const QRegularExpression blank(QStringLiteral("%1 +%1").arg(QLatin1String(kCjk)));
+        const QString noStart = QString::fromUtf8("，。、）」』ーっゃゅょァィッャュョ");
+        for (const QString& line : lines) {
+            if (as.contains(line))
+                continue;
+            if (line.contains(blank))
+                return QStringLiteral("a blank: ") + line;
+            if (!line.isEmpty() && noStart.contains(line[0]))
+                return QStringLiteral("a line starts with ") + line;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+// A line end between two CJK characters is no gap: the paragraph reads without one, Backspace at
+// the next line's start takes the last character above and Delete at a line's end the first one
+// below, each exactly one character, and the saved page reads so, with no blank anywhere.
+TEST_F(ParagraphCjkTest, LineEndsBetweenIdeographsAreNoGaps)
+{
+    const QString first = QString::fromUtf8("川の東に古い水車小屋が"), second = QString::fromUtf8("あります。");
+    const QString pdf = LinesPage(QStringLiteral("lines.pdf"), {first, second});
+    {
+        AnalysedPage a = OpenAnalysed(pdf);
+        IPdfEngineParagraph* p = Only(a);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->GetEditability(), 1);
+        EXPECT_EQ(p->GetText(0, -1), first + second);
+        EXPECT_EQ(p->GetLineEnd(0), first.size());
+        EXPECT_EQ(p->GetLineStart(int(first.size()) + 1), first.size());
+        ASSERT_EQ(p->DeleteBackward(int(first.size()), nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("backspace.pdf"));
+        EXPECT_EQ(Lines(saved).join(QString()), first.chopped(1) + second);
+        EXPECT_EQ(Fault(Lines(saved)), QString());
+    }
+    {
+        AnalysedPage a = OpenAnalysed(pdf);
+        IPdfEngineParagraph* p = Only(a);
+        ASSERT_TRUE(p);
+        const int end = p->GetLineEnd(0);
+        ASSERT_EQ(p->DeleteRange(end, end + 1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("delete.pdf"));
+        EXPECT_EQ(Lines(saved).join(QString()), first + second.mid(1));
+        EXPECT_EQ(Fault(Lines(saved)), QString());
+    }
+}
+
+// Text typed into a full first line breaks it anew between two characters, never before closing
+// punctuation, a full-width comma or stop, a small kana or the prolonged sound mark, nor after an
+// opening bracket: the character before is carried down with it. Read again from the saved page,
+// the paragraph holds exactly what was typed, without a gap at its new line end.
+TEST_F(ParagraphCjkTest, ALineSetAnewKeepsTheLineStartAndEndRules)
+{
+    struct Case {
+        const char* name;
+        const char* first;  // a full line of ten characters
+        const char* second; // the paragraph's last line
+        const char* starts; // what the second line starts with once "水" went in after the third
+    };
+    const Case cases[] = {
+        {"a full-width comma", "一二三四五六七八九，", "十一二三", "九，"},
+        {"a full-width stop", "一二三四五六七八九。", "十一二三", "九。"},
+        {"a closing bracket", "一二三四五六七「八」", "十一二三", "「八」"},
+        {"an opening bracket", "一二三四五六七八「九", "」十一二", "「九"},
+        {"a small kana", "あいうえおかきくけっ", "こさしす", "けっ"},
+        {"the prolonged sound mark", "コーヒーとデータベー", "スです", "ベー"},
+        {"any two ideographs", "一二三四五六七八九十", "百千万", "十"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QString::fromUtf8(c.first), second = QString::fromUtf8(c.second);
+        ASSERT_EQ(first.size(), 10);
+        const QString pdf = LinesPage(QStringLiteral("rules-%1.pdf").arg(n), {first, second});
+        AnalysedPage a = OpenAnalysed(pdf);
+        IPdfEngineParagraph* p = Only(a);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->InsertText(3, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("rules-%1-typed.pdf").arg(n++));
+        const QStringList lines = Lines(saved);
+        ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8(c.starts))) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Fault(lines), QString());
+        const QString want = QString(first).insert(3, QString::fromUtf8("水")) + second;
+        EXPECT_EQ(lines.join(QString()), want);
+        AnalysedPage again = OpenAnalysed(saved);
+        IPdfEngineParagraph* q = Only(again);
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->GetText(0, -1), want);
+    }
+}
+
+// Latin words inside a CJK paragraph keep their gaps, and so does a line that ends with one (the
+// line end after it is a gap); a full-width space is a character of its own, kept as it is.
+TEST_F(ParagraphCjkTest, LatinWordsAndTheFullWidthSpaceKeepTheirGaps)
+{
+    const QString first = QString::fromUtf8("\u3000学生が PDF を"), second = QString::fromUtf8("作り LuaLaTeX"),
+                  third = QString::fromUtf8("で組んだ。");
+    const QString pdf = LinesPage(QStringLiteral("mixed.pdf"), {first, second, third});
+    AnalysedPage a = OpenAnalysed(pdf);
+    IPdfEngineParagraph* p = Only(a);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->GetEditability(), 1);
+    EXPECT_EQ(p->GetText(0, -1), first + second + QLatin1Char(' ') + third);
+    // Typed after the full-width space: the line is set anew from there on.
+    ASSERT_EQ(p->InsertText(1, nullptr, 0, 0, U"水曜", -1, -1, -1, nullptr), 2);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString saved = SaveChecked(a.doc.get(), QStringLiteral("mixed-typed.pdf"));
+    const QString read = Lines(saved).join(QLatin1Char('\n'));
+    // (pdftotext drops the full-width space that starts the line: the paragraph read again holds it.)
+    EXPECT_TRUE(read.startsWith(QString::fromUtf8("水曜学生が PDF"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("LuaLaTeX"))) << read.toStdString();
+    EXPECT_EQ(Fault(Lines(saved)), QString());
+    AnalysedPage again = OpenAnalysed(saved);
+    IPdfEngineParagraph* q = Only(again);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->GetText(0, -1),
+              QString(first).insert(1, QString::fromUtf8("水曜")) + second + QLatin1Char(' ') + third);
+}
+
+// Vertical CJK text is refused with its reason, and a key there changes nothing.
+TEST_F(ParagraphCjkTest, VerticalTextIsRefusedWithItsReason)
+{
+    const QString pdf = LinesPage(QStringLiteral("vertical.pdf"),
+                                  {QString::fromUtf8("縦に組んだ文字"), QString::fromUtf8("二行目です")}, 1);
+    AnalysedPage a = OpenAnalysed(pdf);
+    ASSERT_GT(a.analyser->GetParagraphCount(), 0);
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QLatin1String("Vertical"))) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 0);
+        EXPECT_EQ(p->IsModified(), 0);
+    }
+}
+
+// An ideograph the page's font subset lacks comes from an installed face that has it (Droid Sans
+// Fallback here), as a letter a Latin subset lacks does: the saved page draws and reads it, with
+// the one font added.
+TEST_F(ParagraphCjkTest, AnIdeographTheSubsetLacksComesFromAFaceThatHasIt)
+{
+    const QString page = vtest::RealCorpusFile(QStringLiteral("cjk-prose/chinese-xecjk.pdf")).path;
+    AnalysedPage a = OpenAnalysed(page);
+    IPdfEngineParagraph* p = nullptr;
+    for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
+        if (a.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromUtf8("河水从山上")))
+            p = a.analyser->GetParagraph(i);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->GetEditability(), 1);
+    Ptr<IPdfEngineFont> font(p->GetFontAt(1));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->HasGlyph(U'\u6C34'), 1); // 水: in the subset
+    EXPECT_EQ(font->HasGlyph(U'\u8F66'), 0); // 车: not
+    ASSERT_EQ(p->InsertText(2, nullptr, 0, 0, U"水车", -1, -1, -1, nullptr), 2) << p->GetRefusal();
+    ASSERT_EQ(p->Commit(), 1);
+    const QString saved = SaveChecked(a.doc.get(), QStringLiteral("lacking.pdf"));
+    EXPECT_TRUE(Lines(saved).join(QString()).contains(QString::fromUtf8("河水水车从山上")));
+    const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {saved});
+    EXPECT_TRUE(fonts.out.contains(QLatin1String("DroidSansFallback"))) << fonts.out.toStdString();
+    EXPECT_EQ(Fault(Lines(saved), Lines(page)), QString()) << Lines(saved).join(QLatin1Char('|')).toStdString();
+}
