@@ -236,3 +236,43 @@ TEST_F(ParagraphCjkTest, AnIdeographTheSubsetLacksComesFromAFaceThatHasIt)
     EXPECT_TRUE(fonts.out.contains(QLatin1String("DroidSansFallback"))) << fonts.out.toStdString();
     EXPECT_EQ(Fault(Lines(saved), Lines(page)), QString()) << Lines(saved).join(QLatin1Char('|')).toStdString();
 }
+
+// Latin letters typed into a Chinese paragraph whose font subset lacks them take the style of the
+// paragraph's own Latin words (DejaVu Serif on this page, from the installed face where the subset
+// lacks a letter) and keep their gap; in a paragraph without Latin text nothing installed has the
+// look of the Chinese face's Latin letters, and the keystroke is refused with that reason.
+TEST_F(ParagraphCjkTest, LatinLettersTypedBesideChineseTakeTheParagraphsLatinFace)
+{
+    const QString page = vtest::RealCorpusFile(QStringLiteral("cjk-prose/chinese-xecjk.pdf")).path;
+    struct Case {
+        const char* starts; // the paragraph's first characters
+        bool typed;
+    };
+    const Case cases[] = {{"去年秋天", true}, {"河水从山上", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starts);
+        AnalysedPage a = OpenAnalysed(page);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
+            if (a.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromUtf8(c.starts)))
+                p = a.analyser->GetParagraph(i);
+        ASSERT_TRUE(p);
+        // After the paragraph's fourth character: "去年秋天 Zqx，一个" / "河水从山 Zqx上".
+        const int typed = p->InsertText(4, nullptr, 0, 0, U" Zqx", -1, -1, -1, nullptr);
+        if (!c.typed) {
+            EXPECT_EQ(typed, 0);
+            EXPECT_EQ(p->GetRefusal(), int(kPdfParaRefusedNoFace));
+            EXPECT_EQ(p->IsModified(), 0);
+            continue;
+        }
+        ASSERT_EQ(typed, 4) << p->GetRefusal();
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("latin-%1.pdf").arg(n++));
+        EXPECT_TRUE(Lines(saved).join(QString()).contains(QString::fromUtf8("去年秋天 Zqx，一个学生用 Debian 12")))
+            << Lines(saved).join(QLatin1Char('|')).toStdString();
+        const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {saved});
+        EXPECT_EQ(fonts.out.count(QLatin1String("DejaVuSerif")), 2) << fonts.out.toStdString();
+        EXPECT_EQ(Fault(Lines(saved), Lines(page)), QString());
+    }
+}

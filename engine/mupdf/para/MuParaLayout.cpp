@@ -587,16 +587,16 @@ private:
             const bool over = natural > room + Tolerance();
             // A line of CJK text broken anew in a justified paragraph reaches the margin as a
             // typesetter sets it: the room its last character leaves goes evenly between its
-            // characters and into its word gaps (such a line has few or none to take it).
+            // characters (its word gaps, if any, keep the width a gap has in the paragraph).
             const int joints = force && fill && m_st.justified ? CjkJoints(a, visibleEnd) : 0;
             constexpr float kLoosestJoint = 0.25f; // of an em
-            const float perJoint = joints > 0 ? (room - natural) / float(joints + gaps) : 0;
+            const float perJoint = joints > 0 ? (room - natural) / float(joints) : 0;
             if (joints > 0 && !over && perJoint > 0 &&
                 perJoint < kLoosestJoint * m_st.styles[size_t(m_st.chars[size_t(a)].style)].size) {
                 for (int i = a; i + 1 < visibleEnd; ++i)
-                    if (stretches(i) || JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch))
+                    if (JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch))
                         adv[size_t(i - a)] += perJoint;
-                natural += perJoint * float(joints + gaps);
+                natural += perJoint * float(joints);
             }
             // Every line broken anew in a justified paragraph is justified; one kept as read is
             // when it was.

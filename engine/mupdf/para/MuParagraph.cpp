@@ -53,6 +53,36 @@ private:
 
 bool SubsetName(const QString& n) { return n.size() > 7 && n[6] == QLatin1Char('+'); }
 
+// The style of a typed character that neither the style beside it nor an installed face of its
+// look shows: a letter of another script than its font was made for (a Latin letter typed beside
+// Chinese text) takes the style of the nearest character of that script the page set in the
+// paragraph at about the same size, as the page sets that script's text; `none` when there is none.
+Style ScriptNeighbourStyle(MuStructAnalyser& owner, const State& st, int index, char32_t c, const Style& base,
+                           const Style& none)
+{
+    // A page may set the two scripts at sizes a little apart (Japanese often a few hundredths
+    // smaller than the Latin text beside it), but not a heading's or a note's.
+    constexpr float kNearSize = 0.2f;
+    const QChar::Script script = QChar::script(c);
+    const int n = int(st.chars.size());
+    std::vector<bool> tried(st.styles.size(), false); // each style is asked once
+    for (int d = 0; d < n; ++d)
+        for (const int k : {index - 1 - d, index + d}) {
+            if (k < 0 || k >= n)
+                continue;
+            const Char& o = st.chars[size_t(k)];
+            const Style& s = st.styles[size_t(o.style)];
+            if (o.oidx < 0 || tried[size_t(o.style)] || QChar::script(o.ch) != script || s.rise != 0 || s.script != 0 ||
+                std::fabs(s.size - base.size) > kNearSize * base.size)
+                continue;
+            tried[size_t(o.style)] = true;
+            const Style near = owner.StyleFor(c, s);
+            if (!near.font.empty() || !near.face.empty())
+                return near;
+        }
+    return none;
+}
+
 } // namespace
 
 IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family, int bold, int italic)
@@ -622,7 +652,10 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
         for (char32_t c : text) {
             Char ch;
             ch.ch = c;
-            ch.style = m_state.StyleIndex(c == '\n' || c == ' ' ? base : m_owner->StyleFor(c, base));
+            Style typed = c == '\n' || c == ' ' ? base : m_owner->StyleFor(c, base);
+            if (!font && typed.font.empty() && typed.face.empty() && c != '\n' && c != ' ')
+                typed = ScriptNeighbourStyle(*m_owner, m_state, index, c, base, typed);
+            ch.style = m_state.StyleIndex(typed);
             ch.oy = oy;
             add.push_back(ch);
         }
