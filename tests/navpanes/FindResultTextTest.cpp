@@ -112,6 +112,14 @@ protected:
     TestApp app;
 };
 
+// Whether `c` is of a script written without word blanks: ideographs, kana, CJK and full-width
+// punctuation.
+bool IsCjk(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF01 && u <= 0xFF9F);
+}
+
 TEST_F(FindResultCorpusTest, EveryRowOfEveryRealFileStartsAtAWordOfItsPageAndHoldsItsHit)
 {
     int rows = 0, insideWords = 0;
@@ -149,8 +157,11 @@ TEST_F(FindResultCorpusTest, EveryRowOfEveryRealFileStartsAtAWordOfItsPageAndHol
                 ++rows;
                 if (row.text.startsWith(QChar(0x2026)))
                     continue; // the hit's word began before the text the engine gave
-                // The row is page text that follows a blank (or the page text's start).
-                EXPECT_TRUE(pages[row.page].contains(" " + row.text)) << pages[row.page].toStdString();
+                // The row is page text that follows a blank (or the page text's start); text written
+                // without word blanks (Chinese, Japanese) may be entered between any two characters.
+                const qsizetype at = pages[row.page].indexOf(row.text);
+                const bool cjk = at > 0 && (IsCjk(pages[row.page].at(at - 1)) || IsCjk(row.text.at(0)));
+                EXPECT_TRUE(pages[row.page].contains(" " + row.text) || cjk) << pages[row.page].toStdString();
                 if (row.hit > 0 && !row.text.at(row.hit - 1).isSpace())
                     ++insideWords;
             }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -41,8 +42,12 @@ constexpr double kDifferingPixels = 24;
 QStringList Words(const QString& pdf, int page)
 {
     const QString n = QString::number(page);
-    QStringList words =
-        vtest::RunTool("pdftotext", {"-q", "-f", n, "-l", n, pdf, "-"}).out.simplified().split(' ', Qt::SkipEmptyParts);
+    QString text = vtest::RunTool("pdftotext", {"-q", "-f", n, "-l", n, pdf, "-"}).out;
+    // Text written without word blanks (Chinese, Japanese) is one run however the reader groups
+    // its lines: white space between two of its characters is no word gap.
+    const QString cjk = QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF01}-\\x{FF9F}\\x{201C}\\x{201D}]");
+    text.replace(QRegularExpression(QStringLiteral("(%1)\\s+(?=%1)").arg(cjk)), QStringLiteral("\\1"));
+    QStringList words = text.simplified().split(' ', Qt::SkipEmptyParts);
     words.sort();
     return words;
 }
