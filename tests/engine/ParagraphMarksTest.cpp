@@ -205,7 +205,7 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
             places.push_back({p->GetId(), note, QStringLiteral("A")});
         }
         // After a sentence's mark: at a paragraph's end, and where a word gap follows the mark,
-        // before the gap and after it.
+        // before the gap and after it; after an exponent and a chemical index.
         struct Anchor {
             const char* text;
             int caret; // after this many of its characters
@@ -213,7 +213,8 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
         };
         for (const Anchor& anchor :
              {Anchor{"consistency.1", 13, "."}, Anchor{"spring.2", 8, "."}, Anchor{"mill.1 Its", 6, "."},
-              Anchor{"mill.1 Its", 7, "I"}, Anchor{"it.3 The", 4, "."}, Anchor{"it.3 The", 5, "T"}}) {
+              Anchor{"mill.1 Its", 7, "I"}, Anchor{"it.3 The", 4, "."}, Anchor{"it.3 The", 5, "T"},
+              Anchor{"m3/s", 2, "/"}, Anchor{"H2O", 2, "O"}}) {
             const int found = int(text.indexOf(QLatin1String(anchor.text)));
             if (found >= 0)
                 places.push_back({p->GetId(), found + anchor.caret, QLatin1String(anchor.body)});
@@ -253,7 +254,7 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
 INSTANTIATE_TEST_SUITE_P(Real, ParagraphMovedMarks,
                          ::testing::Values(MovedMarksPage{"own-sources/columns-dvips.pdf", 3},
                                            MovedMarksPage{"own-sources/columns-luatex.pdf", 1},
-                                           MovedMarksPage{"reference-marks/groff-gropdf.pdf", 5}),
+                                           MovedMarksPage{"reference-marks/groff-gropdf.pdf", 7}),
                          [](const ::testing::TestParamInfo<MovedMarksPage>& param) {
                              // Named as the corpus sweeps name their files.
                              return QString::fromLatin1(param.param.name)
