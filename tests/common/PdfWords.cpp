@@ -211,8 +211,10 @@ std::vector<std::vector<PdfWord>> PdfLines(std::vector<PdfWord> words)
     for (const PdfWord& w : words) {
         const double middle = (w.yMin + w.yMax) / 2;
         if (!lines.empty()) {
+            // Measured by the taller of the two boxes: a line whose raised marks come first (their
+            // boxes end higher) still takes its words.
             const PdfWord& ref = lines.back().front();
-            if (std::fabs(middle - (ref.yMin + ref.yMax) / 2) < 0.4 * (ref.yMax - ref.yMin)) {
+            if (std::fabs(middle - (ref.yMin + ref.yMax) / 2) < 0.4 * std::max(ref.yMax - ref.yMin, w.yMax - w.yMin)) {
                 lines.back().push_back(w);
                 continue;
             }

@@ -1294,6 +1294,26 @@ TEST(ContentRoundTripJudge, CountsTheGapBesideAWordOfAnotherFace)
     }
 }
 
+// A line whose raised marks end higher than its words (groff's footnote number and an exponent on
+// one line, boxes as pdftotext gives them) is one line with them, not a line of the marks above a
+// line of the words; the line below stays a line of its own.
+TEST(ContentRoundTripJudge, ALinesRaisedMarksStayOnIt)
+{
+    using W = vtest::PdfWord;
+    const std::vector<W> words{{QStringLiteral("mill."), 72, 168.487, 92.482, 178.387},
+                               {QStringLiteral("1"), 92.482, 166.231, 96.332, 173.161},
+                               {QStringLiteral("Its"), 99.957, 168.487, 110.957, 178.387},
+                               {QStringLiteral("m"), 239.1, 168.487, 247.657, 178.387},
+                               {QStringLiteral("3"), 247.657, 166.231, 251.507, 173.161},
+                               {QStringLiteral("/s"), 251.507, 168.487, 258.843, 178.387},
+                               {QStringLiteral("In"), 98, 181.487, 106.558, 191.387}};
+    const std::vector<std::vector<W>> lines = vtest::PdfLines(words);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 6u);
+    EXPECT_EQ(lines[0].front().text, QStringLiteral("mill."));
+    EXPECT_EQ(lines[1].front().text, QStringLiteral("In"));
+}
+
 } // namespace
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ContentRoundTrip);

@@ -63,6 +63,15 @@ const MarksCase kMarksCases[] = {
      "/F1 6.5 Tf (9) Tj /F1 10.5 Tf 3.6 -3 Td (A footnote sits at the foot of the column and is set) Tj -3.6 -12.6 Td\n"
      "(subsequently in a smaller size, with its own baselines.) Tj ET\n",
      10.5},
+    // Footnote numbers moved up without a rise after a sentence: one followed by a word gap inside
+    // its line (the gap the page leaves there, no space glyph), one at a line's end.
+    {"moved-mark-gap",
+     "BT /F1 10.5 Tf 1 0 0 1 30 250 Tm (More than any history of the mill.) Tj\n"
+     "/F1 6.5 Tf 1 0 0 1 181.73 253 Tm (1) Tj /F1 10.5 Tf 1 0 0 1 188.26 250 Tm (Its pages) Tj\n"
+     "1 0 0 1 30 237.4 Tm (record a flow of water in a dry August,) Tj\n"
+     "/F1 6.5 Tf 1 0 0 1 206.24 240.4 Tm (2) Tj\n"
+     "/F1 10.5 Tf 1 0 0 1 30 224.8 Tm (and the water ran on through the night.) Tj ET\n",
+     10.5},
 };
 
 class ParagraphMarks : public EngineTest, public ::testing::WithParamInterface<MarksCase> {};
@@ -160,8 +169,9 @@ std::string MarksCaseName(const ::testing::TestParamInfo<MarksCase>& param)
 INSTANTIATE_TEST_SUITE_P(Pages, ParagraphMarks, ::testing::ValuesIn(kMarksCases), MarksCaseName);
 
 // Footnote numbers a typesetter moved up by position (no rise), on real pages: the mark at the
-// start of the note and the one after the sentence it belongs to. A letter typed before or after
-// either takes the body's size and stands on the body's baseline, and nothing else changes.
+// start of the note and the one after the sentence it belongs to, at a paragraph's end or before a
+// word gap. A letter typed before or after either (and after that gap) takes the body's size and
+// stands on the body's baseline, and nothing else changes.
 // (The note's mark may be read as a paragraph of its own, apart from the note: then only the
 // sentence's mark is typed beside.)
 struct MovedMarksPage {
@@ -194,9 +204,21 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
             places.push_back({p->GetId(), note - 1, QStringLiteral("A")});
             places.push_back({p->GetId(), note, QStringLiteral("A")});
         }
-        const int end = int(text.indexOf(QStringLiteral("consistency.1")));
-        if (end >= 0)
-            places.push_back({p->GetId(), end + 13, QStringLiteral(".")});
+        // After a sentence's mark: at a paragraph's end, and where a word gap follows the mark,
+        // before the gap and after it; after an exponent and a chemical index.
+        struct Anchor {
+            const char* text;
+            int caret; // after this many of its characters
+            const char* body;
+        };
+        for (const Anchor& anchor :
+             {Anchor{"consistency.1", 13, "."}, Anchor{"spring.2", 8, "."}, Anchor{"mill.1 Its", 6, "."},
+              Anchor{"mill.1 Its", 7, "I"}, Anchor{"it.3 The", 4, "."}, Anchor{"it.3 The", 5, "T"},
+              Anchor{"m3/s", 2, "/"}, Anchor{"H2O", 2, "O"}}) {
+            const int found = int(text.indexOf(QLatin1String(anchor.text)));
+            if (found >= 0)
+                places.push_back({p->GetId(), found + anchor.caret, QLatin1String(anchor.body)});
+        }
     }
     ASSERT_EQ(int(places.size()), GetParam().places) << "the marks are found where the page shows them";
     for (const Place& place : places) {
@@ -214,9 +236,11 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
         std::vector<vtest::PdfGlyph> typed;
         EXPECT_EQ(vtest::GlyphsKeptFault(before, after, QStringLiteral("Z"), 0, &typed, false), "");
         ASSERT_EQ(typed.size(), 1u);
-        // The body's glyph beside the mark, as read: the nearest one of that text to the typed letter.
+        // The body's glyph beside the typed letter, where the write left it (the glyph before the
+        // mark stays on its line, the word after the gap goes with the letter where a break sends
+        // it): the nearest one of that text.
         const vtest::PdfGlyph* body = nullptr;
-        for (const vtest::PdfGlyph& g : before)
+        for (const vtest::PdfGlyph& g : after)
             if (g.text == place.body && (!body || std::hypot(g.x - typed[0].x, g.y - typed[0].y) <
                                                       std::hypot(body->x - typed[0].x, body->y - typed[0].y)))
                 body = &g;
@@ -229,7 +253,8 @@ TEST_P(ParagraphMovedMarks, TypingBesideAMarkTakesTheBodysFormat)
 
 INSTANTIATE_TEST_SUITE_P(Real, ParagraphMovedMarks,
                          ::testing::Values(MovedMarksPage{"own-sources/columns-dvips.pdf", 3},
-                                           MovedMarksPage{"own-sources/columns-luatex.pdf", 1}),
+                                           MovedMarksPage{"own-sources/columns-luatex.pdf", 1},
+                                           MovedMarksPage{"reference-marks/groff-gropdf.pdf", 7}),
                          [](const ::testing::TestParamInfo<MovedMarksPage>& param) {
                              // Named as the corpus sweeps name their files.
                              return QString::fromLatin1(param.param.name)

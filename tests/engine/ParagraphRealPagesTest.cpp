@@ -480,6 +480,63 @@ TEST_F(ParagraphRealPagesTest, DamagedContentIsRefusedWithItsReason)
     }
 }
 
+// A page pango lays out and cairo writes (as GTK programs print), every paragraph in one text
+// object with an empty one-space replacement-text span at each line end: the Latin paragraphs are
+// edited like any other, the Hebrew and Arabic ones are refused for their direction. A word typed
+// at a Latin line's end reads there, the right-to-left paragraphs keep every pixel, and undo gives
+// the page back.
+TEST_F(ParagraphRealPagesTest, CairoParagraphsAreEditedAndRightToLeftOnesRefusedForTheirDirection)
+{
+    const QString src = vtest::RealCorpusFile(QStringLiteral("pango-paragraphs/pango-view.pdf")).path;
+    ASSERT_FALSE(src.isEmpty());
+    auto a = Load(src);
+    const QImage original = Render(src, 72);
+    // The Latin paragraphs are read whole; the right-to-left text, placed glyph by glyph, may be
+    // read in pieces, its spaces and punctuation among them: every piece is refused for its direction.
+    const QStringList latinStarts{QStringLiteral("The mill stood"), QStringLiteral("The miller kept"),
+                                  QStringLiteral("In the last week")};
+    int latin = 0, rightToLeft = 0;
+    std::vector<PdfRectF> refusedBoxes;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        const QString text = p->GetText(0, -1);
+        SCOPED_TRACE(text.left(30).toStdString());
+        QString reason;
+        if (std::any_of(latinStarts.begin(), latinStarts.end(), [&](const QString& s) { return text.startsWith(s); })) {
+            EXPECT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+            ++latin;
+            continue;
+        }
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_EQ(reason, QStringLiteral("Right-to-left text cannot be edited."));
+        rightToLeft += std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        });
+        refusedBoxes.push_back(Box(p));
+    }
+    EXPECT_EQ(latin, 3);
+    EXPECT_GT(rightToLeft, 0);
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), QStringLiteral("The miller kept"));
+    ASSERT_NE(p, nullptr);
+    const QString text = p->GetText(0, -1);
+    const int end = p->GetLineEnd(0);
+    ASSERT_TRUE(text.left(end).endsWith(QStringLiteral("came down the"))) << text.left(end).toStdString();
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    ASSERT_EQ(p->InsertText(end, nullptr, 0, 0, U" slowly", -1, -1, -1, undo.get()), 7);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("pango-typed.pdf"));
+    EXPECT_TRUE(Text(typed).simplified().contains(QStringLiteral("came down the slowly lane")));
+    const QImage after = Render(typed, 72);
+    for (const PdfRectF& box : refusedBoxes) {
+        // Every pixel of the band the paragraph stands in, across the page.
+        const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
+                                              PdfRectF{0, box.top + 1, 10000, 10000}};
+        EXPECT_EQ(DiffOutside(original, after, elsewhere, a.page.get()), 0) << "a right-to-left paragraph changed";
+    }
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("pango-undone.pdf")), 72)), 0);
+}
+
 // Typing while the document is being saved: each commit either lands or is refused and kept for
 // the next one; every saved file is sound and the text typed is all there in the end.
 TEST_F(ParagraphRealPagesTest, TypingWhileSavingLosesNothing)
@@ -1340,6 +1397,11 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
         {"licence-prose/tcpdf.pdf", "other practical| works", false, "", "", true},
         // The line grown below would stand beside the next option's name, and be read as one with it.
         {"bash/bash-man-gropdf.pdf", "bashrc and the| standard", false, "", "", true, 1},
+        // Cairo's empty one-space span marks the line end: the join removes that gap, and the span
+        // goes with the line written anew.
+        {"pango-paragraphs/pango-view.pdf", "the town, |and for", true, "the town, and for", "the town,and for"},
+        {"pango-paragraphs/pango-view.pdf", "ledger now| says more", false, "ledger now says more",
+         "ledger nowsays more"},
     };
     // Each case runs by itself: one that stops does not hide the others.
     for (const Case& c : cases) {

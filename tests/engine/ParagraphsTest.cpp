@@ -621,6 +621,86 @@ TEST_F(ParagraphsTest, TextObjectsWithMoreThanTextAreRefused)
     EXPECT_EQ(a.analyser->GetParagraph(1)->GetEditability(nullptr), 1);
 }
 
+// Replacement-text spans inside a paragraph's text object. An empty span of one space after a
+// line's last glyph (cairo's mark of the space the line break took) is that line end: the paragraph
+// is typed into and joined like any other, the span stays after the lines kept as read, and undo
+// gives back every pixel. Anything else a span holds or stands for is refused with its reason and
+// leaves the page as it was: an empty one-space span inside a line (a space nothing draws), one
+// around a glyph, one with more than one character (a ligature's letters).
+TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
+{
+    const QString span = QStringLiteral("/Span <</ActualText <FEFF0020>>> BDC EMC ");
+    const QString lines[] = {QStringLiteral("(The wheel turned) Tj "), QStringLiteral("0 -14 Td (all the summer) Tj "),
+                             QStringLiteral("0 -14 Td (and winter too.) Tj ")};
+    struct Case {
+        const char* name;
+        QString content;
+        bool editable;
+    } const cases[] = {
+        {"line-ends", lines[0] + span + lines[1] + span + lines[2], true},
+        {"whole-paragraph-end", lines[0] + span + lines[1] + span + lines[2] + span, true},
+        {"inside-a-line", lines[0] + QStringLiteral("(wheel) Tj ") + span + QStringLiteral("(turned) Tj ") + lines[1],
+         false},
+        {"around-a-glyph", lines[0] + QStringLiteral("/Span <</ActualText <FEFF0020>>> BDC ( ) Tj EMC ") + lines[1],
+         false},
+        {"two-characters", lines[0] + QStringLiteral("/Span <</ActualText <FEFF00660069>>> BDC EMC ") + lines[1],
+         false},
+        {"more-properties",
+         lines[0] + QStringLiteral("/Span <</ActualText <FEFF0020> /Lang (en)>> BDC EMC ") + lines[1], false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Pdf(QStringLiteral("span-%1.pdf").arg(QLatin1String(c.name)),
+                                QStringLiteral("BT /F1 12 Tf 20 250 Td ") + c.content + QStringLiteral("ET\n"));
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        const unsigned id = p->GetId();
+        const QImage original = Render(src);
+        QString reason;
+        if (!c.editable) {
+            EXPECT_EQ(p->GetEditability(&reason), 0);
+            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+            EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
+            EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
+            EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+            continue;
+        }
+        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        const QString text = p->GetText(0, -1);
+        ASSERT_TRUE(text.startsWith(QStringLiteral("The wheel turned all the summer and winter too.")))
+            << text.toStdString();
+        // A word typed at the second line's end, then the first two lines joined.
+        const int end = p->GetLineEnd(text.indexOf(QStringLiteral("summer")));
+        ASSERT_EQ(text.mid(end - 6, 6), QStringLiteral("summer"));
+        Ptr<IPdfEngineParaUndo> typing(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(end, nullptr, 0, 0, U" long", -1, -1, -1, typing.get()), 5);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString typed = Saved(a.doc.get(), QStringLiteral("span-typed.pdf"));
+        ExpectQpdfClean(typed);
+        EXPECT_EQ(Text(typed).simplified(), QStringLiteral("The wheel turned all the summer long and winter too."));
+        // The first line stands as read: its span after it still marks the space its end took.
+        const QString expanded =
+            vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), typed, QStringLiteral("-")}).out;
+        EXPECT_TRUE(expanded.contains(QRegularExpression(QStringLiteral("/ActualText\\s*<feff0020>"),
+                                                         QRegularExpression::CaseInsensitiveOption)));
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->GetEditability(), 1) << "read again, the page's spans are line ends";
+        Ptr<IPdfEngineParaUndo> join(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+        const int second = p->GetText(0, -1).indexOf(QStringLiteral("all"));
+        ASSERT_EQ(p->GetLineStart(second), second);
+        ASSERT_EQ(p->DeleteBackward(second, join.get()), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        EXPECT_TRUE(Text(Saved(a.doc.get(), QStringLiteral("span-joined.pdf")))
+                        .simplified()
+                        .startsWith(QStringLiteral("The wheel turnedall the summer long")));
+        ASSERT_EQ(join->Undo(a.analyser.get()), 1);
+        ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("span-undone.pdf"))), original);
+    }
+}
+
 // Before Commit the page shows the change through the analyser's live drawing while its content
 // is untouched; after Commit the page draws exactly what the live drawing showed.
 TEST_F(ParagraphsTest, LiveDrawingShowsEditsBeforeCommit)

@@ -47,6 +47,7 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         {"outlines", "/Outlines"},
         {"named-dests", "/Dests"},
         {"cid-fonts", "/CIDFontType"},
+        {"line-end-spans", "/ActualText <feff0020>"},
     };
     for (const RealFile& file : vtest::RealCorpus()) {
         SCOPED_TRACE(file.name.toStdString());

@@ -149,12 +149,32 @@ struct Recorder {
     float pendingAdjust = 0;    // the array's numbers since its last string
     std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
     std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
+    // Per open marked content: for a replacement-text span of one space opened inside the text
+    // object, where its operator ends and how many glyphs stood before it (else the end is 0).
+    struct SpaceSpan {
+        size_t end = 0, glyphs = 0;
+    };
+    std::vector<SpaceSpan> spaceSpans;
     // Marks a text object that holds more than text and its state (paths, images, marked content,
     // graphics-state changes): it is kept as it is, never written again from its glyphs.
     void Foreign()
     {
         if (inText && textData)
             textData->foreign = true;
+    }
+
+    // A one-space span that held nothing, closed in the text object it opened in, marks the line
+    // end after the glyph before it (the analyser judges whether one stands there); anything else
+    // in it is replacement text for what it holds, which a rewrite would lose.
+    void CloseSpaceSpan(const SpaceSpan& span, size_t emcStart)
+    {
+        bool empty = inText && textData && textData->glyphs.size() == span.glyphs;
+        for (size_t k = span.end; empty && k < emcStart; ++k)
+            empty = buf->data[k] != 0 && std::strchr(" \t\r\n\f", char(buf->data[k])) != nullptr;
+        if (empty)
+            textData->lineEndSpaces.push_back(int(span.glyphs) - 1);
+        else
+            Foreign();
     }
 
     size_t Len() const { return buf->len; }
@@ -568,6 +588,10 @@ void ET_(fz_context* ctx, pdf_processor* p)
     CHAIN0(op_ET);
     if (!r->inText)
         return;
+    // A span left open across the object's end is more than text.
+    for (const Recorder::SpaceSpan& span : r->spaceSpans)
+        if (span.end != 0)
+            r->Foreign();
     r->inText = false;
     if (r->textData)
         r->textData->endCats.assign(r->cur.cats.begin(), r->cur.cats.end());
@@ -852,7 +876,19 @@ void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
     r->marks.push_back({0, before, r->Len(), r->ObjectCount()});
     r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
     r->ownMark.push_back(false);
+    r->spaceSpans.push_back({});
     r->Foreign();
+}
+
+// Whether marked content is a span whose only property is a replacement text of one space: the
+// mark some writers (cairo) leave where a line break took the space between two words.
+bool IsSpaceSpan(fz_context* ctx, const char* tag, pdf_obj* raw, pdf_obj* cooked)
+{
+    pdf_obj* props = pdf_is_dict(ctx, raw) ? raw : cooked;
+    if (std::strcmp(tag, "Span") != 0 || !pdf_is_dict(ctx, props) || pdf_dict_len(ctx, props) != 1)
+        return false;
+    pdf_obj* actual = pdf_dict_get(ctx, props, PDF_NAME(ActualText));
+    return pdf_is_string(ctx, actual) && !std::strcmp(pdf_to_text_string(ctx, actual), " ");
 }
 void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
@@ -890,10 +926,14 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
             own = true;
         }
     }
-    if (!own)
+    Recorder::SpaceSpan space;
+    if (!own && r->inText && r->textData && IsSpaceSpan(ctx, tag, raw, cooked) && !r->textData->glyphs.empty())
+        space = {r->Len(), r->textData->glyphs.size()};
+    else if (!own)
         r->Foreign();
     r->markStack.push_back(mark);
     r->ownMark.push_back(own);
+    r->spaceSpans.push_back(space);
 }
 void EMC_(fz_context* ctx, pdf_processor* p)
 {
@@ -904,7 +944,12 @@ void EMC_(fz_context* ctx, pdf_processor* p)
     }
     if (!r->markStack.empty())
         r->markStack.pop_back();
-    if (r->ownMark.empty() || !r->ownMark.back())
+    const Recorder::SpaceSpan space = r->spaceSpans.empty() ? Recorder::SpaceSpan{} : r->spaceSpans.back();
+    if (!r->spaceSpans.empty())
+        r->spaceSpans.pop_back();
+    if (space.end != 0)
+        r->CloseSpaceSpan(space, before);
+    else if (r->ownMark.empty() || !r->ownMark.back())
         r->Foreign(); // closes marked content the text object did not open as a paragraph mark
     if (!r->ownMark.empty())
         r->ownMark.pop_back();

@@ -66,6 +66,9 @@ struct TextData {
     std::vector<std::string> endCats;   // state in force at the end of the object
     bool clips = false;                 // a glyph was shown in a clipping mode
     bool foreign = false;               // holds more than text (see the parser)
+    // Glyphs after which an empty replacement-text span of one space stood (cairo's mark of the
+    // space a line break took), in content order; written again after them when they are kept.
+    std::vector<int> lineEndSpaces;
 };
 
 // The Unicode text of a character id of a font, the way the library's own text extraction finds

@@ -473,6 +473,20 @@ bool EmbedFaces(const State& st, FontCache& fonts, std::map<std::string, std::st
     return true;
 }
 
+// Whether an empty one-space replacement-text span stood after glyph `g` as read: the mark of the
+// space a line break took (see mupm::TextData).
+bool SpanAfter(const mupm::TextData& td, size_t g)
+{
+    return std::binary_search(td.lineEndSpaces.begin(), td.lineEndSpaces.end(), int(g));
+}
+
+// Writes that span again after glyph `g` written as read, so its line still reads with that space.
+void WriteSpanAfter(const mupm::TextData& td, size_t g, std::string& out)
+{
+    if (SpanAfter(td, g))
+        out += "/Span <</ActualText <FEFF0020>>> BDC EMC\n";
+}
+
 // Writes glyphs kept as read from glyph `g` on, while `more` holds for each and the state stays,
 // as one show from text matrix `tm`; returns the glyph after the last one written. The glyphs of
 // one array of the page stay in one array with the numbers that stood between its strings, so
@@ -541,8 +555,14 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const 
         em.SetColour(mupm::kFillSpace, mupm::kFillColour, ts.cats[mupm::kFillSpace], ts.cats[mupm::kFillColour]);
         em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
                      ts.cats[mupm::kStrokeColour]);
+        const size_t from = g;
         g = WriteKeptShow(
-            td, g, first.tm, [&](size_t h) { return !gone.count(int(h)) && td.glyphs[h].mark == first.mark; }, em.out);
+            td, g, first.tm,
+            [&](size_t h) {
+                return !gone.count(int(h)) && td.glyphs[h].mark == first.mark && (h == from || !SpanAfter(td, h - 1));
+            },
+            em.out);
+        WriteSpanAfter(td, g - 1, em.out);
     }
     if (openMark)
         em.out += "EMC\n";
@@ -770,8 +790,12 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
                 tm.e += shift.x;
                 tm.f += shift.y;
             }
+            const size_t from = g;
             g = WriteKeptShow(
-                td, g, tm, [&](size_t h) { return owner(h) == p && markOf(h) == mark; }, em.out);
+                td, g, tm,
+                [&](size_t h) { return owner(h) == p && markOf(h) == mark && (h == from || !SpanAfter(td, h - 1)); },
+                em.out);
+            WriteSpanAfter(td, g - 1, em.out);
         }
         if (openMark)
             em.out += "EMC\n";

@@ -572,19 +572,26 @@ int MuParagraph::TypingSourceAt(int index) const
         // (A tenth of the size apart: a baseline that wanders by rounding is no mark.)
         return style(k).script != 0 || (c.oidx >= 0 && std::fabs(c.oy - lineHeight[c.oline]) > 0.1f * style(k).size);
     };
-    if (!marked(at))
-        return at;
-    auto markGlyph = [&](int k) {
-        const char32_t c = m_state.chars[size_t(k)].ch;
-        return c != ' ' && c != '\n' && marked(k);
+    auto gap = [&](int k) { return m_state.chars[size_t(k)].ch == ' ' || m_state.chars[size_t(k)].ch == '\n'; };
+    // A word gap after a mark (the one the page left there, or one typed) was read or typed in the
+    // mark's format: it gives none to what is typed beside it.
+    auto gapAfterMark = [&](int k) {
+        int j = k;
+        while (j >= 0 && gap(j))
+            --j;
+        return j < k && j >= 0 && marked(j);
     };
+    auto formatless = [&](int k) { return marked(k) || gapAfterMark(k); };
+    if (!formatless(at))
+        return at;
+    auto markGlyph = [&](int k) { return !gap(k) && marked(k); };
     if (index > 0 && index < n && markGlyph(index - 1) && markGlyph(index))
         return at;
     for (int k = std::max(index, 0); k < n; ++k)
-        if (!marked(k))
+        if (!formatless(k))
             return k;
     for (int k = std::min(index, n) - 1; k >= 0; --k)
-        if (!marked(k))
+        if (!formatless(k))
             return k;
     return at;
 }

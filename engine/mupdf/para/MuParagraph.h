@@ -119,7 +119,7 @@ private:
     // The character whose format text typed at `index` takes (-1 in an empty paragraph): the one
     // before it; beside a raised or lowered mark (a footnote's number, an exponent; set with a rise
     // or moved off its line's baseline by the page) the caret is not inside, the nearest character
-    // after it, else before it, that is no mark.
+    // after it, else before it, that is no mark nor a word gap after one.
     int TypingSourceAt(int index) const;
     // The style of that character.
     const mupara::Style* TypingStyleAt(int index) const;

@@ -127,6 +127,15 @@ bool Combining(char32_t c)
     return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
 }
 
+QString MoreThanTextReason()
+{
+    return QStringLiteral("The text object also holds tags, replacement text, graphics or state changes that editing "
+                          "would lose.");
+}
+QString RightToLeftReason() { return QStringLiteral("Right-to-left text cannot be edited."); }
+
+bool HasRightToLeft(const std::u32string& text) { return std::any_of(text.begin(), text.end(), RightToLeft); }
+
 QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::TextStyle& st, float size, fz_point dir,
                   const fz_matrix& lin)
 {
@@ -134,9 +143,11 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
         return o.textBlocked;
     if (o.text->clips)
         return QStringLiteral("The text is used as a clipping path.");
+    // Right-to-left text is refused for its direction whatever else its object holds.
+    if (HasRightToLeft(g.text))
+        return RightToLeftReason();
     if (o.text->foreign)
-        return QStringLiteral("The text object also holds tags, replacement text, graphics or state changes that "
-                              "editing would lose.");
+        return MoreThanTextReason();
     if (st.fontKind == mupm::FontKind::Type3)
         return QStringLiteral("The text uses a Type 3 font.");
     if (st.vertical)
@@ -153,8 +164,6 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
     for (char32_t c : g.text) {
         if (c == 0xFFFD)
             return QStringLiteral("The font has no usable encoding or ToUnicode map for its characters.");
-        if (RightToLeft(c))
-            return QStringLiteral("Right-to-left text cannot be edited.");
         if (Combining(c))
             return QStringLiteral("Text with combining marks cannot be edited.");
     }
@@ -359,6 +368,52 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
     return lines;
 }
 
+// Text drawn on the baseline of right-to-left text and next to it (the spaces, punctuation and
+// digits of a Hebrew or Arabic line, which a writer may place glyph by glyph from right to left, so
+// that they are read as lines of their own) is part of that text: refused for its direction too.
+void RefuseBesideRightToLeft(std::vector<PLine>& lines)
+{
+    std::vector<size_t> reached;
+    std::vector<bool> rtl(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        rtl[i] = std::any_of(lines[i].glyphs.begin(), lines[i].glyphs.end(),
+                             [](const PGlyph& g) { return HasRightToLeft(g.g->text); });
+        if (rtl[i])
+            reached.push_back(i);
+    }
+    if (reached.empty())
+        return;
+    // Lines by the height of their baseline across the page, in buckets of two points.
+    auto height = [&](const PLine& l) { return Dot(l.origin, l.up); };
+    std::map<long, std::vector<size_t>> byHeight;
+    for (size_t i = 0; i < lines.size(); ++i)
+        byHeight[std::lround(height(lines[i]) / 2)].push_back(i);
+    auto beside = [&](const PLine& a, const PLine& b) {
+        const float size = std::max(a.size, b.size);
+        const float a0 = Dot(a.origin, a.dir) + a.x0, a1 = Dot(a.origin, a.dir) + a.x1;
+        const float b0 = Dot(b.origin, a.dir) + b.x0, b1 = Dot(b.origin, a.dir) + b.x1;
+        return Dot(a.dir, b.dir) > 0.999f && std::fabs(height(a) - height(b)) < 0.35f * size &&
+               std::max(a0, b0) - std::min(a1, b1) < 1.6f * size;
+    };
+    while (!reached.empty()) {
+        const size_t i = reached.back();
+        reached.pop_back();
+        const long key = std::lround(height(lines[i]) / 2);
+        for (long k = key - 2; k <= key + 2; ++k) {
+            const auto bucket = byHeight.find(k);
+            if (bucket == byHeight.end())
+                continue;
+            for (size_t j : bucket->second)
+                if (!rtl[j] && beside(lines[i], lines[j])) {
+                    rtl[j] = true;
+                    for (PGlyph& g : lines[j].glyphs)
+                        g.problem = RightToLeftReason();
+                    reached.push_back(j);
+                }
+        }
+    }
+}
+
 // The deepest first-line indent a paragraph is read with, in its font size.
 constexpr float kMaxIndent = 6;
 
@@ -556,6 +611,16 @@ char32_t FirstChar(const PLine& l)
     return l.glyphs.empty() || l.glyphs.front().g->text.empty() ? 0 : l.glyphs.front().g->text.front();
 }
 
+// Whether glyph `i` of the line is followed by an empty replacement-text span of one space inside
+// the line: that span marks no line end and stands for a space the page does not draw, which a
+// rewrite would lose.
+bool SpaceSpanInsideLine(const PLine& l, size_t i)
+{
+    const PGlyph& g = l.glyphs[i];
+    const std::vector<int>& spans = g.obj->text->lineEndSpaces;
+    return i + 1 < l.glyphs.size() && std::binary_search(spans.begin(), spans.end(), g.index);
+}
+
 // The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
 // gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
 // the text carries one.
@@ -572,8 +637,11 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
         const PGlyph* prev = nullptr;
         for (size_t gi = 0; gi < l.glyphs.size(); ++gi) {
             const PGlyph& g = l.glyphs[gi];
-            if (reason.isEmpty() && !g.problem.isEmpty())
-                reason = g.problem;
+            const QString problem =
+                g.problem.isEmpty() && SpaceSpanInsideLine(l, gi) ? MoreThanTextReason() : g.problem;
+            // A paragraph with right-to-left text is refused for that, whatever its other glyphs hold.
+            if (!problem.isEmpty() && (reason.isEmpty() || (problem == RightToLeftReason() && reason != problem)))
+                reason = problem;
             if (g.g->mark > 0 && !mark)
                 mark = &g.obj->text->marks[size_t(g.g->mark - 1)];
             const fz_point o = fz_transform_point(g.g->origin, inv);
@@ -970,6 +1038,7 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
 
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     std::vector<PLine> lines = ReadLines(*model, zIndex);
+    RefuseBesideRightToLeft(lines);
     m_drawings = DrawingBoxes(*model);
     const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 
