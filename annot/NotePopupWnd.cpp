@@ -28,17 +28,17 @@ constexpr int kCaption = 48;
 constexpr COLORREF kDefaultColour = 0xAFFFFF;
 constexpr COLORREF kDragFrameColour = 0xFF0000; // blue
 
-// The title of a pop-up: the pop-up's own name of its annotation's type (a line with an arrow
-// end is an "Arrow"); types that are not drawn by the tools have none.
-UINT TitleId(const IPdfEngineAnnot& annot)
+// The pop-up's own name of an annotation type (a line with an arrow end is an "Arrow"); types that
+// are not drawn by the tools have none.
+UINT TitleId(int type, int subtype)
 {
-    switch (annot.GetType()) {
+    switch (type) {
     case kPdfAnnotNone:
         return IDS_NOTE_TITLE_UNKNOWN;
     case kPdfAnnotNote:
         return IDS_NOTE_TITLE_STICKY_NOTE;
     case kPdfAnnotLine:
-        return annot.GetSubtype() == 1 ? IDS_NOTE_TITLE_ARROW : IDS_NOTE_TITLE_LINE;
+        return subtype == 1 ? IDS_NOTE_TITLE_ARROW : IDS_NOTE_TITLE_LINE;
     case kPdfAnnotSquare:
         return IDS_NOTE_TITLE_RECTANGLE;
     case kPdfAnnotCircle:
@@ -65,6 +65,13 @@ UINT TitleId(const IPdfEngineAnnot& annot)
 }
 
 } // namespace
+
+QString NotePopupTitle(int type, int subtype)
+{
+    // The pop-up's titles have a language section of their own.
+    const UINT id = TitleId(type, subtype);
+    return id ? LoadLangString("QuenPDF", id) : QString();
+}
 
 const COLORREF CNotePopupWnd::kSwatchColours[kSwatchCount] = {0x29EAFF, 0xA2FF53, 0xFFD85D, 0xFFA7CD, 0xC1A7FF};
 
@@ -118,9 +125,7 @@ CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pag
 
 QString CNotePopupWnd::Title() const
 {
-    // The pop-up's titles have a language section of their own.
-    const UINT id = m_annot ? TitleId(*m_annot) : 0;
-    return id ? LoadLangString("QuenPDF", id) : QString();
+    return m_annot ? NotePopupTitle(m_annot->GetType(), m_annot->GetSubtype()) : QString();
 }
 
 QString CNotePopupWnd::DateText() const

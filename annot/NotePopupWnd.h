@@ -19,6 +19,10 @@ class CBrxEdtPage;
 class IPdfEngineAnnot;
 class QPlainTextEdit;
 
+// The title a pop-up shows for an annotation of a type (and subtype: a line with an arrow end is an
+// "Arrow"), in the interface language; empty for a type the tools do not draw.
+QString NotePopupTitle(int type, int subtype);
+
 class CNotePopupWnd : public QWidget {
     Q_OBJECT
 public:

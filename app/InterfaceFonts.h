@@ -7,9 +7,14 @@
 // and style hint: every interface font asks for the same families with the same hint, so the first
 // screen's fonts share one fallback list, and fonts of one size and weight one engine.
 
+#include "app/Language.h"
+#include "app/fonts/FontTables.h"
+#include "platform/LogFont.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,11 +32,37 @@ inline QStringList InstalledFamilies(const QStringList& wanted)
     return found.isEmpty() ? wanted : found;
 }
 
-// The named face, then the usual desktop faces standing in where it is not installed.
+// The faces of an East Asian interface language, in the order they are preferred (none for the
+// others). Its text takes its letters from the first installed one that holds them: left to the
+// toolkit's own fallback, kanji and kana could each come from another face.
+inline QStringList EastAsianFaces(const QLocale& locale)
+{
+    switch (locale.language()) {
+    case QLocale::Japanese:
+        return FontTables::FallbackFacesForCharset(SHIFTJIS_CHARSET);
+    case QLocale::Korean:
+        return FontTables::FallbackFacesForCharset(HANGUL_CHARSET);
+    case QLocale::Chinese:
+        return FontTables::FallbackFacesForCharset(
+            locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong ? CHINESEBIG5_CHARSET
+                                                                                             : GB2312_CHARSET);
+    default:
+        return {};
+    }
+}
+
+// The named face, then the usual desktop faces standing in where it is not installed, then those
+// of an East Asian interface language.
+inline QStringList InterfaceFamiliesFor(const QLocale& locale, const QString& face = QStringLiteral("Segoe UI"))
+{
+    return InstalledFamilies(QStringList{face, QStringLiteral("Noto Sans"), QStringLiteral("Cantarell"),
+                                         QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")} +
+                             EastAsianFaces(locale));
+}
+
 inline QStringList InterfaceFamilies(const QString& face = QStringLiteral("Segoe UI"))
 {
-    return InstalledFamilies({face, QStringLiteral("Noto Sans"), QStringLiteral("Cantarell"),
-                              QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    return InterfaceFamiliesFor(GetInterfaceLocale(), face);
 }
 
 inline QFont InterfaceFont(int pixelSize, QFont::Weight weight, const QString& face = QStringLiteral("Segoe UI"))

@@ -29,6 +29,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPolygon>
+#include <QToolTip>
 
 #include <cmath>
 #include <map>
@@ -359,7 +360,7 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         shape = crop == 1 || crop == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     else if (corner >= 0)
         shape = ObjectHandleCursor(corner);
-    else if (HitObject(page, pt))
+    else if (PickedObject(page, pt))
         shape = Qt::SizeAllCursor;
     else if (ParagraphAt(page, pt))
         shape = Qt::IBeamCursor;
@@ -369,14 +370,47 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         view->setCursor(shape);
 }
 
-IPdfEnginePageObject* CTouchUpTool::ObjectAboveText(CBrxEdtPage* page, CPoint pt) const
+IPdfEnginePageObject* CTouchUpTool::ObjectOverText(CBrxEdtPage* page, CPoint pt) const
 {
-    IPdfEnginePageObject* hit = HitObject(page, pt);
-    IPdfEngineParagraph* para = hit ? ParagraphAt(page, pt) : nullptr;
+    IPdfEngineParagraph* para = ParagraphAt(page, pt);
     if (!para)
         return nullptr;
-    const int index = page->GetEnginePage()->GetObjectIndex(hit);
-    return index >= 0 && index >= para->GetObjectIndex() ? hit : nullptr;
+    PdfPointF q[4];
+    para->GetBounds(q);
+    PdfRectF box{q[0].x, q[0].y, q[0].x, q[0].y};
+    for (const PdfPointF& c : q) {
+        box.left = std::min(box.left, c.x), box.right = std::max(box.right, c.x);
+        box.bottom = std::min(box.bottom, c.y), box.top = std::max(box.top, c.y);
+    }
+    IPdfEnginePageObject* hit = nullptr;
+    const PdfPointF p = page->DeviceToPage(pt);
+    for (IPdfEnginePageObject* o : SelectedObjects(page)) {
+        const PdfRectF b = o->GetBounds();
+        const float slack = kHitPixels * PointsPerPixel(page);
+        if (!o->IsExcluded() && p.x >= b.left - slack && p.x <= b.right + slack && p.y >= b.bottom - slack &&
+            p.y <= b.top + slack) {
+            hit = o;
+            break;
+        }
+    }
+    if (!hit) {
+        hit = HitObject(page, pt);
+        if (!hit)
+            return nullptr;
+        const int index = page->GetEnginePage()->GetObjectIndex(hit);
+        const PdfRectF b = hit->GetBounds();
+        const bool insideBox = b.left > box.left && b.right < box.right && b.bottom > box.bottom && b.top < box.top;
+        if (index < para->GetObjectIndex() && !(hit->AsPath() && insideBox))
+            return nullptr; // a background under the text
+    }
+    const float paraArea = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y) * std::hypot(q[3].x - q[0].x, q[3].y - q[0].y);
+    const PdfRectF b = hit->GetBounds();
+    return std::fabs(b.Width() * b.Height()) < paraArea ? hit : nullptr;
+}
+
+IPdfEnginePageObject* CTouchUpTool::PickedObject(CBrxEdtPage* page, CPoint pt) const
+{
+    return ParagraphAt(page, pt) ? ObjectOverText(page, pt) : HitObject(page, pt);
 }
 
 IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
@@ -580,9 +614,9 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         pageobj::ClearObjectSelection(doc);
         return 1;
     }
-    // Text first: a paragraph is often drawn over a background path or image. An object drawn
-    // after the paragraph lies above it and takes the press.
-    IPdfEnginePageObject* above = ObjectAboveText(page, pt);
+    // Text first: a paragraph is often drawn over a background path or image, and inside a
+    // plot's frame. A smaller object above the text, or a path inside its box, takes the press.
+    IPdfEnginePageObject* above = ObjectOverText(page, pt);
     if (!above && !(flags & MK_CONTROL)) {
         const CParaEditSession::Press press = m_para->PressAt(page, flags, pt);
         if (press != CParaEditSession::Press::None) {
@@ -1027,7 +1061,26 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     // was nothing to drop, so that the view still leaves full screen.
     if (OnToolKey(key, flags))
         return 1;
+    if (!(flags & MK_CONTROL) && (TypesCharacter(key) || key == VK_SPACE || key == VK_RETURN || key == VK_BACK) &&
+        ExplainTypingOnObject())
+        return 1;
     return TypesCharacter(key) || (flags & MK_CONTROL) || key == VK_ESCAPE ? 0 : 1;
+}
+
+bool CTouchUpTool::ExplainTypingOnObject()
+{
+    // Typing while a picture or shape is selected changes nothing: the user is told why, beside it.
+    CBrxEdtPage* page = m_para->IsEntered() || !m_content->IsEmpty() ? nullptr : SelectionPage();
+    const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(page);
+    IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
+    if (objects.empty() || !site || !site->GetView())
+        return false;
+    CRect frame = ObjectFrame(page, objects.front()->GetBounds());
+    QWidget* view = site->GetView();
+    const QRect area = frame.ToQt().intersected(view->rect());
+    const QPoint at = area.isEmpty() ? view->rect().center() : area.bottomLeft();
+    QToolTip::showText(view->mapToGlobal(at), LoadLangString("VorelPDF", IDS_OBJECT_TYPING_HINT), view, QRect(), 6000);
+    return true;
 }
 
 int CTouchUpTool::OnToolKey(UINT key, UINT flags)

@@ -121,9 +121,13 @@ private:
     int HandleAt(CBrxEdtPage* page, CPoint pt, IPdfEnginePageObject** object) const;
     void ResizeTo(const PdfPointF& total);
     IPdfEnginePageObject* HitObject(CBrxEdtPage* page, CPoint pt) const;
-    // The image or path under pt when a paragraph lies there too and the object is drawn after
-    // the paragraph's first text object (above the text); null otherwise.
-    IPdfEnginePageObject* ObjectAboveText(CBrxEdtPage* page, CPoint pt) const;
+    // The image or path that takes a press at pt from the paragraph lying there too, or null: a
+    // selected object under pt, else the topmost object there when it is drawn above the
+    // paragraph's text or is a path lying inside the paragraph's box; and in each case only when
+    // its area is smaller than the paragraph's (the smaller area wins, the paragraph on a tie).
+    IPdfEnginePageObject* ObjectOverText(CBrxEdtPage* page, CPoint pt) const;
+    // What a press at pt picks among the page's images and paths (none when the text there wins).
+    IPdfEnginePageObject* PickedObject(CBrxEdtPage* page, CPoint pt) const;
     IPdfEngineParagraph* ParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     // A paragraph other than the entered one lies under pt.
     bool OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const;
@@ -183,6 +187,9 @@ private:
     // The keys the tool uses; 0 for a key it has no use for.
     int OnToolKey(UINT key, UINT flags);
     int OnContentKey(UINT key);
+    // Tells why a key that types changes nothing while a picture or shape is selected; false when
+    // none is.
+    bool ExplainTypingOnObject();
     QPointer<CImageEditPane> m_bar;
     QPointer<CTextEditPane> m_textBar;
     // After a format command: the bar shows the result and the keys go back to the page.

@@ -227,7 +227,8 @@ int CCloudFileArray::DeleteCloudFile(const QString& id)
 
 std::time_t ParseServerDateTime(const QString& text)
 {
-    const QDateTime when = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The server writes the date first: a text opening with a blank is not one of its dates.
+    const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!when.isValid())
         return 0;
     return std::time_t(when.toSecsSinceEpoch());

@@ -306,14 +306,18 @@ QString DefaultFaceForCodePage(int codePage)
 QStringList FallbackFacesForCharset(int charset)
 {
     switch (charset) {
+    // Each list ends with the face the program's install brings, which holds every letter of the
+    // four scripts: a face that lacks some (kana without kanji) would leave the rest to another.
     case SHIFTJIS_CHARSET:
-        return {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "IPAexGothic", "TakaoGothic", "VL Gothic"};
+        return {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic",          "IPAexGothic",
+                "TakaoGothic",      "VL Gothic",    "Droid Sans Fallback"};
     case HANGUL_CHARSET:
-        return {"Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "UnDotum", "Baekmuk Gulim"};
+        return {"Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "UnDotum", "Baekmuk Gulim", "Droid Sans Fallback"};
     case GB2312_CHARSET:
-        return {"Noto Serif CJK SC", "Noto Sans CJK SC", "AR PL UMing CN", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"};
+        return {"Noto Serif CJK SC", "Noto Sans CJK SC",    "AR PL UMing CN",
+                "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Droid Sans Fallback"};
     case CHINESEBIG5_CHARSET:
-        return {"Noto Sans CJK TC", "Noto Serif CJK TC", "AR PL UMing TW", "WenQuanYi Zen Hei"};
+        return {"Noto Sans CJK TC", "Noto Serif CJK TC", "AR PL UMing TW", "WenQuanYi Zen Hei", "Droid Sans Fallback"};
     case THAI_CHARSET:
         return {"Noto Sans Thai", "Loma", "Garuda", "Norasi", "TlwgTypo"};
     case SYMBOL_CHARSET:

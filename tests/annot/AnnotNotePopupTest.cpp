@@ -7,7 +7,9 @@
 #include "annot/NoteConnector.h"
 #include "annot/NotePopupWnd.h"
 #include "app/AppFactories.h"
+#include "app/Language.h"
 #include "docview/InputFactories.h"
+#include "tests/app/LanguageFilesTest.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -287,6 +289,32 @@ TEST_F(NotePopups, TitlesNameTheTypeALineWithAnArrowEndIsAnArrow)
         CNotePopupWnd popup(view, 0, annot);
         EXPECT_EQ(popup.Title(), QString::fromLatin1(c.title)) << c.type;
     }
+}
+
+// The titles come from the language file's own section for them, in every language the program
+// ships (English from the built-in texts).
+class NotePopupTitles : public LanguageFilesTest {};
+
+TEST_F(NotePopupTitles, TheTitleIsInTheInterfaceLanguage)
+{
+    const struct {
+        int language;
+        const char* note;
+        const char* arrow;
+    } languages[] = {
+        {15, "Notiz", "Pfeil"},     {28, "Nota adhesiva", "Flecha"},
+        {13, "Note", "Flèche"},     {17, "Nota adesiva", "Freccia"},
+        {32, "付箋", "矢印"},       {23, "Nota autocolante", "Seta"},
+        {26, "Заметка", "Стрелка"}, {30, "Yapışkan Not", "Ok"},
+        {7, "便箋", "箭頭"},        {6, "便笺", "箭头"},
+    };
+    for (const auto& l : languages) {
+        ASSERT_TRUE(LoadLanguage(l.language)) << l.language;
+        EXPECT_EQ(NotePopupTitle(kPdfAnnotNote, 0).toStdString(), l.note) << l.language;
+        EXPECT_EQ(NotePopupTitle(kPdfAnnotLine, 1).toStdString(), l.arrow) << l.language;
+    }
+    ASSERT_TRUE(LoadLanguage(0));
+    EXPECT_EQ(NotePopupTitle(kPdfAnnotNote, 0), "Sticky Note");
 }
 
 } // namespace

@@ -190,6 +190,23 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
             << name;
 }
 
+// The tests' fonts hold one face for the East Asian scripts, the one the install brings (Droid Sans
+// Fallback): text typed in any of the four scripts gets that face whole, its kana and its kanji
+// alike, instead of a name not installed whose letters the toolkit would take from several faces.
+TEST(FontManagerSystem, EveryEastAsianScriptGetsTheInstalledFaceThatHoldsIt)
+{
+    CBrxEdtFontManager fm(1252);
+    fm.EnumInstalledFonts();
+    ASSERT_TRUE(QFontDatabase::families().contains("Droid Sans Fallback")) << "the install brings it";
+    for (int charset : {SHIFTJIS_CHARSET, HANGUL_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET})
+        EXPECT_EQ(fm.GetDefaultFontForCharset(charset).toStdString(), "Droid Sans Fallback") << charset;
+    for (int codePage : {932, 936, 949, 950}) {
+        CBrxEdtFontManager local(codePage);
+        local.EnumInstalledFonts();
+        EXPECT_EQ(local.GetDefaultFontForCodePage().toStdString(), "Droid Sans Fallback") << codePage;
+    }
+}
+
 TEST(FontManagerApply, HandsDescriptionsOrStandardNamesToTheTarget)
 {
     struct Target : IFontApplyTarget {

@@ -5,15 +5,18 @@
 #include "EditTestSupport.h"
 #include "tests/common/PdfWords.h"
 
+#include "app/Language.h"
 #include "edit/ContentSelection.h"
 #include "edit/PageObjSelItem.h"
 #include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QToolTip>
 #include <functional>
 
 using namespace edittest;
@@ -227,9 +230,10 @@ TEST_F(ContentSelection, FramesFollowEveryChangeAroundTheSelection)
     }
 }
 
-// A click picks what the user sees on top: a path or image drawn after a paragraph lies above its
-// text and is picked where it covers the text; one drawn before it (a background) leaves the click
-// to the text.
+// A click on text that an image or path shares picks the smaller of the two: a path or image drawn
+// after the paragraph, or a path lying inside its box, is picked where it covers the text when it
+// is smaller than the paragraph; a background drawn before it, and a frame around it (a plot's
+// frame around its labels), leave the click to the text.
 class PickingAboveText : public EditFixture {
 protected:
     // A three-line paragraph over a grey background, then `above` drawn after it.
@@ -283,14 +287,42 @@ TEST_F(PickingAboveText, TheBackgroundBelowTheTextLeavesTheClickToTheText)
     EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
 }
 
-TEST_F(PickingAboveText, APathCoveringTheParagraphExactlyIsPickedOverIt)
+TEST_F(PickingAboveText, AFrameAroundTheTextLeavesTheClickToTheText)
 {
-    StartWith("0 G 0.5 w 20 219 130 41 re S\n");
+    // A plot's frame around the whole figure and a box just around the paragraph, both drawn after
+    // the text: each is larger than the paragraph, so the text is entered.
+    StartWith("0 G 1 w 12 152 276 136 re S\n0 G 0.5 w 19 218 133 43 re S\n");
     if (IsSkipped() || HasFatalFailure())
         return;
     Click(At(60, 239));
+    EXPECT_EQ(SelectedObjectKind(), 0);
+    EXPECT_TRUE(Session()->IsEntered());
+    // Away from the text the frame is picked.
+    Click(At(200, 155));
     EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
     EXPECT_FALSE(Session()->IsEntered());
+}
+
+TEST_F(PickingAboveText, APathUnderTheTextInsideItsBoxIsPicked)
+{
+    // A yellow mark under the first line, drawn before the text: inside the paragraph's box and
+    // smaller than it.
+    PDF_LoadSDK();
+    if (!vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "mutool is needed";
+    const QString file = dir.filePath("marked.pdf");
+    ASSERT_TRUE(MakePdfFromPage(file, "%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+                                      "1 1 0 rg 40 247 40 10 re f\n"
+                                      "0 g BT /F1 12 Tf 14 TL 20 250 Td (First line of the text) Tj T* "
+                                      "(Second line of the text) Tj T* (Third line of it) Tj ET\n"));
+    StartFile(file);
+    Click(At(60, 252));
+    EXPECT_EQ(SelectedObjectKind(), kPdfObjectPath);
+    EXPECT_FALSE(Session()->IsEntered());
+    // Beside the mark the text takes the click.
+    Click(At(120, 239));
+    EXPECT_EQ(SelectedObjectKind(), 0);
+    EXPECT_TRUE(Session()->IsEntered());
 }
 
 TEST_F(ContentSelection, CtrlClickGathersAndDeleteRemovesTogether)
@@ -327,6 +359,34 @@ TEST_F(ContentSelection, DraggingTheSelectionByItsFrameMovesEveryEntry)
     const QString moved = SaveAs("moved.pdf");
     EXPECT_NEAR(WordTop(moved, "Upper"), WordTop(before, "Upper") + 10, 0.6);
     EXPECT_NEAR(WordTop(moved, "Lower"), WordTop(before, "Lower") + 10, 0.6);
+}
+
+// Keys while a picture or shape is selected either act on it or say why they do not: typing tells
+// that it goes only into text, beside the object, and changes nothing; the arrows still move it.
+TEST_F(ContentSelection, TypingOnASelectedObjectSaysWhyItChangesNothing)
+{
+    Click(At(190, 120)); // selects the image
+    ASSERT_EQ(tool->SelectedObjects(view->GetPage(0)).size(), 1u);
+    const int steps = UndoCount();
+    const auto hideTip = [] {
+        QToolTip::hideText();
+        ASSERT_TRUE(vtest::WaitUntil([] { return !QToolTip::isVisible(); }));
+    };
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_Return, Qt::Key_Backspace}) {
+        hideTip();
+        Key(key);
+        EXPECT_TRUE(QToolTip::isVisible()) << key;
+        EXPECT_EQ(QToolTip::text(), LoadLangString("VorelPDF", IDS_OBJECT_TYPING_HINT)) << key;
+        EXPECT_EQ(UndoCount(), steps) << key;
+    }
+    EXPECT_EQ(tool->SelectedObjects(view->GetPage(0)).size(), 1u);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    // With nothing selected a letter says nothing.
+    Key(Qt::Key_Escape);
+    hideTip();
+    Key(Qt::Key_A);
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 // A selected image has handles on its sides too: a side's handle moves that side alone. Shift with

@@ -8,9 +8,12 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QLoggingCategory>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <mutex>
 
@@ -43,6 +46,34 @@ TEST(InterfaceFonts, AskOnlyForInstalledFamiliesInTheirOrder)
     const QFont font = InterfaceDefaultFont(platform);
     EXPECT_EQ(font.pointSizeF(), 9.5);
     EXPECT_EQ(font.families(), InterfaceFamilies());
+}
+
+// In an East Asian interface language the interface asks for a face of that script after the Latin
+// ones, so that a label's kana and kanji (or hangul and hanja) come from one face: among the tests'
+// fonts that is Droid Sans Fallback, the face the install brings. Other languages ask for none.
+TEST(InterfaceFonts, AnEastAsianLanguageTakesItsLettersFromOneFace)
+{
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Droid Sans Fallback"))) << "the install brings it";
+    const QStringList latin = InterfaceFamiliesFor(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(latin.contains(QStringLiteral("Droid Sans Fallback")));
+    for (const char* name : {"ja_JP", "ko_KR", "zh_CN", "zh_TW", "zh_HK"}) {
+        const QStringList families = InterfaceFamiliesFor(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(families.mid(0, latin.size()), latin) << name;
+        EXPECT_TRUE(families.mid(latin.size()).contains(QStringLiteral("Droid Sans Fallback"))) << name;
+    }
+    // A Japanese label is drawn in one face, Latin letters aside.
+    QFont font;
+    font.setFamilies(InterfaceFamiliesFor(QLocale(QStringLiteral("ja_JP"))));
+    font.setPixelSize(13);
+    QTextLayout layout(QStringLiteral("テキストを追加"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        faces << run.rawFont().familyName();
+    faces.removeDuplicates();
+    EXPECT_EQ(faces, QStringList{QStringLiteral("Droid Sans Fallback")});
 }
 
 // The font requests the toolkit logs while the main window is made, shown and drawn.

@@ -104,7 +104,8 @@ TEST(CloudFileRules, ServerDates)
     EXPECT_EQ(local.tm_hour, 8);
     EXPECT_EQ(local.tm_min, 9);
     EXPECT_EQ(local.tm_sec, 10);
-    for (const char* bad : {"", "2023-05-07", " 2023-05-07 08:09:10x", "2023-02-30 25:61:61", "garbage text"})
+    for (const char* bad :
+         {"", "2023-05-07", " 2023-05-07 08:09:10", " 2023-05-07 08:09:10x", "2023-02-30 25:61:61", "garbage text"})
         EXPECT_EQ(ParseServerDateTime(bad), 0) << bad;
 }
 

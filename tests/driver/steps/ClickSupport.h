@@ -53,7 +53,18 @@ inline void ClickLater(QWidget* w, QPoint local)
     });
 }
 
-// The shown drawn button of a command: its host window and centre there.
+// Whether a click at `local` in `host` reaches host (or a child of it) in the window `top`: the
+// window a person looks at, and nothing lying over the point there (the document window of a tab
+// behind the current one keeps its panels, shown but covered).
+inline bool ReachableIn(QWidget* top, QWidget* host, QPoint local)
+{
+    if (!host || host->window() != top || !host->isVisible() || !host->rect().contains(local))
+        return false;
+    QWidget* under = top->childAt(host->mapTo(top, local));
+    return under == host || host->isAncestorOf(under);
+}
+
+// The shown drawn button of a command in the main window: its host window and centre there.
 inline bool FindButton(QWidget* mainWnd, unsigned id, QWidget** host, QPoint* centre)
 {
     auto* frame = dynamic_cast<CMainFrame*>(mainWnd);
@@ -62,10 +73,12 @@ inline bool FindButton(QWidget* mainWnd, unsigned id, QWidget** host, QPoint* ce
     CWnd* wnd = nullptr;
     CRect rc;
     if (!frame->FindDrawButton(id, &wnd, &rc)) {
-        // Panels and caption bars of the document windows draw their own buttons.
+        // Panels and caption bars of the document windows draw their own buttons: only those of
+        // the window in front count.
         for (QWidget* w : mainWnd->findChildren<QWidget*>()) {
             auto* source = dynamic_cast<IDrawButtonSource*>(w);
-            if (source && w->isVisible() && source->FindShownButton(id, &wnd, &rc))
+            if (source && w->isVisible() && source->FindShownButton(id, &wnd, &rc) &&
+                ReachableIn(mainWnd, wnd, rc.CenterPoint().ToQt()))
                 break;
             wnd = nullptr;
         }

@@ -1,5 +1,6 @@
 // key <sequence>: presses and releases a key with its modifiers ("Ctrl+F", "F3", "Return",
-// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does.
+// "Ctrl+Shift+S") at the focused widget, shortcuts first, as the keyboard does; a letter key
+// types its small letter ("key z", "key Z"), with Shift its capital ("key Shift+Z").
 // type <text>: types the text into the focused widget, one key per character.
 // Keys are sent from the event loop, one per turn, so a key that opens a modal dialog (Ctrl+P) or
 // a refusal's message box leaves the next steps free to answer it; the step ends once its last
@@ -96,8 +97,12 @@ VOREL_DRIVER_STEP("key", "key <sequence>", [](drive::Context& ctx, const QString
     const QKeyCombination combo = seq[0];
     QString text;
     if (!(combo.keyboardModifiers() & ~Qt::ShiftModifier) && combo.key() >= Qt::Key_Space &&
-        combo.key() <= Qt::Key_AsciiTilde)
+        combo.key() <= Qt::Key_AsciiTilde) {
+        // As on a keyboard: a letter key types its small letter, with Shift its capital.
         text = QChar(int(combo.key()));
+        if (!(combo.keyboardModifiers() & Qt::ShiftModifier))
+            text = text.toLower();
+    }
     static KeyboardRun run;
     return run.Turn(ctx, "no window for the key", seq.toString() + QStringLiteral(" to %1"), [&](QWidget* w) {
         return std::vector<std::function<void()>>{[target = QPointer<QWidget>(w), combo, text] {
