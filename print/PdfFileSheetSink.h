@@ -10,6 +10,10 @@
 #include "print/IncompletePages.h"
 #include "print/SheetSink.h"
 
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+
 #include <functional>
 #include <memory>
 
@@ -42,6 +46,17 @@ public:
     static constexpr int kDpi = 720;
     // Resolution of pages placed as pictures.
     static constexpr int kImageDpi = 300;
+    // The resolution of a page's picture when it may be at most `maxImageDpi` (0: no limit).
+    static int ImageDpi(int maxImageDpi);
+    // The part of a page's picture that is drawn: the page placed at `where` (sheet points) drawn
+    // at `dpi` as a picture of `pageSize` pixels, of which the pixels `pixels` cover `shown`; they
+    // land on the sheet at `where` of the part.
+    struct ImagePart {
+        QSize pageSize;
+        QRect pixels;
+        QRectF where;
+    };
+    static ImagePart ImagePartOf(const QRectF& where, const QRectF& shown, double dpi);
     const QString& Path() const { return m_path; }
 
 private:
@@ -53,5 +68,6 @@ private:
     QString m_error;
     PrintJobState m_state = PrintJobState::Active;
     EngineRef<IPdfEngineSheetWriter> m_writer;
+    QRectF m_sheet; // the sheet begun last, points
     IncompletePages m_incomplete;
 };
