@@ -119,8 +119,16 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
         return false;
     const ImagePart part = ImagePartOf(where, shown, ImageDpi(page.maxImageDpi));
     page.page->GetDisplayMatrix(matrix.get(), 0, 0, part.pageSize.width(), part.pageSize.height(), page.rotation);
-    QImage image = list->Rasterise(matrix.get(), part.pixels, &cancel);
-    if (image.isNull())
+    // One canvas serves every picture of the job: fresh memory for each costs the kernel more than
+    // the drawing.
+    const QSize size = part.pixels.size();
+    if (m_canvas.width() < size.width() || m_canvas.height() < size.height())
+        m_canvas = QImage(std::max(m_canvas.width(), size.width()), std::max(m_canvas.height(), size.height()),
+                          QImage::Format_RGB32);
+    if (m_canvas.isNull())
+        return Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
+    QImage image(m_canvas.bits(), size.width(), size.height(), m_canvas.bytesPerLine(), QImage::Format_RGB32);
+    if (!list->RasteriseInto(image, matrix.get(), part.pixels.topLeft(), &cancel))
         return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
     if (page.grayscale)
         image = image.convertToFormat(QImage::Format_Grayscale8);
@@ -186,6 +194,7 @@ bool PdfFileSheetSink::Finish()
         return Fail(m_writer ? TranslateEngineReason(m_writer->GetLastError())
                              : LoadLangString(IDS_PRINT_PDF_NOT_STARTED));
     m_writer.reset();
+    m_canvas = QImage();
     m_state = PrintJobState::Completed;
     return true;
 }
@@ -195,6 +204,7 @@ void PdfFileSheetSink::Abort()
     if (m_writer) {
         m_writer->Abort();
         m_writer.reset();
+        m_canvas = QImage();
         m_state = PrintJobState::Aborted;
     }
 }

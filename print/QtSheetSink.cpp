@@ -42,6 +42,13 @@ void GrayInPlace(QImage& image)
     }
 }
 
+// The rectangle at `k` times its size, its corner and size rounded to whole pixels.
+QRect ScaledRounded(const QRect& r, double k)
+{
+    return QRect(QPoint(int(std::lround(r.left() * k)), int(std::lround(r.top() * k))),
+                 QSize(std::max(1, int(std::lround(r.width() * k))), std::max(1, int(std::lround(r.height() * k)))));
+}
+
 // The rectangle at `k` times its size, grown to whole pixels.
 QRect ScaledOutward(const QRect& r, double k)
 {
@@ -213,11 +220,7 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     // A page that may print only at low resolution is drawn that coarse and scaled up to its place.
     const int dpi = std::max(m.dpiX, m.dpiY);
     const double k = (page.maxImageDpi > 0 && page.maxImageDpi < dpi) ? double(page.maxImageDpi) / dpi : 1.0;
-    const QRect drawnRect = k == 1.0
-                                ? rect
-                                : QRect(QPoint(int(std::lround(rect.left() * k)), int(std::lround(rect.top() * k))),
-                                        QSize(std::max(1, int(std::lround(rect.width() * k))),
-                                              std::max(1, int(std::lround(rect.height() * k)))));
+    const QRect drawnRect = k == 1.0 ? rect : ScaledRounded(rect, k);
     const QRect drawnArea = k == 1.0 ? area : ScaledOutward(area, k).intersected(drawnRect);
     if (drawnArea.isEmpty())
         return true;
