@@ -87,7 +87,7 @@ for n in 1000 10000 sf1000 sf10000; do
 done
 
 # A poster of six letter pages printed into a PDF file from the print dialog as pictures, beside the
-# same poster as vectors: at 250 % (54 tiles) and at 500 % (216 tiles), whose peak memory must not
+# same poster as vectors: at 250 % (48 A4 sheets) and at 500 % (168), whose peak memory must not
 # grow with the enlargement.
 poster() { # percent, "image" or "vector"
   { printf 'start\nopen %s\nwait-rendered\nkey Ctrl+P\nidle\nwait-preview\nchoose-combo 1024 "PDF file"\nidle\n' \
@@ -150,7 +150,7 @@ for n in (1000, 10000):
         (col(f"stampsf{n}", 2) - col(f"opensf{n}", 2)) / 1024, col(f"overlaysf{n}", 2) / 1024, "MB", "<= 2x plain's",
         lambda o, t, r: o <= 2 * max(plain_added / 1024, 1))
 
-for p, tiles in ((250, 54), (500, 216)):
+for p, tiles in ((250, 48), (500, 168)):
     row(f"poster of 6 pages at {p} % ({tiles} tiles) as pictures into a PDF file (as vectors)", col(f"posterimg{p}", 0),
         col(f"postervec{p}", 0), "s", "<= 4x", lambda o, t, r: r <= 4)
 row("poster as pictures: peak memory at 500 % (at 250 %: flat)", col("posterimg500", 2) / 1024,
