@@ -86,6 +86,22 @@ for n in 1000 10000 sf1000 sf10000; do
   pair stamp$n overlay$n "$drive --out $work/o $work/stamp$n.vdrive" "qpdf $f --overlay $work/footer.pdf --repeat=1 -- $work/theirs$n.pdf"
 done
 
+# A poster of six letter pages printed into a PDF file from the print dialog as pictures, beside the
+# same poster as vectors: at 250 % (48 A4 sheets) and at 500 % (168), whose peak memory must not
+# grow with the enlargement.
+poster() { # percent, "image" or "vector"
+  { printf 'start\nopen %s\nwait-rendered\nkey Ctrl+P\nidle\nwait-preview\nchoose-combo 1024 "PDF file"\nidle\n' \
+      "$top/tests/fixtures/input/needle.pdf"
+    printf 'click-control 1036\nidle\nset-control-text 1010 %s\nidle\n' "$1"
+    [[ $2 == image ]] && printf 'click-control 1030\nidle\n'
+    printf 'click-control 1\nanswer-file poster-%s-%s.pdf\nwait-print\nquit\n' "$1" "$2"; } >"$work/poster-$1-$2.vdrive"
+}
+for p in 250 500; do
+  poster $p image
+  poster $p vector
+  pair posterimg$p postervec$p "$drive --out $work/o $work/poster-$p-image.vdrive" "$drive --out $work/o $work/poster-$p-vector.vdrive"
+done
+
 # In-process benchmarks that time both sides themselves.
 "$build/bench/Open/bench_OpenPageView" >"$work/view.txt" 2>/dev/null
 for ((i = 0; i < runs; i++)); do "$build/bench/bench_FindBench" >>"$work/find.txt" 2>/dev/null; done
@@ -133,6 +149,12 @@ for n in (1000, 10000):
     row(f"footer on {pages} pages sharing one embedded font: peak memory added (qpdf --overlay's peak)",
         (col(f"stampsf{n}", 2) - col(f"opensf{n}", 2)) / 1024, col(f"overlaysf{n}", 2) / 1024, "MB", "<= 2x plain's",
         lambda o, t, r: o <= 2 * max(plain_added / 1024, 1))
+
+for p, tiles in ((250, 48), (500, 168)):
+    row(f"poster of 6 pages at {p} % ({tiles} tiles) as pictures into a PDF file (as vectors)", col(f"posterimg{p}", 0),
+        col(f"postervec{p}", 0), "s", "<= 4x", lambda o, t, r: r <= 4)
+row("poster as pictures: peak memory at 500 % (at 250 %: flat)", col("posterimg500", 2) / 1024,
+    col("posterimg250", 2) / 1024, "MB", "+ < 50 MB", lambda o, t, r: o - t < 50)
 
 view = open(f"{work}/view.txt").read()
 stall = re.findall(r"longest event-loop stall (\d+) ms, 99th percentile (\d+) ms", view)

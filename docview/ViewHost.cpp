@@ -63,13 +63,15 @@ int CBrxEdtViewHost::GetPageLayout(int* option) { return m_view->GetPageLayout(o
 
 int CBrxEdtViewHost::GetViewRotation() { return m_view->GetViewRotation(); }
 
-int CBrxEdtViewHost::CanPrint()
+int CBrxEdtViewHost::CanPrint() { return GetPrintRight() != PdfPrintRight::None ? 1 : 0; }
+
+PdfPrintRight CBrxEdtViewHost::GetPrintRight()
 {
     CVorelPDFDoc* doc = m_view->GetDocument();
     IPdfEngineDocument* engine = doc ? doc->GetEngineDocument() : nullptr;
     if (!engine)
-        return 0;
-    return (doc->HasOwnerAccess() || (engine->GetPermissions() & 0x4)) ? 1 : 0;
+        return PdfPrintRight::None;
+    return PdfComputePrintRight(engine->GetPermissions(), doc->HasOwnerAccess());
 }
 
 void GetUnitName(QString* name, int unit)

@@ -4,6 +4,7 @@
 // query with an empty value.
 
 #include "engine/EngineTypes.h"
+#include "engine/PdfPermissions.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     virtual int FindPageLabel(const QString& label) = 0;
     virtual int HasPageLabels() = 0;
     virtual int CanPrint() = 0;
+    // How the document may be printed: by its permission word, or fully with owner access.
+    virtual PdfPrintRight GetPrintRight() = 0;
     // The part of the page visible in the view, in page points (origin bottom left).
     virtual void GetVisiblePageRect(PdfRectF* rect, int page) = 0;
 };
@@ -51,6 +54,7 @@ public:
     int FindPageLabel(const QString&) override { return 0; }
     int HasPageLabels() override { return 0; }
     int CanPrint() override { return 0; }
+    PdfPrintRight GetPrintRight() override { return PdfPrintRight::None; }
     void GetVisiblePageRect(PdfRectF* rect, int) override { *rect = PdfRectF{}; }
 };
 
@@ -70,6 +74,7 @@ public:
     void GetVisiblePageRect(PdfRectF* rect, int page) override;
     // Printing is allowed by the permission word, or by owner access (a permission password lifts it too).
     int CanPrint() override;
+    PdfPrintRight GetPrintRight() override;
 
 private:
     CBrxEdt_PDFView* m_view;

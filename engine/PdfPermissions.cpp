@@ -17,3 +17,12 @@ PdfPermissionFlags PdfComputePermissionFlags(int p, int ownerAccess)
     f.modifyAndAnnotate = has(0x8) && has(0x20);
     return f;
 }
+
+PdfPrintRight PdfComputePrintRight(int p, int ownerAccess)
+{
+    if (ownerAccess)
+        return PdfPrintRight::Full;
+    if (!(p & 0x4))
+        return PdfPrintRight::None;
+    return (p & 0x800) ? PdfPrintRight::Full : PdfPrintRight::LowResolution;
+}

@@ -13,3 +13,13 @@ struct PdfPermissionFlags {
 
 // With owner access every flag is 1; otherwise they follow the permission word.
 PdfPermissionFlags PdfComputePermissionFlags(int permissionWord, int ownerAccess);
+
+// How a document may be printed: not at all, as pictures of low resolution only, or as it is.
+enum class PdfPrintRight { None, LowResolution, Full };
+
+// Pictures of a document that may be printed at low resolution only are at most this fine.
+constexpr int kPdfLowResolutionPrintDpi = 150;
+
+// With owner access printing is full; otherwise the print bit allows it, at full quality only with
+// the high-quality bit as well (a revision 2 word carries that bit with the print bit).
+PdfPrintRight PdfComputePrintRight(int permissionWord, int ownerAccess);

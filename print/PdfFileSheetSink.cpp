@@ -12,6 +12,8 @@
 
 #include <QTransform>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -76,6 +78,7 @@ bool PdfFileSheetSink::BeginSheet(const QPageSize& paper, int orientation, Devic
         points.transpose();
     if (!m_writer || !m_writer->BeginSheet(points.width(), points.height()))
         return Fail(LoadLangString(IDS_PRINT_PDF_PAGE_START));
+    m_sheet = QRectF(QPointF(0, 0), points);
     *metrics = SheetMetrics(paper, orientation);
     return true;
 }
@@ -103,29 +106,62 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
             return Fail(TranslateEngineReason(m_writer->GetLastError()));
         return true;
     }
+    // As a picture of the part that shows: the page inside its clip, on the sheet (a poster tile
+    // is a small part of a large page).
+    const QRectF where = ToPoints(page.rect);
+    const QRectF shown = where.intersected(clip).intersected(m_sheet);
+    if (shown.isEmpty())
+        return true;
     const auto list = PdfDisplayList::BuildForPrint(page.page, contents, printAnnot);
     if (!list)
         return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
     if (cancel)
         return false;
-    // As a picture: at the picture resolution, less when the page is so large that it would not
-    // fit the engine's bitmap limit.
-    const QRectF where = ToPoints(page.rect);
-    double dpi = kImageDpi;
-    const double pixels = (where.width() / 72 * dpi) * (where.height() / 72 * dpi);
-    if (pixels > double(kPdfMaxBitmapPixels))
-        dpi *= std::sqrt(double(kPdfMaxBitmapPixels) / pixels);
-    const int w = std::max(1, int(where.width() / 72 * dpi));
-    const int h = std::max(1, int(where.height() / 72 * dpi));
-    page.page->GetDisplayMatrix(matrix.get(), 0, 0, w, h, page.rotation);
-    QImage image = list->Rasterise(matrix.get(), QRect(0, 0, w, h), &cancel);
-    if (image.isNull())
+    const ImagePart part = ImagePartOf(where, shown, ImageDpi(page.maxImageDpi));
+    page.page->GetDisplayMatrix(matrix.get(), 0, 0, part.pageSize.width(), part.pageSize.height(), page.rotation);
+    // One canvas serves every picture of the job: fresh memory for each costs the kernel more than
+    // the drawing.
+    const QSize size = part.pixels.size();
+    if (m_canvas.width() < size.width() || m_canvas.height() < size.height())
+        m_canvas = QImage(std::max(m_canvas.width(), size.width()), std::max(m_canvas.height(), size.height()),
+                          QImage::Format_RGB32);
+    if (m_canvas.isNull())
+        return Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
+    QImage image(m_canvas.bits(), size.width(), size.height(), m_canvas.bytesPerLine(), QImage::Format_RGB32);
+    if (!list->RasteriseInto(image, matrix.get(), part.pixels.topLeft(), &cancel))
         return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
     if (page.grayscale)
         image = image.convertToFormat(QImage::Format_Grayscale8);
-    if (!m_writer->DrawImage(image, where, clip))
+    if (!m_writer->DrawImage(image, part.where, clip))
         return Fail(TranslateEngineReason(m_writer->GetLastError()));
     return true;
+}
+
+int PdfFileSheetSink::ImageDpi(int maxImageDpi)
+{
+    return maxImageDpi > 0 ? std::min(kImageDpi, maxImageDpi) : kImageDpi;
+}
+
+PdfFileSheetSink::ImagePart PdfFileSheetSink::ImagePartOf(const QRectF& where, const QRectF& shown, double dpi)
+{
+    // The drawn part stays within the engine's bitmap limit: a coarser picture for a vast sheet.
+    const double area = (shown.width() / 72 * dpi + 2) * (shown.height() / 72 * dpi + 2);
+    if (area > double(kPdfMaxBitmapPixels))
+        dpi *= std::sqrt(double(kPdfMaxBitmapPixels) / area);
+    // The whole page at that resolution, of which only the pixels under `shown` are drawn.
+    const double pageW = std::clamp(std::round(where.width() / 72 * dpi), 1.0, double(INT_MAX / 2));
+    const double pageH = std::clamp(std::round(where.height() / 72 * dpi), 1.0, double(INT_MAX / 2));
+    const double kx = pageW / where.width();
+    const double ky = pageH / where.height();
+    const int left = int(std::clamp(std::floor((shown.left() - where.left()) * kx), 0.0, pageW - 1));
+    const int top = int(std::clamp(std::floor((shown.top() - where.top()) * ky), 0.0, pageH - 1));
+    const int right = int(std::clamp(std::ceil((shown.right() - where.left()) * kx), left + 1.0, pageW));
+    const int bottom = int(std::clamp(std::ceil((shown.bottom() - where.top()) * ky), top + 1.0, pageH));
+    ImagePart part;
+    part.pageSize = QSize(int(pageW), int(pageH));
+    part.pixels = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    part.where = QRectF(where.left() + left / kx, where.top() + top / ky, (right - left) / kx, (bottom - top) / ky);
+    return part;
 }
 
 bool PdfFileSheetSink::DrawCommands(const PrintDrawList& commands)
@@ -158,6 +194,7 @@ bool PdfFileSheetSink::Finish()
         return Fail(m_writer ? TranslateEngineReason(m_writer->GetLastError())
                              : LoadLangString(IDS_PRINT_PDF_NOT_STARTED));
     m_writer.reset();
+    m_canvas = QImage();
     m_state = PrintJobState::Completed;
     return true;
 }
@@ -167,6 +204,7 @@ void PdfFileSheetSink::Abort()
     if (m_writer) {
         m_writer->Abort();
         m_writer.reset();
+        m_canvas = QImage();
         m_state = PrintJobState::Aborted;
     }
 }

@@ -1,14 +1,18 @@
 #pragma once
 // Prints into a PDF file: every sheet becomes a page of the file and every page is placed as
 // itself, in grey as well, so it keeps its vectors and text (pages printed as images are placed as
-// pictures). A page the library cannot draw whole is printed as far as it draws, and the
-// completed job names it. The file is asked for when
-// the job starts, appears only when the job completes, and opens with the passwords of the
-// document printed.
+// pictures of the part that shows on the sheet, a poster tile's part of its page only). A page the library cannot draw
+// whole is printed as far as it draws, and the completed job names it. The file is asked for when the job starts,
+// appears only when the job completes, and opens with the passwords of the document printed.
 
 #include "engine/EngineHandles.h"
 #include "print/IncompletePages.h"
 #include "print/SheetSink.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -42,6 +46,17 @@ public:
     static constexpr int kDpi = 720;
     // Resolution of pages placed as pictures.
     static constexpr int kImageDpi = 300;
+    // The resolution of a page's picture when it may be at most `maxImageDpi` (0: no limit).
+    static int ImageDpi(int maxImageDpi);
+    // The part of a page's picture that is drawn: the page placed at `where` (sheet points) drawn
+    // at `dpi` as a picture of `pageSize` pixels, of which the pixels `pixels` cover `shown`; they
+    // land on the sheet at `where` of the part.
+    struct ImagePart {
+        QSize pageSize;
+        QRect pixels;
+        QRectF where;
+    };
+    static ImagePart ImagePartOf(const QRectF& where, const QRectF& shown, double dpi);
     const QString& Path() const { return m_path; }
 
 private:
@@ -53,5 +68,7 @@ private:
     QString m_error;
     PrintJobState m_state = PrintJobState::Active;
     EngineRef<IPdfEngineSheetWriter> m_writer;
+    QRectF m_sheet;  // the sheet begun last, points
+    QImage m_canvas; // where pages printed as pictures are drawn, kept for the job
     IncompletePages m_incomplete;
 };

@@ -206,6 +206,7 @@ BOOL CPrintDlg::OnInitDialog()
     SetChecked(IDC_PRINT_COLLATE, o.m_bCollate);
     SetChecked(IDC_PRINT_GRAYSCALE, o.m_bGrayscale);
     SetChecked(IDC_PRINT_AS_IMAGE, o.m_bPrintAsImage);
+    ShowLowResolutionNote();
     SetChecked(IDC_PRINT_REVERSE, o.m_bReverse);
     SetChecked(IDC_PRINT_AUTO_ROTATE, o.m_bAutoRotate);
     SetChecked(IDC_PRINT_AUTO_CENTER, o.m_bAutoCenter);
@@ -222,6 +223,19 @@ BOOL CPrintDlg::OnInitDialog()
     if (m_bPrintAtOnce)
         OnOK();
     return TRUE;
+}
+
+// A document that may print at low resolution only prints as pictures whatever the choice: the box
+// shows it, and a note says why.
+void CPrintDlg::ShowLowResolutionNote()
+{
+    const bool lowOnly = PrintsLowResolutionOnly();
+    if (CWnd* note = GetDlgItem(IDC_PRINT_LOW_RESOLUTION_NOTE))
+        note->setVisible(lowOnly);
+    if (lowOnly) {
+        SetChecked(IDC_PRINT_AS_IMAGE, true);
+        GetDlgItem(IDC_PRINT_AS_IMAGE)->setEnabled(false);
+    }
 }
 
 void CPrintDlg::OnComboChanged(int id)

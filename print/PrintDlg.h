@@ -61,6 +61,7 @@ protected:
 
 private:
     void FillLists();
+    void ShowLowResolutionNote();
     void FillPrinterList();
     void OnPrinterChanged();
     void OnPrinterProperties();

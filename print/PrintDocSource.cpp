@@ -82,11 +82,13 @@ int CPrintDocSource::GetPageRotation(int index) const
     return page ? page->GetRotation() : 0;
 }
 
-int CPrintDocSource::CanPrint() const
+int CPrintDocSource::CanPrint() const { return GetPrintRight() != PdfPrintRight::None ? 1 : 0; }
+
+PdfPrintRight CPrintDocSource::GetPrintRight() const
 {
     if (!m_document)
-        return 1;
-    return (m_document->IsOwnerAccess() || (m_document->GetPermissions() & 0x4)) ? 1 : 0;
+        return PdfPrintRight::Full;
+    return PdfComputePrintRight(m_document->GetPermissions(), m_document->IsOwnerAccess());
 }
 
 IPdfEnginePage* CPrintDocSource::GetPage(int index)

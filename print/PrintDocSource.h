@@ -4,6 +4,7 @@
 // the engine pages of one run (loaded once) and the paper chosen for each page.
 
 #include "engine/EngineHandles.h"
+#include "engine/PdfPermissions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,8 @@ public:
     // Printing is allowed with owner access or the print bit of the permission word, and when
     // nothing is open.
     int CanPrint() const;
+    // How the document may be printed (full when nothing is open).
+    PdfPrintRight GetPrintRight() const;
 
     // The engine page of the run, fetched and loaded once; null when its entry was released or the
     // engine cannot load it.

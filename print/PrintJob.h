@@ -129,6 +129,9 @@ public:
     const QString& GetErrorText() const { return m_strError; }
     // After a completed run: what the device printed short of the pages (empty: a clean print).
     const QString& GetWarningText() const { return m_strWarning; }
+    // The document may be printed only as pictures of low resolution (its rights, without owner
+    // access): every printer then gets pictures of at most kPdfLowResolutionPrintDpi.
+    bool PrintsLowResolutionOnly() const;
 
     IPrintProgressSink* m_pSink = nullptr; // not owned
     int m_bQuick = 0;

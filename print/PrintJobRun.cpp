@@ -3,6 +3,7 @@
 #include "print/PrintJob.h"
 
 #include "app/Language.h"
+#include "docview/ViewHost.h"
 #include "print/PrintDocSource.h"
 #include "resources/ResourceIds.h"
 
@@ -49,6 +50,14 @@ QPageSize CPrintJob::SheetPaper(SheetSink& sink, const PrinterSettings& settings
     return paper.isValid() ? paper : settings.pageSize;
 }
 
+bool CPrintJob::PrintsLowResolutionOnly() const
+{
+    // The page view knows owner access given after the open (the permission password).
+    const PdfPrintRight right =
+        m_pHost ? m_pHost->GetPrintRight() : (m_pSource ? m_pSource->GetPrintRight() : PdfPrintRight::Full);
+    return right == PdfPrintRight::LowResolution;
+}
+
 bool CPrintJob::DrawEntry(SheetSink& sink, int index, const CRect& rect, const CRect& clip, bool lastPass)
 {
     const CPrintPageEntry& e = *m_pOptions->m_arrPages[index];
@@ -65,6 +74,10 @@ bool CPrintJob::DrawEntry(SheetSink& sink, int index, const CRect& rect, const C
     page.printWhat = m_pOptions->m_nPrintWhat;
     page.grayscale = m_pOptions->m_bGrayscale != 0;
     page.asImage = m_pOptions->m_bPrintAsImage != 0;
+    if (PrintsLowResolutionOnly()) {
+        page.asImage = true;
+        page.maxImageDpi = kPdfLowResolutionPrintDpi;
+    }
     // A page drawn in bands moves the progress on inside its sheet (a poster tile at a high
     // resolution takes long); the report goes out on the printing thread.
     if (m_pSink && m_runSheets > 0) {

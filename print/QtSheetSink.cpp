@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -39,6 +40,23 @@ void GrayInPlace(QImage& image)
         for (int x = 0; x < image.width(); ++x)
             to[x] = qRgb(from[x], from[x], from[x]);
     }
+}
+
+// The rectangle at `k` times its size, its corner and size rounded to whole pixels.
+QRect ScaledRounded(const QRect& r, double k)
+{
+    return QRect(QPoint(int(std::lround(r.left() * k)), int(std::lround(r.top() * k))),
+                 QSize(std::max(1, int(std::lround(r.width() * k))), std::max(1, int(std::lround(r.height() * k)))));
+}
+
+// The rectangle at `k` times its size, grown to whole pixels.
+QRect ScaledOutward(const QRect& r, double k)
+{
+    const int left = int(std::floor(r.left() * k));
+    const int top = int(std::floor(r.top() * k));
+    const int right = int(std::ceil((r.right() + 1) * k));
+    const int bottom = int(std::ceil((r.bottom() + 1) * k));
+    return QRect(QPoint(left, top), QPoint(std::max(left + 1, right) - 1, std::max(top + 1, bottom) - 1));
 }
 
 } // namespace
@@ -199,41 +217,59 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     });
     if (!list)
         return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
+    // A page that may print only at low resolution is drawn that coarse and scaled up to its place.
+    const int dpi = std::max(m.dpiX, m.dpiY);
+    const double k = (page.maxImageDpi > 0 && page.maxImageDpi < dpi) ? double(page.maxImageDpi) / dpi : 1.0;
+    const QRect drawnRect = k == 1.0 ? rect : ScaledRounded(rect, k);
+    const QRect drawnArea = k == 1.0 ? area : ScaledOutward(area, k).intersected(drawnRect);
+    if (drawnArea.isEmpty())
+        return true;
     CPrintRenderTask task;
     task.page = page.page;
     task.pageValue = page.pageIndex;
     task.renderer = list;
     task.matrix.reset(PDSDK_NewMatrix());
-    page.page->GetDisplayMatrix(task.matrix.get(), rect.left(), rect.top(), rect.width(), rect.height(), page.rotation);
+    page.page->GetDisplayMatrix(task.matrix.get(), drawnRect.left(), drawnRect.top(), drawnRect.width(),
+                                drawnRect.height(), page.rotation);
     // Bands bound the memory of large pages at high resolutions; each is drawn onto white. A page
     // that takes long tells how far it got once a time slice has passed.
     // All bands are drawn into one picture: at printer resolutions a band is tens of megabytes, and
     // fresh memory for each costs the kernel more than the drawing.
-    const int bands = (area.height() + kBandRows - 1) / kBandRows;
-    const int bandRows = std::min(kBandRows, area.height());
+    const int bands = (drawnArea.height() + kBandRows - 1) / kBandRows;
+    const int bandRows = std::min(kBandRows, drawnArea.height());
     QImage canvas;
-    if ((long long)area.width() * bandRows <= kPdfMaxBitmapPixels)
-        canvas = QImage(area.width(), bandRows, QImage::Format_RGB32);
+    if ((long long)drawnArea.width() * bandRows <= kPdfMaxBitmapPixels)
+        canvas = QImage(drawnArea.width(), bandRows, QImage::Format_RGB32);
     if (canvas.isNull())
         return Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
     const auto pause = m_pauseClock ? std::make_unique<CRenderPause>(m_pauseClock) : std::make_unique<CRenderPause>();
     pause->Start(CRenderPause::kSliceMs);
-    for (int k = 0; k < bands; ++k) {
+    // The coarse picture covers a little more than the area: the painter keeps to it.
+    m_painter.save();
+    if (k != 1.0)
+        m_painter.setClipRect(area);
+    for (int b = 0; b < bands; ++b) {
         if (cancel)
-            return false;
-        const int top = area.top() + k * kBandRows;
-        const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
+            return m_painter.restore(), false;
+        const int top = drawnArea.top() + b * kBandRows;
+        const QRect band(drawnArea.left(), top, drawnArea.width(), std::min(kBandRows, drawnArea.bottom() + 1 - top));
         QImage image(canvas.bits(), band.width(), band.height(), canvas.bytesPerLine(), QImage::Format_RGB32);
-        if (!task.renderer->RasteriseInto(image, task.matrix.get(), band.topLeft(), &cancel))
+        if (!task.renderer->RasteriseInto(image, task.matrix.get(), band.topLeft(), &cancel)) {
+            m_painter.restore();
             return cancel ? false : Fail(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(page.pageIndex + 1));
+        }
         if (page.grayscale)
             GrayInPlace(image);
-        m_painter.drawImage(band.topLeft(), image);
-        if (page.onBands && k + 1 < bands && pause->NeedToPause()) {
-            page.onBands(k + 1, bands);
+        if (k == 1.0)
+            m_painter.drawImage(band.topLeft(), image);
+        else
+            m_painter.drawImage(QRectF(band.left() / k, band.top() / k, band.width() / k, band.height() / k), image);
+        if (page.onBands && b + 1 < bands && pause->NeedToPause()) {
+            page.onBands(b + 1, bands);
             pause->Start(CRenderPause::kSliceMs);
         }
     }
+    m_painter.restore();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Prints through Qt's printer (CUPS on Linux): pages rendered at the printer's resolution in bands
-// of at most 1024 rows onto white, marks drawn with the painter. A printer's job is kept in a private
+// Prints through Qt's printer (CUPS on Linux): pages rendered at the printer's resolution (or coarser
+// where the page asks for it: a document that may print at low resolution only) in bands of at most
+// 1024 rows onto white, marks drawn with the painter. A printer's job is kept in a private
 // file and handed to the queue (lp) only when the run is complete, so a cancelled or failed run
 // leaves nothing in the queue (an lp that shows no sign of life for a minute is stopped); where lp is
 // missing Qt submits the job itself. With an output file

@@ -25,6 +25,9 @@ struct SheetPage {
     int printWhat = 1; // 0 document, 1 and markups, 2 and stamps, 3 form fields only
     bool grayscale = false;
     bool asImage = false;
+    // Pictures of the page at most this fine (dots per inch, set together with asImage); 0: as fine
+    // as the device prints.
+    int maxImageDpi = 0;
     // Called on the rendering thread while a page is drawn in bands, at most once a time slice:
     // bands done of all bands of the page.
     std::function<void(int done, int bands)> onBands;

@@ -17,9 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -54,6 +57,63 @@ fz_rect ToFz(const QRectF& r)
     if (r.isEmpty())
         return fz_empty_rect;
     return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
+}
+
+// A picture whose samples are deflated row by row as it is made: neither the raw pixels of a
+// picture nor those of the job's earlier pictures are held, only their compressed bytes until the
+// document is written. Grey pictures stay grey; any other is taken as colour.
+mu::Owned<fz_image> DeflatedPicture(fz_context* ctx, const QImage& image)
+{
+    const bool gray = image.format() == QImage::Format_Grayscale8;
+    const QImage source = gray || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    const int w = source.width(), h = source.height(), n = gray ? 1 : 3;
+    z_stream z = {};
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK)
+        throw mu::Error(FZ_ERROR_GENERIC, "cannot compress the picture");
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&z, deflateEnd);
+    const uLong size = uLong(w) * uLong(h) * uLong(n);
+    mu::Owned<fz_buffer> deflated(ctx);
+    // Only the pages of the bound the compressed bytes reach are ever touched.
+    mu::Call(ctx, [&] { deflated.reset(fz_new_buffer(ctx, deflateBound(&z, size))); });
+    z.next_out = deflated->data;
+    z.avail_out = uInt(deflated->cap);
+    std::vector<unsigned char> row(size_t(w) * size_t(n));
+    for (int y = 0; y < h; ++y) {
+        if (gray) {
+            memcpy(row.data(), source.constScanLine(y), size_t(w));
+        } else {
+            const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            unsigned char* to = row.data();
+            for (int x = 0; x < w; ++x) {
+                *to++ = uchar(qRed(from[x]));
+                *to++ = uchar(qGreen(from[x]));
+                *to++ = uchar(qBlue(from[x]));
+            }
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int result = deflate(&z, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw mu::Error(FZ_ERROR_GENERIC, "cannot compress the picture");
+    }
+    deflated->len = z.total_out;
+    mu::Owned<fz_image> picture(ctx);
+    mu::Call(ctx, [&] {
+        fz_trim_buffer(ctx, deflated.get());
+        auto* compressed = fz_malloc_struct(ctx, fz_compressed_buffer);
+        compressed->params.type = FZ_IMAGE_FLATE;
+        compressed->params.u.flate.columns = w;
+        compressed->params.u.flate.colors = n;
+        compressed->params.u.flate.predictor = 1;
+        compressed->params.u.flate.bpc = 8;
+        compressed->buffer = fz_keep_buffer(ctx, deflated.get());
+        // The picture owns the compressed buffer from here on.
+        picture.reset(fz_new_image_from_compressed_buffer(ctx, w, h, 8, gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
+                                                          96, 96, 0, 0, nullptr, nullptr, compressed, nullptr));
+    });
+    return picture;
 }
 
 class MuSheetWriter final : public IPdfEngineSheetWriter {
@@ -123,17 +183,10 @@ public:
     {
         if (!m_pages || !m_pages->InSheet() || image.isNull())
             return 0;
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         fz_context* ctx = mu::Ctx();
-        mu::Owned<fz_pixmap> pix(ctx);
         mu::Owned<fz_image> picture(ctx);
         return Try([&] {
-            mu::Call(ctx, [&] {
-                pix.reset(fz_new_pixmap(ctx, fz_device_rgb(ctx), rgb.width(), rgb.height(), nullptr, 0));
-                for (int y = 0; y < rgb.height(); ++y)
-                    memcpy(pix->samples + size_t(y) * pix->stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-                picture.reset(fz_new_image_from_pixmap(ctx, pix, nullptr));
-            });
+            picture = DeflatedPicture(ctx, image);
             m_pages->DrawImage(picture, ToFz(where), ToFz(clip));
         });
     }

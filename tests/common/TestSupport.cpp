@@ -128,6 +128,22 @@ QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, dou
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
+std::vector<ListedImage> ListedImages(const QString& pdf, const QString& password)
+{
+    QStringList args{"-list"};
+    if (!password.isEmpty())
+        args << "-upw" << password;
+    const ProcessResult r = RunTool("pdfimages", args << pdf);
+    std::vector<ListedImage> images;
+    // Two heading lines, then: page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    for (const QString& line : r.out.split('\n').mid(2)) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() >= 14)
+            images.push_back({cols[0].toInt(), cols[3].toInt(), cols[4].toInt(), cols[12].toInt(), cols[13].toInt()});
+    }
+    return images;
+}
+
 namespace {
 
 // How far the channel value v lies outside the range the pixels of `image` within `slack` of

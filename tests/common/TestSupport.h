@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace vtest {
 
@@ -63,6 +64,15 @@ void ProcessEvents(int rounds = 10);
 // then drawn as far as mutool draws it).
 QImage MutoolRender(const QTemporaryDir& dir, const QString& pdf, int index, double dpi, int rotate = 0,
                     bool despiteErrors = false);
+
+// The pictures `pdfimages -list` lists in a file (opened with `password` as the user's): the page
+// (1-based) each is drawn on, its size in pixels and its resolution there.
+struct ListedImage {
+    int page = 0;
+    int width = 0, height = 0;
+    int xPpi = 0, yPpi = 0;
+};
+std::vector<ListedImage> ListedImages(const QString& pdf, const QString& password = {});
 
 // Largest channel difference, and the share of pixels differing by more than `tolerance`; both at
 // their worst for images of different sizes. With `slack`, a pixel differs by how far it lies

@@ -44,9 +44,11 @@ TEST(ViewHost, PrintPermissionCountsOwnerAccess)
     EXPECT_EQ(vh, host.GetPDFView()->GetViewHost()); // one host per view
     EXPECT_EQ(vh->HasView(), 1);
     EXPECT_EQ(vh->CanPrint(), 0);
+    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::None);
     p->permPasswords = {"owner-pw"};
     ASSERT_EQ(doc.PromptPermissionPassword(), 1);
     EXPECT_EQ(vh->CanPrint(), 1); // the permission password lifts the restriction for printing too
+    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::Full);
 
     QString path;
     vh->GetPathName(&path);
@@ -59,12 +61,40 @@ TEST(ViewHost, PrintPermissionCountsOwnerAccess)
     EXPECT_NEAR(r.right, device.right, 1);
 }
 
+TEST(ViewHost, LowResolutionPrintingIsLiftedByThePermissionPassword)
+{
+    PDF_LoadSDK();
+    if (!HaveQpdf())
+        GTEST_SKIP() << "qpdf is needed to make the fixtures";
+    TestApp app;
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf");
+    const QString lowPrint = dir.filePath("lowprint.pdf");
+    MakePdf(plain, 1);
+    ASSERT_TRUE(EncryptPdf(plain, lowPrint, "", "owner-pw", 256, {"--print=low"}));
+    auto record = std::make_shared<ScriptedPrompts::Record>();
+    CVorelPDFDoc doc;
+    auto prompts = std::make_unique<ScriptedPrompts>(record);
+    ScriptedPrompts* p = prompts.get();
+    doc.SetPrompts(std::move(prompts));
+    ASSERT_TRUE(doc.OnOpenDocument(lowPrint));
+    CVorelPDFView host(&doc);
+    host.OnInitialUpdate();
+    CBrxEdtViewHost* vh = host.GetPDFView()->GetViewHost();
+    EXPECT_EQ(vh->CanPrint(), 1);
+    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::LowResolution);
+    p->permPasswords = {"owner-pw"};
+    ASSERT_EQ(doc.PromptPermissionPassword(), 1);
+    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::Full);
+}
+
 TEST(ViewHost, NullHostAndUnitNames)
 {
     CBrxEdtNullViewHost null;
     EXPECT_EQ(null.GetEngineDocument(), nullptr);
     EXPECT_EQ(null.HasView(), 0);
     EXPECT_EQ(null.CanPrint(), 0);
+    EXPECT_EQ(null.GetPrintRight(), PdfPrintRight::None);
     PdfRectF r{1, 2, 3, 4};
     null.GetPageRect(&r, 0);
     EXPECT_TRUE(r.IsEmpty());

@@ -54,14 +54,10 @@ qint64 SizeOf(const QString& path) { return QFileInfo(path).size(); }
 // Highest x-ppi or y-ppi that `pdfimages -list` reports, and the number of images.
 std::pair<int, int> MaxImageDpi(const QString& path)
 {
-    const auto r = vtest::RunTool("pdfimages", {"-list", path});
     int maxDpi = 0, count = 0;
-    for (const QString& line : r.out.split('\n').mid(2)) {
-        const QStringList cols = line.simplified().split(' ');
-        if (cols.size() < 14)
-            continue;
+    for (const vtest::ListedImage& image : vtest::ListedImages(path)) {
         ++count;
-        maxDpi = std::max({maxDpi, cols[12].toInt(), cols[13].toInt()});
+        maxDpi = std::max({maxDpi, image.xPpi, image.yPpi});
     }
     return {maxDpi, count};
 }

@@ -207,6 +207,41 @@ TEST_F(EngineDocumentTest, PermissionsMeanTheSameInEveryRevision)
     }
 }
 
+TEST_F(EngineDocumentTest, PrintRightFollowsThePrintBitsOfEveryRevision)
+{
+    // Revision 2 prints at full quality with its print bit; later revisions print at low resolution
+    // only without the high-quality bit. The owner password lifts every limit.
+    const QString plain = MakePdf("print-plain.pdf", {"Pages"});
+    struct Case {
+        QString bits;
+        QStringList choice;
+        PdfPrintRight byUser;
+    } cases[] = {
+        {"40", {"--print=y"}, PdfPrintRight::Full},
+        {"40", {"--print=n"}, PdfPrintRight::None},
+        {"128", {"--print=low", "--use-aes=n"}, PdfPrintRight::LowResolution},
+        {"128", {"--print=full", "--use-aes=y"}, PdfPrintRight::Full},
+        {"256", {"--print=low"}, PdfPrintRight::LowResolution},
+        {"256", {"--print=none"}, PdfPrintRight::None},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = Path(QStringLiteral("print%1.pdf").arg(n++));
+        QStringList args{"--allow-weak-crypto", "--encrypt", "user", "owner", c.bits};
+        args << c.choice << "--" << plain << path;
+        const auto made = vtest::RunTool("qpdf", args);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        SCOPED_TRACE(c.bits.toStdString() + " " + c.choice.join(' ').toStdString());
+        DocPtr doc = Open(path, "user");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(PdfComputePrintRight(doc->GetPermissions(), doc->IsOwnerAccess()), c.byUser);
+        DocPtr owner = Open(path, "owner");
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(PdfComputePrintRight(owner->GetPermissions(), owner->IsOwnerAccess()), PdfPrintRight::Full);
+    }
+    EXPECT_EQ(PdfComputePrintRight(-1, 0), PdfPrintRight::Full); // an unencrypted file's word
+}
+
 TEST_F(EngineDocumentTest, UnknownSecurityHandlerIsReportedApart)
 {
     const QByteArray pdf =

@@ -387,6 +387,189 @@ TEST_P(PdfFilePrintLayouts, EverySheetHoldsItsPagesAsThePreviewDrawsThem)
 INSTANTIATE_TEST_SUITE_P(Drawings, PdfFilePrintLayouts, ::testing::ValuesIn(Layouts()),
                          [](const ::testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
+// Pages printed as pictures: by choice, or because the document may be printed at low resolution
+// only (its rights, opened without the owner password).
+struct PictureCase {
+    const char* name;
+    int layout;
+    bool asImage;       // the user's choice
+    bool lowResolution; // the document's right
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class PdfFilePrintPictures : public ::testing::TestWithParam<PictureCase> {};
+
+// Both pages: every page placed on a sheet is one picture, no finer than the print allows and no
+// larger than the part of the sheet it covers (a poster tile draws its part of the enlarged page,
+// not all of it); each sheet shows, region by region, what mutool draws of the original there; and
+// the pages carry no text.
+TEST_P(PdfFilePrintPictures, EachPlacedPageIsAPictureOfItsPartAtTheAllowedResolution)
+{
+    if (!HavePageJudges() || !vtest::HaveTool("pdfimages") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "mutool, pdftotext, pdfimages and qpdf judge the output";
+    PDF_LoadSDK();
+    const PictureCase& c = GetParam();
+    QTemporaryDir dir;
+    QString src = dir.filePath("drawings.pdf");
+    WriteDrawingPdf(src);
+    if (c.lowResolution) {
+        const QString locked = dir.filePath("low-resolution.pdf");
+        ASSERT_TRUE(vtest::EncryptPdf(src, locked, "", "owner", 256, {"--print=low"}));
+        src = locked;
+    }
+    JobFixture f(QList<QSize>{});
+    ASSERT_EQ(f.source.Open(src, {}), 1);
+    f.source.SetPath(src);
+    f.options.AddPage(0);
+    f.options.AddPage(1);
+    PrinterSettings settings;
+    settings.pageSize = QPageSize(QPageSize::Letter);
+    f.options.m_bAutoRotate = 0;
+    f.options.m_bPrintAsImage = c.asImage ? 1 : 0;
+    if (c.layout == kLayoutBooklet) {
+        f.options.m_bMultiple = 1;
+        f.options.m_nColumns = 2;
+        f.options.m_nRows = 1;
+        settings.orientation = 2;
+    }
+    f.options.SetLayout(c.layout);
+    if (c.layout == kLayoutPoster)
+        f.options.m_dScale = 1.6;
+    EXPECT_EQ(f.job.PrintsLowResolutionOnly(), c.lowResolution);
+    const QString out = dir.filePath("printed.pdf");
+    ASSERT_EQ(PrintToFile(f, out, settings, f.source.GetDocument()), 1) << f.job.GetErrorText().toStdString();
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", out}).exitCode, 0);
+    EXPECT_FALSE(vtest::RunTool("pdftotext", {"-q", out, "-"}).out.contains("Helvetica"));
+
+    const int dpi = c.lowResolution ? kPdfLowResolutionPrintDpi : PdfFileSheetSink::kImageDpi;
+    const QSizeF sheetInches = settings.pageSize.size(QPageSize::Inch);
+    const double sheetPixels = (sheetInches.width() * dpi + 2) * (sheetInches.height() * dpi + 2);
+    const std::vector<vtest::ListedImage> images = vtest::ListedImages(out);
+    for (const vtest::ListedImage& image : images) {
+        SCOPED_TRACE("picture on sheet " + std::to_string(image.page));
+        EXPECT_LE(std::max(image.xPpi, image.yPpi), dpi + 1);
+        EXPECT_LE(double(image.width) * image.height, sheetPixels);
+    }
+
+    constexpr int kDivisor = PdfFileSheetSink::kDpi / kCompareDpi;
+    const int sheets = f.job.GetSheetCount();
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed().toInt(), sheets);
+    int placedPages = 0;
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet + 1));
+        const QImage printed = vtest::MutoolRender(dir, out, sheet, kCompareDpi);
+        ASSERT_FALSE(printed.isNull());
+        for (const Placed& p : PlacedOnSheet(f.job, f.options, sheet)) {
+            ++placedPages;
+            const CPrintPageEntry& e = *f.options.m_arrPages[p.entry];
+            ASSERT_EQ(e.m_nRotation, 0);
+            // The original drawn by mutool at the size the page has on the sheet.
+            const QRect rect = Scaled(p.rect, kDivisor);
+            const double originalDpi = 72.0 * rect.width() / f.source.GetPageWidth(e.m_nPage);
+            const QImage original = vtest::MutoolRender(dir, src, e.m_nPage, originalDpi);
+            ASSERT_FALSE(original.isNull());
+            const QRect area = (p.clip.isEmpty() ? rect : Scaled(p.clip, kDivisor))
+                                   .intersected(rect)
+                                   .intersected(QRect(QPoint(0, 0), printed.size()))
+                                   .adjusted(1, 1, -1, -1);
+            ASSERT_FALSE(area.isEmpty());
+            const vtest::ImageDiff diff = vtest::CompareImages(
+                printed.copy(area), original.copy(area.translated(-rect.topLeft())), kEdgeTolerance, 1);
+            EXPECT_LT(diff.overTolerance, 0.02) << "page " << e.m_nPage + 1 << " at " << area.x() << "," << area.y();
+        }
+    }
+    EXPECT_EQ(int(images.size()), placedPages) << "one picture for each page placed on a sheet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, PdfFilePrintPictures,
+                         ::testing::Values(PictureCase{"poster_as_image", kLayoutPoster, true, false},
+                                           PictureCase{"poster_low_resolution", kLayoutPoster, false, true},
+                                           PictureCase{"booklet_low_resolution", kLayoutBooklet, false, true},
+                                           PictureCase{"fit_low_resolution_as_image", kLayoutFit, true, true}),
+                         [](const ::testing::TestParamInfo<PictureCase>& c) { return std::string(c.param.name); });
+
+// A poster tile of a page as large as a page gets (14,400 by 10,000 points) at 250 %: the picture
+// drawn for one sheet is the sheet's part at the picture resolution, whatever the page's size, and
+// shows what mutool draws in that region of the page.
+TEST(PdfFilePrint, ATileOfAVastPageDrawsOnlyItsSheet)
+{
+    if (!HavePageJudges() || !vtest::HaveTool("pdfimages"))
+        GTEST_SKIP() << "mutool and pdfimages judge the output";
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString src = dir.filePath("vast.pdf");
+    // A grid of squares whose colour changes with their place, so that a misplaced part shows.
+    QByteArray content;
+    for (int y = 0; y < 10000; y += 200)
+        for (int x = 0; x < 14400; x += 200)
+            content += QByteArray::number((x / 200) % 5 * 0.2) + " " + QByteArray::number((y / 200) % 3 * 0.4) +
+                       " 0.5 rg " + QByteArray::number(x + 20) + " " + QByteArray::number(y + 20) + " 160 160 re f\n";
+    QFile file(src);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(vtest::RawPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 10000] /Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+    file.close();
+    CPrintDocSource source;
+    ASSERT_EQ(source.Open(src, {}), 1);
+    IPdfEnginePage* page = source.GetPage(0);
+    ASSERT_NE(page, nullptr);
+
+    const QString out = dir.filePath("tile.pdf");
+    PdfFileSheetSink sink([out] { return out; });
+    const QPageSize letter(QPageSize::Letter);
+    ASSERT_TRUE(sink.Begin("vast", {}));
+    DeviceMetrics metrics;
+    ASSERT_TRUE(sink.BeginSheet(letter, 1, &metrics));
+    // 250 % in device pixels (720 dpi), the sheet showing a part deep inside the page.
+    SheetPage tile;
+    tile.page = page;
+    const QPoint offset(-123456, -98765);
+    tile.rect = CRect(offset.x(), offset.y(), offset.x() + 14400 * 25, offset.y() + 10000 * 25);
+    tile.clip = CRect(0, 0, metrics.sheetWidth, metrics.sheetHeight);
+    tile.asImage = true;
+    std::atomic<int> cancel{0};
+    ASSERT_TRUE(sink.DrawPage(tile, cancel)) << sink.ErrorText().toStdString();
+    ASSERT_TRUE(sink.EndSheet());
+    ASSERT_TRUE(sink.Finish()) << sink.ErrorText().toStdString();
+
+    const std::vector<vtest::ListedImage> images = vtest::ListedImages(out);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_LE(images[0].width, 8.5 * PdfFileSheetSink::kImageDpi + 2);
+    EXPECT_LE(images[0].height, 11 * PdfFileSheetSink::kImageDpi + 2);
+    EXPECT_GE(images[0].xPpi, PdfFileSheetSink::kImageDpi - 1);
+
+    // The sheet as mutool draws it holds, at each point, the square of the page that lies there (the
+    // whole page is too large to draw for a comparison; the grid tells each point's colour).
+    const QImage printed = vtest::MutoolRender(dir, out, 0, kCompareDpi);
+    ASSERT_FALSE(printed.isNull());
+    const double devicePerPixel = double(PdfFileSheetSink::kDpi) / kCompareDpi;
+    int judged = 0, wrong = 0;
+    for (int py = 2; py < printed.height() - 2; py += 3)
+        for (int px = 2; px < printed.width() - 2; px += 3) {
+            const double x = (px + 0.5) * devicePerPixel - offset.x();
+            const double y = 10000 - ((py + 0.5) * devicePerPixel - offset.y()) / 25;
+            const double xPt = x / 25;
+            const double inX = std::fmod(xPt, 200), inY = std::fmod(y, 200);
+            // Points near a square's edge are left out: the pictures' pixels blur them.
+            const auto nearEdge = [](double v) { return std::abs(v - 20) < 4 || std::abs(v - 180) < 4; };
+            if (nearEdge(inX) || nearEdge(inY))
+                continue;
+            QColor expected = Qt::white;
+            if (inX > 20 && inX < 180 && inY > 20 && inY < 180)
+                expected = QColor::fromRgbF(int(xPt / 200) % 5 * 0.2, int(y / 200) % 3 * 0.4, 0.5);
+            ++judged;
+            const QColor seen = printed.pixelColor(px, py);
+            wrong += std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                         std::abs(seen.blue() - expected.blue()) >
+                     40;
+        }
+    EXPECT_GT(judged, 1000);
+    EXPECT_LT(wrong, judged / 100) << wrong << " of " << judged << " points show another part of the page";
+}
+
 // A Type 3 font without one of its procedures and a shading whose function is missing: the print
 // completes with the pages as far as they draw (the other glyphs, the rest of the page) and says
 // which page fell short.

@@ -253,6 +253,10 @@ TEST_P(PdfFilePrintProtected, TheFileKeepsTheDocumentsProtection)
     f.source.SetPath(source);
     f.options.AddPage(0);
     f.options.AddPage(1);
+    // The owner of a document that may be printed at low resolution only prints it as it is; anyone
+    // else gets pictures of at most 150 dpi.
+    const bool lowResolution = variant.extra.contains("--print=low") && !variant.byOwner;
+    EXPECT_EQ(f.job.PrintsLowResolutionOnly(), lowResolution);
     const QString out = dir.filePath("printed.pdf");
     ASSERT_EQ(PrintToFile(f, out, {}, f.source.GetDocument()), 1) << f.job.GetErrorText().toStdString();
 
@@ -271,7 +275,14 @@ TEST_P(PdfFilePrintProtected, TheFileKeepsTheDocumentsProtection)
     ASSERT_EQ(printed.exitCode, 0);
     const QStringList words = original.out.simplified().split(' ').mid(0, 4);
     ASSERT_FALSE(words.isEmpty());
-    for (const QString& word : words)
+    if (lowResolution) {
+        EXPECT_TRUE(printed.out.simplified().isEmpty()) << printed.out.toStdString();
+        const std::vector<vtest::ListedImage> images = vtest::ListedImages(out, variant.Password());
+        EXPECT_EQ(images.size(), 2u) << "one picture a page";
+        for (const vtest::ListedImage& image : images)
+            EXPECT_LE(std::max(image.xPpi, image.yPpi), kPdfLowResolutionPrintDpi + 1);
+    }
+    for (const QString& word : lowResolution ? QStringList() : words)
         EXPECT_TRUE(printed.out.contains(word)) << word.toStdString() << " not in " << printed.out.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({".print-*"}, QDir::Files | QDir::Hidden).size(), 0);
 

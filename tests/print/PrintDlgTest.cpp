@@ -296,6 +296,41 @@ TEST(PrintDialog, PrintHandsTheSettingsToThePrinterAndThePrinterToTheApplication
     EXPECT_EQ(SelectedText(*next, IDC_PRINT_PRINTER_COMBO), "Mono");
 }
 
+// A document that may be printed at low resolution only: the dialog's note says so and its "Print
+// as image" box shows that pages go as pictures; every page reaches the printer as a picture of at
+// most 150 dpi. With the permission password nothing of it shows and the pages go as they are.
+TEST(PrintDialog, ALowResolutionOnlyDocumentSaysSoAndPrintsAsCoarsePictures)
+{
+    if (!vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "qpdf makes the protected file";
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(2);
+    const QString locked = f.dir.filePath("locked.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(f.path, locked, "user", "owner", 256, {"--print=low"}));
+    for (const char* password : {"user", "owner"}) {
+        SCOPED_TRACE(password);
+        const bool lowOnly = QByteArray(password) == "user";
+        f.doc.reset(PDSDK_NewDocument());
+        f.doc->SetPassword(password);
+        ASSERT_EQ(f.doc->Load(locked, 0), kPdfLoadOk);
+        f.host = std::make_unique<DocumentHost>(f.doc.get());
+        const size_t jobs = f.backend.jobs.size();
+        auto dlg = f.Open();
+        EXPECT_EQ(dlg->GetDlgItem(IDC_PRINT_LOW_RESOLUTION_NOTE)->isVisible(), lowOnly);
+        EXPECT_EQ(dlg->GetDlgItem(IDC_PRINT_AS_IMAGE)->isEnabled(), !lowOnly);
+        EXPECT_EQ(Checked(*dlg, IDC_PRINT_AS_IMAGE), lowOnly);
+        Print(*dlg);
+        ASSERT_EQ(f.backend.jobs.size(), jobs + 1);
+        const RecordingSheetSink& job = *f.backend.jobs.back();
+        ASSERT_EQ(job.sheets.size(), 2u);
+        for (const RecordingSheetSink::Sheet& sheet : job.sheets)
+            for (const SheetPage& page : sheet.pages) {
+                EXPECT_EQ(page.asImage, lowOnly);
+                EXPECT_EQ(page.maxImageDpi, lowOnly ? kPdfLowResolutionPrintDpi : 0);
+            }
+    }
+}
+
 TEST(PrintDialog, AJobThatCannotStartIsReportedAndTheDialogComesBack)
 {
     CVorelPDFApp app{AppFactories{}};

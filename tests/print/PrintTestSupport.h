@@ -2,6 +2,7 @@
 // A print job over a small PDF made by the test, on a sheet of chosen measurements.
 
 #include "docview/ViewHost.h"
+#include "engine/PdfDocument.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "print/DeviceMetrics.h"
@@ -70,6 +71,10 @@ public:
     IPdfEngineDocument* GetEngineDocument() override { return m_doc; }
     void GetPrinterName(QString* name) override;
     int CanPrint() override { return 1; }
+    PdfPrintRight GetPrintRight() override
+    {
+        return PdfComputePrintRight(m_doc->GetPermissions(), m_doc->IsOwnerAccess());
+    }
     int GetCurrentPage() override { return currentPage; }
     int currentPage = 0;
 

@@ -139,12 +139,13 @@ TEST(QtPrinter, APageInBandsReportsItsProgressInsideTheSheetAndCancelStopsIt)
     }
 }
 
-// Prints the first page of a file through Qt's printer at 300 dpi into out, in colour or in
-// grayscale (the device's and the page's); the job's error text, empty when it printed.
-QString PrintFirstPage(const QString& source, const QString& out, bool color)
+// Prints the first page of a file (opened with `password`) through Qt's printer at 300 dpi into
+// out, in colour or in grayscale (the device's and the page's); the job's error text, empty when it
+// printed.
+QString PrintFirstPage(const QString& source, const QString& out, bool color, const QByteArray& password = {})
 {
     CPrintDocSource doc;
-    if (!doc.Open(source, {}))
+    if (!doc.Open(source, password))
         return QStringLiteral("cannot open ") + source;
     doc.SetPath(source);
     CPrintOptions options;
@@ -161,6 +162,34 @@ QString PrintFirstPage(const QString& source, const QString& out, bool color)
     job.SetPageSizes();
     job.ComputePrintScales();
     return job.Print(sink, settings) == 1 ? QString() : job.GetErrorText() + QStringLiteral(" ");
+}
+
+// A document that may be printed at low resolution only reaches the printer as pictures of at
+// most 150 dpi, in the place and with the look of the print at the printer's resolution, which is
+// what the same document opened with its owner password gets.
+TEST(QtPrinter, ALowResolutionOnlyDocumentPrintsAsCoarsePicturesUnlessOpenedByItsOwner)
+{
+    if (!vtest::HaveTool("pdfimages") || !vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "pdfimages and mutool judge the output";
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), locked = dir.filePath("locked.pdf");
+    vtest::WritePagesPdf(plain, {QSize(612, 792)}, {true, {}});
+    ASSERT_TRUE(vtest::EncryptPdf(plain, locked, "user", "owner", 256, {"--print=low"}));
+    const QString low = dir.filePath("low.pdf"), full = dir.filePath("full.pdf");
+    ASSERT_EQ(PrintFirstPage(locked, low, true, "user"), QString());
+    ASSERT_EQ(PrintFirstPage(locked, full, true, "owner"), QString());
+    const std::vector<vtest::ListedImage> coarse = vtest::ListedImages(low);
+    const std::vector<vtest::ListedImage> fine = vtest::ListedImages(full);
+    ASSERT_FALSE(coarse.empty());
+    ASSERT_FALSE(fine.empty());
+    for (const vtest::ListedImage& image : coarse)
+        EXPECT_LE(std::max(image.xPpi, image.yPpi), kPdfLowResolutionPrintDpi + 1);
+    for (const vtest::ListedImage& image : fine)
+        EXPECT_GE(std::min(image.xPpi, image.yPpi), 299);
+    const QImage a = vtest::MutoolRender(dir, low, 0, 36), b = vtest::MutoolRender(dir, full, 0, 36);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_LT(vtest::CompareImages(a, b, 64, 1).overTolerance, 0.002);
 }
 
 // A real page with colour pictures printed in grayscale: the writer gets gray bands of 1,024 rows
