@@ -57,6 +57,9 @@ protected:
 // A new object; the caller gives it back with Release.
 IPdfEngineSheetWriter* PDSDK_NewSheetWriter();
 
-// How many errors the library met drawing `page` as it prints (contents and annotations chosen as
-// for PlacePage); 0 when it draws whole. A page that cannot be loaded counts one.
+// How many faults the library met drawing `page` as it prints (contents and annotations chosen as
+// for PlacePage) into pixels, its fonts and pictures read afresh: the errors and warnings it gave
+// (a stream or picture that does not decode, a missing resource, a syntax error) and what it
+// could not draw at all; 0 when it draws whole. A page that cannot be loaded counts one. The one
+// check of every printer, vector or picture, and of the print preview.
 int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot);

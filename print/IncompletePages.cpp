@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 void IncompletePages::Clear()
 {
     m_checked.clear();
@@ -29,8 +31,13 @@ QString IncompletePages::WarningText() const
 {
     if (m_incomplete.empty())
         return {};
+    std::vector<int> sorted = m_incomplete;
+    std::sort(sorted.begin(), sorted.end());
+    // The numbers as the interface language writes a list ("1, 3 and 4").
+    const QLocale locale = GetInterfaceLocale();
     QStringList pages;
-    for (int index : m_incomplete)
+    for (int index : sorted)
         pages << QString::number(index + 1);
-    return LoadLangString(IDS_PRINT_PAGES_INCOMPLETE).arg(pages.join(QStringLiteral(", ")));
+    const UINT text = pages.size() == 1 ? IDS_PRINT_PAGES_INCOMPLETE : IDS_PRINT_PAGES_INCOMPLETE_MANY;
+    return LoadLangString(text).arg(locale.createSeparatedList(pages));
 }

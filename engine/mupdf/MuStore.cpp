@@ -218,4 +218,22 @@ StoreScope::~StoreScope()
         LeaveStore(this);
 }
 
+FreshStoreScope::FreshStoreScope() : m_ctx(LiveContext())
+{
+    if (!m_ctx)
+        return;
+    m_store = NewStore(m_ctx, kSharedStoreLimit);
+    m_previous = m_ctx->store;
+    if (m_store)
+        m_ctx->store = m_store;
+}
+
+FreshStoreScope::~FreshStoreScope()
+{
+    if (!m_store)
+        return;
+    m_ctx->store = m_previous;
+    DropStore(m_ctx, m_store, true);
+}
+
 } // namespace mu

@@ -66,4 +66,21 @@ private:
     std::shared_ptr<Store> m_store; // kept for the scope: nested entries find it by its address
 };
 
+// For its life, the calling thread keeps and finds resources in a new, empty store of its own,
+// emptied and dropped with it: every font, picture and shading used meanwhile is read afresh, so
+// whatever reading them meets is met again (the document's store may hold them, read long ago).
+// Where no store can be made the thread keeps the one it has.
+class FreshStoreScope {
+public:
+    FreshStoreScope();
+    ~FreshStoreScope();
+    FreshStoreScope(const FreshStoreScope&) = delete;
+    FreshStoreScope& operator=(const FreshStoreScope&) = delete;
+
+private:
+    fz_context* m_ctx = nullptr;
+    fz_store* m_store = nullptr;
+    fz_store* m_previous = nullptr;
+};
+
 } // namespace mu
