@@ -13,6 +13,7 @@ void IncompletePages::Clear()
 {
     m_checked.clear();
     m_incomplete.clear();
+    m_memory = PdfNewPrintCheckMemory();
 }
 
 void IncompletePages::Check(const SheetPage& page)
@@ -20,9 +21,12 @@ void IncompletePages::Check(const SheetPage& page)
     if (!page.page || !m_checked.insert(page.pageIndex).second)
         return;
     const int printWhat = page.printWhat;
-    const int errors = PdfPrintDrawErrors(page.page, printWhat != 3, [printWhat](int type, int flags) {
-        return IsAnnotationPrintedWithFlags(type, flags, printWhat);
-    });
+    if (!m_memory)
+        m_memory = PdfNewPrintCheckMemory();
+    const int errors = PdfPrintDrawErrors(
+        page.page, printWhat != 3,
+        [printWhat](int type, int flags) { return IsAnnotationPrintedWithFlags(type, flags, printWhat); },
+        m_memory.get());
     if (errors > 0)
         m_incomplete.push_back(page.pageIndex);
 }

@@ -91,13 +91,22 @@ private:
     int m_count = 0;
 };
 
+class MuPrintCheckMemory : public PdfPrintCheckMemory {
+public:
+    mu::OwnStore store;
+    const void* document = nullptr; // whose resources the store holds
+};
+
 // The pixels of the check's drawing at most: pictures are decoded (at a reduced size where they
 // allow it) and every glyph is drawn, yet a large page costs no more than a small one.
 constexpr float kCheckPixels = 500000.f;
 
 } // namespace
 
-int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot)
+std::unique_ptr<PdfPrintCheckMemory> PdfNewPrintCheckMemory() { return std::make_unique<MuPrintCheckMemory>(); }
+
+int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot,
+                       PdfPrintCheckMemory* memory)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
     if (!mp || !mu::BaseContext())
@@ -109,8 +118,16 @@ int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList
         return 1;
     // Drawn as the print draws it, into pixels: only a real drawing decodes the pictures, and a
     // stream that does not decode is a warning the library draws past. Its fonts, pictures and
-    // shadings are read afresh, so a fault met when the page was shown before is met again.
-    const mu::FreshStoreScope fresh;
+    // shadings come from a store apart, never from the document's: a fault met when the page was
+    // shown before is met again.
+    auto* kept = static_cast<MuPrintCheckMemory*>(memory);
+    mu::OwnStore fresh;
+    if (kept && kept->document != p->doc) {
+        kept->store.Empty();
+        kept->document = p->doc;
+    }
+    mu::OwnStore& store = kept ? kept->store : fresh;
+    const mu::OwnStoreScope scope(store);
     const ReportCounter reports(ctx);
     fz_cookie cookie = {};
     mu::Owned<fz_pixmap> pixels(ctx);
@@ -138,5 +155,9 @@ int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList
         ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
     dev.reset();
     pixels.reset();
-    return reports.Count() + cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
+    const int faults = reports.Count() + cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
+    // What the page read may be what faulted: read afresh when another page uses it.
+    if (faults > 0)
+        store.Empty();
+    return faults;
 }

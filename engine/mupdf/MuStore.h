@@ -66,21 +66,37 @@ private:
     std::shared_ptr<Store> m_store; // kept for the scope: nested entries find it by its address
 };
 
-// For its life, the calling thread keeps and finds resources in a new, empty store of its own,
-// emptied and dropped with it: every font, picture and shading used meanwhile is read afresh, so
-// whatever reading them meets is met again (the document's store may hold them, read long ago).
-// Where no store can be made the thread keeps the one it has.
-class FreshStoreScope {
+// A store apart from every document's, for work that must read resources afresh rather than
+// find them where a document's drawing left them (the print check). Made on first use; emptied
+// and dropped with the object, which must end while the document it was used for is open.
+class OwnStore {
 public:
-    FreshStoreScope();
-    ~FreshStoreScope();
-    FreshStoreScope(const FreshStoreScope&) = delete;
-    FreshStoreScope& operator=(const FreshStoreScope&) = delete;
+    OwnStore() = default;
+    ~OwnStore();
+    OwnStore(const OwnStore&) = delete;
+    OwnStore& operator=(const OwnStore&) = delete;
+
+    // Lets go of everything kept: what is used next is read afresh.
+    void Empty();
+
+private:
+    friend class OwnStoreScope;
+    fz_store* m_store = nullptr; // one reference of the store's own count
+};
+
+// For its life, the calling thread keeps and finds resources in `store` (made now when it has
+// none yet; where none can be made the thread keeps the store it has). Used by one thread at a time.
+class OwnStoreScope {
+public:
+    explicit OwnStoreScope(OwnStore& store);
+    ~OwnStoreScope();
+    OwnStoreScope(const OwnStoreScope&) = delete;
+    OwnStoreScope& operator=(const OwnStoreScope&) = delete;
 
 private:
     fz_context* m_ctx = nullptr;
-    fz_store* m_store = nullptr;
     fz_store* m_previous = nullptr;
+    bool m_entered = false;
 };
 
 } // namespace mu

@@ -38,8 +38,9 @@ const Source kSources[] = {
     // Made by broken-pages.py beside it. 1: text, a rectangle and a picture that all draw. 2: a
     // picture that is not JPEG data, then a content stream that fails zlib's header check. 3:
     // every content stream fails. 4: a Type 3 font whose "B" procedure does not decode. 5: a
-    // picture the resources lack. 6: a content stream with syntax errors.
-    {"driver/broken-pages.pdf", {2, 3, 4, 5, 6}},
+    // picture the resources lack. 6: a content stream with syntax errors. 7: page 1's drawing and
+    // page 2's picture again (the print's check meets its fault once more).
+    {"driver/broken-pages.pdf", {2, 3, 4, 5, 6, 7}},
     {"real/qpdf/shared-images-errors.pdf", {2}},
     {"real/qpdf/shared-images-errors-2-out.pdf", {1}},
     {"real/qpdf/damaged-inline-image.pdf", {1}},
