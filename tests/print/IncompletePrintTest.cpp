@@ -11,6 +11,7 @@
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
+#include "print/IncompletePages.h"
 #include "print/PreviewRenderer.h"
 #include "print/QtSheetSink.h"
 #include "print/RecordingSheetSink.h"
@@ -19,7 +20,9 @@
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,55 @@ INSTANTIATE_TEST_SUITE_P(Files, IncompletePrint, ::testing::ValuesIn(kSources),
                          [](const ::testing::TestParamInfo<Source>& source) {
                              return vtest::RealCorpusTestName(source.param.name);
                          });
+
+// The message in the interface language, its pages in that language's list form.
+TEST(IncompletePages, TheMessageWritesItsPagesAsTheLanguageWritesAList)
+{
+    PDF_LoadSDK();
+    // The built-in texts and settings come back however the test ends.
+    struct Languages {
+        Languages()
+        {
+            QCoreApplication::setOrganizationName("VorelPDFTest");
+            QCoreApplication::setApplicationName(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            SetLanguageBaseDir(vtest::BuildDir() + "/bin");
+        }
+        ~Languages()
+        {
+            FreeLanguageXml();
+            SetLanguageBaseDir(QString());
+            QCoreApplication::setOrganizationName(QString());
+        }
+    } languages;
+    CPrintDocSource source;
+    ASSERT_EQ(source.Open(vtest::Fixture("driver/broken-pages.pdf"), {}), 1);
+    IncompletePages one, several;
+    one.Clear();
+    several.Clear();
+    for (int i = 0; i < 4; ++i) {
+        SheetPage page;
+        page.page = source.GetPage(i);
+        page.pageIndex = i;
+        (i < 2 ? one : several).Check(page);
+    }
+    const struct {
+        int language;
+        const char *one, *several;
+    } cases[] = {
+        {10, "part of page 2 could", "parts of pages 3 and 4 could"},
+        {15, "Teil von Seite 2 konnte", "Teile der Seiten 3 und 4 konnten"},
+        {26, "\u0447\u0430\u0441\u0442\u044C \u0441\u0442\u0440\u0430\u043D\u0438\u0446\u044B 2",
+         "\u0447\u0430\u0441\u0442\u0438 \u0441\u0442\u0440\u0430\u043D\u0438\u0446 3 \u0438 4"},
+        {32, "2 \u30DA\u30FC\u30B8", "3\u30014 \u30DA\u30FC\u30B8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(LoadLanguage(c.language));
+        EXPECT_TRUE(one.WarningText().contains(QString::fromUtf8(c.one))) << one.WarningText().toStdString();
+        EXPECT_TRUE(several.WarningText().contains(QString::fromUtf8(c.several)))
+            << several.WarningText().toStdString();
+    }
+}
 
 // The preview's worker makes the print's check: the pages drawn in part are named, the others not.
 TEST(IncompletePreview, ThePreviewNamesThePagesThePrintWillName)
