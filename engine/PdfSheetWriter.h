@@ -57,6 +57,22 @@ protected:
 // A new object; the caller gives it back with Release.
 IPdfEngineSheetWriter* PDSDK_NewSheetWriter();
 
-// How many errors the library met drawing `page` as it prints (contents and annotations chosen as
-// for PlacePage); 0 when it draws whole. A page that cannot be loaded counts one.
-int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot);
+// What the print checks of one run keep between its pages: the fonts and pictures read for pages
+// that drew whole, so that each is read once a run. A check that meets a fault lets go of all of
+// it, so whatever faulted is read, and its fault met, afresh by the next page that uses it. Give it
+// back before the document it checked closes.
+class PdfPrintCheckMemory {
+public:
+    virtual ~PdfPrintCheckMemory() = default;
+};
+std::unique_ptr<PdfPrintCheckMemory> PdfNewPrintCheckMemory();
+
+// How many faults the library met drawing `page` as it prints (contents and annotations chosen as
+// for PlacePage) into pixels: the errors and warnings it gave (a stream or picture that does not
+// decode, a missing resource, a syntax error) and what it could not draw at all; 0 when it draws
+// whole. Fonts and pictures are never taken from where the document's own drawing left them (a
+// fault met then would not be met again): they are read afresh, or kept in `memory` as it says.
+// A page that cannot be loaded counts one. The one check of every printer, vector or picture, and
+// of the print preview.
+int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot,
+                       PdfPrintCheckMemory* memory = nullptr);

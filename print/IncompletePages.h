@@ -2,15 +2,18 @@
 // The pages of a print job the engine cannot draw whole (a broken stream, font or shading): they
 // print as far as they draw, and the completed job names them.
 
+#include "engine/PdfSheetWriter.h"
 #include "print/SheetSink.h"
 
 #include <QString>
 
+#include <memory>
 #include <set>
 #include <vector>
 
 class IncompletePages {
 public:
+    // A new job (of a document that stays open while this lives).
     void Clear();
     // Checks the page once per job (copies and poster tiles reuse the answer).
     void Check(const SheetPage& page);
@@ -20,4 +23,6 @@ public:
 private:
     std::set<int> m_checked;
     std::vector<int> m_incomplete;
+    // The fonts and pictures of the job's pages that drew whole, read once a job.
+    std::unique_ptr<PdfPrintCheckMemory> m_memory;
 };

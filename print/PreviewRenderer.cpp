@@ -3,6 +3,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
+#include "engine/PdfSheetWriter.h"
 #include "print/PrintAnnotations.h"
 
 #include <QPainter>
@@ -18,21 +19,26 @@ struct CPreviewRenderer::Lists {
         const IPdfEnginePage* page = nullptr;
         int printWhat = 0;
         std::shared_ptr<PdfDisplayList> list;
+        bool whole = true; // the page draws without a fault
     };
     std::mutex mutex;
     std::vector<Entry> entries;
 
-    std::shared_ptr<PdfDisplayList> Find(const IPdfEnginePage* page, int printWhat)
+    // False when there is no list of the page yet.
+    bool Find(const IPdfEnginePage* page, int printWhat, Entry* found)
     {
         std::lock_guard lock(mutex);
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const Entry& e) { return e.page == page && e.printWhat == printWhat; });
-        return it == entries.end() ? nullptr : it->list;
+        if (it == entries.end())
+            return false;
+        *found = *it;
+        return true;
     }
-    void Add(const IPdfEnginePage* page, int printWhat, std::shared_ptr<PdfDisplayList> list)
+    void Add(const Entry& entry)
     {
         std::lock_guard lock(mutex);
-        entries.push_back({page, printWhat, std::move(list)});
+        entries.push_back(entry);
     }
     // Drops the lists of pages no longer shown.
     void KeepOnly(const std::vector<Page>& pages)
@@ -85,18 +91,36 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
             if (abort->load())
                 return;
             const int printWhat = p.printWhat;
-            auto list = lists->Find(page.get(), printWhat);
-            if (!list) {
-                list = PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, [printWhat](int type, int flags) {
+            const auto fault = [&](bool drawn) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, slot, drawn] {
+                        if (self && generation == self->m_generation)
+                            emit self->PageFaulty(generation, slot, drawn);
+                    },
+                    Qt::QueuedConnection);
+            };
+            Lists::Entry entry;
+            if (!lists->Find(page.get(), printWhat, &entry)) {
+                const PdfDisplayList::AnnotFilter printAnnot = [printWhat](int type, int flags) {
                     return IsAnnotationPrintedWithFlags(type, flags, printWhat);
-                });
-                if (!list)
+                };
+                entry = {page.get(), printWhat, PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot)};
+                if (!entry.list) {
+                    if (!abort->load())
+                        fault(false);
                     return;
-                lists->Add(page.get(), printWhat, list);
+                }
+                // The check the print makes: the preview says what the print will say.
+                entry.whole = PdfPrintDrawErrors(page.get(), printWhat != 3, printAnnot) == 0;
+                lists->Add(entry);
             }
+            const std::shared_ptr<PdfDisplayList> list = entry.list;
             EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
             if (!matrix || abort->load())
                 return;
+            if (!entry.whole)
+                fault(true);
             page->GetDisplayMatrix(matrix.get(), p.rect.left(), p.rect.top(), p.rect.width(), p.rect.height(),
                                    p.rotation);
             const auto post = [&](const QImage& drawn, bool complete) {
@@ -116,8 +140,12 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
             for (int top = 0; top < area.height(); top += kBandRows) {
                 const QRect band(area.left(), area.top() + top, area.width(), std::min(kBandRows, area.height() - top));
                 const QImage drawn = list->Rasterise(matrix.get(), band, abort.get());
-                if (drawn.isNull() || abort->load())
+                if (abort->load())
                     return;
+                if (drawn.isNull()) {
+                    fault(false);
+                    return;
+                }
                 QPainter(&image).drawImage(0, top, drawn);
                 // A slice used up with bands still to draw: the window shows what there is.
                 if (top + kBandRows < area.height() && pause.NeedToPause()) {

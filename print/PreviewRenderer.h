@@ -4,7 +4,8 @@
 // never waits for the document's lock); a new Refresh aborts the work still running and its pages
 // never arrive. The lists of the sheet's pages are kept, so a new layout of the same sheet only
 // draws them again. A page is drawn in bands; once a render slice (CRenderPause, 70 ms) has passed,
-// what is drawn so far goes to the window, so a slow page shows as it grows.
+// what is drawn so far goes to the window, so a slow page shows as it grows. Each page is checked as
+// the print checks it, so the window knows which pages the print will name as drawn in part.
 
 #include <QImage>
 #include <QObject>
@@ -50,6 +51,9 @@ signals:
     void PageReady(int generation, int slot, const QImage& image, const QRect& area);
     // A page still being drawn: `image` covers `area`, its rows below the bands drawn so far white.
     void PagePartReady(int generation, int slot, const QImage& image, const QRect& area);
+    // A page of the current generation met a fault: `drawn`, it is drawn in part (the print will
+    // name it; PageReady follows); else it could not be drawn at all and never arrives.
+    void PageFaulty(int generation, int slot, bool drawn);
 
 private:
     struct Lists;

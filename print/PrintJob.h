@@ -165,7 +165,9 @@ protected:
     bool DrawEntry(SheetSink& sink, int index, const CRect& rect, const CRect& clip, bool lastPass);
     // The entry that tile sheet `sheet` of a poster run shows; -1 for none.
     int PosterEntryOfSheet(int sheet) const;
-    QPageSize SheetPaper(SheetSink& sink, const PrinterSettings& settings, int sheet);
+    // The paper of sheet `sheet`: the printer's, or the paper chosen by its page's size, which then
+    // sets *orientation to the page's own.
+    QPageSize SheetPaper(SheetSink& sink, const PrinterSettings& settings, int sheet, int* orientation);
     int FirstEntryOfSheet(int sheet) const;
 
     DeviceMetrics m_device;

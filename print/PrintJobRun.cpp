@@ -34,7 +34,7 @@ int CPrintJob::PosterEntryOfSheet(int sheet) const
     return sheet < e.m_nFirstTileSheet + tiles ? it->second : -1;
 }
 
-QPageSize CPrintJob::SheetPaper(SheetSink& sink, const PrinterSettings& settings, int sheet)
+QPageSize CPrintJob::SheetPaper(SheetSink& sink, const PrinterSettings& settings, int sheet, int* orientation)
 {
     if (!m_pOptions->UsesChosenPaper() || m_pOptions->m_bMultiple || !m_pSource)
         return settings.pageSize;
@@ -47,7 +47,14 @@ QPageSize CPrintJob::SheetPaper(SheetSink& sink, const PrinterSettings& settings
         code = ChoosePaperForPage(sink.Papers(), page);
     const QPageSize paper = PageSizeForPaperCode(code);
     // No paper suits the page: the printer's own paper.
-    return paper.isValid() ? paper : settings.pageSize;
+    if (!paper.isValid())
+        return settings.pageSize;
+    // The paper is the page's own size, so it lies as the page lands on it: a landscape page that
+    // auto-rotate did not turn gets landscape paper, not portrait paper that would cut it.
+    const CPrintPageEntry& e = *m_pOptions->m_arrPages[index];
+    if (e.m_fWidth != e.m_fHeight)
+        *orientation = e.m_fWidth > e.m_fHeight ? 2 : 1;
+    return paper;
 }
 
 bool CPrintJob::PrintsLowResolutionOnly() const
@@ -108,7 +115,8 @@ bool CPrintJob::PrintSheet(SheetSink& sink, const PrinterSettings& settings, int
     if (turned)
         orientation = orientation == 2 ? 1 : 2;
     DeviceMetrics metrics;
-    if (!sink.BeginSheet(SheetPaper(sink, settings, sheet), orientation, &metrics))
+    const QPageSize paper = SheetPaper(sink, settings, sheet, &orientation);
+    if (!sink.BeginSheet(paper, orientation, &metrics))
         return false;
     if (metrics.IsValid()) {
         // The layout follows the sheet the device really gives (paper changes, turned posters).

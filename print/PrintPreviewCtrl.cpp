@@ -1,5 +1,7 @@
 #include "print/PrintPreviewCtrl.h"
 
+#include "engine/PdfPage.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -25,6 +27,7 @@ CPrintPreviewCtrl::CPrintPreviewCtrl(CWnd* parent) : CWnd(parent)
     setMouseTracking(true);
     connect(&m_renderer, &CPreviewRenderer::PageReady, this, &CPrintPreviewCtrl::OnPageReady);
     connect(&m_renderer, &CPreviewRenderer::PagePartReady, this, &CPrintPreviewCtrl::OnPagePartReady);
+    connect(&m_renderer, &CPreviewRenderer::PageFaulty, this, &CPrintPreviewCtrl::OnPageFaulty);
 }
 
 CPrintPreviewCtrl::~CPrintPreviewCtrl() { m_renderer.Stop(); }
@@ -46,6 +49,15 @@ void CPrintPreviewCtrl::Clear()
 int CPrintPreviewCtrl::RenderedCount() const
 {
     return int(std::count_if(m_pictures.begin(), m_pictures.end(), [](const Picture& p) { return p.complete; }));
+}
+
+std::vector<int> CPrintPreviewCtrl::PagesWith(PageFault fault) const
+{
+    std::vector<int> pages;
+    for (size_t slot = 0; slot < m_faults.size() && slot < m_sheet.pages.size(); ++slot)
+        if (m_faults[slot] == fault && m_sheet.pages[slot].page)
+            pages.push_back(m_sheet.pages[slot].page->GetIndex());
+    return pages;
 }
 
 void CPrintPreviewCtrl::resizeEvent(QResizeEvent* event)
@@ -99,6 +111,7 @@ void CPrintPreviewCtrl::Layout()
     if (TileRect(m_hovered).isNull())
         m_hovered = QPoint(-1, -1);
     m_pictures.resize(jobs.size());
+    m_faults.assign(jobs.size(), PageFault::None);
     m_renderer.Refresh(jobs);
     update();
 }
@@ -208,6 +221,13 @@ void CPrintPreviewCtrl::OnPageReady(int, int slot, const QImage& image, const QR
         return;
     m_pictures[slot] = {image, area, true};
     update(area);
+    emit PageRendered();
+}
+
+void CPrintPreviewCtrl::OnPageFaulty(int, int slot, bool drawn)
+{
+    if (slot >= 0 && slot < int(m_faults.size()))
+        m_faults[slot] = drawn ? PageFault::DrawnInPart : PageFault::NotDrawn;
     emit PageRendered();
 }
 

@@ -54,6 +54,10 @@ public:
     const std::vector<QRect>& PageRects() const { return m_pageRects; }
     QRect SheetRect() const { return m_sheetRect; }
     int RenderedCount() const;
+    // The pages of the sheet (0-based numbers in the document) that met a fault as far as known:
+    // drawn in part (the print will name them), and not drawn at all (they never arrive).
+    std::vector<int> PagesDrawnInPart() const { return PagesWith(PageFault::DrawnInPart); }
+    std::vector<int> PagesNotDrawn() const { return PagesWith(PageFault::NotDrawn); }
 
     // The poster tiles in this window (row by row), the one under the pointer and the selected one
     // (column, row; -1, -1 for none).
@@ -80,6 +84,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    enum class PageFault { None, DrawnInPart, NotDrawn };
+    std::vector<int> PagesWith(PageFault fault) const;
+    void OnPageFaulty(int generation, int slot, bool drawn);
     void Layout();
     void OnPageReady(int generation, int slot, const QImage& image, const QRect& area);
     // Part of a page, shown until the page is done.
@@ -100,6 +107,7 @@ private:
         bool complete = false;
     };
     std::vector<Picture> m_pictures;
+    std::vector<PageFault> m_faults; // by place, as m_pictures
     std::vector<QRect> m_tileRects;
     QPoint m_hovered{-1, -1};
     QPoint m_selected{-1, -1};

@@ -370,9 +370,22 @@ pdf_obj* PageObjectAsForm(fz_context* ctx, GraftMap* map, pdf_obj* pageObj, fz_r
         pdf_obj* srcRes = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
         res = srcRes ? GraftObject(ctx, map, srcRes) : pdf_new_dict(ctx, dst, 1);
         ref = pdf_new_xobject(ctx, dst, bbox, fz_identity, res, content);
-        // Faded and blended as one picture, not object by object.
-        pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
-        pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+        // Faded and blended as one picture, not object by object: in the page's own group where it
+        // has one (its colour space decides how its objects blend), else in a plain one.
+        pdf_obj* own = pdf_dict_get(ctx, pageObj, PDF_NAME(Group));
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, own, PDF_NAME(S)), PDF_NAME(Transparency))) {
+            pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 3);
+            pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+            if (pdf_obj* cs = pdf_dict_get(ctx, own, PDF_NAME(CS)))
+                pdf_dict_put_drop(ctx, group, PDF_NAME(CS), GraftObject(ctx, map, cs));
+            // The view draws a page's group isolated from what lies under the page and never as a
+            // knockout group, whatever its /I and /K say; on a sheet, among other pages, the form
+            // must say so itself to blend as the page shows.
+            pdf_dict_put_bool(ctx, group, PDF_NAME(I), 1);
+        } else {
+            pdf_obj* group = pdf_dict_put_dict(ctx, ref, PDF_NAME(Group), 2);
+            pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+        }
     }
     fz_always(ctx)
     {

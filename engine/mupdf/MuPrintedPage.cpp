@@ -6,7 +6,11 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuStore.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace mu {
 
@@ -36,7 +40,73 @@ std::vector<pdf_annot*> PrintedAnnots(fz_context* ctx, pdf_page* page, const Pdf
 
 } // namespace mu
 
-int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot)
+namespace {
+
+// Counts what the library reports on the calling thread's context while it lives: the errors it
+// raises (also those it then catches and draws past) and the warnings it gives. Each report still
+// goes on to the engine's log. A warning the library holds back as a repeat of the one before is
+// let out first, so that a repeat of what an earlier page met counts here too.
+class ReportCounter {
+public:
+    explicit ReportCounter(fz_context* ctx)
+        : m_ctx(ctx), m_warn(ctx->warn.print), m_warnUser(ctx->warn.print_user), m_error(ctx->error.print),
+          m_errorUser(ctx->error.print_user)
+    {
+        fz_flush_warnings(ctx);
+        fz_set_warning_callback(ctx, OnWarning, this);
+        fz_set_error_callback(ctx, OnError, this);
+    }
+    ~ReportCounter()
+    {
+        fz_flush_warnings(m_ctx);
+        fz_set_warning_callback(m_ctx, m_warn, m_warnUser);
+        fz_set_error_callback(m_ctx, m_error, m_errorUser);
+    }
+    ReportCounter(const ReportCounter&) = delete;
+    ReportCounter& operator=(const ReportCounter&) = delete;
+
+    int Count() const { return m_count; }
+
+private:
+    static void OnWarning(void* user, const char* message)
+    {
+        auto* self = static_cast<ReportCounter*>(user);
+        ++self->m_count;
+        if (self->m_warn)
+            self->m_warn(self->m_warnUser, message);
+    }
+    static void OnError(void* user, const char* message)
+    {
+        auto* self = static_cast<ReportCounter*>(user);
+        ++self->m_count;
+        if (self->m_error)
+            self->m_error(self->m_errorUser, message);
+    }
+
+    fz_context* m_ctx;
+    fz_error_cb* m_warn;
+    void* m_warnUser;
+    fz_error_cb* m_error;
+    void* m_errorUser;
+    int m_count = 0;
+};
+
+class MuPrintCheckMemory : public PdfPrintCheckMemory {
+public:
+    mu::OwnStore store;
+    const void* document = nullptr; // whose resources the store holds
+};
+
+// The pixels of the check's drawing at most: pictures are decoded (at a reduced size where they
+// allow it) and every glyph is drawn, yet a large page costs no more than a small one.
+constexpr float kCheckPixels = 500000.f;
+
+} // namespace
+
+std::unique_ptr<PdfPrintCheckMemory> PdfNewPrintCheckMemory() { return std::make_unique<MuPrintCheckMemory>(); }
+
+int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList::AnnotFilter& printAnnot,
+                       PdfPrintCheckMemory* memory)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
     if (!mp || !mu::BaseContext())
@@ -46,12 +116,32 @@ int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList
     pdf_page* p = mp->Pdf();
     if (!p)
         return 1;
-    // Drawn as the print draws it into a device that only measures: what the library meets on
-    // the way (a broken stream, font or shading) counts in the cookie.
+    // Drawn as the print draws it, into pixels: only a real drawing decodes the pictures, and a
+    // stream that does not decode is a warning the library draws past. Its fonts, pictures and
+    // shadings come from a store apart, never from the document's: a fault met when the page was
+    // shown before is met again.
+    auto* kept = static_cast<MuPrintCheckMemory*>(memory);
+    mu::OwnStore fresh;
+    if (kept && kept->document != p->doc) {
+        kept->store.Empty();
+        kept->document = p->doc;
+    }
+    mu::OwnStore& store = kept ? kept->store : fresh;
+    const mu::OwnStoreScope scope(store);
+    const ReportCounter reports(ctx);
     fz_cookie cookie = {};
-    fz_rect bounds = fz_empty_rect;
+    mu::Owned<fz_pixmap> pixels(ctx);
     mu::Owned<fz_device> dev(ctx);
-    bool ok = mu::TryCall(ctx, [&] { dev.reset(fz_new_bbox_device(ctx, &bounds)); });
+    bool ok = mu::TryCall(ctx, [&] {
+        const fz_rect bounds = fz_bound_page(ctx, &p->super);
+        const float area = std::max(1.f, (bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0));
+        const float scale = std::min(1.f, std::sqrt(kCheckPixels / area));
+        const fz_matrix ctm = fz_scale(scale, scale);
+        pixels.reset(fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(bounds, ctm)),
+                                             nullptr, 0));
+        fz_clear_pixmap_with_value(ctx, pixels, 255);
+        dev.reset(fz_new_draw_device(ctx, ctm, pixels));
+    });
     try {
         if (ok && contents)
             mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", &cookie); });
@@ -63,5 +153,11 @@ int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList
     }
     if (dev)
         ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
-    return cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
+    dev.reset();
+    pixels.reset();
+    const int faults = reports.Count() + cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
+    // What the page read may be what faulted: read afresh when another page uses it.
+    if (faults > 0)
+        store.Empty();
+    return faults;
 }

@@ -218,4 +218,42 @@ StoreScope::~StoreScope()
         LeaveStore(this);
 }
 
+OwnStore::~OwnStore()
+{
+    if (!m_store)
+        return;
+    if (fz_context* ctx = LiveContext())
+        DropStore(ctx, m_store, true);
+}
+
+void OwnStore::Empty()
+{
+    fz_context* ctx = m_store ? LiveContext() : nullptr;
+    if (!ctx)
+        return;
+    fz_store* current = ctx->store;
+    ctx->store = m_store;
+    fz_empty_store(ctx);
+    ctx->store = current;
+}
+
+OwnStoreScope::OwnStoreScope(OwnStore& store) : m_ctx(LiveContext())
+{
+    if (!m_ctx)
+        return;
+    if (!store.m_store)
+        store.m_store = NewStore(m_ctx, kSharedStoreLimit);
+    if (!store.m_store)
+        return;
+    m_previous = m_ctx->store;
+    m_ctx->store = store.m_store;
+    m_entered = true;
+}
+
+OwnStoreScope::~OwnStoreScope()
+{
+    if (m_entered)
+        m_ctx->store = m_previous;
+}
+
 } // namespace mu

@@ -66,4 +66,37 @@ private:
     std::shared_ptr<Store> m_store; // kept for the scope: nested entries find it by its address
 };
 
+// A store apart from every document's, for work that must read resources afresh rather than
+// find them where a document's drawing left them (the print check). Made on first use; emptied
+// and dropped with the object, which must end while the document it was used for is open.
+class OwnStore {
+public:
+    OwnStore() = default;
+    ~OwnStore();
+    OwnStore(const OwnStore&) = delete;
+    OwnStore& operator=(const OwnStore&) = delete;
+
+    // Lets go of everything kept: what is used next is read afresh.
+    void Empty();
+
+private:
+    friend class OwnStoreScope;
+    fz_store* m_store = nullptr; // one reference of the store's own count
+};
+
+// For its life, the calling thread keeps and finds resources in `store` (made now when it has
+// none yet; where none can be made the thread keeps the store it has). Used by one thread at a time.
+class OwnStoreScope {
+public:
+    explicit OwnStoreScope(OwnStore& store);
+    ~OwnStoreScope();
+    OwnStoreScope(const OwnStoreScope&) = delete;
+    OwnStoreScope& operator=(const OwnStoreScope&) = delete;
+
+private:
+    fz_context* m_ctx = nullptr;
+    fz_store* m_previous = nullptr;
+    bool m_entered = false;
+};
+
 } // namespace mu

@@ -5,6 +5,8 @@
 // says so.
 #include "PrintTestSupport.h"
 
+#include "app/Language.h"
+
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfMatrix.h"
@@ -12,6 +14,7 @@
 #include "print/PdfFileSheetSink.h"
 #include "print/PreviewRenderer.h"
 #include "print/PrintAnnotations.h"
+#include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -23,6 +26,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace printtest;
 
@@ -88,6 +93,16 @@ const ReaderOnlyWords kReaderOnlyWords[] = {
     {"own-sources/form-pdftex.pdf", 1, "\u2714"},
 };
 
+// Real pages the engine draws only in part, each with its reason: their print says so.
+struct DrawnInPart {
+    const char* file;
+    int page; // 0-based
+};
+const DrawnInPart kDrawnInPart[] = {
+    // The check box's "on" appearance is an empty dictionary, not a stream: nothing draws it.
+    {"own-sources/form-pdftex.pdf", 1},
+};
+
 // The top-left part both images have.
 QImage Common(const QImage& image, const QSize& size) { return image.copy(QRect(QPoint(0, 0), size)); }
 
@@ -121,7 +136,11 @@ TEST_P(PdfFilePrintReal, EveryPageDrawsAndReadsAsTheOriginal)
         settings.pageSize = QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
         const QString out = dir.filePath(QStringLiteral("page%1.pdf").arg(i + 1));
         ASSERT_EQ(PrintToFile(f, out, settings), 1) << f.job.GetErrorText().toStdString();
-        EXPECT_TRUE(f.job.GetWarningText().isEmpty()) << f.job.GetWarningText().toStdString();
+        const bool inPart = std::any_of(std::begin(kDrawnInPart), std::end(kDrawnInPart), [&](const DrawnInPart& d) {
+            return real.name == QLatin1String(d.file) && d.page == i;
+        });
+        EXPECT_EQ(f.job.GetWarningText().toStdString(),
+                  inPart ? LoadLangString(IDS_PRINT_PAGES_INCOMPLETE).arg(i + 1).toStdString() : std::string());
 
         const QImage original = vtest::MutoolRender(dir, real.path, i, kCompareDpi);
         const QImage printed = vtest::MutoolRender(dir, out, 0, kCompareDpi);
@@ -312,6 +331,53 @@ int InkPixels(const QImage& image)
     return ink;
 }
 
+// Compares every sheet of `out`, printed from `src` by the job of `f`, with the pages as the print
+// preview draws them where the sheet places them; the number of pages compared.
+int SheetsAsThePreviewDrawsThem(JobFixture& f, const QString& src, const QString& out, const QTemporaryDir& dir)
+{
+    // The preview's own pages: the run let go of its pages as it finished with them.
+    CPrintDocSource shown;
+    EXPECT_EQ(shown.Open(src, {}), 1);
+    // Device pixels (720 dpi) to the comparison's (36 dpi).
+    constexpr int kDivisor = PdfFileSheetSink::kDpi / kCompareDpi;
+    const int sheets = f.job.GetSheetCount();
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed().toInt(), sheets);
+    int pagesSeen = 0;
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet + 1));
+        const QImage printed = vtest::MutoolRender(dir, out, sheet, kCompareDpi);
+        EXPECT_FALSE(printed.isNull());
+        if (printed.isNull())
+            return pagesSeen;
+        std::vector<CPreviewRenderer::Page> preview;
+        for (const Placed& p : PlacedOnSheet(f.job, f.options, sheet)) {
+            CPreviewRenderer::Page page;
+            page.page = shown.GetPage(f.options.m_arrPages[p.entry]->m_nPage);
+            page.rect = Scaled(p.rect, kDivisor);
+            page.clip = p.clip.isEmpty() ? QRect(QPoint(0, 0), printed.size()) : Scaled(p.clip, kDivisor);
+            page.rotation = f.options.m_arrPages[p.entry]->m_nRotation;
+            page.printWhat = f.options.m_nPrintWhat;
+            page.grayscale = f.options.m_bGrayscale != 0;
+            preview.push_back(page);
+        }
+        CPreviewRenderer renderer;
+        QSignalSpy ready(&renderer, &CPreviewRenderer::PageReady);
+        renderer.Refresh(preview);
+        EXPECT_TRUE(vtest::WaitUntil([&] { return ready.count() >= int(preview.size()); }));
+        for (const auto& args : ready) {
+            const QImage drawn = args[2].value<QImage>().convertToFormat(QImage::Format_RGB32);
+            const QRect area = args[3].toRect().intersected(QRect(QPoint(0, 0), printed.size()));
+            // A pixel's rounding of the place apart: the edges of everything drawn differ.
+            const vtest::ImageDiff diff =
+                vtest::CompareImages(drawn.copy(area.translated(-args[3].toRect().topLeft())), printed.copy(area), 96);
+            EXPECT_LT(diff.overTolerance, 0.04) << "page in slot " << args[1].toInt();
+            EXPECT_GT(InkPixels(drawn), drawn.width() * drawn.height() / 50) << "the preview draws something";
+            ++pagesSeen;
+        }
+    }
+    return pagesSeen;
+}
+
 class PdfFilePrintLayouts : public ::testing::TestWithParam<Layout> {};
 
 // Both pages printed in the layout: each sheet holds every page as the preview draws it, the
@@ -335,9 +401,6 @@ TEST_P(PdfFilePrintLayouts, EverySheetHoldsItsPagesAsThePreviewDrawsThem)
     const QString out = dir.filePath("printed.pdf");
     ASSERT_EQ(PrintToFile(f, out, settings), 1) << f.job.GetErrorText().toStdString();
     EXPECT_TRUE(f.job.GetWarningText().isEmpty()) << f.job.GetWarningText().toStdString();
-    // The preview's own pages: the run let go of its pages as it finished with them.
-    CPrintDocSource shown;
-    ASSERT_EQ(shown.Open(src, {}), 1);
 
     const QString text = vtest::RunTool("pdftotext", {"-q", out, "-"}).out.simplified();
     if (!f.options.m_bPrintAsImage) {
@@ -345,43 +408,7 @@ TEST_P(PdfFilePrintLayouts, EverySheetHoldsItsPagesAsThePreviewDrawsThem)
         EXPECT_TRUE(text.contains("Helvetica after")) << text.toStdString();
         EXPECT_TRUE(text.contains("Shaded")) << text.toStdString();
     }
-
-    // Device pixels (720 dpi) to the comparison's (36 dpi).
-    constexpr int kDivisor = PdfFileSheetSink::kDpi / kCompareDpi;
-    const int sheets = f.job.GetSheetCount();
-    ASSERT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed().toInt(), sheets);
-    int pagesSeen = 0;
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        SCOPED_TRACE("sheet " + std::to_string(sheet + 1));
-        const QImage printed = vtest::MutoolRender(dir, out, sheet, kCompareDpi);
-        ASSERT_FALSE(printed.isNull());
-        std::vector<CPreviewRenderer::Page> preview;
-        for (const Placed& p : PlacedOnSheet(f.job, f.options, sheet)) {
-            CPreviewRenderer::Page page;
-            page.page = shown.GetPage(f.options.m_arrPages[p.entry]->m_nPage);
-            page.rect = Scaled(p.rect, kDivisor);
-            page.clip = p.clip.isEmpty() ? QRect(QPoint(0, 0), printed.size()) : Scaled(p.clip, kDivisor);
-            page.rotation = f.options.m_arrPages[p.entry]->m_nRotation;
-            page.printWhat = f.options.m_nPrintWhat;
-            page.grayscale = f.options.m_bGrayscale != 0;
-            preview.push_back(page);
-        }
-        CPreviewRenderer renderer;
-        QSignalSpy ready(&renderer, &CPreviewRenderer::PageReady);
-        renderer.Refresh(preview);
-        ASSERT_TRUE(vtest::WaitUntil([&] { return ready.count() >= int(preview.size()); }));
-        for (const auto& args : ready) {
-            const QImage drawn = args[2].value<QImage>().convertToFormat(QImage::Format_RGB32);
-            const QRect area = args[3].toRect().intersected(QRect(QPoint(0, 0), printed.size()));
-            // A pixel's rounding of the place apart: the edges of everything drawn differ.
-            const vtest::ImageDiff diff =
-                vtest::CompareImages(drawn.copy(area.translated(-args[3].toRect().topLeft())), printed.copy(area), 96);
-            EXPECT_LT(diff.overTolerance, 0.04) << "page in slot " << args[1].toInt();
-            EXPECT_GT(InkPixels(drawn), drawn.width() * drawn.height() / 50) << "the preview draws something";
-            ++pagesSeen;
-        }
-    }
-    EXPECT_GE(pagesSeen, 2);
+    EXPECT_GE(SheetsAsThePreviewDrawsThem(f, src, out, dir), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, PdfFilePrintLayouts, ::testing::ValuesIn(Layouts()),
@@ -569,6 +596,36 @@ TEST(PdfFilePrint, ATileOfAVastPageDrawsOnlyItsSheet)
     EXPECT_GT(judged, 1000);
     EXPECT_LT(wrong, judged / 100) << wrong << " of " << judged << " points show another part of the page";
 }
+
+
+class PdfFilePrintGroups : public ::testing::TestWithParam<Layout> {};
+
+// Three pages that blend (made by blend-groups.py beside the file): in a CMYK page group, in an RGB
+// group marked isolated and knockout, and without a group. Each page carried by its form keeps its
+// own group: every layout blends it as the view does.
+TEST_P(PdfFilePrintGroups, EveryPageBlendsAsTheViewDrawsIt)
+{
+    if (!HavePageJudges())
+        GTEST_SKIP() << "mutool judges the output";
+    PDF_LoadSDK();
+    QTemporaryDir dir;
+    const QString src = vtest::Fixture("driver/blend-groups.pdf");
+    JobFixture f(QList<QSize>{});
+    ASSERT_EQ(f.source.Open(src, {}), 1);
+    f.source.SetPath(src);
+    for (int i = 0; i < 3; ++i)
+        f.options.AddPage(i);
+    PrinterSettings settings;
+    settings.pageSize = QPageSize(QPageSize::Letter);
+    GetParam().set(f.options, settings);
+    const QString out = dir.filePath("printed.pdf");
+    ASSERT_EQ(PrintToFile(f, out, settings), 1) << f.job.GetErrorText().toStdString();
+    EXPECT_TRUE(f.job.GetWarningText().isEmpty()) << f.job.GetWarningText().toStdString();
+    EXPECT_GE(SheetsAsThePreviewDrawsThem(f, src, out, dir), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blends, PdfFilePrintGroups, ::testing::ValuesIn(Layouts()),
+                         [](const ::testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
 // A Type 3 font without one of its procedures and a shading whose function is missing: the print
 // completes with the pages as far as they draw (the other glyphs, the rest of the page) and says

@@ -132,6 +132,23 @@ TEST(PrintRun, LayoutsReachTheDevice)
     EXPECT_EQ(paper.device.sheets[0].paper.id(), QPageSize::A4);
     EXPECT_EQ(paper.device.sheets[1].paper.id(), QPageSize::Letter);
     EXPECT_EQ(paper.device.sheets[2].paper.id(), QPageSize::A3);
+    // A landscape page: turned onto upright paper by auto-rotate; without it, on paper turned to
+    // the page, which then fits the sheet whole (upright paper would cut it).
+    for (const int autoRotate : {1, 0}) {
+        RunFixture wide({QSize(841, 594)});
+        wide.f.options.m_bChoosePaperBySize = 1;
+        wide.f.options.m_bAutoRotate = autoRotate;
+        wide.f.options.SetLayout(kLayoutActualSize);
+        ASSERT_EQ(wide.Print(), 1) << autoRotate;
+        ASSERT_EQ(wide.device.sheets.size(), 1u);
+        const auto& sheet = wide.device.sheets[0];
+        EXPECT_EQ(sheet.paper.id(), QPageSize::A4);
+        EXPECT_EQ(sheet.orientation, autoRotate ? 1 : 2) << autoRotate;
+        const DeviceMetrics turned = wide.device.MetricsFor(sheet.paper, sheet.orientation);
+        ASSERT_EQ(sheet.pages.size(), 1u);
+        EXPECT_LE(sheet.pages[0].rect.Width(), turned.sheetWidth) << autoRotate;
+        EXPECT_LE(sheet.pages[0].rect.Height(), turned.sheetHeight) << autoRotate;
+    }
 
     // A poster: one page on four tiles with labels and cut marks, clipped to each tile.
     RunFixture poster({QSize(1000, 1400)});

@@ -1,10 +1,12 @@
 // print-quick [printer] [file]: prints the active document at once with the printer's defaults
 // (the quick print), into `file` when the printer is "PDF file". wait-print: waits for the last
 // print (quick, or from the print dialog) to end and fails when it did not print, with the reason.
-// wait-preview: waits until the shown print dialog's preview has drawn every page of its sheet.
+// wait-preview: waits until the shown print dialog's preview has drawn every page of its sheet, and
+// names the pages drawn in part; fails naming a page the preview could not draw at all.
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -90,8 +92,23 @@ VOREL_DRIVER_STEP("wait-preview", "wait-preview", [](drive::Context& ctx, const 
     const auto& rects = preview ? preview->PageRects() : std::vector<QRect>();
     const int placed = int(std::count_if(rects.begin(), rects.end(), [](const QRect& r) { return !r.isEmpty(); }));
     const int drawn = preview ? preview->RenderedCount() : 0;
-    if (preview && drawn >= placed)
-        return drive::Result::Ok(QStringLiteral("%1 pages drawn").arg(drawn));
+    // A page that met a fault is named: one not drawn at all never arrives, so the wait ends with
+    // it; one drawn in part arrives and is named beside the count.
+    const auto numbers = [](const std::vector<int>& pages) {
+        QStringList list;
+        for (int page : pages)
+            list << QString::number(page + 1);
+        return list.join(QStringLiteral(", "));
+    };
+    const std::vector<int> notDrawn = preview ? preview->PagesNotDrawn() : std::vector<int>();
+    if (preview && !notDrawn.empty() && drawn + int(notDrawn.size()) >= placed)
+        return drive::Result::Fail(QStringLiteral("the preview could not draw page %1").arg(numbers(notDrawn)));
+    if (preview && drawn >= placed) {
+        const std::vector<int> inPart = preview->PagesDrawnInPart();
+        return drive::Result::Ok(
+            inPart.empty() ? QStringLiteral("%1 pages drawn").arg(drawn)
+                           : QStringLiteral("%1 pages drawn; page %2 drawn in part").arg(drawn).arg(numbers(inPart)));
+    }
     return drive::WaitFor(ctx, preview ? QStringLiteral("the preview drew %1 of %2 pages").arg(drawn).arg(placed)
                                        : QStringLiteral("no print dialog is shown"));
 });
