@@ -8,8 +8,8 @@
 
 namespace {
 
-// The stores of the documents that stay open, for their shares. Never destroyed: stores may end after the
-// program's other statics.
+// The stores of the documents that stay open, for their shares. Never destroyed: stores may end
+// after the program's other statics.
 struct StoreShares {
     std::mutex guard;
     std::vector<mu::Store*> live;
