@@ -144,6 +144,7 @@ int main(int argc, char** argv)
     // The preview's restamp: each keystroke changes the text, then the page is stamped on a
     // scratch copy and drawn at dialog size.
     IPdfEngineDocument* doc = PDSDK_NewDocument();
+    doc->SetStaysOpen(); // a tab's document is previewed
     doc->Load(big, 0);
     IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
     designer->SetFont(kDesignHeaderFooter, "DejaVu Sans", 10, 0, 0);

@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     IPdfEngineDocument* doc = PDSDK_NewDocument();
     if (!doc || doc->Load(path, 0) != kPdfLoadOk)
         return 1;
+    doc->SetStaysOpen(); // a tab's document is printed
     std::vector<std::unique_ptr<IPdfEnginePage, PageRef>> pages;
     for (int i = 0; i < 4 * kSheets; ++i)
         pages.emplace_back(doc->GetPage(i));

@@ -181,6 +181,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         IPdfEngineDocument* doc = PDSDK_NewDocument();
+        doc->SetStaysOpen(); // shown as a tab's document is
         if (doc->Load(pdf, 0) != kPdfLoadOk) {
             std::fprintf(stderr, "engine could not open the file\n");
             return 1;
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
 
     // Scrolling through every page, waiting at each screen for full resolution.
     IPdfEngineDocument* doc = PDSDK_NewDocument();
+    doc->SetStaysOpen(); // shown as a tab's document is
     doc->Load(pdf, 0);
     const long rssBefore = CurrentRssKb();
     int64_t peakCache = 0;

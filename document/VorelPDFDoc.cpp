@@ -76,6 +76,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
             m_prompts->ShowOpenError(path);
         return FALSE;
     }
+    m_engine->SetStaysOpen();
     int status = m_engine->Load(path, 0);
     const QString displayName = QFileInfo(path).fileName();
 
@@ -133,6 +134,7 @@ int CVorelPDFDoc::AttachEngineDocument(IPdfEngineDocument* doc, const QString& t
     if (!doc)
         return 0;
     m_engine.reset(doc);
+    m_engine->SetStaysOpen();
     m_title = title;
     m_createdInMemory = true;
     m_ownerAccess = doc->IsOwnerAccess() ? 1 : 0;

@@ -71,6 +71,11 @@ public:
     virtual void Close(int flag) = 0;
     virtual int IsLoaded() const = 0;
     virtual QString GetPath() const = 0;
+    // The document stays open (a tab's): the memory its fonts and pictures are kept in is a share
+    // of what the open documents share, and the others' shares shrink to make room. Any other
+    // document (a file's thumbnail, a batch input, a source of pages) is one opened for a moment:
+    // it keeps to a small store of its own, and opening or closing it changes no other's.
+    virtual void SetStaysOpen() = 0;
     // Pages copied from a protected document keep its protection: a document without encryption
     // of its own takes `source`'s (its file's method, permission word and both passwords, with the
     // rights the source was opened with), and every later write that makes no security choice of

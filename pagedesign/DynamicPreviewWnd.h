@@ -16,6 +16,8 @@ public:
 
     void SetPage(int index);
     int GetPage() const { return m_nPage; }
+    // The page as the preview draws it (null before its first drawing or when it failed).
+    const QImage& GetPicture() const { return m_picture; }
     // 1 when the shown page is in the kind's page range and odd/even choice.
     int IsPageInRange() const;
     // restamp 0 repaints; 1 stamps the current design again (pages outside the range keep what

@@ -33,10 +33,11 @@ fz_context* Ctx();
 constexpr size_t kStoppedBlock = 1u << 20;
 void RefuseLargeBlocksWhen(const std::atomic<bool>* stop);
 
-// Soft cap on the resource stores together (decoded images, fonts), in bytes; MuStore.h shares it
-// out. The viewer keeps its own pictures of what it shows, so the stores need room for the pages
-// being drawn, not for the documents: a larger cap only grows the program while a reader pages
-// through a photo book.
+// Soft cap on the resource stores of the open documents together (decoded images, fonts), in
+// bytes; MuStore.h shares it out, and keeps documents opened for a moment beside it. The viewer
+// keeps its own pictures of what it shows, so the stores need room for the pages being drawn, not
+// for the documents: a larger cap only grows the program while a reader pages through a photo
+// book.
 constexpr size_t kStoreLimit = 96u << 20;
 
 // Hands the memory the C library holds freed back to the system. It keeps freed blocks for reuse

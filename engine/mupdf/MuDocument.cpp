@@ -420,6 +420,8 @@ QString MuDocument::GetPath() const
     return m_path;
 }
 
+void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
+
 int MuDocument::CreateNew(float width, float height, int count)
 {
     DocLock lock(m_mutex);

@@ -49,6 +49,7 @@ public:
     void Close(int flag) override;
     int IsLoaded() const override;
     QString GetPath() const override;
+    void SetStaysOpen() override;
     int TakeSecurityOf(IPdfEngineDocument* source) override;
     int IsProtected() const override;
     QByteArray GetProtectionPassword() const override;

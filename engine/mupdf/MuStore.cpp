@@ -8,8 +8,8 @@
 
 namespace {
 
-// The documents' stores that live, for their shares. Never destroyed: stores may end after the
-// program's other statics.
+// The stores of the documents that stay open, for their shares. Never destroyed: stores may end
+// after the program's other statics.
 struct StoreShares {
     std::mutex guard;
     std::vector<mu::Store*> live;
@@ -102,8 +102,19 @@ void RebalanceStores(Store* leaving)
     }
 }
 
-Store::Store()
+Store::Store() = default;
+
+Store::~Store()
 {
+    if (m_joined)
+        RebalanceStores(this);
+    Forget();
+}
+
+void Store::JoinOpenDocuments()
+{
+    if (m_joined.exchange(true))
+        return;
     {
         StoreShares& s = Shares();
         std::lock_guard lock(s.guard);
@@ -111,12 +122,6 @@ Store::Store()
         s.count = s.live.size();
     }
     RebalanceStores(nullptr);
-}
-
-Store::~Store()
-{
-    RebalanceStores(this);
-    Forget();
 }
 
 size_t Store::Cap() const
@@ -141,7 +146,7 @@ void Store::Forget()
 
 fz_store* Store::Take(fz_context* ctx)
 {
-    const size_t share = CurrentShare();
+    const size_t share = m_joined ? CurrentShare() : kMomentaryStoreShare;
     fz_store* replaced = nullptr;
     fz_store* taken = nullptr;
     {

@@ -7,11 +7,16 @@
 // resources in a store of its own, which the threads working for it put in their context for as
 // long as they do (StoreScope, and the document's lock, MuDocMutex).
 //
-// Budget: the documents share kStoreLimit less what work for no document keeps (kSharedStoreLimit)
-// in equal parts, each at least kLeastStoreShare. When the number of documents changes, a store
-// above its new share is let go at once; a document takes a store at its share on its next use.
+// Budget: the documents that stay open (a tab's, JoinOpenDocuments) share kStoreLimit less what
+// work for no document keeps (kSharedStoreLimit) in equal parts, each at least kLeastStoreShare.
+// When their number changes, a store above its new share is let go at once; a document takes a
+// store at its share on its next use. A document opened for a moment (a file's thumbnail, a batch
+// input, a source of pages or of a design, a preview's copy) keeps to kMomentaryStoreShare of its
+// own, outside that budget: its opening and closing never empties an open document's store, and
+// only a few are open at once (one per thread that opens them).
 
 #include "engine/mupdf/MuPdf.h"
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -20,6 +25,8 @@ namespace mu {
 
 constexpr size_t kSharedStoreLimit = 8u << 20;
 constexpr size_t kLeastStoreShare = 4u << 20;
+// Room for the fonts and pictures of the page or two such a document draws.
+constexpr size_t kMomentaryStoreShare = 16u << 20;
 
 class Store {
 public:
@@ -27,6 +34,10 @@ public:
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+
+    // From now on the store takes its share of the open documents' budget, and the others' shares
+    // shrink: the document stays open.
+    void JoinOpenDocuments();
 
     // Lets go of everything stored so far (the document read another file or closed, or its
     // share shrank); what is being drawn keeps what it took. The next use takes a new store.
@@ -45,6 +56,7 @@ private:
     mutable std::mutex m_guard;
     fz_store* m_store = nullptr; // one reference of the store's own count
     size_t m_cap = 0;
+    std::atomic<bool> m_joined{false};
 };
 
 // The calling thread's library context keeps and finds resources in `store` until the matching

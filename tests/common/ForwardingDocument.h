@@ -29,6 +29,7 @@ public:
     void Close(int flag) override { doc_->Close(flag); }
     int IsLoaded() const override { return doc_->IsLoaded(); }
     QString GetPath() const override { return doc_->GetPath(); }
+    void SetStaysOpen() override { doc_->SetStaysOpen(); }
     int TakeSecurityOf(IPdfEngineDocument* source) override { return doc_->TakeSecurityOf(source); }
     int IsProtected() const override { return doc_->IsProtected(); }
     QByteArray GetProtectionPassword() const override { return doc_->GetProtectionPassword(); }

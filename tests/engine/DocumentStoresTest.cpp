@@ -7,6 +7,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include "engine/PdfPageDesigner.h"
 #include "engine/PdfRender.h"
 #include "engine/PdfTextPage.h"
 #include "engine/mupdf/MuContext.h"
@@ -100,12 +101,13 @@ protected:
         }
         return count;
     }
-    void ExpectDrawnAsAlone(const QImage& got, const QString& pdf, int dpi)
+    void ExpectDrawnAsAlone(const QImage& got, const QString& pdf, int dpi, int page = 1)
     {
-        const QImage want = MutoolRender(pdf, 1, dpi);
+        const QImage want = MutoolRender(pdf, page, dpi);
         ASSERT_FALSE(want.isNull());
         // The pairs differ in thousands of pixels; the same drawing differs in none.
-        EXPECT_LE(Differing(got, want), want.width() * want.height() / 1000) << pdf.toStdString() << " at " << dpi;
+        EXPECT_LE(Differing(got, want), want.width() * want.height() / 1000)
+            << pdf.toStdString() << " page " << page << " at " << dpi;
     }
     // `second` opened beside `first` (both drawn, so that each loaded its resources): drawn as
     // mutool draws it alone, directly and from a recording made beside `first`, and again after
@@ -178,6 +180,8 @@ TEST_F(DocumentStoresTest, EachLockLeavesTheThreadInTheStoreItFound)
     DocPtr a = Open(PairFile("type3", 'a'));
     DocPtr b = Open(PairFile("type3", 'b'));
     ASSERT_TRUE(a && b);
+    a->SetStaysOpen();
+    b->SetStaysOpen();
     auto* ma = dynamic_cast<MuDocument*>(a.get());
     auto* mb = dynamic_cast<MuDocument*>(b.get());
     ASSERT_TRUE(ma && mb);
@@ -197,14 +201,94 @@ TEST_F(DocumentStoresTest, EachLockLeavesTheThreadInTheStoreItFound)
         EXPECT_EQ(ctx->store, storeOfA);
         lockB.unlock();
         EXPECT_EQ(ctx->store, storeOfA);
-        DocPtr c = Open(PairFile("shading", 'a')); // every share shrinks: A's store is let go
+        DocPtr c = Open(PairFile("shading", 'a'));
         ASSERT_TRUE(c);
+        c->SetStaysOpen(); // every share shrinks: A's store is let go
         DocLock inner(ma->Mutex());
         EXPECT_EQ(ctx->store, storeOfA);
     }
     EXPECT_EQ(ctx->store, own);
     ExpectDrawnAsAlone(Draw(a.get(), 72), PairFile("type3", 'a'), 72);
     ExpectDrawnAsAlone(Draw(b.get(), 72), PairFile("type3", 'b'), 72);
+}
+
+// The entries of the store the calling thread works in, as the library lists them.
+int StoredItems()
+{
+    fz_context* ctx = mu::Ctx();
+    int items = -1;
+    mu::TryCall(ctx, [&] {
+        fz_buffer* listed = fz_new_buffer(ctx, 1024);
+        fz_output* out = fz_new_output_with_buffer(ctx, listed);
+        fz_debug_store(ctx, out);
+        fz_close_output(ctx, out);
+        fz_drop_output(ctx, out); // by hand: inside the library's error frame
+        items = QString::fromLatin1(fz_string_from_buffer(ctx, listed)).count(QLatin1String("[size="));
+        fz_drop_buffer(ctx, listed); // by hand: inside the library's error frame
+    });
+    return items;
+}
+
+// A document opened for a moment (a file's thumbnail on the start page, a batch input, a source
+// of pages) draws in a store of its own: the store of a document that stays open keeps what it
+// holds while such documents open, draw and close. A second document that stays open still takes
+// its share from the first.
+TEST_F(DocumentStoresTest, ADocumentOpenedForAMomentLeavesTheOpenDocumentsStoresAlone)
+{
+    DocPtr open = Open(PairFile("truetype", 'a'));
+    ASSERT_TRUE(open);
+    open->SetStaysOpen();
+    ExpectDrawnAsAlone(Draw(open.get(), 72), PairFile("truetype", 'a'), 72);
+    auto* mu = dynamic_cast<MuDocument*>(open.get());
+    ASSERT_TRUE(mu);
+    const auto held = [&] {
+        DocLock lock(mu->Mutex());
+        return StoredItems();
+    };
+    const int items = held();
+    const size_t cap = mu->Mutex().Store()->Cap();
+    ASSERT_GT(items, 0) << "the drawing kept its font";
+    ASSERT_GT(cap, 0u);
+    for (const Pair& pair : kPairs) {
+        SCOPED_TRACE(pair.name);
+        DocPtr moment = Open(PairFile(pair.name, 'b'));
+        ASSERT_TRUE(moment);
+        ExpectDrawnAsAlone(Draw(moment.get(), 72), PairFile(pair.name, 'b'), 72);
+        EXPECT_EQ(held(), items);
+        moment.reset();
+        EXPECT_EQ(held(), items);
+        EXPECT_EQ(mu->Mutex().Store()->Cap(), cap);
+    }
+    DocPtr second = Open(PairFile("shading", 'a'));
+    ASSERT_TRUE(second);
+    second->SetStaysOpen();
+    EXPECT_EQ(mu->Mutex().Store()->Cap(), 0u) << "the first store, above its new share, was let go";
+    ExpectDrawnAsAlone(Draw(open.get(), 72), PairFile("truetype", 'a'), 72);
+    EXPECT_GT(mu->Mutex().Store()->Cap(), 0u);
+    EXPECT_LT(mu->Mutex().Store()->Cap(), cap);
+}
+
+// The page-design preview draws a copy of the page made in a new file, which numbers the copy's
+// objects afresh: the copy of page 2 of two-faces.pdf (tests/fixtures/stores/make-two-faces.py)
+// holds its font, DejaVu Serif, under the number the file gives page 1's, DejaVu Sans. Previewed
+// before and after page 1 is drawn, page 2 shows its own face, and page 1 its own after it.
+TEST_F(DocumentStoresTest, TheDesignPreviewDrawsThePagesCopyWithItsOwnFonts)
+{
+    const QString file = Path("two-faces.pdf");
+    const auto made =
+        vtest::RunTool("python3", {QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/stores/make-two-faces.py"), file});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc);
+    doc->SetStaysOpen();
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    ASSERT_TRUE(designer);
+    // At the page's size in points the preview draws at 72 dpi.
+    ExpectDrawnAsAlone(designer->RenderPreview(1, kDesignWatermark, 0, 240, 100), file, 72, 2);
+    ExpectDrawnAsAlone(Draw(doc.get(), 72), file, 72, 1);
+    ExpectDrawnAsAlone(designer->RenderPreview(1, kDesignWatermark, 0, 240, 100), file, 72, 2);
+    ExpectDrawnAsAlone(designer->RenderPreview(0, kDesignWatermark, 0, 240, 100), file, 72, 1);
+    ExpectDrawnAsAlone(Draw(doc.get(), 72), file, 72, 1);
 }
 
 // DejaVu Sans cut down to the page's letters, written into the test's folder.

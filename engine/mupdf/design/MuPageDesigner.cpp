@@ -8,6 +8,7 @@
 #include "engine/mupdf/MuGraft.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuStore.h"
 
 #include <QStringList>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -949,6 +951,10 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
     fz_context* ctx = mu::Ctx();
     const int count = m_doc.GetPageCount();
     const bool wantStamp = stamp && ValidKind(kind) && CanStamp(kind) && HasContent(kind);
+    // The copy numbers its objects (and a PDF source's) afresh: in the document's store a font or
+    // picture of the copy would be found under the number the document gives another one, and the
+    // document would find the copy's. So it is drawn, and dropped, in a store of its own.
+    const mu::StoreScope ownStore(std::make_shared<mu::Store>());
     mu::Owned<pdf_document> scratch(ctx);
     mu::Owned<fz_page> page(ctx);
     mu::Owned<fz_pixmap> pix(ctx);
