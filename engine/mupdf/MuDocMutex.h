@@ -5,6 +5,8 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuStore.h"
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +28,17 @@ public:
         Enter();
         return true;
     }
+    // For work that may be called off while it waits for the document (a worker's recording behind
+    // another pane's): takes the lock, or gives up false once *stop is raised.
+    bool LockUnlessStopped(const std::atomic<int>* stop)
+    {
+        constexpr auto kLook = std::chrono::milliseconds(2);
+        while (!m_mutex.try_lock_for(kLook))
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+        Enter();
+        return true;
+    }
     void unlock()
     {
         mu::LeaveStore(this);
@@ -39,6 +52,6 @@ public:
 private:
     void Enter() { mu::EnterStore(this, *m_store); }
 
-    std::recursive_mutex m_mutex;
+    std::recursive_timed_mutex m_mutex;
     std::shared_ptr<mu::Store> m_store;
 };

@@ -312,7 +312,7 @@ bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memor
 // Records what `run` draws of a page (in the library's page space) into a display list. With
 // `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
 // the interpreter ends at its next command and the document's lock is given back; a recording
-// called off is thrown away.
+// called off, also while it waits for the document, is thrown away.
 std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
                                        const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
@@ -320,8 +320,11 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     if (!mp || !mu::BaseContext() || Raised(stop))
         return nullptr;
     fz_context* ctx = mu::Ctx();
-    DocLock lock(mp->DocMutex());
-    // Called off while another thread held the document: nothing to record any more.
+    // Called off while another thread held the document (another pane's recording of a heavy page,
+    // say): nothing to record any more, and the worker is free at once.
+    if (!mp->DocMutex().LockUnlessStopped(stop))
+        return nullptr;
+    std::unique_lock<MuDocMutex> lock(mp->DocMutex(), std::adopt_lock);
     if (Raised(stop) || !mp->Pdf())
         return nullptr;
     const fz_rect bounds = mp->FzBounds();

@@ -13,6 +13,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QPainter>
+#include <future>
 #include <thread>
 
 using namespace etest;
@@ -242,8 +243,8 @@ TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
 // shade an edge crossing them a little differently: there the one pass is the page drawn straight
 // from the file.
 // A page's recording called off gives nothing: raised before it starts, or while the recording
-// waits for the document another thread holds (then it gives the document back at once instead of
-// recording the page). The next recording is whole.
+// waits for the document another thread holds (then it leaves at once, the document still held,
+// instead of waiting to record the page). The next recording is whole.
 TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
 {
     DocPtr doc = Open(Sample());
@@ -255,18 +256,20 @@ TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
     ASSERT_NE(engine, nullptr);
     stop = 0;
     std::shared_ptr<PdfDisplayList> waited;
-    std::atomic<bool> done{false};
+    std::promise<void> done;
     std::thread recorder;
     {
         DocLock held(engine->DocMutex());
         recorder = std::thread([&] {
             waited = PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop);
-            done = true;
+            done.set_value();
         });
         stop = 1;
+        // It leaves while the other thread still holds the document: a worker called off is not
+        // kept behind another pane's recording of a heavy page.
+        EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     }
     recorder.join();
-    EXPECT_TRUE(done);
     EXPECT_FALSE(waited);
 
     stop = 0;
