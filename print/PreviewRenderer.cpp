@@ -87,9 +87,11 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
             const int printWhat = p.printWhat;
             auto list = lists->Find(page.get(), printWhat);
             if (!list) {
-                list = PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, [printWhat](int type, int flags) {
-                    return IsAnnotationPrintedWithFlags(type, flags, printWhat);
-                });
+                // Called off (a new sheet, the dialog closing), a heavy page's recording ends at once.
+                list = PdfDisplayList::BuildForPrint(
+                    page.get(), printWhat != 3,
+                    [printWhat](int type, int flags) { return IsAnnotationPrintedWithFlags(type, flags, printWhat); },
+                    abort.get());
                 if (!list)
                     return;
                 lists->Add(page.get(), printWhat, list);

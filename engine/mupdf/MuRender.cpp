@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace mu {
 
@@ -341,6 +342,9 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     });
     if (ok) {
         try {
+            std::optional<mu::CookieWatch> watch;
+            if (stop)
+                watch.emplace(stop, &cookie);
             run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
         } catch (const mu::Error&) {
             ok = false;
@@ -367,14 +371,18 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int 
 }
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
-                                                              const AnnotFilter& printAnnot)
+                                                              const AnnotFilter& printAnnot,
+                                                              const std::atomic<int>* stop)
 {
-    return Record(page, nullptr, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie*) {
+    return Record(page, stop, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         pdf_page* p = mp.Pdf();
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)
-            mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
-        for (pdf_annot* annot : mu::PrintedAnnots(ctx, p, printAnnot))
-            mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, nullptr); });
+            mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", cookie); });
+        for (pdf_annot* annot : mu::PrintedAnnots(ctx, p, printAnnot)) {
+            if (std::atomic_ref<int>(cookie->abort).load(std::memory_order_relaxed))
+                break;
+            mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, cookie); });
+        }
     });
 }
