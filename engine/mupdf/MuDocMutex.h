@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class MuDocMutex {
 public:
@@ -33,9 +34,11 @@ public:
     bool LockUnlessStopped(const std::atomic<int>* stop)
     {
         constexpr auto kLook = std::chrono::milliseconds(2);
-        while (!m_mutex.try_lock_for(kLook))
+        while (!m_mutex.try_lock()) {
             if (stop && stop->load(std::memory_order_relaxed))
                 return false;
+            std::this_thread::sleep_for(kLook);
+        }
         Enter();
         return true;
     }
@@ -52,6 +55,6 @@ public:
 private:
     void Enter() { mu::EnterStore(this, *m_store); }
 
-    std::recursive_timed_mutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::shared_ptr<mu::Store> m_store;
 };

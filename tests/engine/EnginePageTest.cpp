@@ -146,8 +146,10 @@ TEST_F(EnginePageTest, PagesTakenWhileAThreadHoldsTheDocumentComeWithoutWaitingA
     float widths[3] = {}, heights[3] = {};
     ASSERT_EQ(doc->GetPageSizes(3, widths, heights), 3); // the view's layout reads every size first
 
-    // Holds the document on another thread while `taken` runs here; whether it ended in time.
-    auto whileHeld = [&](const std::function<void()>& taken) {
+    // Holds the document on another thread while `taken` runs here, for at most `held` when it
+    // waits; whether it ended in that time.
+    auto whileHeld = [&](const std::function<void()>& taken,
+                         std::chrono::milliseconds held = std::chrono::milliseconds(5000)) {
         std::promise<void> holding, release;
         std::shared_future<void> released = release.get_future().share();
         std::thread worker([&] {
@@ -157,7 +159,7 @@ TEST_F(EnginePageTest, PagesTakenWhileAThreadHoldsTheDocumentComeWithoutWaitingA
         });
         holding.get_future().wait();
         auto done = std::async(std::launch::async, taken);
-        const bool inTime = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        const bool inTime = done.wait_for(held) == std::future_status::ready;
         release.set_value();
         worker.join();
         done.get();
@@ -193,7 +195,8 @@ TEST_F(EnginePageTest, PagesTakenWhileAThreadHoldsTheDocumentComeWithoutWaitingA
     first.reset();
     ASSERT_EQ(org->DeletePages(0, 1), 1);
     IPdfEnginePage* second = nullptr;
-    whileHeld([&] { second = doc->GetPage(1); });
+    // It may wait for the document here (the change forgot what the directory knew).
+    whileHeld([&] { second = doc->GetPage(1); }, std::chrono::milliseconds(200));
     ASSERT_TRUE(second);
     EXPECT_NE(second->GetHandle(), deleted);
     EXPECT_EQ(second->GetIndex(), 1);
