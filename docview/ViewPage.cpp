@@ -207,8 +207,9 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 {
     IPdfEngineAnnotList* list = GetAnnotList();
     IPdfEnginePage* page = GetEnginePage();
-    // A worker recording or reading a heavy page holds the document for tens of milliseconds; a
-    // page that had no annotations is not kept waiting for it, and is painted again once it is free.
+    // A worker recording or reading a heavy page holds the document, for seconds on a page of half
+    // a million paths: the annotations, each read through the document, are painted again once it
+    // is free, and the window does not wait for it.
     bool current = true;
     const int count = list ? list->GetCountWithoutWaiting(&current) : 0;
     if (!current && m_view) {
@@ -217,7 +218,7 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
         if (area.IntersectRect(area, clip))
             m_view->RepaintAnnotsLater(area);
     }
-    if (count == 0 || !page)
+    if (count == 0 || !page || !current)
         return;
     auto matrix = NewIdentity();
     GetDisplayMatrix(matrix.get());

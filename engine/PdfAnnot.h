@@ -242,9 +242,10 @@ public:
     // The number of annotations on the page (GetAt indexes 0 .. count - 1).
     virtual int GetCount() = 0;
     // The same without waiting for the document when another thread holds it (recording a heavy
-    // page, reading its text): then the count last read is given, with `*current` false, provided
-    // no list and no change to the page tree has touched annotations since; otherwise it waits
-    // and reads. For the thread that paints: draw from it and ask again shortly when not current.
+    // page, reading its text): then the count last read is given (0 for a list not read yet), with
+    // `*current` false, provided no list and no change to the page tree has touched annotations
+    // since; otherwise it waits and reads. For the thread that paints: when not current, ask again
+    // shortly (every read of an annotation waits for the document).
     virtual int GetCountWithoutWaiting(bool* current) = 0;
     // Annotation at a position of the page's /Annots order (links and pop-ups included).
     virtual IPdfEngineAnnot* GetAt(int index) = 0;

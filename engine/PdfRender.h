@@ -68,8 +68,10 @@ public:
     // `contents` is set, and each annotation and form field for which `printAnnot`(type code,
     // flags) answers true (links and pop-ups have no appearance of their own and never print).
     using AnnotFilter = std::function<bool(int type, int flags)>;
+    // `stop` as for Build (the print preview's pages; a print run records every page whole).
     static std::shared_ptr<PdfDisplayList> BuildForPrint(IPdfEnginePage* page, bool contents,
-                                                         const AnnotFilter& printAnnot);
+                                                         const AnnotFilter& printAnnot,
+                                                         const std::atomic<int>* stop = nullptr);
     virtual ~PdfDisplayList() = default;
     // The page's bounds as displayed at 72 dpi (its /Rotate applied, y down).
     virtual QRectF Bounds() const = 0;

@@ -105,12 +105,16 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
                 const PdfDisplayList::AnnotFilter printAnnot = [printWhat](int type, int flags) {
                     return IsAnnotationPrintedWithFlags(type, flags, printWhat);
                 };
-                entry = {page.get(), printWhat, PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot)};
+                // Called off (a new sheet, the dialog closing), a heavy page's recording ends at once.
+                entry = {page.get(), printWhat,
+                         PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot, abort.get())};
                 if (!entry.list) {
                     if (!abort->load())
                         fault(false);
                     return;
                 }
+                if (abort->load())
+                    return;
                 // The check the print makes: the preview says what the print will say.
                 entry.whole = PdfPrintDrawErrors(page.get(), printWhat != 3, printAnnot) == 0;
                 lists->Add(entry);

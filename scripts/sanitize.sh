@@ -4,9 +4,10 @@
 # file lists and the online readers instrumented) in a build folder of their own and runs them,
 # with the search tests of the navigation panes (threads that hand results to windows, windows
 # closed mid-search) and the translation tests of the online library (replies of every size from
-# loopback servers, long texts); then runs the search tests and the start page's thumbnail
-# workers again under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=1). Exits
-# non-zero when a test fails or a sanitizer reports an error.
+# loopback servers, long texts); then runs the tests where the program's threads meet (the render
+# queue and page recording, the document stores, thumbnails, search, the print and export workers)
+# under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=0 skips that run). Exits
+# non-zero when a test fails or a sanitizer reports an error, in any process's log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -27,6 +28,17 @@ real_sample='libtasn1_doc_libtasn1_manual_pdf own_sources_columns_luatex_pdf own
   licence_prose_qt_textdocument_pdf licence_prose_scribus_pdf'
 # The start page's thumbnails: files opened, drawn and closed on workers side by side.
 thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
+# Where the program's threads meet, for the ThreadSanitizer run: the render queue, recordings and
+# draws of pages on workers, a window that takes a page while a worker holds its document, each
+# document's store beside the others', searches on workers, the thumbnails panes, the print
+# preview's and the print run's workers, the page export's worker. (One case takes two documents'
+# locks in both orders on one thread, to check which store each leaves it in: no other thread
+# takes part, and the sanitizer would count it as a lock-order inversion.)
+threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
+threads_docview_tests='FindWorker.*'
+threads_navpanes_tests="$search_tests:Thumbnails.*"
+threads_print_tests='PreviewRenderer.*:PrintRun.*:PrintProgress.*'
+threads_export_tests='PageImageExportTest.*:ExportDialogsTest.*'
 jobs=${VOREL_JOBS:-$(nproc)}
 hang_limit=${VOREL_SANITIZE_HANG_LIMIT_S:-2400}
 if [ "${VOREL_SANITIZE:-1}" = 0 ]; then
@@ -60,6 +72,25 @@ build_with() { # folder, configure arguments..., --, targets...
 status=0
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# Every instrumented process, the test programs' children too, writes its sanitizer reports to
+# files of its own here (reports.<pid>): a report fails the run even when the process ends with 0.
+reports=$logs/reports
+# Fails the run for every sanitizer report written since the last call, and shows them.
+check_reports() { # what ran
+  local file found=0
+  for file in "$reports".*; do
+    [ -e "$file" ] || continue
+    if grep -qE "ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error" "$file"; then
+      found=1
+      head -n 80 "$file"
+    fi
+    rm -f "$file"
+  done
+  if [ "$found" = 1 ]; then
+    echo "sanitize: $1 wrote sanitizer reports"
+    status=1
+  fi
+}
 # Runs test programs side by side, each into its own log, then reports them in the order given;
 # a program given as "name@k/n" runs the k-th of n shards of its tests.
 run_together() { # "name|program|arguments..."...
@@ -89,6 +120,11 @@ run_together() { # "name|program|arguments..."...
     wait "${pids[$i]}" || rc=$?
     echo "sanitize: ${names[$i]}"
     grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$logs/$i.log" || true
+    # A report in the program's own output counts whatever its exit code said.
+    if grep -qE "ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error" "$logs/$i.log"; then
+      echo "sanitize: ${names[$i]} printed a sanitizer report"
+      [ "$rc" != 0 ] || rc=1
+    fi
     if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
       echo "sanitize: ${names[$i]} did not end within ${hang_limit} s and was stopped"
     fi
@@ -117,8 +153,8 @@ build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake"
 # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
 echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
 started=$SECONDS
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=$reports
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports
 # The engine's sweeps over every file of the real-world corpus (tests named Real/...) run here on one
 # file of each producer: under the sanitizer they cost more than all the other tests together, and
 # the ordinary run takes every file through them. The engine's tests are the longest: three shards
@@ -144,23 +180,34 @@ run_together "test_engine@1/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
   "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
   "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests" \
   "test_home|$build/tests/test_home"
+check_reports "the address-sanitizer run"
 echo "sanitize: the instrumented tests ran in $((SECONDS - started)) s"
 
 # ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
 # worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
 # (tests/tsan.supp), everything between the program's own threads is checked.
 record=""
-if [ "${VOREL_SANITIZE_THREADS:-0}" != 1 ]; then
+if [ "${VOREL_SANITIZE_THREADS:-1}" = 0 ]; then
+  echo "sanitize: the thread-sanitizer run skipped (VOREL_SANITIZE_THREADS=0)"
   exit $status
 fi
-# Only what the search and thumbnail tests run is built; of that, only the libraries where threads
-# meet are instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary
-# build.
-build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins test_navpanes \
-  test_home
+# Only the test programs of those roads are built; of them, only the libraries where threads meet
+# are instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build
+# and comes from the compiler cache.
+started=$SECONDS
+build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins \
+  vorel_language_files test_engine test_docview test_navpanes test_home test_print test_export
+echo "sanitize: the thread-sanitizer tests built in $((SECONDS - started)) s"
+started=$SECONDS
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp"
-run_together "test_navpanes (search, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$search_tests" \
-  "test_home (thumbnails, threads)|$tsan_build/tests/test_home|--gtest_filter=$thumbnail_tests"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp:log_path=$reports"
+run_together "test_engine (threads)|$tsan_build/tests/test_engine|--gtest_filter=$threads_engine_tests" \
+  "test_docview (find worker, threads)|$tsan_build/tests/test_docview|--gtest_filter=$threads_docview_tests" \
+  "test_navpanes (search and thumbnails, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$threads_navpanes_tests" \
+  "test_home (thumbnails, threads)|$tsan_build/tests/test_home|--gtest_filter=$thumbnail_tests" \
+  "test_print (preview and print run, threads)|$tsan_build/tests/test_print|--gtest_filter=$threads_print_tests" \
+  "test_export (page export, threads)|$tsan_build/tests/test_export|--gtest_filter=$threads_export_tests"
+check_reports "the thread-sanitizer run"
+echo "sanitize: the thread-sanitizer tests ran in $((SECONDS - started)) s"
 exit $status

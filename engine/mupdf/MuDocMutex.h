@@ -5,8 +5,11 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuStore.h"
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class MuDocMutex {
 public:
@@ -23,6 +26,19 @@ public:
     {
         if (!m_mutex.try_lock())
             return false;
+        Enter();
+        return true;
+    }
+    // For work that may be called off while it waits for the document (a worker's recording behind
+    // another pane's): takes the lock, or gives up false once *stop is raised.
+    bool LockUnlessStopped(const std::atomic<int>* stop)
+    {
+        constexpr auto kLook = std::chrono::milliseconds(2);
+        while (!m_mutex.try_lock()) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            std::this_thread::sleep_for(kLook);
+        }
         Enter();
         return true;
     }

@@ -116,6 +116,7 @@ void MuDocument::DropDocument()
 {
     if (!m_doc)
         return;
+    m_directory.Forget();
     for (auto& page : m_pages)
         page->DropParsed();
     if (mu::BaseContext())
@@ -211,6 +212,7 @@ int MuDocument::OpenFile(const QString& path)
 int MuDocument::Load(const QString& path, int flag)
 {
     DocLock lock(m_mutex);
+    m_directory.Forget();
     if (m_doc)
         Close(flag == 1 ? 1 : 0);
     // Close(1) left each page's former position in its object number (as -(index + 1)).
@@ -383,6 +385,7 @@ void MuDocument::Close(int flag)
     DocLock lock(m_mutex);
     if (!m_doc)
         return;
+    m_directory.Forget();
     if (flag == 1) {
         // Remember each page's position (as a negative number) for the re-bind.
         fz_context* ctx = mu::Ctx();
@@ -500,6 +503,8 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
         heights[i] = bounds.y1 - bounds.y0;
         if (size_t(index) < m_measured.size())
             m_measured[size_t(index)] = MeasuredSize{widths[i], heights[i], true};
+        if (page)
+            m_directory.Note(Generation(), index, {m_pageMap.ObjectNumber(ctx, m_doc, index), ctm, bounds});
         return true;
     });
     return n;
@@ -579,6 +584,7 @@ bool MuDocument::TrustedPageHolds(int num) const
 
 void MuDocument::MendPageTree() const
 {
+    m_directory.Forget();
     m_parentOnTrust = {};
     m_pagesOnTrust = 0;
     m_measured.clear();
@@ -679,6 +685,12 @@ MuPage* MuDocument::PageForNumber(int num)
 {
     if (!m_doc || num <= 0)
         return nullptr;
+    return FindOrMakePage(num);
+}
+
+MuPage* MuDocument::FindOrMakePage(int num)
+{
+    std::lock_guard guard(m_pagesGuard);
     auto it = m_pageByObject.find(num);
     if (it != m_pageByObject.end())
         return it->second;
@@ -692,6 +704,7 @@ void MuDocument::DetachMissingPages()
 {
     if (!m_doc)
         return;
+    m_directory.Forget();
     std::set<int> live;
     for (int num : PageObjectNumbers())
         if (num > 0)
@@ -708,6 +721,7 @@ void MuDocument::DetachMissingPages()
 
 void MuDocument::BumpGeneration()
 {
+    m_directory.Forget();
     ++m_generation;
     ++m_annotsEdition;
     for (auto& page : m_pages)
@@ -716,18 +730,42 @@ void MuDocument::BumpGeneration()
 
 IPdfEnginePage* MuDocument::GetPage(int index)
 {
-    DocLock lock(m_mutex);
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // A worker holds the document, perhaps for a whole page's recording: the window thread
+        // painting a page or saving its place takes the page as the directory knows it.
+        if (MuPage* page = PageFromDirectory(index))
+            return page;
+        lock.lock();
+    }
     if (!m_doc || index < 0 || index >= GetPageCount())
         return nullptr;
-    MuPage* page = PageForNumber(PageObjectNumber(index));
-    if (page)
+    const int num = PageObjectNumber(index);
+    MuPage* page = PageForNumber(num);
+    if (!page)
+        return nullptr;
+    page->AddRef();
+    const MuPage::Geometry geometry = page->CachedGeometry();
+    m_directory.Note(Generation(), index, {num, geometry.pageToFz, geometry.bounds});
+    return page;
+}
+
+MuPage* MuDocument::PageFromDirectory(int index)
+{
+    MuPage* page = nullptr;
+    const unsigned generation = Generation();
+    m_directory.Use(generation, index, [&](const MuPageDirectory::Entry& entry) {
+        page = FindOrMakePage(entry.objectNumber);
         page->AddRef();
+        page->KnowGeometry(generation, {entry.pageToFz, entry.bounds});
+    });
     return page;
 }
 
 IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
 {
     DocLock lock(m_mutex);
+    std::lock_guard guard(m_pagesGuard);
     // Stamping and undo ask for every page of a document: a lookup, not a walk over the pages.
     if (!m_pageHandles.count(handle))
         return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/QpdfSecurity.h"
 #include "engine/mupdf/MuDocMutex.h"
+#include "engine/mupdf/MuPageDirectory.h"
 #include "engine/mupdf/MuPageMap.h"
 
 #include "engine/mupdf/MuPdf.h"
@@ -90,7 +91,14 @@ public:
     MuPage* PageForNumber(int objectNumber);
     // Every change to the page tree (pages inserted, deleted or moved, objects renumbered) must
     // call this before the next page lookup; the page-number map is walked again on next use.
-    void PageTreeChanged() { m_pageMap.Invalidate(); }
+    void PageTreeChanged()
+    {
+        m_directory.Forget();
+        m_pageMap.Invalidate();
+    }
+    // A page's boxes changed in place: the geometry the window thread reads without the lock is
+    // read again.
+    void PageGeometryChanged() { m_directory.Forget(); }
     // A long document's pages are checked against its tree as their sizes are first read (the open
     // proved only the inner nodes); a write or a change to the tree (pages inserted, deleted or
     // moved) first checks the rest, and mends the tree if a page fails.
@@ -148,6 +156,10 @@ private:
     // pdf_authenticate_password's answer for the taken protection (bit 4: the owner password).
     int AuthenticateTaken(const char* bytes, int length) const;
     void DropDocument();
+    // The page object of dictionary `num`, made on first use (guards the page lists itself).
+    MuPage* FindOrMakePage(int num);
+    // GetPage without the document lock, from the directory; null when it does not know the page.
+    MuPage* PageFromDirectory(int index);
     void RekeyPagesByIndex(const std::vector<MuPage*>& byIndex);
     // The object number of each page's dictionary, in page order (0 where a page cannot be found).
     std::vector<int> PageObjectNumbers();
@@ -174,6 +186,12 @@ private:
     // Read without the lock by the page geometry cache; grows when a late check mends the tree.
     mutable std::atomic<unsigned> m_generation{1};
     std::atomic<unsigned> m_annotsEdition{1};
+    // What the window thread reads of the pages while a worker holds the lock.
+    mutable MuPageDirectory m_directory;
+    // Guards the three page lists below against a page handed out from the directory while
+    // another thread holds the lock; every change that replaces or drops pages forgets the
+    // directory first, so only the making of a page and a handle check meet that.
+    mutable std::mutex m_pagesGuard;
     // Page objects live as long as the document so their handles stay valid.
     std::vector<std::unique_ptr<MuPage>> m_pages;
     std::unordered_set<PdfPageHandle> m_pageHandles; // those of m_pages, for a handle check per call

@@ -41,8 +41,10 @@ void MuPage::AddRef() { ++m_refs; }
 
 void MuPage::Release()
 {
-    DocLock lock(m_doc.Mutex());
-    if (m_refs > 0 && --m_refs == 0)
+    // The window thread lets go of pages while a worker may hold the document for seconds: the
+    // parsed page then stays until its next user or the document's close drops it.
+    std::unique_lock lock(m_doc.Mutex(), std::try_to_lock);
+    if (m_refs > 0 && --m_refs == 0 && lock.owns_lock())
         DropParsed();
 }
 
@@ -181,6 +183,15 @@ MuPage::Geometry MuPage::CachedGeometry() const
     return geometry;
 }
 
+void MuPage::KnowGeometry(unsigned generation, const Geometry& geometry) const
+{
+    std::lock_guard guard(m_geometryGuard);
+    if (m_geometryGeneration == generation)
+        return;
+    m_geometry = geometry;
+    m_geometryGeneration = generation;
+}
+
 void MuPage::ForgetGeometry() const
 {
     std::lock_guard guard(m_geometryGuard);
@@ -248,6 +259,7 @@ int MuPage::SetPageBox(int box, const PdfRectF& rect)
     DocLock lock(m_doc.Mutex());
     pdf_obj* obj = PageObject();
     pdf_obj* name = BoxName(box);
+    m_doc.PageGeometryChanged();
     if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
         return 0;

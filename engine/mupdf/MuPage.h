@@ -108,6 +108,9 @@ public:
     // document lock: it waits for the lock only when the geometry has to be computed afresh, so the window
     // thread converting coordinates does not stall behind a worker recording the page.
     Geometry CachedGeometry() const;
+    // The geometry read elsewhere for `generation` (the document's page directory), kept unless the
+    // page already knows it.
+    void KnowGeometry(unsigned generation, const Geometry& geometry) const;
     int ObjectNumber() const { return m_objectNumber; }
     // An id for a new object of this page's model.
     unsigned NewObjectId() { return m_nextObjectId++; }

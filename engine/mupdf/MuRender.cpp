@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace mu {
 
@@ -312,7 +313,7 @@ bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memor
 // Records what `run` draws of a page (in the library's page space) into a display list. With
 // `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
 // the interpreter ends at its next command and the document's lock is given back; a recording
-// called off is thrown away.
+// called off, also while it waits for the document, is thrown away.
 std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
                                        const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
@@ -320,8 +321,11 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     if (!mp || !mu::BaseContext() || Raised(stop))
         return nullptr;
     fz_context* ctx = mu::Ctx();
-    DocLock lock(mp->DocMutex());
-    // Called off while another thread held the document: nothing to record any more.
+    // Called off while another thread held the document (another pane's recording of a heavy page,
+    // say): nothing to record any more, and the worker is free at once.
+    if (!mp->DocMutex().LockUnlessStopped(stop))
+        return nullptr;
+    std::unique_lock<MuDocMutex> lock(mp->DocMutex(), std::adopt_lock);
     if (Raised(stop) || !mp->Pdf())
         return nullptr;
     const fz_rect bounds = mp->FzBounds();
@@ -338,6 +342,9 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     });
     if (ok) {
         try {
+            std::optional<mu::CookieWatch> watch;
+            if (stop)
+                watch.emplace(stop, &cookie);
             run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
         } catch (const mu::Error&) {
             ok = false;
@@ -364,14 +371,18 @@ std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int 
 }
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
-                                                              const AnnotFilter& printAnnot)
+                                                              const AnnotFilter& printAnnot,
+                                                              const std::atomic<int>* stop)
 {
-    return Record(page, nullptr, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie*) {
+    return Record(page, stop, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         pdf_page* p = mp.Pdf();
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)
-            mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", nullptr); });
-        for (pdf_annot* annot : mu::PrintedAnnots(ctx, p, printAnnot))
-            mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, nullptr); });
+            mu::Call(ctx, [&] { pdf_run_page_contents_with_usage(ctx, p, dev, fz_identity, "Print", cookie); });
+        for (pdf_annot* annot : mu::PrintedAnnots(ctx, p, printAnnot)) {
+            if (std::atomic_ref<int>(cookie->abort).load(std::memory_order_relaxed))
+                break;
+            mu::Call(ctx, [&] { pdf_run_annot(ctx, annot, dev, fz_identity, cookie); });
+        }
     });
 }

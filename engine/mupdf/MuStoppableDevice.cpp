@@ -48,7 +48,7 @@ bool Stopped(fz_device* dev)
     if (!self->stop || self->stop->load(std::memory_order_relaxed) == 0)
         return false;
     if (self->cookie)
-        self->cookie->abort = 1;
+        AbortCookie(self->cookie);
     return true;
 }
 
@@ -312,6 +312,37 @@ fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::ato
     dev.end_layer = EndLayer;
     dev.close_device = Close;
     return &self->super;
+}
+
+void AbortCookie(fz_cookie* cookie) { std::atomic_ref<int>(cookie->abort).store(1, std::memory_order_relaxed); }
+
+CookieWatch::CookieWatch(const std::atomic<int>* stop, fz_cookie* cookie)
+    : m_thread([this, stop, cookie] { Watch(stop, cookie); })
+{
+}
+
+CookieWatch::~CookieWatch()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void CookieWatch::Watch(const std::atomic<int>* stop, fz_cookie* cookie)
+{
+    // A stop is seen within a few milliseconds; the watch costs nothing between its looks.
+    constexpr auto kLook = std::chrono::milliseconds(4);
+    std::unique_lock lock(m_mutex);
+    while (!m_done) {
+        if (stop->load(std::memory_order_relaxed)) {
+            AbortCookie(cookie);
+            return;
+        }
+        m_wake.wait_for(lock, kLook);
+    }
 }
 
 } // namespace mu

@@ -532,6 +532,33 @@ TEST_F(AnnotListTest, ThePaintsCountWaitsForABusyDocumentOnlyWhenAnnotationsChan
         EXPECT_TRUE(waited) << "the count after a change was given without reading it";
         EXPECT_EQ(got.get(), std::make_pair(1, true));
     }
+
+    // The list of a page first painted while a worker records it is made without waiting and knows
+    // nothing yet; it is read at its first use once the document is free, and let go of while the
+    // document is held without waiting either.
+    IPdfEngineAnnotList* fresh = nullptr;
+    {
+        Holder busy(mu);
+        auto made = std::async(std::launch::async, [&] {
+            fresh = page->GetAnnotList();
+            bool current = true;
+            const int n = fresh ? fresh->GetCountWithoutWaiting(&current) : -1;
+            return std::make_pair(n, current);
+        });
+        const bool inTime = made.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        busy.Release();
+        ASSERT_TRUE(inTime) << "making a page's list waited for the thread holding the document";
+        EXPECT_EQ(made.get(), std::make_pair(0, false));
+    }
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->GetCount(), 1);
+    {
+        Holder busy(mu);
+        auto released = std::async(std::launch::async, [&] { fresh->Release(); });
+        const bool inTime = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        busy.Release();
+        EXPECT_TRUE(inTime) << "letting go of a list waited for the thread holding the document";
+    }
 }
 
 // Text note with its pop-up and a link, as another writer lays them out; qpdf writes the xref.

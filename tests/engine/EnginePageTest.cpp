@@ -132,6 +132,78 @@ TEST_F(EnginePageTest, CoordinateConversionsDoNotWaitForAThreadHoldingTheDocumen
     EXPECT_FLOAT_EQ(h, 300);
 }
 
+TEST_F(EnginePageTest, PagesTakenWhileAThreadHoldsTheDocumentComeWithoutWaitingAndNeverStale)
+{
+    // A render worker holds the document for a whole page's recording; the window thread painting
+    // a page it never drew before, saving its place or letting go of a page meanwhile must not
+    // wait. After a change to the pages, what it takes is never the page from before the change.
+    const QString path = MakePdf("p.pdf", {"A", "B", "C"}, 200, 300);
+    DocPtr doc = Open(path);
+    auto* mu = dynamic_cast<MuDocument*>(doc.get());
+    ASSERT_TRUE(mu);
+    Ptr<IPdfEnginePageOrganizer> org(doc->GetPageOrganizer());
+    ASSERT_EQ(org->SetRotation(2, 1), 1);
+    float widths[3] = {}, heights[3] = {};
+    ASSERT_EQ(doc->GetPageSizes(3, widths, heights), 3); // the view's layout reads every size first
+
+    // Holds the document on another thread while `taken` runs here, for at most `held` when it
+    // waits; whether it ended in that time.
+    auto whileHeld = [&](const std::function<void()>& taken,
+                         std::chrono::milliseconds held = std::chrono::milliseconds(5000)) {
+        std::promise<void> holding, release;
+        std::shared_future<void> released = release.get_future().share();
+        std::thread worker([&] {
+            DocLock lock(mu->Mutex());
+            holding.set_value();
+            released.wait();
+        });
+        holding.get_future().wait();
+        auto done = std::async(std::launch::async, taken);
+        const bool inTime = done.wait_for(held) == std::future_status::ready;
+        release.set_value();
+        worker.join();
+        done.get();
+        return inTime;
+    };
+
+    IPdfEnginePage* turned = nullptr;
+    float width = 0, height = 0, x = 0, y = 0;
+    EXPECT_TRUE(whileHeld([&] {
+        turned = doc->GetPage(2);
+        ASSERT_TRUE(turned);
+        width = turned->GetWidth();
+        height = turned->GetHeight();
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        turned->GetDisplayMatrix(m.get(), 0, 0, 300, 200, 0);
+        m->TransformPoint(&x, &y); // the page's origin
+    })) << "a page never taken before waited for the thread holding the document";
+    EXPECT_FLOAT_EQ(width, 300);
+    EXPECT_FLOAT_EQ(height, 200);
+    EXPECT_NEAR(x, 0, 0.01); // turned a quarter clockwise: the bottom left corner lands top left
+    EXPECT_NEAR(y, 0, 0.01);
+    {
+        Ptr<IPdfEnginePage> again(doc->GetPage(2)); // with the lock: the same page
+        EXPECT_EQ(again.get(), turned);
+        EXPECT_EQ(again->GetIndex(), 2);
+    }
+    EXPECT_TRUE(whileHeld([&] { turned->Release(); })) << "letting go of a page waited";
+
+    // Page 1 deleted: page 3 is now the second, and the second taken while the document is held is
+    // never the deleted page.
+    Ptr<IPdfEnginePage> first(doc->GetPage(0));
+    const PdfPageHandle deleted = first->GetHandle();
+    first.reset();
+    ASSERT_EQ(org->DeletePages(0, 1), 1);
+    IPdfEnginePage* second = nullptr;
+    // It may wait for the document here (the change forgot what the directory knew).
+    whileHeld([&] { second = doc->GetPage(1); }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->GetHandle(), deleted);
+    EXPECT_EQ(second->GetIndex(), 1);
+    EXPECT_FLOAT_EQ(second->GetWidth(), 300);
+    second->Release();
+}
+
 TEST_F(EnginePageTest, MatrixOperationsAppend)
 {
     Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());

@@ -13,6 +13,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include <QFile>
 #include <QPainter>
+#include <future>
 #include <thread>
 
 using namespace etest;
@@ -242,8 +243,8 @@ TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
 // shade an edge crossing them a little differently: there the one pass is the page drawn straight
 // from the file.
 // A page's recording called off gives nothing: raised before it starts, or while the recording
-// waits for the document another thread holds (then it gives the document back at once instead of
-// recording the page). The next recording is whole.
+// waits for the document another thread holds (then it leaves at once, the document still held,
+// instead of waiting to record the page). The next recording is whole.
 TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
 {
     DocPtr doc = Open(Sample());
@@ -255,18 +256,20 @@ TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
     ASSERT_NE(engine, nullptr);
     stop = 0;
     std::shared_ptr<PdfDisplayList> waited;
-    std::atomic<bool> done{false};
+    std::promise<void> done;
     std::thread recorder;
     {
         DocLock held(engine->DocMutex());
         recorder = std::thread([&] {
             waited = PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop);
-            done = true;
+            done.set_value();
         });
         stop = 1;
+        // It leaves while the other thread still holds the document: a worker called off is not
+        // kept behind another pane's recording of a heavy page.
+        EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     }
     recorder.join();
-    EXPECT_TRUE(done);
     EXPECT_FALSE(waited);
 
     stop = 0;
@@ -276,6 +279,70 @@ TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
     page->GetDisplayMatrix(m.get(), 0, 0, 400, 600, 0);
     const QImage direct = PdfRenderPageToImage(page.get(), m.get(), QRect(0, 0, 400, 600));
     EXPECT_LT(MeanDiff(list->Rasterise(m.get(), QRect(0, 0, 400, 600)), direct), 0.5);
+}
+
+// A page whose recording would not end in any time a user waits: a form drawn a thousand times
+// that draws another a thousand times, of a hundred operators that paint nothing. Called off, the
+// recording ends at its next operator and gives nothing; the document is free for the next user.
+TEST_F(EngineRenderTest, ARecordingOfOperatorsThatPaintNothingEndsWhenCalledOff)
+{
+    QByteArray inner, outer, page;
+    for (int i = 0; i < 100; ++i)
+        inner += "q Q ";
+    for (int i = 0; i < 1000; ++i) {
+        outer += "/B Do ";
+        page += "/A Do ";
+    }
+    const QList<QByteArray> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+        "/Resources << /XObject << /A 5 0 R >> >> >>",
+        QByteArray("<< /Length %1 >>\nstream\n").replace("%1", QByteArray::number(page.size())) + page + "\nendstream",
+        QByteArray("<< /Type /XObject /Subtype /Form /BBox [0 0 200 300] /Resources << /XObject << /B 6 0 R >> >> "
+                   "/Length %1 >>\nstream\n")
+                .replace("%1", QByteArray::number(outer.size())) +
+            outer + "\nendstream",
+        QByteArray("<< /Type /XObject /Subtype /Form /BBox [0 0 200 300] /Length %1 >>\nstream\n")
+                .replace("%1", QByteArray::number(inner.size())) +
+            inner + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.7\n";
+    QList<int> offsets;
+    for (int i = 0; i < bodies.size(); ++i) {
+        offsets.append(int(pdf.size()));
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = Path("endless.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+
+    DocPtr doc = Open(path);
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page0(doc->GetPage(0));
+    ASSERT_TRUE(page0);
+    std::atomic<int> stop{0};
+    std::promise<std::shared_ptr<PdfDisplayList>> recorded;
+    std::thread recorder([&] { recorded.set_value(PdfDisplayList::Build(page0.get(), kPdfRenderWithAnnots, &stop)); });
+    // Called off once it is under way (it then holds the document).
+    auto* engine = dynamic_cast<MuPage*>(page0.get());
+    ASSERT_NE(engine, nullptr);
+    vtest::WaitUntil([&] { return !engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false); }, 60000);
+    stop = 1;
+    auto result = recorded.get_future();
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the recording went on after it was called off";
+    recorder.join();
+    EXPECT_FALSE(result.get());
+    DocLock free(engine->DocMutex()); // given back
 }
 
 TEST_F(EngineRenderTest, PicturesInOnePassOrInBandsMatchTheirStrips)

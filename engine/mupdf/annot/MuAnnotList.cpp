@@ -23,6 +23,7 @@ MuAnnotScope::MuAnnotScope(const MuAnnotList* list)
     } catch (const std::exception&) {
         return;
     }
+    list->BindOnFirstUse();
     doc = list->Page().Doc().Pdf();
     if (!doc || doc != list->BoundDocument() || list->Page().Detached())
         return;
@@ -47,20 +48,30 @@ int FindInArray(fz_context* ctx, pdf_obj* array, int num)
 MuAnnotList::MuAnnotList(MuPage& page) : m_page(page)
 {
     m_page.AddRef();
-    DocLock lock(m_page.DocMutex());
-    m_doc = m_page.Doc().Pdf();
+    // The window makes a page's list at the page's first paint, perhaps while a worker records that
+    // page: it is read then at its first use (a paint that does not wait finds it unread).
+    std::unique_lock<MuDocMutex> free(m_page.DocMutex(), std::try_to_lock);
+    if (!free.owns_lock())
+        return;
     MuAnnotScope s(this);
     if (s.ok)
         Sync(s.ctx);
 }
 
+void MuAnnotList::BindOnFirstUse() const
+{
+    if (m_bound)
+        return;
+    m_bound = true;
+    m_doc = m_page.Doc().Pdf();
+}
+
 MuAnnotList::~MuAnnotList()
 {
-    {
-        DocLock lock(m_page.DocMutex());
-        m_order.clear();
-        m_byId.clear();
-    }
+    // The annotations' references free without their document: a view closing while a worker
+    // holds the document does not wait for it.
+    m_order.clear();
+    m_byId.clear();
     m_page.Release();
 }
 
@@ -151,6 +162,11 @@ int MuAnnotList::GetCountWithoutWaiting(bool* current)
     if (!free.owns_lock() && m_synced.edition != 0 && m_synced.edition == m_page.Doc().AnnotsEdition()) {
         *current = false;
         return int(m_order.size());
+    }
+    // Never read (made while another thread held the document): nothing known yet.
+    if (!free.owns_lock() && m_synced.edition == 0) {
+        *current = false;
+        return 0;
     }
     return GetCount();
 }

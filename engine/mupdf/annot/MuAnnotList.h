@@ -29,8 +29,10 @@ public:
     int Add(IPdfEngineAnnot* annot) override;
 
     MuPage& Page() const { return m_page; }
-    // The document the list was made for; its objects mean nothing in any other.
+    // The document the list was made for; its objects mean nothing in any other. A list made while
+    // another thread held the document is bound at its first use under the lock.
     pdf_document* BoundDocument() const { return m_doc; }
+    void BindOnFirstUse() const; // document lock held
     // The wrapper of an annotation dictionary (made on first use); document lock held.
     MuAnnot* Wrap(fz_context* ctx, pdf_obj* obj);
 
@@ -45,7 +47,8 @@ private:
     MuAnnot* Own(const IPdfEngineAnnot* annot) const;
 
     MuPage& m_page;
-    pdf_document* m_doc = nullptr;
+    mutable bool m_bound = false;
+    mutable pdf_document* m_doc = nullptr;
     std::map<int, std::unique_ptr<MuAnnot>> m_byId;
     std::vector<MuAnnot*> m_order;
     // What /Annots looked like when m_order was read; never dereferenced.

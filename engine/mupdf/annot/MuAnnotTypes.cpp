@@ -2,6 +2,7 @@
 
 #include "engine/PdfAnnot.h"
 #include "engine/mupdf/MuContext.h"
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -131,7 +132,8 @@ std::vector<pdf_annot*> MuAnnotsInPageOrder(fz_context* ctx, pdf_page* page)
 void MuRunAnnotsInPageOrder(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm, fz_cookie* cookie)
 {
     for (pdf_annot* a : MuAnnotsInPageOrder(ctx, page)) {
-        if (cookie && cookie->abort)
+        // Raised by another thread too (a recording's stop watch).
+        if (cookie && std::atomic_ref<int>(cookie->abort).load(std::memory_order_relaxed))
             break;
         mu::Call(ctx, [&] { pdf_run_annot(ctx, a, dev, ctm, cookie); });
     }

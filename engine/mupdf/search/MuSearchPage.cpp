@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -35,7 +36,8 @@ mu::Owned<fz_stext_page> ReadStructuredText(fz_context* ctx, fz_page* page, fz_c
     }
     fz_catch(ctx) { failed = 1; }
     dev.reset();
-    if (!failed && cookie && cookie->abort)
+    // Raised by the thread that releases the search.
+    if (!failed && cookie && std::atomic_ref<int>(cookie->abort).load(std::memory_order_relaxed))
         failed = 1;
     if (failed)
         text.reset();

@@ -1,0 +1,33 @@
+#include "engine/mupdf/MuPageDirectory.h"
+
+void MuPageDirectory::Note(unsigned generation, int index, const Entry& entry)
+{
+    if (index < 0 || entry.objectNumber <= 0)
+        return;
+    std::lock_guard guard(m_guard);
+    if (generation != m_generation) {
+        m_entries.clear();
+        m_generation = generation;
+    }
+    if (size_t(index) >= m_entries.size())
+        m_entries.resize(size_t(index) + 1);
+    m_entries[size_t(index)] = entry;
+}
+
+void MuPageDirectory::Forget()
+{
+    std::lock_guard guard(m_guard);
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+    m_generation = 0;
+}
+
+bool MuPageDirectory::Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const
+{
+    std::lock_guard guard(m_guard);
+    if (generation == 0 || generation != m_generation || index < 0 || size_t(index) >= m_entries.size() ||
+        m_entries[size_t(index)].objectNumber <= 0)
+        return false;
+    use(m_entries[size_t(index)]);
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What the window thread needs of a page without waiting for its document's lock, which a worker
+// may hold for a whole page's recording (seconds on a page of half a million paths): the object
+// number of each page's dictionary and the page's geometry, as last read under the lock in the
+// document's current generation. The document notes entries under its lock and forgets them all
+// before any change to its pages starts; a reader without the lock uses an entry while holding the
+// directory, so no such change begins meanwhile.
+
+#include "engine/mupdf/MuPdf.h"
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class MuPageDirectory {
+public:
+    struct Entry {
+        int objectNumber = 0; // 0: not known
+        fz_matrix pageToFz{};
+        fz_rect bounds{};
+    };
+
+    // Under the document lock.
+    void Note(unsigned generation, int index, const Entry& entry);
+    void Forget();
+
+    // Calls `use` with page `index`'s entry, known in `generation`, holding the directory; false
+    // (and no call) when the entry is not known.
+    bool Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const;
+
+private:
+    mutable std::mutex m_guard;
+    unsigned m_generation = 0;
+    std::vector<Entry> m_entries; // by page index
+};
