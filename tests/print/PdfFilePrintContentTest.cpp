@@ -597,7 +597,6 @@ TEST(PdfFilePrint, ATileOfAVastPageDrawsOnlyItsSheet)
     EXPECT_LT(wrong, judged / 100) << wrong << " of " << judged << " points show another part of the page";
 }
 
-
 class PdfFilePrintGroups : public ::testing::TestWithParam<Layout> {};
 
 // Three pages that blend (made by blend-groups.py beside the file): in a CMYK page group, in an RGB
