@@ -29,30 +29,8 @@ fi
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="vorel.view.info=true"
 printf 'start\nopen %s\nzoom 15\nwatch-turns 8\nquit\nexpect-exit 0\n' "$file" >"$work/freeze.vdrive"
 
-timed() { # driver: prints "<longest turn> <quit to shut-down> (teardown waits)"
-  python3 - "$1" "$work/out" "$work/freeze.vdrive" <<'PY'
-import re, subprocess, sys, time
-p = subprocess.Popen([sys.argv[1], "--out", sys.argv[2], sys.argv[3]], stdout=subprocess.PIPE,
-                     stderr=subprocess.STDOUT, text=True)
-turn = quit = down = saved = ended = None
-for line in p.stdout:
-    m = re.search(r"longest turn ([\d.]+) ms", line)
-    if m:
-        turn = float(m.group(1))
-    if ": quit ..." in line:
-        quit = time.monotonic()
-    elif ": expect-exit" in line and quit:
-        down = time.monotonic()
-    m = re.search(r"view teardown: position saved in ([\d.]+) ms, workers ended in ([\d.]+) ms", line)
-    if m:
-        saved = max(saved or 0.0, float(m.group(1)))
-        ended = max(ended or 0.0, float(m.group(2)))
-p.wait()
-if p.returncode or turn is None or quit is None or down is None:
-    sys.exit("the run failed")
-waits = "teardown: place %s, workers %s" % tuple("-" if v is None else "%.1f ms" % v for v in (saved, ended))
-print("turn %.0f ms, quit %.3f s (%s)" % (turn, down - quit, waits))
-PY
+timed() { # driver
+  python3 "$(dirname "$0")/inputs/drive-timings.py" "$1" "$work/out" "$work/freeze.vdrive"
 }
 
 for i in $(seq "$pairs"); do

@@ -24,29 +24,8 @@ export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="vorel.view.info=true"
 zoom=${ZOOM:+zoom $ZOOM}
 printf 'start\nopen %s\n%s\nidle 3\nquit\nexpect-exit 0\n' "$file" "$zoom" >"$work/quit.vdrive"
 
-timed() { # driver: prints "<quit to shut-down> <quit to process end>" in seconds, then the teardown's waits
-  python3 - "$1" "$work/out" "$work/quit.vdrive" <<'EOF'
-import re, subprocess, sys, time
-p = subprocess.Popen([sys.argv[1], "--out", sys.argv[2], sys.argv[3]], stdout=subprocess.PIPE,
-                     stderr=subprocess.STDOUT, text=True)
-quit = down = None
-saved = ended = None
-for line in p.stdout:
-    if ": quit ..." in line:
-        quit = time.monotonic()
-    elif ": expect-exit" in line and quit:
-        down = time.monotonic()
-    m = re.search(r"view teardown: position saved in ([\d.]+) ms, workers ended in ([\d.]+) ms", line)
-    if m:
-        saved = max(saved or 0.0, float(m.group(1)))
-        ended = max(ended or 0.0, float(m.group(2)))
-p.wait()
-end = time.monotonic()
-if p.returncode or quit is None or down is None:
-    sys.exit("the run failed")
-waits = "teardown: place %s, workers %s" % tuple("-" if v is None else "%.1f ms" % v for v in (saved, ended))
-print("%.3f %.3f (%s)" % (down - quit, end - quit, waits))
-EOF
+timed() { # driver
+  python3 "$(dirname "$0")/inputs/drive-timings.py" "$1" "$work/out" "$work/quit.vdrive"
 }
 
 for i in $(seq "$pairs"); do

@@ -2,6 +2,7 @@
 // and the mapping of PDF font names to standard fonts and installed faces.
 #include "app/fonts/BrxEdtFontManager.h"
 #include "app/fonts/FontTables.h"
+#include "tests/common/TestSupport.h"
 
 #include <QFontDatabase>
 #include <gtest/gtest.h>
@@ -195,9 +196,9 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
 // alike, instead of a name not installed whose letters the toolkit would take from several faces.
 TEST(FontManagerSystem, EveryEastAsianScriptGetsTheInstalledFaceThatHoldsIt)
 {
+    ASSERT_EQ(vtest::UseEastAsianTestFace(), QStringLiteral("Droid Sans Fallback")) << "fonts-droid-fallback";
     CBrxEdtFontManager fm(1252);
     fm.EnumInstalledFonts();
-    ASSERT_TRUE(QFontDatabase::families().contains("Droid Sans Fallback")) << "the install brings it";
     for (int charset : {SHIFTJIS_CHARSET, HANGUL_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET})
         EXPECT_EQ(fm.GetDefaultFontForCharset(charset).toStdString(), "Droid Sans Fallback") << charset;
     for (int codePage : {932, 936, 949, 950}) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -195,6 +196,17 @@ ImageDiff CompareImages(const QImage& a, const QImage& b, int tolerance, int sla
     }
     d.overTolerance = double(over) / double(int64_t(x.width()) * x.height());
     return d;
+}
+
+QString UseEastAsianTestFace()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return family;
 }
 
 } // namespace vtest

@@ -98,4 +98,9 @@ QString WriteTestFile(const QString& path, const QByteArray& bytes);
 // content, as `mutool create` reads them); false when it could not be made.
 bool MakeMutoolPdf(const QString& path, const QList<QByteArray>& pages);
 
+// The East Asian face the tests use (Droid Sans Fallback, fonts-droid-fallback), added to the
+// toolkit's fonts from its file so that a test that needs it chooses it itself; its family, empty
+// when the file could not be added.
+QString UseEastAsianTestFace();
+
 } // namespace vtest

@@ -10,6 +10,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,46 +18,60 @@ using namespace doctest;
 
 namespace {
 
+// A document qpdf protects with `printRight` (e.g. "--print=none") under the permission password
+// "owner-pw", opened in a shown view without that password; the prompts answer with what a test
+// puts in `prompts->permPasswords`.
+struct ProtectedView {
+    QTemporaryDir dir;
+    QString path;
+    CVorelPDFDoc doc;
+    ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdtViewHost* vh = nullptr;
+
+    void Open(const char* printRight, int pages)
+    {
+        const QString plain = dir.filePath("plain.pdf");
+        path = dir.filePath("protected.pdf");
+        MakePdf(plain, pages);
+        ASSERT_TRUE(EncryptPdf(plain, path, "", "owner-pw", 256, {printRight}));
+        auto scripted = std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>());
+        prompts = scripted.get();
+        doc.SetPrompts(std::move(scripted));
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        host = std::make_unique<CVorelPDFView>(&doc);
+        host->resize(600, 400);
+        host->show();
+        host->OnInitialUpdate();
+        vh = host->GetPDFView()->GetViewHost();
+        ASSERT_NE(vh, nullptr);
+    }
+};
+
 TEST(ViewHost, PrintPermissionCountsOwnerAccess)
 {
     PDF_LoadSDK();
     if (!HaveQpdf())
         GTEST_SKIP() << "qpdf is needed to make the fixtures";
     TestApp app;
-    QTemporaryDir dir;
-    const QString plain = dir.filePath("plain.pdf");
-    const QString noPrint = dir.filePath("noprint.pdf");
-    MakePdf(plain, 2);
-    ASSERT_TRUE(EncryptPdf(plain, noPrint, "", "owner-pw", 256, {"--print=none"}));
-
-    auto record = std::make_shared<ScriptedPrompts::Record>();
-    CVorelPDFDoc doc;
-    auto prompts = std::make_unique<ScriptedPrompts>(record);
-    ScriptedPrompts* p = prompts.get();
-    doc.SetPrompts(std::move(prompts));
-    ASSERT_TRUE(doc.OnOpenDocument(noPrint));
-    CVorelPDFView host(&doc);
-    host.resize(600, 400);
-    host.show();
-    host.OnInitialUpdate();
-    CBrxEdtViewHost* vh = host.GetPDFView()->GetViewHost();
-    ASSERT_NE(vh, nullptr);
-    EXPECT_EQ(vh, host.GetPDFView()->GetViewHost()); // one host per view
-    EXPECT_EQ(vh->HasView(), 1);
-    EXPECT_EQ(vh->CanPrint(), 0);
-    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::None);
-    p->permPasswords = {"owner-pw"};
-    ASSERT_EQ(doc.PromptPermissionPassword(), 1);
-    EXPECT_EQ(vh->CanPrint(), 1); // the permission password lifts the restriction for printing too
-    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::Full);
+    ProtectedView v;
+    ASSERT_NO_FATAL_FAILURE(v.Open("--print=none", 2));
+    EXPECT_EQ(v.vh, v.host->GetPDFView()->GetViewHost()); // one host per view
+    EXPECT_EQ(v.vh->HasView(), 1);
+    EXPECT_EQ(v.vh->CanPrint(), 0);
+    EXPECT_EQ(v.vh->GetPrintRight(), PdfPrintRight::None);
+    v.prompts->permPasswords = {"owner-pw"};
+    ASSERT_EQ(v.doc.PromptPermissionPassword(), 1);
+    EXPECT_EQ(v.vh->CanPrint(), 1); // the permission password lifts the restriction for printing too
+    EXPECT_EQ(v.vh->GetPrintRight(), PdfPrintRight::Full);
 
     QString path;
-    vh->GetPathName(&path);
-    EXPECT_EQ(path, QFileInfo(noPrint).absoluteFilePath());
+    v.vh->GetPathName(&path);
+    EXPECT_EQ(path, QFileInfo(v.path).absoluteFilePath());
     PdfRectF r;
-    vh->GetPageRect(&r, 0);
+    v.vh->GetPageRect(&r, 0);
     CRect device;
-    host.GetPDFView()->GetViewer()->GetPageRect(0, &device, 0);
+    v.host->GetPDFView()->GetViewer()->GetPageRect(0, &device, 0);
     EXPECT_NEAR(r.left, device.left, 1);
     EXPECT_NEAR(r.right, device.right, 1);
 }
@@ -67,25 +82,13 @@ TEST(ViewHost, LowResolutionPrintingIsLiftedByThePermissionPassword)
     if (!HaveQpdf())
         GTEST_SKIP() << "qpdf is needed to make the fixtures";
     TestApp app;
-    QTemporaryDir dir;
-    const QString plain = dir.filePath("plain.pdf");
-    const QString lowPrint = dir.filePath("lowprint.pdf");
-    MakePdf(plain, 1);
-    ASSERT_TRUE(EncryptPdf(plain, lowPrint, "", "owner-pw", 256, {"--print=low"}));
-    auto record = std::make_shared<ScriptedPrompts::Record>();
-    CVorelPDFDoc doc;
-    auto prompts = std::make_unique<ScriptedPrompts>(record);
-    ScriptedPrompts* p = prompts.get();
-    doc.SetPrompts(std::move(prompts));
-    ASSERT_TRUE(doc.OnOpenDocument(lowPrint));
-    CVorelPDFView host(&doc);
-    host.OnInitialUpdate();
-    CBrxEdtViewHost* vh = host.GetPDFView()->GetViewHost();
-    EXPECT_EQ(vh->CanPrint(), 1);
-    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::LowResolution);
-    p->permPasswords = {"owner-pw"};
-    ASSERT_EQ(doc.PromptPermissionPassword(), 1);
-    EXPECT_EQ(vh->GetPrintRight(), PdfPrintRight::Full);
+    ProtectedView v;
+    ASSERT_NO_FATAL_FAILURE(v.Open("--print=low", 1));
+    EXPECT_EQ(v.vh->CanPrint(), 1);
+    EXPECT_EQ(v.vh->GetPrintRight(), PdfPrintRight::LowResolution);
+    v.prompts->permPasswords = {"owner-pw"};
+    ASSERT_EQ(v.doc.PromptPermissionPassword(), 1);
+    EXPECT_EQ(v.vh->GetPrintRight(), PdfPrintRight::Full);
 }
 
 TEST(ViewHost, NullHostAndUnitNames)

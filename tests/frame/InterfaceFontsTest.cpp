@@ -53,7 +53,7 @@ TEST(InterfaceFonts, AskOnlyForInstalledFamiliesInTheirOrder)
 // fonts that is Droid Sans Fallback, the face the install brings. Other languages ask for none.
 TEST(InterfaceFonts, AnEastAsianLanguageTakesItsLettersFromOneFace)
 {
-    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Droid Sans Fallback"))) << "the install brings it";
+    ASSERT_EQ(vtest::UseEastAsianTestFace(), QStringLiteral("Droid Sans Fallback")) << "fonts-droid-fallback";
     const QStringList latin = InterfaceFamiliesFor(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_FALSE(latin.contains(QStringLiteral("Droid Sans Fallback")));
     for (const char* name : {"ja_JP", "ko_KR", "zh_CN", "zh_TW", "zh_HK"}) {
