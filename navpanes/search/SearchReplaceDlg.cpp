@@ -11,12 +11,14 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "ui/ProgressWnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
-
-namespace {
-} // namespace
 
 CSearchReplaceDlg::CSearchReplaceDlg(CWnd* parent, CVorelPDFDoc* doc, CBrxEdt_PDFView* pageView)
     : CDialogEx(IDD_SEARCH_REPLACE, parent), m_doc(doc), m_pageView(pageView)
@@ -33,6 +35,7 @@ BOOL CSearchReplaceDlg::OnInitDialog()
         m_hitShown = false;
         UpdateButtons();
     });
+    OnControlNotify(IDC_REPLACE_WITH_TEXT, EN_CHANGE, [this] { UpdateButtons(); });
     SetDefID(IDC_SEARCH_REPLACE_NEXT);
     UpdateButtons();
     return TRUE;
@@ -55,9 +58,32 @@ void CSearchReplaceDlg::OnSize(UINT, int cx, int)
     }
 }
 
+void CSearchReplaceDlg::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        const CWnd* replacement = GetDlgItem(IDC_REPLACE_WITH_TEXT);
+        const QWidget* focus = QApplication::focusWidget();
+        if (replacement && focus && (focus == replacement || replacement->isAncestorOf(focus)))
+            Replace();
+        else
+            FindNext();
+        e->accept();
+        return;
+    }
+    CDialogEx::keyPressEvent(e);
+}
+
+int CSearchReplaceDlg::SearchFlags() const
+{
+    return (IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED ? kPdfFindMatchCase : 0) |
+           (IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED ? kPdfFindWholeWord : 0);
+}
+
 void CSearchReplaceDlg::UpdateButtons()
 {
     const bool text = !GetDlgItemText(IDC_REPLACE_FIND_TEXT).isEmpty();
+    // Blanks are a replacement like any other text; only an empty one is refused.
+    const bool replacement = !GetDlgItemText(IDC_REPLACE_WITH_TEXT).isEmpty();
     if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE_NEXT))
         w->EnableWindow(text && !m_atEnd);
     if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE_PREVIOUS))
@@ -66,9 +92,9 @@ void CSearchReplaceDlg::UpdateButtons()
     if (CWnd* w = GetDlgItem(IDC_REPLACE_WITH_TEXT))
         w->EnableWindow(mayChange);
     if (CWnd* w = GetDlgItem(IDC_SEARCH_REPLACE))
-        w->EnableWindow(text && mayChange && m_hitShown && m_hitEditable);
+        w->EnableWindow(text && replacement && mayChange);
     if (CWnd* w = GetDlgItem(IDC_REPLACE_ALL))
-        w->EnableWindow(text && mayChange);
+        w->EnableWindow(text && replacement && mayChange);
 }
 
 bool CSearchReplaceDlg::MayChangeDocument() const
@@ -91,9 +117,14 @@ void CSearchReplaceDlg::ClearShownHit()
 
 void CSearchReplaceDlg::Replace()
 {
-    if (!m_hitShown || !m_hitEditable || !MayChangeDocument() || !m_textPage)
-        return;
     const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
+    if (replacement.isEmpty() || GetDlgItemText(IDC_REPLACE_FIND_TEXT).isEmpty() || !MayChangeDocument())
+        return;
+    // Without a hit shown, the next one is found and replaced at once.
+    if (!m_hitShown)
+        Step(+1);
+    if (!m_hitShown || !m_hitEditable || !m_textPage)
+        return;
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
     if (!replacer.ReplaceHit(m_page, m_hitRect))
@@ -110,12 +141,24 @@ void CSearchReplaceDlg::Replace()
 void CSearchReplaceDlg::ReplaceAll()
 {
     const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
-    if (text.trimmed().isEmpty() || !MayChangeDocument())
+    const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
+    if (text.trimmed().isEmpty() || replacement.isEmpty() || !MayChangeDocument())
         return;
-    const int flags = (IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED ? kPdfFindMatchCase : 0) |
-                      (IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED ? kPdfFindWholeWord : 0);
-    CTextReplacer replacer(m_doc, text, flags, GetDlgItemText(IDC_REPLACE_WITH_TEXT));
-    const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO));
+    // The pages are changed here, on the window thread, one at a time; between two pages the
+    // window takes input, so the progress window's cancel stops the run.
+    const QString title = LoadLangString(IDS_SEARCH_REPLACE).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    auto progress = std::make_unique<CBrxEdtProgressWnd>(nullptr, title, FALSE, TRUE, TRUE);
+    progress->SetText(title);
+    progress->SetRange(0, m_doc->GetEngineDocument()->GetPageCount(), 1);
+    progress->GoModal(QStringLiteral("Progress"), nullptr);
+    CBrxEdtProgressWnd* p = progress.get();
+    CTextReplacer replacer(m_doc, text, SearchFlags(), replacement);
+    const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO), [p](int done, int) {
+        p->SetPos(done);
+        p->PeekAndPump(TRUE);
+        return !p->IsCancelled();
+    });
+    progress.reset();
     if (count.replaced > 0) {
         m_doc->SetModified(1);
         ClearShownHit();
@@ -145,8 +188,7 @@ void CSearchReplaceDlg::Step(int direction)
     const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (!engine || !m_pageView || text.isEmpty())
         return;
-    const int flags = (IsDlgButtonChecked(IDC_SEARCH_VIEW_MATCH_CASE) == BST_CHECKED ? kPdfFindMatchCase : 0) |
-                      (IsDlgButtonChecked(IDC_SEARCH_VIEW_WHOLE_WORD) == BST_CHECKED ? kPdfFindWholeWord : 0);
+    const int flags = SearchFlags();
     const int current = m_pageView->GetCurrentPage();
     // Another text, other options, or the user went elsewhere in this document: start from the
     // page the view shows.

@@ -2,9 +2,11 @@
 // The search pane's second form: steps through the hits of a text one at a time, forwards (Next)
 // and backwards (Previouse), showing each in the page view. It keeps its own position; when the
 // user has moved this document's view elsewhere since the last hit shown, the next step starts
-// from the page the view shows. Replace changes the hit shown and goes on to the next one; Replace
-// all changes every hit of the document as one undo step. Both are offered only where the
-// document may be changed, Replace only when the hit shown lies in text that can be edited.
+// from the page the view shows. Replace changes the hit shown (finding one first when none is
+// shown) and goes on to the next one; Replace all changes every hit of the document as one undo
+// step, page by page under a progress window whose cancel keeps the pages done. Both are offered
+// only where the document may be changed and both texts are given: an empty replacement never
+// deletes text. Enter replaces while the replacement has the focus, else it steps to the next hit.
 
 #include "engine/EngineHandles.h"
 #include "engine/PdfTextPage.h"
@@ -32,11 +34,13 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override { FindNext(); }
     void OnCancel() override {}
+    void keyPressEvent(QKeyEvent* e) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
     void Step(int direction);
     void UpdateButtons();
+    int SearchFlags() const;
     bool MayChangeDocument() const;
     // The replaced hit is no longer there: the view stops marking it.
     void ClearShownHit();

@@ -105,6 +105,8 @@ bool CTextReplacer::IsHitEditable(int page, const PdfRectF& firstRect) const
 
 template <class Pick> int CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick)
 {
+    if (m_replacement.isEmpty())
+        return 0; // this form never deletes text
     auto engine = EnginePage(m_doc, page);
     auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
@@ -116,9 +118,7 @@ template <class Pick> int CTextReplacer::ReplaceInParagraph(int page, unsigned i
     int replaced = 0;
     // Last first, so the earlier ranges keep their indices.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        const int changed = replacement.empty() ? para->DeleteRange(it->first, it->second, record.get())
-                                                : para->ReplaceText(it->first, it->second, replacement, record.get());
-        if (changed > 0)
+        if (para->ReplaceText(it->first, it->second, replacement, record.get()) > 0)
             ++replaced;
     }
     if (replaced == 0 || !para->Commit()) {
@@ -172,33 +172,46 @@ int CTextReplacer::CountPageHits(int page) const
     return hits;
 }
 
-TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName)
+TextReplaceCount CTextReplacer::ReplaceOnPage(int page)
+{
+    TextReplaceCount count;
+    const int hits = CountPageHits(page);
+    if (hits == 0)
+        return count;
+    std::vector<unsigned> ids;
+    {
+        auto p = EnginePage(m_doc, page);
+        auto analyser = p ? AnalysePage(p.get()) : nullptr;
+        for (int i = 0; analyser && i < analyser->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* para = analyser->GetParagraph(i);
+            if (para->GetEditability() && !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+                ids.push_back(para->GetId());
+        }
+    }
+    for (unsigned id : ids)
+        count.replaced += ReplaceInParagraph(page, id, [](IPdfEngineParagraph*, auto all) { return all; });
+    count.skipped = std::max(hits - count.replaced, 0);
+    return count;
+}
+
+TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate)
 {
     TextReplaceCount count;
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
-    if (!engine)
+    if (!engine || m_replacement.isEmpty())
         return count;
     CUndoManager* undo = m_doc->GetUndoManager();
     undo->BeginGroup(undoName);
-    for (int page = 0; page < engine->GetPageCount(); ++page) {
-        const int hits = CountPageHits(page);
-        if (hits == 0)
-            continue;
-        std::vector<unsigned> ids;
-        {
-            auto p = EnginePage(m_doc, page);
-            auto analyser = p ? AnalysePage(p.get()) : nullptr;
-            for (int i = 0; analyser && i < analyser->GetParagraphCount(); ++i) {
-                IPdfEngineParagraph* para = analyser->GetParagraph(i);
-                if (para->GetEditability() && !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
-                    ids.push_back(para->GetId());
-            }
-        }
-        int replaced = 0;
-        for (unsigned id : ids)
-            replaced += ReplaceInParagraph(page, id, [](IPdfEngineParagraph*, auto all) { return all; });
-        count.replaced += replaced;
-        count.skipped += std::max(hits - replaced, 0);
+    // The one loop over the pages: each page is read, changed and recorded before the next.
+    const int pages = engine->GetPageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (gate && !gate(page, pages))
+            break;
+        const TextReplaceCount onPage = ReplaceOnPage(page);
+        count.replaced += onPage.replaced;
+        count.skipped += onPage.skipped;
+        if (gate && !gate(page + 1, pages))
+            break;
     }
     undo->EndGroup();
     return count;

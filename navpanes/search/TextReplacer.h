@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -56,14 +57,19 @@ public:
     bool IsHitEditable(int page, const PdfRectF& firstRect) const;
     // Replaces that hit; its undo record goes to the document's history. 1 when replaced.
     int ReplaceHit(int page, const PdfRectF& firstRect);
-    // Replaces every hit of every page, recorded as one undo group.
-    TextReplaceCount ReplaceAll(const QString& undoName);
+    // Called before each page and after it (with `done` the pages finished); false stops the run.
+    using PageGate = std::function<bool(int done, int pages)>;
+    // Replaces every hit of every page, page by page, recorded as one undo group. A run `gate`
+    // stops keeps the pages done before it, still as that one group. An empty replacement
+    // replaces nothing: this never deletes text.
+    TextReplaceCount ReplaceAll(const QString& undoName, const PageGate& gate = {});
 
 private:
     // Replaces the matches of paragraph `id` on `page` that `pick` selects from all its matches;
     // the number replaced.
     template <class Pick> int ReplaceInParagraph(int page, unsigned id, Pick pick);
     int CountPageHits(int page) const;
+    TextReplaceCount ReplaceOnPage(int page);
 
     IDocServices* m_doc;
     QString m_text;

@@ -198,7 +198,7 @@ TEST_F(FindResultViewTest, ClosingDuringASearchEndsItsThreadsFirst)
     }
 }
 
-TEST_F(FindResultViewTest, ReplacingWaitsForATextAndAHitAndTheStepsNeedAText)
+TEST_F(FindResultViewTest, ReplacingWaitsForBothTextsAndTheStepsNeedAText)
 {
     CSearchReplaceDlg form(nullptr, doc.get(), nullptr);
     ASSERT_TRUE(form.Create());
@@ -211,11 +211,12 @@ TEST_F(FindResultViewTest, ReplacingWaitsForATextAndAHitAndTheStepsNeedAText)
     EXPECT_TRUE(enabled(1646));
     form.GetDlgItemAs<CEdit>(IDC_REPLACE_WITH_TEXT)->SetWindowText(QStringLiteral("Q1"));
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1646, EN_CHANGE), 0);
-    // Replace all needs a text; Replace needs a hit shown, and none is yet.
-    EXPECT_FALSE(enabled(1652));
+    // Both texts given: Replace (which finds a hit first when none is shown) and Replace all.
+    EXPECT_TRUE(enabled(1652));
     EXPECT_TRUE(enabled(1653));
     form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(QString());
     form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
+    EXPECT_FALSE(enabled(1652));
     EXPECT_FALSE(enabled(1653));
     // Without a page view a step does nothing and keeps no position.
     form.FindNext();

@@ -1,7 +1,8 @@
 // Replacing search hits through the paragraph engine: every hit (also one over a line break)
 // replaced whole with the search's options, hits in text that cannot be edited left alone and
-// counted, one undo step for all, and nothing recorded or changed when nothing matched. Judged
-// on the saved file with pdftotext and qpdf.
+// counted, one undo step for all, and nothing recorded or changed when nothing matched. An empty
+// replacement deletes nothing; blanks replace like any text; a run stopped between pages keeps
+// the pages done as one undo step. Judged on the saved file with pdftotext and qpdf.
 
 #include "NavTestSupport.h"
 
@@ -16,9 +17,12 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "ui/ProgressWnd.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,8 @@ TEST_F(TextReplaceTest, ReplacingIsOfferedOnlyWhereTheDocumentMayBeChanged)
         ASSERT_TRUE(form.Create());
         form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(QStringLiteral("foo"));
         form.SendMessage(WM_COMMAND, MAKEWPARAM(1645, EN_CHANGE), 0);
+        form.GetDlgItemAs<CEdit>(IDC_REPLACE_WITH_TEXT)->SetWindowText(QStringLiteral("bar"));
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(1646, EN_CHANGE), 0);
         const bool mayChange = path == original;
         EXPECT_EQ(form.GetDlgItem(IDC_REPLACE_ALL)->isEnabled(), mayChange) << path.toStdString();
         EXPECT_EQ(form.GetDlgItem(IDC_REPLACE_WITH_TEXT)->isEnabled(), mayChange) << path.toStdString();
@@ -194,6 +200,135 @@ TEST_F(TextReplaceTest, ReplacingIsOfferedOnlyWhereTheDocumentMayBeChanged)
             EXPECT_EQ(opened->GetUndoManager()->GetCount(), 0);
         }
     }
+}
+
+// The form as the pane shows it, its two texts typed as a user does (each edit sends EN_CHANGE).
+struct ReplaceForm {
+    ReplaceForm(CVorelPDFDoc* doc) : form(nullptr, doc, nullptr) { EXPECT_TRUE(form.Create()); }
+    void Type(const QString& text, const QString& replacement)
+    {
+        form.GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(text);
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPLACE_FIND_TEXT, EN_CHANGE), 0);
+        form.GetDlgItemAs<CEdit>(IDC_REPLACE_WITH_TEXT)->SetWindowText(replacement);
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPLACE_WITH_TEXT, EN_CHANGE), 0);
+    }
+    CSearchReplaceDlg form;
+};
+
+TEST_F(TextReplaceTest, ReplacingNeedsBothTextsAndNeverDeletes)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    const QString before = SavedText("before.pdf");
+    QStringList told;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        told << text;
+        return IDOK;
+    });
+    struct Case {
+        QString text, replacement;
+        bool offered;
+    } cases[] = {{"", "", false}, {"foo", "", false}, {"", "bar", false}, {"foo", "bar", true}, {"foo", "  ", true}};
+    for (const Case& c : cases) {
+        ReplaceForm f(doc.get());
+        f.Type(c.text, c.replacement);
+        const std::string name = (c.text + "/" + c.replacement).toStdString();
+        EXPECT_EQ(f.form.GetDlgItem(IDC_SEARCH_REPLACE)->isEnabled(), c.offered) << name;
+        EXPECT_EQ(f.form.GetDlgItem(IDC_REPLACE_ALL)->isEnabled(), c.offered) << name;
+    }
+    // Called from code or through Enter, an empty replacement changes nothing.
+    {
+        ReplaceForm f(doc.get());
+        f.Type("foo", "");
+        f.form.Replace();
+        f.form.ReplaceAll();
+        EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "").ReplaceAll("Replace Text").replaced, 0);
+        EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "").ReplaceHit(0, FirstHitRect(0, "foo")), 0);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetUndoManager()->GetCount(), 0);
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_EQ(SavedText("empty.pdf"), before);
+    }
+    // Blanks are text: each hit becomes the blanks, and one undo brings the words back.
+    {
+        ReplaceForm f(doc.get());
+        f.Type("foo", " ");
+        f.form.ReplaceAll();
+        ASSERT_EQ(told.size(), 1);
+        const QString after = SavedText("blanks.pdf");
+        EXPECT_TRUE(after.contains("The sat on a mat and slept")) << after.toStdString();
+        EXPECT_TRUE(after.contains("hidden foo")) << after.toStdString();
+        EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+        doc->GetUndoManager()->Undo();
+        EXPECT_EQ(SavedText("blanks-undone.pdf"), before);
+    }
+    SetMessageBoxResponder({});
+}
+
+// A run stopped before, between or after the pages keeps exactly the pages it finished, as one
+// undo step that gives back every page.
+TEST_F(TextReplaceTest, ReplaceAllStoppedBetweenPagesKeepsThePagesDone)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    const QString before = SavedText("before.pdf");
+    struct Case {
+        int stopAt;        // the call of the gate that answers false
+        int replaced;      // hits replaced
+        bool page1, page2; // pages changed
+    } cases[] = {{0, 0, false, false}, {1, 3, true, false}, {2, 3, true, false}, {3, 6, true, true}};
+    for (const Case& c : cases) {
+        int calls = 0;
+        std::vector<std::pair<int, int>> seen;
+        const TextReplaceCount count =
+            CTextReplacer(doc.get(), "foo", 0, "bar").ReplaceAll("Replace Text", [&](int done, int pages) {
+                seen.emplace_back(done, pages);
+                return calls++ != c.stopAt;
+            });
+        EXPECT_EQ(count.replaced, c.replaced) << c.stopAt;
+        EXPECT_EQ(seen.back().second, 2);
+        const QString after = SavedText("stopped.pdf");
+        EXPECT_EQ(after.contains("The bar sat"), c.page1) << c.stopAt << after.toStdString();
+        EXPECT_EQ(after.contains("bar bard bar"), c.page2) << c.stopAt << after.toStdString();
+        EXPECT_EQ(doc->GetUndoManager()->GetPosition(), c.replaced > 0 ? 1 : 0) << c.stopAt;
+        if (c.replaced > 0)
+            doc->GetUndoManager()->Undo();
+        EXPECT_EQ(SavedText("stopped-undone.pdf"), before) << c.stopAt;
+        doc->GetUndoManager()->TruncateRedo();
+    }
+}
+
+// Replace all under its progress window: the cancel pressed while the first page is replaced stops
+// the run before the second; the summary still comes.
+TEST_F(TextReplaceTest, ReplaceAllRunsUnderAProgressWindowThatCancels)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    QStringList told;
+    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+        told << text;
+        return IDOK;
+    });
+    ReplaceForm f(doc.get());
+    f.Type("foo", "bar");
+    bool sawProgress = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CBrxEdtProgressWnd*>(w); progress && progress->IsModal()) {
+                sawProgress = true;
+                progress->Cancel();
+            }
+    });
+    cancel.start(0);
+    f.form.ReplaceAll();
+    cancel.stop();
+    EXPECT_TRUE(sawProgress);
+    ASSERT_EQ(told.size(), 1);
+    const QString after = SavedText("cancelled.pdf");
+    EXPECT_TRUE(after.contains("FOO food foo")) << "the second page is left: " << after.toStdString();
+    EXPECT_LE(doc->GetUndoManager()->GetPosition(), 1);
+    SetMessageBoxResponder({});
 }
 
 } // namespace
