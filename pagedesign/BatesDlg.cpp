@@ -4,6 +4,7 @@
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
+#include "pagedesign/BatesPreviewWnd.h"
 #include "pagedesign/BatesTemplate.h"
 #include "pagedesign/BatesToken.h"
 #include "pagedesign/DynamicPreviewWnd.h"
@@ -34,6 +35,8 @@ CBatesDlg::CBatesDlg(IPdfEnginePageDesigner* designer, int currentPage, CWnd* pa
 }
 
 CBatesDlg::~CBatesDlg() = default;
+
+CDynamicPreviewWnd* CBatesDlg::MakePreview() { return new CBatesPreviewWnd(m_pDesigner, m_nKind, this); }
 
 INT_PTR CBatesDlg::DoModal()
 {

@@ -25,6 +25,7 @@ public:
 
 protected:
     void InitDesignControls() override;
+    CDynamicPreviewWnd* MakePreview() override;
     bool ExclusivePositions() const override { return false; }
     void OnPositionButton(int slot) override;
     QString TemplateKindFolder() const override { return QStringLiteral("BatesNumbering"); }

@@ -70,16 +70,23 @@ void CDynamicPreviewWnd::Render()
         return;
     }
     const qreal ratio = devicePixelRatioF();
+    const QSize bounds = PictureBounds();
     m_picture = m_designer->RenderPreview(m_nPage, m_kind,
                                           !m_stamped   ? 0
                                           : m_replaces ? 2
                                                        : 1,
-                                          int((width() - 2) * ratio), int((height() - 2) * ratio));
+                                          int(bounds.width() * ratio), int(bounds.height() * ratio));
     m_picture.setDevicePixelRatio(ratio);
     Invalidate();
 }
 
 void CDynamicPreviewWnd::OnSize(UINT, int, int) { Render(); }
+
+QRectF CDynamicPreviewWnd::PicturePlace() const
+{
+    const QSizeF size = m_picture.deviceIndependentSize();
+    return QRectF(int((width() - size.width()) / 2), int((height() - size.height()) / 2), size.width(), size.height());
+}
 
 void CDynamicPreviewWnd::OnPaint()
 {
@@ -87,8 +94,7 @@ void CDynamicPreviewWnd::OnPaint()
     painter.fillRect(rect(), Qt::white);
     if (m_picture.isNull())
         return;
-    const QSizeF size = m_picture.deviceIndependentSize();
-    const QRectF page((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    const QRectF page = PicturePlace();
     painter.drawImage(page.topLeft(), m_picture);
     painter.setPen(QColor(192, 192, 192));
     painter.drawRect(page.adjusted(-0.5, -0.5, 0.5, 0.5));

@@ -33,6 +33,10 @@ public:
 protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
+    // The largest picture of the page, in device-independent pixels.
+    virtual QSize PictureBounds() const { return QSize(width() - 2, height() - 2); }
+    // Where the picture stands: centred in the window.
+    QRectF PicturePlace() const;
 
 private:
     void Render();

@@ -45,7 +45,7 @@ CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
 {
     // Each dialog's preview has an id of its own; the class names it.
     if (item.className == QLatin1String("dynamic preview")) {
-        m_pPreview = new CDynamicPreviewWnd(m_pDesigner, m_nKind, this);
+        m_pPreview = MakePreview();
         return m_pPreview;
     }
     if (item.id == IDC_DESIGN_SOURCE_THUMBNAIL) {
@@ -54,6 +54,8 @@ CWnd* CPageDesignDialog::CreateControl(const DialogControlTemplate& item)
     }
     return CSkinnedDialogFrame::CreateControl(item);
 }
+
+CDynamicPreviewWnd* CPageDesignDialog::MakePreview() { return new CDynamicPreviewWnd(m_pDesigner, m_nKind, this); }
 
 BOOL CPageDesignDialog::OnInitDialog()
 {

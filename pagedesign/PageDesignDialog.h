@@ -43,6 +43,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
+    // The preview over the template's "Dynamic Preview" control.
+    virtual CDynamicPreviewWnd* MakePreview();
     void OnDestroy() override;
     void PaintBody(QPainter& painter) override;
     // The dialog's own set-up, after the frame and before the first stamp of the preview.

@@ -7,6 +7,7 @@
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/BackgroundDlg.h"
 #include "pagedesign/BatesDlg.h"
+#include "pagedesign/BatesPreviewWnd.h"
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignPrompts.h"
 #include "pagedesign/WatermarkDlg.h"
@@ -553,6 +554,83 @@ TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
         },
         IDCANCEL);
     SetMessageBoxResponder({});
+}
+
+// The Bates preview draws the page on a grey ground inside a white frame with a black outline, with
+// no margin guides (the header and footer preview, on white, has them), touching the top and bottom
+// of a tall page, and never larger than the page is at the screen's resolution.
+TEST_F(HeaderFooterDlgTest, BatesPreviewDrawsThePageOnItsGroundWithAnOutlineAndNoGuides)
+{
+    const QColor ground(0xE1, 0xE4, 0xE7), guide(0xFF, 0x8F, 0xC0);
+    const auto count = [](const QImage& picture, const QColor& colour) {
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                n += QColor(rgb.pixel(x, y)) == colour;
+        return n;
+    };
+    CHeaderFooterDlg headerFooter(m_designer, 0, 0);
+    headerFooter.SetTemplateFolder(m_dir.path());
+    Run(
+        headerFooter,
+        [&] {
+            const QImage preview = headerFooter.GetPreview()->grab().toImage();
+            EXPECT_EQ(preview.pixelColor(0, 0), QColor(Qt::white));
+            EXPECT_GT(count(preview, guide), 0) << "the header and footer preview shows its margins";
+        },
+        IDCANCEL);
+    CBatesDlg bates(m_designer, 0);
+    bates.SetTemplateFolder(m_dir.path());
+    Run(
+        bates,
+        [&] {
+            CDynamicPreviewWnd* window = bates.GetPreview();
+            const QImage preview = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(preview.isNull());
+            EXPECT_EQ(preview.pixelColor(0, 0), ground);
+            EXPECT_EQ(preview.pixelColor(preview.width() - 1, preview.height() / 2), ground);
+            EXPECT_EQ(count(preview, guide), 0);
+            // The 300 x 400 page is taller than the window's shape: it spans the height, and the
+            // outline's columns stand just outside the picture.
+            const int middle = preview.height() / 2;
+            int left = 0;
+            while (left < preview.width() && preview.pixelColor(left, middle) == ground)
+                ++left;
+            int right = preview.width() - 1;
+            while (right > 0 && preview.pixelColor(right, middle) == ground)
+                --right;
+            EXPECT_EQ(preview.pixelColor(left, middle), QColor(Qt::black));
+            EXPECT_EQ(preview.pixelColor(right, middle), QColor(Qt::black));
+            EXPECT_EQ(preview.pixelColor(left + 1, middle), QColor(Qt::white));
+            EXPECT_EQ(preview.pixelColor((left + right) / 2, 0), QColor(Qt::black));
+            EXPECT_EQ(preview.pixelColor((left + right) / 2, preview.height() - 1), QColor(Qt::black));
+            EXPECT_NEAR(double(right - left - 1) / preview.height(), 300.0 / 400.0, 0.02);
+            EXPECT_EQ(window->GetPicture().deviceIndependentSize().height(), preview.height());
+        },
+        IDCANCEL);
+}
+
+TEST(BatesPreview, ASmallPageIsNotEnlarged)
+{
+    RegisterSkinnedControlClasses();
+    CWinApp app{QStringLiteral("VorelPDFTest")};
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    {
+        IPdfEngineDocument* doc = PDSDK_NewDocument();
+        ASSERT_EQ(doc->CreateNew(72, 36, 1), 1); // one inch by half an inch
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        ASSERT_TRUE(designer);
+        CBatesPreviewWnd preview(designer, kDesignBates);
+        preview.resize(300, 300);
+        preview.SetPage(0);
+        const QSizeF drawn = preview.GetPicture().deviceIndependentSize();
+        EXPECT_NEAR(drawn.width(), preview.logicalDpiX(), 1);
+        EXPECT_NEAR(drawn.height(), preview.logicalDpiY() / 2.0, 1);
+        doc->Close(0);
+        PDSDK_ReleaseDocument(doc);
+    }
+    PDF_UnLoadSDK();
 }
 
 } // namespace
