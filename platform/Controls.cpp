@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 CQtControl::CQtControl(CWnd* parent) : CWnd(parent) {}
 
@@ -48,14 +50,45 @@ void CQtControl::changeEvent(QEvent* e)
 
 // ---- CButton
 
-CButton::CButton(CWnd* parent, Kind kind) : CQtControl(parent), m_kind(kind)
+namespace {
+
+// The toolkit's check box draws its text on one line: this one draws the mark as the style does
+// and the text wrapped in the room beside it, and takes a click anywhere on itself.
+class WrappingCheckBox : public QCheckBox {
+public:
+    explicit WrappingCheckBox(QWidget* parent) : QCheckBox(parent)
+    {
+        // The whole height of the control, not one line's.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString text = option.text;
+        const QRect contents = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_CheckBox, option);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(contents, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
+CButton::CButton(CWnd* parent, Kind kind, bool wrap)
+    : CQtControl(parent), m_kind(kind), m_wrap(wrap && kind == Kind::Check)
 {
     switch (kind) {
     case Kind::Push:
         m_button = new QPushButton(this);
         break;
     case Kind::Check:
-        m_button = new QCheckBox(this);
+        m_button = m_wrap ? new WrappingCheckBox(this) : new QCheckBox(this);
         break;
     case Kind::Radio:
         m_button = new QRadioButton(this);
@@ -319,8 +352,9 @@ void RegisterDefaultControlClasses()
                          [](const DialogControlTemplate&, CWnd* p) { return new CButton(p, CButton::Kind::Push); });
     RegisterControlClass(QStringLiteral("defpushbutton"),
                          [](const DialogControlTemplate&, CWnd* p) { return new CButton(p, CButton::Kind::Push); });
-    RegisterControlClass(QStringLiteral("checkbox"),
-                         [](const DialogControlTemplate&, CWnd* p) { return new CButton(p, CButton::Kind::Check); });
+    RegisterControlClass(QStringLiteral("checkbox"), [](const DialogControlTemplate& t, CWnd* p) {
+        return new CButton(p, CButton::Kind::Check, t.HasStyle(QStringLiteral("multiline")));
+    });
     RegisterControlClass(QStringLiteral("radio"),
                          [](const DialogControlTemplate&, CWnd* p) { return new CButton(p, CButton::Kind::Radio); });
     RegisterControlClass(QStringLiteral("static"), [](const DialogControlTemplate& t, CWnd* p) {

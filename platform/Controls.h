@@ -46,8 +46,11 @@ class CButton : public CQtControl {
     Q_OBJECT
 public:
     enum class Kind { Push, Check, Radio };
-    CButton(CWnd* parent, Kind kind);
+    // A check box that wraps (the template's "multiline") breaks its text at word breaks over the
+    // lines its height holds, beside the mark.
+    CButton(CWnd* parent, Kind kind, bool wrap = false);
     Kind GetKind() const { return m_kind; }
+    bool WrapsText() const { return m_wrap; }
     void SetCheck(int state);
     int GetCheck() const;
     // As a user click: toggles a check box, checks a radio, and sends BN_CLICKED.
@@ -59,6 +62,7 @@ protected:
 
 private:
     Kind m_kind;
+    bool m_wrap;
     QAbstractButton* m_button = nullptr;
 };
 

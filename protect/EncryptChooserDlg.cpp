@@ -6,6 +6,7 @@
 #include "ui/controls/SkinPaint.h"
 #include "ui/controls/TextStatic.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -46,8 +47,14 @@ BOOL CEncryptChooserDlg::OnInitDialog()
     }
     if (CWnd* properties = GetDlgItem(IDC_ENCRYPT_CHOOSER_TILE_PROPERTIES))
         properties->setEnabled(m_bPropertiesAvailable);
-    if (CWnd* title = GetDlgItem(IDC_ENCRYPT_CHOOSER_TITLE))
+    if (CWnd* title = GetDlgItem(IDC_ENCRYPT_CHOOSER_TITLE)) {
+        // A translated title too long for its one line is set smaller, at most down to the tiles'
+        // titles, rather than losing its last words.
+        while (m_titleFont.pixelSize() > m_tileTitleFont.pixelSize() &&
+               QFontMetrics(m_titleFont).horizontalAdvance(title->GetWindowText()) > title->width())
+            m_titleFont.setPixelSize(m_titleFont.pixelSize() - 1);
         title->setFont(m_titleFont);
+    }
     move(m_ptAnchor.x - width() / 2, m_ptAnchor.y);
     return TRUE;
 }

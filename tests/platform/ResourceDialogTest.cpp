@@ -415,4 +415,45 @@ TEST(MessageBoxTest, ButtonsMapToClassicResults)
     SetMessageBoxResponder({});
 }
 
+// A "multiline" check box breaks a text too long for one line at word breaks beside its mark, as a
+// plain one does not, and a click on its second line checks it.
+TEST(CheckBoxText, AMultilineCheckBoxWrapsItsText)
+{
+    CWnd parent;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    const QString text = QStringLiteral("Enable text access for screen reader devices for the visually impaired");
+    // Bands of rows with ink right of the mark.
+    const auto lines = [](QWidget* w) {
+        const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int bands = 0;
+        bool inked = false;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool row = false;
+            for (int x = 30; x < picture.width() && !row; ++x)
+                row = qGray(picture.pixel(x, y)) < 128;
+            bands += row && !inked;
+            inked = row;
+        }
+        return bands;
+    };
+    for (const bool wrap : {false, true}) {
+        CButton box(&parent, CButton::Kind::Check, wrap);
+        box.setFont(font);
+        box.SetWindowText(text);
+        box.setGeometry(0, 0, 260, 44);
+        EXPECT_EQ(box.WrapsText(), wrap);
+        EXPECT_EQ(lines(&box), wrap ? 2 : 1) << wrap;
+    }
+    CButton box(&parent, CButton::Kind::Check, true);
+    box.setFont(font);
+    box.SetWindowText(text);
+    box.setGeometry(0, 0, 260, 44);
+    parent.resize(300, 100);
+    parent.show();
+    ASSERT_TRUE(vtest::WaitUntil([&] { return box.GetQtButton()->height() == 44; }));
+    QTest::mouseClick(box.GetQtButton(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 36));
+    EXPECT_EQ(box.GetCheck(), int(BST_CHECKED));
+}
+
 } // namespace

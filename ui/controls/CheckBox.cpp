@@ -65,12 +65,25 @@ CRect CBrxEdtCheckBox::MarkRect(const CRect& item) const
     return CRect(item.left, top, item.left + size, top + size);
 }
 
+QRect CBrxEdtCheckBox::LabelRect(const CRect& item, const CRect& mark)
+{
+    return QRect(mark.right + 8, item.top, item.right - mark.right - 8, item.Height());
+}
+
+bool CBrxEdtCheckBox::LabelFits() const
+{
+    const CRect item(0, 0, width(), height());
+    const QRect box = LabelRect(item, MarkRect(item));
+    const QRect needed = QFontMetrics(ParentFont())
+                             .boundingRect(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetWindowText());
+    return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
 void CBrxEdtCheckBox::DrawLabel(QPainter& g, const CRect& item, const CRect& mark)
 {
     g.setFont(ParentFont());
     g.setPen(IsWindowEnabled() ? Qt::black : QColor(152, 152, 152));
-    g.drawText(QRect(mark.right + 8, item.top, item.right - mark.right - 8, item.Height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetWindowText());
+    g.drawText(LabelRect(item, mark), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetWindowText());
 }
 
 void CBrxEdtCheckBox::DrawControl(QPainter& g, const CRect& item)
@@ -135,6 +148,13 @@ void CBrxEdtOptionButton::ApplyClick()
     for (const auto& m : m_group)
         if (m)
             m->SetCheck(0);
+}
+
+bool CBrxEdtOptionButton::LabelFits() const
+{
+    // The text stands alone, 2 pixels in from each edge, or under the picture across the width.
+    const int room = m_images[kNormal].isNull() ? width() - 4 : width();
+    return QFontMetrics(ParentFont()).horizontalAdvance(GetWindowText()) <= room;
 }
 
 void CBrxEdtOptionButton::DrawControl(QPainter& g, const CRect& item)

@@ -18,6 +18,8 @@ public:
     int GetCheck() const { return m_nCheck; }
     void AddToGroup(CBrxEdtCheckBox* other);
     bool IsPushButton() const override { return false; }
+    // Whether the label shows whole on its one line beside the mark.
+    virtual bool LabelFits() const;
 
     COLORREF m_crBack = RGB(255, 255, 255);
 
@@ -33,6 +35,7 @@ protected:
     virtual void ApplyClick() { SetCheck(1); }
     // The mark at the left, vertically centred: its square.
     CRect MarkRect(const CRect& item) const;
+    static QRect LabelRect(const CRect& item, const CRect& mark);
     void DrawLabel(QPainter& g, const CRect& item, const CRect& mark);
 
     std::vector<QPointer<CBrxEdtCheckBox>> m_group;
@@ -58,6 +61,7 @@ public:
 
     bool LoadIcon(const QString& path, int width, int height);
     void SetImage(Picture which, const QImage& image);
+    bool LabelFits() const override;
 
     COLORREF m_crCheckedBack = RGB(220, 220, 220);
 

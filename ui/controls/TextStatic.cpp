@@ -69,10 +69,51 @@ int CBrxEdtTextStatic::TextLeft() const { return m_icon.isNull() ? 12 : 12 + Pic
 
 QString CBrxEdtTextStatic::Title() const { return m_strTitle.isEmpty() ? GetWindowText() : m_strTitle; }
 
+QFont CBrxEdtTextStatic::TitleFont() const { return m_pTitleFont ? *m_pTitleFont : font(); }
+
+QFont CBrxEdtTextStatic::DescriptionFont() const { return m_pDescriptionFont ? *m_pDescriptionFont : font(); }
+
 bool CBrxEdtTextStatic::TitleFits() const
 {
-    const QFontMetrics fm(m_pTitleFont ? *m_pTitleFont : font());
+    const QFontMetrics fm(TitleFont());
     return fm.horizontalAdvance(Title()) <= width() - 8 - TextLeft();
+}
+
+CBrxEdtTextStatic::Layout CBrxEdtTextStatic::Arrange(const CRect& rc) const
+{
+    const int x = TextLeft(), w = rc.right - 8 - x;
+    Layout layout;
+    if (m_strDescription.isEmpty()) {
+        layout.title = QRect(x, rc.top, w, rc.bottom - 8 - rc.top);
+        return layout;
+    }
+    // A description that takes one line sits at the foot of the tile under the centred title; a
+    // longer one wraps, and title and description are then centred together.
+    const QFontMetrics fm(DescriptionFont());
+    const QRect wrapped = fm.boundingRect(QRect(0, 0, w, 10000), Qt::AlignLeft | Qt::TextWordWrap, m_strDescription);
+    if (wrapped.height() <= fm.height()) {
+        layout.title = QRect(x, rc.top, w, rc.Height());
+        layout.description = QRect(x, rc.top + rc.Height() / 2, w, rc.Height() / 2);
+        layout.descriptionFlags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine;
+        return layout;
+    }
+    const int titleHeight = QFontMetrics(TitleFont()).height();
+    const int top = rc.top + (rc.Height() - titleHeight - wrapped.height()) / 2;
+    layout.title = QRect(x, top, w, titleHeight);
+    layout.description = QRect(x, top + titleHeight, w, wrapped.height());
+    layout.descriptionFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    return layout;
+}
+
+bool CBrxEdtTextStatic::DescriptionFits() const
+{
+    if (m_strDescription.isEmpty())
+        return true;
+    const CRect rc(0, 0, width(), height());
+    const Layout layout = Arrange(rc);
+    const QRect needed =
+        QFontMetrics(DescriptionFont()).boundingRect(layout.description, layout.descriptionFlags, m_strDescription);
+    return layout.title.top() >= rc.top && rc.ToQt().contains(needed) && layout.description.contains(needed);
 }
 
 void CBrxEdtTextStatic::DrawControl(QPainter& g, const CRect& rc)
@@ -80,23 +121,20 @@ void CBrxEdtTextStatic::DrawControl(QPainter& g, const CRect& rc)
     g.fillRect(rc.ToQt(), ToQColor(m_crBack));
     const COLORREF tile = m_bSelected ? m_crSelected : m_bHover ? m_crHover : m_crTile;
     FillRoundRegion(g, rc, 6, tile);
-    const int x = TextLeft();
     if (!m_icon.isNull()) {
         const QSize s = PictureSize(m_icon);
         g.drawImage(QRect(QPoint(12, rc.top + (rc.Height() - s.height()) / 2), s), m_icon);
     }
-    const QFont titleFont = m_pTitleFont ? *m_pTitleFont : font();
+    const Layout layout = Arrange(rc);
+    const QFont titleFont = TitleFont();
     g.setFont(titleFont);
     g.setPen(ToQColor(RGB(96, 96, 96)));
-    const int titleBottom = m_strDescription.isEmpty() ? rc.bottom - 8 : rc.bottom;
     // A title too long for the tile ends in an ellipsis rather than a cut letter.
-    const QRect titleBox(x, rc.top, rc.right - 8 - x, titleBottom - rc.top);
-    g.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(titleFont).elidedText(Title(), Qt::ElideRight, titleBox.width()));
+    g.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(titleFont).elidedText(Title(), Qt::ElideRight, layout.title.width()));
     if (!m_strDescription.isEmpty()) {
-        g.setFont(m_pDescriptionFont ? *m_pDescriptionFont : font());
+        g.setFont(DescriptionFont());
         g.setPen(ToQColor(RGB(168, 168, 168)));
-        g.drawText(QRect(x, rc.top + rc.Height() / 2, rc.right - 8 - x, rc.Height() / 2),
-                   Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, m_strDescription);
+        g.drawText(layout.description, layout.descriptionFlags, m_strDescription);
     }
 }

@@ -19,6 +19,9 @@ public:
     void SetSelected(int selected);
     // Whether the title shows whole in its font beside the icon (a longer one ends in "…").
     bool TitleFits() const;
+    // Whether the description shows whole: it wraps at word breaks, and every line is drawn inside
+    // the tile.
+    bool DescriptionFits() const;
     int GetSelected() const { return m_bSelected; }
 
 protected:
@@ -27,8 +30,15 @@ protected:
     void OnMouseLeave() override;
 
 private:
+    struct Layout {
+        QRect title, description; // description empty without one
+        int descriptionFlags = 0;
+    };
     int TextLeft() const;
     QString Title() const;
+    QFont TitleFont() const;
+    QFont DescriptionFont() const;
+    Layout Arrange(const CRect& rc) const;
     QImage m_icon;
     COLORREF m_crBack = RGB(240, 240, 240);
     COLORREF m_crTile = RGB(240, 240, 240);

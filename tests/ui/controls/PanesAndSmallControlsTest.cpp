@@ -1,4 +1,4 @@
-// Page navigator, spinner and loading indicator, right-panel queries and the folder dialog.
+// Page navigator, spinner and loading indicator, right-panel queries, the folder dialog and the text tile.
 #include "ControlTestSupport.h"
 
 #include "resources/ResourceIds.h"
@@ -11,6 +11,7 @@
 #include "ui/controls/RightPanelView.h"
 #include "ui/controls/SelectFolderDlg.h"
 #include "ui/controls/SelectPagePane.h"
+#include "ui/controls/TextStatic.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,51 @@ TEST(EscapeKey, HidesOnlyOnEscape)
     EXPECT_TRUE(HideOnEscapeKey(&pane, 0x1B));
     EXPECT_FALSE(pane.isVisible());
     EXPECT_FALSE(HideOnEscapeKey(nullptr, 0x1B));
+}
+
+// A tile's description too long for one line wraps at word breaks inside the tile (title and
+// description then centred together) instead of being cut at the edge; one that fits stays on its
+// line, and one that cannot fit even wrapped is reported.
+TEST(TextTile, ALongDescriptionWrapsInsideTheTile)
+{
+    QFont title(QStringLiteral("DejaVu Sans")), text(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(16);
+    title.setBold(true);
+    text.setPixelSize(13);
+    // Bands of rows with ink: the description's lines (the title is left empty).
+    const auto lines = [](const QImage& picture) {
+        int bands = 0;
+        bool inked = false;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool row = false;
+            for (int x = 20; x < picture.width() - 8 && !row; ++x)
+                row = qGray(picture.pixel(x, y)) < 235;
+            bands += row && !inked;
+            inked = row;
+        }
+        return bands;
+    };
+    const struct {
+        QString description;
+        int height, lines;
+        bool fits;
+    } cases[] = {
+        {QStringLiteral("Show security details"), 60, 1, true},
+        {QStringLiteral("Показать сведения о безопасности документа"), 60, 2, true},
+        {QStringLiteral("Ограничить редактирование и печать документа, его страниц и комментариев и всего, что в нём"),
+         40, 0, false},
+    };
+    for (const auto& c : cases) {
+        CBrxEdtTextStatic tile;
+        tile.resize(240, c.height);
+        tile.SetColors(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                       RGB(255, 255, 255));
+        tile.SetFonts(&title, &text);
+        tile.SetTexts(QString(), c.description);
+        EXPECT_EQ(tile.DescriptionFits(), c.fits) << c.description.toStdString();
+        if (c.lines) {
+            EXPECT_EQ(lines(tile.grab().toImage().convertToFormat(QImage::Format_RGB32)), c.lines)
+                << c.description.toStdString();
+        }
+    }
 }
