@@ -286,19 +286,20 @@ TEST_F(ParagraphCjkTest, LatinLettersTypedBesideChineseTakeTheParagraphsLatinFac
 // short of the margin, and the page reads with no blank between two characters.
 TEST_F(ParagraphCjkTest, AJustifiedLineSetAnewNeverSpreadsIntoBlanks)
 {
-    const QString pdf = LinesPage(QStringLiteral("justified.pdf"),
-                                  {QString::fromUtf8("一二三四五六七八九。"), QString::fromUtf8("十一二三四五六七八九"),
-                                   QString::fromUtf8("百千")});
+    const QString pdf =
+        LinesPage(QStringLiteral("justified.pdf"), {QString::fromUtf8("一二三四五六。"),
+                                                    QString::fromUtf8("十一二三四五六"), QString::fromUtf8("百千")});
     AnalysedPage a = OpenAnalysed(pdf);
     IPdfEngineParagraph* p = Only(a);
     ASSERT_TRUE(p);
-    // "九。" cannot part, so both go down and the first line is one character short of the margin.
+    // "六。" cannot part, so both go down and the first line is one character short of the margin:
+    // a fifth of an em between each two of its characters would reach it.
     ASSERT_EQ(p->InsertText(3, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1);
     ASSERT_EQ(p->Commit(), 1);
     const QString saved = SaveChecked(a.doc.get(), QStringLiteral("justified-typed.pdf"));
     const QStringList lines = Lines(saved);
     EXPECT_EQ(Fault(lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(lines.join(QString()), QString::fromUtf8("一二三水四五六七八九。十一二三四五六七八九百千"));
+    EXPECT_EQ(lines.join(QString()), QString::fromUtf8("一二三水四五六。十一二三四五六百千"));
 }
 
 namespace {
