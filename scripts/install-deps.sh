@@ -69,6 +69,7 @@ fixture_producers=(
   texlive-latex-recommended asciidoc-dblatex dblatex scribus xvfb xauth inkscape python3-docx
   libreoffice-writer pango1.0-tools
   texlive-lang-chinese texlive-lang-japanese fonts-arphic-gbsn00lp fonts-ipaexfont-mincho fonts-ipaexfont-gothic
+  texlive-lang-korean fonts-unfonts-core fonts-nanum
 )
 
 check_only=0

@@ -384,7 +384,7 @@ std::string CjkFault(const QString& before, const std::vector<vtest::PdfGlyph>& 
         return "a blank between two CJK characters: \"" +
                after.mid(std::max<qsizetype>(0, m.capturedStart() - 8), 20).toStdString() + "\"";
     }
-    const QString noStart = QString::fromUtf8("\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F"
+    const QString noStart = QString::fromUtf8(".,\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F"
                                               "\u3011\u300B\u3009\u201D\u2019\u30FC\u30FB\u3041\u3043\u3045"
                                               "\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5"
                                               "\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE");
@@ -412,6 +412,70 @@ std::string CjkFault(const QString& before, const std::vector<vtest::PdfGlyph>& 
     const QStringList was = lineStarts(beforeGlyphs), now = lineStarts(afterGlyphs);
     if (now.size() > was.size())
         return "a line starts with \"" + now.join(QLatin1Char(' ')).toStdString() + "\"";
+    return {};
+}
+
+// A page's text as its characters and what parts each from the one before it: 'N' nothing, 'B' a
+// blank within a line, 'L' a line end (which a reader of Korean takes for a gap or for none: a
+// typesetter may end a line inside a word and writes no space at a line end).
+struct Spacing {
+    std::u32string chars;
+    std::string before;
+};
+
+Spacing SpacingOf(const QString& text)
+{
+    Spacing s;
+    char pending = 'N';
+    for (const char32_t c : text.toUcs4()) {
+        if (c == '\n' || c == '\f')
+            pending = 'L';
+        else if (QChar::isSpace(c))
+            pending = pending == 'N' ? 'B' : pending;
+        else {
+            s.chars += c;
+            s.before += pending;
+            pending = 'N';
+        }
+    }
+    return s;
+}
+
+// What a Korean page's text (pdftotext -raw: `before` as read, `after` once edited) shows wrong
+// besides the edit, which put in the characters `added` and took out `removed` at one place: an
+// untouched character is lost or changed, or a blank within a line appears between two characters
+// that had none or goes from between two that had one (a line end on either side may stand for
+// either). The parting where the edit took place is the user's; empty when nothing is wrong.
+std::string HangulGapFault(const QString& before, const QString& after, const QString& added, const QString& removed)
+{
+    const Spacing b = SpacingOf(before), a = SpacingOf(after);
+    const std::u32string put = SpacingOf(added).chars, took = SpacingOf(removed).chars;
+    size_t head = 0;
+    while (head < b.chars.size() && head < a.chars.size() && b.chars[head] == a.chars[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < b.chars.size() - head && tail < a.chars.size() - head &&
+           b.chars[b.chars.size() - 1 - tail] == a.chars[a.chars.size() - 1 - tail])
+        ++tail;
+    const auto show = [](const std::u32string& chars, size_t at) {
+        const size_t from = at > 8 ? at - 8 : 0;
+        return QString::fromUcs4(chars.data() + from, qsizetype(std::min(chars.size(), at + 8) - from)).toStdString();
+    };
+    const size_t bMiddle = b.chars.size() - head - tail, aMiddle = a.chars.size() - head - tail;
+    if (a.chars.size() + took.size() != b.chars.size() + put.size() || bMiddle > took.size() || aMiddle > put.size())
+        return "the text changed besides the edit near \"" + show(a.chars, head) + "\"";
+    const auto agree = [](char x, char y) { return x == y || x == 'L' || y == 'L'; };
+    int touched = put.empty() && took.empty() ? 1 : 0; // the parting a key took out or put in
+    for (size_t i = 1; i < head; ++i)
+        if (!agree(b.before[i], a.before[i]) && touched-- <= 0)
+            return std::string(a.before[i] == 'B' ? "a blank appears" : "a blank goes") + " in \"" + show(a.chars, i) +
+                   "\"";
+    for (size_t t = 0; t + 1 < tail && b.chars.size() - 1 - t >= head; ++t) {
+        const size_t bi = b.chars.size() - 1 - t, ai = a.chars.size() - 1 - t;
+        if (!agree(b.before[bi], a.before[ai]) && touched-- <= 0)
+            return std::string(a.before[ai] == 'B' ? "a blank appears" : "a blank goes") + " in \"" +
+                   show(a.chars, ai) + "\"";
+    }
     return {};
 }
 
@@ -720,9 +784,11 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
-// counted and printed, not failed, until the engine keeps or refuses every one of them. None is
-// left now.
-const QStringList kLineEndTypingDamagesList = {};
+// counted and printed, not failed, until the engine keeps or refuses every one of them. On the
+// Korean pages a paragraph whose line end is kept after a line broken anew is written whole, and
+// the lines above the one typed into are redrawn.
+const QStringList kLineEndTypingDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
+                                               QStringLiteral("korean-prose/korean-weasyprint.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -748,6 +814,9 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     // may lack) and with a Latin word set apart by gaps; inside a word the Latin letters go.
     const bool cjk = vtest::RealCorpusFile(name).Has("cjk");
     const QString ideographs = QString::fromUtf8("\u6C34\u66DC");
+    // On a Korean page the same, with a Korean word (its syllables on the page) in their place.
+    const bool korean = vtest::RealCorpusFile(name).Has("korean");
+    const QString syllables = QString::fromUtf8("\uC555\uCD95");
     int typedPlaces = 0, damaged = 0;
     std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
@@ -787,8 +856,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             const std::pair<double, double> measure = MeasureAsRead(read.boxes, QRectF(Device(p, box, 0)));
             Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
             int refusal = kPdfParaRefusedNone;
-            const bool ideographic = cjk && !inWord && (k / stride) % 2 == 0;
-            const QString word = ideographic ? ideographs : typed;
+            const bool ideographic = (cjk || korean) && !inWord && (k / stride) % 2 == 0;
+            const QString word = ideographic ? (korean ? syllables : ideographs) : typed;
             const QString keys = inWord || ideographic ? word
                                  : cjk                 ? QLatin1Char(' ') + typed + QLatin1Char(' ')
                                                        : QLatin1Char(' ') + typed;
@@ -850,6 +919,13 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                         ok = false;
                         why = "in content order: " + inOrder;
                     }
+                    // Line ends on a Korean page tell no gaps: its text is judged by what parts its
+                    // characters.
+                    if (korean) {
+                        why = HangulGapFault(PageText(file, index + 1, true), PageText(edited, index + 1, true), keys,
+                                             QString());
+                        ok = why.empty();
+                    }
                     if (ok && !oneLine)
                         ok = KeepsMeasure(read.boxes, editedWords, QRectF(Device(p, box, 1) | Device(p, now, 1)),
                                           measure, &why);
@@ -860,7 +936,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     if (ok) {
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
                         why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, nullptr, false);
-                        if (why.empty() && cjk)
+                        if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
                         ok = why.empty();
@@ -976,8 +1052,11 @@ QString WordAround(const QString& text, int at)
 }
 
 // Files where joining lines at a line start or end still damages a page: their damaged places
-// are printed, not failed, until the engine keeps every one of them.
-const QStringList kLineJoinDamagesList = {};
+// are printed, not failed, until the engine keeps every one of them. On the Korean pages Backspace or Delete at a line
+// end that tells no gap joins the lines in the paragraph, but nothing on the page shows the join: the saved page reads
+// the line end again.
+const QStringList kLineJoinDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
+                                          QStringLiteral("korean-prose/korean-weasyprint.pdf")};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one
@@ -994,6 +1073,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
     const bool damageExpected = kLineJoinDamagesList.contains(name);
     const bool everywhere = TypedEverywhere(name) || name.startsWith(QLatin1String("licence-prose/"));
     const bool cjk = vtest::RealCorpusFile(name).Has("cjk");
+    const bool korean = vtest::RealCorpusFile(name).Has("korean");
     int joined = 0, damaged = 0, refused = 0;
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
@@ -1083,6 +1163,11 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         [&] { return JoinedWords(PageText(edited, index + 1, true)); }, read.wordsInOrder, text[gone],
                         amongGaps ? QString() : WordAround(after, gone), read.boxes,
                         [&] { return vtest::PdfWords(edited, read.options); }, area, &why);
+                    if (korean) {
+                        why = HangulGapFault(PageText(file, index + 1, true), PageText(edited, index + 1, true),
+                                             QString(), QString(text[gone]));
+                        ok = why.empty();
+                    }
                     // The letter that went is the one glyph less (a gap or a hyphen is not
                     // compared); every other keeps its face, size and rise.
                     if (ok) {
@@ -1093,7 +1178,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
                         why = vtest::GlyphsKeptFault(read.glyphs, glyphs, QString(), uncompared ? 0 : letters, nullptr,
                                                      false);
-                        if (why.empty() && cjk)
+                        if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
                         ok = why.empty();

@@ -2,7 +2,8 @@
 // `mutool create` with its CJK fonts: a line end between two such characters is no gap, a line
 // set anew breaks between any two of them but keeps closing punctuation, small kana and the
 // prolonged sound mark off a line's start and opening brackets off its end, Latin words inside keep
-// their gaps, and vertical text is refused. Judged by pdftotext and qpdf on the saved files.
+// their gaps, and vertical text is refused; Korean words stay whole where a line end or a spread
+// line cannot tell a gap. Judged by pdftotext and qpdf on the saved files.
 
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -22,9 +23,11 @@ const char* const kCjk = "[\\x{3000}-\\x{9FFF}\\x{FF01}-\\x{FF60}]";
 
 class ParagraphCjkTest : public EngineTest {
 protected:
-    // A page of lines set 15 points apart in a 12-point Mincho with a vertical or horizontal CMap,
-    // each line shown as the UTF-16 codes the font's CMap takes (as a typesetter draws them).
-    QString LinesPage(const QString& name, const QStringList& lines, int wmode = 0)
+    // A page of lines set 15 points apart in a 12-point Mincho (or the font `lang` names) with a
+    // vertical or horizontal CMap, each line shown as the UTF-16 codes the font's CMap takes (as a
+    // typesetter draws them), with `spacing` points of character spacing.
+    QString LinesPage(const QString& name, const QStringList& lines, int wmode = 0, const char* lang = "ja",
+                      double spacing = 0)
     {
         QString content;
         for (int i = 0; i < lines.size(); ++i) {
@@ -33,9 +36,10 @@ protected:
                 hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             const QString at =
                 wmode ? QStringLiteral("%1 280").arg(200 - 15 * i) : QStringLiteral("20 %1").arg(260 - 15 * i);
-            content += QStringLiteral("BT /F1 12 Tf %1 Td <%2> Tj ET\n").arg(at, hex);
+            content += QStringLiteral("BT /F1 12 Tf %1 Tc %2 Td <%3> Tj ET\n").arg(spacing).arg(at, hex);
         }
-        const QString pdf = MakePdfFromContents(name, {content}, 300, 300, QStringLiteral("%%CJKFont F1 ja 0 serif\n"));
+        const QString pdf = MakePdfFromContents(name, {content}, 300, 300,
+                                                QStringLiteral("%%CJKFont F1 %1 0 serif\n").arg(QLatin1String(lang)));
         if (wmode) {
             // mutool writes the horizontal CMap whatever it is told: the vertical one has a name
             // as long, so the cross-reference table stays right.
@@ -274,5 +278,148 @@ TEST_F(ParagraphCjkTest, LatinLettersTypedBesideChineseTakeTheParagraphsLatinFac
         const auto fonts = vtest::RunTool(QStringLiteral("pdffonts"), {saved});
         EXPECT_EQ(fonts.out.count(QLatin1String("DejaVuSerif")), 2) << fonts.out.toStdString();
         EXPECT_EQ(Fault(Lines(saved), Lines(page)), QString());
+    }
+}
+
+// A justified CJK line broken anew spreads the room it leaves only while no two characters part
+// so far that a reader sees a blank between them (a tenth of an em); a line that needs more stays
+// short of the margin, and the page reads with no blank between two characters.
+TEST_F(ParagraphCjkTest, AJustifiedLineSetAnewNeverSpreadsIntoBlanks)
+{
+    const QString pdf =
+        LinesPage(QStringLiteral("justified.pdf"), {QString::fromUtf8("一二三四五六。"),
+                                                    QString::fromUtf8("十一二三四五六"), QString::fromUtf8("百千")});
+    AnalysedPage a = OpenAnalysed(pdf);
+    IPdfEngineParagraph* p = Only(a);
+    ASSERT_TRUE(p);
+    // "六。" cannot part, so both go down and the first line is one character short of the margin:
+    // a fifth of an em between each two of its characters would reach it.
+    ASSERT_EQ(p->InsertText(3, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString saved = SaveChecked(a.doc.get(), QStringLiteral("justified-typed.pdf"));
+    const QStringList lines = Lines(saved);
+    EXPECT_EQ(Fault(lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.join(QString()), QString::fromUtf8("一二三水四五六。十一二三四五六百千"));
+}
+
+namespace {
+
+// A Korean page's text as a reader knows it: `read` is the saved page's lines joined by line ends;
+// it reads as `want` when each line end stands for a word gap or for nothing, and no blank within
+// a line is added or lost.
+bool ReadsAs(const QStringList& read, const QString& want)
+{
+    QStringList parts;
+    for (const QString& line : read)
+        parts << QRegularExpression::escape(line);
+    return QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral(" ?")) + QStringLiteral("$"))
+        .match(want)
+        .hasMatch();
+}
+
+} // namespace
+
+// Korean parts its words with spaces, yet a typesetter may also end a line between two syllables of
+// a word, and may write no space at a line end: there the page cannot tell a word gap, and the line
+// end stays a line end when the paragraph is set anew. With a Hanja typed into its widest first
+// line (no face the tests see holds Hangul; the page writes its word gaps), the saved page reads as
+// the paragraph did plus what was typed: no blank appears inside a word or goes from between two,
+// no line starts with a full stop, and a line breaks inside a word only in a paragraph that did so
+// (one whose lines end at written spaces breaks only at spaces). Hanja join as ideographs do; a
+// Latin word ending a line keeps its gap.
+TEST_F(ParagraphCjkTest, KoreanWordsStayWholeWhereThePageCannotTellAGap)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        const char* text; // the paragraph as read: '\n' for a line end that tells nothing
+        const char* want; // the text a reader knows, after "水" was typed at its start
+        bool syllables;   // whether a line set anew may end inside a word
+    };
+    const Case cases[] = {
+        {"a line end inside a word",
+         {"한국어 문장을 시민들", "이 읽었다."},
+         "한국어 문장을 시민들\n이 읽었다.",
+         "水한국어 문장을 시민들이 읽었다.",
+         true},
+        {"a line end at a gap not written",
+         {"자체 파일 형식은 압축", "도구입니다."},
+         "자체 파일 형식은 압축\n도구입니다.",
+         "水자체 파일 형식은 압축 도구입니다.",
+         true},
+        {"a full stop after a syllable",
+         {"한국어 시민들이 말을 들었다.", "그래서 우리 모두 시민", "들이었다고 한다."},
+         "한국어 시민들이 말을 들었다.\n그래서 우리 모두 시민\n들이었다고 한다.",
+         "水한국어 시민들이 말을 들었다. 그래서 우리 모두 시민들이었다고 한다.",
+         true},
+        {"lines ending at written spaces",
+         {"한국어 문장을 시민들이 ", "읽었다."},
+         "한국어 문장을 시민들이 읽었다.",
+         "水한국어 문장을 시민들이 읽었다.",
+         false},
+        {"Hanja and Latin words",
+         {"이 漢字語는 PDF 파일의 漢", "字를 읽는다."},
+         "이 漢字語는 PDF 파일의 漢字를 읽는다.",
+         "水이 漢字語는 PDF 파일의 漢字를 읽는다.",
+         false},
+        {"a line ending in a Latin word",
+         {"압축 파일의 형식은 xz", "형식이다."},
+         "압축 파일의 형식은 xz\n형식이다.",
+         "水압축 파일의 형식은 xz 형식이다.",
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        for (const char* l : c.lines)
+            lines << QString::fromUtf8(l);
+        const QString pdf = LinesPage(QStringLiteral("korean-%1.pdf").arg(n), lines, 0, "ko");
+        AnalysedPage a = OpenAnalysed(pdf);
+        IPdfEngineParagraph* p = Only(a);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->GetEditability(), 1);
+        EXPECT_EQ(p->GetText(0, -1), QString::fromUtf8(c.text));
+        ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1) << p->GetRefusal();
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("korean-%1-typed.pdf").arg(n++));
+        const QStringList read = Lines(saved);
+        const QString want = QString::fromUtf8(c.want);
+        EXPECT_TRUE(ReadsAs(read, want)) << read.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(read.size() > lines.size() || read[1] != lines[1]) << "the first line was not set anew";
+        for (const QString& line : read)
+            EXPECT_FALSE(line.startsWith(QLatin1Char('.'))) << read.join(QLatin1Char('|')).toStdString();
+        if (!c.syllables) {
+            EXPECT_EQ(read.join(QLatin1Char(' ')), want) << read.join(QLatin1Char('|')).toStdString();
+        }
+        // Read again, the paragraph reads so too (a line kept short before a line end kept as read
+        // may part it in two there).
+        AnalysedPage again = OpenAnalysed(saved);
+        QStringList reread;
+        for (int i = 0; i < again.analyser->GetParagraphCount(); ++i)
+            reread << again.analyser->GetParagraph(i)->GetText(0, -1).split(QLatin1Char('\n'));
+        EXPECT_TRUE(ReadsAs(reread, want)) << reread.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A justified line spread between its syllables (as some office suites set Korean) reads without
+// blanks on a page that writes its word gaps as spaces; on one that writes none (a TeX page), a
+// distance that wide is a word gap.
+TEST_F(ParagraphCjkTest, KoreanSpreadBetweenSyllablesIsNoGapWhereThePageWritesItsGaps)
+{
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {{"한국어 문장을 읽었다.", "한국어 문장을 읽었다."}, {"한국어", "한 국 어"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString pdf =
+            LinesPage(QStringLiteral("spread-%1.pdf").arg(n++), {QString::fromUtf8(c.line)}, 0, "ko", 3);
+        AnalysedPage a = OpenAnalysed(pdf);
+        IPdfEngineParagraph* p = Only(a);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetText(0, -1), QString::fromUtf8(c.text));
     }
 }

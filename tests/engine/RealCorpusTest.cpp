@@ -82,6 +82,12 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
             EXPECT_TRUE(
                 text.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]{8}"))));
         }
+        if (file.Has("korean")) {
+            // Hangul read as text, with a line that ends between two syllables.
+            const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
+            EXPECT_TRUE(
+                text.contains(QRegularExpression(QStringLiteral("[\\x{AC00}-\\x{D7AF}]\n[\\x{AC00}-\\x{D7AF}]"))));
+        }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);
             ASSERT_FALSE(pages.isEmpty());

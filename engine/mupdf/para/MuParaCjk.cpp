@@ -56,6 +56,15 @@ constexpr char32_t kNoEnd[] = {U'(',   U'[',   U'{',   0x2018, 0x201C, 0x3008, 0
 // it is set as CJK punctuation, without a gap.
 constexpr char32_t kShared[] = {0x00B7, 0x2014, 0x2015, 0x2018, 0x2019, 0x201C, 0x201D, 0x2025, 0x2026};
 
+// Hangul: jamo, compatibility jamo, jamo extensions A and B, syllables.
+constexpr Range kHangulBlocks[] = {
+    {0x1100, 0x11FF}, {0x3130, 0x318F}, {0xA960, 0xA97F}, {0xAC00, 0xD7AF}, {0xD7B0, 0xD7FF}};
+
+template <size_t N> bool InRanges(const Range (&ranges)[N], char32_t c)
+{
+    return std::any_of(std::begin(ranges), std::end(ranges), [c](const Range& r) { return c >= r.lo && c <= r.hi; });
+}
+
 template <size_t N> bool In(const char32_t (&set)[N], char32_t c)
 {
     return std::find(std::begin(set), std::end(set), c) != std::end(set);
@@ -63,10 +72,13 @@ template <size_t N> bool In(const char32_t (&set)[N], char32_t c)
 
 } // namespace
 
-bool IsCjk(char32_t c)
+bool IsCjk(char32_t c) { return InRanges(kCjkBlocks, c); }
+
+bool IsHangul(char32_t c) { return InRanges(kHangulBlocks, c); }
+
+bool UntoldLineEnd(char32_t before, char32_t after)
 {
-    return std::any_of(std::begin(kCjkBlocks), std::end(kCjkBlocks),
-                       [c](const Range& r) { return c >= r.lo && c <= r.hi; });
+    return (IsHangul(before) || IsHangul(after)) && !JoinsWithoutGap(before, after) && before != ' ' && after != ' ';
 }
 
 bool NoLineStart(char32_t c) { return In(kNoStart, c); }

@@ -24,4 +24,12 @@ bool JoinsWithoutGap(char32_t before, char32_t after);
 // stands in the way.
 bool CjkBreakBetween(char32_t before, char32_t after);
 
+// Whether `c` is Hangul (syllables, jamo, compatibility jamo). Korean parts its words with spaces,
+// yet some typesetters also break a line between two syllables of one word.
+bool IsHangul(char32_t c);
+// Whether a line end between `before` and `after`, where the page wrote no space, tells nothing
+// of a word gap: Hangul stands on either side (and the two do not join as CJK text does). The
+// page may have broken at a space it did not write, or inside a word; the line end stays one.
+bool UntoldLineEnd(char32_t before, char32_t after);
+
 } // namespace mupara

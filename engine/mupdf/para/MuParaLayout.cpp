@@ -21,7 +21,7 @@ bool BreakAfter(char32_t c)
 {
     // Spaces, hyphens and ideographs (which break anywhere).
     return c == ' ' || c == '-' || c == 0x2010 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF);
+           (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0x3040 && c <= 0x30FF);
 }
 
 bool BreakBetween(const State& st, size_t i)
@@ -30,9 +30,15 @@ bool BreakBetween(const State& st, size_t i)
     const char32_t next = i + 1 < st.chars.size() ? st.chars[i + 1].ch : 0;
     if (next != 0 && JoinsWithoutGap(c, next))
         return CjkBreakBetween(c, next);
+    const bool joined = next != 0 && next != ' ' && next != '\n' && c != ' ' && c != '\n';
+    if (joined && NoLineStart(next))
+        return false;
+    // Korean breaks at its spaces; inside a word only where the page did.
+    if (IsHangul(c) && joined)
+        return st.syllableBreaks && IsHangul(next);
     // Beside a Latin word a CJK character parts from it only at a gap: a line end there would be
     // read as one.
-    if (IsCjk(c) && next != 0 && next != ' ' && next != '\n')
+    if (IsCjk(c) && joined)
         return false;
     return BreakAfter(c);
 }
@@ -388,15 +394,17 @@ private:
     // Whether the text from `s` on may stand as read again after a re-broken stretch: `s` is where
     // a line started as read, still joined to the line above as read, and the page set it apart: it
     // drew the line's indent, or it ended the line above early, with room for this line's first
-    // word to spare.
+    // word to spare, or the line above ends with a line end read as one (a break kept as read).
     bool ResumesAsRead(size_t s) const
     {
         const Char& c = m_st.chars[s];
         const int ol = c.oline;
         if (m_st.autoWidth || c.oidx < 0 || ol <= 0 || size_t(ol) >= m_st.oLineFirst.size() ||
             c.oidx != m_st.oLineFirst[size_t(ol)] || m_st.chars[s - 1].oidx != c.oidx - 1 ||
-            size_t(ol - 1) >= m_st.oLineSpan.size() || m_st.chars[s - 1].ch == '\n')
+            size_t(ol - 1) >= m_st.oLineSpan.size())
             return false;
+        if (m_st.chars[s - 1].ch == '\n')
+            return true;
         if (c.ch == ' ' && !c.code.empty())
             return true; // the page drew the line's indent: a preformatted line
         float word = m_st.spaceWidth;
@@ -546,6 +554,20 @@ private:
         return true;
     }
 
+    // How much wider every joint of CJK characters in [a, end) may grow, their distances `adv`
+    // (from a) as placed: each stays below what a reader takes for a blank.
+    float JointRoom(int a, int end, const std::vector<float>& adv) const
+    {
+        constexpr float kLoosestJoint = 0.08f; // of an em: text extraction sees a blank from 0.1
+        float room = 1e30f;
+        for (int i = a; i + 1 < end; ++i)
+            if (JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch)) {
+                const float em = m_st.styles[size_t(m_st.chars[size_t(i)].style)].size;
+                room = std::min(room, kLoosestJoint * em - std::max(0.0f, adv[size_t(i - a)] - Ink(size_t(i))));
+            }
+        return room;
+    }
+
     // How many pairs of CJK characters stand side by side in [a, end).
     int CjkJoints(int a, int end) const
     {
@@ -587,12 +609,12 @@ private:
             const bool over = natural > room + Tolerance();
             // A line of CJK text broken anew in a justified paragraph reaches the margin as a
             // typesetter sets it: the room its last character leaves goes evenly between its
-            // characters (its word gaps, if any, keep the width a gap has in the paragraph).
+            // characters (its word gaps, if any, keep the width a gap has in the paragraph). No
+            // two characters part so far that a reader sees a blank between them (text extraction
+            // takes a tenth of an em for one): a line that needs more stays short of the margin.
             const int joints = force && fill && m_st.justified ? CjkJoints(a, visibleEnd) : 0;
-            constexpr float kLoosestJoint = 0.25f; // of an em
             const float perJoint = joints > 0 ? (room - natural) / float(joints) : 0;
-            if (joints > 0 && !over && perJoint > 0 &&
-                perJoint < kLoosestJoint * m_st.styles[size_t(m_st.chars[size_t(a)].style)].size) {
+            if (joints > 0 && !over && perJoint > 0 && perJoint < JointRoom(a, visibleEnd, adv)) {
                 for (int i = a; i + 1 < visibleEnd; ++i)
                     if (JoinsWithoutGap(m_st.chars[size_t(i)].ch, m_st.chars[size_t(i + 1)].ch))
                         adv[size_t(i - a)] += perJoint;
@@ -788,6 +810,10 @@ Layout LayOut(const State& st, const Measure& measure)
     }
     l.width = st.autoWidth ? std::max(st.width, maxW) : st.width;
     l.height = l.lines.empty() ? st.height : std::max(st.height, -(l.lines.back().baseline - l.lines.back().descent));
+    // A paragraph read within the editor's mark that now takes more lines than it showed grows
+    // over what stands below it: the lines past those are judged for room.
+    if (st.markedBox && l.lines.size() > st.oBaselines.size())
+        l.grownFrom = int(st.oBaselines.size());
     return l;
 }
 

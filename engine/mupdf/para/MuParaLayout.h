@@ -77,6 +77,12 @@ struct State {
     // was written anew (0: taken from the lines as read now).
     float gapMin = 0, gapMax = 0;
     int labelGap = -1; // the gap after a hanging label on the first line (its index as read), kept as read
+    // Whether the paragraph as read ends a line between two Hangul syllables with no space written
+    // there: only then may a line set anew end inside a Korean word.
+    bool syllableBreaks = false;
+    // Read from the page within the editor's mark: its box is the one the paragraph was written
+    // with, so it takes more lines only where nothing else stands (one the user sized is theirs).
+    bool markedBox = false;
     int StyleIndex(const Style& s);
 };
 
@@ -123,7 +129,9 @@ int IndexAt(const Layout& l, const State& st, float x, float y);
 bool BreakAfter(char32_t c);
 // Whether a line may end after character `i`: after a space or hyphen, between two characters of
 // a script written without word spaces where neither the line-start nor the line-end prohibition
-// stands in the way; never between such a character and a Latin letter beside it.
+// stands in the way; never between such a character and a Latin letter beside it, nor before
+// closing punctuation or a stop. Between two Hangul syllables only where the paragraph as read
+// breaks so.
 bool BreakBetween(const State& st, size_t i);
 // A hyphen that ends a line inside a word: the line joins the next without a space.
 bool IsHyphen(char32_t c);

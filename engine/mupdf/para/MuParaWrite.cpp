@@ -378,12 +378,23 @@ bool Moved(const State& st)
 // A paragraph the editor wrote (its lines not kept as read) or one with a typed line break is the
 // editor's own: written whole, with a mark that keeps its parts one paragraph when the page is read
 // again.
-bool WrittenWhole(const State& st)
+bool WrittenWhole(const State& st, const Layout& lay)
 {
     bool typedBreak = false;
     for (const Char& c : st.chars)
         typedBreak |= c.ch == '\n' && c.oidx < 0;
-    return !st.kept || typedBreak;
+    // A line end kept as read after a line broken anew ends a line short of the margin inside the
+    // paragraph, which read again would part it there: the paragraph is marked.
+    bool keptBreakAfterNewLine = false;
+    for (const Line& ln : lay.lines) {
+        if (ln.end <= ln.start)
+            continue;
+        const Char& last = st.chars[size_t(ln.end - 1)];
+        const Char& first = st.chars[size_t(ln.start)];
+        keptBreakAfterNewLine |= last.ch == '\n' && last.oidx >= 0 && size_t(last.oline) < st.oLineFirst.size() &&
+                                 first.oidx != st.oLineFirst[size_t(last.oline)];
+    }
+    return !st.kept || typedBreak || keptBreakAfterNewLine;
 }
 
 // Lines that stand as they were read keep their glyphs on the page (unless the paragraph moved or
@@ -663,7 +674,7 @@ bool MuStructAnalyser::Compose(MuParagraph& p, Composed& out)
         }
     }
     const State& st = p.m_state;
-    const bool marked = WrittenWhole(st);
+    const bool marked = WrittenWhole(st, p.Lay());
     const std::set<int> keptLines = KeptLines(st, p.Lay(), marked);
     // The objects the paragraph came from, and where in them its new lines go.
     std::map<unsigned, std::set<int>> removed = RemovedGlyphs(p.m_sources, keptLines);

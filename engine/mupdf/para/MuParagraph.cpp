@@ -342,7 +342,7 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         const bool wasReflowed = m_state.reflowed;
         m_state.reflowed = true;
         m_layoutValid = false;
-        m_refusal = m_state.kept && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        m_refusal = (m_state.kept || m_state.markedBox) && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
         if (m_refusal == kPdfParaRefusedNone && m_state.kept && LeaderMoves())
             m_refusal = kPdfParaRefusedLeader;
         m_state.reflowed = wasReflowed;
@@ -395,6 +395,7 @@ int MuParagraph::SetBoxSize(float width, float height, IPdfEngineParaUndo* undo)
         m_state.height = height;
         m_state.autoWidth = false;
         m_state.kept = false; // a new box: the text flows anew
+        m_state.markedBox = false;
         return 1;
     });
 }

@@ -599,6 +599,22 @@ bool InvisibleGap(const PLine& l, size_t i, const fz_matrix& inv)
     return after - before < kNoGap * std::max(l.glyphs[i + 1].size, 1.0f);
 }
 
+// Whether Hangul stands on either side of two glyphs side by side.
+bool HangulNeighbours(const mupm::GlyphRec& a, const mupm::GlyphRec& b)
+{
+    return !a.text.empty() && !b.text.empty() && (IsHangul(a.text.back()) || IsHangul(b.text.front()));
+}
+
+// Whether a paragraph writes its word gaps as space glyphs, inside its lines.
+bool WritesGaps(const PGroup& grp)
+{
+    for (const PLine* l : grp.lines)
+        for (size_t i = 1; i + 1 < l->glyphs.size(); ++i)
+            if (IsGapGlyph(*l->glyphs[i].g))
+                return true;
+    return false;
+}
+
 // Whether two glyphs side by side are both of scripts written without word spaces.
 bool CjkNeighbours(const mupm::GlyphRec& a, const mupm::GlyphRec& b)
 {
@@ -630,6 +646,7 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
     std::vector<Source>& sources = out.sources;
     QString& reason = out.reason;
     const fz_point dir = grp.lines.front()->dir;
+    const bool writesGaps = WritesGaps(grp);
     for (size_t li = 0; li < grp.lines.size(); ++li) {
         PLine& l = *grp.lines[li];
         const fz_point base = fz_transform_point(l.origin, inv);
@@ -657,9 +674,15 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             }
             // Between two characters of a script written without word spaces a distance is the
             // typesetter's spacing of punctuation or of a justified line, never a word gap.
-            if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g) && !CjkNeighbours(*prev->g, *g.g)) {
+            // Beside Hangul on a page that writes its word gaps, a distance is the spreading of a
+            // justified line (some typesetters spread Korean between syllables), never a gap; on
+            // one that writes none, Korean syllables stand flush and its word gaps shrink further
+            // than Latin ones (to a sixth of an em in a tight line).
+            const bool hangul = prev && HangulNeighbours(*prev->g, *g.g);
+            if (prev && !IsGapGlyph(*g.g) && !IsGapGlyph(*prev->g) && !CjkNeighbours(*prev->g, *g.g) &&
+                !(writesGaps && hangul)) {
                 const float prevEnd = fz_transform_point(prev->g->end, inv).x;
-                if (o.x - prevEnd > 0.2f * std::max(g.size, 1.0f)) {
+                if (o.x - prevEnd > (hangul ? 0.1f : 0.2f) * std::max(g.size, 1.0f)) {
                     Char sp;
                     sp.ch = ' ';
                     sp.style = st.chars.empty() ? 0 : st.chars.back().style;
@@ -691,12 +714,18 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             const bool hard =
                 mark && std::find(mark->breaks.begin(), mark->breaks.end(), int(li)) != mark->breaks.end();
             const char32_t lastCh = st.chars.back().ch;
-            const bool joined =
-                (mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end()) ||
-                JoinsWithoutGap(lastCh, FirstChar(*grp.lines[li + 1]));
-            if (hard || (!joined && lastCh != ' ' && !IsHyphen(lastCh))) {
+            const char32_t nextCh = FirstChar(*grp.lines[li + 1]);
+            const bool markJoined =
+                mark && std::find(mark->joins.begin(), mark->joins.end(), int(li)) != mark->joins.end();
+            const bool joined = markJoined || JoinsWithoutGap(lastCh, nextCh);
+            // A line end beside Hangul with no space written there may be a word gap or a break
+            // inside a word: it stays a line end.
+            const bool untold = !joined && !IsHyphen(lastCh) && UntoldLineEnd(lastCh, nextCh);
+            if ((hard || untold || markJoined) && IsHangul(lastCh) && IsHangul(nextCh))
+                st.syllableBreaks = true;
+            if (hard || untold || (!joined && lastCh != ' ' && !IsHyphen(lastCh))) {
                 Char sp;
-                sp.ch = hard ? '\n' : ' ';
+                sp.ch = hard || untold ? '\n' : ' ';
                 sp.style = st.chars.back().style;
                 sp.ox = fz_transform_point(l.glyphs.back().g->end, inv).x;
                 sp.oline = int(li);
@@ -865,6 +894,7 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     // A paragraph of one line grows with its text, as a label does; longer ones keep their width.
     st.autoWidth = grp.lines.size() == 1;
     if (mark) {
+        st.markedBox = true;
         st.width = std::max(mark->width, 1.0f);
         st.align = mark->align;
         st.autoWidth = mark->autoWidth;
