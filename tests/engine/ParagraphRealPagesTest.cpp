@@ -212,6 +212,16 @@ protected:
     {
         return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
     }
+    // Every pixel of the band each refused paragraph stands in, across the page, is as it was.
+    static void ExpectBandsKept(const QImage& original, const QImage& after, const std::vector<PdfRectF>& refused,
+                                IPdfEnginePage* page)
+    {
+        for (const PdfRectF& box : refused) {
+            const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
+                                                  PdfRectF{0, box.top + 1, 10000, 10000}};
+            EXPECT_EQ(DiffOutside(original, after, elsewhere, page), 0) << "a refused paragraph changed";
+        }
+    }
     // Pixels that differ, outside the given rectangles of the page (page points, y up).
     static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
                            const IPdfEnginePage* page)
@@ -527,12 +537,7 @@ TEST_F(ParagraphRealPagesTest, CairoParagraphsAreEditedAndRightToLeftOnesRefused
     const QString typed = SaveChecked(a.doc.get(), QStringLiteral("pango-typed.pdf"));
     EXPECT_TRUE(Text(typed).simplified().contains(QStringLiteral("came down the slowly lane")));
     const QImage after = Render(typed, 72);
-    for (const PdfRectF& box : refusedBoxes) {
-        // Every pixel of the band the paragraph stands in, across the page.
-        const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
-                                              PdfRectF{0, box.top + 1, 10000, 10000}};
-        EXPECT_EQ(DiffOutside(original, after, elsewhere, a.page.get()), 0) << "a right-to-left paragraph changed";
-    }
+    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
     ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
     EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("pango-undone.pdf")), 72)), 0);
 }
@@ -585,11 +590,7 @@ TEST_F(ParagraphRealPagesTest, PangoLigaturesAreReadAsLettersBesideARightToLeftP
     EXPECT_TRUE(read.contains(QStringLiteral("that modifxied versions"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("offer you this License"))) << read.toStdString();
     const QImage after = Render(typed, 72);
-    for (const PdfRectF& box : refusedBoxes) {
-        const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
-                                              PdfRectF{0, box.top + 1, 10000, 10000}};
-        EXPECT_EQ(DiffOutside(original, after, elsewhere, a.page.get()), 0) << "a right-to-left paragraph changed";
-    }
+    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
     ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
     EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("ligatures-undone.pdf")), 72)), 0);
 }

@@ -35,6 +35,17 @@ protected:
         return MakePdfFromContents(name, {content}, w, h, header);
     }
     QImage Render(const QString& pdf) { return MutoolRender(pdf); }
+    // A paragraph refused for replacement text its object holds: keys change nothing and the saved
+    // page draws as `original`.
+    void ExpectRefusedForReplacementText(const Analysed& a, IPdfEngineParagraph* p, const QImage& original)
+    {
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
+        EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+    }
     QString Text(const QString& pdf)
     {
         const auto r =
@@ -659,11 +670,7 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
         const QImage original = Render(src);
         QString reason;
         if (!c.editable) {
-            EXPECT_EQ(p->GetEditability(&reason), 0);
-            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
-            EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
-            EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
-            EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+            ExpectRefusedForReplacementText(a, p, original);
             continue;
         }
         ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
@@ -738,10 +745,7 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
         const QImage original = Render(src);
         QString reason;
         if (!c.editable) {
-            EXPECT_EQ(p->GetEditability(&reason), 0);
-            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
-            EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
-            EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+            ExpectRefusedForReplacementText(a, p, original);
             continue;
         }
         ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();

@@ -919,10 +919,17 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
         const float off = Dot(Sub(l->origin, first.origin), dir);
         left = std::min(left, off + l->x0);
         right = std::max(right, off + l->x1);
+        // The box covers the readings over the lines too.
+        for (const PGlyph& g : l->readings) {
+            left = std::min(left, Dot(Sub(g.g->origin, first.origin), dir));
+            right = std::max(right, Dot(Sub(g.g->end, first.origin), dir));
+        }
     }
     float ascent = 0;
     for (const PGlyph& g : first.glyphs)
         ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
+    for (const PGlyph& g : first.readings)
+        ascent = std::max(ascent, Dot(Sub(g.g->origin, first.origin), up) + g.size * std::max(0.5f, g.st->ascent));
     const fz_point topLeft =
         fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
     PRead out;
