@@ -28,6 +28,7 @@ constexpr Reason kReasons[] = {
     {"Right-to-left text cannot be edited.", IDS_REFUSE_RIGHT_TO_LEFT},
     {"Text with combining marks cannot be edited.", IDS_REFUSE_COMBINING},
     {"Skewed text cannot be edited.", IDS_REFUSE_SKEWED},
+    {"The text has readings (ruby) set above its words, which editing would leave behind.", IDS_REFUSE_RUBY},
     {"Mirrored text cannot be edited.", IDS_REFUSE_MIRRORED},
     {"The text is in a hidden layer.", IDS_REFUSE_HIDDEN_LAYER},
     {"The page content has %1 damaged operators.", IDS_REFUSE_DAMAGED_OPERATORS},

@@ -259,7 +259,8 @@ CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags,
     }
     if (!pageobj::MayModify(page))
         return Press::Refused;
-    const int index = std::max(0, para->GetCharIndexAt(p.x, p.y));
+    int atLineEnd = 0;
+    const int index = std::max(0, para->GetCharIndexAt(p.x, p.y, &atLineEnd));
     const bool extend = (flags & MK_SHIFT) && para->GetId() == m_id;
     if (para->GetId() != m_id) {
         Leave();
@@ -267,7 +268,7 @@ CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags,
         m_caret = m_anchor = index;
     }
     EndRun();
-    MoveCaretTo(index, extend);
+    MoveCaretTo(index, extend, atLineEnd != 0);
     m_dragging = true;
     return Press::Entered;
 }
@@ -301,7 +302,9 @@ void CParaEditSession::DragTo(CPoint pt)
     if (!m_dragging || !para)
         return;
     const PdfPointF p = Page()->DeviceToPage(pt);
-    MoveCaretTo(std::max(0, para->GetCharIndexAt(p.x, p.y)), true);
+    int atLineEnd = 0;
+    const int index = std::max(0, para->GetCharIndexAt(p.x, p.y, &atLineEnd));
+    MoveCaretTo(index, true, atLineEnd != 0);
 }
 
 void CParaEditSession::PlaceCaretNear(CPoint pt)
@@ -311,7 +314,9 @@ void CParaEditSession::PlaceCaretNear(CPoint pt)
         return;
     const PdfPointF p = Page()->DeviceToPage(pt);
     EndRun();
-    MoveCaretTo(std::max(0, para->GetCharIndexAt(p.x, p.y)), false);
+    int atLineEnd = 0;
+    const int index = std::max(0, para->GetCharIndexAt(p.x, p.y, &atLineEnd));
+    MoveCaretTo(index, false, atLineEnd != 0);
 }
 
 void CParaEditSession::Leave()
@@ -356,12 +361,13 @@ void CParaEditSession::Repaint()
         site->InvalidateRect(area.left, area.top, area.right, area.bottom);
 }
 
-void CParaEditSession::MoveCaretTo(int index, bool extend)
+void CParaEditSession::MoveCaretTo(int index, bool extend, bool atLineEnd)
 {
     IPdfEngineParagraph* para = Paragraph();
     if (!para)
         return;
     m_caret = std::clamp(index, 0, para->GetCharCount());
+    m_atLineEnd = atLineEnd;
     if (!extend)
         m_anchor = m_caret;
     LoadFormat();
@@ -403,6 +409,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     } else {
         m_caret = m_anchor = std::clamp(para->GetCaretIndex(), 0, para->GetCharCount());
     }
+    m_atLineEnd = false;
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
     RefreshChangedPage(page);
@@ -463,10 +470,11 @@ bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUnd
 
 void CParaEditSession::ExplainRefusal(int refusal)
 {
-    const UINT id = refusal == kPdfParaRefusedNoRoom   ? IDS_PARA_REFUSED_NO_ROOM
-                    : refusal == kPdfParaRefusedNoFace ? IDS_PARA_REFUSED_NO_FACE
-                    : refusal == kPdfParaRefusedLeader ? IDS_PARA_REFUSED_LEADER
-                                                       : 0;
+    const UINT id = refusal == kPdfParaRefusedNoRoom           ? IDS_PARA_REFUSED_NO_ROOM
+                    : refusal == kPdfParaRefusedNoFace         ? IDS_PARA_REFUSED_NO_FACE
+                    : refusal == kPdfParaRefusedLeader         ? IDS_PARA_REFUSED_LEADER
+                    : refusal == kPdfParaRefusedParagraphStart ? IDS_PARA_REFUSED_PARAGRAPH_START
+                                                               : 0;
     if (id)
         MessageBox(Owner(Page()), LoadLangString(id), QString(), MB_OK | MB_ICONINFORMATION);
 }
@@ -502,16 +510,17 @@ int CParaEditSession::OnKey(UINT key, UINT flags)
             MoveCaretTo(step < 0 ? std::min(m_caret, m_anchor) : std::max(m_caret, m_anchor), false);
             return 1;
         }
-        MoveCaretTo(para->MoveCaret(m_caret, step), shift);
+        MoveCaretTo(para->MoveCaret(m_caret, step, m_atLineEnd), shift);
         return 1;
     }
     case VK_HOME:
         EndRun();
-        MoveCaretTo(ctrl ? 0 : para->GetLineStart(m_caret), shift);
+        MoveCaretTo(ctrl ? 0 : para->GetLineStart(m_caret, m_atLineEnd), shift);
         return 1;
     case VK_END:
         EndRun();
-        MoveCaretTo(ctrl ? para->GetCharCount() : para->GetLineEnd(m_caret), shift);
+        // End stays on the caret's line: where it ends with no gap to the next, at its end.
+        MoveCaretTo(ctrl ? para->GetCharCount() : para->GetLineEnd(m_caret, m_atLineEnd), shift, !ctrl);
         return 1;
     case VK_BACK:
     case VK_DELETE: {
@@ -519,14 +528,16 @@ int CParaEditSession::OnKey(UINT key, UINT flags)
         // engine refuses (a join that would need room the page does not have) says why.
         int refusal = kPdfParaRefusedNone;
         Change(kPdfParaUndoDelete, QStringLiteral("Delete"), [&](IPdfEngineParagraph* p, IPdfEngineParaUndo* record) {
-            bool done = false;
+            bool done = false, asked = true;
             if (m_caret != m_anchor)
                 done = DeleteSelection(record);
             else if (key == VK_BACK)
-                done = m_caret > 0 && p->DeleteBackward(m_caret, record) > 0;
+                done = p->DeleteBackward(m_caret, record) > 0;
+            else if (m_caret < p->GetCharCount())
+                done = p->DeleteRange(m_caret, m_caret + 1, record) > 0;
             else
-                done = m_caret < p->GetCharCount() && p->DeleteRange(m_caret, m_caret + 1, record) > 0;
-            if (!done)
+                asked = false; // Delete at the paragraph's end: nothing after the caret
+            if (!done && asked)
                 refusal = p->GetRefusal();
             return done;
         });
@@ -627,7 +638,7 @@ void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
         }
     }
     PdfPointF top, bottom;
-    if (para->GetCaretLine(m_caret, &top, &bottom)) {
+    if (para->GetCaretLine(m_caret, &top, &bottom, m_atLineEnd)) {
         const CPoint a = page->PageToDevice(top), b = page->PageToDevice(bottom);
         painter->setPen(QPen(Qt::black, 1));
         painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));

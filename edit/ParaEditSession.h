@@ -142,7 +142,9 @@ private:
     // Tells the user why the engine refused a keystroke (a PdfParaRefusal).
     void ExplainRefusal(int refusal);
     bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
-    void MoveCaretTo(int index, bool extend);
+    // `atLineEnd`: the caret stands at the end of the line before where a line ends at `index`
+    // with no gap to the next (see IPdfEngineParagraph).
+    void MoveCaretTo(int index, bool extend, bool atLineEnd = false);
     void Repaint();
 
     IDocServices* m_doc = nullptr;
@@ -151,6 +153,7 @@ private:
     unsigned m_id = 0;
     int m_caret = 0;
     int m_anchor = 0;
+    bool m_atLineEnd = false;
     bool m_dragging = false;
     // The record of the edit run; owned by its undo entry, which is in the document's history.
     IPdfEngineParaUndo* m_run = nullptr;

@@ -66,6 +66,8 @@ enum PdfParaRefusal : int {
     // The line holds a dot leader (a contents line): moved or re-broken, its page number would no
     // longer stand at the column's edge.
     kPdfParaRefusedLeader = 3,
+    // Backspace at the paragraph's start: it is not joined to the paragraph before.
+    kPdfParaRefusedParagraphStart = 4,
 };
 
 // Kinds of paragraph change an undo record is made for.
@@ -127,15 +129,19 @@ public:
     virtual int GetCharCount() const = 0;
     // Text from `from` to `to` (either order; to is exclusive); -1 for `to` means the end.
     virtual QString GetText(int from = 0, int to = -1) const = 0;
+    // Where a line ends between two characters with no gap between them (Chinese and Japanese
+    // lines), the end of one line and the start of the next are one index. `atLineEnd` says that a
+    // caret at such an index stands at the end of the line before, where a click after that line's
+    // last character or End put it; elsewhere it changes nothing.
     // Index of the character at a page point (the nearest on the nearest line), -1 when the
-    // paragraph is empty.
-    virtual int GetCharIndexAt(float x, float y) const = 0;
+    // paragraph is empty; `atLineEnd` receives whether the point is on the line that index ends.
+    virtual int GetCharIndexAt(float x, float y, int* atLineEnd = nullptr) const = 0;
     // The caret before character `index`: its top and bottom points.
-    virtual int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const = 0;
+    virtual int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom, int atLineEnd = 0) const = 0;
     // step -1 / 1: previous / next character; -2 / 2: line up / down (kept x). The new index.
-    virtual int MoveCaret(int index, int step) const = 0;
-    virtual int GetLineStart(int index) const = 0;
-    virtual int GetLineEnd(int index) const = 0;
+    virtual int MoveCaret(int index, int step, int atLineEnd = 0) const = 0;
+    virtual int GetLineStart(int index, int atLineEnd = 0) const = 0;
+    virtual int GetLineEnd(int index, int atLineEnd = 0) const = 0;
     // Caret index after the last change.
     virtual int GetCaretIndex() const = 0;
     // One quadrilateral per line piece of a range (corners as GetBounds).

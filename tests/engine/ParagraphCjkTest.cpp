@@ -124,6 +124,61 @@ TEST_F(ParagraphCjkTest, LineEndsBetweenIdeographsAreNoGaps)
     }
 }
 
+// Where a line ends between two CJK characters its end and the next line's start are one index:
+// a click after the first line's last character puts the caret at that line's end (drawn there),
+// End and Home keep to that line, and a character typed there joins the first line's text; a
+// click before the second line's first character stands at that line's start, and End goes to
+// the paragraph's end. Backspace at the paragraph's start is refused with its reason.
+TEST_F(ParagraphCjkTest, TheCaretAtALineEndStaysOnTheLineItWasPlacedOn)
+{
+    const QString first = QString::fromUtf8("川の東に古い水車小屋が"), second = QString::fromUtf8("あります。");
+    const QString pdf = LinesPage(QStringLiteral("caret.pdf"), {first, second});
+    AnalysedPage a = OpenAnalysed(pdf);
+    IPdfEngineParagraph* p = Only(a);
+    ASSERT_TRUE(p);
+    const int joint = int(first.size());
+    // The first line's baseline is at 260, the second's at 245; each character is 12 points wide.
+    const float lineEndX = 20 + 12 * float(joint) + 3;
+    struct Click {
+        const char* where;
+        float x, y;
+        int atLineEnd;     // what the click reports
+        float caretBottom; // the baseline of the line the caret is drawn on
+        int home, end;     // where Home and End go from there
+    };
+    const Click clicks[] = {
+        {"after the first line's last character", lineEndX, 262, 1, 260, 0, joint},
+        {"before the second line's first character", 19, 247, 0, 245, joint, joint + int(second.size())},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.where);
+        int atLineEnd = -1;
+        ASSERT_EQ(p->GetCharIndexAt(c.x, c.y, &atLineEnd), joint);
+        EXPECT_EQ(atLineEnd, c.atLineEnd);
+        PdfPointF top, bottom;
+        ASSERT_EQ(p->GetCaretLine(joint, &top, &bottom, atLineEnd), 1);
+        EXPECT_NEAR(bottom.y, c.caretBottom, 4.f);
+        EXPECT_NEAR(top.x, atLineEnd ? lineEndX - 3 : 20.f, 0.5f);
+        EXPECT_EQ(p->GetLineStart(joint, atLineEnd), c.home);
+        EXPECT_EQ(p->GetLineEnd(joint, atLineEnd), c.end);
+        // End from inside the first line stops at its end.
+        if (c.atLineEnd) {
+            EXPECT_EQ(p->GetLineEnd(3, 0), joint);
+        }
+    }
+    // Backspace at the paragraph's start joins nothing and says why; the paragraph is unchanged.
+    EXPECT_EQ(p->DeleteBackward(0, nullptr), 0);
+    EXPECT_EQ(p->GetRefusal(), int(kPdfParaRefusedParagraphStart));
+    EXPECT_EQ(p->IsModified(), 0);
+    EXPECT_EQ(p->GetText(0, -1), first + second);
+    // A character typed at the first line's end reads after its last character.
+    ASSERT_EQ(p->InsertText(joint, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString saved = SaveChecked(a.doc.get(), QStringLiteral("caret-typed.pdf"));
+    EXPECT_EQ(Lines(saved).join(QString()), first + QString::fromUtf8("水") + second);
+    EXPECT_EQ(Fault(Lines(saved)), QString());
+}
+
 // Text typed into a full first line breaks it anew between two characters, never before closing
 // punctuation, a full-width comma or stop, a small kana or the prolonged sound mark, nor after an
 // opening bracket: the character before is carried down with it. Read again from the saved page,

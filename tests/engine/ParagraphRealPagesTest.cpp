@@ -212,6 +212,16 @@ protected:
     {
         return vtest::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
     }
+    // Every pixel of the band each refused paragraph stands in, across the page, is as it was.
+    static void ExpectBandsKept(const QImage& original, const QImage& after, const std::vector<PdfRectF>& refused,
+                                IPdfEnginePage* page)
+    {
+        for (const PdfRectF& box : refused) {
+            const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
+                                                  PdfRectF{0, box.top + 1, 10000, 10000}};
+            EXPECT_EQ(DiffOutside(original, after, elsewhere, page), 0) << "a refused paragraph changed";
+        }
+    }
     // Pixels that differ, outside the given rectangles of the page (page points, y up).
     static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
                            const IPdfEnginePage* page)
@@ -527,14 +537,99 @@ TEST_F(ParagraphRealPagesTest, CairoParagraphsAreEditedAndRightToLeftOnesRefused
     const QString typed = SaveChecked(a.doc.get(), QStringLiteral("pango-typed.pdf"));
     EXPECT_TRUE(Text(typed).simplified().contains(QStringLiteral("came down the slowly lane")));
     const QImage after = Render(typed, 72);
-    for (const PdfRectF& box : refusedBoxes) {
-        // Every pixel of the band the paragraph stands in, across the page.
-        const std::vector<PdfRectF> elsewhere{PdfRectF{0, 0, 10000, box.bottom - 1},
-                                              PdfRectF{0, box.top + 1, 10000, 10000}};
-        EXPECT_EQ(DiffOutside(original, after, elsewhere, a.page.get()), 0) << "a right-to-left paragraph changed";
-    }
+    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
     ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
     EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("pango-undone.pdf")), 72)), 0);
+}
+
+// A pango layout with f-ligatures (cairo writes each inside a span of its letters) and a Hebrew
+// paragraph, all in one text object: the Latin paragraphs read their ligatures as letters and are
+// edited, inside a ligature's word too; the Hebrew one keeps its refusal for its direction and
+// every pixel; undo gives the page back.
+TEST_F(ParagraphRealPagesTest, PangoLigaturesAreReadAsLettersBesideARightToLeftParagraph)
+{
+    const QString src = vtest::RealCorpusFile(QStringLiteral("pango-paragraphs/pango-ligatures.pdf")).path;
+    ASSERT_FALSE(src.isEmpty());
+    auto a = Load(src);
+    const QImage original = Render(src, 72);
+    // Every paragraph without Hebrew letters (pango's first line of the first paragraph is read
+    // as a line of its own) is edited; the Hebrew text, placed glyph by glyph, may be read in
+    // pieces, its spaces and punctuation among them: every piece is refused for its direction.
+    const QRegularExpression hebrew(QStringLiteral("[\\x{0590}-\\x{05FF}]"));
+    QString latin;
+    std::vector<PdfRectF> refusedBoxes;
+    bool hebrewRead = false;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        const QString text = p->GetText(0, -1);
+        SCOPED_TRACE(text.left(30).toStdString());
+        QString reason;
+        hebrewRead |= text.contains(hebrew);
+        if (text.size() > 20 && !text.contains(hebrew)) {
+            EXPECT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+            latin += text + QLatin1Char(' ');
+            continue;
+        }
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_EQ(reason, QStringLiteral("Right-to-left text cannot be edited."));
+        refusedBoxes.push_back(Box(p));
+    }
+    for (const char* word : {"offer", "modified", "modification"})
+        EXPECT_TRUE(latin.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(hebrewRead);
+    EXPECT_FALSE(refusedBoxes.empty());
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), QStringLiteral("For the developers"));
+    ASSERT_NE(p, nullptr);
+    const int modified = p->GetText(0, -1).indexOf(QStringLiteral("modified"));
+    ASSERT_GT(modified, 0);
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    ASSERT_EQ(p->InsertText(modified + 5, nullptr, 0, 0, U"x", -1, -1, -1, undo.get()), 1) << p->GetRefusal();
+    ASSERT_EQ(p->Commit(), 1);
+    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("ligatures-typed.pdf"));
+    const QString read = Text(typed).simplified();
+    EXPECT_TRUE(read.contains(QStringLiteral("that modifxied versions"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("offer you this License"))) << read.toStdString();
+    const QImage after = Render(typed, 72);
+    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
+    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+    EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("ligatures-undone.pdf")), 72)), 0);
+}
+
+// Ruby readings (LuaTeX-ja's furigana) stay with their words: a line and the readings over it are
+// one paragraph's, refused with that reason, and the paragraph without readings is edited.
+TEST_F(ParagraphRealPagesTest, RubyReadingsStayWithTheirWords)
+{
+    const QString src = vtest::RealCorpusFile(QStringLiteral("cjk-prose/japanese-ruby.pdf")).path;
+    ASSERT_FALSE(src.isEmpty());
+    auto a = Load(src);
+    int ruby = 0, plain = 0;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        const QString text = p->GetText(0, -1);
+        SCOPED_TRACE(text.toStdString());
+        QString reason;
+        const bool editable = p->GetEditability(&reason) == 1;
+        // No paragraph is a reading by itself: none is in hiragana only and shorter than a word.
+        EXPECT_FALSE(text.size() <= 4 && text.contains(QRegularExpression(QStringLiteral("^[\\x{3041}-\\x{309F}]+$"))));
+        if (text.startsWith(QString::fromUtf8("この段落には"))) {
+            EXPECT_TRUE(editable) << reason.toStdString();
+            ++plain;
+            continue;
+        }
+        EXPECT_FALSE(editable);
+        EXPECT_TRUE(reason.contains(QStringLiteral("ruby"))) << reason.toStdString();
+        ++ruby;
+    }
+    EXPECT_EQ(plain, 1);
+    // The title and the two paragraphs with readings.
+    EXPECT_EQ(ruby, 3);
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromUtf8("この段落には"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->InsertText(3, nullptr, 0, 0, U"\u6C34", -1, -1, -1, nullptr), 1) << p->GetRefusal();
+    ASSERT_EQ(p->Commit(), 1);
+    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("ruby-typed.pdf"));
+    EXPECT_TRUE(
+        Text(typed).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QString::fromUtf8("この段水落には")));
 }
 
 // Typing while the document is being saved: each commit either lands or is refused and kept for

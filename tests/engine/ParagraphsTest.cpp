@@ -35,6 +35,17 @@ protected:
         return MakePdfFromContents(name, {content}, w, h, header);
     }
     QImage Render(const QString& pdf) { return MutoolRender(pdf); }
+    // A paragraph refused for replacement text its object holds: keys change nothing and the saved
+    // page draws as `original`.
+    void ExpectRefusedForReplacementText(const Analysed& a, IPdfEngineParagraph* p, const QImage& original)
+    {
+        QString reason;
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+        EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
+        EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+    }
     QString Text(const QString& pdf)
     {
         const auto r =
@@ -659,11 +670,7 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
         const QImage original = Render(src);
         QString reason;
         if (!c.editable) {
-            EXPECT_EQ(p->GetEditability(&reason), 0);
-            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
-            EXPECT_EQ(p->InsertText(3, nullptr, 0, 0, U"x", -1, -1, -1, nullptr), 0);
-            EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
-            EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
+            ExpectRefusedForReplacementText(a, p, original);
             continue;
         }
         ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
@@ -698,6 +705,79 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
         ASSERT_EQ(join->Undo(a.analyser.get()), 1);
         ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
         EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("span-undone.pdf"))), original);
+    }
+}
+
+// A replacement-text span of the letters a ligature stands for, around that one glyph (cairo's
+// "fi"), says no more than the glyph: the paragraph reads the letters and is edited. A line kept
+// as read keeps the glyph in its span; a line set anew writes the letters. Undo gives back every
+// pixel. A span naming other letters, or around two glyphs or none, is refused with the
+// replacement-text reason and the page stays as it was.
+TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
+{
+    // \256 is the "fi" ligature in Helvetica's own (standard) encoding.
+    const QByteArray fi = "/Span <</ActualText <FEFF00660069>>> BDC (\\256) Tj EMC ";
+    const QByteArray first = "(The wheel turned) Tj ", last = "0 -14 Td (and winter too.) Tj ";
+    auto middle = [](const QByteArray& span) { return "0 -14 Td (all the ) Tj " + span + "(ne summer) Tj "; };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool editable;
+    } const cases[] = {
+        {"its-letters", first + middle(fi) + last, true},
+        {"other-letters", first + middle("/Span <</ActualText <FEFF0066006C>>> BDC (\\256) Tj EMC ") + last, false},
+        {"two-glyphs", first + middle("/Span <</ActualText <FEFF00660069>>> BDC (fi) Tj EMC ") + last, false},
+        {"no-glyph", first + middle("/Span <</ActualText <FEFF00660069>>> BDC EMC ") + last, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Path(QStringLiteral("ligature-%1.pdf").arg(QLatin1String(c.name)));
+        {
+            QFile out(src);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(FontPage("BT /F1 12 Tf 20 250 Td " + c.content + "ET",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+        }
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        const unsigned id = p->GetId();
+        const QImage original = Render(src);
+        QString reason;
+        if (!c.editable) {
+            ExpectRefusedForReplacementText(a, p, original);
+            continue;
+        }
+        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        ASSERT_EQ(p->GetText(0, -1), QStringLiteral("The wheel turned all the fine summer and winter too."));
+        // Typed at the paragraph's end: the ligature's line above is kept as read, in its span.
+        Ptr<IPdfEngineParaUndo> typing(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(p->GetCharCount(), nullptr, 0, 0, U" Slowly.", -1, -1, -1, typing.get()), 8);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString typed = Saved(a.doc.get(), QStringLiteral("ligature-typed.pdf"));
+        ExpectQpdfClean(typed);
+        EXPECT_EQ(Text(typed).simplified(),
+                  QStringLiteral("The wheel turned all the fine summer and winter too. Slowly."));
+        const QString expanded =
+            vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), typed, QStringLiteral("-")}).out;
+        EXPECT_TRUE(expanded.contains(QRegularExpression(QStringLiteral("/ActualText\\s*<feff00660069>\\s*>>\\s*BDC"),
+                                                         QRegularExpression::CaseInsensitiveOption)))
+            << expanded.mid(expanded.indexOf(QStringLiteral("BT")), 900).toStdString();
+        // Typed inside the ligature's word: its line is set anew with the letters.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->GetEditability(&reason), 1) << "read again: " << reason.toStdString();
+        const int fine = int(p->GetText(0, -1).indexOf(QStringLiteral("fine")));
+        Ptr<IPdfEngineParaUndo> inside(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(fine + 4, nullptr, 0, 0, U"r", -1, -1, -1, inside.get()), 1);
+        ASSERT_EQ(p->Commit(), 1);
+        const QString finer = Saved(a.doc.get(), QStringLiteral("ligature-finer.pdf"));
+        ExpectQpdfClean(finer);
+        EXPECT_TRUE(Text(finer).simplified().contains(QStringLiteral("all the finer summer")))
+            << Text(finer).toStdString();
+        ASSERT_EQ(inside->Undo(a.analyser.get()), 1);
+        ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("ligature-undone.pdf"))), original);
     }
 }
 

@@ -48,6 +48,7 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         {"named-dests", "/Dests"},
         {"cid-fonts", "/CIDFontType"},
         {"line-end-spans", "/ActualText <feff0020>"},
+        {"ligature-spans", "/ActualText <feff00660069>"},
     };
     for (const RealFile& file : vtest::RealCorpus()) {
         SCOPED_TRACE(file.name.toStdString());

@@ -5,6 +5,8 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/objects/MuPageModel.h"
+#include <QChar>
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,6 +50,33 @@ bool SameMatrix(const fz_matrix& a, const fz_matrix& b)
 }
 
 } // namespace
+
+const char32_t* LigatureExpansion(char32_t c)
+{
+    switch (c) {
+    case 0xFB00:
+        return U"ff";
+    case 0xFB01:
+        return U"fi";
+    case 0xFB02:
+        return U"fl";
+    case 0xFB03:
+        return U"ffi";
+    case 0xFB04:
+        return U"ffl";
+    case 0xFB05:
+    case 0xFB06:
+        return U"st";
+    default:
+        return nullptr;
+    }
+}
+
+std::u32string LigatureLetters(const std::u32string& text)
+{
+    const char32_t* letters = text.size() == 1 ? LigatureExpansion(text[0]) : nullptr;
+    return letters ? std::u32string(letters) : std::u32string();
+}
 
 std::u32string GlyphUnicode(pdf_font_desc* font, int cid)
 {
@@ -150,9 +179,11 @@ struct Recorder {
     std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
     std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
     // Per open marked content: for a replacement-text span of one space opened inside the text
-    // object, where its operator ends and how many glyphs stood before it (else the end is 0).
+    // object, where its operator ends and how many glyphs stood before it (else the end is 0). A
+    // span of several letters (cairo's mark of a ligature) also keeps those letters.
     struct SpaceSpan {
         size_t end = 0, glyphs = 0;
+        std::u32string letters;
     };
     std::vector<SpaceSpan> spaceSpans;
     // Marks a text object that holds more than text and its state (paths, images, marked content,
@@ -175,6 +206,25 @@ struct Recorder {
             textData->lineEndSpaces.push_back(int(span.glyphs) - 1);
         else
             Foreign();
+    }
+
+    // A span of letters around exactly one glyph whose own text is those letters, or the ligature
+    // that stands for them, only says again what the glyph shows: the glyph reads as the letters
+    // and the span is written again around it while it is kept. Anything else it holds is
+    // replacement text a rewrite would lose.
+    void CloseLetterSpan(const SpaceSpan& span)
+    {
+        if (!inText || !textData || textData->glyphs.size() != span.glyphs + 1) {
+            Foreign();
+            return;
+        }
+        GlyphRec& g = textData->glyphs.back();
+        if (g.text != span.letters && LigatureLetters(g.text) != span.letters) {
+            Foreign();
+            return;
+        }
+        g.text = span.letters;
+        textData->letterSpans.push_back(int(span.glyphs));
     }
 
     size_t Len() const { return buf->len; }
@@ -890,6 +940,20 @@ bool IsSpaceSpan(fz_context* ctx, const char* tag, pdf_obj* raw, pdf_obj* cooked
     pdf_obj* actual = pdf_dict_get(ctx, props, PDF_NAME(ActualText));
     return pdf_is_string(ctx, actual) && !std::strcmp(pdf_to_text_string(ctx, actual), " ");
 }
+// The letters of a span whose only property is a replacement text of two or more letters (empty
+// for any other marked content).
+std::u32string SpanLetters(fz_context* ctx, const char* tag, pdf_obj* raw, pdf_obj* cooked)
+{
+    pdf_obj* props = pdf_is_dict(ctx, raw) ? raw : cooked;
+    if (std::strcmp(tag, "Span") != 0 || !pdf_is_dict(ctx, props) || pdf_dict_len(ctx, props) != 1)
+        return {};
+    pdf_obj* actual = pdf_dict_get(ctx, props, PDF_NAME(ActualText));
+    if (!pdf_is_string(ctx, actual))
+        return {};
+    const std::u32string letters = QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String();
+    const bool allLetters = std::all_of(letters.begin(), letters.end(), [](char32_t c) { return QChar::isLetter(c); });
+    return letters.size() >= 2 && allLetters ? letters : std::u32string();
+}
 void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_obj* cooked)
 {
     CHAIN(op_BDC, tag, raw, cooked);
@@ -927,8 +991,11 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         }
     }
     Recorder::SpaceSpan space;
+    std::u32string letters = own || !r->inText || !r->textData ? std::u32string() : SpanLetters(ctx, tag, raw, cooked);
     if (!own && r->inText && r->textData && IsSpaceSpan(ctx, tag, raw, cooked) && !r->textData->glyphs.empty())
-        space = {r->Len(), r->textData->glyphs.size()};
+        space = {r->Len(), r->textData->glyphs.size(), {}};
+    else if (!letters.empty())
+        space = {r->Len(), r->textData->glyphs.size(), std::move(letters)};
     else if (!own)
         r->Foreign();
     r->markStack.push_back(mark);
@@ -947,7 +1014,9 @@ void EMC_(fz_context* ctx, pdf_processor* p)
     const Recorder::SpaceSpan space = r->spaceSpans.empty() ? Recorder::SpaceSpan{} : r->spaceSpans.back();
     if (!r->spaceSpans.empty())
         r->spaceSpans.pop_back();
-    if (space.end != 0)
+    if (space.end != 0 && !space.letters.empty())
+        r->CloseLetterSpan(space);
+    else if (space.end != 0)
         r->CloseSpaceSpan(space, before);
     else if (r->ownMark.empty() || !r->ownMark.back())
         r->Foreign(); // closes marked content the text object did not open as a paragraph mark

@@ -69,10 +69,18 @@ struct TextData {
     // Glyphs after which an empty replacement-text span of one space stood (cairo's mark of the
     // space a line break took), in content order; written again after them when they are kept.
     std::vector<int> lineEndSpaces;
+    // Glyphs a replacement-text span of their own letters stood around (cairo's mark of a
+    // ligature), in content order; written again around them when they are kept.
+    std::vector<int> letterSpans;
 };
 
 // The Unicode text of a character id of a font, the way the library's own text extraction finds
 // it; U+FFFD when the font does not tell.
 std::u32string GlyphUnicode(pdf_font_desc* font, int cid);
+
+// The letters a ligature code point stands for (null for any other character), and those of a
+// text that is one such code point (empty otherwise).
+const char32_t* LigatureExpansion(char32_t c);
+std::u32string LigatureLetters(const std::u32string& text);
 
 } // namespace mupm

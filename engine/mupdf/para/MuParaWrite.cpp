@@ -498,6 +498,24 @@ void WriteSpanAfter(const mupm::TextData& td, size_t g, std::string& out)
         out += "/Span <</ActualText <FEFF0020>>> BDC EMC\n";
 }
 
+// Whether glyph `g` stood alone in a replacement-text span of its own letters as read (cairo's
+// mark of a ligature; see mupm::TextData).
+bool LettersSpanned(const mupm::TextData& td, size_t g)
+{
+    return std::binary_search(td.letterSpans.begin(), td.letterSpans.end(), int(g));
+}
+
+// Opens that span again for a glyph written as read, so that it still reads as its letters.
+std::string LetterSpanOpen(const std::u32string& letters)
+{
+    std::string utf16 = "\xFE\xFF";
+    for (const char16_t unit : QString::fromStdU32String(letters).toStdU16String()) {
+        utf16.push_back(char(unit >> 8));
+        utf16.push_back(char(unit & 0xFF));
+    }
+    return "/Span <</ActualText " + Hex(utf16) + ">> BDC\n";
+}
+
 // Writes glyphs kept as read from glyph `g` on, while `more` holds for each and the state stays,
 // as one show from text matrix `tm`; returns the glyph after the last one written. The glyphs of
 // one array of the page stay in one array with the numbers that stood between its strings, so
@@ -567,12 +585,19 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const 
         em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
                      ts.cats[mupm::kStrokeColour]);
         const size_t from = g;
+        // A glyph spanned by its letters is shown on its own inside its span.
+        const bool spanned = LettersSpanned(td, g);
+        if (spanned)
+            em.out += LetterSpanOpen(first.text);
         g = WriteKeptShow(
             td, g, first.tm,
             [&](size_t h) {
-                return !gone.count(int(h)) && td.glyphs[h].mark == first.mark && (h == from || !SpanAfter(td, h - 1));
+                return !gone.count(int(h)) && td.glyphs[h].mark == first.mark &&
+                       (h == from || (!spanned && !SpanAfter(td, h - 1) && !LettersSpanned(td, h)));
             },
             em.out);
+        if (spanned)
+            em.out += "EMC\n";
         WriteSpanAfter(td, g - 1, em.out);
     }
     if (openMark)

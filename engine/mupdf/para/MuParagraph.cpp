@@ -419,27 +419,54 @@ QString MuParagraph::GetText(int from, int to) const
     return QString::fromStdU32String(s);
 }
 
-int MuParagraph::GetCharIndexAt(float x, float y) const
+int MuParagraph::CaretLineOf(int index, bool atLineEnd) const
 {
-    const fz_point q = FromPage(x, y);
-    return IndexAt(Lay(), m_state, q.x, q.y);
+    const Layout& l = Lay();
+    const int k = LineOf(l, index);
+    // A line ending at `index` with no gap before the next: the caret stands at its end when asked,
+    // and always after a hyphen that ends it, where typed text goes (it joins the word before it).
+    if (k > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index && index > 0 &&
+        (atLineEnd || IsHyphen(m_state.chars[size_t(index - 1)].ch)))
+        return k - 1;
+    return k;
 }
 
-int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const
+float MuParagraph::CaretXOn(int line, int index) const
+{
+    const Layout& l = Lay();
+    if (line >= 0 && index > 0 && index == l.lines[size_t(line)].end && index > l.lines[size_t(line)].start)
+        return l.chars[size_t(index - 1)].x + l.chars[size_t(index - 1)].w;
+    return CaretX(l, m_state, index);
+}
+
+int MuParagraph::GetCharIndexAt(float x, float y, int* atLineEnd) const
+{
+    const fz_point q = FromPage(x, y);
+    const int index = IndexAt(Lay(), m_state, q.x, q.y);
+    if (atLineEnd) {
+        // The point is on the line the index ends when that line stands nearer to it.
+        *atLineEnd = 0;
+        const int before = CaretLineOf(index, true), after = CaretLineOf(index, false);
+        if (index >= 0 && before != after) {
+            auto distance = [&](int k) {
+                const Line& ln = Lay().lines[size_t(k)];
+                const float top = ln.baseline + ln.ascent, bottom = ln.baseline - ln.descent;
+                return q.y > top ? q.y - top : (q.y < bottom ? bottom - q.y : 0.f);
+            };
+            *atLineEnd = distance(before) < distance(after) ? 1 : 0;
+        }
+    }
+    return index;
+}
+
+int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom, int atLineEnd) const
 {
     const Layout& l = Lay();
     index = std::clamp(index, 0, GetCharCount());
-    int k = LineOf(l, index);
+    const int k = CaretLineOf(index, atLineEnd != 0);
     if (k < 0)
         return 0;
-    float x = CaretX(l, m_state, index);
-    // After a hyphen that ends its line the caret stands after the hyphen, where typed text goes
-    // (it joins the line of the character before it), not at the next line's start.
-    if (k > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index &&
-        IsHyphen(m_state.chars[size_t(index - 1)].ch)) {
-        --k;
-        x = l.chars[size_t(index - 1)].x + l.chars[size_t(index - 1)].w;
-    }
+    const float x = CaretXOn(k, index);
     const Line& ln = l.lines[size_t(k)];
     const fz_point t = ToPage(x, ln.baseline + ln.ascent), b = ToPage(x, ln.baseline - ln.descent);
     if (top)
@@ -449,7 +476,7 @@ int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) cons
     return 1;
 }
 
-int MuParagraph::MoveCaret(int index, int step) const
+int MuParagraph::MoveCaret(int index, int step, int atLineEnd) const
 {
     const int n = GetCharCount();
     index = std::clamp(index, 0, n);
@@ -457,26 +484,26 @@ int MuParagraph::MoveCaret(int index, int step) const
         return std::clamp(index + step, 0, n);
     }
     const Layout& l = Lay();
-    const int k = LineOf(l, index);
+    const int k = CaretLineOf(index, atLineEnd != 0);
     const int target = k + (step < 0 ? -1 : 1);
     if (k < 0 || target < 0 || size_t(target) >= l.lines.size())
         return index;
-    const float x = CaretX(l, m_state, index);
+    const float x = CaretXOn(k, index);
     const Line& ln = l.lines[size_t(target)];
     return IndexAt(l, m_state, x, ln.baseline);
 }
 
-int MuParagraph::GetLineStart(int index) const
+int MuParagraph::GetLineStart(int index, int atLineEnd) const
 {
     const Layout& l = Lay();
-    const int k = LineOf(l, index);
+    const int k = CaretLineOf(index, atLineEnd != 0);
     return k < 0 ? 0 : l.lines[size_t(k)].start;
 }
 
-int MuParagraph::GetLineEnd(int index) const
+int MuParagraph::GetLineEnd(int index, int atLineEnd) const
 {
     const Layout& l = Lay();
-    const int k = LineOf(l, index);
+    const int k = CaretLineOf(index, atLineEnd != 0);
     if (k < 0)
         return 0;
     const Line& ln = l.lines[size_t(k)];
@@ -719,6 +746,9 @@ int MuParagraph::DeleteRange(int from, int to, IPdfEngineParaUndo* undo)
 
 int MuParagraph::DeleteBackward(int index, IPdfEngineParaUndo* undo)
 {
+    m_refusal = index == 0 && GetCharCount() > 0 && Editable() ? kPdfParaRefusedParagraphStart : kPdfParaRefusedNone;
+    if (m_refusal != kPdfParaRefusedNone)
+        return 0;
     if (index <= 0 || index > GetCharCount())
         return 0;
     return DeleteRange(index - 1, index, undo);

@@ -62,11 +62,11 @@ public:
     int SetBoxSize(float width, float height, IPdfEngineParaUndo* undo) override;
     int GetCharCount() const override { return int(m_state.chars.size()); }
     QString GetText(int from, int to) const override;
-    int GetCharIndexAt(float x, float y) const override;
-    int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom) const override;
-    int MoveCaret(int index, int step) const override;
-    int GetLineStart(int index) const override;
-    int GetLineEnd(int index) const override;
+    int GetCharIndexAt(float x, float y, int* atLineEnd = nullptr) const override;
+    int GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom, int atLineEnd = 0) const override;
+    int MoveCaret(int index, int step, int atLineEnd = 0) const override;
+    int GetLineStart(int index, int atLineEnd = 0) const override;
+    int GetLineEnd(int index, int atLineEnd = 0) const override;
     int GetCaretIndex() const override { return m_caret; }
     int GetRangeQuadCount(int from, int to) const override;
     int GetRangeQuad(int from, int to, int piece, PdfPointF corners[4]) const override;
@@ -130,6 +130,12 @@ private:
                      float oy = 0);
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
     fz_point ToPage(float x, float y) const;
+    // The line a caret at `index` stands on: at the end of the line before where that line ends
+    // at `index` with no gap to the next and `atLineEnd` is set (or a hyphen ends it), else the
+    // line that holds the index.
+    int CaretLineOf(int index, bool atLineEnd) const;
+    // Where that caret stands along its line (paragraph space).
+    float CaretXOn(int line, int index) const;
     fz_point FromPage(float x, float y) const;
     // Whether lines the paragraph grew by, or lines grown past its right edge, would stand over (or
     // be read as one with) other text of the page.

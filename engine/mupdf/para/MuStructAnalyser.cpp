@@ -41,10 +41,11 @@ struct PLine {
     float x0 = 0, x1 = 0; // along dir from origin: where the first glyph starts, the last with ink ends
     float gapsEnd = 0;    // where word gaps drawn after the last glyph with ink end
     int markId = 0;
-    float firstWordEnd = 0; // along dir from origin
-    bool label = false;     // starts with a list label (bullet, number, letter)
-    float textX0 = 0;       // where the text after a label starts
-    bool written = false;   // a line of the paragraph just written
+    float firstWordEnd = 0;       // along dir from origin
+    bool label = false;           // starts with a list label (bullet, number, letter)
+    float textX0 = 0;             // where the text after a label starts
+    bool written = false;         // a line of the paragraph just written
+    std::vector<PGlyph> readings; // ruby set above its words (see AttachReadings)
 };
 
 // A glyph drawn for a word gap. Some producers map their space glyph to a tab in the font's
@@ -414,6 +415,73 @@ void RefuseBesideRightToLeft(std::vector<PLine>& lines)
     }
 }
 
+QString RubyReason()
+{
+    return QStringLiteral("The text has readings (ruby) set above its words, which editing would leave behind.");
+}
+
+// Readings set above words in smaller type (ruby, furigana) belong to the line under them, not
+// to lines of their own: a line of CJK characters at most two thirds of the size of a line of CJK
+// text next to it in content order, whose baseline stands over that line's top and whose extent
+// lies over it, is taken from the lines into that line's readings. The pieces of a line the readings came between
+// are then one line again.
+void AttachReadings(std::vector<PLine>& lines)
+{
+    auto cjk = [](const PLine& l, bool all) {
+        auto isCjk = [](const PGlyph& g) {
+            return !g.g->text.empty() && std::all_of(g.g->text.begin(), g.g->text.end(), IsCjk);
+        };
+        return all ? std::all_of(l.glyphs.begin(), l.glyphs.end(), isCjk)
+                   : std::any_of(l.glyphs.begin(), l.glyphs.end(), isCjk);
+    };
+    auto over = [&](const PLine& ruby, const PLine& base) {
+        const float size = base.size;
+        const float rise = Dot(Sub(ruby.origin, base.origin), base.up);
+        const float at = Dot(Sub(ruby.origin, base.origin), base.dir);
+        return Dot(ruby.dir, base.dir) > 0.999f && ruby.markId == 0 && base.markId == 0 && cjk(ruby, true) &&
+               cjk(base, false) && ruby.size > 0 && ruby.size <= 0.67f * size && rise > 0.6f * size &&
+               rise < 1.4f * size && at + ruby.x0 > base.x0 - 0.5f * size && at + ruby.x1 < base.x1 + 0.5f * size;
+    };
+    std::vector<bool> reading(lines.size(), false);
+    std::vector<size_t> baseOf(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t b : {i - 1, i + 1})
+            if (b < lines.size() && !reading[i] && !reading[b] && over(lines[i], lines[b])) {
+                reading[i] = true;
+                baseOf[i] = b;
+            }
+    if (std::find(reading.begin(), reading.end(), true) == reading.end())
+        return;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (reading[i]) {
+            std::vector<PGlyph>& into = lines[baseOf[i]].readings;
+            into.insert(into.end(), lines[i].glyphs.begin(), lines[i].glyphs.end());
+        }
+    std::vector<PLine> kept;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (reading[i])
+            continue;
+        PLine& l = lines[i];
+        if (!kept.empty()) {
+            PLine& prev = kept.back();
+            const float size = std::max(prev.size, l.size);
+            const fz_point d = Sub(l.origin, prev.origin);
+            const float along = Dot(d, prev.dir);
+            if ((!prev.readings.empty() || !l.readings.empty()) && prev.markId == l.markId &&
+                Dot(prev.dir, l.dir) > 0.999f && std::fabs(Dot(d, prev.up)) < 0.35f * size &&
+                std::fabs(along + l.x0 - prev.x1) < 0.6f * size) {
+                prev.glyphs.insert(prev.glyphs.end(), l.glyphs.begin(), l.glyphs.end());
+                prev.readings.insert(prev.readings.end(), l.readings.begin(), l.readings.end());
+                prev.x1 = std::max(prev.x1, along + l.x1);
+                prev.size = size;
+                continue;
+            }
+        }
+        kept.push_back(std::move(l));
+    }
+    lines = std::move(kept);
+}
+
 // The deepest first-line indent a paragraph is read with, in its font size.
 constexpr float kMaxIndent = 6;
 
@@ -637,6 +705,22 @@ bool SpaceSpanInsideLine(const PLine& l, size_t i)
     return i + 1 < l.glyphs.size() && std::binary_search(spans.begin(), spans.end(), g.index);
 }
 
+// The style a letter of a ligature read as its letters takes: its glyph's, when that font holds
+// the letter, else that of the nearest character before it of the same size whose font does (cairo
+// puts ligatures in a font of their own), so that its line can be written anew.
+int LetterStyle(const State& st, FontCache& fonts, int style, char32_t letter)
+{
+    const Style& own = st.styles[size_t(style)];
+    if (own.font.empty() || !fonts.Encode(own.font, letter).empty())
+        return style;
+    for (auto c = st.chars.rbegin(); c != st.chars.rend(); ++c) {
+        const Style& s = st.styles[size_t(c->style)];
+        if (s.size == own.size && !s.font.empty() && !fonts.Encode(s.font, letter).empty())
+            return c->style;
+    }
+    return style;
+}
+
 // The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
 // gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
 // the text carries one.
@@ -694,10 +778,12 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             const Style s = StyleOf(g, dir, fonts);
             const int si = st.StyleIndex(s);
             const size_t n = g.g->text.size();
+            const std::vector<int>& letterSpans = g.obj->text->letterSpans;
+            const bool spanned = std::binary_search(letterSpans.begin(), letterSpans.end(), g.index);
             for (size_t k = 0; k < n; ++k) {
                 Char c;
                 c.ch = IsGapGlyph(*g.g) ? U' ' : g.g->text[k];
-                c.style = si;
+                c.style = spanned ? LetterStyle(st, fonts, si, c.ch) : si;
                 c.ox = o.x + (e.x - o.x) * float(k) / float(n);
                 c.oy = std::fabs(oy) < 0.01f ? 0 : oy;
                 c.oline = int(li);
@@ -708,6 +794,11 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             sources.push_back(Source{g.obj->id, g.index, int(li)});
             prev = &g;
         }
+        // Readings over the line go with the paragraph wherever it is moved, and keep it as it is.
+        for (const PGlyph& g : l.readings)
+            sources.push_back(Source{g.obj->id, g.index, int(li)});
+        if (!l.readings.empty() && (reason.isEmpty() || reason == MoreThanTextReason()))
+            reason = RubyReason();
         // Lines of a paragraph are joined by a space (or a hard break the editor wrote); a line
         // end between two characters of a script written without word spaces is no gap.
         if (li + 1 < grp.lines.size() && !st.chars.empty()) {
@@ -857,10 +948,17 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
         const float off = Dot(Sub(l->origin, first.origin), dir);
         left = std::min(left, off + l->x0);
         right = std::max(right, off + l->x1);
+        // The box covers the readings over the lines too.
+        for (const PGlyph& g : l->readings) {
+            left = std::min(left, Dot(Sub(g.g->origin, first.origin), dir));
+            right = std::max(right, Dot(Sub(g.g->end, first.origin), dir));
+        }
     }
     float ascent = 0;
     for (const PGlyph& g : first.glyphs)
         ascent = std::max(ascent, g.size * std::max(0.5f, g.st->ascent));
+    for (const PGlyph& g : first.readings)
+        ascent = std::max(ascent, Dot(Sub(g.g->origin, first.origin), up) + g.size * std::max(0.5f, g.st->ascent));
     const fz_point topLeft =
         fz_make_point(first.origin.x + dir.x * left + up.x * ascent, first.origin.y + dir.y * left + up.y * ascent);
     PRead out;
@@ -1069,6 +1167,7 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     std::vector<PLine> lines = ReadLines(*model, zIndex);
     RefuseBesideRightToLeft(lines);
+    AttachReadings(lines);
     m_drawings = DrawingBoxes(*model);
     const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 

@@ -1,6 +1,7 @@
 #include "engine/mupdf/search/MuTextIndex.h"
 
 #include "engine/PdfTextPage.h"
+#include "engine/mupdf/objects/MuTextData.h"
 #include "platform/TextScripts.h"
 #include <QChar>
 #include <QList>
@@ -37,28 +38,6 @@ void Unite(PdfRectF& into, const PdfRectF& r)
     into.top = std::max(into.top, r.top);
 }
 
-// Ligature code points that a font without a usable ToUnicode map may leave in the text.
-const char32_t* LigatureExpansion(char32_t c)
-{
-    switch (c) {
-    case 0xFB00:
-        return U"ff";
-    case 0xFB01:
-        return U"fi";
-    case 0xFB02:
-        return U"fl";
-    case 0xFB03:
-        return U"ffi";
-    case 0xFB04:
-        return U"ffl";
-    case 0xFB05:
-    case 0xFB06:
-        return U"st";
-    default:
-        return nullptr;
-    }
-}
-
 // Text reduced to what matching compares: folded case (unless asked not to), ligatures spelled
 // out, soft hyphens dropped, every whitespace run (line breaks included) one space. Each unit
 // remembers the original characters it stands for.
@@ -93,7 +72,7 @@ template <typename At> Normalised Normalise(int count, At at, bool matchCase)
             n.Push(U' ', i, i);
             continue;
         }
-        if (const char32_t* lig = LigatureExpansion(c)) {
+        if (const char32_t* lig = mupm::LigatureExpansion(c)) {
             for (; *lig; ++lig)
                 n.Push(*lig, i, i);
             continue;
