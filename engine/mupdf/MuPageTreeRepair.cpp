@@ -15,6 +15,9 @@ struct Walk {
     pdf_document* doc;
     std::set<int> path;   // the node being walked and its ancestors: a kid among them is a loop
     std::set<int> placed; // objects already hung in the tree: one named again is copied
+    // Only looks: `mended` then says whether the tree's shape is faulty (a loop, an object named
+    // twice, an entry that is no dictionary, a /Count other than the pages found).
+    bool dry = false;
     bool mended = false;
 };
 
@@ -38,17 +41,17 @@ pdf_obj* CopyOfKid(Walk& w, pdf_obj* kid)
 }
 
 // Walks the kids of `node` (an indirect inner node not yet placed) and returns the number of pages
-// below it. A kid that leads back to the node or an ancestor is taken out of /Kids (its pages are
-// reached once, where the walk first met them); a kid placed before is replaced by a copy; each
-// kid's /Parent and each node's /Type and /Count are set to what the walk found. Nothing is
-// written where the tree already holds it.
+// below it. A kid that leads back to the node or an ancestor, and an entry that is no dictionary,
+// is taken out of /Kids (the loop's pages are reached once, where the walk first met them); a kid
+// placed before is replaced by a copy; each kid's /Parent and each node's /Type and /Count are set
+// to what the walk found. Nothing is written where the tree already holds it.
 int WalkNode(Walk& w, pdf_obj* node, int depth)
 {
     const int num = pdf_to_num(w.ctx, node);
     int said = 0, count = 0;
     Call(w.ctx, [&] {
         said = pdf_dict_get_int(w.ctx, node, PDF_NAME(Count));
-        if (!pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages))) {
+        if (!w.dry && !pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages))) {
             pdf_dict_put(w.ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
             w.mended = true;
         }
@@ -61,23 +64,23 @@ int WalkNode(Walk& w, pdf_obj* node, int depth)
     int pages = 0;
     for (int i = 0; i < count;) {
         pdf_obj* kid = nullptr;
-        bool inner = false, dropped = false;
+        bool inner = false, dropped = false, twice = false;
         Call(w.ctx, [&] {
             pdf_obj* kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids));
             kid = pdf_array_get(w.ctx, kids, i);
-            if (!pdf_is_dict(w.ctx, kid)) {
-                kid = nullptr;
-                return;
-            }
             const int kidNum = pdf_to_num(w.ctx, kid);
-            if (pdf_is_indirect(w.ctx, kid) && w.path.count(kidNum)) {
-                pdf_array_delete(w.ctx, kids, i);
+            if (!pdf_is_dict(w.ctx, kid) || (pdf_is_indirect(w.ctx, kid) && w.path.count(kidNum))) {
+                if (!w.dry)
+                    pdf_array_delete(w.ctx, kids, i);
                 dropped = w.mended = true;
                 return;
             }
-            if (!pdf_is_indirect(w.ctx, kid) || w.placed.count(kidNum)) {
+            twice = pdf_is_indirect(w.ctx, kid) && w.placed.count(kidNum);
+            if (w.dry)
+                return;
+            if (!pdf_is_indirect(w.ctx, kid) || twice) {
                 // A page (or node) written inside its parent, or named twice: an object of its own.
-                pdf_obj* ref = pdf_is_indirect(w.ctx, kid) ? CopyOfKid(w, kid) : pdf_add_object(w.ctx, w.doc, kid);
+                pdf_obj* ref = twice ? CopyOfKid(w, kid) : pdf_add_object(w.ctx, w.doc, kid);
                 pdf_array_put_drop(w.ctx, kids, i, ref);
                 kid = pdf_array_get(w.ctx, kids, i);
                 w.mended = true;
@@ -87,25 +90,36 @@ int WalkNode(Walk& w, pdf_obj* node, int depth)
                 pdf_dict_put(w.ctx, kid, PDF_NAME(Parent), node);
                 w.mended = true;
             }
-            // What the library's walk takes for a node: anything with kids that is not a page.
+        });
+        if (dropped) {
+            if (w.dry)
+                ++i;
+            else
+                --count;
+            continue;
+        }
+        ++i;
+        if (w.dry && twice) {
+            // Read as the library reads it: its pages once more, walked no further.
+            w.mended = true;
+            continue;
+        }
+        // What the library's walk takes for a node: anything with kids that is not a page.
+        Call(w.ctx, [&] {
             inner = pdf_is_array(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Kids))) &&
                     !pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Type)), PDF_NAME(Page));
         });
-        if (dropped) {
-            --count;
-            continue;
-        }
-        if (kid && inner)
+        if (inner) {
             pages += WalkNode(w, kid, depth + 1);
-        else if (kid) {
+        } else {
             w.placed.insert(pdf_to_num(w.ctx, kid));
             ++pages;
         }
-        ++i;
     }
     w.path.erase(num);
     if (pages != said) {
-        Call(w.ctx, [&] { pdf_dict_put_int(w.ctx, node, PDF_NAME(Count), pages); });
+        if (!w.dry)
+            Call(w.ctx, [&] { pdf_dict_put_int(w.ctx, node, PDF_NAME(Count), pages); });
         w.mended = true;
     }
     return pages;
@@ -219,13 +233,36 @@ bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<in
     return StrictCount(w, root, 0) == pages;
 }
 
-// True when the tree is not kept by the book. The mend's walk writes only what differs, so a tree
-// the library reads whole in another form (pages without /Type, say) stays as it is.
-bool Irregular(fz_context* ctx, pdf_document* doc)
+// True when a page of the tree is not an object of its own or cannot be found again by it (the
+// library's reverse walk checks each node's type and each parent's kids), or when the tree's shape
+// loses pages for the library: a kid leading back to an ancestor, an object named twice, an entry
+// that is no dictionary, a /Count other than the pages below, a root that names a parent.
+bool Irregular(fz_context* ctx, pdf_document* doc, pdf_obj* root)
 {
     int pages = 0;
     Call(ctx, [&] { pages = pdf_count_pages(ctx, doc); });
-    return !KeptByTheBook(ctx, doc, pages);
+    if (KeptByTheBook(ctx, doc, pages))
+        return false;
+    Walk shape{ctx, doc, {}, {}, true, false};
+    bool rootHasParent = false;
+    Call(ctx, [&] { rootHasParent = pdf_dict_get(ctx, root, PDF_NAME(Parent)) != nullptr; });
+    WalkNode(shape, root, 0);
+    if (shape.mended || rootHasParent)
+        return true;
+    for (int i = 0; i < pages; ++i) {
+        int index = -1;
+        TryCall(ctx, [&] {
+            pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
+            pdf_obj* parent = pdf_dict_get(ctx, page, PDF_NAME(Parent));
+            // Readers that trust /Type lose the pages below a node whose type is wrong.
+            if (pdf_is_indirect(ctx, page) &&
+                pdf_name_eq(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Type)), PDF_NAME(Pages)))
+                index = pdf_lookup_page_number(ctx, doc, page);
+        });
+        if (index != i)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -273,13 +310,11 @@ bool PageKeptByTheBook(fz_context* ctx, pdf_obj* page, int parent)
 
 bool RepairPageTree(fz_context* ctx, pdf_document* doc)
 {
-    if (!Irregular(ctx, doc))
-        return false;
     pdf_obj* root = nullptr;
     Call(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
-    if (!pdf_is_indirect(ctx, root) || !pdf_is_dict(ctx, root))
+    if (!pdf_is_indirect(ctx, root) || !pdf_is_dict(ctx, root) || !Irregular(ctx, doc, root))
         return false;
-    Walk w{ctx, doc, {}, {}, false};
+    Walk w{ctx, doc, {}, {}, false, false};
     Call(ctx, [&] {
         // The root hangs from nothing; a reader that finds a /Parent on it looks for the tree above.
         if (pdf_dict_get(ctx, root, PDF_NAME(Parent))) {
