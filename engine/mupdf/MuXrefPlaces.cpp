@@ -116,15 +116,16 @@ int PlaceMisplacedObjects(fz_context* ctx, pdf_document* doc)
         return 0;
     std::vector<Placed> entries;
     for (int num = 1; num < len; ++num) {
-        Placed p{0, num, 0};
+        Placed p{-1, num, 0};
         TryCall(ctx, [&] {
             pdf_xref_entry* x = pdf_get_xref_entry(ctx, doc, num);
-            if (x && x->type == 'n' && x->ofs > 0 && !x->obj && !x->stm_buf) {
+            // An offset of 0 is read at the file's header, and rebuilds the table the same way.
+            if (x && x->type == 'n' && x->ofs >= 0 && !x->obj && !x->stm_buf) {
                 p.ofs = x->ofs;
                 p.gen = x->gen;
             }
         });
-        if (p.ofs > 0)
+        if (p.ofs >= 0)
             entries.push_back(p);
     }
     // In file order, so that the reads go forward through the file.
