@@ -4,6 +4,7 @@
 #include "docview/ViewHost.h"
 #include "platform/MessageBox.h"
 #include "print/PrintCommands.h"
+#include "print/PrintOutcome.h"
 #include "print/QtPrinterBackend.h"
 #include "resources/ResourceIds.h"
 
@@ -86,7 +87,9 @@ int CPrintCommand::Execute()
             m_quickJob = std::make_unique<CQuickPrintJob>();
         m_quickJob->Init(&m_options, &m_source, m_host);
         m_quickJob->m_pPrinters = &m_printers;
-        return m_quickJob->Run();
+        const int result = m_quickJob->Run();
+        TellPagesDrawnInPart(result, m_quickJob->GetWarningText());
+        return result;
     }
     return m_services.runDialog ? m_services.runDialog(*this) : RunPrintDialog(*this);
 }

@@ -10,6 +10,7 @@
 #include "print/PaperSizes.h"
 #include "print/PrintDocSource.h"
 #include "print/PrintNumEdit.h"
+#include "print/PrintOutcome.h"
 #include "print/PrintPanels.h"
 #include "print/PrintPreviewCtrl.h"
 #include "print/PrintProgressDlg.h"
@@ -846,12 +847,8 @@ void CPrintDlg::OnOK()
         RefreshPreview();
         return;
     }
-    if (m_runResult == 1 && !GetWarningText().isEmpty()) {
-        // Printed, but not all of it: the user hears which pages fell short.
-        if (CVorelPDFApp* app = GetVorelApp())
-            app->SetLastPrintOutcome(m_runResult, GetWarningText());
-        AfxMessageBox(GetWarningText(), MB_OK | MB_ICONWARNING);
-    }
+    // Printed, but perhaps not all of it: the user hears which pages fell short.
+    TellPagesDrawnInPart(m_runResult, GetWarningText());
     // The next print starts on this printer, with the user's own choices.
     if (CVorelPDFApp* app = GetVorelApp())
         app->SelectPrinter(SettingsToKeep(settings));

@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPageOrganizer.h"
 #include "engine/mupdf/MuPageTreeRepair.h"
+#include "engine/mupdf/MuXrefPlaces.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -147,6 +148,8 @@ int MuDocument::OpenFile(const QString& path)
         // The file was readable a moment ago, so anything the parser throws is a format error.
         return kPdfLoadFormatError;
     }
+    // Before any page is read: an object the table misplaces would rebuild the table mid-session.
+    mu::PlaceMisplacedObjects(ctx, doc);
     // Authenticate before any other access: objects read earlier would stay cached undecrypted.
     int auth = 0;
     int needs = 0;

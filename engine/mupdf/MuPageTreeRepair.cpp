@@ -13,52 +13,116 @@ constexpr int kMaxDepth = 64;
 struct Walk {
     fz_context* ctx;
     pdf_document* doc;
-    std::set<int> seen; // inner nodes already walked (a loop stops here)
+    std::set<int> path;   // the node being walked and its ancestors: a kid among them is a loop
+    std::set<int> placed; // objects already hung in the tree: one named again is copied
+    // Only looks: `mended` then says whether the tree's shape is faulty (a loop, an object named
+    // twice, an entry that is no dictionary, a /Count other than the pages found).
+    bool dry = false;
     bool mended = false;
 };
 
-// Walks the kids of `node` (an indirect inner node).
-void WalkNode(Walk& w, pdf_obj* node, int depth)
+// A second object with the content of `kid` (resolved), for a kid the tree names twice: readers
+// that look a page up by its object find only one place for it. A node's /Kids is copied too, so
+// the copy's walk mends its own kids.
+pdf_obj* CopyOfKid(Walk& w, pdf_obj* kid)
 {
-    if (depth > kMaxDepth || !w.seen.insert(pdf_to_num(w.ctx, node)).second)
-        return;
-    int count = 0;
+    pdf_obj* copy = pdf_copy_dict(w.ctx, kid);
+    pdf_obj* ref = nullptr;
+    fz_try(w.ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(w.ctx, kid, PDF_NAME(Kids));
+        if (pdf_is_array(w.ctx, kids))
+            pdf_dict_put_drop(w.ctx, copy, PDF_NAME(Kids), pdf_copy_array(w.ctx, kids));
+        ref = pdf_add_object(w.ctx, w.doc, copy);
+    }
+    fz_always(w.ctx) pdf_drop_obj(w.ctx, copy);
+    fz_catch(w.ctx) fz_rethrow(w.ctx);
+    return ref;
+}
+
+// Walks the kids of `node` (an indirect inner node not yet placed) and returns the number of pages
+// below it. A kid that leads back to the node or an ancestor, and an entry that is no dictionary,
+// is taken out of /Kids (the loop's pages are reached once, where the walk first met them); a kid
+// placed before is replaced by a copy; each kid's /Parent and each node's /Type and /Count are set
+// to what the walk found. Nothing is written where the tree already holds it.
+int WalkNode(Walk& w, pdf_obj* node, int depth)
+{
+    const int num = pdf_to_num(w.ctx, node);
+    int said = 0, count = 0;
     Call(w.ctx, [&] {
-        if (!pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages))) {
+        said = pdf_dict_get_int(w.ctx, node, PDF_NAME(Count));
+        if (!w.dry && !pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Type)), PDF_NAME(Pages))) {
             pdf_dict_put(w.ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
             w.mended = true;
         }
         count = pdf_array_len(w.ctx, pdf_dict_get(w.ctx, node, PDF_NAME(Kids)));
     });
-    for (int i = 0; i < count; ++i) {
+    if (depth > kMaxDepth)
+        return said; // left as the file has it
+    w.path.insert(num);
+    w.placed.insert(num);
+    int pages = 0;
+    for (int i = 0; i < count;) {
         pdf_obj* kid = nullptr;
-        bool inner = false;
+        bool inner = false, dropped = false, twice = false;
         Call(w.ctx, [&] {
             pdf_obj* kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids));
             kid = pdf_array_get(w.ctx, kids, i);
-            if (!pdf_is_dict(w.ctx, kid)) {
-                kid = nullptr;
+            const int kidNum = pdf_to_num(w.ctx, kid);
+            if (!pdf_is_dict(w.ctx, kid) || (pdf_is_indirect(w.ctx, kid) && w.path.count(kidNum))) {
+                if (!w.dry)
+                    pdf_array_delete(w.ctx, kids, i);
+                dropped = w.mended = true;
                 return;
             }
-            if (!pdf_is_indirect(w.ctx, kid)) {
-                // A page (or node) written inside its parent: give it an object of its own.
-                pdf_obj* ref = pdf_add_object(w.ctx, w.doc, kid);
+            twice = pdf_is_indirect(w.ctx, kid) && w.placed.count(kidNum);
+            if (w.dry)
+                return;
+            if (!pdf_is_indirect(w.ctx, kid) || twice) {
+                // A page (or node) written inside its parent, or named twice: an object of its own.
+                pdf_obj* ref = twice ? CopyOfKid(w, kid) : pdf_add_object(w.ctx, w.doc, kid);
                 pdf_array_put_drop(w.ctx, kids, i, ref);
                 kid = pdf_array_get(w.ctx, kids, i);
                 w.mended = true;
             }
             pdf_obj* parent = pdf_dict_get(w.ctx, kid, PDF_NAME(Parent));
-            if (!pdf_is_indirect(w.ctx, parent) || pdf_to_num(w.ctx, parent) != pdf_to_num(w.ctx, node)) {
+            if (!pdf_is_indirect(w.ctx, parent) || pdf_to_num(w.ctx, parent) != num) {
                 pdf_dict_put(w.ctx, kid, PDF_NAME(Parent), node);
                 w.mended = true;
             }
-            // What the library's walk takes for a node: anything with kids that is not a page.
+        });
+        if (dropped) {
+            if (w.dry)
+                ++i;
+            else
+                --count;
+            continue;
+        }
+        ++i;
+        if (w.dry && twice) {
+            // Read as the library reads it: its pages once more, walked no further.
+            w.mended = true;
+            continue;
+        }
+        // What the library's walk takes for a node: anything with kids that is not a page.
+        Call(w.ctx, [&] {
             inner = pdf_is_array(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Kids))) &&
                     !pdf_name_eq(w.ctx, pdf_dict_get(w.ctx, kid, PDF_NAME(Type)), PDF_NAME(Page));
         });
-        if (kid && inner)
-            WalkNode(w, kid, depth + 1);
+        if (inner) {
+            pages += WalkNode(w, kid, depth + 1);
+        } else {
+            w.placed.insert(pdf_to_num(w.ctx, kid));
+            ++pages;
+        }
     }
+    w.path.erase(num);
+    if (pages != said) {
+        if (!w.dry)
+            Call(w.ctx, [&] { pdf_dict_put_int(w.ctx, node, PDF_NAME(Count), pages); });
+        w.mended = true;
+    }
+    return pages;
 }
 
 // One walk over a tree kept by the book: every node an object of its own typed /Pages whose
@@ -170,13 +234,21 @@ bool KeptByTheBook(fz_context* ctx, pdf_document* doc, int pages, std::vector<in
 }
 
 // True when a page of the tree is not an object of its own or cannot be found again by it (the
-// library's reverse walk checks each node's type and each parent's kids).
-bool Irregular(fz_context* ctx, pdf_document* doc)
+// library's reverse walk checks each node's type and each parent's kids), or when the tree's shape
+// loses pages for the library: a kid leading back to an ancestor, an object named twice, an entry
+// that is no dictionary, a /Count other than the pages below, a root that names a parent.
+bool Irregular(fz_context* ctx, pdf_document* doc, pdf_obj* root)
 {
     int pages = 0;
     Call(ctx, [&] { pages = pdf_count_pages(ctx, doc); });
     if (KeptByTheBook(ctx, doc, pages))
         return false;
+    Walk shape{ctx, doc, {}, {}, true, false};
+    bool rootHasParent = false;
+    Call(ctx, [&] { rootHasParent = pdf_dict_get(ctx, root, PDF_NAME(Parent)) != nullptr; });
+    WalkNode(shape, root, 0);
+    if (shape.mended || rootHasParent)
+        return true;
     for (int i = 0; i < pages; ++i) {
         int index = -1;
         TryCall(ctx, [&] {
@@ -238,13 +310,18 @@ bool PageKeptByTheBook(fz_context* ctx, pdf_obj* page, int parent)
 
 bool RepairPageTree(fz_context* ctx, pdf_document* doc)
 {
-    if (!Irregular(ctx, doc))
-        return false;
     pdf_obj* root = nullptr;
     Call(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
-    if (!pdf_is_indirect(ctx, root) || !pdf_is_dict(ctx, root))
+    if (!pdf_is_indirect(ctx, root) || !pdf_is_dict(ctx, root) || !Irregular(ctx, doc, root))
         return false;
-    Walk w{ctx, doc, {}, false};
+    Walk w{ctx, doc, {}, {}, false, false};
+    Call(ctx, [&] {
+        // The root hangs from nothing; a reader that finds a /Parent on it looks for the tree above.
+        if (pdf_dict_get(ctx, root, PDF_NAME(Parent))) {
+            pdf_dict_del(ctx, root, PDF_NAME(Parent));
+            w.mended = true;
+        }
+    });
     WalkNode(w, root, 0);
     return w.mended;
 }

@@ -1,17 +1,20 @@
 #pragma once
 // Damaged page trees the library can still walk but not answer questions about: pages written as
 // direct objects inside /Kids (no object number to find them by) and inner nodes whose /Type is
-// not /Pages, or kids whose /Parent does not point back. The walk finds every page; the rest of
-// the engine (and every later save) needs each page to be an object of its own, reachable both
-// ways.
+// not /Pages, or kids whose /Parent does not point back; trees that lead back on themselves, name
+// a page twice or count their pages wrong, where the library loses every page after the fault.
+// The walk finds every page once; the rest of the engine (and every later save) needs each page to
+// be an object of its own, reachable both ways, and each /Count to hold.
 
 #include "engine/mupdf/MuPdf.h"
 #include <vector>
 
 namespace mu {
 
-// Mends the tree in place where it is irregular; true when something was mended. Leaves a regular
-// tree untouched (the document stays unchanged). Throws mu::Error.
+// Mends the tree in place where it is irregular; true when something was mended. A kid leading
+// back to its node or an ancestor leaves that /Kids; a page or node named again becomes a copy of
+// its own, so the pages keep their order. Leaves a regular tree untouched (the document stays
+// unchanged). Throws mu::Error.
 bool RepairPageTree(fz_context* ctx, pdf_document* doc);
 
 // The object numbers of the pages in order, from one walk, when the tree is kept by the book (every

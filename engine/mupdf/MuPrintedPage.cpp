@@ -7,10 +7,12 @@
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuStore.h"
+#include "engine/mupdf/MuStreamEnds.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mu {
 
@@ -42,10 +44,25 @@ std::vector<pdf_annot*> PrintedAnnots(fz_context* ctx, pdf_page* page, const Pdf
 
 namespace {
 
+// What a warning says of the drawing: some warnings come after the library recovered the whole
+// of what the file meant (a stream whose /Length its endstream corrected, a compressed stream whose
+// checksum is wrong after all its data); a compressed stream that ends early is whole only when
+// its data ended with its last block, which the check looks at afterwards.
+enum class Report { Loss, Whole, EarlyEnd };
+
+Report Classify(const char* message)
+{
+    static const char* const kWhole[] = {"PDF stream Length incorrect", "ignoring zlib error: incorrect data check"};
+    for (const char* whole : kWhole)
+        if (!strcmp(message, whole))
+            return Report::Whole;
+    return strcmp(message, "premature end of data in flate filter") ? Report::Loss : Report::EarlyEnd;
+}
+
 // Counts what the library reports on the calling thread's context while it lives: the errors it
-// raises (also those it then catches and draws past) and the warnings it gives. Each report still
-// goes on to the engine's log. A warning the library holds back as a repeat of the one before is
-// let out first, so that a repeat of what an earlier page met counts here too.
+// raises (also those it then catches and draws past) and the warnings that tell of a loss. Each
+// report still goes on to the engine's log. A warning the library holds back as a repeat of the
+// one before is let out first, so that a repeat of what an earlier page met counts here too.
 class ReportCounter {
 public:
     explicit ReportCounter(fz_context* ctx)
@@ -66,12 +83,20 @@ public:
     ReportCounter& operator=(const ReportCounter&) = delete;
 
     int Count() const { return m_count; }
+    // Whether a compressed stream ended early: a loss unless its data was all there.
+    bool EarlyEnd() const { return m_earlyEnd; }
 
 private:
     static void OnWarning(void* user, const char* message)
     {
         auto* self = static_cast<ReportCounter*>(user);
-        ++self->m_count;
+        // "... repeated N times..." speaks of the warning before it.
+        if (strncmp(message, "... repeated", 12) != 0)
+            self->m_last = Classify(message);
+        if (self->m_last == Report::Loss)
+            ++self->m_count;
+        else if (self->m_last == Report::EarlyEnd)
+            self->m_earlyEnd = true;
         if (self->m_warn)
             self->m_warn(self->m_warnUser, message);
     }
@@ -89,6 +114,8 @@ private:
     fz_error_cb* m_error;
     void* m_errorUser;
     int m_count = 0;
+    Report m_last = Report::Loss;
+    bool m_earlyEnd = false;
 };
 
 class MuPrintCheckMemory : public PdfPrintCheckMemory {
@@ -155,7 +182,8 @@ int PdfPrintDrawErrors(IPdfEnginePage* page, bool contents, const PdfDisplayList
         ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
     dev.reset();
     pixels.reset();
-    const int faults = reports.Count() + cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
+    const bool cut = reports.EarlyEnd() && !mu::CompressedStreamsHoldAllTheirData(ctx, p);
+    const int faults = reports.Count() + (cut ? 1 : 0) + cookie.errors + (cookie.incomplete ? 1 : 0) + (ok ? 0 : 1);
     // What the page read may be what faulted: read afresh when another page uses it.
     if (faults > 0)
         store.Empty();

@@ -53,13 +53,12 @@ TEST_F(EngineBadInputTest, SeedsOpenWithTheExpectedStatus)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fuzzing::OpenAndRender(vtest::Fixture(QString("engine/") + c.name), c.password), c.status) << c.name;
-    // The page-tree loop is refused or opened, but never hangs.
-    const int loop = fuzzing::OpenAndRender(vtest::Fixture("engine/page-tree-loop.pdf"));
-    EXPECT_TRUE(loop == kPdfLoadOk || loop == kPdfLoadFormatError);
+    // The page-tree loop (the root its own first kid) is mended at open: its one page opens.
+    EXPECT_EQ(fuzzing::OpenAndRender(vtest::Fixture("engine/page-tree-loop.pdf")), kPdfLoadOk);
     // The library's complaints about these files reached the engine log.
     const std::vector<std::string> messages = Messages();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                            [](const std::string& m) { return m.find("cycle in page tree") != std::string::npos; }));
+                            [](const std::string& m) { return m.find("repair") != std::string::npos; }));
 }
 
 // A key length that does not match the key is mended on open: the pages decrypt to their text.

@@ -1,5 +1,6 @@
 // Damaged page trees other readers walk: a page written as a direct object in /Kids, a /Pages
-// node with a misspelt /Type. The engine finds, draws and saves their pages as mutool draws them.
+// node with a misspelt /Type, kids that lead back to the root or an ancestor, pages named twice,
+// a /Count that lies. The engine finds, draws and saves their pages as mutool draws them.
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -24,6 +25,40 @@ protected:
             return {};
         text->Prepare();
         return text->GetText(0, text->GetCharCount()).trimmed();
+    }
+    // The texts of the pages mutool draws, in order (a page it cannot find gives nothing).
+    static QStringList MutoolTexts(const QString& path)
+    {
+        const auto run = vtest::RunTool("mutool", {"draw", "-F", "txt", "-o", "-", path});
+        QStringList pages;
+        for (const QString& page : run.out.split(QChar('\f')))
+            if (!page.trimmed().isEmpty())
+                pages << page.trimmed();
+        return pages;
+    }
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QStringList Labels(int first, int last)
+    {
+        QStringList labels;
+        for (int i = first; i <= last; ++i)
+            labels << QString("P%1").arg(i);
+        return labels;
+    }
+    // Whether `part` appears in `whole` in the same order, perhaps with other entries between.
+    static bool InOrderWithin(const QStringList& part, const QStringList& whole)
+    {
+        int at = 0;
+        for (const QString& entry : part) {
+            at = int(whole.indexOf(entry, at));
+            if (at < 0)
+                return false;
+            ++at;
+        }
+        return true;
     }
 };
 
@@ -59,6 +94,90 @@ TEST_F(OddPageTrees, PagesAreFoundDrawnAndSaved)
         EXPECT_EQ(PageTexts(out), QStringList{"Odd tree page"});
         EXPECT_EQ(vtest::viewer::CompareImages(want, vtest::viewer::MutoolRender(shots, out, 0, 72), 2).overTolerance,
                   0.0);
+    }
+}
+
+// Files of tests/fixtures/docview/make-looping-page-trees.py. A kid leading back to the root or an
+// ancestor is dropped, a page or node named twice is copied, every /Count follows the pages: each
+// page the tree reaches is shown once where the tree first reaches it, and the saved copy holds
+// exactly those pages, sound for qpdf, read alike by mutool and poppler, with every page mutool
+// drew from the source among them in the same order. The source stays as it was.
+TEST_F(OddPageTrees, LoopsTwiceNamedKidsAndWrongCountsKeepEveryPageOnce)
+{
+    AllowMessages(); // the library reports the loops and the pages it cannot find
+    const struct {
+        const char* name;
+        QStringList pages;
+    } cases[] = {
+        {"loop-to-root.pdf", Labels(1, 3)},
+        {"root-kid-251.pdf", Labels(1, 300)},
+        {"loop-three-levels.pdf", Labels(1, 6)},
+        {"root-twice.pdf", Labels(1, 3)},
+        {"duplicate-kids.pdf", {"P1", "P2", "P2", "P3", "P4", "P3", "P4", "P5"}},
+        {"count-too-high.pdf", Labels(1, 4)},
+        {"count-too-low.pdf", Labels(1, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = vtest::Fixture(QString("docview/") + c.name);
+        const QByteArray before = FileBytes(source);
+        const QStringList drawnBefore = MutoolTexts(source);
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetPageCount(), c.pages.size());
+        for (int i : {0, int(c.pages.size()) / 2, int(c.pages.size()) - 1})
+            EXPECT_EQ(EngineText(doc.get(), i), c.pages[i]) << "page " << i + 1;
+
+        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
+        ASSERT_EQ(Save(doc.get(), out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--show-npages", out}).out.trimmed().toInt(), c.pages.size());
+        EXPECT_EQ(PageTexts(out), c.pages);
+        const QStringList drawn = MutoolTexts(out);
+        EXPECT_EQ(drawn, c.pages);
+        EXPECT_TRUE(InOrderWithin(drawnBefore, drawn)) << drawnBefore.join(' ').toStdString();
+        EXPECT_EQ(FileBytes(source), before);
+    }
+}
+
+// Files of tests/fixtures/docview/make-lazy-repair.py: the table misplaces page A2's content stream
+// and the page tree is defined again later in the file. Reading that stream would make the library
+// rebuild its table by a scan that takes the later tree; the engine places the stream at open, so
+// every page read, the count and the saved copy stay the table's pages, as qpdf and poppler read
+// the file, and page A2 draws its own text.
+TEST_F(OddPageTrees, AnObjectTheTableMisplacesLeavesThePagesAsTheTableSays)
+{
+    AllowMessages();
+    const struct {
+        const char* name;
+        int pages;
+    } cases[] = {{"twelve-then-five.pdf", 12}, {"four-then-twelve.pdf", 4}, {"later-tree-empty.pdf", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = vtest::Fixture(QString("docview/") + c.name);
+        const QStringList want = [&] {
+            QStringList labels;
+            for (int i = 1; i <= c.pages; ++i)
+                labels << QString("A%1").arg(i);
+            return labels;
+        }();
+        ASSERT_EQ(PageTexts(source), want) << "poppler reads the table's pages";
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetPageCount(), c.pages);
+        QStringList shown;
+        for (int i = 0; i < c.pages; ++i) {
+            shown << EngineText(doc.get(), i);
+            EXPECT_EQ(doc->GetPageCount(), c.pages) << "after page " << i + 1;
+        }
+        EXPECT_EQ(shown, want);
+        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
+        ASSERT_EQ(Save(doc.get(), out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_EQ(PageTexts(out), want);
+        EXPECT_EQ(MutoolTexts(out), want);
     }
 }
 

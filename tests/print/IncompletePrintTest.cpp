@@ -1,8 +1,9 @@
 // Pages the engine draws only in part, whatever the cause (a content stream or picture that does
 // not decode, a missing resource, a syntax error, a Type 3 glyph that fails), are named when the
 // print ends, on the PDF-file printer as vectors and as pictures and on Qt's printer alike, in the
-// interface language's list form; pages that draw whole are not. The preview checks its pages the
-// same way. Each printed page still draws as mutool draws the original.
+// interface language's list form; pages that draw whole are not, even where the engine warned on
+// the way (a stream it recovered whole). The preview checks its pages the same way. Each printed
+// page still draws as mutool draws the original.
 #include "PrintTestSupport.h"
 
 #include "app/Language.h"
@@ -44,11 +45,17 @@ const Source kSources[] = {
     // picture the resources lack. 6: a content stream with syntax errors. 7: page 1's drawing and
     // page 2's picture again (the print's check meets its fault once more).
     {"driver/broken-pages.pdf", {2, 3, 4, 5, 6, 7}},
+    // Made by recovered-streams.py beside it. 1-4: content streams the engine recovers whole (a
+    // /Length its endstream corrects, a compressed stream without its checksum or with a wrong one)
+    // name nothing. 5: a compressed stream cut within its data. 6: a recovered stream beside a
+    // picture that is not JPEG data. 7: a stream without its checksum beside page 5's.
+    {"driver/recovered-streams.pdf", {5, 6, 7}},
     {"real/qpdf/shared-images-errors.pdf", {2}},
     {"real/qpdf/shared-images-errors-2-out.pdf", {1}},
     {"real/qpdf/damaged-inline-image.pdf", {1}},
     {"real/qpdf/bad-jpeg.pdf", {1}},
-    {"real/qpdf/split-tokens.pdf", {1}},
+    // Its streams' checksums are wrong after all their data: drawn whole, named by nothing.
+    {"real/qpdf/split-tokens.pdf", {}},
 };
 
 // The message the print ends with for these pages, as the interface language writes the list.

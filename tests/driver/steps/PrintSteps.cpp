@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -56,14 +57,21 @@ VOREL_DRIVER_STEP("print-quick", "print-quick [printer] [file]", [](drive::Conte
     IPrintCommand* command = CreatePrintCommand(view->GetViewHost(), 1, QString(), services);
     if (!args.isEmpty())
         command->SetPrinterName(args[0]);
-    const int result = command->Execute();
-    QString error;
-    if (const CQuickPrintJob* job = static_cast<CPrintCommand*>(command)->QuickJob())
-        error = job->GetErrorText();
-    command->Release();
+    // Run from the event loop, as a menu command runs: the message a print may end with is then
+    // answered by the steps that follow, and wait-print sees this print's outcome.
     if (CVorelPDFApp* app = GetVorelApp())
-        app->SetLastPrintOutcome(result, error);
-    return drive::Result::Ok(QStringLiteral("result %1").arg(result));
+        app->SetLastPrintOutcome(-1, {});
+    QTimer::singleShot(0, qApp, [command] {
+        const int result = command->Execute();
+        QString error;
+        if (const CQuickPrintJob* job = static_cast<CPrintCommand*>(command)->QuickJob())
+            error = job->GetErrorText();
+        command->Release();
+        CVorelPDFApp* app = GetVorelApp();
+        if (app && app->GetLastPrintResult() < 0)
+            app->SetLastPrintOutcome(result, error);
+    });
+    return drive::Result::Ok(QStringLiteral("started"));
 });
 
 VOREL_DRIVER_STEP("wait-print", "wait-print", [](drive::Context& ctx, const QStringList&) {
