@@ -37,9 +37,11 @@ thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 # locks in both orders on one thread, to check which store each leaves it in: no other thread
 # takes part, and the sanitizer would count it as a lock-order inversion.)
 threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
-# The document's page operations, undo and saves, where the window thread changes pages that
-# workers may be reading.
-threads_document_tests='PageOperations.*:Saving.*'
+# The document's page operations, undo and saves (written on a worker while the window thread
+# pumps). The three save cases that start the test program again as another user (when run as
+# root) stay out: the toolkit starts that child by a clone the sanitizer does not see, which
+# leaves the parent's main thread ignoring its own locks from then on.
+threads_document_tests='PageOperations.*:Saving.*-Saving.SaveAsANewNameIntoAFolderWithoutWriteAccessNamesTheFolder:Saving.ReadOnlyFileAsksForAnotherName:Saving.FolderWithoutWriteAccessOffersAnotherName'
 # The find worker and the page view: render results handed to the view, its update handlers.
 threads_docview_tests='FindWorker.*:FindPane.*:PageView.*'
 threads_navpanes_tests="$search_tests:Thumbnails.*"
