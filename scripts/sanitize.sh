@@ -5,9 +5,11 @@
 # with the search tests of the navigation panes (threads that hand results to windows, windows
 # closed mid-search) and the translation tests of the online library (replies of every size from
 # loopback servers, long texts); then runs the tests where the program's threads meet (the render
-# queue and page recording, the document stores, thumbnails, search, the print and export workers)
-# under ThreadSanitizer in a second folder (VOREL_SANITIZE_THREADS=0 skips that run). Exits
-# non-zero when a test fails or a sanitizer reports an error, in any process's log.
+# queue and page recording, the document stores, page operations, undo and saves, annotation lists,
+# the page view, thumbnails, search, the print and export workers) under ThreadSanitizer in a second
+# folder (VOREL_SANITIZE_THREADS=0 skips that run), after checking that it reports a race of each
+# kind the toolkit could hide. Exits non-zero when a test fails or a sanitizer reports an error, in
+# any process's log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -34,8 +36,14 @@ thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 # preview's and the print run's workers, the page export's worker. (One case takes two documents'
 # locks in both orders on one thread, to check which store each leaves it in: no other thread
 # takes part, and the sanitizer would count it as a lock-order inversion.)
-threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
-threads_docview_tests='FindWorker.*'
+threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
+# The document's page operations, undo and saves (written on a worker while the window thread
+# pumps). The three save cases that start the test program again as another user (when run as
+# root) stay out: the toolkit starts that child by a clone the sanitizer does not see, which
+# leaves the parent's main thread ignoring its own locks from then on.
+threads_document_tests='PageOperations.*:Saving.*-Saving.SaveAsANewNameIntoAFolderWithoutWriteAccessNamesTheFolder:Saving.ReadOnlyFileAsksForAnotherName:Saving.FolderWithoutWriteAccessOffersAnotherName'
+# The find worker and the page view: render results handed to the view, its update handlers.
+threads_docview_tests='FindWorker.*:FindPane.*:PageView.*'
 threads_navpanes_tests="$search_tests:Thumbnails.*"
 threads_print_tests='PreviewRenderer.*:PrintRun.*:PrintProgress.*'
 threads_export_tests='PageImageExportTest.*:ExportDialogsTest.*'
@@ -144,48 +152,58 @@ run_together() { # "name|program|arguments..."...
 }
 export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 
-# Only the engine, the document and its view and the online readers are instrumented
-# (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
-started=$SECONDS
-build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
-  -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
-  test_home
-# Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
-echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
-started=$SECONDS
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=$reports
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports
-# The engine's sweeps over every file of the real-world corpus (tests named Real/...) run here on one
-# file of each producer: under the sanitizer they cost more than all the other tests together, and
-# the ordinary run takes every file through them. The engine's tests are the longest: three shards
-# of the rest and two of the sample keep every core busy to the end.
-sample_filter=$(printf 'Real/*/%s:' $real_sample)
-listed=$("$build/tests/test_engine" --gtest_list_tests --gtest_filter="${sample_filter%:}")
-for name in $real_sample; do
-  if ! grep -q "/$name " <<<"$listed"; then
-    echo "sanitize: no corpus file is named $name (tests/fixtures/real/MANIFEST.tsv)"
-    status=1
-  fi
-done
-# The cases these runs take are not run again by ctest in the test command: the instrumented run is
-# the stronger check of them.
-record="$build/instrumented-cases.txt"
-rm -f "$record"
-run_together "test_engine@1/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
-  "test_engine@2/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
-  "test_engine@3/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
-  "test_engine real files@1/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
-  "test_engine real files@2/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
-  "test_document|$build/tests/test_document" "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
-  "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
-  "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests" \
-  "test_home|$build/tests/test_home"
-check_reports "the address-sanitizer run"
-echo "sanitize: the instrumented tests ran in $((SECONDS - started)) s"
+# The AddressSanitizer run (VOREL_SANITIZE_ADDRESS=0 skips it, for a run of the thread sanitizer
+# alone: the test command always takes both).
+address_run() {
+  # Only the engine, the document and its view and the online readers are instrumented
+  # (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
+  started=$SECONDS
+  build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
+    -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
+    test_home
+  # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
+  echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
+  started=$SECONDS
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=$reports
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports
+  # The engine's sweeps over every file of the real-world corpus (tests named Real/...) run here on one
+  # file of each producer: under the sanitizer they cost more than all the other tests together, and
+  # the ordinary run takes every file through them. The engine's tests are the longest: three shards
+  # of the rest and two of the sample keep every core busy to the end.
+  sample_filter=$(printf 'Real/*/%s:' $real_sample)
+  listed=$("$build/tests/test_engine" --gtest_list_tests --gtest_filter="${sample_filter%:}")
+  for name in $real_sample; do
+    if ! grep -q "/$name " <<<"$listed"; then
+      echo "sanitize: no corpus file is named $name (tests/fixtures/real/MANIFEST.tsv)"
+      status=1
+    fi
+  done
+  # The cases these runs take are not run again by ctest in the test command: the instrumented run is
+  # the stronger check of them.
+  record="$build/instrumented-cases.txt"
+  rm -f "$record"
+  run_together "test_engine@1/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+    "test_engine@2/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+    "test_engine@3/3|$build/tests/test_engine|--gtest_filter=-Real/*" \
+    "test_engine real files@1/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
+    "test_engine real files@2/2|$build/tests/test_engine|--gtest_filter=${sample_filter%:}" \
+    "test_document|$build/tests/test_document" "test_docview|$build/tests/test_docview" "test_edit|$build/tests/test_edit" \
+    "test_navpanes (search)|$build/tests/test_navpanes|--gtest_filter=$search_tests" \
+    "test_online (translation)|$build/tests/test_online|--gtest_filter=$translation_tests" \
+    "test_home|$build/tests/test_home"
+  check_reports "the address-sanitizer run"
+  echo "sanitize: the instrumented tests ran in $((SECONDS - started)) s"
+}
+if [ "${VOREL_SANITIZE_ADDRESS:-1}" = 0 ]; then
+  echo "sanitize: the address-sanitizer run skipped (VOREL_SANITIZE_ADDRESS=0)"
+else
+  address_run
+fi
 
-# ThreadSanitizer: the toolkit's own event queue is not instrumented, so a value posted from a
-# worker to a window looks unsynchronised to it; reports inside the toolkit are suppressed
-# (tests/tsan.supp), everything between the program's own threads is checked.
+# ThreadSanitizer: the toolkit is not instrumented; what it hands between threads for the program
+# (events, queued calls, pooled tasks) is told to the sanitizer by tests/sanitizers/ToolkitHandOffs.cpp,
+# and only accesses made inside the toolkit are suppressed (tests/tsan.supp): every access of the
+# program's code is checked, whichever thread or loop runs it.
 record=""
 if [ "${VOREL_SANITIZE_THREADS:-1}" = 0 ]; then
   echo "sanitize: the thread-sanitizer run skipped (VOREL_SANITIZE_THREADS=0)"
@@ -196,14 +214,37 @@ fi
 # and comes from the compiler cache.
 started=$SECONDS
 build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins \
-  vorel_language_files test_engine test_docview test_navpanes test_home test_print test_export
+  vorel_language_files tsan_racy_cases test_engine test_document test_docview test_navpanes test_home test_print \
+  test_export
 echo "sanitize: the thread-sanitizer tests built in $((SECONDS - started)) s"
 started=$SECONDS
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tests/tsan.supp:log_path=$reports"
+# The stage's self-check: with these options and suppressions, a race of each kind that happens
+# where the program meets the toolkit (a pooled task, a handler the event loop runs, a use after a
+# shared pointer's last release) must be reported, and values handed over properly must not be.
+self_check() { # case, "report" or "none"
+  local out rc=0
+  out=$(TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp" \
+    timeout 300 "$tsan_build/tsan_racy_cases" "$1" 2>&1) || rc=$?
+  if [ "$2" = report ] && ! grep -q "WARNING: ThreadSanitizer" <<<"$out"; then
+    echo "sanitize: the thread sanitizer missed the race of the self-check's case $1 (exit $rc)"
+    status=1
+  elif [ "$2" = none ] && { [ "$rc" != 0 ] || grep -q "ThreadSanitizer" <<<"$out"; }; then
+    echo "sanitize: the self-check's case $1 hands its values over properly, yet failed (exit $rc):"
+    head -n 60 <<<"$out"
+    status=1
+  fi
+}
+self_check pool report
+self_check event-loop report
+self_check shared-release report
+self_check handed-over none
+echo "sanitize: the thread sanitizer's self-check ran"
 run_together "test_engine (threads)|$tsan_build/tests/test_engine|--gtest_filter=$threads_engine_tests" \
-  "test_docview (find worker, threads)|$tsan_build/tests/test_docview|--gtest_filter=$threads_docview_tests" \
+  "test_document (page operations, undo and saves, threads)|$tsan_build/tests/test_document|--gtest_filter=$threads_document_tests" \
+  "test_docview (find worker and page view, threads)|$tsan_build/tests/test_docview|--gtest_filter=$threads_docview_tests" \
   "test_navpanes (search and thumbnails, threads)|$tsan_build/tests/test_navpanes|--gtest_filter=$threads_navpanes_tests" \
   "test_home (thumbnails, threads)|$tsan_build/tests/test_home|--gtest_filter=$thumbnail_tests" \
   "test_print (preview and print run, threads)|$tsan_build/tests/test_print|--gtest_filter=$threads_print_tests" \

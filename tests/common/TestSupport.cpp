@@ -17,8 +17,6 @@ namespace vtest {
 
 QString Fixture(const QString& name) { return QStringLiteral(VOREL_FIXTURES_DIR) + "/" + name; }
 
-QString BuildDir() { return QStringLiteral(VOREL_BUILD_DIR); }
-
 bool HaveTool(const QString& program)
 {
     if (!QStandardPaths::findExecutable(program).isEmpty())
