@@ -494,7 +494,7 @@ int MuAnnot::SetIconName(const QByteArray& name)
 
 int MuAnnot::UpdateAppearance()
 {
-    MuAnnotScope s(m_list);
+    MuAnnotScope s(m_list, true);
     if (!s.ok)
         return 0;
     pdf_annot* live = Live(s.ctx);
