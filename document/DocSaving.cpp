@@ -187,6 +187,9 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
             m_password = m_pendingSecurity.PermPassword;
     }
 
+    // The document is bound to the file just written and the views read its pages again: the
+    // recordings wait for that (they record again once it is done).
+    RecordingsCalledOff reopening(m_engine.get());
     const QString absolute = AbsoluteNameAsReached(target);
     if (!RebindTo(absolute))
         return 0;

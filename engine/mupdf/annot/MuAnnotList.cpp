@@ -33,6 +33,8 @@ MuAnnotScope::MuAnnotScope(const MuAnnotList* list, bool change)
     ok = page != nullptr;
 }
 
+MuDocMutex* MuAnnot::ChangeMutex() const { return m_list ? &m_list->Page().DocMutex() : nullptr; }
+
 namespace {
 
 int FindInArray(fz_context* ctx, pdf_obj* array, int num)
