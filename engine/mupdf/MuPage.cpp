@@ -140,8 +140,8 @@ int MuPage::Load()
 
 int MuPage::IsLoaded() const
 {
-    DocLock lock(m_doc.Mutex());
-    return m_doc.Pdf() && !Detached() && GetIndex() >= 0 ? 1 : 0;
+    // Beside the lock while the page's index is known (asked before every find step).
+    return m_doc.IsLoaded() && !Detached() && GetIndex() >= 0 ? 1 : 0;
 }
 
 IPdfEngineDocument* MuPage::GetDocument() const { return &m_doc; }
