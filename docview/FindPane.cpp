@@ -4,6 +4,7 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Controls.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr QColor kBackground(245, 248, 250);
@@ -228,7 +230,12 @@ bool CFindTextDlg::Step(int direction)
     m_stepClock.start();
     m_stepFirstPage = m_searchPage;
     m_stepCoversAll = m_restart && m_searchPage == (direction > 0 ? 0 : m_view->GetPageCount() - 1);
+    // A step the user asked for reads pages' text: the recordings wait for it (docs/ARCHITECTURE.md).
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    std::optional<RecordingsCalledOff> off;
+    off.emplace(doc ? doc->GetEngineDocument() : nullptr);
     const bool found = Advance(direction, false);
+    off.reset();
     if (m_pending)
         m_slowStep.start();
     return found;

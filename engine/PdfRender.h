@@ -61,7 +61,10 @@ class PdfDisplayList {
 public:
     // Null when the page cannot be recorded. Raising `stop` from another thread ends the recording
     // at the page's next drawing command (or before it waits for the document) and gives null, so a
-    // recording called off gives the document back at once.
+    // recording called off gives the document back at once. A recording with `stop` also gives the
+    // document back at once when a change calls off its recordings
+    // (IPdfEngineDocument::CallOffRecordings), waits on its thread until the change ends, and
+    // records the page as it then is.
     static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots,
                                                  const std::atomic<int>* stop = nullptr);
     // The page as it prints: optional content in its print state, the page's contents when

@@ -98,7 +98,8 @@ MuDocument::MuDocument() = default;
 MuDocument::~MuDocument()
 {
     {
-        DocLock lock(m_mutex);
+        DocChange change(m_mutex);
+        m_designerMade = nullptr;
         m_designer.reset();
         DropDocument();
         for (auto& page : m_pages)
@@ -123,6 +124,8 @@ void MuDocument::DropDocument()
     if (mu::BaseContext())
         mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
     m_doc = nullptr;
+    m_loaded = false;
+    m_pageCount = -1;
     // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
     m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
@@ -187,7 +190,7 @@ int MuDocument::OpenFile(const QString& path)
         // Drawn as far as the library can; the pages it cannot find stay blank and say so.
     }
     m_doc = doc.release();
-    m_pageMap.Invalidate();
+    Adopted();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;
     m_measured.clear();
@@ -214,7 +217,8 @@ int MuDocument::OpenFile(const QString& path)
 
 int MuDocument::Load(const QString& path, int flag)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
+    const ShownAfter shown(*this);
     m_directory.Forget();
     if (m_doc)
         Close(flag == 1 ? 1 : 0);
@@ -278,6 +282,7 @@ void MuDocument::SetPassword(const QByteArray& utf8)
 int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 {
     DocLock lock(m_mutex);
+    const ShownAfter shown(*this);
     if (!m_doc)
         return 0;
     if (!m_loadedEncrypted && !m_takenSecurity.Empty()) {
@@ -312,14 +317,14 @@ int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 
 int MuDocument::IsOwnerAccess() const
 {
-    DocLock lock(m_mutex);
-    return m_doc && (m_ownerAccess || (!m_loadedEncrypted && m_takenSecurity.Empty())) ? 1 : 0;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.ownerAccess ? 1 : 0;
 }
 
 int MuDocument::IsEncrypted() const
 {
-    DocLock lock(m_mutex);
-    return m_doc && m_loadedEncrypted ? 1 : 0;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.encrypted ? 1 : 0;
 }
 
 int MuDocument::IsMetadataEncrypted() const
@@ -356,7 +361,23 @@ int MuDocument::GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryp
 
 int MuDocument::GetPermissions() const
 {
-    DocLock lock(m_mutex);
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.permissions;
+}
+
+void MuDocument::PublishShown() const
+{
+    Shown shown;
+    shown.permissions = ReadPermissions();
+    shown.ownerAccess = m_doc && (m_ownerAccess || (!m_loadedEncrypted && m_takenSecurity.Empty()));
+    shown.encrypted = m_doc && m_loadedEncrypted;
+    shown.path = m_path;
+    std::lock_guard guard(m_shownGuard);
+    m_shown = std::move(shown);
+}
+
+int MuDocument::ReadPermissions() const
+{
     if (m_doc && !m_loadedEncrypted && !m_takenSecurity.Empty())
         return PermissionsOfRevision(m_takenSecurity.permissions, m_takenSecurity.revision);
     if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
@@ -385,7 +406,8 @@ int MuDocument::PermissionsOfRevision(int p, int revision)
 
 void MuDocument::Close(int flag)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
+    const ShownAfter shown(*this);
     if (!m_doc)
         return;
     m_directory.Forget();
@@ -414,16 +436,12 @@ void MuDocument::Close(int flag)
         Wipe(m_password);
 }
 
-int MuDocument::IsLoaded() const
-{
-    DocLock lock(m_mutex);
-    return m_doc ? 1 : 0;
-}
+int MuDocument::IsLoaded() const { return m_loaded ? 1 : 0; }
 
 QString MuDocument::GetPath() const
 {
-    DocLock lock(m_mutex);
-    return m_path;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.path;
 }
 
 void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
@@ -431,6 +449,7 @@ void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
 int MuDocument::CreateNew(float width, float height, int count)
 {
     DocLock lock(m_mutex);
+    const ShownAfter shown(*this);
     if (!(width > 0) || !(height > 0) || count < 0 || width > 14400 || height > 14400)
         return 0;
     Close(0);
@@ -447,7 +466,7 @@ int MuDocument::CreateNew(float width, float height, int count)
     if (!ok)
         return 0;
     m_doc = doc.release();
-    m_pageMap.Invalidate();
+    Adopted();
     m_ownerAccess = true;
     m_loadedEncrypted = false;
     m_explicitSecuritySaved = false;
@@ -456,16 +475,59 @@ int MuDocument::CreateNew(float width, float height, int count)
     return 1;
 }
 
+void MuDocument::Adopted()
+{
+    m_pageMap.Invalidate();
+    m_pageCount = -1;
+    m_loaded = true;
+    // Made now, so that the update pass asking whether pages can be designed never waits.
+    if (!m_designer)
+        m_designer = std::make_unique<MuPageDesigner>(*this);
+    m_designerMade = m_designer.get();
+}
+
 int MuDocument::GetPageCount() const
 {
+    // Beside the lock: the count the last change left, unless a change to the pages is under way
+    // (then only its own thread, holding the lock, asks).
+    if (const int known = m_pageCount.load(); known >= 0 && m_changingPages.load() == 0)
+        return known;
     DocLock lock(m_mutex);
+    return CountPages();
+}
+
+int MuDocument::CountPages() const
+{
     if (!m_doc)
         return 0;
     fz_context* ctx = mu::Ctx();
     int count = 0;
     if (!mu::TryCall(ctx, [&] { count = pdf_count_pages(ctx, m_doc); }))
         return 0;
+    if (m_changingPages.load() == 0)
+        m_pageCount = count;
     return count;
+}
+
+MuDocument::PagesChange::PagesChange(MuDocument& doc) : m_doc(doc)
+{
+    m_directory.emplace(doc.m_directory);
+    ++m_doc.m_changingPages;
+    m_doc.m_pageCount = -1;
+}
+
+MuDocument::PagesChange::~PagesChange()
+{
+    m_directory.reset();
+    if (--m_doc.m_changingPages > 0)
+        return;
+    // Under the lock still: the count and the directory beside it are those of the pages now, so
+    // the views reading the pages again after the change do not wait for a recording.
+    const int count = m_doc.CountPages();
+    if (count > 0) {
+        std::vector<float> widths(static_cast<size_t>(count)), heights(static_cast<size_t>(count));
+        m_doc.GetPageSizeRange(0, count, widths.data(), heights.data());
+    }
 }
 
 int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
@@ -475,8 +537,17 @@ int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
 
 int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* heights) const
 {
+    if (first < 0 || count <= 0 || !widths || !heights)
+        return 0;
+    // Beside the lock when the directory knows every page asked for (a view opened while workers
+    // record, such as the organiser's, reads every size).
+    if (m_changingPages.load() == 0) {
+        const int known = std::min(count, GetPageCount() - first);
+        if (known > 0 && m_directory.Sizes(Generation(), first, known, widths, heights))
+            return known;
+    }
     DocLock lock(m_mutex);
-    if (!m_doc || first < 0 || count <= 0 || !widths || !heights)
+    if (!m_doc)
         return 0;
     fz_context* ctx = mu::Ctx();
     const int n = std::min(count, GetPageCount() - first);
@@ -588,6 +659,7 @@ bool MuDocument::TrustedPageHolds(int num) const
 void MuDocument::MendPageTree() const
 {
     m_directory.Forget();
+    m_pageCount = -1;
     m_parentOnTrust = {};
     m_pagesOnTrust = 0;
     m_measured.clear();
@@ -778,6 +850,9 @@ IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
 
 IPdfEnginePageDesigner* MuDocument::GetPageDesigner()
 {
+    // Made with the document and kept as long as this object: asked by every update pass.
+    if (MuPageDesigner* made = m_designerMade.load(); made && m_loaded)
+        return made;
     DocLock lock(m_mutex);
     if (!m_doc)
         return nullptr;
@@ -843,7 +918,7 @@ QString MuDocument::GetPdfVersion() const
 
 int MuDocument::SetInfo(const char* key, const QString& value)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
     if (!m_doc || !key || !*key)
         return 0;
     fz_context* ctx = mu::Ctx();

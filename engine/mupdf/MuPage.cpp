@@ -66,7 +66,6 @@ void MuPage::SetObjectNumber(int num)
     DropParsed();
     ForgetGeometry();
     m_objectNumber = num;
-    m_indexGeneration = 0;
 }
 
 void MuPage::Detach()
@@ -74,7 +73,6 @@ void MuPage::Detach()
     DropParsed();
     ForgetGeometry();
     m_objectNumber = 0;
-    m_indexGeneration = 0;
 }
 
 pdf_obj* MuPage::PageObject() const
@@ -92,15 +90,21 @@ pdf_obj* MuPage::PageObject() const
 
 int MuPage::GetIndex() const
 {
+    // Beside the lock while the document's generation is the one the index was found in.
+    const unsigned generation = m_doc.Generation();
+    {
+        std::lock_guard guard(m_geometryGuard);
+        if (m_indexGeneration != 0 && m_indexGeneration == generation && !Detached())
+            return m_cachedIndex;
+    }
     DocLock lock(m_doc.Mutex());
     pdf_document* doc = m_doc.Pdf();
     if (!doc || Detached())
         return -1;
-    if (m_indexGeneration == m_doc.Generation())
-        return m_cachedIndex;
     const int index = PageObject() ? m_doc.PageIndexOf(m_objectNumber) : -1;
+    std::lock_guard guard(m_geometryGuard);
     m_cachedIndex = index;
-    m_indexGeneration = m_doc.Generation();
+    m_indexGeneration = generation;
     return index;
 }
 
@@ -136,8 +140,8 @@ int MuPage::Load()
 
 int MuPage::IsLoaded() const
 {
-    DocLock lock(m_doc.Mutex());
-    return m_doc.Pdf() && !Detached() && GetIndex() >= 0 ? 1 : 0;
+    // Beside the lock while the page's index is known (asked before every find step).
+    return m_doc.IsLoaded() && !Detached() && GetIndex() >= 0 ? 1 : 0;
 }
 
 IPdfEngineDocument* MuPage::GetDocument() const { return &m_doc; }
@@ -166,21 +170,26 @@ fz_rect MuPage::FzBounds() const
     return fz_transform_rect(box, ctm);
 }
 
-MuPage::Geometry MuPage::CachedGeometry() const
+template <class T, class Read> T MuPage::KeptFor(T& kept, unsigned& keptGeneration, Read read) const
 {
     const unsigned generation = m_doc.Generation();
     {
         std::lock_guard guard(m_geometryGuard);
-        if (m_geometryGeneration != 0 && m_geometryGeneration == generation)
-            return m_geometry;
+        if (keptGeneration != 0 && keptGeneration == generation)
+            return kept;
     }
     DocLock lock(m_doc.Mutex());
-    const Geometry geometry{PageToFz(), FzBounds()};
+    const T value = read();
     std::lock_guard guard(m_geometryGuard);
-    m_geometry = geometry;
-    // Stored under the generation read first: had the document changed meanwhile, the next reader computes again.
-    m_geometryGeneration = generation;
-    return geometry;
+    kept = value;
+    // Kept under the generation read first: had the document changed meanwhile, the next reader reads again.
+    keptGeneration = generation;
+    return value;
+}
+
+MuPage::Geometry MuPage::CachedGeometry() const
+{
+    return KeptFor(m_geometry, m_geometryGeneration, [this] { return Geometry{PageToFz(), FzBounds()}; });
 }
 
 void MuPage::KnowGeometry(unsigned generation, const Geometry& geometry) const
@@ -196,6 +205,8 @@ void MuPage::ForgetGeometry() const
 {
     std::lock_guard guard(m_geometryGuard);
     m_geometryGeneration = 0;
+    m_factsGeneration = 0;
+    m_indexGeneration = 0;
 }
 
 float MuPage::GetWidth() const
@@ -210,56 +221,59 @@ float MuPage::GetHeight() const
     return fz_is_empty_rect(b) ? 0.f : b.y1 - b.y0;
 }
 
-int MuPage::GetRotation() const
+MuPage::Facts MuPage::ReadFacts() const
 {
-    DocLock lock(m_doc.Mutex());
+    Facts facts;
     pdf_obj* obj = PageObject();
     if (!obj)
-        return 0;
+        return facts;
     fz_context* ctx = mu::Ctx();
-    int degrees = 0;
-    mu::TryCall(ctx, [&] { degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))); });
-    // Only multiples of 90 count; others are rounded down, as the library draws them.
-    const int quarters = (degrees / 90) % 4;
-    return quarters < 0 ? quarters + 4 : quarters;
+    mu::TryCall(ctx, [&] {
+        const int degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+        // Only multiples of 90 count; others are rounded down, as the library draws them.
+        const int quarters = (degrees / 90) % 4;
+        facts.rotation = quarters < 0 ? quarters + 4 : quarters;
+        pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+        if (pdf_is_number(ctx, unit) && pdf_to_real(ctx, unit) > 0)
+            facts.unitScale = pdf_to_real(ctx, unit);
+        fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+        if (fz_is_empty_rect(media))
+            media = fz_make_rect(0, 0, 612, 792);
+        fz_rect crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
+        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
+        facts.boxes[kPdfMediaBox] = ToPdfRect(media);
+        facts.boxes[kPdfCropBox] = ToPdfRect(crop);
+        for (int box : {kPdfBleedBox, kPdfTrimBox, kPdfArtBox}) {
+            const fz_rect r = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, BoxName(box)));
+            facts.boxes[box] = ToPdfRect(fz_is_empty_rect(r) ? crop : r);
+        }
+    });
+    return facts;
 }
+
+MuPage::Facts MuPage::CachedFacts() const
+{
+    return KeptFor(m_facts, m_factsGeneration, [this] { return ReadFacts(); });
+}
+
+int MuPage::GetRotation() const { return CachedFacts().rotation; }
 
 PdfRectF MuPage::GetMediaBox() const { return GetPageBox(kPdfMediaBox); }
 PdfRectF MuPage::GetCropBox() const { return GetPageBox(kPdfCropBox); }
 
 PdfRectF MuPage::GetPageBox(int box) const
 {
-    DocLock lock(m_doc.Mutex());
-    pdf_obj* obj = PageObject();
-    pdf_obj* name = BoxName(box);
-    if (!obj || !name)
+    if (box < kPdfMediaBox || box > kPdfArtBox)
         return {};
-    fz_context* ctx = mu::Ctx();
-    fz_rect media = fz_empty_rect, crop = fz_empty_rect, result = fz_empty_rect;
-    mu::TryCall(ctx, [&] {
-        media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-        if (fz_is_empty_rect(media))
-            media = fz_make_rect(0, 0, 612, 792);
-        crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
-        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
-        if (box == kPdfMediaBox) {
-            result = media;
-        } else if (box == kPdfCropBox) {
-            result = crop;
-        } else {
-            result = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, name));
-            result = fz_is_empty_rect(result) ? crop : result;
-        }
-    });
-    return ToPdfRect(result);
+    return CachedFacts().boxes[box];
 }
 
 int MuPage::SetPageBox(int box, const PdfRectF& rect)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     pdf_obj* obj = PageObject();
     pdf_obj* name = BoxName(box);
-    m_doc.PageGeometryChanged();
     if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
         return 0;
@@ -271,21 +285,7 @@ int MuPage::SetPageBox(int box, const PdfRectF& rect)
     return ok ? 1 : 0;
 }
 
-float MuPage::GetUnitScale() const
-{
-    DocLock lock(m_doc.Mutex());
-    pdf_obj* obj = PageObject();
-    if (!obj)
-        return 1.f;
-    fz_context* ctx = mu::Ctx();
-    float unit = 1.f;
-    mu::TryCall(ctx, [&] {
-        pdf_obj* value = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-        if (pdf_is_number(ctx, value))
-            unit = pdf_to_real(ctx, value);
-    });
-    return unit > 0 ? unit : 1.f;
-}
+float MuPage::GetUnitScale() const { return CachedFacts().unitScale; }
 
 fz_matrix MuPage::DisplayMatrix(int left, int top, int width, int height, int rotation) const
 {
@@ -318,7 +318,7 @@ int MuPage::Regenerate(std::string content) { return RegenerateFrom(&content); }
 
 int MuPage::RegenerateFrom(std::string* content)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     if (m_model && m_model->Dirty()) {
         if (!WriteModel(content))
             return 0;

@@ -5,6 +5,8 @@ void MuPageDirectory::Note(unsigned generation, int index, const Entry& entry)
     if (index < 0 || entry.objectNumber <= 0)
         return;
     std::lock_guard guard(m_guard);
+    if (m_closed > 0)
+        return;
     if (generation != m_generation) {
         m_entries.clear();
         m_generation = generation;
@@ -22,6 +24,14 @@ void MuPageDirectory::Forget()
     m_generation = 0;
 }
 
+void MuPageDirectory::Close(int step)
+{
+    std::lock_guard guard(m_guard);
+    m_closed += step;
+    m_entries.clear();
+    m_generation = 0;
+}
+
 bool MuPageDirectory::Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const
 {
     std::lock_guard guard(m_guard);
@@ -29,5 +39,22 @@ bool MuPageDirectory::Use(unsigned generation, int index, const std::function<vo
         m_entries[size_t(index)].objectNumber <= 0)
         return false;
     use(m_entries[size_t(index)]);
+    return true;
+}
+
+bool MuPageDirectory::Sizes(unsigned generation, int first, int count, float* widths, float* heights) const
+{
+    std::lock_guard guard(m_guard);
+    if (generation == 0 || generation != m_generation || first < 0 || count <= 0 ||
+        size_t(first) + size_t(count) > m_entries.size())
+        return false;
+    for (int i = first; i < first + count; ++i)
+        if (m_entries[size_t(i)].objectNumber <= 0)
+            return false;
+    for (int i = 0; i < count; ++i) {
+        const fz_rect& b = m_entries[size_t(first + i)].bounds;
+        widths[i] = b.x1 - b.x0;
+        heights[i] = b.y1 - b.y0;
+    }
     return true;
 }

@@ -32,10 +32,12 @@ bool ValidBox(const PdfRectF& box)
            !box.IsEmpty();
 }
 
-// Locks one or two documents without deadlock.
+// Locks one or two documents without deadlock, their recordings called off first (a change to
+// `a`, a read of `b`'s pages).
 struct PairLock {
+    RecordingsHeldOff offA, offB;
     std::unique_lock<MuDocMutex> first, second;
-    PairLock(MuDocument& a, MuDocument* b)
+    PairLock(MuDocument& a, MuDocument* b) : offA(&a.Mutex()), offB(b && b != &a ? &b->Mutex() : nullptr)
     {
         if (!b || b == &a) {
             first = std::unique_lock(a.Mutex());
@@ -108,7 +110,8 @@ private:
 
 int MuPageOrganizer::DeletePages(int index, int count)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -129,6 +132,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
@@ -154,6 +158,7 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -199,7 +204,8 @@ int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocum
 
 int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -260,7 +266,8 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 
 int MuPageOrganizer::SetRotation(int index, int rotation)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || index < 0 || index >= m_doc.GetPageCount())
         return 0;
@@ -276,7 +283,8 @@ int MuPageOrganizer::SetRotation(int index, int rotation)
 
 int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);
@@ -290,7 +298,8 @@ int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 
 int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);

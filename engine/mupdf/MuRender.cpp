@@ -310,24 +310,33 @@ namespace {
 
 bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
 
-// Records what `run` draws of a page (in the library's page space) into a display list. With
-// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
-// the interpreter ends at its next command and the document's lock is given back; a recording
-// called off, also while it waits for the document, is thrown away.
-std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
-                                       const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
+// One try of Record (below): *calledOff when a change called it off (nothing recorded).
+std::shared_ptr<PdfDisplayList> RecordOnce(MuPage& page, const std::atomic<int>* stop, unsigned mark, bool* calledOff,
+                                           const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
-    auto* mp = dynamic_cast<MuPage*>(page);
-    if (!mp || !mu::BaseContext() || Raised(stop))
-        return nullptr;
+    MuPage* mp = &page;
+    MuDocMutex& mutex = mp->DocMutex();
+    auto windowCalledOff = [&] {
+        const bool off = stop && mutex.CalledOff(mark);
+        if (off)
+            *calledOff = true;
+        return off;
+    };
     fz_context* ctx = mu::Ctx();
     // Called off while another thread held the document (another pane's recording of a heavy page,
     // say): nothing to record any more, and the worker is free at once.
-    if (!mp->DocMutex().LockUnlessStopped(stop))
+    if (!stop)
+        mutex.lock();
+    else if (!mutex.LockUnlessStopped(stop, mark)) {
+        windowCalledOff();
         return nullptr;
-    std::unique_lock<MuDocMutex> lock(mp->DocMutex(), std::adopt_lock);
-    if (Raised(stop) || !mp->Pdf())
+    }
+    std::unique_lock<MuDocMutex> lock(mutex, std::adopt_lock);
+    if (Raised(stop) || windowCalledOff() || !mp->Pdf())
         return nullptr;
+    std::optional<MuDocMutex::RecordingHold> hold;
+    if (stop)
+        hold.emplace(mutex, mark);
     const fz_rect bounds = mp->FzBounds();
     const fz_matrix pageToFz = mp->PageToFz();
     mu::Owned<fz_display_list> list(ctx);
@@ -344,7 +353,7 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
         try {
             std::optional<mu::CookieWatch> watch;
             if (stop)
-                watch.emplace(stop, &cookie);
+                watch.emplace([&] { return Raised(stop) || mutex.CalledOff(mark); }, &cookie);
             run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
         } catch (const mu::Error&) {
             ok = false;
@@ -356,9 +365,39 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     }
     stoppable.reset();
     dev.reset();
-    if (!ok || cookie.abort || Raised(stop))
+    if (windowCalledOff() || !ok || cookie.abort || Raised(stop))
         return nullptr;
-    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mp->DocMutex().Store());
+    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mutex.Store());
+}
+
+// Records what `run` draws of a page (in the library's page space) into a display list. With
+// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
+// the interpreter ends at its next command and the document's lock is given back; a recording
+// called off, also while it waits for the document, is thrown away.
+//
+// A recording with `stop` also gives the document back at once when a change calls off the
+// document's recordings (MuDocMutex::CallOffRecordings); it then waits on its own thread until the
+// change ends and records the page as it is after it. A print run's page (no `stop`) is recorded
+// whole in any case.
+std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
+                                       const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
+{
+    auto* mp = dynamic_cast<MuPage*>(page);
+    if (!mp || !mu::BaseContext() || Raised(stop))
+        return nullptr;
+    MuDocMutex& mutex = mp->DocMutex();
+    for (;;) {
+        unsigned mark = 0;
+        if (stop) {
+            if (!mutex.WaitForChanges(stop))
+                return nullptr;
+            mark = mutex.RecordingMark();
+        }
+        bool calledOff = false;
+        auto list = RecordOnce(*mp, stop, mark, &calledOff, run);
+        if (!calledOff)
+            return list;
+    }
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// The window thread and a worker recording a page: the recording called off through the document
+// frees it at once and records again once the change ends, and the lock check reports the window
+// thread asking for a document that a recording holds, not called off.
+
+#include "engine/LockCheck.h"
+#include "engine/PdfRender.h"
+#include "engine/mupdf/MuPage.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+#include <future>
+#include <thread>
+
+using namespace etest;
+
+namespace {
+
+class RecordingCallOffTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        doc = Open(MakeEndlessPage("endless.pdf"));
+        ASSERT_TRUE(doc);
+        page.reset(doc->GetPage(0));
+        ASSERT_TRUE(page);
+    }
+    // Starts the endless page's recording on a worker and returns once it holds the document.
+    void StartRecording()
+    {
+        recorder =
+            std::thread([this] { result.set_value(PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop)); });
+        ASSERT_TRUE(vtest::WaitUntil([&] { return Held(); }));
+    }
+    // Whether another thread holds the document (asked without waiting for it).
+    bool Held()
+    {
+        auto* engine = dynamic_cast<MuPage*>(page.get());
+        return engine && (!engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false));
+    }
+    std::shared_ptr<PdfDisplayList> EndRecording()
+    {
+        stop = 1; // ends it if nothing else did
+        auto list = result.get_future().get();
+        recorder.join();
+        return list;
+    }
+
+    DocPtr doc;
+    Ptr<IPdfEnginePage> page;
+    std::atomic<int> stop{0};
+    std::promise<std::shared_ptr<PdfDisplayList>> result;
+    std::thread recorder;
+};
+
+// Called off through its document, a recording under way gives the document back, so the window
+// thread's change goes ahead, and the window's request made after the call-off is no report; once
+// the change ends the page is recorded again (the endless page then holds the document again).
+TEST_F(RecordingCallOffTest, CalledOffTheRecordingFreesTheDocumentAndRecordsAgainAfterTheChange)
+{
+    StartRecording();
+    {
+        RecordingsCalledOff off(doc.get());
+        // Takes the document to change it: it returns only because the recording left it.
+        EXPECT_TRUE(doc->SetInfo("Title", "Called off"));
+        EXPECT_FALSE(Held()) << "a recording started again while the change was under way";
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the page was not recorded again";
+    EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// A recording asked for while a change has the recordings called off waits for the change to end
+// on its own thread, then gives the whole page; a recording with no stop (a print run's page) is
+// never called off.
+TEST_F(RecordingCallOffTest, ARecordingAskedForDuringAChangeWaitsForItsEnd)
+{
+    DocPtr plain = Open(MakePdf("plain.pdf", {"Plain"}));
+    Ptr<IPdfEnginePage> first(plain->GetPage(0));
+    std::future<std::shared_ptr<PdfDisplayList>> waited;
+    {
+        RecordingsCalledOff off(plain.get());
+        EXPECT_TRUE(PdfDisplayList::Build(first.get())); // the print run's kind
+        waited = std::async(std::launch::async,
+                            [&] { return PdfDisplayList::Build(first.get(), kPdfRenderWithAnnots, &stop); });
+        EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    }
+    ASSERT_EQ(waited.wait_for(std::chrono::milliseconds(vtest::kHangLimitMs)), std::future_status::ready);
+    EXPECT_TRUE(waited.get());
+}
+
+// The check: the window thread asking for the document while the recording holds it, not called
+// off, is reported with the asking call's stack, whatever the wait then costs.
+TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReported)
+{
+    if (!vorel::lockcheck::Enabled())
+        GTEST_SKIP() << "the lock check is built in the test builds only (VOREL_LOCK_CHECK)";
+    ASSERT_TRUE(vorel::lockcheck::OnWindowThread());
+    StartRecording();
+    // Stopped from elsewhere once the window's request is reported, so that the request ends.
+    std::thread stopper([this] {
+        vtest::WaitUntil([] { return !vorel::lockcheck::Reports().empty(); });
+        stop = 1;
+    });
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty()); // a read: it takes the lock as it is
+    stopper.join();
+    EXPECT_FALSE(EndRecording());
+    const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("recording holds"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("MuDocument::GetInfo"), std::string::npos) << reports[0];
+
+    // A worker asking is no report, nor is the window thread when nothing records, nor a change,
+    // which calls the recording off first.
+    EXPECT_TRUE(std::async(std::launch::async, [&] { return doc->GetInfo("Title"); }).get().isEmpty());
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    stop = 0;
+    std::promise<std::shared_ptr<PdfDisplayList>> again;
+    result = std::move(again);
+    StartRecording();
+    EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
+    EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+} // namespace
